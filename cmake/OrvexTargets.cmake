@@ -1,0 +1,27 @@
+# Warning and include settings shared by every target of our own code.
+# The repository root is the one include root: headers are named by their path,
+# for example "foundation/core/CoreResult.h".
+function(orvex_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# Collects the sources below a folder; new files are picked up at the next build.
+function(orvex_collect_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+    "${dir}/*.cpp" "${dir}/*.c")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable per area: every *_test.cpp below the folder.
+function(orvex_add_test_area name dir)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name} ${tests})
+  orvex_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
