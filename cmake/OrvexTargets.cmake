@@ -7,9 +7,11 @@ function(orvex_target_defaults target)
 endfunction()
 
 # Collects the sources below a folder; new files are picked up at the next build.
+# Build-time programs live in "generator" folders and are not part of the library.
 function(orvex_collect_sources out dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS
     "${dir}/*.cpp" "${dir}/*.c")
+  list(FILTER found EXCLUDE REGEX "/generator/")
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
