@@ -1,0 +1,1218 @@
+#include "foundation/json/Json.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <new>
+#include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Orvex::Native::Core::Security
+{
+
+// ---- JsonValue ---------------------------------------------------------------------
+
+JsonValue::JsonValue(std::string value) noexcept : type_(JsonType::String)
+{
+    ::new (&string_) std::string(std::move(value));
+}
+
+JsonValue::JsonValue(Object value) noexcept : type_(JsonType::Object)
+{
+    ::new (&object_) Object(std::move(value));
+}
+
+JsonValue::JsonValue(Array value) noexcept : type_(JsonType::Array)
+{
+    ::new (&array_) Array(std::move(value));
+}
+
+JsonValue::JsonValue(const JsonValue& other) : type_(JsonType::Null), integer_(0)
+{
+    CopyFrom(other);
+}
+
+JsonValue::JsonValue(JsonValue&& other) noexcept : type_(JsonType::Null), integer_(0)
+{
+    MoveFrom(std::move(other));
+}
+
+JsonValue& JsonValue::operator=(const JsonValue& other)
+{
+    if (this != &other)
+    {
+        // Copy first so that a failed allocation leaves this value as it was, and so
+        // that assigning a value its own descendant works.
+        JsonValue copy(other);
+        Destroy();
+        MoveFrom(std::move(copy));
+    }
+    return *this;
+}
+
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
+{
+    if (this == &other)
+    {
+        return *this;
+    }
+    if (type_ != JsonType::Object && type_ != JsonType::Array)
+    {
+        // Nothing here can own `other`.
+        Destroy();
+        MoveFrom(std::move(other));
+    }
+    else
+    {
+        // `other` may be a descendant of this value: detach it before the tree goes.
+        JsonValue taken;
+        taken.MoveFrom(std::move(other));
+        Destroy();
+        MoveFrom(std::move(taken));
+    }
+    return *this;
+}
+
+JsonValue::~JsonValue()
+{
+    Destroy();
+}
+
+void JsonValue::Destroy() noexcept
+{
+    switch (type_)
+    {
+    case JsonType::String:
+        string_.~basic_string();
+        break;
+    case JsonType::Object:
+        object_.~Object();
+        break;
+    case JsonType::Array:
+        array_.~Array();
+        break;
+    default:
+        break;
+    }
+    type_ = JsonType::Null;
+    integer_ = 0;
+}
+
+// Requires this value to be Null (nothing to release). Leaves `other` Null.
+void JsonValue::MoveFrom(JsonValue&& other) noexcept
+{
+    switch (other.type_)
+    {
+    case JsonType::Null:
+        break;
+    case JsonType::Boolean:
+        boolean_ = other.boolean_;
+        break;
+    case JsonType::Integer:
+        integer_ = other.integer_;
+        break;
+    case JsonType::Number:
+        number_ = other.number_;
+        break;
+    case JsonType::String:
+        ::new (&string_) std::string(std::move(other.string_));
+        break;
+    case JsonType::Object:
+        ::new (&object_) Object(std::move(other.object_));
+        break;
+    case JsonType::Array:
+        ::new (&array_) Array(std::move(other.array_));
+        break;
+    }
+    type_ = other.type_;
+    other.Destroy();
+}
+
+// Requires this value to be Null.
+void JsonValue::CopyFrom(const JsonValue& other)
+{
+    switch (other.type_)
+    {
+    case JsonType::Null:
+        break;
+    case JsonType::Boolean:
+        boolean_ = other.boolean_;
+        break;
+    case JsonType::Integer:
+        integer_ = other.integer_;
+        break;
+    case JsonType::Number:
+        number_ = other.number_;
+        break;
+    case JsonType::String:
+        ::new (&string_) std::string(other.string_);
+        break;
+    case JsonType::Object:
+        ::new (&object_) Object(other.object_);
+        break;
+    case JsonType::Array:
+        ::new (&array_) Array(other.array_);
+        break;
+    }
+    type_ = other.type_;
+}
+
+const JsonValue* JsonValue::Find(std::string_view name) const noexcept
+{
+    if (type_ != JsonType::Object)
+    {
+        return nullptr;
+    }
+    const auto found = object_.find(name);
+    return found != object_.end() ? &found->second : nullptr;
+}
+
+namespace
+{
+
+constexpr unsigned char FoldAscii(unsigned char c) noexcept
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+bool EqualsFoldingAscii(std::string_view a, std::string_view b) noexcept
+{
+    if (a.size() != b.size())
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i])))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const JsonValue* JsonValue::FindInsensitive(std::string_view name) const noexcept
+{
+    if (type_ != JsonType::Object)
+    {
+        return nullptr;
+    }
+    for (const auto& member : object_)
+    {
+        if (EqualsFoldingAscii(member.first, name))
+        {
+            return &member.second;
+        }
+    }
+    return nullptr;
+}
+
+// ---- JsonObject --------------------------------------------------------------------
+
+JsonObject::const_iterator JsonObject::LowerBound(std::string_view name) const noexcept
+{
+    return std::lower_bound(members_.begin(), members_.end(), name,
+                            [](const value_type& member, std::string_view key) { return member.first < key; });
+}
+
+JsonObject::iterator JsonObject::LowerBound(std::string_view name) noexcept
+{
+    return std::lower_bound(members_.begin(), members_.end(), name,
+                            [](const value_type& member, std::string_view key) { return member.first < key; });
+}
+
+JsonObject::const_iterator JsonObject::find(std::string_view name) const noexcept
+{
+    const auto at = LowerBound(name);
+    return (at != members_.end() && at->first == name) ? at : members_.end();
+}
+
+JsonObject::iterator JsonObject::find(std::string_view name) noexcept
+{
+    const auto at = LowerBound(name);
+    return (at != members_.end() && at->first == name) ? at : members_.end();
+}
+
+std::pair<JsonObject::iterator, bool> JsonObject::emplace(std::string name, JsonValue value)
+{
+    auto at = LowerBound(name);
+    if (at != members_.end() && at->first == name)
+    {
+        return {at, false};
+    }
+    at = members_.emplace(at, std::move(name), std::move(value));
+    return {at, true};
+}
+
+JsonObject::iterator JsonObject::insert_or_assign(std::string name, JsonValue value)
+{
+    auto at = LowerBound(name);
+    if (at != members_.end() && at->first == name)
+    {
+        at->second = std::move(value);
+        return at;
+    }
+    return members_.emplace(at, std::move(name), std::move(value));
+}
+
+JsonValue& JsonObject::operator[](std::string_view name)
+{
+    auto at = LowerBound(name);
+    if (at != members_.end() && at->first == name)
+    {
+        return at->second;
+    }
+    return members_.emplace(at, std::string(name), JsonValue())->second;
+}
+
+std::size_t JsonObject::erase(std::string_view name)
+{
+    const auto at = find(name);
+    if (at == members_.end())
+    {
+        return 0;
+    }
+    members_.erase(at);
+    return 1;
+}
+
+// ---- Reader ------------------------------------------------------------------------
+
+namespace
+{
+
+constexpr int kMaximumDepth = 64;
+
+enum class JsonFault : std::uint8_t
+{
+    None,
+    Empty,
+    TooLarge,
+    TrailingData,
+    NestingLimit,
+    Incomplete,
+    UnsupportedToken,
+    InvalidLiteral,
+    ArrayMissingComma,
+    DuplicateProperty,
+    MissingColon,
+    ObjectMissingComma,
+    NumberIncomplete,
+    InvalidIntegerComponent,
+    EmptyFraction,
+    EmptyExponent,
+    NumberOutOfRange,
+    MissingOpeningQuote,
+    MissingClosingQuote,
+    ControlCharacter,
+    EscapeIncomplete,
+    InvalidEscape,
+    UnicodeEscapeIncomplete,
+    UnicodeEscapeNotHex,
+    IncompleteSurrogatePair,
+    InvalidSurrogatePair,
+    UnexpectedLowSurrogate,
+};
+
+const wchar_t* FaultMessage(JsonFault fault) noexcept
+{
+    switch (fault)
+    {
+    case JsonFault::None:
+        return L"";
+    case JsonFault::Empty:
+        return L"JSON payload is empty.";
+    case JsonFault::TooLarge:
+        return L"JSON payload exceeds the permitted size.";
+    case JsonFault::TrailingData:
+        return L"JSON payload contains trailing data.";
+    case JsonFault::NestingLimit:
+        return L"JSON payload exceeds the permitted nesting depth.";
+    case JsonFault::Incomplete:
+        return L"JSON value is incomplete.";
+    case JsonFault::UnsupportedToken:
+        return L"JSON value has an unsupported token.";
+    case JsonFault::InvalidLiteral:
+        return L"JSON literal is invalid.";
+    case JsonFault::ArrayMissingComma:
+        return L"JSON array is missing a comma.";
+    case JsonFault::DuplicateProperty:
+        return L"JSON object contains a duplicate property.";
+    case JsonFault::MissingColon:
+        return L"JSON object property is missing a colon.";
+    case JsonFault::ObjectMissingComma:
+        return L"JSON object is missing a comma.";
+    case JsonFault::NumberIncomplete:
+        return L"JSON number is incomplete.";
+    case JsonFault::InvalidIntegerComponent:
+        return L"JSON number has an invalid integer component.";
+    case JsonFault::EmptyFraction:
+        return L"JSON number has an empty fraction.";
+    case JsonFault::EmptyExponent:
+        return L"JSON number has an empty exponent.";
+    case JsonFault::NumberOutOfRange:
+        return L"JSON number is outside the supported numeric range.";
+    case JsonFault::MissingOpeningQuote:
+        return L"JSON string is missing an opening quote.";
+    case JsonFault::MissingClosingQuote:
+        return L"JSON string is missing a closing quote.";
+    case JsonFault::ControlCharacter:
+        return L"JSON string contains a control character.";
+    case JsonFault::EscapeIncomplete:
+        return L"JSON string escape is incomplete.";
+    case JsonFault::InvalidEscape:
+        return L"JSON string contains an invalid escape.";
+    case JsonFault::UnicodeEscapeIncomplete:
+        return L"JSON Unicode escape is incomplete.";
+    case JsonFault::UnicodeEscapeNotHex:
+        return L"JSON Unicode escape contains a non-hexadecimal character.";
+    case JsonFault::IncompleteSurrogatePair:
+        return L"JSON string has an incomplete Unicode surrogate pair.";
+    case JsonFault::InvalidSurrogatePair:
+        return L"JSON string has an invalid Unicode surrogate pair.";
+    case JsonFault::UnexpectedLowSurrogate:
+        return L"JSON string has an unexpected low Unicode surrogate.";
+    }
+    return L"";
+}
+
+void AppendDecimal(std::size_t value, std::wstring& out)
+{
+    wchar_t digits[24];
+    std::size_t count = 0;
+    do
+    {
+        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count != 0)
+    {
+        out.push_back(digits[--count]);
+    }
+}
+
+constexpr bool IsWhitespace(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+constexpr bool IsDigit(char c) noexcept
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Value of one hexadecimal digit, or -1.
+constexpr int HexValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+    {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f')
+    {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F')
+    {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+void AppendUtf8(std::uint32_t scalar, std::string& out)
+{
+    if (scalar < 0x80)
+    {
+        out.push_back(static_cast<char>(scalar));
+    }
+    else if (scalar < 0x800)
+    {
+        const char bytes[2] = {static_cast<char>(0xC0 | (scalar >> 6)), static_cast<char>(0x80 | (scalar & 0x3F))};
+        out.append(bytes, 2);
+    }
+    else if (scalar < 0x10000)
+    {
+        const char bytes[3] = {static_cast<char>(0xE0 | (scalar >> 12)),
+                               static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)),
+                               static_cast<char>(0x80 | (scalar & 0x3F))};
+        out.append(bytes, 3);
+    }
+    else
+    {
+        const char bytes[4] = {
+            static_cast<char>(0xF0 | (scalar >> 18)), static_cast<char>(0x80 | ((scalar >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)), static_cast<char>(0x80 | (scalar & 0x3F))};
+        out.append(bytes, 4);
+    }
+}
+
+// The C locale, created once: the fallback number conversion must not follow whatever
+// locale the process has set (a decimal comma would change what "1.5" means).
+locale_t CLocale() noexcept
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// Hashes a member name for the duplicate check of large objects.
+inline std::uint64_t HashName(std::string_view name) noexcept
+{
+    std::uint64_t hash = 1469598103934665603ULL;
+    for (const char c : name)
+    {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return hash ^ (hash >> 29);
+}
+
+// Objects up to this many members check duplicates by a linear scan; larger ones
+// switch to a hash table.
+constexpr std::size_t kLinearDuplicateScanLimit = 12;
+
+} // namespace
+
+class JsonReader
+{
+public:
+    JsonReader(const char* begin, const char* end) noexcept : begin_(begin), position_(begin), end_(end) {}
+
+    bool ParseDocument(JsonValue& out)
+    {
+        SkipWhitespace();
+        if (!ParseValue(0, out))
+        {
+            return false;
+        }
+        SkipWhitespace();
+        if (position_ != end_)
+        {
+            return Fail(JsonFault::TrailingData);
+        }
+        return true;
+    }
+
+    JsonFault Fault() const noexcept { return fault_; }
+    std::size_t FaultOffset() const noexcept { return static_cast<std::size_t>(faultAt_ - begin_); }
+
+private:
+    bool Fail(JsonFault fault) noexcept { return Fail(fault, position_); }
+
+    bool Fail(JsonFault fault, const char* at) noexcept
+    {
+        fault_ = fault;
+        faultAt_ = at;
+        return false;
+    }
+
+    void SkipWhitespace() noexcept
+    {
+        while (position_ != end_ && IsWhitespace(*position_))
+        {
+            ++position_;
+        }
+    }
+
+    bool ParseValue(int depth, JsonValue& out)
+    {
+        if (depth > kMaximumDepth)
+        {
+            return Fail(JsonFault::NestingLimit);
+        }
+        SkipWhitespace();
+        if (position_ == end_)
+        {
+            return Fail(JsonFault::Incomplete);
+        }
+        switch (*position_)
+        {
+        case '"':
+        {
+            std::string text;
+            if (!ParseString(text))
+            {
+                return false;
+            }
+            out.type_ = JsonType::String;
+            ::new (&out.string_) std::string(std::move(text));
+            return true;
+        }
+        case '{':
+            return ParseObject(depth, out);
+        case '[':
+            return ParseArray(depth, out);
+        case 't':
+            if (!ParseLiteral("true", 4))
+            {
+                return false;
+            }
+            out.type_ = JsonType::Boolean;
+            out.boolean_ = true;
+            return true;
+        case 'f':
+            if (!ParseLiteral("false", 5))
+            {
+                return false;
+            }
+            out.type_ = JsonType::Boolean;
+            out.boolean_ = false;
+            return true;
+        case 'n':
+            return ParseLiteral("null", 4);
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            return ParseNumber(out);
+        default:
+            return Fail(JsonFault::UnsupportedToken);
+        }
+    }
+
+    bool ParseLiteral(const char* literal, std::size_t length) noexcept
+    {
+        if (static_cast<std::size_t>(end_ - position_) < length || std::memcmp(position_, literal, length) != 0)
+        {
+            return Fail(JsonFault::InvalidLiteral);
+        }
+        position_ += length;
+        return true;
+    }
+
+    bool ParseArray(int depth, JsonValue& out)
+    {
+        ++position_; // "["
+        SkipWhitespace();
+        if (position_ != end_ && *position_ == ']')
+        {
+            ++position_;
+            out.type_ = JsonType::Array;
+            ::new (&out.array_) JsonValue::Array();
+            return true;
+        }
+        const std::size_t frame = values_.size();
+        for (;;)
+        {
+            // Nested containers grow the stack, so the element is parsed into a local
+            // and moved onto the stack afterwards.
+            JsonValue element;
+            if (!ParseValue(depth + 1, element))
+            {
+                values_.resize(frame);
+                return false;
+            }
+            values_.push_back(std::move(element));
+            SkipWhitespace();
+            if (position_ != end_ && *position_ == ',')
+            {
+                ++position_;
+                SkipWhitespace();
+                continue;
+            }
+            if (position_ != end_ && *position_ == ']')
+            {
+                ++position_;
+                break;
+            }
+            values_.resize(frame);
+            return Fail(JsonFault::ArrayMissingComma);
+        }
+        out.type_ = JsonType::Array;
+        ::new (&out.array_)
+            JsonValue::Array(std::make_move_iterator(values_.begin() + static_cast<std::ptrdiff_t>(frame)),
+                             std::make_move_iterator(values_.end()));
+        values_.resize(frame);
+        return true;
+    }
+
+    // True when a member of the current object (members_[frame..]) already has `name`.
+    // Large objects keep a hash table of member indexes in `table`.
+    bool IsDuplicate(std::size_t frame, std::string_view name, std::vector<std::uint32_t>& table)
+    {
+        const std::size_t count = members_.size() - frame;
+        if (count < kLinearDuplicateScanLimit)
+        {
+            for (std::size_t i = frame; i < members_.size(); ++i)
+            {
+                const std::string& existing = members_[i].first;
+                if (existing.size() == name.size() && std::memcmp(existing.data(), name.data(), name.size()) == 0)
+                {
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (table.empty() || count * 2 >= table.size())
+        {
+            Rehash(frame, table, count);
+        }
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask)
+        {
+            const std::uint32_t entry = table[slot];
+            if (entry == 0)
+            {
+                return false;
+            }
+            if (members_[frame + entry - 1].first == name)
+            {
+                return true;
+            }
+        }
+    }
+
+    // Rebuilds the table (slots hold member index + 1, 0 is empty) for `count` members.
+    void Rehash(std::size_t frame, std::vector<std::uint32_t>& table, std::size_t count)
+    {
+        std::size_t capacity = 64;
+        while (capacity < count * 4)
+        {
+            capacity *= 2;
+        }
+        table.assign(capacity, 0);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            InsertIndex(table, HashName(members_[frame + i].first), static_cast<std::uint32_t>(i));
+        }
+    }
+
+    static void InsertIndex(std::vector<std::uint32_t>& table, std::uint64_t hash, std::uint32_t index) noexcept
+    {
+        const std::size_t mask = table.size() - 1;
+        std::size_t slot = hash & mask;
+        while (table[slot] != 0)
+        {
+            slot = (slot + 1) & mask;
+        }
+        table[slot] = index + 1;
+    }
+
+    bool ParseObject(int depth, JsonValue& out)
+    {
+        ++position_; // "{"
+        SkipWhitespace();
+        if (position_ != end_ && *position_ == '}')
+        {
+            ++position_;
+            out.type_ = JsonType::Object;
+            ::new (&out.object_) JsonObject();
+            return true;
+        }
+        const std::size_t frame = members_.size();
+        std::vector<std::uint32_t> table;
+        for (;;)
+        {
+            std::string name;
+            if (!ParseString(name))
+            {
+                members_.resize(frame);
+                return false;
+            }
+            if (IsDuplicate(frame, name, table))
+            {
+                members_.resize(frame);
+                return Fail(JsonFault::DuplicateProperty);
+            }
+            SkipWhitespace();
+            if (position_ == end_ || *position_ != ':')
+            {
+                members_.resize(frame);
+                return Fail(JsonFault::MissingColon);
+            }
+            ++position_;
+            JsonValue member;
+            if (!ParseValue(depth + 1, member))
+            {
+                members_.resize(frame);
+                return false;
+            }
+            const std::size_t index = members_.size() - frame;
+            const std::uint64_t hash = table.empty() ? 0 : HashName(name);
+            members_.emplace_back(std::move(name), std::move(member));
+            if (!table.empty())
+            {
+                InsertIndex(table, hash, static_cast<std::uint32_t>(index));
+            }
+            SkipWhitespace();
+            if (position_ != end_ && *position_ == ',')
+            {
+                ++position_;
+                SkipWhitespace();
+                continue;
+            }
+            if (position_ != end_ && *position_ == '}')
+            {
+                ++position_;
+                break;
+            }
+            members_.resize(frame);
+            return Fail(JsonFault::ObjectMissingComma);
+        }
+        out.type_ = JsonType::Object;
+        ::new (&out.object_) JsonObject();
+        auto& stored = out.object_.members_;
+        stored.assign(std::make_move_iterator(members_.begin() + static_cast<std::ptrdiff_t>(frame)),
+                      std::make_move_iterator(members_.end()));
+        members_.resize(frame);
+        const auto byName = [](const JsonObject::value_type& a, const JsonObject::value_type& b)
+        { return a.first < b.first; };
+        if (!std::is_sorted(stored.begin(), stored.end(), byName))
+        {
+            std::sort(stored.begin(), stored.end(), byName);
+        }
+        return true;
+    }
+
+    bool ParseNumber(JsonValue& out) noexcept
+    {
+        const char* const start = position_;
+        const bool negative = *position_ == '-';
+        if (negative)
+        {
+            ++position_;
+            if (position_ == end_)
+            {
+                return Fail(JsonFault::NumberIncomplete);
+            }
+        }
+        std::uint64_t magnitude = 0;
+        int digits = 0;
+        if (*position_ == '0')
+        {
+            ++position_;
+            digits = 1;
+        }
+        else if (*position_ >= '1' && *position_ <= '9')
+        {
+            while (position_ != end_ && IsDigit(*position_))
+            {
+                if (digits < 19)
+                {
+                    magnitude = magnitude * 10 + static_cast<std::uint64_t>(*position_ - '0');
+                }
+                ++digits;
+                ++position_;
+            }
+        }
+        else
+        {
+            return Fail(JsonFault::InvalidIntegerComponent);
+        }
+        bool integral = true;
+        if (position_ != end_ && *position_ == '.')
+        {
+            integral = false;
+            ++position_;
+            if (position_ == end_ || !IsDigit(*position_))
+            {
+                return Fail(JsonFault::EmptyFraction);
+            }
+            while (position_ != end_ && IsDigit(*position_))
+            {
+                ++position_;
+            }
+        }
+        if (position_ != end_ && (*position_ == 'e' || *position_ == 'E'))
+        {
+            integral = false;
+            ++position_;
+            if (position_ != end_ && (*position_ == '+' || *position_ == '-'))
+            {
+                ++position_;
+            }
+            if (position_ == end_ || !IsDigit(*position_))
+            {
+                return Fail(JsonFault::EmptyExponent);
+            }
+            while (position_ != end_ && IsDigit(*position_))
+            {
+                ++position_;
+            }
+        }
+        if (integral && digits <= 19)
+        {
+            // Up to 19 digits fit in 64 bits unsigned; the signed range decides.
+            constexpr std::uint64_t kMaxPositive = 9223372036854775807ULL;
+            if (!negative && magnitude <= kMaxPositive)
+            {
+                out.type_ = JsonType::Integer;
+                out.integer_ = static_cast<std::int64_t>(magnitude);
+                return true;
+            }
+            if (negative && magnitude <= kMaxPositive + 1)
+            {
+                out.type_ = JsonType::Integer;
+                out.integer_ = magnitude == kMaxPositive + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+                return true;
+            }
+        }
+        double number = 0.0;
+        if (!ConvertDouble(start, position_, number))
+        {
+            return Fail(JsonFault::NumberOutOfRange);
+        }
+        out.type_ = JsonType::Number;
+        out.number_ = number;
+        return true;
+    }
+
+    // Converts the number text [first, last) (already checked against the grammar) to
+    // the nearest double. Fails when the whole text is not used or the result is not
+    // finite; results below the double range become zero or subnormal.
+    static bool ConvertDouble(const char* first, const char* last, double& number) noexcept
+    {
+        const auto converted = std::from_chars(first, last, number);
+        if (converted.ec == std::errc() && converted.ptr == last)
+        {
+            return std::isfinite(number);
+        }
+        if (converted.ec != std::errc::result_out_of_range)
+        {
+            return false;
+        }
+        // Out of range: tell an underflow (accepted) from an overflow (rejected).
+        const locale_t locale = CLocale();
+        const std::size_t length = static_cast<std::size_t>(last - first);
+        if (locale == static_cast<locale_t>(nullptr) || length > 4096)
+        {
+            return false;
+        }
+        char buffer[4097];
+        std::memcpy(buffer, first, length);
+        buffer[length] = '\0';
+        char* stop = nullptr;
+        errno = 0;
+        const double value = strtod_l(buffer, &stop, locale);
+        if (stop != buffer + length || !std::isfinite(value))
+        {
+            return false;
+        }
+        number = value;
+        return true;
+    }
+
+    // Finds the first byte in [from, end_) that is a quote, a backslash or below 0x20.
+    const char* ScanPlain(const char* from) const noexcept
+    {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i controlLimit = _mm_set1_epi8(0x1F);
+        while (end_ - from >= 16)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const __m128i isQuote = _mm_cmpeq_epi8(chunk, quote);
+            const __m128i isBackslash = _mm_cmpeq_epi8(chunk, backslash);
+            // Unsigned chunk <= 0x1F exactly when max(chunk, 0x1F) == 0x1F.
+            const __m128i isControl = _mm_cmpeq_epi8(_mm_max_epu8(chunk, controlLimit), controlLimit);
+            const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(isQuote, isBackslash), isControl));
+            if (mask != 0)
+            {
+                return from + __builtin_ctz(static_cast<unsigned>(mask));
+            }
+            from += 16;
+        }
+#endif
+        while (from != end_)
+        {
+            const unsigned char c = static_cast<unsigned char>(*from);
+            if (c == '"' || c == '\\' || c < 0x20)
+            {
+                return from;
+            }
+            ++from;
+        }
+        return from;
+    }
+
+    bool ParseString(std::string& text)
+    {
+        if (position_ == end_ || *position_ != '"')
+        {
+            return Fail(JsonFault::MissingOpeningQuote);
+        }
+        ++position_;
+        const char* run = position_;
+        const char* stop = ScanPlain(run);
+        if (stop != end_ && *stop == '"')
+        {
+            // The common case: no escapes, one copy.
+            text.assign(run, static_cast<std::size_t>(stop - run));
+            position_ = stop + 1;
+            return true;
+        }
+        text.clear();
+        for (;;)
+        {
+            text.append(run, static_cast<std::size_t>(stop - run));
+            position_ = stop;
+            if (position_ == end_)
+            {
+                return Fail(JsonFault::MissingClosingQuote);
+            }
+            const char c = *position_;
+            if (c == '"')
+            {
+                ++position_;
+                return true;
+            }
+            if (c != '\\')
+            {
+                return Fail(JsonFault::ControlCharacter);
+            }
+            ++position_;
+            if (position_ == end_)
+            {
+                return Fail(JsonFault::EscapeIncomplete);
+            }
+            switch (*position_)
+            {
+            case '"':
+            case '\\':
+            case '/':
+                text.push_back(*position_);
+                ++position_;
+                break;
+            case 'b':
+                text.push_back('\b');
+                ++position_;
+                break;
+            case 'f':
+                text.push_back('\f');
+                ++position_;
+                break;
+            case 'n':
+                text.push_back('\n');
+                ++position_;
+                break;
+            case 'r':
+                text.push_back('\r');
+                ++position_;
+                break;
+            case 't':
+                text.push_back('\t');
+                ++position_;
+                break;
+            case 'u':
+                ++position_;
+                if (!ParseUnicodeEscape(text))
+                {
+                    return false;
+                }
+                break;
+            default:
+                return Fail(JsonFault::InvalidEscape);
+            }
+            run = position_;
+            stop = ScanPlain(run);
+        }
+    }
+
+    // Reads four hexadecimal digits at the position. On a non-digit the position stays
+    // on it and false is returned.
+    bool ReadHex4(std::uint32_t& value) noexcept
+    {
+        value = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const int digit = HexValue(position_[i]);
+            if (digit < 0)
+            {
+                position_ += i;
+                return false;
+            }
+            value = (value << 4) | static_cast<std::uint32_t>(digit);
+        }
+        position_ += 4;
+        return true;
+    }
+
+    // Decodes the digits after "\u" (and a following low surrogate escape) into UTF-8.
+    bool ParseUnicodeEscape(std::string& text)
+    {
+        if (end_ - position_ < 4)
+        {
+            return Fail(JsonFault::UnicodeEscapeIncomplete);
+        }
+        std::uint32_t unit = 0;
+        if (!ReadHex4(unit))
+        {
+            return Fail(JsonFault::UnicodeEscapeNotHex);
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+        {
+            return Fail(JsonFault::UnexpectedLowSurrogate, position_ - 4);
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+        {
+            if (end_ - position_ < 2 || position_[0] != '\\' || position_[1] != 'u')
+            {
+                return Fail(JsonFault::IncompleteSurrogatePair);
+            }
+            position_ += 2;
+            const char* const lowStart = position_;
+            std::uint32_t low = 0;
+            if (end_ - position_ < 4 || !ReadHex4(low) || low < 0xDC00 || low > 0xDFFF)
+            {
+                return Fail(JsonFault::InvalidSurrogatePair, lowStart);
+            }
+            unit = 0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00);
+        }
+        AppendUtf8(unit, text);
+        return true;
+    }
+
+    const char* begin_;
+    const char* position_;
+    const char* end_;
+    JsonFault fault_ = JsonFault::None;
+    const char* faultAt_ = nullptr;
+    std::vector<JsonValue> values_;
+    std::vector<JsonObject::value_type> members_;
+};
+
+bool ParseJson(std::string_view utf8, JsonValue& value, std::wstring& error, std::size_t maxBytes)
+{
+    value = JsonValue();
+    error.clear();
+    JsonFault fault = JsonFault::None;
+    std::size_t offset = 0;
+    if (utf8.empty())
+    {
+        fault = JsonFault::Empty;
+    }
+    else if (utf8.size() > maxBytes)
+    {
+        fault = JsonFault::TooLarge;
+    }
+    else
+    {
+        JsonReader reader(utf8.data(), utf8.data() + utf8.size());
+        JsonValue parsed;
+        if (reader.ParseDocument(parsed))
+        {
+            value = std::move(parsed);
+            return true;
+        }
+        fault = reader.Fault();
+        offset = reader.FaultOffset();
+    }
+    error = FaultMessage(fault);
+    error += L" Offset ";
+    AppendDecimal(offset, error);
+    error += L'.';
+    return false;
+}
+
+// ---- Writers -----------------------------------------------------------------------
+
+namespace
+{
+
+// 0 for bytes copied as they are; otherwise the letter of the short escape, or 'u'.
+constexpr std::array<char, 256> MakeEscapeTable()
+{
+    std::array<char, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+    {
+        table[static_cast<std::size_t>(c)] = 'u';
+    }
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    return table;
+}
+
+constexpr std::array<char, 256> kEscapeTable = MakeEscapeTable();
+
+void AppendEscaped(std::string_view utf8, std::string& out)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char* run = utf8.data();
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* p = run; p != end; ++p)
+    {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const char escape = kEscapeTable[c];
+        if (escape == 0)
+        {
+            continue;
+        }
+        out.append(run, static_cast<std::size_t>(p - run));
+        if (escape == 'u')
+        {
+            const char sequence[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            out.append(sequence, 6);
+        }
+        else
+        {
+            const char sequence[2] = {'\\', escape};
+            out.append(sequence, 2);
+        }
+        run = p + 1;
+    }
+    out.append(run, static_cast<std::size_t>(end - run));
+}
+
+} // namespace
+
+std::string EscapeJsonString(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size() + 8);
+    AppendEscaped(utf8, out);
+    return out;
+}
+
+bool TrySerializeJsonStringArray(const std::vector<JsonValue>& items, std::string& json)
+{
+    std::size_t estimate = 2;
+    for (const auto& item : items)
+    {
+        const std::string* text = item.String();
+        if (text == nullptr)
+        {
+            return false;
+        }
+        estimate += text->size() + 3;
+    }
+    std::string out;
+    out.reserve(estimate);
+    out.push_back('[');
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        if (i != 0)
+        {
+            out.push_back(',');
+        }
+        out.push_back('"');
+        AppendEscaped(*items[i].String(), out);
+        out.push_back('"');
+    }
+    out.push_back(']');
+    json.swap(out);
+    return true;
+}
+
+} // namespace Orvex::Native::Core::Security
