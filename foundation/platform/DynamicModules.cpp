@@ -170,11 +170,13 @@ NativeBinaryArchitecture InspectElf(const FileHead& head) noexcept
     {
         return NativeBinaryArchitecture::Unknown;
     }
-    if (identity.machine == ElfMachineX86_64 && identity.fileClass == ElfClass64)
+    // Intel code is little-endian only; anything else is not a file of that kind.
+    const bool little = head.bytes[5] == ElfDataLittle;
+    if (identity.machine == ElfMachineX86_64 && identity.fileClass == ElfClass64 && little)
     {
         return NativeBinaryArchitecture::X64;
     }
-    if (identity.machine == ElfMachine386 && identity.fileClass == ElfClass32)
+    if (identity.machine == ElfMachine386 && identity.fileClass == ElfClass32 && little)
     {
         return NativeBinaryArchitecture::X86;
     }
@@ -324,8 +326,30 @@ OperationResult LoadDynamicModule(const std::filesystem::path& path, DynamicModu
         return SucceededResult();
     }
     const int loaderError = errno;
-    return FailedResult(loaderError != 0 ? static_cast<std::uint32_t>(loaderError)
-                                         : static_cast<std::uint32_t>(ENOEXEC));
+    if (loaderError != 0)
+    {
+        return FailedResult(static_cast<std::uint32_t>(loaderError));
+    }
+    // The loader does not always leave errno behind. For a file named by its path,
+    // opening it tells a missing or unreadable file apart from one that is not a
+    // loadable module.
+    if (std::strchr(path.c_str(), '/') != nullptr)
+    {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (descriptor < 0)
+        {
+            const int openError = errno;
+            if (openError != 0)
+            {
+                return FailedResult(static_cast<std::uint32_t>(openError));
+            }
+        }
+        else
+        {
+            ::close(descriptor);
+        }
+    }
+    return FailedResult(ENOEXEC);
 }
 
 OperationResult ResolveDynamicModuleSymbol(DynamicModuleHandle handle, const char* name, void*& symbol) noexcept
