@@ -468,21 +468,30 @@ OperationResult MovePathAtomically(const fs::path& from, const fs::path& to, boo
     {
         return FailedResult(renameError);
     }
+    // The file system has no exclusive rename.
+    return Detail::MoveByLinking(from, to);
+}
 
-    // The file system has no exclusive rename: a hard link also refuses an existing
-    // target atomically, and the old name is removed afterwards.
+namespace Detail
+{
+
+OperationResult MoveByLinking(const fs::path& from, const fs::path& to)
+{
     if (::link(from.c_str(), to.c_str()) != 0)
     {
         return FailedResult(CurrentErrno());
     }
     if (::unlink(from.c_str()) != 0)
     {
+        // Leave things as they were rather than with two names for one file.
         const std::uint32_t unlinkError = CurrentErrno();
         ::unlink(to.c_str());
         return FailedResult(unlinkError);
     }
     return SucceededResult();
 }
+
+} // namespace Detail
 
 bool ReadRecordingFileStamp(const fs::path& path, RecordingFileStamp& stamp)
 {

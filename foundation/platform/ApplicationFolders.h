@@ -77,4 +77,13 @@ bool ReadRecordingFileStamp(const std::filesystem::path& path, RecordingFileStam
 bool SupportsRecordingFileReclaim();
 bool RemoveMatchingRecordingFile(const std::filesystem::path& path, const RecordingFileStamp& stamp);
 
+namespace Detail
+{
+
+// The no-replace move for file systems without an exclusive rename: a hard link
+// refuses an existing target atomically, then the old name goes. Files only.
+OperationResult MoveByLinking(const std::filesystem::path& from, const std::filesystem::path& to);
+
+} // namespace Detail
+
 } // namespace Orvex::Platform::Foundation

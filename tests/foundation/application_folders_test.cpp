@@ -329,6 +329,37 @@ TEST(AtomicMove, RefusesOrReplacesAnExistingTarget)
     EXPECT_EQ(ReadFile(folder.Path() / "moved" / "inner"), "i");
 }
 
+// The path taken where the file system has no exclusive rename.
+TEST(AtomicMove, LinkingFallbackRefusesAnExistingTarget)
+{
+    TemporaryFolder folder;
+    const fs::path a = folder.Path() / "a";
+    const fs::path b = folder.Path() / "b";
+    WriteFile(a, "A");
+    WriteFile(b, "B");
+
+    OperationResult result = Detail::MoveByLinking(a, b);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.nativeError, static_cast<std::uint32_t>(EEXIST));
+    EXPECT_EQ(ReadFile(a), "A");
+    EXPECT_EQ(ReadFile(b), "B");
+
+    const fs::path c = folder.Path() / "c";
+    result = Detail::MoveByLinking(a, c);
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(ReadFile(c), "A");
+    struct stat information
+    {
+    };
+    ASSERT_EQ(::stat(c.c_str(), &information), 0);
+    EXPECT_EQ(information.st_nlink, 1u);
+
+    result = Detail::MoveByLinking(folder.Path() / "missing", folder.Path() / "d");
+    EXPECT_EQ(result.nativeError, static_cast<std::uint32_t>(ENOENT));
+    EXPECT_FALSE(fs::exists(folder.Path() / "d"));
+}
+
 TEST(RecordingStamp, AcceptsOnlySingleLinkRegularFiles)
 {
     TemporaryFolder folder;
