@@ -1,0 +1,92 @@
+#pragma once
+
+#include "foundation/process/BytePipeWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Pieces shared by the child process, restart and pipe code; not part of the
+// foundation's public surface.
+namespace Orvex::Platform::Process::Detail
+{
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Owns one file descriptor and closes it on destruction or when it takes another.
+class UniqueFd
+{
+public:
+    UniqueFd() noexcept = default;
+    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Reset(other.Release());
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const noexcept { return fd_; }
+    bool Valid() const noexcept { return fd_ >= 0; }
+    int Release() noexcept
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset(int fd = -1) noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+// Writing to a pipe whose reader has gone must fail with EPIPE instead of ending the
+// process; the disposition is changed once, on the first timed write.
+void IgnoreBrokenPipeSignalOnce() noexcept;
+
+// True when the check is set and returns true or throws.
+bool CancellationRequested(const CancellationCheck& isCancelled) noexcept;
+
+// Writes all of `bytes` to the non-blocking descriptor `fd` before `deadline`, waiting
+// for room in poll slices of at most 25 ms. `stopFlag` (may be null) and `isCancelled`
+// are checked before every write; either one stops the loop with Cancelled.
+BytePipeResult WriteAllBeforeDeadline(int fd, std::span<const std::uint8_t> bytes, SteadyClock::time_point deadline,
+                                      const CancellationCheck& isCancelled, const std::atomic<bool>* stopFlag) noexcept;
+
+// now + milliseconds, saturating far in the future.
+SteadyClock::time_point DeadlineAfter(std::int64_t milliseconds) noexcept;
+
+// Where the spawned child's standard streams go: a descriptor of ours (dup2'ed), or
+// /dev/null when -1.
+struct SpawnStreams
+{
+    int standardInput = -1;
+    int standardOutput = -1;
+    int standardError = -1;
+};
+
+// posix_spawn of `executable` (UTF-8) in `workingDirectory`, in a new process group of
+// its own, with SIGPIPE back at its default and no descriptor of ours except the three
+// streams. `argv` and `envp` are null-terminated. Returns 0 with `pid` set, or the
+// error number (EIO when the spawn reported no process id).
+int SpawnInOwnProcessGroup(const std::string& executable, const std::string& workingDirectory, char* const argv[],
+                           char* const envp[], const SpawnStreams& streams, pid_t& pid) noexcept;
+
+// Null-terminated pointer view of a list of strings; the strings must outlive it.
+std::vector<char*> PointerVector(std::vector<std::string>& strings);
+
+// The members of process group `group` that are alive (neither zombie nor dead), read
+// from /proc.
+std::size_t CountLiveProcessGroupMembers(pid_t group) noexcept;
+
+} // namespace Orvex::Platform::Process::Detail
