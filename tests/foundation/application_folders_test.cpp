@@ -53,14 +53,14 @@ void ExpectStorageUnavailable(const std::function<fs::path()>& resolver)
 }
 
 // A home folder given in HOME and no XDG overrides.
-class HomeFolderTest : public ::testing::Test
+class ApplicationFoldersHome : public ::testing::Test
 {
 protected:
     ScopedEnvironmentVariable dataHome_{"XDG_DATA_HOME", nullptr};
     ScopedEnvironmentVariable configHome_{"XDG_CONFIG_HOME", nullptr};
 };
 
-TEST_F(HomeFolderTest, RelativeHomeMakesEveryHomeBasedResolverThrow)
+TEST_F(ApplicationFoldersHome, RelativeHomeMakesEveryHomeBasedResolverThrow)
 {
     ScopedEnvironmentVariable home("HOME", "home/user");
     for (const auto& resolver : std::vector<std::function<fs::path()>>{
@@ -71,7 +71,7 @@ TEST_F(HomeFolderTest, RelativeHomeMakesEveryHomeBasedResolverThrow)
     }
 }
 
-TEST_F(HomeFolderTest, EmptyOrUnsetHomeFallsBackToThePasswordDatabase)
+TEST_F(ApplicationFoldersHome, EmptyOrUnsetHomeFallsBackToThePasswordDatabase)
 {
     const passwd* entry = ::getpwuid(::getuid());
     for (const char* value : {"", static_cast<const char*>(nullptr)})
@@ -88,7 +88,7 @@ TEST_F(HomeFolderTest, EmptyOrUnsetHomeFallsBackToThePasswordDatabase)
     }
 }
 
-TEST_F(HomeFolderTest, DataRootFollowsXdgDataHomeOnlyWhenAbsolute)
+TEST_F(ApplicationFoldersHome, DataRootFollowsXdgDataHomeOnlyWhenAbsolute)
 {
     ScopedEnvironmentVariable home("HOME", "/Users/a/");
     EXPECT_EQ(ResolveApplicationDataRoot().native(), "/Users/a/.local/share/Orvex");
@@ -108,7 +108,7 @@ TEST_F(HomeFolderTest, DataRootFollowsXdgDataHomeOnlyWhenAbsolute)
     }
 }
 
-TEST_F(HomeFolderTest, ChromeImportRootIsInTheConfigFolder)
+TEST_F(ApplicationFoldersHome, ChromeImportRootIsInTheConfigFolder)
 {
     ScopedEnvironmentVariable home("HOME", "/home/t");
     EXPECT_EQ(ResolveChromeImportRoot(), fs::path("/home/t/.config/google-chrome"));
@@ -116,7 +116,7 @@ TEST_F(HomeFolderTest, ChromeImportRootIsInTheConfigFolder)
     EXPECT_EQ(ResolveChromeImportRoot(), fs::path("/etc/user-config/google-chrome"));
 }
 
-TEST(UserDirectories, ReadFromUserDirsFileWithDefaults)
+TEST(ApplicationFoldersUserDirs, ReadFromUserDirsFileWithDefaults)
 {
     struct Case
     {
@@ -172,7 +172,7 @@ TEST(UserDirectories, ReadFromUserDirsFileWithDefaults)
     }
 }
 
-TEST(UserDirectories, RelativeConfigHomeFallsBackToDotConfig)
+TEST(ApplicationFoldersUserDirs, RelativeConfigHomeFallsBackToDotConfig)
 {
     TemporaryFolder home;
     fs::create_directories(home.Path() / ".config");
@@ -182,7 +182,7 @@ TEST(UserDirectories, RelativeConfigHomeFallsBackToDotConfig)
     EXPECT_EQ(ResolveVideosDirectory(), home.Path() / "Filme");
 }
 
-TEST(RuntimeLocation, ExecutableAndPayloadRootNameThisProgram)
+TEST(ApplicationFoldersRuntime, ExecutableAndPayloadRootNameThisProgram)
 {
     const fs::path expected = fs::canonical("/proc/self/exe");
     EXPECT_EQ(ResolveExecutablePath(), expected);
@@ -195,7 +195,7 @@ TEST(RuntimeLocation, ExecutableAndPayloadRootNameThisProgram)
     EXPECT_EQ(ResolveBundledDataRoot(), expected.parent_path().parent_path() / "Resources" / "Runtime" / "Resources");
 }
 
-TEST(SameLocation, ComparesExistingFilesAndCanonicalForms)
+TEST(ApplicationFoldersSameLocation, ComparesExistingFilesAndCanonicalForms)
 {
     TemporaryFolder folder;
     const fs::path file = folder.Path() / "y";
@@ -218,7 +218,7 @@ TEST(SameLocation, ComparesExistingFilesAndCanonicalForms)
     }
 }
 
-TEST(FileIdentity, ReadsDeviceAndInode)
+TEST(ApplicationFoldersIdentity, ReadsDeviceAndInode)
 {
     TemporaryFolder folder;
     const fs::path file = folder.Path() / "file";
@@ -258,7 +258,7 @@ TEST(FileIdentity, ReadsDeviceAndInode)
     EXPECT_EQ(folderVolume, volume);
 }
 
-TEST(AtomicReplace, PublishesTheSourceOverTheTarget)
+TEST(ApplicationFoldersReplace, PublishesTheSourceOverTheTarget)
 {
     TemporaryFolder folder;
     const fs::path source = folder.Path() / "b.txt.tmp";
@@ -290,7 +290,7 @@ TEST(AtomicReplace, PublishesTheSourceOverTheTarget)
     EXPECT_EQ(ReadFile(folder.Path() / "c.txt"), "again");
 }
 
-TEST(AtomicMove, RefusesOrReplacesAnExistingTarget)
+TEST(ApplicationFoldersMove, RefusesOrReplacesAnExistingTarget)
 {
     TemporaryFolder folder;
     const fs::path a = folder.Path() / "a";
@@ -330,7 +330,7 @@ TEST(AtomicMove, RefusesOrReplacesAnExistingTarget)
 }
 
 // The path taken where the file system has no exclusive rename.
-TEST(AtomicMove, LinkingFallbackRefusesAnExistingTarget)
+TEST(ApplicationFoldersMove, LinkingFallbackRefusesAnExistingTarget)
 {
     TemporaryFolder folder;
     const fs::path a = folder.Path() / "a";
@@ -360,7 +360,7 @@ TEST(AtomicMove, LinkingFallbackRefusesAnExistingTarget)
     EXPECT_FALSE(fs::exists(folder.Path() / "d"));
 }
 
-TEST(RecordingStamp, AcceptsOnlySingleLinkRegularFiles)
+TEST(ApplicationFoldersRecordingStamp, AcceptsOnlySingleLinkRegularFiles)
 {
     TemporaryFolder folder;
     const fs::path file = folder.Path() / "recording.mp4";

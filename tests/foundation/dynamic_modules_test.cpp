@@ -98,7 +98,7 @@ constexpr std::uint32_t CpuX64 = 0x01000007;
 constexpr std::uint32_t CpuArm64 = 0x0100000C;
 constexpr std::uint32_t CpuPowerPc64 = 0x01000012;
 
-TEST(BinaryArchitecture, InspectsHeaderFixtures)
+TEST(DynamicModulesArchitecture, InspectsHeaderFixtures)
 {
     struct Case
     {
@@ -161,7 +161,7 @@ TEST(BinaryArchitecture, InspectsHeaderFixtures)
     EXPECT_FALSE(IsNativeModuleArchitectureCompatible(folder.Path()));
 }
 
-TEST(BinaryArchitecture, PlatformNames)
+TEST(DynamicModulesArchitecture, PlatformNames)
 {
     EXPECT_EQ(NativeModuleExtension(), L".so");
     EXPECT_EQ(CurrentNativeArchitectureDirectoryName(), L"x64");
@@ -170,7 +170,7 @@ TEST(BinaryArchitecture, PlatformNames)
     EXPECT_EQ(NativeExecutableFileName("ffmpeg"), fs::path("ffmpeg"));
 }
 
-TEST(DynamicModule, LoadsASystemLibraryAndResolvesSymbols)
+TEST(DynamicModulesLoading, LoadsASystemLibraryAndResolvesSymbols)
 {
     DynamicModuleHandle handle = nullptr;
     OperationResult result = LoadDynamicModule("libz.so.1", handle);
@@ -214,7 +214,7 @@ TEST(DynamicModule, LoadsASystemLibraryAndResolvesSymbols)
     UnloadDynamicModule(nullptr);
 }
 
-TEST(DynamicModule, LoadFailuresReportAnErrorNumber)
+TEST(DynamicModulesLoading, LoadFailuresReportAnErrorNumber)
 {
     TemporaryFolder folder;
     const fs::path notAModule = folder.Path() / "text.so";
@@ -233,7 +233,7 @@ TEST(DynamicModule, LoadFailuresReportAnErrorNumber)
     EXPECT_EQ(LoadDynamicModule(folder.Path() / "missing.so", handle).nativeError, static_cast<std::uint32_t>(ENOENT));
 }
 
-TEST(CpuVectorSupport, AgreesWithTheKernelsFeatureFlags)
+TEST(DynamicModulesCpuVector, AgreesWithTheKernelsFeatureFlags)
 {
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;

@@ -37,7 +37,7 @@ void WriteFile(const fs::path& path, const std::string& content)
     file << content;
 }
 
-TEST(PathsConversion, WideAndUtf8FormsRoundTrip)
+TEST(PathTextConversion, WideAndUtf8FormsRoundTrip)
 {
     const fs::path path = FromWideText(L"/tmp/caf\u00E9/\U0001F600.txt");
     EXPECT_EQ(path.native(), "/tmp/caf\xC3\xA9/\xF0\x9F\x98\x80.txt");
@@ -48,7 +48,7 @@ TEST(PathsConversion, WideAndUtf8FormsRoundTrip)
     EXPECT_TRUE(FromWideText(L"").empty());
 }
 
-TEST(PathsConversion, InvalidTextThrowsFixedMessages)
+TEST(PathTextConversion, InvalidTextThrowsFixedMessages)
 {
     const std::wstring surrogate = std::wstring(L"/tmp/") + static_cast<wchar_t>(0xD800);
     ExpectThrowsWithMessage<std::invalid_argument>([&] { FromWideText(surrogate); },
@@ -64,7 +64,7 @@ TEST(PathsConversion, InvalidTextThrowsFixedMessages)
                                                    "Filesystem path is not valid UTF-8.");
 }
 
-TEST(PathsSegment, NormalizesUntrustedNamesIntoOneComponent)
+TEST(PathTextSegment, NormalizesUntrustedNamesIntoOneComponent)
 {
     struct Case
     {
@@ -95,7 +95,7 @@ TEST(PathsSegment, NormalizesUntrustedNamesIntoOneComponent)
                                                 "Application data storage path is invalid.");
 }
 
-TEST(PathsApplicationData, SegmentsStayBelowTheDataRoot)
+TEST(PathTextApplicationData, SegmentsStayBelowTheDataRoot)
 {
     ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", "/srv/data");
     const fs::path root = Orvex::Platform::Foundation::ResolveApplicationDataRoot();
@@ -116,7 +116,7 @@ TEST(PathsApplicationData, SegmentsStayBelowTheDataRoot)
                                                    "Filesystem path text is not valid Unicode.");
 }
 
-TEST(PathsApplicationData, RootFailurePropagates)
+TEST(PathTextApplicationData, RootFailurePropagates)
 {
     ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", nullptr);
     ScopedEnvironmentVariable home("HOME", "relative/home");
@@ -124,7 +124,7 @@ TEST(PathsApplicationData, RootFailurePropagates)
                                                 "Application data storage is unavailable.");
 }
 
-TEST(PathsIdentity, LexicalAndFileSystemComparison)
+TEST(PathTextIdentity, LexicalAndFileSystemComparison)
 {
     // Lexical comparison needs no file system: none of these exist.
     EXPECT_TRUE(SameFileIdentity(fs::path(), fs::path()));
@@ -153,7 +153,7 @@ TEST(PathsIdentity, LexicalAndFileSystemComparison)
                                                    "Filesystem path text is not valid Unicode.");
 }
 
-TEST(PathsSuffix, GrowsTheLastComponent)
+TEST(PathTextSuffix, GrowsTheLastComponent)
 {
     const fs::path grown = AppendWideSuffix(fs::path("/a/b.txt"), L".tmp");
     EXPECT_EQ(grown, fs::path("/a/b.txt.tmp"));

@@ -19,7 +19,7 @@ std::uint32_t FoldedSystemThreadId()
     return static_cast<std::uint32_t>(id) ^ static_cast<std::uint32_t>(id >> 32);
 }
 
-TEST(ProcessIdentity, NamesThisProcessAndThread)
+TEST(ProcessIdentityIds, NamesThisProcessAndThread)
 {
     EXPECT_EQ(CurrentProcessId(), static_cast<std::uint32_t>(::getpid()));
 
@@ -41,7 +41,7 @@ TEST(ProcessIdentity, NamesThisProcessAndThread)
     EXPECT_NE(other, mine);
 }
 
-TEST(ProcessClocks, WallClockInMillisecondsAndSteadyClockNeverGoesBack)
+TEST(ProcessIdentityClocks, WallClockInMillisecondsAndSteadyClockNeverGoesBack)
 {
     const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
     const std::int64_t now = UnixMillisecondsNow();

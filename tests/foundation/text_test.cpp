@@ -18,7 +18,7 @@ struct DecodeCase
     std::wstring wide;
 };
 
-TEST(TextUtf8ToWide, DecodesValidAndRejectsInvalidSequences)
+TEST(TextEncodingUtf8ToWide, DecodesValidAndRejectsInvalidSequences)
 {
     const std::vector<DecodeCase> cases = {
         {"empty", "", true, L""},
@@ -67,7 +67,7 @@ struct EncodeCase
     std::string utf8;
 };
 
-TEST(TextWideToUtf8, EncodesScalarsAndRejectsNonScalars)
+TEST(TextEncodingWideToUtf8, EncodesScalarsAndRejectsNonScalars)
 {
     const std::vector<EncodeCase> cases = {
         {"empty", L"", true, ""},
@@ -88,7 +88,7 @@ TEST(TextWideToUtf8, EncodesScalarsAndRejectsNonScalars)
     }
 }
 
-TEST(TextAppendUtf8Scalar, AppendsOnlyValidScalars)
+TEST(TextEncodingAppendUtf8Scalar, AppendsOnlyValidScalars)
 {
     std::string out = "x";
     EXPECT_TRUE(Detail::AppendUtf8Scalar(0x20AC, out));
@@ -101,7 +101,7 @@ TEST(TextAppendUtf8Scalar, AppendsOnlyValidScalars)
 
 // Every scalar value survives the trip to UTF-8 and back, and every surrogate is
 // refused on the way out.
-TEST(TextRoundTrip, EveryScalarValueRoundTrips)
+TEST(TextEncodingRoundTrip, EveryScalarValueRoundTrips)
 {
     std::wstring all;
     for (std::uint32_t scalar = 0; scalar <= 0x10FFFF; ++scalar)
