@@ -1,0 +1,205 @@
+#include "foundation/security/EncodingHelpers.h"
+
+#include "tests/foundation/support/C_TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace
+{
+
+using namespace Orvex::Native::Core::Security;
+using Orvex::Tests::C::Bytes;
+
+TEST(Base64Url, EncodesGroupsWithoutPadding)
+{
+    struct Case
+    {
+        std::vector<std::byte> bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{std::byte{0}}, "AA"},
+        {{std::byte{0xFF}, std::byte{0xFE}}, "__4"},
+        {{std::byte{0xFB}, std::byte{0xFF}, std::byte{0xBF}}, "-_-_"},
+        {Bytes("foobar"), "Zm9vYmFy"},
+        {Bytes("fooba"), "Zm9vYmE"},
+        {Bytes("foob"), "Zm9vYg"},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.expected);
+        EXPECT_EQ(Base64UrlEncode(testCase.bytes), testCase.expected);
+    }
+}
+
+TEST(Base64Url, DecodingReversesEncodingForEveryLength)
+{
+    std::vector<std::byte> bytes;
+    for (int length = 1; length <= 70; ++length)
+    {
+        bytes.push_back(static_cast<std::byte>((length * 73) & 0xFF));
+        std::vector<std::byte> decoded;
+        ASSERT_TRUE(Base64UrlDecode(Base64UrlEncode(bytes), decoded)) << length;
+        EXPECT_EQ(decoded, bytes) << length;
+    }
+}
+
+TEST(Base64Url, DecodesBothAlphabetsAndStopsAtPadding)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::byte> expected;
+    };
+    const Case cases[] = {
+        {"+/+/", {std::byte{0xFB}, std::byte{0xFF}, std::byte{0xBF}}},
+        {"-_-_", {std::byte{0xFB}, std::byte{0xFF}, std::byte{0xBF}}},
+        {"AA==", {std::byte{0}}},
+        {"AA=junk that is ignored", {std::byte{0}}},
+        {"Zm9vYmE", Bytes("fooba")},
+        // Leftover bits are dropped without a check.
+        {"AB", {std::byte{0}}},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.text);
+        std::vector<std::byte> decoded = {std::byte{9}};
+        EXPECT_TRUE(Base64UrlDecode(testCase.text, decoded));
+        EXPECT_EQ(decoded, testCase.expected);
+    }
+}
+
+TEST(Base64Url, RejectsEmptyImpossibleLengthsAndForeignCharacters)
+{
+    for (const char* text : {"", "A", "AAAAA", "AA AA", "AA\nA", "AA.A",
+                             "\xC3\xA9"
+                             "AA"})
+    {
+        SCOPED_TRACE(text);
+        std::vector<std::byte> decoded = {std::byte{9}};
+        EXPECT_FALSE(Base64UrlDecode(text, decoded));
+        EXPECT_TRUE(decoded.empty());
+    }
+}
+
+TEST(Sha256Helper, GivesTheDigestAndLeavesTheErrorAlone)
+{
+    std::vector<std::byte> digest;
+    std::wstring error = L"untouched";
+    ASSERT_TRUE(Sha256(Bytes("abc"), digest, error));
+    EXPECT_EQ(HexLower(digest), L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(error, L"untouched");
+}
+
+TEST(HexLower, WritesTwoLowerCaseDigitsPerByte)
+{
+    EXPECT_EQ(HexLower({}), L"");
+    const std::vector<std::byte> bytes = {std::byte{0x00}, std::byte{0x0A}, std::byte{0xF0}, std::byte{0xFF}};
+    EXPECT_EQ(HexLower(bytes), L"000af0ff");
+}
+
+TEST(TextConversions, AreStrictAndEmptyOnFailure)
+{
+    EXPECT_EQ(WideToUtf8(L"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf8ToWide("a\xC3\xA9\xF0\x9F\x98\x80"), L"a\u00E9\U0001F600");
+    const wchar_t surrogate[] = {L'a', static_cast<wchar_t>(0xD800), 0};
+    EXPECT_EQ(WideToUtf8(surrogate), "");
+    const wchar_t tooLarge[] = {static_cast<wchar_t>(0x110000), 0};
+    EXPECT_EQ(WideToUtf8(tooLarge), "");
+    EXPECT_EQ(Utf8ToWide("\xC0\xAF"), L"");     // overlong
+    EXPECT_EQ(Utf8ToWide("\xED\xA0\x80"), L""); // encoded surrogate
+}
+
+TEST(UtcTimestamps, AcceptsTheDocumentedForms)
+{
+    struct Case
+    {
+        const char* text;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"1970-01-01T00:00:00Z", 0},
+        {"1970-01-01T00:00:00+01:00", -3600},
+        {"1970-01-01T00:00:00-01:30", 5400},
+        {"2024-02-29T12:00:00Z", 1709208000},
+        {"2024-02-29 12:00:00.123456+05:30", 1709208000 - 19800},
+        {"2024-02-29t12:00:00z", 1709208000},
+        {"2024-01-01T10:00:00+02:00", 1704096000},
+        {"2024-01-01T08:00:00.999Z", 1704096000},
+        {"2000-02-29T00:00:00Z", 951782400},
+        {"1969-12-31T23:59:59Z", -1},
+        {"1900-03-01T00:00:00Z", -2203891200},
+        {"9999-12-31T23:59:59Z", 253402300799},
+        {"0000-01-01T00:00:00Z", -62167219200},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.text);
+        std::int64_t seconds = 123;
+        EXPECT_TRUE(TryParseUtcTimestamp(testCase.text, seconds));
+        EXPECT_EQ(seconds, testCase.expected);
+    }
+}
+
+TEST(UtcTimestamps, RejectsEverythingElseWithZero)
+{
+    for (const char* text : {
+             "2023-02-29T12:00:00Z",     // no such date
+             "1900-02-29T12:00:00Z",     // not a leap year
+             "2024-04-31T12:00:00Z",     // April has 30 days
+             "2024-13-01T12:00:00Z",     // month 13
+             "2024-00-10T12:00:00Z",     // month 0
+             "2024-01-00T12:00:00Z",     // day 0
+             "2024-01-01T24:00:00Z",     // hour 24
+             "2024-01-01T00:60:00Z",     // minute 60
+             "2024-01-01T23:59:60Z",     // leap second
+             "2024-01-01T00:00:00",      // no zone
+             "2024-01-01T00:00:00Z ",    // trailing text
+             "2024-01-01T00:00:00ZZ",    // trailing text
+             "2024-01-01T00:00:00.Z",    // fraction without digits
+             "2024-01-01X00:00:00Z",     // wrong separator
+             "2024/01/01T00:00:00Z",     // wrong separator
+             "24-01-01T00:00:00Z",       // short year
+             "2024-1-01T00:00:00Z",      // one-digit month
+             "2024-01-01T00:00:00+0200", // zone without colon
+             "2024-01-01T00:00:00+24:00",    "2024-01-01T00:00:00+02:60", "2024-01-01T00:00:00+02",
+             "2024-01-01T00:00:00+02:00:00", "+024-01-01T00:00:00Z",      "",
+         })
+    {
+        SCOPED_TRACE(text);
+        std::int64_t seconds = 123;
+        EXPECT_FALSE(TryParseUtcTimestamp(text, seconds));
+        EXPECT_EQ(seconds, 0);
+    }
+}
+
+TEST(CurrentUnixTime, LiesBetweenTwoReadingsOfTheSystemClock)
+{
+    const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t now = CurrentUnixTimeSeconds();
+    const std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
+}
+
+TEST(SecureClear, EmptiesAndReleasesTheBuffer)
+{
+    std::string narrow(100, 's');
+    SecureClear(narrow);
+    EXPECT_TRUE(narrow.empty());
+    EXPECT_EQ(narrow.capacity(), std::string().capacity());
+
+    std::wstring wide(100, L'w');
+    SecureClear(wide);
+    EXPECT_TRUE(wide.empty());
+    EXPECT_EQ(wide.capacity(), std::wstring().capacity());
+
+    std::string empty;
+    SecureClear(empty);
+    EXPECT_TRUE(empty.empty());
+}
+
+} // namespace
