@@ -56,7 +56,8 @@ struct BytePipeWriter::Impl
     Detail::UniqueFd descriptor;
     // Set by CancelPendingIo and Close; cleared when a new wait for a reader begins.
     std::atomic<bool> cancel{false};
-    // Set by Close only, so that a wait starting just after cannot clear it away.
+    // Set by Close only: a wait that takes the lock while Close waits for it clears
+    // the cancel flag, yet still stops at its first sleep.
     std::atomic<bool> closing{false};
     std::mutex lock;
 
@@ -143,7 +144,7 @@ BytePipeResult BytePipeWriter::WaitForReader(std::int64_t timeoutMilliseconds, c
         return BytePipeResult{BytePipeStatus::Completed, 0, 0};
     }
     impl_->cancel.store(false, std::memory_order_release);
-    if (impl_->StopRequested())
+    if (impl_->cancel.load(std::memory_order_acquire))
     {
         return BytePipeResult{BytePipeStatus::Cancelled, 0, ECANCELED};
     }
