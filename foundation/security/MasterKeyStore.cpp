@@ -621,7 +621,9 @@ OperationResult LookupInFolder(int folder, SecureBytes& key, LookupOutcome& outc
 
 OperationResult ReportLookupFailure(const OperationResult& result) noexcept
 {
-    if (!result.succeeded)
+    // A key of the wrong size is reported to the caller only; everything else means
+    // the store itself could not be used.
+    if (!result.succeeded && result.nativeError != static_cast<std::uint32_t>(MasterKeyStatus::StoredKeyInvalid))
     {
         LogStoreFailure(static_cast<std::int32_t>(result.nativeError));
     }

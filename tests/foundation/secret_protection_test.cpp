@@ -511,6 +511,11 @@ struct Scenario
     void (*run)();
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* stream)
+{
+    *stream << scenario.name;
+}
+
 constexpr Scenario kScenarios[] = {
     {"KeyLivesInTheSecretService", &ScenarioKeyLivesInTheSecretService},
     {"UnprotectCreatesNothing", &ScenarioUnprotectCreatesNothing},
