@@ -399,6 +399,50 @@ std::wstring ReadPhysicalMemory(const fs::path& root)
 
 // ---- Devices ------------------------------------------------------------------------
 
+// Connectors of the kernel's display drivers ("card0-eDP-1") that drive a screen now.
+// The current mode and the main display belong to the display server and are left out.
+void AddActiveDisplays(const fs::path& root, FactList& facts)
+{
+    const fs::path folder = root / "sys/class/drm";
+    std::size_t described = 0;
+    for (const std::string& name : ListFolder(folder))
+    {
+        if (described >= kMaxDevices)
+        {
+            break;
+        }
+        const std::size_t dash = name.find('-');
+        if (!name.starts_with("card") || dash == std::string::npos || dash + 1 == name.size())
+        {
+            continue;
+        }
+        const fs::path connector = folder / name;
+        if (ReadAttribute(connector / "status") != L"connected" || ReadAttribute(connector / "enabled") != L"enabled")
+        {
+            continue;
+        }
+        ++described;
+        const std::string_view type = std::string_view(name).substr(dash + 1);
+        const bool builtIn = type.starts_with("eDP-") || type.starts_with("LVDS-") || type.starts_with("DSI-");
+        FactValue value;
+        value.Append(builtIn ? L"Built-in" : L"External");
+        // The EDID block names the vendor (bytes 8-9, big-endian) and the product
+        // (bytes 10-11, little-endian) as numbers.
+        const auto edid = ReadBoundedFile(connector / "edid", 32768);
+        static constexpr unsigned char kEdidHeader[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+        if (edid && edid->size() >= 128 &&
+            std::equal(std::begin(kEdidHeader), std::end(kEdidHeader), edid->begin(),
+                       [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }))
+        {
+            const auto byte = [&](std::size_t index)
+            { return static_cast<std::uint32_t>(static_cast<unsigned char>((*edid)[index])); };
+            value.Append(Decimal((byte(8) << 8) | byte(9)), L"vendor ");
+            value.Append(Decimal(byte(10) | (byte(11) << 8)), L"model ");
+        }
+        facts.Add(L"Active display", value.Take());
+    }
+}
+
 // The USB device a function of it (an audio or video interface) belongs to; absent for
 // devices that are not on USB.
 std::optional<fs::path> UsbDeviceOf(const fs::path& deviceLink)
@@ -623,6 +667,7 @@ std::vector<HardwareDiagnosticFact> ReadHardwareDiagnosticFacts(const fs::path& 
         AddProcessorFacts(root, facts);
         facts.Add(L"Physical memory (bytes)", ReadPhysicalMemory(root));
 
+        AddActiveDisplays(root, facts);
         AddAudioDevices(root, facts);
         AddVideoCaptureDevices(root, facts);
         AddStorageDevices(root, facts);

@@ -5,8 +5,8 @@
 #include <vector>
 
 // A plain, human-readable inventory of the machine for diagnostics and support
-// reports: operating system, model, processor, memory, audio devices, cameras, storage
-// devices and network drivers, as labelled English facts.
+// reports: operating system, model, processor, memory, displays, audio devices, cameras,
+// storage devices and network drivers, as labelled English facts.
 namespace Orvex::Platform::Foundation
 {
 
@@ -22,7 +22,7 @@ struct HardwareDiagnosticFact
 
 // Gathers the facts from the system's own files (os-release, /proc and /sys) and
 // uname, sorted by label and then value. Several facts may share a label (one per
-// audio device, camera, storage device or network interface); a fact is only present
+// display, audio device, camera, storage device or network interface); a fact is only present
 // when its value is not empty. Never fails as a whole: a source that cannot be read
 // contributes nothing. Blocks while it reads; keeps no state.
 std::vector<HardwareDiagnosticFact> ReadHardwareDiagnosticFacts();

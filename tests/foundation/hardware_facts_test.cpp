@@ -218,6 +218,36 @@ TEST_F(FakeSystem, UnreadableTextsCountAsEmpty)
     EXPECT_TRUE(facts.empty()) << Describe(facts);
 }
 
+TEST_F(FakeSystem, ActiveDisplaysAreConnectedAndEnabledConnectors)
+{
+    std::string edid(128, '\0');
+    const unsigned char header[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x4C, 0x2D, 0x34, 0x12};
+    std::copy(std::begin(header), std::end(header), edid.begin());
+    const auto connector =
+        [&](const std::string& name, const char* status, const char* enabled, const std::string& data)
+    {
+        Write("sys/class/drm/" + name + "/status", status);
+        Write("sys/class/drm/" + name + "/enabled", enabled);
+        Write("sys/class/drm/" + name + "/edid", data);
+    };
+    connector("card0-eDP-1", "connected\n", "enabled\n", edid);
+    connector("card0-HDMI-A-1", "connected\n", "enabled\n", "");
+    connector("card0-DP-1", "disconnected\n", "disabled\n", edid);
+    connector("card0-DP-2", "connected\n", "disabled\n", edid);
+    std::string badHeader = edid;
+    badHeader[0] = 1;
+    connector("card1-DP-3", "connected\n", "enabled\n", badHeader);
+    Write("sys/class/drm/card0/dev", "226:0\n");
+    Write("sys/class/drm/version", "drm 1.1.0\n");
+
+    const Facts expected{
+        {L"Active display", L"Built-in, vendor 19501, model 4660"},
+        {L"Active display", L"External"},
+        {L"Active display", L"External"},
+    };
+    EXPECT_EQ(Read(), expected);
+}
+
 TEST_F(FakeSystem, TextsOfExactly512BytesAreKept)
 {
     Write("sys/class/dmi/id/sys_vendor", std::string(512, 'v') + "\n");
