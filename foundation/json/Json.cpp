@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -11,6 +12,7 @@
 #include <locale.h>
 #include <new>
 #include <system_error>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,11 +41,6 @@ JsonValue::JsonValue(Array value) noexcept : type_(JsonType::Array)
 JsonValue::JsonValue(const JsonValue& other) : type_(JsonType::Null), integer_(0)
 {
     CopyFrom(other);
-}
-
-JsonValue::JsonValue(JsonValue&& other) noexcept : type_(JsonType::Null), integer_(0)
-{
-    MoveFrom(std::move(other));
 }
 
 JsonValue& JsonValue::operator=(const JsonValue& other)
@@ -80,61 +77,6 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
         MoveFrom(std::move(taken));
     }
     return *this;
-}
-
-JsonValue::~JsonValue()
-{
-    Destroy();
-}
-
-void JsonValue::Destroy() noexcept
-{
-    switch (type_)
-    {
-    case JsonType::String:
-        string_.~basic_string();
-        break;
-    case JsonType::Object:
-        object_.~Object();
-        break;
-    case JsonType::Array:
-        array_.~Array();
-        break;
-    default:
-        break;
-    }
-    type_ = JsonType::Null;
-    integer_ = 0;
-}
-
-// Requires this value to be Null (nothing to release). Leaves `other` Null.
-void JsonValue::MoveFrom(JsonValue&& other) noexcept
-{
-    switch (other.type_)
-    {
-    case JsonType::Null:
-        break;
-    case JsonType::Boolean:
-        boolean_ = other.boolean_;
-        break;
-    case JsonType::Integer:
-        integer_ = other.integer_;
-        break;
-    case JsonType::Number:
-        number_ = other.number_;
-        break;
-    case JsonType::String:
-        ::new (&string_) std::string(std::move(other.string_));
-        break;
-    case JsonType::Object:
-        ::new (&object_) Object(std::move(other.object_));
-        break;
-    case JsonType::Array:
-        ::new (&array_) Array(std::move(other.array_));
-        break;
-    }
-    type_ = other.type_;
-    other.Destroy();
 }
 
 // Requires this value to be Null.
@@ -404,7 +346,9 @@ void AppendDecimal(std::size_t value, std::wstring& out)
 
 constexpr bool IsWhitespace(char c) noexcept
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    constexpr std::uint64_t kMask = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r');
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((kMask >> u) & 1) != 0;
 }
 
 constexpr bool IsDigit(char c) noexcept
@@ -478,7 +422,7 @@ inline std::uint64_t HashName(std::string_view name) noexcept
 
 // Objects up to this many members check duplicates by a linear scan; larger ones
 // switch to a hash table.
-constexpr std::size_t kLinearDuplicateScanLimit = 12;
+constexpr std::size_t kLinearDuplicateScanLimit = 32;
 
 } // namespace
 
@@ -489,8 +433,13 @@ public:
 
     bool ParseDocument(JsonValue& out)
     {
+        root_ = &out;
+        // Most documents are small; a large one gets room for its elements up front
+        // (only the part it uses is ever touched).
+        values_.reserve(16);
+        members_.reserve(16);
         SkipWhitespace();
-        if (!ParseValue(0, out))
+        if (!ParseValue(0, Target{Slot::Root, 0}))
         {
             return false;
         }
@@ -506,6 +455,35 @@ public:
     std::size_t FaultOffset() const noexcept { return static_cast<std::size_t>(faultAt_ - begin_); }
 
 private:
+    // Where a parsed value goes. Values are parsed in place on the reader's stacks, which
+    // nested containers grow; a target is resolved to a reference only when the value
+    // is stored, after any nested parsing.
+    enum class Slot : std::uint8_t
+    {
+        Root,
+        Element,
+        Member,
+    };
+    struct Target
+    {
+        Slot slot;
+        std::size_t index;
+    };
+
+    JsonValue& At(Target target) noexcept
+    {
+        switch (target.slot)
+        {
+        case Slot::Element:
+            return values_[target.index];
+        case Slot::Member:
+            return members_[target.index].second;
+        case Slot::Root:
+            break;
+        }
+        return *root_;
+    }
+
     bool Fail(JsonFault fault) noexcept { return Fail(fault, position_); }
 
     bool Fail(JsonFault fault, const char* at) noexcept
@@ -523,7 +501,7 @@ private:
         }
     }
 
-    bool ParseValue(int depth, JsonValue& out)
+    bool ParseValue(int depth, Target target)
     {
         if (depth > kMaximumDepth)
         {
@@ -538,34 +516,35 @@ private:
         {
         case '"':
         {
-            std::string text;
+            std::string_view text;
             if (!ParseString(text))
             {
                 return false;
             }
+            JsonValue& out = At(target);
+            ::new (&out.string_) std::string(text);
             out.type_ = JsonType::String;
-            ::new (&out.string_) std::string(std::move(text));
             return true;
         }
         case '{':
-            return ParseObject(depth, out);
+            return ParseObject(depth, target);
         case '[':
-            return ParseArray(depth, out);
+            return ParseArray(depth, target);
         case 't':
             if (!ParseLiteral("true", 4))
             {
                 return false;
             }
-            out.type_ = JsonType::Boolean;
-            out.boolean_ = true;
+            At(target).type_ = JsonType::Boolean;
+            At(target).boolean_ = true;
             return true;
         case 'f':
             if (!ParseLiteral("false", 5))
             {
                 return false;
             }
-            out.type_ = JsonType::Boolean;
-            out.boolean_ = false;
+            At(target).type_ = JsonType::Boolean;
+            At(target).boolean_ = false;
             return true;
         case 'n':
             return ParseLiteral("null", 4);
@@ -580,7 +559,7 @@ private:
         case '7':
         case '8':
         case '9':
-            return ParseNumber(out);
+            return ParseNumber(At(target));
         default:
             return Fail(JsonFault::UnsupportedToken);
         }
@@ -596,29 +575,28 @@ private:
         return true;
     }
 
-    bool ParseArray(int depth, JsonValue& out)
+    bool ParseArray(int depth, Target target)
     {
         ++position_; // "["
         SkipWhitespace();
         if (position_ != end_ && *position_ == ']')
         {
             ++position_;
-            out.type_ = JsonType::Array;
+            JsonValue& out = At(target);
             ::new (&out.array_) JsonValue::Array();
+            out.type_ = JsonType::Array;
             return true;
         }
         const std::size_t frame = values_.size();
         for (;;)
         {
-            // Nested containers grow the stack, so the element is parsed into a local
-            // and moved onto the stack afterwards.
-            JsonValue element;
-            if (!ParseValue(depth + 1, element))
+            const std::size_t index = values_.size();
+            values_.emplace_back();
+            if (!ParseValue(depth + 1, Target{Slot::Element, index}))
             {
                 values_.resize(frame);
                 return false;
             }
-            values_.push_back(std::move(element));
             SkipWhitespace();
             if (position_ != end_ && *position_ == ',')
             {
@@ -634,10 +612,11 @@ private:
             values_.resize(frame);
             return Fail(JsonFault::ArrayMissingComma);
         }
-        out.type_ = JsonType::Array;
+        JsonValue& out = At(target);
         ::new (&out.array_)
             JsonValue::Array(std::make_move_iterator(values_.begin() + static_cast<std::ptrdiff_t>(frame)),
                              std::make_move_iterator(values_.end()));
+        out.type_ = JsonType::Array;
         values_.resize(frame);
         return true;
     }
@@ -651,8 +630,7 @@ private:
         {
             for (std::size_t i = frame; i < members_.size(); ++i)
             {
-                const std::string& existing = members_[i].first;
-                if (existing.size() == name.size() && std::memcmp(existing.data(), name.data(), name.size()) == 0)
+                if (SameName(members_[i].first, name))
                 {
                     return true;
                 }
@@ -671,7 +649,7 @@ private:
             {
                 return false;
             }
-            if (members_[frame + entry - 1].first == name)
+            if (SameName(members_[frame + entry - 1].first, name))
             {
                 return true;
             }
@@ -704,22 +682,23 @@ private:
         table[slot] = index + 1;
     }
 
-    bool ParseObject(int depth, JsonValue& out)
+    bool ParseObject(int depth, Target target)
     {
         ++position_; // "{"
         SkipWhitespace();
         if (position_ != end_ && *position_ == '}')
         {
             ++position_;
-            out.type_ = JsonType::Object;
+            JsonValue& out = At(target);
             ::new (&out.object_) JsonObject();
+            out.type_ = JsonType::Object;
             return true;
         }
         const std::size_t frame = members_.size();
         std::vector<std::uint32_t> table;
         for (;;)
         {
-            std::string name;
+            std::string_view name;
             if (!ParseString(name))
             {
                 members_.resize(frame);
@@ -730,25 +709,23 @@ private:
                 members_.resize(frame);
                 return Fail(JsonFault::DuplicateProperty);
             }
+            const std::size_t index = members_.size();
+            members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
             SkipWhitespace();
             if (position_ == end_ || *position_ != ':')
             {
                 members_.resize(frame);
                 return Fail(JsonFault::MissingColon);
             }
+            if (!table.empty())
+            {
+                InsertIndex(table, HashName(name), static_cast<std::uint32_t>(index - frame));
+            }
             ++position_;
-            JsonValue member;
-            if (!ParseValue(depth + 1, member))
+            if (!ParseValue(depth + 1, Target{Slot::Member, index}))
             {
                 members_.resize(frame);
                 return false;
-            }
-            const std::size_t index = members_.size() - frame;
-            const std::uint64_t hash = table.empty() ? 0 : HashName(name);
-            members_.emplace_back(std::move(name), std::move(member));
-            if (!table.empty())
-            {
-                InsertIndex(table, hash, static_cast<std::uint32_t>(index));
             }
             SkipWhitespace();
             if (position_ != end_ && *position_ == ',')
@@ -765,19 +742,102 @@ private:
             members_.resize(frame);
             return Fail(JsonFault::ObjectMissingComma);
         }
-        out.type_ = JsonType::Object;
+        JsonValue& out = At(target);
         ::new (&out.object_) JsonObject();
-        auto& stored = out.object_.members_;
-        stored.assign(std::make_move_iterator(members_.begin() + static_cast<std::ptrdiff_t>(frame)),
-                      std::make_move_iterator(members_.end()));
+        out.type_ = JsonType::Object;
+        FinishObject(frame, out.object_.members_);
         members_.resize(frame);
-        const auto byName = [](const JsonObject::value_type& a, const JsonObject::value_type& b)
-        { return a.first < b.first; };
-        if (!std::is_sorted(stored.begin(), stored.end(), byName))
-        {
-            std::sort(stored.begin(), stored.end(), byName);
-        }
         return true;
+    }
+
+    // Moves the members of the current object into `stored` in name order. Only their
+    // indexes are sorted, so every member moves once.
+    void FinishObject(std::size_t frame, std::vector<JsonObject::value_type>& stored)
+    {
+        const std::size_t count = members_.size() - frame;
+        stored.reserve(count);
+        const auto first = members_.begin() + static_cast<std::ptrdiff_t>(frame);
+        bool sorted = true;
+        for (std::size_t i = 1; i < count && sorted; ++i)
+        {
+            sorted =
+                NameLess(first[static_cast<std::ptrdiff_t>(i - 1)].first, first[static_cast<std::ptrdiff_t>(i)].first);
+        }
+        if (sorted)
+        {
+            stored.assign(std::make_move_iterator(first), std::make_move_iterator(members_.end()));
+            return;
+        }
+        // Sort keys carry the first eight bytes of the name, so most comparisons need
+        // no look at the names themselves.
+        order_.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            order_[i] = SortKey{NamePrefix(first[static_cast<std::ptrdiff_t>(i)].first), static_cast<std::uint32_t>(i)};
+        }
+        std::sort(order_.begin(), order_.end(),
+                  [&first](const SortKey& a, const SortKey& b)
+                  {
+                      if (a.prefix != b.prefix)
+                      {
+                          return a.prefix < b.prefix;
+                      }
+                      return NameLess(first[a.index].first, first[b.index].first);
+                  });
+        for (const SortKey& key : order_)
+        {
+            stored.push_back(std::move(first[key.index]));
+        }
+    }
+
+    struct SortKey
+    {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+
+    // The first eight bytes of a name as a big-endian number (zero-padded), which orders
+    // like the bytes themselves.
+    static std::uint64_t NamePrefix(const std::string& name) noexcept
+    {
+        std::uint64_t raw = 0;
+        std::memcpy(&raw, name.data(), name.size() < 8 ? name.size() : 8);
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            return __builtin_bswap64(raw);
+        }
+        else
+        {
+            return raw;
+        }
+    }
+
+    // Byte-wise (unsigned) order of member names; short names are compared inline.
+    static bool NameLess(const std::string& a, const std::string& b) noexcept
+    {
+        const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+        const unsigned char* x = reinterpret_cast<const unsigned char*>(a.data());
+        const unsigned char* y = reinterpret_cast<const unsigned char*>(b.data());
+        if (common <= 16)
+        {
+            for (std::size_t i = 0; i < common; ++i)
+            {
+                if (x[i] != y[i])
+                {
+                    return x[i] < y[i];
+                }
+            }
+        }
+        else if (const int order = std::memcmp(x, y, common); order != 0)
+        {
+            return order < 0;
+        }
+        return a.size() < b.size();
+    }
+
+    static bool SameName(const std::string& a, std::string_view b) noexcept
+    {
+        return a.size() == b.size() && (b.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), b.size()) == 0));
     }
 
     bool ParseNumber(JsonValue& out) noexcept
@@ -942,7 +1002,9 @@ private:
         return from;
     }
 
-    bool ParseString(std::string& text)
+    // Reads a string. `decoded` views the input itself when the string has no escapes,
+    // else the reader's scratch buffer (valid until the next string is read).
+    bool ParseString(std::string_view& decoded)
     {
         if (position_ == end_ || *position_ != '"')
         {
@@ -953,11 +1015,12 @@ private:
         const char* stop = ScanPlain(run);
         if (stop != end_ && *stop == '"')
         {
-            // The common case: no escapes, one copy.
-            text.assign(run, static_cast<std::size_t>(stop - run));
+            // The common case: no escapes, nothing to decode.
+            decoded = std::string_view(run, static_cast<std::size_t>(stop - run));
             position_ = stop + 1;
             return true;
         }
+        std::string& text = scratch_;
         text.clear();
         for (;;)
         {
@@ -971,6 +1034,7 @@ private:
             if (c == '"')
             {
                 ++position_;
+                decoded = text;
                 return true;
             }
             if (c != '\\')
@@ -1086,6 +1150,9 @@ private:
     const char* faultAt_ = nullptr;
     std::vector<JsonValue> values_;
     std::vector<JsonObject::value_type> members_;
+    std::vector<SortKey> order_;
+    JsonValue* root_ = nullptr;
+    std::string scratch_;
 };
 
 bool ParseJson(std::string_view utf8, JsonValue& value, std::wstring& error, std::size_t maxBytes)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -133,6 +134,69 @@ private:
         Array array_;
     };
 };
+
+// Moving and destroying values is inline: the reader and every tree move them often.
+inline void JsonValue::Destroy() noexcept
+{
+    switch (type_)
+    {
+    case JsonType::String:
+        string_.~basic_string();
+        break;
+    case JsonType::Object:
+        object_.~JsonObject();
+        break;
+    case JsonType::Array:
+        array_.~vector();
+        break;
+    default:
+        break;
+    }
+    type_ = JsonType::Null;
+}
+
+// Requires this value to hold nothing to release. Leaves `other` Null.
+inline void JsonValue::MoveFrom(JsonValue&& other) noexcept
+{
+    switch (other.type_)
+    {
+    case JsonType::Null:
+        return;
+    case JsonType::Boolean:
+        boolean_ = other.boolean_;
+        break;
+    case JsonType::Integer:
+        integer_ = other.integer_;
+        break;
+    case JsonType::Number:
+        number_ = other.number_;
+        break;
+    case JsonType::String:
+        ::new (&string_) std::string(std::move(other.string_));
+        other.string_.~basic_string();
+        break;
+    case JsonType::Object:
+        ::new (&object_) JsonObject(std::move(other.object_));
+        other.object_.~JsonObject();
+        break;
+    case JsonType::Array:
+        ::new (&array_) Array(std::move(other.array_));
+        other.array_.~vector();
+        break;
+    }
+    type_ = other.type_;
+    other.type_ = JsonType::Null;
+}
+
+inline JsonValue::JsonValue(JsonValue&& other) noexcept : type_(JsonType::Null)
+{
+    MoveFrom(std::move(other));
+}
+
+inline JsonValue::~JsonValue()
+{
+    Destroy();
+}
 
 inline JsonObject::const_iterator JsonObject::begin() const noexcept
 {
