@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,15 @@ struct OwnedBuffer
     std::uint8_t* bytes = nullptr;
     std::size_t length = 0;
 };
+
+// The owner of an OrvexRuntimeOwnedList, and the record a value of kind 6 or 7
+// owns: a heap record whose first field is the heap array it frees.
+struct OwnedArrayOwner
+{
+    std::unique_ptr<std::byte[]> array;
+};
+
+// A value of kind 5 owns its text as an OwnedWideString.
 
 inline constexpr std::uint32_t RuntimeStatusSize = sizeof(OrvexRuntimeStatus);
 inline constexpr std::uint32_t OwnedStringSize = sizeof(OrvexRuntimeOwnedString);

@@ -1,0 +1,174 @@
+#include "runtime/abi/UiLocalization.h"
+
+#include "foundation/json/Json.h"
+#include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/TextEncoding.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+constexpr std::wstring_view EnglishLanguage = L"en-US";
+constexpr std::size_t MaximumPathListBytes = 65536;
+
+struct UiLocale
+{
+    Core::CoreResult result;
+    std::wstring language;
+};
+
+// The saved start-up language is read from the workspace database once it exists;
+// until then the interface speaks the default language.
+std::wstring StartupUiLanguage()
+{
+    return std::wstring(EnglishLanguage);
+}
+
+const UiLocale& InterfaceLocale()
+{
+    static const UiLocale locale = [] {
+        UiLocale decided;
+        std::wstring resolved;
+        decided.result = Core::Localization::ResolveLanguage(StartupUiLanguage(), resolved);
+        if (decided.result.Succeeded())
+        {
+            decided.language = std::move(resolved);
+        }
+        return decided;
+    }();
+    return locale;
+}
+
+std::wstring WideFromUtf8(std::string_view utf8)
+{
+    std::wstring wide;
+    if (!Core::Text::TryUtf8ToWide(utf8, wide))
+    {
+        throw std::invalid_argument("Invalid text");
+    }
+    return wide;
+}
+
+} // namespace
+
+namespace Detail
+{
+
+std::wstring UiMessageFor(const Core::CoreResult& decision, std::wstring_view language, std::wstring_view key)
+{
+    if (decision.Failed() || language.empty())
+    {
+        return Core::Localization::Text(EnglishLanguage, key);
+    }
+    return Core::Localization::Text(language, key);
+}
+
+} // namespace Detail
+
+std::wstring UiMessage(std::wstring_view key)
+{
+    const UiLocale& locale = InterfaceLocale();
+    return Detail::UiMessageFor(locale.result, locale.language, key);
+}
+
+std::wstring UiLanguage()
+{
+    const UiLocale& locale = InterfaceLocale();
+    return locale.result.Succeeded() ? locale.language : std::wstring(EnglishLanguage);
+}
+
+Core::CoreResult CopyStartupUiCatalog(std::wstring& json)
+{
+    json.clear();
+    const UiLocale& locale = InterfaceLocale();
+    if (locale.result.Failed())
+    {
+        return locale.result;
+    }
+    return Core::Localization::CopyCatalog(locale.language, json);
+}
+
+std::vector<std::wstring> ReadPaths(const std::wstring& listJson)
+{
+    std::string utf8;
+    if (!Core::Text::TryWideToUtf8(listJson, utf8))
+    {
+        throw std::invalid_argument("Invalid text");
+    }
+    std::vector<std::wstring> paths;
+    Core::Security::JsonValue document;
+    std::wstring error;
+    if (!Core::Security::ParseJson(utf8, document, error, MaximumPathListBytes))
+    {
+        return paths;
+    }
+    const auto* items = document.ArrayValue();
+    if (items == nullptr)
+    {
+        return paths;
+    }
+    for (const auto& item : *items)
+    {
+        if (paths.size() == MaximumBrowserPaths)
+        {
+            break;
+        }
+        if (const std::string* text = item.String())
+        {
+            paths.push_back(WideFromUtf8(*text));
+        }
+    }
+    return paths;
+}
+
+std::wstring UpdateBrowserPaths(const std::wstring& listJson, const std::wstring& path, bool removeIfPresent)
+{
+    std::vector<std::wstring> paths = ReadPaths(listJson);
+    const auto found = std::find(paths.begin(), paths.end(), path);
+    if (found == paths.end())
+    {
+        paths.insert(paths.begin(), path);
+    }
+    else
+    {
+        paths.erase(found);
+        if (!removeIfPresent)
+        {
+            paths.insert(paths.begin(), path);
+        }
+    }
+    if (paths.size() > MaximumBrowserPaths)
+    {
+        paths.resize(MaximumBrowserPaths);
+    }
+    return WideFromUtf8(PathArray(paths));
+}
+
+std::string PathArray(const std::vector<std::wstring>& paths)
+{
+    std::string json = "[";
+    std::string utf8;
+    for (std::size_t index = 0; index < paths.size(); ++index)
+    {
+        if (!Core::Text::TryWideToUtf8(paths[index], utf8))
+        {
+            throw std::invalid_argument("Invalid text");
+        }
+        if (index != 0)
+        {
+            json += ',';
+        }
+        json += '"';
+        json += Core::Security::EscapeJsonString(utf8);
+        json += '"';
+    }
+    json += ']';
+    return json;
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,119 @@
+#ifndef ORVEX_RUNTIME_PLATFORM_H
+#define ORVEX_RUNTIME_PLATFORM_H
+
+/* Exports for the host's application shell that need no runtime: the permission
+ * screen and platform capability flags, the single-instance handshake, the default
+ * recording folder and file browser thumbnails. Any thread may call them, before a
+ * runtime is created or after it is destroyed. */
+
+#include "orvex/runtime/types.h"
+
+/* Permission kinds and states. */
+#define ORVEX_RUNTIME_PERMISSION_SCREEN_RECORDING 1u
+#define ORVEX_RUNTIME_PERMISSION_CAMERA 2u
+#define ORVEX_RUNTIME_PERMISSION_MICROPHONE 3u
+#define ORVEX_RUNTIME_PERMISSION_ACCESSIBILITY 4u
+
+#define ORVEX_RUNTIME_PERMISSION_STATE_UNKNOWN 0u
+#define ORVEX_RUNTIME_PERMISSION_STATE_NOT_APPLICABLE 1u
+#define ORVEX_RUNTIME_PERMISSION_STATE_NOT_DETERMINED 2u
+#define ORVEX_RUNTIME_PERMISSION_STATE_DENIED 3u
+#define ORVEX_RUNTIME_PERMISSION_STATE_RESTRICTED 4u
+#define ORVEX_RUNTIME_PERMISSION_STATE_GRANTED 5u
+
+/* One permission of the permission screen. The host sets size to 96; the runtime
+ * fills the rest. Dispose it before handing it to the get export again; dispose
+ * leaves all 96 bytes zero, size included. */
+typedef struct OrvexRuntimePlatformPermissionDescriptor
+{
+    uint32_t size; /* 96 */
+    uint32_t kind;
+    uint32_t state;
+    uint32_t requiredBeforeStartup; /* 0 or 1 */
+    uint32_t canRequest;            /* 0 or 1 */
+    uint32_t canOpenSettings;       /* 0 or 1 */
+    uint32_t reserved0;             /* 0 */
+    uint32_t reserved1;
+    OrvexRuntimeOwnedString displayName;
+    OrvexRuntimeOwnedString instruction;
+} OrvexRuntimePlatformPermissionDescriptor;
+
+/* The platform's capability flags, each 0 or 1. */
+typedef struct OrvexRuntimePlatformFeatureCatalog
+{
+    uint32_t size; /* 32 */
+    uint32_t windowCaptureExclusion;
+    uint32_t systemAudioDucking;
+    uint32_t flag3;
+    uint32_t flag4;
+    uint32_t flag5;
+    uint64_t reserved; /* 0 */
+} OrvexRuntimePlatformFeatureCatalog;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimePlatformPermissionDescriptor) == 96,
+                            "OrvexRuntimePlatformPermissionDescriptor size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, kind) == 4,
+                            "OrvexRuntimePlatformPermissionDescriptor.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, state) == 8,
+                            "OrvexRuntimePlatformPermissionDescriptor.state");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, requiredBeforeStartup) == 12,
+                            "OrvexRuntimePlatformPermissionDescriptor.requiredBeforeStartup");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, canRequest) == 16,
+                            "OrvexRuntimePlatformPermissionDescriptor.canRequest");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, canOpenSettings) == 20,
+                            "OrvexRuntimePlatformPermissionDescriptor.canOpenSettings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, reserved0) == 24,
+                            "OrvexRuntimePlatformPermissionDescriptor.reserved0");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, displayName) == 32,
+                            "OrvexRuntimePlatformPermissionDescriptor.displayName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, instruction) == 64,
+                            "OrvexRuntimePlatformPermissionDescriptor.instruction");
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimePlatformFeatureCatalog) == 32, "OrvexRuntimePlatformFeatureCatalog size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, windowCaptureExclusion) == 4,
+                            "OrvexRuntimePlatformFeatureCatalog.windowCaptureExclusion");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, systemAudioDucking) == 8,
+                            "OrvexRuntimePlatformFeatureCatalog.systemAudioDucking");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, flag3) == 12,
+                            "OrvexRuntimePlatformFeatureCatalog.flag3");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, flag4) == 16,
+                            "OrvexRuntimePlatformFeatureCatalog.flag4");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, flag5) == 20,
+                            "OrvexRuntimePlatformFeatureCatalog.flag5");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, reserved) == 24,
+                            "OrvexRuntimePlatformFeatureCatalog.reserved");
+
+/* Receives each state the platform reports for a permission asked for use; may run
+ * on any thread, also after the request export has returned. */
+typedef void (*OrvexRuntimePlatformPermissionCallback)(void* context, uint32_t state);
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_platform_permission_get_count(uint32_t* count);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_platform_permission_get(uint32_t index, OrvexRuntimePlatformPermissionDescriptor* descriptor);
+ORVEX_RUNTIME_API void
+orvex_runtime_platform_permission_descriptor_dispose(OrvexRuntimePlatformPermissionDescriptor* descriptor);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_platform_permissions_startup_satisfied(uint32_t* satisfied);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_platform_permission_request(uint32_t kind);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_platform_permission_request_for_use(
+    uint32_t kind, OrvexRuntimePlatformPermissionCallback callback, void* context);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_platform_permission_open_settings(uint32_t kind);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_platform_feature_catalog_get(OrvexRuntimePlatformFeatureCatalog* catalog);
+
+/* Single instance: acquire writes 1 when this process is the primary instance and
+ * 0 when another one runs and has been asked to come forward; consume writes 1 when
+ * a second launch asked this instance to come forward since the last call. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_application_instance_acquire(uint32_t* primary);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_application_activation_consume(uint32_t* activated);
+ORVEX_RUNTIME_API void orvex_runtime_application_instance_release(void);
+
+/* The user's videos folder. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_recording_default_folder(OrvexRuntimeOwnedString* folder);
+
+/* The thumbnail of a file (zero-terminated UTF-16 path) as encoded image bytes;
+ * an empty buffer when there is none. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_file_browser_thumbnail(const OrvexRuntimeChar16* path,
+                                                                          uint32_t size,
+                                                                          OrvexRuntimeOwnedBuffer* thumbnail);
+
+#endif

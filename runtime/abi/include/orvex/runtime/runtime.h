@@ -1,0 +1,10 @@
+#ifndef ORVEX_RUNTIME_RUNTIME_H
+#define ORVEX_RUNTIME_RUNTIME_H
+
+/* Every public header of Orvex.Native.Runtime. */
+
+#include "orvex/runtime/types.h"
+#include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/platform.h"
+
+#endif
