@@ -1,8 +1,12 @@
 #include "foundation/platform/Permissions.h"
 
+#include "foundation/localization/LocalizationCatalog.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -42,6 +46,24 @@ TEST(Permissions, QueryReturnsTheFourKindsInOrder)
             EXPECT_EQ(descriptor.displayNameKey, expected[index].nameKey);
             EXPECT_EQ(descriptor.instructionKey, expected[index].instructionKey);
         }
+    }
+}
+
+TEST(Permissions, KeysHaveTheirEnglishTexts)
+{
+    const std::vector<std::pair<std::wstring, std::wstring>> texts{
+        {L"Screen Recording", L"Allow OrvexStudio to capture displays and application windows, then return here."},
+        {L"Camera", L"Allow OrvexStudio to use cameras added to a production."},
+        {L"Microphone", L"Allow OrvexStudio to use microphones and other audio inputs."},
+        {L"Accessibility", L"OrvexStudio uses system-registered shortcuts and does not require Accessibility access."},
+    };
+    const std::vector<PermissionDescriptor> descriptors = QueryPermissions(false);
+    ASSERT_EQ(descriptors.size(), texts.size());
+    for (std::size_t index = 0; index < texts.size(); ++index)
+    {
+        namespace Localization = Orvex::Native::Core::Localization;
+        EXPECT_EQ(Localization::Text(L"en-US", descriptors[index].displayNameKey), texts[index].first);
+        EXPECT_EQ(Localization::Text(L"en-US", descriptors[index].instructionKey), texts[index].second);
     }
 }
 
