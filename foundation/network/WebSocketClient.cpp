@@ -45,6 +45,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxQueuedMessages = 256;
 constexpr std::uint64_t kMaxQueuedBytes = 16777216;
 constexpr std::size_t kMaxMessagesPerReceive = 32;
+// The most read from the connection in one go.
+constexpr std::uint64_t kReadPieceBytes = 65536;
 // How often a connect in progress looks at the caller's stop token.
 constexpr auto kStopPollInterval = std::chrono::milliseconds(20);
 
@@ -151,9 +153,16 @@ public:
             return false;
         }
 
-        // The certificate must name the host: as an address for IP literals, as a DNS
-        // name otherwise, which also goes out as the server name indication.
+        // The connection object was made with the context's defaults, so the peer check
+        // and the protocol floor are set on it directly. The certificate must name the
+        // host: as an address for IP literals, as a DNS name otherwise, which also goes
+        // out as the server name indication.
         SSL* connection = stream_.next_layer().native_handle();
+        SSL_set_verify(connection, SSL_VERIFY_PEER, nullptr);
+        if (SSL_set_min_proto_version(connection, TLS1_2_VERSION) != 1)
+        {
+            return false;
+        }
         X509_VERIFY_PARAM* parameters = SSL_get0_param(connection);
         beast::error_code notAnAddress;
         net::ip::make_address(target_.host, notAnAddress);
@@ -354,7 +363,8 @@ private:
                     request.insert(name, value);
                 }
             }));
-        stream_.read_message_max(static_cast<std::size_t>(state_->maxMessageBytes));
+        // No limit of Beast's own: ReadNext enforces ours.
+        stream_.read_message_max(0);
         stream_.async_handshake(target_.hostHeader, target_.pathAndQuery,
                                 [this](const beast::error_code& error)
                                 {
@@ -401,15 +411,24 @@ private:
                            });
     }
 
+    // Messages are read piece by piece so that the size limit is ours to enforce: at
+    // most one byte beyond it is ever read, and an oversized message fails as such
+    // rather than as whatever the closing exchange that follows reports.
     void ReadNext()
     {
-        stream_.async_read(buffer_, [this](const beast::error_code& error, std::size_t) { MessageRead(error); });
+        const std::uint64_t limit = state_->maxMessageBytes;
+        const std::uint64_t held = buffer_.size();
+        const std::uint64_t room = held < limit ? limit - held : 0;
+        const auto piece = static_cast<std::size_t>(room < kReadPieceBytes ? room + 1 : kReadPieceBytes);
+        stream_.async_read_some(buffer_, piece,
+                                [this](const beast::error_code& error, std::size_t) { PieceRead(error); });
     }
 
-    void MessageRead(const beast::error_code& error)
+    void PieceRead(const beast::error_code& error)
     {
         HttpResultCode failure = HttpResultCode::Success;
         std::uint32_t native = 0;
+        bool complete = false;
         {
             std::lock_guard lock(state_->mutex);
             if (state_->closed)
@@ -417,11 +436,7 @@ private:
                 return;
             }
             const std::size_t length = buffer_.size();
-            if (error == websocket::error::message_too_big)
-            {
-                failure = HttpResultCode::ResponseTooLarge;
-            }
-            else if (error)
+            if (error)
             {
                 // Before the connection opened any failure is a failed connect.
                 failure = state_->open ? HttpResultCode::ResponseFailed : HttpResultCode::ConnectionFailed;
@@ -435,6 +450,10 @@ private:
             {
                 failure = HttpResultCode::ResponseTooLarge;
             }
+            else if (!stream_.is_message_done())
+            {
+                // More of this message is on its way.
+            }
             else if (state_->queue.size() >= kMaxQueuedMessages || length > kMaxQueuedBytes - state_->queuedBytes)
             {
                 failure = HttpResultCode::ResponseFailed;
@@ -444,13 +463,18 @@ private:
                 state_->queue.push_back(beast::buffers_to_string(buffer_.data()));
                 state_->queuedBytes += length;
                 state_->changed.notify_all();
+                complete = true;
             }
         }
-        buffer_.clear();
         if (failure != HttpResultCode::Success)
         {
+            buffer_.clear();
             Fail(failure, native);
             return;
+        }
+        if (complete)
+        {
+            buffer_.clear();
         }
         ReadNext();
     }
