@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/core/Export.h"
 #include "foundation/platform/OperationResult.h"
 
 #include <cstdint>
