@@ -556,7 +556,7 @@ ProcessRunResult Run(const ProcessRunRequest& request)
 
     const bool limited = request.timeoutMilliseconds > 0;
     const auto deadline =
-        limited ? started + std::chrono::milliseconds(request.timeoutMilliseconds) : SteadyClock::time_point::max();
+        limited ? Detail::DeadlineAfter(started, request.timeoutMilliseconds) : SteadyClock::time_point::max();
     ProcessWaitResult wait = child.WaitForExit(0);
     for (;;)
     {

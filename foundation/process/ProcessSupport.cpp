@@ -48,15 +48,19 @@ bool CancellationRequested(const CancellationCheck& isCancelled) noexcept
     }
 }
 
-SteadyClock::time_point DeadlineAfter(std::int64_t milliseconds) noexcept
+SteadyClock::time_point DeadlineAfter(SteadyClock::time_point from, std::int64_t milliseconds) noexcept
 {
-    const auto now = SteadyClock::now();
-    const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::time_point::max() - now);
+    const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::time_point::max() - from);
     if (milliseconds >= room.count())
     {
         return SteadyClock::time_point::max();
     }
-    return now + std::chrono::milliseconds(milliseconds);
+    return from + std::chrono::milliseconds(milliseconds);
+}
+
+SteadyClock::time_point DeadlineAfter(std::int64_t milliseconds) noexcept
+{
+    return DeadlineAfter(SteadyClock::now(), milliseconds);
 }
 
 namespace

@@ -63,8 +63,9 @@ bool CancellationRequested(const CancellationCheck& isCancelled) noexcept;
 BytePipeResult WriteAllBeforeDeadline(int fd, std::span<const std::uint8_t> bytes, SteadyClock::time_point deadline,
                                       const CancellationCheck& isCancelled, const std::atomic<bool>* stopFlag) noexcept;
 
-// now + milliseconds, saturating far in the future.
+// from + milliseconds (now when not given), saturating far in the future.
 SteadyClock::time_point DeadlineAfter(std::int64_t milliseconds) noexcept;
+SteadyClock::time_point DeadlineAfter(SteadyClock::time_point from, std::int64_t milliseconds) noexcept;
 
 // Where the spawned child's standard streams go: a descriptor of ours (dup2'ed), or
 // /dev/null when -1.
