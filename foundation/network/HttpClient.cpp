@@ -436,7 +436,9 @@ HttpResult BuildHeaderList(const HttpRequest& request, const HopPlan& plan, cons
                            HeaderList& headers)
 {
     headers.Release();
-    std::string line;
+    // Every line is wiped once added; WipedString also covers a line left half-built.
+    WipedString composed;
+    std::string& line = composed.value;
     try
     {
         line = "Accept: application/json";

@@ -529,6 +529,65 @@ struct Connection
     }
 };
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text) noexcept
+{
+    std::size_t index = 0;
+    while (index < text.size())
+    {
+        const auto lead = static_cast<unsigned char>(text[index]);
+        if (lead < 0x80)
+        {
+            ++index;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t scalar = 0;
+        std::uint32_t smallest = 0;
+        if ((lead & 0xE0) == 0xC0)
+        {
+            length = 2;
+            scalar = lead & 0x1F;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xF0) == 0xE0)
+        {
+            length = 3;
+            scalar = lead & 0x0F;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xF8) == 0xF0)
+        {
+            length = 4;
+            scalar = lead & 0x07;
+            smallest = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+        if (text.size() - index < length)
+        {
+            return false;
+        }
+        for (std::size_t offset = 1; offset < length; ++offset)
+        {
+            const auto next = static_cast<unsigned char>(text[index + offset]);
+            if ((next & 0xC0) != 0x80)
+            {
+                return false;
+            }
+            scalar = (scalar << 6) | (next & 0x3F);
+        }
+        if (scalar < smallest || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
+        {
+            return false;
+        }
+        index += length;
+    }
+    return true;
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) noexcept
 {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
@@ -653,6 +712,11 @@ public:
             if (text.size() > state.maxMessageBytes)
             {
                 return Result(HttpResultCode::ResponseTooLarge);
+            }
+            // A text message must be UTF-8; a peer would fail the connection otherwise.
+            if (!IsValidUtf8(text))
+            {
+                return Result(HttpResultCode::InvalidRequest);
             }
             state.sendDone = false;
             state.sendCode = HttpResultCode::Success;

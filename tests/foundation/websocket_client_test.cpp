@@ -334,9 +334,16 @@ TEST_F(WebSocketClientTest, MessageSizeLimitsBothWays)
     request.maxMessageBytes = 16;
     ASSERT_EQ(client->Connect(request).code, HttpResultCode::Success);
 
-    // Sending one byte too many is refused and leaves the connection as it was.
+    // Sending one byte too many, or text that is not UTF-8, is refused and leaves the
+    // connection as it was.
     EXPECT_EQ(client->SendText(std::string(17, 'a')).code, HttpResultCode::ResponseTooLarge);
     EXPECT_TRUE(client->Connected());
+    for (const char* notUtf8 : {"\xff", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "ab\xe2\x82"})
+    {
+        SCOPED_TRACE(notUtf8);
+        EXPECT_EQ(client->SendText(notUtf8).code, HttpResultCode::InvalidRequest);
+        EXPECT_TRUE(client->Connected());
+    }
     EXPECT_EQ(client->SendText(std::string("echo:") + std::string(11, 'k')).code, HttpResultCode::Success);
     Collected collected = ReceiveUntil(*client, [](const Collected& c) { return !c.messages.empty(); });
     EXPECT_THAT(collected.messages, ElementsAre(std::string(11, 'k')));
@@ -382,12 +389,17 @@ TEST_F(WebSocketClientTest, CloseEndsTheConnectionAndLaterCallsAreCancelled)
     EXPECT_EQ(client->ReceiveAvailable(messages, closed).code, HttpResultCode::Cancelled);
     EXPECT_TRUE(closed);
 
-    // A new connect replaces the closed one.
-    ASSERT_EQ(client->Connect(Request(url)).code, HttpResultCode::Success);
-    EXPECT_EQ(client->SendText("echo:again").code, HttpResultCode::Success);
-    const Collected collected = ReceiveUntil(*client, [](const Collected& c) { return !c.messages.empty(); });
-    EXPECT_THAT(collected.messages, ElementsAre("again"));
-    EXPECT_EQ(server.Handshakes().size(), 2u);
+    // A new connect replaces the closed one, and an open one too.
+    for (const char* text : {"again", "once more"})
+    {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(client->Connect(Request(url)).code, HttpResultCode::Success);
+        EXPECT_EQ(client->SendText(std::string("echo:") + text).code, HttpResultCode::Success);
+        const Collected collected = ReceiveUntil(*client, [](const Collected& c) { return !c.messages.empty(); });
+        EXPECT_THAT(collected.messages, ElementsAre(text));
+        EXPECT_FALSE(collected.closed);
+    }
+    EXPECT_EQ(server.Handshakes().size(), 3u);
 }
 
 TEST_F(WebSocketClientTest, CloseFromAnotherThreadWakesAWaitingReceive)
