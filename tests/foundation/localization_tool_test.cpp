@@ -191,7 +191,11 @@ TEST_F(LocalizationTool, CheckReportsUnknownKeyLiteralsWithFileAndLine)
               "auto upper = \"native.0123456789ABCDEF\";\n"                                  // 14
               "auto longer = \"native.0123456789abcdef0\";\n"                                // 15
               "auto escaped = \"native.\\x30123456789abcdef\";\n"                            // 16
-              "auto knownUnit = L\"native.Unit.0123456789ab\";\n");                          // 17
+              "auto knownUnit = L\"native.Unit.0123456789ab\";\n"                            // 17
+              "std::wstring UiMessage(std::wstring_view key);\n"                             // 18
+              "auto ui = UiMessage(L\"missing.ui\");\n"                                      // 19
+              "auto uiKnown = Runtime::UiMessage(L\"known.dotted\");\n"                      // 20
+              "auto uiEscaped = UiMessage(L\"missing\\x2eescaped\");\n");                    // 21
     WriteFile(root_ / "src" / "area" / "Uses.h", "#pragma once\ninline auto header = L\"native.bbbbbbbbbbbbbbbb\";\n");
     WriteFile(root_ / "src" / "generator" / "Tool.cpp", "auto skipped = L\"native.1111111111111111\";\n");
     WriteFile(root_ / "src" / "notes.txt", "native.2222222222222222\n");
@@ -205,12 +209,13 @@ TEST_F(LocalizationTool, CheckReportsUnknownKeyLiteralsWithFileAndLine)
              uses + ":9: error: localization key \"missing.dotted\"",
              uses + ":10: error: localization key \"missing.nested\"",
              uses + ":13: error: localization key \"native.Other.0123456789ab\"",
+             uses + ":19: error: localization key \"missing.ui\"",
              (root_ / "src" / "area" / "Uses.h").string() + ":2: error: localization key \"native.bbbbbbbbbbbbbbbb\"",
          })
     {
         EXPECT_NE(std::string::npos, run.output.find(expected)) << expected << "\n" << run.output;
     }
-    EXPECT_EQ(6u, CountLines(run.output, ": error: ")) << run.output;
+    EXPECT_EQ(7u, CountLines(run.output, ": error: ")) << run.output;
     EXPECT_FALSE(fs::exists(root_ / "out" / "check.stamp"));
 }
 

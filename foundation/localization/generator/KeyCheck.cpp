@@ -18,17 +18,20 @@
 //     forms: "native." and 16 lower-case hexadecimal digits, or "native.", a source
 //     unit name (an ASCII letter, then letters and digits), "." and 12 lower-case
 //     hexadecimal digits. These forms are used for nothing but keys.
-//  2. A string literal that is, on its own, the second argument (the key argument)
-//     of a call written `Localization::Text(...)` or `Localization::Failure(...)`
-//     (any qualification before `Localization::`). The argument must be one literal
-//     token followed by "," or ")" at the call's own nesting level; an argument
-//     built from several pieces is not a literal and is not checked.
+//  2. A string literal that is, on its own, the key argument of a call to one of the
+//     localization functions: the second argument of a call written
+//     `Localization::Text(...)` or `Localization::Failure(...)` (any qualification
+//     before `Localization::`), and the first argument of `UiMessage(...)` (the
+//     runtime's interface-language lookup; any or no qualification). The argument
+//     must be one literal token followed by "," or ")" at the call's own nesting
+//     level; an argument built from several pieces is not a literal and is not
+//     checked.
 //
-// Not checked, by design: concatenated or escaped literals, keys held in variables
-// or built at run time, and unqualified calls (after a using-declaration). A literal
-// that counts must be a key of the en-US catalog sources; any that is not is
-// reported, and the check also fails on every problem of the catalog sources
-// themselves (duplicate keys among others).
+// Not checked, by design: concatenated literals, literals with escape sequences,
+// keys held in variables or built at run time, and unqualified calls of Text and
+// Failure (after a using-declaration). A literal that counts must be a key of the
+// en-US catalog sources; any that is not is reported, and the check also fails on
+// every problem of the catalog sources themselves (duplicate keys among others).
 
 #include "foundation/localization/generator/CatalogSources.h"
 #include "foundation/localization/generator/CatalogTool.h"
@@ -334,22 +337,48 @@ bool IsPunctuation(const Token& token, std::string_view text)
     return token.kind == TokenKind::Punctuation && token.text == text;
 }
 
-// At `index` the tokens read `Localization :: (Text|Failure) (`: returns the index of
-// the key argument's literal when it stands alone as the second argument.
+// The calls whose key argument is checked, and which argument that is.
+struct KeyFunction
+{
+    std::string_view name;
+    bool needsLocalizationQualifier;
+    std::size_t keyArgument;
+};
+
+constexpr KeyFunction kKeyFunctions[] = {
+    {"Text", true, 1},
+    {"Failure", true, 1},
+    {"UiMessage", false, 0},
+};
+
+// At `index` the tokens read one of the calls above (`Localization :: Text (` and so
+// on): returns the index of the key argument's literal when it stands alone.
 bool FindKeyArgument(const std::vector<Token>& tokens, std::size_t index, std::size_t& literal)
 {
-    if (index + 3 >= tokens.size() || tokens[index].kind != TokenKind::Identifier ||
-        tokens[index].text != "Localization" || !IsPunctuation(tokens[index + 1], "::") ||
-        tokens[index + 2].kind != TokenKind::Identifier ||
-        (tokens[index + 2].text != "Text" && tokens[index + 2].text != "Failure") ||
-        !IsPunctuation(tokens[index + 3], "("))
+    if (index + 1 >= tokens.size() || tokens[index].kind != TokenKind::Identifier ||
+        !IsPunctuation(tokens[index + 1], "("))
+    {
+        return false;
+    }
+    const KeyFunction* function = nullptr;
+    for (const KeyFunction& candidate : kKeyFunctions)
+    {
+        if (tokens[index].text == candidate.name)
+        {
+            function = &candidate;
+        }
+    }
+    if (function == nullptr ||
+        (function->needsLocalizationQualifier &&
+         (index < 2 || !IsPunctuation(tokens[index - 1], "::") || tokens[index - 2].kind != TokenKind::Identifier ||
+          tokens[index - 2].text != "Localization")))
     {
         return false;
     }
     int depth = 0;
     std::size_t argument = 0;
-    std::size_t argumentStart = index + 4;
-    for (std::size_t cursor = index + 4; cursor < tokens.size(); ++cursor)
+    std::size_t argumentStart = index + 2;
+    for (std::size_t cursor = index + 2; cursor < tokens.size(); ++cursor)
     {
         const Token& token = tokens[cursor];
         if (token.kind != TokenKind::Punctuation)
@@ -367,9 +396,10 @@ bool FindKeyArgument(const std::vector<Token>& tokens, std::size_t index, std::s
         }
         else if (depth == 0 && (ch == ',' || ch == ')'))
         {
-            if (argument == 1)
+            if (argument == function->keyArgument)
             {
-                if (cursor == argumentStart + 1 && tokens[argumentStart].kind == TokenKind::String)
+                if (cursor == argumentStart + 1 && tokens[argumentStart].kind == TokenKind::String &&
+                    !tokens[argumentStart].escaped)
                 {
                     literal = argumentStart;
                     return true;
