@@ -234,6 +234,12 @@ struct ChildProcess::Impl
         }
         {
             std::lock_guard guard(waitLock);
+            // A child reaped behind our back (SIGCHLD ignored by the host, say) is no
+            // longer ours: its pid may already name someone else's group.
+            if (pid > 0 && !reaped && !SnapshotLocked().valid)
+            {
+                reaped = true;
+            }
             if (pid > 0 && !reaped)
             {
                 // The leader is not reaped yet (at most a zombie), so the group id is
@@ -472,7 +478,13 @@ ProcessWaitResult ChildProcess::TerminateAndWait(std::int32_t /*exitCode*/, std:
     {
         std::lock_guard guard(impl_->waitLock);
         const ChildProcessSnapshot snapshot = impl_->SnapshotLocked();
-        if (snapshot.valid && snapshot.exited)
+        if (!snapshot.valid)
+        {
+            // Not observable means no longer ours (ECHILD): never signal a pid that
+            // may have been reused.
+            return ProcessWaitResult{ProcessWaitStatus::Failed, 0, snapshot.nativeError};
+        }
+        if (snapshot.exited)
         {
             return ProcessWaitResult{ProcessWaitStatus::Exited, snapshot.exitCode, 0};
         }

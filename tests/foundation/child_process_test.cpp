@@ -280,6 +280,26 @@ TEST(ChildProcessTest, AnExitedLeaderKeepsItsGroupUntilTheOwnerKillsIt)
     EXPECT_NE(ProcessState(leader), std::optional<char>('Z'));
 }
 
+TEST(ChildProcessTest, AChildReapedElsewhereIsNeverSignalled)
+{
+    // With SIGCHLD ignored the system reaps children itself; their pids are free for
+    // reuse, so neither a wait nor a kill may treat them as ours.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous = {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
+    {
+        ChildProcess child = StartOrFail(HelperRequest({"exit", "0"}));
+        const ProcessWaitResult wait = child.WaitForExit(10000);
+        EXPECT_EQ(wait.status, ProcessWaitStatus::Failed);
+        EXPECT_EQ(wait.nativeError, static_cast<std::uint32_t>(ECHILD));
+        const ProcessWaitResult kill = child.TerminateAndWait(0, 0);
+        EXPECT_EQ(kill.status, ProcessWaitStatus::Failed);
+        EXPECT_EQ(kill.nativeError, static_cast<std::uint32_t>(ECHILD));
+    }
+    ::sigaction(SIGCHLD, &previous, nullptr);
+}
+
 TEST(ChildProcessTest, DestroyingARunningChildKillsIt)
 {
     pid_t pid = 0;
