@@ -57,6 +57,13 @@ std::int32_t ExitCodeFromWaitStatus(int status) noexcept
     return 1;
 }
 
+// Signal 0 only asks whether any process (zombies included) is in the group; it
+// spares the /proc scan for the common child that started nothing of its own.
+bool GroupHasMembers(pid_t group) noexcept
+{
+    return ::kill(-group, 0) == 0 || errno == EPERM;
+}
+
 bool HasNul(std::string_view text) noexcept
 {
     return text.find('\0') != std::string_view::npos;
@@ -265,7 +272,8 @@ struct ChildProcess::Impl
                 // Killed members of the group end asynchronously; give them up to a
                 // second so that none outlives the owner.
                 const auto limit = SteadyClock::now() + std::chrono::seconds(1);
-                while (Detail::CountLiveProcessGroupMembers(pid) > 0 && SteadyClock::now() < limit)
+                while (GroupHasMembers(pid) && Detail::CountLiveProcessGroupMembers(pid) > 0 &&
+                       SteadyClock::now() < limit)
                 {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
