@@ -438,6 +438,7 @@ public:
         // (only the part it uses is ever touched).
         values_.reserve(16);
         members_.reserve(16);
+        keys_.reserve(16);
         SkipWhitespace();
         if (!ParseValue(0, Target{Slot::Root, 0}))
         {
@@ -628,9 +629,10 @@ private:
         const std::size_t count = members_.size() - frame;
         if (count < kLinearDuplicateScanLimit)
         {
+            const MemberKey key = KeyOf(name);
             for (std::size_t i = frame; i < members_.size(); ++i)
             {
-                if (SameName(members_[i].first, name))
+                if (keys_[i] == key && (name.size() <= 8 || SameName(members_[i].first, name)))
                 {
                     return true;
                 }
@@ -701,20 +703,21 @@ private:
             std::string_view name;
             if (!ParseString(name))
             {
-                members_.resize(frame);
+                PopMembers(frame);
                 return false;
             }
             if (IsDuplicate(frame, name, table))
             {
-                members_.resize(frame);
+                PopMembers(frame);
                 return Fail(JsonFault::DuplicateProperty);
             }
             const std::size_t index = members_.size();
             members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+            keys_.push_back(KeyOf(name));
             SkipWhitespace();
             if (position_ == end_ || *position_ != ':')
             {
-                members_.resize(frame);
+                PopMembers(frame);
                 return Fail(JsonFault::MissingColon);
             }
             if (!table.empty())
@@ -724,7 +727,7 @@ private:
             ++position_;
             if (!ParseValue(depth + 1, Target{Slot::Member, index}))
             {
-                members_.resize(frame);
+                PopMembers(frame);
                 return false;
             }
             SkipWhitespace();
@@ -739,14 +742,14 @@ private:
                 ++position_;
                 break;
             }
-            members_.resize(frame);
+            PopMembers(frame);
             return Fail(JsonFault::ObjectMissingComma);
         }
         JsonValue& out = At(target);
         ::new (&out.object_) JsonObject();
         out.type_ = JsonType::Object;
         FinishObject(frame, out.object_.members_);
-        members_.resize(frame);
+        PopMembers(frame);
         return true;
     }
 
@@ -760,8 +763,11 @@ private:
         bool sorted = true;
         for (std::size_t i = 1; i < count && sorted; ++i)
         {
-            sorted =
-                NameLess(first[static_cast<std::ptrdiff_t>(i - 1)].first, first[static_cast<std::ptrdiff_t>(i)].first);
+            const std::uint64_t before = keys_[frame + i - 1].prefix;
+            const std::uint64_t after = keys_[frame + i].prefix;
+            sorted = before != after ? before < after
+                                     : NameLess(first[static_cast<std::ptrdiff_t>(i - 1)].first,
+                                                first[static_cast<std::ptrdiff_t>(i)].first);
         }
         if (sorted)
         {
@@ -773,7 +779,7 @@ private:
         order_.resize(count);
         for (std::size_t i = 0; i < count; ++i)
         {
-            order_[i] = SortKey{NamePrefix(first[static_cast<std::ptrdiff_t>(i)].first), static_cast<std::uint32_t>(i)};
+            order_[i] = SortKey{keys_[frame + i].prefix, static_cast<std::uint32_t>(i)};
         }
         std::sort(order_.begin(), order_.end(),
                   [&first](const SortKey& a, const SortKey& b)
@@ -796,9 +802,27 @@ private:
         std::uint32_t index;
     };
 
+    // A member name's length and first eight bytes, kept beside each member on the stack:
+    // equal keys are the only candidates for equal names, and names of up to eight
+    // bytes are equal exactly when their keys are.
+    struct MemberKey
+    {
+        std::uint64_t prefix;
+        std::size_t size;
+        bool operator==(const MemberKey&) const = default;
+    };
+
+    static MemberKey KeyOf(std::string_view name) noexcept { return MemberKey{NamePrefix(name), name.size()}; }
+
+    void PopMembers(std::size_t frame)
+    {
+        members_.resize(frame);
+        keys_.resize(frame);
+    }
+
     // The first eight bytes of a name as a big-endian number (zero-padded), which orders
     // like the bytes themselves.
-    static std::uint64_t NamePrefix(const std::string& name) noexcept
+    static std::uint64_t NamePrefix(std::string_view name) noexcept
     {
         std::uint64_t raw = 0;
         std::memcpy(&raw, name.data(), name.size() < 8 ? name.size() : 8);
@@ -1151,6 +1175,7 @@ private:
     std::vector<JsonValue> values_;
     std::vector<JsonObject::value_type> members_;
     std::vector<SortKey> order_;
+    std::vector<MemberKey> keys_;
     JsonValue* root_ = nullptr;
     std::string scratch_;
 };
