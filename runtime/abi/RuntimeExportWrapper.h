@@ -33,8 +33,7 @@ void RecordBoundaryFailure(BoundaryFailureKind kind, const char* text) noexcept;
 // when even that cannot be built, the bare record: size 184, code 8, all else zero.
 OrvexRuntimeStatus BoundaryFailureStatus(BoundaryFailureKind kind, const char* text) noexcept;
 
-template <typename Implementation>
-OrvexRuntimeStatus GuardStatusExport(Implementation&& implementation) noexcept
+template <typename Implementation> OrvexRuntimeStatus GuardStatusExport(Implementation&& implementation) noexcept
 {
     try
     {
@@ -54,8 +53,7 @@ OrvexRuntimeStatus GuardStatusExport(Implementation&& implementation) noexcept
     }
 }
 
-template <typename Implementation>
-void GuardVoidExport(Implementation&& implementation) noexcept
+template <typename Implementation> void GuardVoidExport(Implementation&& implementation) noexcept
 {
     try
     {

@@ -121,16 +121,50 @@ OrvexRuntimeErrorCategory CategoryForCode(OrvexRuntimeStatusCode code) noexcept
 
 // Technical wording that must not reach the user; checked against the lowered text.
 constexpr std::wstring_view RequestFragments[] = {
-    L"abi",          L"typed runtime abi", L"native abi",     L"contract",   L"native domain",
-    L"native",       L"provider",          L"provider abi",   L"runtime",    L"x0",
-    L"g0",           L"w1",                L"w2",             L"ops0",       L"sha-256",
-    L"dpapi",        L"schema",            L"payload",        L"manifest",   L"database",
-    L"sqlite",       L"secret",            L"token",          L"endpoint",   L"url",
-    L"http",         L"winhttp",           L"stack",          L"ffmpeg",     L"whisper",
-    L"vosk",         L"dll",               L"sdk",            L"admitted",   L"atomically",
-    L"hash",         L"codec context",     L"did not match the", L"handle pointer",
-    L"handle has the wrong shape",         L"stale handle",   L"argument vector",
-    L"output pointer", L"output flag",
+    L"abi",
+    L"typed runtime abi",
+    L"native abi",
+    L"contract",
+    L"native domain",
+    L"native",
+    L"provider",
+    L"provider abi",
+    L"runtime",
+    L"x0",
+    L"g0",
+    L"w1",
+    L"w2",
+    L"ops0",
+    L"sha-256",
+    L"dpapi",
+    L"schema",
+    L"payload",
+    L"manifest",
+    L"database",
+    L"sqlite",
+    L"secret",
+    L"token",
+    L"endpoint",
+    L"url",
+    L"http",
+    L"winhttp",
+    L"stack",
+    L"ffmpeg",
+    L"whisper",
+    L"vosk",
+    L"dll",
+    L"sdk",
+    L"admitted",
+    L"atomically",
+    L"hash",
+    L"codec context",
+    L"did not match the",
+    L"handle pointer",
+    L"handle has the wrong shape",
+    L"stale handle",
+    L"argument vector",
+    L"output pointer",
+    L"output flag",
 };
 
 // Wording that shows a file path, an address or a system error.
@@ -154,9 +188,8 @@ std::wstring SanitizeUserVisibleRuntimeText(std::wstring text)
             character = static_cast<wchar_t>(character - L'A' + L'a');
         }
     }
-    const auto contains = [&lowered](std::wstring_view fragment) {
-        return lowered.find(fragment) != std::wstring::npos;
-    };
+    const auto contains = [&lowered](std::wstring_view fragment)
+    { return lowered.find(fragment) != std::wstring::npos; };
     if (std::any_of(std::begin(RequestFragments), std::end(RequestFragments), contains))
     {
         return L"Request could not be completed.";
@@ -186,8 +219,7 @@ OrvexRuntimeOwnedString MakeOwnedString(std::wstring_view text)
 namespace
 {
 
-template <typename Byte>
-OrvexRuntimeOwnedBuffer MakeBufferFrom(const std::vector<Byte>& bytes)
+template <typename Byte> OrvexRuntimeOwnedBuffer MakeBufferFrom(const std::vector<Byte>& bytes)
 {
     OrvexRuntimeOwnedBuffer value = EmptyOwnedBuffer();
     if (bytes.empty())

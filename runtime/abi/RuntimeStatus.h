@@ -52,12 +52,12 @@ inline constexpr OrvexRuntimeErrorCategory DeriveCategory = ORVEX_RUNTIME_CATEGO
 // rule; the technical detail and the native error are accepted for the callers'
 // sake and stored nowhere. Throws only when memory runs out or a text is not valid
 // Unicode; nothing it allocated is left behind then.
-OrvexRuntimeStatus MakeStatus(OrvexRuntimeStatusCode code, std::wstring message, std::wstring technicalDetails = {},
-                              std::uint32_t nativeError = 0, OrvexRuntimeErrorCategory category = DeriveCategory,
-                              OrvexRuntimeErrorSeverity severity = ORVEX_RUNTIME_SEVERITY_ERROR,
-                              OrvexRuntimeErrorRecoverability recoverability =
-                                  ORVEX_RUNTIME_RECOVERABILITY_ABANDON_OPERATION,
-                              std::wstring component = {}, std::wstring operation = {});
+OrvexRuntimeStatus
+MakeStatus(OrvexRuntimeStatusCode code, std::wstring message, std::wstring technicalDetails = {},
+           std::uint32_t nativeError = 0, OrvexRuntimeErrorCategory category = DeriveCategory,
+           OrvexRuntimeErrorSeverity severity = ORVEX_RUNTIME_SEVERITY_ERROR,
+           OrvexRuntimeErrorRecoverability recoverability = ORVEX_RUNTIME_RECOVERABILITY_ABANDON_OPERATION,
+           std::wstring component = {}, std::wstring operation = {});
 
 // A success without any text: no allocation, correlation id 0.
 OrvexRuntimeStatus OkStatus() noexcept;

@@ -43,8 +43,7 @@ private:
 // True when a record handed to a get export may be filled: its size field holds
 // the record's size and it owns nothing yet. A record still filled from an earlier
 // call is refused, since filling it again would lose what it owns.
-template <typename Record>
-bool IsEmptyRecordOfSize(const Record* record) noexcept
+template <typename Record> bool IsEmptyRecordOfSize(const Record* record) noexcept
 {
     return record != nullptr && record->size == sizeof(Record) && record->owner == nullptr;
 }

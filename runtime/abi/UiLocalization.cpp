@@ -31,7 +31,8 @@ std::wstring StartupUiLanguage()
 
 const UiLocale& InterfaceLocale()
 {
-    static const UiLocale locale = [] {
+    static const UiLocale locale = []
+    {
         UiLocale decided;
         std::wstring resolved;
         decided.result = Core::Localization::ResolveLanguage(StartupUiLanguage(), resolved);

@@ -15,8 +15,7 @@ std::atomic<std::shared_ptr<DiagnosticSink>>& SinkSlot() noexcept
     return *slot;
 }
 
-template <typename Call>
-void WithSink(Call&& call) noexcept
+template <typename Call> void WithSink(Call&& call) noexcept
 {
     try
     {
@@ -49,9 +48,8 @@ void CrashDumpService::AppendDiagnosticBreadcrumb(const std::wstring& category, 
                                                   const std::wstring& message, std::uint64_t correlation,
                                                   std::uint64_t secondaryCorrelation) noexcept
 {
-    WithSink([&](DiagnosticSink& sink) {
-        sink.Breadcrumb(category, operation, message, correlation, secondaryCorrelation);
-    });
+    WithSink([&](DiagnosticSink& sink)
+             { sink.Breadcrumb(category, operation, message, correlation, secondaryCorrelation); });
 }
 
 void CrashDumpService::WriteDiagnosticReport(const CrashDiagnosticRecord& record) noexcept

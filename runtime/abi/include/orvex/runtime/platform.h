@@ -69,7 +69,8 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, d
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformPermissionDescriptor, instruction) == 64,
                             "OrvexRuntimePlatformPermissionDescriptor.instruction");
 
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimePlatformFeatureCatalog) == 32, "OrvexRuntimePlatformFeatureCatalog size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimePlatformFeatureCatalog) == 32,
+                            "OrvexRuntimePlatformFeatureCatalog size");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, windowCaptureExclusion) == 4,
                             "OrvexRuntimePlatformFeatureCatalog.windowCaptureExclusion");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, systemAudioDucking) == 8,
@@ -82,6 +83,27 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, flag5) 
                             "OrvexRuntimePlatformFeatureCatalog.flag5");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePlatformFeatureCatalog, reserved) == 24,
                             "OrvexRuntimePlatformFeatureCatalog.reserved");
+
+/* The release-update panel's state: three truth values (0 or 1) and eight texts,
+ * in the order the operations service defines. */
+typedef struct OrvexRuntimeReleaseUpdateSnapshot
+{
+    uint32_t size; /* 272 */
+    uint32_t flag1;
+    uint32_t flag2;
+    uint32_t flag3;
+    OrvexRuntimeOwnedString texts[8];
+} OrvexRuntimeReleaseUpdateSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReleaseUpdateSnapshot) == 272, "OrvexRuntimeReleaseUpdateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReleaseUpdateSnapshot, flag1) == 4,
+                            "OrvexRuntimeReleaseUpdateSnapshot.flag1");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReleaseUpdateSnapshot, flag2) == 8,
+                            "OrvexRuntimeReleaseUpdateSnapshot.flag2");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReleaseUpdateSnapshot, flag3) == 12,
+                            "OrvexRuntimeReleaseUpdateSnapshot.flag3");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReleaseUpdateSnapshot, texts) == 16,
+                            "OrvexRuntimeReleaseUpdateSnapshot.texts");
 
 /* Receives each state the platform reports for a permission asked for use; may run
  * on any thread, also after the request export has returned. */
@@ -112,8 +134,15 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_recording_default_folder(Orve
 
 /* The thumbnail of a file (zero-terminated UTF-16 path) as encoded image bytes;
  * an empty buffer when there is none. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_file_browser_thumbnail(const OrvexRuntimeChar16* path,
-                                                                          uint32_t size,
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_file_browser_thumbnail(const OrvexRuntimeChar16* path, uint32_t size,
                                                                           OrvexRuntimeOwnedBuffer* thumbnail);
+
+/* The release-update panel (a runtime handle is needed): action 1 to 5 with an
+ * optional zero-terminated text, and the panel's snapshot, freed with its dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_release_update_command(OrvexRuntimeHandle runtime, uint32_t action,
+                                                                          const OrvexRuntimeChar16* text);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_release_update_snapshot(OrvexRuntimeHandle runtime,
+                                                                           OrvexRuntimeReleaseUpdateSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_release_update_snapshot_dispose(OrvexRuntimeReleaseUpdateSnapshot* snapshot);
 
 #endif

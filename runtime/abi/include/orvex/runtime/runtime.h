@@ -3,8 +3,8 @@
 
 /* Every public header of Orvex.Native.Runtime. */
 
-#include "orvex/runtime/types.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/platform.h"
+#include "orvex/runtime/types.h"
 
 #endif
