@@ -1,0 +1,303 @@
+#pragma once
+
+// The runtime's one application session: the frame of its construction (the
+// start-up outcome, the ordered stage table and its timing marks), of its
+// destruction (the ordered shutdown table around the drain of host calls,
+// operations and callbacks), the host's callbacks and events, start-up
+// cancellation and restart, and the activity counts behind quiescence.
+//
+// Areas of the engine plug into the frame through rows of the two tables
+// (ApplicationSessionTables); each area adds its rows when it is built. An area
+// without rows has nothing that could fail, so its outcome reads "not failed" and
+// none of its timing marks is logged.
+
+#include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/types.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Orvex::Native::Runtime
+{
+
+class ApplicationSession;
+
+// The areas whose start-up failures the outcome records.
+enum class StartupArea : std::uint32_t
+{
+    None = 0,
+    Operations,
+    Core,
+    Graphics,
+    Audio,
+    Output,
+    Replay,
+    Guest,
+    Integrations,
+    SourceProviders,
+};
+
+// What construction found: per area a failed flag and a user message, the core
+// failure's detail and native error, and the notice shown when saved content could
+// not be rendered. Written by construction (and, for guest and source providers,
+// by first-run collection creation); nothing clears it.
+struct StartupOutcome
+{
+    bool coreStartupFailed = false;
+    bool graphicsStartupFailed = false;
+    bool audioStartupFailed = false;
+    bool outputStartupFailed = false;
+    bool replayStartupFailed = false;
+    bool guestStartupFailed = false;
+    bool integrationsStartupFailed = false;
+    bool sourceProvidersStartupFailed = false;
+    bool operationsStartupFailed = false;
+    std::wstring startupContentNotice;
+    std::wstring coreStartupMessage;
+    std::wstring coreStartupDetail;
+    std::uint32_t coreStartupNativeError = 0;
+    std::wstring graphicsStartupMessage;
+    std::wstring audioStartupMessage;
+    std::wstring outputStartupMessage;
+    std::wstring replayStartupMessage;
+    std::wstring guestStartupMessage;
+    std::wstring integrationsStartupMessage;
+    std::wstring sourceProvidersStartupMessage;
+    std::wstring operationsStartupMessage;
+
+    // False for StartupArea::None.
+    bool Failed(StartupArea area) const noexcept;
+    // Sets the area's flag and message; None records nothing.
+    void RecordFailure(StartupArea area, std::wstring message);
+};
+
+// What a start-up stage works with.
+class StartupContext
+{
+public:
+    StartupContext(ApplicationSession& session, StartupOutcome& outcome) noexcept;
+
+    ApplicationSession& Session() noexcept { return session; }
+    StartupOutcome& Outcome() noexcept { return outcome; }
+
+    // Logs "<label>: <ms> ms" under "Startup timing" at Info: the whole
+    // milliseconds since the previous mark (or since the payload root was
+    // resolved), rounded toward zero; the mark then moves to now.
+    void Mark(std::wstring_view label);
+
+    // Records a failure that a stage reports without throwing.
+    void Fail(StartupArea area, std::wstring message) { outcome.RecordFailure(area, std::move(message)); }
+    void FailCore(std::wstring message, std::wstring detail, std::uint32_t nativeError);
+
+private:
+    friend class ApplicationSession;
+    ApplicationSession& session;
+    StartupOutcome& outcome;
+    std::chrono::steady_clock::time_point lastMark;
+};
+
+// What happens to an exception that leaves a stage's body.
+enum class StartupFailurePolicy : std::uint32_t
+{
+    // Record the stage's area as failed with the stage's failure message, reset the
+    // area and go on.
+    Record = 1,
+    // Reset the area and go on; nothing is recorded.
+    Swallow = 2,
+    // The exception leaves the constructor.
+    Propagate = 3,
+};
+
+// One row of the start-up table. Rows run in ascending order (rows of one order in
+// the order given).
+struct StartupStage
+{
+    std::uint32_t order = 0;
+    std::wstring name;
+    // The stage does nothing when any of these areas has failed by then.
+    std::vector<StartupArea> requiredAreas;
+    // Where an escaping exception is recorded (policy Record).
+    StartupArea area = StartupArea::None;
+    StartupFailurePolicy onException = StartupFailurePolicy::Record;
+    std::wstring failureMessage;
+    std::function<void(StartupContext&)> run;
+    // Destroys what the stage built, after an exception it recorded or swallowed.
+    std::function<void(ApplicationSession&)> reset;
+};
+
+// A row that only logs a timing mark; always runs, and a failure to log leaves the
+// constructor.
+StartupStage StartupTimingMark(std::uint32_t order, std::wstring label);
+
+enum class ShutdownPhase : std::uint32_t
+{
+    // After the session is marked closing, before the drain of host calls,
+    // operations and callbacks: stops the workers that could start new work.
+    BeforeDrain = 1,
+    // After the drain: completes what must be completed and takes the areas down.
+    AfterDrain = 2,
+    // In the destructor, after BeginDestroy: gives up process-wide registrations.
+    Release = 3,
+};
+
+// One row of the shutdown table; rows of a phase run in ascending order.
+struct ShutdownStep
+{
+    std::uint32_t order = 0;
+    std::wstring name;
+    ShutdownPhase phase = ShutdownPhase::AfterDrain;
+    std::function<void(ApplicationSession&)> run;
+};
+
+struct ApplicationSessionTables
+{
+    std::vector<StartupStage> startup;
+    std::vector<ShutdownStep> shutdown;
+};
+
+// The rows of every area built into this library.
+ApplicationSessionTables DefaultApplicationSessionTables();
+
+// Set once the session has been destroyed and its members released.
+class SessionDestructionSignal
+{
+public:
+    void Signal() noexcept;
+    void Wait() noexcept;
+    bool Signalled() noexcept;
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool destroyed = false;
+};
+
+// True while the calling thread runs a host callback raised by the session.
+bool IsInsideHostCallback() noexcept;
+
+class ApplicationSession
+{
+public:
+    // Builds the session from the host's command line with every area's rows.
+    explicit ApplicationSession(std::vector<std::wstring> arguments);
+    // With the given tables (tests drive their own stages through it).
+    ApplicationSession(std::vector<std::wstring> arguments, ApplicationSessionTables tables);
+    ~ApplicationSession();
+
+    ApplicationSession(const ApplicationSession&) = delete;
+    ApplicationSession& operator=(const ApplicationSession&) = delete;
+
+    const std::vector<std::wstring>& Arguments() const noexcept { return arguments; }
+    const std::filesystem::path& PayloadRoot() const noexcept { return payloadRoot; }
+    const StartupOutcome& Outcome() const noexcept { return outcome; }
+
+    // The status of runtime creation: success unless the core area failed; the
+    // failure writes a diagnostic report and answers code 8.
+    OrvexRuntimeStatus CoreStartupStatus() const;
+
+    // Closes the session to new work, runs the shutdown table's BeforeDrain rows,
+    // waits without limit until no host call, operation or callback remains, runs
+    // the AfterDrain rows and wakes every waiter. Runs once; later calls return at
+    // once. Throws std::runtime_error("Runtime call drain failed") when the drain
+    // cannot run; a row that throws does not stop the rows after it, and the first
+    // such failure is rethrown at the end.
+    void BeginDestroy();
+    bool IsDestroying() const;
+
+    // Host callbacks and events.
+    OrvexRuntimeStatus RegisterDispatcher(const OrvexRuntimeDispatcher& dispatcher);
+    OrvexRuntimeStatus
+    RegisterExternalCommandExecutor(const OrvexRuntimeExternalCommandExecutorRegistration& registration);
+    // Raises an event through the registered dispatcher, outside every session lock
+    // and under a callback lease; nothing without a dispatcher or once destruction
+    // has begun. Never fails.
+    void RaiseEvent(std::uint32_t event, const void* payload, std::uint32_t payloadSize) noexcept;
+
+    struct ExternalCommandExecutor
+    {
+        OrvexRuntimeExternalCommandExecutorCallback callback = nullptr;
+        void* context = nullptr;
+    };
+    ExternalCommandExecutor CopyExternalCommandExecutor() const;
+
+    // Start-up cancellation and restart.
+    OrvexRuntimeStatus CancelStartup();
+    OrvexRuntimeStatus PrepareApplicationRestart();
+    bool IsApplicationRestartPrepared() const;
+    static OrvexRuntimeStatus WaitForRestartParent(const std::vector<std::wstring>& arguments,
+                                                   std::uint32_t timeoutMilliseconds);
+    // Outputs active or in transition; restart preparation refuses while true.
+    bool HasActiveOrTransitioningOutputs() const;
+
+    // Activity counts. The begins refuse once destruction has begun.
+    bool TryBeginRuntimeCall() noexcept;
+    void CompleteRuntimeCall() noexcept;
+    bool TryBeginOperation() noexcept;
+    void CompleteOperation() noexcept;
+    bool WaitForDestroyCallAndCallbackDrain() noexcept;
+    OrvexRuntimeQuiescence QueryQuiescence() const;
+    bool WaitForQuiescence(std::uint32_t timeoutMilliseconds) const;
+    // The automatic switcher reports its runs here; a run keeps the session from
+    // counting as quiescent.
+    void SetAutoSwitcherRunning(bool running) noexcept;
+
+    // Hands a usage signal to the operations area; nothing without one.
+    void RecordUsageSignal(std::uint32_t a, std::uint32_t b, std::uint64_t c) noexcept;
+
+    std::shared_ptr<SessionDestructionSignal> DestructionSignal() const noexcept { return destructionNotice.signal; }
+
+    // Locks other areas share, outermost first: workspace edits, then outputs, then
+    // the lifecycle mutex.
+    std::recursive_mutex& WorkspaceEditMutex() noexcept { return workspaceEditMutex; }
+    std::recursive_mutex& OutputMutex() noexcept { return outputMutex; }
+
+private:
+    struct DestructionNotice
+    {
+        std::shared_ptr<SessionDestructionSignal> signal = std::make_shared<SessionDestructionSignal>();
+        DestructionNotice() = default;
+        DestructionNotice(const DestructionNotice&) = delete;
+        DestructionNotice& operator=(const DestructionNotice&) = delete;
+        ~DestructionNotice() { signal->Signal(); }
+    };
+
+    void RunStartupStages(std::vector<StartupStage>& stages, StartupContext& context);
+    void RunShutdownPhase(ShutdownPhase phase, std::exception_ptr& firstFailure) noexcept;
+    bool IsQuiescentLocked() const noexcept;
+
+    // Declared first so that it is released last: its signal tells the destroy
+    // thread that every member is gone.
+    DestructionNotice destructionNotice;
+
+    std::vector<std::wstring> arguments;
+    std::filesystem::path payloadRoot;
+    StartupOutcome outcome;
+    std::vector<ShutdownStep> shutdownSteps;
+
+    std::recursive_mutex workspaceEditMutex;
+    std::recursive_mutex outputMutex;
+
+    mutable std::mutex lifecycleMutex;
+    mutable std::condition_variable lifecycleChanged;
+    bool destroying = false;
+    bool dispatcherRegistered = false;
+    OrvexRuntimeDispatcher dispatcher{};
+    OrvexRuntimeExternalCommandExecutorCallback executorCallback = nullptr;
+    void* executorContext = nullptr;
+    std::uint32_t runtimeCalls = 0;
+    std::uint32_t openOperations = 0;
+    std::uint32_t callbackLeases = 0;
+    bool startupCancelled = false;
+    bool restartPrepared = false;
+    bool autoSwitcherRunning = false;
+};
+
+} // namespace Orvex::Native::Runtime

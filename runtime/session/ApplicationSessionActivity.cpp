@@ -1,0 +1,146 @@
+// The session's activity counts (host calls, operations, callback leases), the
+// drain that destruction waits on, and quiescence.
+
+#include "runtime/session/ApplicationSession.h"
+
+namespace Orvex::Native::Runtime
+{
+
+bool ApplicationSession::TryBeginRuntimeCall() noexcept
+{
+    try
+    {
+        std::lock_guard lock(lifecycleMutex);
+        if (destroying)
+        {
+            return false;
+        }
+        ++runtimeCalls;
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void ApplicationSession::CompleteRuntimeCall() noexcept
+{
+    try
+    {
+        std::lock_guard lock(lifecycleMutex);
+        if (runtimeCalls > 0)
+        {
+            --runtimeCalls;
+        }
+    }
+    catch (...)
+    {
+        return;
+    }
+    lifecycleChanged.notify_all();
+}
+
+bool ApplicationSession::TryBeginOperation() noexcept
+{
+    try
+    {
+        std::lock_guard lock(lifecycleMutex);
+        if (destroying)
+        {
+            return false;
+        }
+        ++openOperations;
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void ApplicationSession::CompleteOperation() noexcept
+{
+    try
+    {
+        std::lock_guard lock(lifecycleMutex);
+        if (openOperations > 0)
+        {
+            --openOperations;
+        }
+    }
+    catch (...)
+    {
+    }
+    lifecycleChanged.notify_all();
+}
+
+bool ApplicationSession::WaitForDestroyCallAndCallbackDrain() noexcept
+{
+    try
+    {
+        std::unique_lock lock(lifecycleMutex);
+        lifecycleChanged.wait(lock, [this] { return runtimeCalls == 0 && openOperations == 0 && callbackLeases == 0; });
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool ApplicationSession::IsQuiescentLocked() const noexcept
+{
+    return callbackLeases == 0 && openOperations == 0 && !autoSwitcherRunning;
+}
+
+OrvexRuntimeQuiescence ApplicationSession::QueryQuiescence() const
+{
+    OrvexRuntimeQuiescence record{};
+    record.size = sizeof(OrvexRuntimeQuiescence);
+    std::lock_guard lock(lifecycleMutex);
+    record.startupCancelled = startupCancelled ? 1u : 0u;
+    record.quiescent = IsQuiescentLocked() ? 1u : 0u;
+    record.callbacksInFlight = callbackLeases;
+    record.openOperations = openOperations;
+    return record;
+}
+
+bool ApplicationSession::WaitForQuiescence(std::uint32_t timeoutMilliseconds) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    std::unique_lock lock(lifecycleMutex);
+    while (!IsQuiescentLocked() && std::chrono::steady_clock::now() < deadline)
+    {
+        lifecycleChanged.wait_until(lock, deadline);
+    }
+    return IsQuiescentLocked();
+}
+
+void ApplicationSession::SetAutoSwitcherRunning(bool running) noexcept
+{
+    try
+    {
+        std::lock_guard lock(lifecycleMutex);
+        autoSwitcherRunning = running;
+    }
+    catch (...)
+    {
+        return;
+    }
+    lifecycleChanged.notify_all();
+}
+
+bool ApplicationSession::IsDestroying() const
+{
+    std::lock_guard lock(lifecycleMutex);
+    return destroying;
+}
+
+void ApplicationSession::RecordUsageSignal(std::uint32_t, std::uint32_t, std::uint64_t) noexcept
+{
+    // The operations area records usage signals; this library carries none yet, so
+    // there is no recorder to hand them to.
+}
+
+} // namespace Orvex::Native::Runtime

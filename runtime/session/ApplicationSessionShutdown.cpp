@@ -1,0 +1,107 @@
+// Destruction of the application session: closing it to new work, the ordered
+// shutdown rows around the drain of everything still in flight, and the release of
+// process-wide registrations in the destructor.
+
+#include "runtime/session/ApplicationSession.h"
+
+#include "runtime/ops/CrashDumpService.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace Orvex::Native::Runtime
+{
+
+void SessionDestructionSignal::Signal() noexcept
+{
+    {
+        std::lock_guard lock(mutex);
+        destroyed = true;
+    }
+    changed.notify_all();
+}
+
+void SessionDestructionSignal::Wait() noexcept
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return destroyed; });
+}
+
+bool SessionDestructionSignal::Signalled() noexcept
+{
+    std::lock_guard lock(mutex);
+    return destroyed;
+}
+
+void ApplicationSession::RunShutdownPhase(ShutdownPhase phase, std::exception_ptr& firstFailure) noexcept
+{
+    for (ShutdownStep& step : shutdownSteps)
+    {
+        if (step.phase != phase || !step.run)
+        {
+            continue;
+        }
+        // A step that fails must not keep the later ones (the core session's clean
+        // close among them) from running; the failure is reported at the end.
+        try
+        {
+            step.run(*this);
+        }
+        catch (...)
+        {
+            if (!firstFailure)
+            {
+                firstFailure = std::current_exception();
+            }
+        }
+    }
+}
+
+void ApplicationSession::BeginDestroy()
+{
+    {
+        std::lock_guard lock(lifecycleMutex);
+        if (destroying)
+        {
+            return;
+        }
+        destroying = true;
+        dispatcherRegistered = false;
+        std::memset(&dispatcher, 0, sizeof(dispatcher));
+    }
+    lifecycleChanged.notify_all();
+
+    std::exception_ptr firstFailure;
+    RunShutdownPhase(ShutdownPhase::BeforeDrain, firstFailure);
+
+    if (!WaitForDestroyCallAndCallbackDrain())
+    {
+        throw std::runtime_error("Runtime call drain failed");
+    }
+
+    RunShutdownPhase(ShutdownPhase::AfterDrain, firstFailure);
+    lifecycleChanged.notify_all();
+
+    if (firstFailure)
+    {
+        std::rethrow_exception(firstFailure);
+    }
+}
+
+ApplicationSession::~ApplicationSession()
+{
+    try
+    {
+        BeginDestroy();
+    }
+    catch (...)
+    {
+        Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Error, L"Application",
+                                                     L"Orvex could not finish closing cleanly.");
+    }
+    std::exception_ptr ignored;
+    RunShutdownPhase(ShutdownPhase::Release, ignored);
+}
+
+} // namespace Orvex::Native::Runtime
