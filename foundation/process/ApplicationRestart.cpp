@@ -209,6 +209,11 @@ RestartParentWaitResult WaitForRestartParent(const std::vector<std::wstring>& ar
             {
                 return WaitResult(RestartParentWaitStatus::ParentExited, 0);
             }
+            if (error == EINVAL)
+            {
+                // The id names a thread, not a process.
+                return WaitResult(RestartParentWaitStatus::InvalidRequest, EINVAL);
+            }
             return WaitResult(RestartParentWaitStatus::Failed, error != 0 ? static_cast<std::uint32_t>(error) : EIO);
         }
         const Detail::UniqueFd pidfd(static_cast<int>(opened));
