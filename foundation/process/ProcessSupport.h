@@ -10,7 +10,7 @@
 #include <sys/types.h>
 #include <vector>
 
-// Pieces shared by the child process, restart and pipe code; not part of the
+// Helpers shared by the child process, restart and pipe code; not part of the
 // foundation's public surface.
 namespace Orvex::Platform::Process::Detail
 {
