@@ -1182,7 +1182,7 @@ private:
 
 bool ParseJson(std::string_view utf8, JsonValue& value, std::wstring& error, std::size_t maxBytes)
 {
-    value = JsonValue();
+    // `value` is replaced only once parsing is over, so the text may even live inside it.
     error.clear();
     JsonFault fault = JsonFault::None;
     std::size_t offset = 0;
@@ -1206,6 +1206,7 @@ bool ParseJson(std::string_view utf8, JsonValue& value, std::wstring& error, std
         fault = reader.Fault();
         offset = reader.FaultOffset();
     }
+    value = JsonValue();
     error = FaultMessage(fault);
     error += L" Offset ";
     AppendDecimal(offset, error);

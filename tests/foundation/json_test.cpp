@@ -153,6 +153,21 @@ TEST(JsonReader, NamesCompareAsUnsignedBytes)
     }
     EXPECT_EQ(names, (std::vector<std::string>{"", "z", "\xC3\xA9"}));
     EXPECT_EQ(*value.Find("")->Integer(), 3);
+    EXPECT_EQ(*value.Find("\xC3\xA9")->Integer(), 1);
+    EXPECT_EQ(*value.Find("z")->Integer(), 2);
+}
+
+TEST(JsonReader, TextMayLiveInsideTheTargetValue)
+{
+    JsonValue value(std::string(R"({"inner": [1, "two"]})"));
+    std::wstring error;
+    ASSERT_TRUE(ParseJson(*value.String(), value, error, kLimit));
+    EXPECT_EQ(*(*value.Find("inner")->ArrayValue())[1].String(), "two");
+
+    JsonValue broken(std::string("[1, "));
+    EXPECT_FALSE(ParseJson(*broken.String(), broken, error, kLimit));
+    EXPECT_EQ(broken.Type(), 0);
+    EXPECT_EQ(error, L"JSON value is incomplete. Offset 4.");
 }
 
 TEST(JsonReader, FailuresReportMessageAndOffset)
