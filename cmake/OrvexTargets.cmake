@@ -37,6 +37,6 @@ function(orvex_add_test_area name dir)
     target_link_libraries(${helper_name} PRIVATE ${ARGN})
     add_dependencies(${name} ${helper_name})
   endforeach()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
