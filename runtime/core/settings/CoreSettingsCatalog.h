@@ -60,6 +60,6 @@ ORVEX_EXPORT const SettingDescriptor* FindCoreSettingDescriptor(std::wstring_vie
 // "general.hideApplicationWindowsFromCapture". The screenshot folder default follows
 // the home folder in force during the call. Throws only when memory runs out.
 ORVEX_EXPORT std::vector<SettingDescriptor>
-BuildCoreSettingsRows(const Platform::Features::PlatformFeatureCatalog& features);
+BuildCoreSettingsRows(const ::Orvex::Platform::Features::PlatformFeatureCatalog& features);
 
 } // namespace Orvex::Native::Core
