@@ -195,7 +195,11 @@ inline JsonValue::JsonValue(JsonValue&& other) noexcept : type_(JsonType::Null)
 
 inline JsonValue::~JsonValue()
 {
-    Destroy();
+    // Scalars and Null own nothing: no call for them.
+    if (type_ >= JsonType::String)
+    {
+        Destroy();
+    }
 }
 
 inline JsonObject::const_iterator JsonObject::begin() const noexcept
