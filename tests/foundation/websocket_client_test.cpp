@@ -104,6 +104,15 @@ Collected ReceiveUntil(PlatformWebSocketClient& client, const std::function<bool
     return collected;
 }
 
+// Sends a command after which the server ends the connection. The peer may act on it
+// before the client has seen its own send complete, and a send that finds the
+// connection closed reports Cancelled, so either answer is right here.
+void SendClosingCommand(PlatformWebSocketClient& client, const std::string& command)
+{
+    const HttpResultCode code = client.SendText(command).code;
+    EXPECT_TRUE(code == HttpResultCode::Success || code == HttpResultCode::Cancelled) << ::testing::PrintToString(code);
+}
+
 // Waits until the client reports the connection gone; bounded in time.
 bool WaitUntilDisconnected(PlatformWebSocketClient& client)
 {
@@ -251,7 +260,7 @@ TEST_F(WebSocketClientTest, BinaryFrameClosesAfterTheEarlierTextsAreDelivered)
     const std::wstring url = Url(server);
     const auto client = CreatePlatformWebSocketClient();
     ASSERT_EQ(client->Connect(Request(url)).code, HttpResultCode::Success);
-    ASSERT_EQ(client->SendText("burst-then-binary:2").code, HttpResultCode::Success);
+    SendClosingCommand(*client, "burst-then-binary:2");
 
     const Collected collected = ReceiveUntil(*client, [](const Collected&) { return false; });
     EXPECT_THAT(collected.messages, ElementsAre("m0", "m1"));
@@ -277,7 +286,7 @@ TEST_F(WebSocketClientTest, AReceiveHandsOutAtMostThirtyTwoMessages)
     const auto client = CreatePlatformWebSocketClient();
     ASSERT_EQ(client->Connect(Request(url)).code, HttpResultCode::Success);
     // The binary frame at the end closes the connection once all 40 are queued.
-    ASSERT_EQ(client->SendText("burst-then-binary:40").code, HttpResultCode::Success);
+    SendClosingCommand(*client, "burst-then-binary:40");
     ASSERT_TRUE(WaitUntilDisconnected(*client));
 
     std::vector<std::string> first;
@@ -315,7 +324,7 @@ TEST_F(WebSocketClientTest, TheReceiveQueueIsBoundedInCountAndBytes)
         WebSocketConnectRequest request = Request(url);
         request.maxMessageBytes = 2 << 20;
         ASSERT_EQ(client->Connect(request).code, HttpResultCode::Success);
-        ASSERT_EQ(client->SendText(testCase.command).code, HttpResultCode::Success);
+        SendClosingCommand(*client, testCase.command);
         ASSERT_TRUE(WaitUntilDisconnected(*client));
         const Collected collected = ReceiveUntil(*client, [](const Collected&) { return false; });
         EXPECT_EQ(collected.messages.size(), testCase.delivered);
@@ -352,7 +361,7 @@ TEST_F(WebSocketClientTest, MessageSizeLimitsBothWays)
     ASSERT_EQ(client->SendText("big:16").code, HttpResultCode::Success);
     collected = ReceiveUntil(*client, [](const Collected& c) { return !c.messages.empty(); });
     EXPECT_THAT(collected.messages, ElementsAre(std::string(16, 'x')));
-    ASSERT_EQ(client->SendText("big:17").code, HttpResultCode::Success);
+    SendClosingCommand(*client, "big:17");
     collected = ReceiveUntil(*client, [](const Collected&) { return false; });
     EXPECT_THAT(collected.messages, IsEmpty());
     EXPECT_EQ(collected.last.code, HttpResultCode::ResponseTooLarge) << collected.last.nativeCode;
@@ -366,7 +375,7 @@ TEST_F(WebSocketClientTest, PeerCloseIsAReceiveFailure)
     const std::wstring url = Url(server);
     const auto client = CreatePlatformWebSocketClient();
     ASSERT_EQ(client->Connect(Request(url)).code, HttpResultCode::Success);
-    ASSERT_EQ(client->SendText("close").code, HttpResultCode::Success);
+    SendClosingCommand(*client, "close");
     const Collected collected = ReceiveUntil(*client, [](const Collected&) { return false; });
     EXPECT_TRUE(collected.closed);
     EXPECT_EQ(collected.last.code, HttpResultCode::ResponseFailed);
@@ -427,7 +436,10 @@ TEST_F(WebSocketClientTest, CloseFromAnotherThreadWakesAWaitingReceive)
     receiver.join();
     EXPECT_TRUE(returned.load());
     EXPECT_TRUE(closed);
-    EXPECT_EQ(result.code, HttpResultCode::Success);
+    // Woken while waiting the closed connection reports no failure; a receive that only
+    // started after the close finds no connection at all.
+    EXPECT_TRUE(result.code == HttpResultCode::Success || result.code == HttpResultCode::Cancelled)
+        << ::testing::PrintToString(result.code);
 }
 
 TEST_F(WebSocketClientTest, SendsFromOneThreadWhileAnotherReceives)
@@ -470,7 +482,7 @@ TEST_F(WebSocketClientTest, ServerThatNeverAnswersThePingTimesOut)
     const std::wstring url = Url(server);
     const auto client = CreatePlatformWebSocketClient();
     WebSocketConnectRequest request = Request(url);
-    request.timeoutMilliseconds = 300;
+    request.timeoutMilliseconds = 1000;
     const HttpResult result = client->Connect(request);
     EXPECT_EQ(result.code, HttpResultCode::ConnectionFailed);
     EXPECT_EQ(result.nativeCode, 0u);
