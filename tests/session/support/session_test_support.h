@@ -1,0 +1,106 @@
+#pragma once
+
+// Helpers of the session tests: a diagnostic sink that keeps what the runtime
+// records, and status reading.
+
+#include "runtime/abi/RuntimeStatus.h"
+#include "runtime/ops/CrashDumpService.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace OrvexSessionTest
+{
+
+namespace Ops = Orvex::Native::Runtime::Ops;
+
+struct RecordedEvent
+{
+    Ops::DiagnosticLogLevel level;
+    std::wstring category;
+    std::wstring message;
+};
+
+class CapturingSink : public Ops::DiagnosticSink
+{
+public:
+    void Event(Ops::DiagnosticLogLevel level, const std::wstring& category, const std::wstring& message) override
+    {
+        std::lock_guard lock(mutex);
+        events.push_back({level, category, message});
+    }
+    void Breadcrumb(const std::wstring&, const std::wstring&, const std::wstring&, std::uint64_t,
+                    std::uint64_t) override
+    {
+    }
+    void Report(const Ops::CrashDiagnosticRecord& record) override
+    {
+        std::lock_guard lock(mutex);
+        reports.push_back(record);
+    }
+
+    std::vector<RecordedEvent> Events(const std::wstring& category)
+    {
+        std::lock_guard lock(mutex);
+        std::vector<RecordedEvent> found;
+        for (const RecordedEvent& event : events)
+        {
+            if (event.category == category)
+            {
+                found.push_back(event);
+            }
+        }
+        return found;
+    }
+
+    std::vector<Ops::CrashDiagnosticRecord> Reports()
+    {
+        std::lock_guard lock(mutex);
+        return reports;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<RecordedEvent> events;
+    std::vector<Ops::CrashDiagnosticRecord> reports;
+};
+
+// Installs a capturing sink for the life of the object.
+class ScopedCapture
+{
+public:
+    ScopedCapture() : sink(std::make_shared<CapturingSink>()) { previous = Ops::CrashDumpService::InstallSink(sink); }
+    ~ScopedCapture() { Ops::CrashDumpService::InstallSink(previous); }
+    ScopedCapture(const ScopedCapture&) = delete;
+    ScopedCapture& operator=(const ScopedCapture&) = delete;
+
+    CapturingSink& operator*() { return *sink; }
+    CapturingSink* operator->() { return sink.get(); }
+
+private:
+    std::shared_ptr<CapturingSink> sink;
+    std::shared_ptr<Ops::DiagnosticSink> previous;
+};
+
+struct Outcome
+{
+    std::uint32_t code = 0;
+    std::wstring message;
+};
+
+inline Outcome Take(OrvexRuntimeStatus status)
+{
+    Outcome outcome;
+    outcome.code = status.code;
+    if (status.message.data != nullptr)
+    {
+        outcome.message =
+            Orvex::Native::Abi::FromAbiText(std::u16string_view(status.message.data, status.message.length));
+    }
+    Orvex::Native::Runtime::DisposeRuntimeStatus(status);
+    return outcome;
+}
+
+} // namespace OrvexSessionTest
