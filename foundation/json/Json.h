@@ -31,7 +31,9 @@ class JsonValue;
 
 // The members of a JSON object: unique UTF-8 names mapped to values, kept sorted by
 // byte-wise comparison of the names (so iteration runs in name order, not in the order
-// of the source text). Lookups take a string view and build no string.
+// of the source text). Lookups take a string view and build no string. The members sit
+// in one sorted block: adding or removing a member invalidates references and
+// iterators into the object (reading never does).
 class ORVEX_EXPORT JsonObject
 {
 public:
