@@ -127,8 +127,7 @@ void ResetResponse(HttpResponse& response) noexcept
 {
     response.statusCode = 0;
     response.contentLength = 0;
-    // Bodies can hold tokens: do not leave their bytes behind in freed memory.
-    WipeString(response.body);
+    response.body.clear();
 }
 
 bool AsciiEqualsIgnoreCase(std::string_view left, std::string_view right) noexcept
@@ -843,7 +842,7 @@ HttpResult SendHttpRequestChecked(const HttpRequest& request, HttpResponse& resp
         response.contentLength = 0;
         if (context.body != nullptr)
         {
-            WipeString(*context.body);
+            context.body->clear();
         }
     }
     if (diagnostics)
