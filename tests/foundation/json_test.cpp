@@ -300,8 +300,13 @@ TEST(JsonValueTree, ConstructCopyMoveAndEdit)
     members["a"] = JsonValue(JsonValue::Array{JsonValue(std::int64_t{1}), JsonValue(std::string("x"))});
     members.insert_or_assign("c", JsonValue(1.5));
     members.insert_or_assign("c", JsonValue(2.5));
+    members["d"];
+    EXPECT_EQ(members.erase("d"), 1u);
+    EXPECT_EQ(members.erase("d"), 0u);
     EXPECT_EQ(members.size(), 3u);
     EXPECT_EQ(members.begin()->first, "a");
+    EXPECT_TRUE(members.contains("c"));
+    EXPECT_FALSE(members.contains("d"));
 
     JsonValue tree(std::move(members));
     JsonValue copy = tree;
