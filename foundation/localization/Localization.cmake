@@ -53,5 +53,6 @@ add_custom_command(
           "${ORVEX_LOCALIZATION_BINARY_DIR}/catalog-sources.txt"
   COMMENT "Checking localization key literals"
   VERBATIM)
-add_custom_target(OrvexLocalizationKeyCheck DEPENDS "${ORVEX_LOCALIZATION_CHECK_STAMP}")
-add_dependencies(OrvexFoundation OrvexLocalizationKeyCheck)
+# Part of every build, but nothing waits for it: a missing key fails the build
+# without holding back the compilation of everything else.
+add_custom_target(OrvexLocalizationKeyCheck ALL DEPENDS "${ORVEX_LOCALIZATION_CHECK_STAMP}")
