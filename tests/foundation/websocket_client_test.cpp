@@ -12,6 +12,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -570,6 +572,31 @@ TEST_F(WebSocketClientTest, IpAddressHostsAreVerifiedAgainstTheCertificate)
     EXPECT_EQ(client->SendText("echo:ip").code, HttpResultCode::Success);
     const Collected collected = ReceiveUntil(*client, [](const Collected& c) { return !c.messages.empty(); });
     EXPECT_THAT(collected.messages, ElementsAre("ip"));
+}
+
+TEST_F(WebSocketClientTest, BracketedIpv6HostsConnectAndAreNamedWithBrackets)
+{
+    const TlsIdentity identity = Identity();
+    std::optional<TestWebSocketServer> server;
+    try
+    {
+        server.emplace(Commands, identity, WebSocketServerOptions{}, "::1");
+    }
+    catch (const std::exception&)
+    {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    const std::string hostAndPort = "[::1]:" + std::to_string(server->Port());
+    const std::wstring url = Wide("wss://" + hostAndPort + "/six");
+    const auto client = CreatePlatformWebSocketClient();
+    ASSERT_EQ(client->Connect(Request(url)).code, HttpResultCode::Success);
+    EXPECT_EQ(client->SendText("echo:v6").code, HttpResultCode::Success);
+    const Collected collected = ReceiveUntil(*client, [](const Collected& c) { return !c.messages.empty(); });
+    EXPECT_THAT(collected.messages, ElementsAre("v6"));
+    const auto handshakes = server->Handshakes();
+    ASSERT_EQ(handshakes.size(), 1u);
+    EXPECT_EQ(handshakes[0].target, "/six");
+    EXPECT_THAT(handshakes[0].Values("Host"), ElementsAre(hostAndPort));
 }
 
 } // namespace

@@ -444,13 +444,14 @@ struct TestWebSocketServer::Impl
     }
 };
 
-TestWebSocketServer::TestWebSocketServer(Handler handler, const TlsIdentity& tls, WebSocketServerOptions options)
+TestWebSocketServer::TestWebSocketServer(Handler handler, const TlsIdentity& tls, WebSocketServerOptions options,
+                                         const std::string& address)
     : impl_(std::make_unique<Impl>())
 {
     impl_->handler = std::move(handler);
     impl_->options = options;
     impl_->tls = MakeServerTls(tls);
-    impl_->listener = std::make_unique<Listener>("127.0.0.1", [impl = impl_.get()](tcp::socket socket, int descriptor)
+    impl_->listener = std::make_unique<Listener>(address, [impl = impl_.get()](tcp::socket socket, int descriptor)
                                                  { impl->Serve(std::move(socket), descriptor); });
 }
 

@@ -96,7 +96,10 @@ public:
     // Called on the connection's thread for every text message the server reads.
     using Handler = std::function<void(WebSocketPeer& peer, const std::string& text)>;
 
-    TestWebSocketServer(Handler handler, const TlsIdentity& tls, WebSocketServerOptions options = {});
+    // Listens on a free port of `address` ("127.0.0.1" or "::1"). Throws when the address
+    // cannot be bound.
+    TestWebSocketServer(Handler handler, const TlsIdentity& tls, WebSocketServerOptions options = {},
+                        const std::string& address = "127.0.0.1");
     ~TestWebSocketServer();
     TestWebSocketServer(const TestWebSocketServer&) = delete;
     TestWebSocketServer& operator=(const TestWebSocketServer&) = delete;
