@@ -365,3 +365,40 @@ TEST(JsonWriter, SerializeStringArray)
     EXPECT_FALSE(TrySerializeJsonStringArray({JsonValue(std::string("a")), JsonValue(std::int64_t{1})}, json));
     EXPECT_EQ(json, "unchanged");
 }
+
+TEST(JsonReader, MutatedDocumentsFailCleanlyWithinTheInput)
+{
+    // Every single-byte change, cut and doubling of a document that uses every feature
+    // either parses or fails with an offset inside the input (run under the sanitizers,
+    // this also guards against reads past the end).
+    const std::string seed =
+        R"({"a":[1,-2.5e3,true,false,null,"x\u00e9\ud83d\ude00\n"],"b":{"c":{}},"long string value":"0123456789abcdef0123"})";
+    const char replacements[] = {'"', '\\', '{', '}', '[', ']', ',', ':', '0', 'e', '-', 'u', ' ', '\x01', '\xFF'};
+    std::vector<std::string> inputs;
+    for (std::size_t i = 0; i < seed.size(); ++i)
+    {
+        for (const char c : replacements)
+        {
+            std::string changed = seed;
+            changed[i] = c;
+            inputs.push_back(changed);
+        }
+        inputs.push_back(seed.substr(0, i));
+        inputs.push_back(seed.substr(0, i) + seed.substr(i, 1) + seed.substr(i));
+    }
+    for (const std::string& input : inputs)
+    {
+        JsonValue value(true);
+        std::wstring error;
+        if (ParseJson(input, value, error, kLimit))
+        {
+            EXPECT_TRUE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(value.Type(), 0);
+        const std::size_t at = error.rfind(L" Offset ");
+        ASSERT_NE(at, std::wstring::npos) << input;
+        EXPECT_LE(std::stoull(error.substr(at + 8)), input.size()) << input;
+        EXPECT_EQ(error.back(), L'.');
+    }
+}
