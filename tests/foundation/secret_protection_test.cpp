@@ -578,6 +578,13 @@ int RunScenario(const char* name, const std::filesystem::path& root, std::string
     const std::string script = "mkdir -p \"$HOME\" \"$XDG_DATA_HOME\" || exit 1\n"
                                "printf 'orvex-test' | gnome-keyring-daemon --unlock --components=secrets "
                                ">\"$3/keyring.log\" 2>&1 || exit 77\n"
+                               // The daemon registers on the bus after it has detached; asking for
+                               // the service before then would have the bus start a second daemon
+                               // without the unlocked keyring.
+                               "i=0; until dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                               "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
+                               "string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; do "
+                               "i=$((i+1)); [ $i -gt 200 ] && exit 77; sleep 0.05; done\n"
                                "exec \"$1\" --gtest_filter=SecretServiceScenario.Run >\"$3/child.log\" 2>&1\n";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string timeoutProgram = FindProgram("timeout");
