@@ -1,6 +1,7 @@
 // The JSON reader on three documents built here, side by side with the JSON libraries
 // packaged by Debian (when the build found them): nlohmann::json, RapidJSON's DOM parse
-// and simdjson's DOM parse.
+// and simdjson's DOM parse. Each iteration parses and releases one tree; the
+// "ParseOnly" runs leave the release out of the measured time.
 
 #include "foundation/json/Json.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #if ORVEX_BENCH_NLOHMANN
@@ -179,6 +181,27 @@ void BM_Orvex(benchmark::State& state, int which)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(json.size()));
 }
 
+// The same, with the release of each tree left out of the measured time.
+void BM_OrvexParseOnly(benchmark::State& state, int which)
+{
+    const std::string& json = Document(which);
+    for (auto _ : state)
+    {
+        auto value = std::make_unique<JsonValue>();
+        std::wstring error;
+        if (!ParseJson(json, *value, error, json.size()))
+        {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(*value);
+        state.PauseTiming();
+        value.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(json.size()));
+}
+
 #if ORVEX_BENCH_NLOHMANN
 void BM_Nlohmann(benchmark::State& state, int which)
 {
@@ -211,6 +234,28 @@ void BM_RapidJson(benchmark::State& state, int which)
 }
 #endif
 
+#if ORVEX_BENCH_RAPIDJSON
+void BM_RapidJsonParseOnly(benchmark::State& state, int which)
+{
+    const std::string& json = Document(which);
+    for (auto _ : state)
+    {
+        auto value = std::make_unique<rapidjson::Document>();
+        value->Parse(json.data(), json.size());
+        if (value->HasParseError())
+        {
+            state.SkipWithError("parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(*value);
+        state.PauseTiming();
+        value.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(json.size()));
+}
+#endif
+
 #if ORVEX_BENCH_SIMDJSON
 void BM_Simdjson(benchmark::State& state, int which)
 {
@@ -235,6 +280,9 @@ void BM_Simdjson(benchmark::State& state, int which)
 BENCHMARK_CAPTURE(BM_Orvex, settings, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Orvex, small_objects, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Orvex, string_heavy, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrvexParseOnly, settings, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrvexParseOnly, small_objects, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrvexParseOnly, string_heavy, 2)->Unit(benchmark::kMillisecond);
 #if ORVEX_BENCH_NLOHMANN
 BENCHMARK_CAPTURE(BM_Nlohmann, settings, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Nlohmann, small_objects, 1)->Unit(benchmark::kMillisecond);
@@ -244,6 +292,9 @@ BENCHMARK_CAPTURE(BM_Nlohmann, string_heavy, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RapidJson, settings, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RapidJson, small_objects, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RapidJson, string_heavy, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RapidJsonParseOnly, settings, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RapidJsonParseOnly, small_objects, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RapidJsonParseOnly, string_heavy, 2)->Unit(benchmark::kMillisecond);
 #endif
 #if ORVEX_BENCH_SIMDJSON
 BENCHMARK_CAPTURE(BM_Simdjson, settings, 0)->Unit(benchmark::kMillisecond);
