@@ -307,7 +307,8 @@ TEST(SettingsCatalogLookup, ProcessCatalogIsBuiltFromThisMachinesFeatures)
     EXPECT_EQ(FindCoreSettingDescriptor(L"audio.monitor.disableSystemDucking") != nullptr, features.systemAudioDucking);
 }
 
-TEST(SettingsCatalogLookup, ThreadsStartingTogetherSeeOneCatalog)
+// Exits with 0 when every thread saw the same rows, 1 otherwise.
+[[noreturn]] void BuildFromManyThreadsAtOnce()
 {
     constexpr int ThreadCount = 8;
     std::atomic<int> waiting{ThreadCount};
@@ -324,20 +325,36 @@ TEST(SettingsCatalogLookup, ThreadsStartingTogetherSeeOneCatalog)
                 {
                     std::this_thread::yield();
                 }
-                found[i] = FindCoreSettingDescriptor(L"audio.master.gain");
-                seen[i] = CoreSettingsCatalog().data();
+                if (i % 2 == 0)
+                {
+                    found[i] = FindCoreSettingDescriptor(L"audio.master.gain");
+                    seen[i] = CoreSettingsCatalog().data();
+                }
+                else
+                {
+                    seen[i] = CoreSettingsCatalog().data();
+                    found[i] = FindCoreSettingDescriptor(L"audio.master.gain");
+                }
             });
     }
     for (std::thread& thread : threads)
     {
         thread.join();
     }
+    bool same = true;
     for (int i = 0; i < ThreadCount; ++i)
     {
-        EXPECT_EQ(seen[i], CoreSettingsCatalog().data());
-        EXPECT_EQ(found[i], FindCoreSettingDescriptor(L"audio.master.gain"));
-        EXPECT_NE(found[i], nullptr);
+        same = same && seen[i] == seen[0] && found[i] == found[0] && found[i] != nullptr &&
+               found[i]->key == L"audio.master.gain";
     }
+    std::_Exit(same ? 0 : 1);
+}
+
+TEST(SettingsCatalogLookup, ThreadsStartingTogetherSeeOneCatalog)
+{
+    // A fresh process, so that the threads race for the very first build.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BuildFromManyThreadsAtOnce(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SettingsCatalogStorage, DuplicateKeyStopsTheBuild)
