@@ -1,6 +1,6 @@
 #include "foundation/platform/ProcessFacts.h"
 
-#include "tests/foundation/support/B_ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace
 {
 
 using namespace Orvex::Platform::Foundation;
-using Orvex::Tests::B::ScopedEnvironment;
+using Orvex::Tests::ScopedEnvironment;
 
 std::string Narrow(const std::wstring& text)
 {

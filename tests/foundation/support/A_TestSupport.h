@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/TemporaryFolder.h"
 namespace Orvex::Tests::A
 {
 
@@ -52,39 +53,7 @@ private:
     std::optional<std::string> previous_;
 };
 
-// A fresh folder below the system's temporary folder, removed with its content.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::random_device device;
-        const auto base = std::filesystem::temp_directory_path();
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            auto candidate = base / ("orvex-a-" + std::to_string(::getpid()) + "-" + std::to_string(device()));
-            std::error_code error;
-            if (std::filesystem::create_directory(candidate, error))
-            {
-                path_ = std::filesystem::canonical(candidate);
-                return;
-            }
-        }
-        throw std::runtime_error("no temporary folder");
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using Orvex::Tests::TemporaryFolder;
 
 // Changes the working folder for the life of the object.
 class ScopedWorkingDirectory

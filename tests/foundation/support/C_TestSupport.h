@@ -12,80 +12,15 @@
 
 #include <unistd.h>
 
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
 namespace Orvex::Tests::C
 {
 
-// A fresh folder below the system's temporary folder, removed with its content.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvex-c-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-        {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        path_ = pattern;
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
+using Orvex::Tests::TemporaryFolder;
 
-    const std::filesystem::path& Path() const noexcept { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Sets or removes environment variables for the life of the object.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment() = default;
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-        {
-            if (it->second)
-            {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            }
-            else
-            {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-
-    void Set(const std::string& name, const std::string& value)
-    {
-        Save(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    void Unset(const std::string& name)
-    {
-        Save(name);
-        ::unsetenv(name.c_str());
-    }
-
-private:
-    void Save(const std::string& name)
-    {
-        const char* previous = std::getenv(name.c_str());
-        saved_.emplace_back(name, previous != nullptr ? std::optional<std::string>(previous) : std::nullopt);
-    }
-
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using Orvex::Tests::ScopedEnvironment;
 
 inline std::vector<std::byte> Bytes(std::string_view text)
 {

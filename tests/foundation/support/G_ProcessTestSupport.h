@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TemporaryFolder.h"
+
 #include "foundation/process/ChildProcess.h"
 
 #include <chrono>
@@ -28,30 +30,7 @@ inline unsigned char PatternByte(std::uint64_t i)
     return static_cast<unsigned char>((i * 7 + i / 251) & 0xff);
 }
 
-// A fresh folder removed again at the end of the scope.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvex-G-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-        {
-            path_ = pattern;
-        }
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using Orvex::Tests::TemporaryFolder;
 
 // Collects one output stream across drain threads.
 class OutputCollector

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace Orvex::Tests::B
+namespace Orvex::Tests
 {
 
 // Sets or removes environment variables for the life of the object and restores the
@@ -55,4 +55,4 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-} // namespace Orvex::Tests::B
+} // namespace Orvex::Tests
