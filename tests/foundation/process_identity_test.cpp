@@ -43,11 +43,18 @@ TEST(ProcessIdentityIds, NamesThisProcessAndThread)
 
 TEST(ProcessIdentityClocks, WallClockInMillisecondsAndSteadyClockNeverGoesBack)
 {
-    const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+    // time() reads a coarse clock that may trail the precise one by a tick, so the
+    // bounds come from the precise clock itself.
+    const auto milliseconds = [] {
+        timespec value{};
+        clock_gettime(CLOCK_REALTIME, &value);
+        return static_cast<std::int64_t>(value.tv_sec) * 1000 + value.tv_nsec / 1000000;
+    };
+    const std::int64_t before = milliseconds();
     const std::int64_t now = UnixMillisecondsNow();
-    const std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
-    EXPECT_GE(now, before * 1000);
-    EXPECT_LT(now, (after + 1) * 1000);
+    const std::int64_t after = milliseconds();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
 
     std::uint64_t previous = MonotonicNanosecondsNow();
     EXPECT_GT(previous, 0u);
