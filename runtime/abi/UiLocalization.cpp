@@ -94,6 +94,63 @@ Core::CoreResult CopyStartupUiCatalog(std::wstring& json)
     return Core::Localization::CopyCatalog(locale.language, json);
 }
 
+void LocalizeFilterCatalogForUi(std::vector<Core::FilterCatalogRecord>& records)
+{
+    const std::wstring language = UiLanguage();
+    for (Core::FilterCatalogRecord& record : records)
+    {
+        if (record.providerId == L"orvex.shader-effects")
+        {
+            const std::wstring prefix = L"shader." + record.kind;
+            record.nameKey = prefix + L".name";
+            record.descriptionKey = prefix + L".description";
+            record.categoryKey = L"shader.category";
+            for (Core::FilterParameterDefinitionRecord& parameter : record.parameters)
+            {
+                const std::wstring parameterPrefix = prefix + L".parameter." + parameter.id;
+                parameter.labelKey = parameterPrefix + L".name";
+                for (std::size_t index = 0; index < parameter.options.size(); ++index)
+                {
+                    parameter.options[index].labelKey = parameterPrefix + L".option." + std::to_wstring(index);
+                }
+            }
+        }
+        if (!record.nameKey.empty())
+        {
+            record.name = UiMessage(record.nameKey);
+        }
+        if (!record.categoryKey.empty())
+        {
+            record.category = UiMessage(record.categoryKey);
+        }
+        if (!record.descriptionKey.empty())
+        {
+            record.description = UiMessage(record.descriptionKey);
+        }
+        for (Core::FilterParameterDefinitionRecord& parameter : record.parameters)
+        {
+            if (!parameter.labelKey.empty())
+            {
+                parameter.label = Core::Localization::Text(language, parameter.labelKey);
+            }
+            for (Core::FilterParameterOptionRecord& option : parameter.options)
+            {
+                if (!option.labelKey.empty())
+                {
+                    option.label = Core::Localization::Text(EnglishLanguage, option.labelKey);
+                }
+            }
+            for (Core::FilterParameterRangeRuleRecord& rule : parameter.rangeRules)
+            {
+                if (!rule.labelKey.empty())
+                {
+                    rule.label = Core::Localization::Text(language, rule.labelKey);
+                }
+            }
+        }
+    }
+}
+
 std::vector<std::wstring> ReadPaths(const std::wstring& listJson)
 {
     std::string utf8;

@@ -4,6 +4,7 @@
 // the file browser's remembered folder lists.
 
 #include "foundation/core/CoreResult.h"
+#include "runtime/core/filters/FilterCatalogRecords.h"
 
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ std::wstring UiMessage(std::wstring_view key);
 // The interface language's whole catalog as the catalog document; the failure of
 // deciding the language when it could not be decided.
 Core::CoreResult CopyStartupUiCatalog(std::wstring& json);
+
+// Fills the display texts of the filter catalog records in the interface language
+// from their keys; effects of the shader filter provider get keys generated from
+// their ids first. Option labels are always English.
+void LocalizeFilterCatalogForUi(std::vector<Core::FilterCatalogRecord>& records);
 
 // The resolved interface language id ("en-US" until a saved choice is read).
 std::wstring UiLanguage();

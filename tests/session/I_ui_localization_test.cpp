@@ -99,3 +99,74 @@ TEST(BrowserPaths, RoundTripsQuotesBackslashesAndNonAsciiAndRefusesBadText)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace Orvex::Native::Runtime;
+namespace Core = Orvex::Native::Core;
+
+TEST(FilterCatalogLabels, FillsDisplayTextsFromKeysAndLeavesKeylessTextsAlone)
+{
+    Core::FilterCatalogRecord record;
+    record.kind = L"orvex_audio_room_echo";
+    record.name = L"stale";
+    record.nameKey = L"filter.echo.room";
+    record.description = L"stale";
+    record.descriptionKey = L"filter.echo.room.description";
+    record.category = L"Kept as it is";
+    Core::FilterParameterDefinitionRecord parameter;
+    parameter.id = L"delay_ms";
+    parameter.label = L"stale";
+    parameter.labelKey = L"filter.echo.delay_ms";
+    Core::FilterParameterOptionRecord option;
+    option.label = L"stale";
+    option.labelKey = L"filter.echo.speaker";
+    Core::FilterParameterOptionRecord keylessOption;
+    keylessOption.label = L"Own label";
+    parameter.options = {option, keylessOption};
+    Core::FilterParameterRangeRuleRecord rule;
+    rule.label = L"stale";
+    rule.labelKey = L"filter.echo.room";
+    parameter.rangeRules = {rule};
+    record.parameters = {parameter};
+
+    std::vector<Core::FilterCatalogRecord> records = {record};
+    LocalizeFilterCatalogForUi(records);
+    const auto& result = records[0];
+    EXPECT_EQ(result.name, L"Room Echo Reduction");
+    EXPECT_EQ(result.description,
+              L"Reduces lingering echoes in the room. Higher strength may change the sound of your voice.");
+    EXPECT_EQ(result.category, L"Kept as it is");
+    EXPECT_EQ(result.parameters[0].label, L"Reference delay (ms)");
+    EXPECT_EQ(result.parameters[0].options[0].label, L"Speaker Echo Cancellation");
+    EXPECT_EQ(result.parameters[0].options[1].label, L"Own label");
+    EXPECT_EQ(result.parameters[0].rangeRules[0].label, L"Room Echo Reduction");
+}
+
+TEST(FilterCatalogLabels, ShaderEffectsGetKeysFromTheirIds)
+{
+    Core::FilterCatalogRecord record;
+    record.kind = L"glow";
+    record.providerId = L"orvex.shader-effects";
+    record.nameKey = L"filter.echo.room";
+    Core::FilterParameterDefinitionRecord parameter;
+    parameter.id = L"mode";
+    parameter.options.resize(2);
+    parameter.options[1].labelKey = L"overwritten";
+    record.parameters = {parameter};
+
+    std::vector<Core::FilterCatalogRecord> records = {record};
+    // No catalog holds texts for this made-up effect, so the lookup of its generated
+    // name key fails after the keys are in place.
+    EXPECT_THROW(LocalizeFilterCatalogForUi(records), std::exception);
+    const auto& result = records[0];
+    EXPECT_EQ(result.nameKey, L"shader.glow.name");
+    EXPECT_EQ(result.descriptionKey, L"shader.glow.description");
+    EXPECT_EQ(result.categoryKey, L"shader.category");
+    EXPECT_EQ(result.parameters[0].labelKey, L"shader.glow.parameter.mode.name");
+    EXPECT_EQ(result.parameters[0].options[0].labelKey, L"shader.glow.parameter.mode.option.0");
+    EXPECT_EQ(result.parameters[0].options[1].labelKey, L"shader.glow.parameter.mode.option.1");
+}
+
+} // namespace
