@@ -1,5 +1,7 @@
 #include "foundation/text/TextEncoding.h"
 
+#include <cstring>
+
 namespace Orvex::Native::Core::Text
 {
 
@@ -40,19 +42,71 @@ bool AppendUtf8Scalar(std::uint32_t scalar, std::string& out)
 
 } // namespace Detail
 
+namespace
+{
+
+// Eight bytes at a time while the text is plain ASCII, the common case for keys,
+// paths and JSON; the checked decoder takes over at the first byte above 0x7F.
+constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+
+std::uint64_t LoadEightBytes(const unsigned char* bytes) noexcept
+{
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+// The length of the UTF-8 form of one code unit, or 0 when it is not a scalar value.
+std::size_t Utf8Length(std::uint32_t scalar) noexcept
+{
+    if (scalar <= 0x7Fu)
+    {
+        return 1;
+    }
+    if (scalar <= 0x7FFu)
+    {
+        return 2;
+    }
+    if (scalar >= 0xD800u && scalar <= 0xDFFFu)
+    {
+        return 0;
+    }
+    if (scalar <= 0xFFFFu)
+    {
+        return 3;
+    }
+    return scalar <= 0x10FFFFu ? 4 : 0;
+}
+
+} // namespace
+
 bool TryUtf8ToWide(std::string_view utf8, std::wstring& out)
 {
     out.clear();
-    out.reserve(utf8.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
+    // Never more code units than bytes: write in place, then cut to what was written.
+    out.resize(size);
+    wchar_t* target = out.data();
     std::size_t index = 0;
     while (index < size)
     {
+        while (index + 8 <= size && (LoadEightBytes(bytes + index) & HighBits) == 0)
+        {
+            for (std::size_t offset = 0; offset < 8; ++offset)
+            {
+                *target++ = static_cast<wchar_t>(bytes[index + offset]);
+            }
+            index += 8;
+        }
+        if (index >= size)
+        {
+            break;
+        }
         const std::uint32_t lead = bytes[index];
         if (lead < 0x80u)
         {
-            out.push_back(static_cast<wchar_t>(lead));
+            *target++ = static_cast<wchar_t>(lead);
             ++index;
             continue;
         }
@@ -104,22 +158,53 @@ bool TryUtf8ToWide(std::string_view utf8, std::wstring& out)
             out.clear();
             return false;
         }
-        out.push_back(static_cast<wchar_t>(value));
+        *target++ = static_cast<wchar_t>(value);
         index += length;
     }
+    out.resize(static_cast<std::size_t>(target - out.data()));
     return true;
 }
 
 bool TryWideToUtf8(std::wstring_view wide, std::string& out)
 {
     out.clear();
-    out.reserve(wide.size());
+    // One pass to validate and size, one to write: no reallocation, no per-byte checks.
+    std::size_t total = 0;
     for (const wchar_t unit : wide)
     {
-        if (!Detail::AppendUtf8Scalar(static_cast<std::uint32_t>(unit), out))
+        const std::size_t length = Utf8Length(static_cast<std::uint32_t>(unit));
+        if (length == 0)
         {
-            out.clear();
             return false;
+        }
+        total += length;
+    }
+    out.resize(total);
+    char* target = out.data();
+    for (const wchar_t unit : wide)
+    {
+        const auto scalar = static_cast<std::uint32_t>(unit);
+        if (scalar <= 0x7Fu)
+        {
+            *target++ = static_cast<char>(scalar);
+        }
+        else if (scalar <= 0x7FFu)
+        {
+            *target++ = static_cast<char>(0xC0u | (scalar >> 6));
+            *target++ = static_cast<char>(0x80u | (scalar & 0x3Fu));
+        }
+        else if (scalar <= 0xFFFFu)
+        {
+            *target++ = static_cast<char>(0xE0u | (scalar >> 12));
+            *target++ = static_cast<char>(0x80u | ((scalar >> 6) & 0x3Fu));
+            *target++ = static_cast<char>(0x80u | (scalar & 0x3Fu));
+        }
+        else
+        {
+            *target++ = static_cast<char>(0xF0u | (scalar >> 18));
+            *target++ = static_cast<char>(0x80u | ((scalar >> 12) & 0x3Fu));
+            *target++ = static_cast<char>(0x80u | ((scalar >> 6) & 0x3Fu));
+            *target++ = static_cast<char>(0x80u | (scalar & 0x3Fu));
         }
     }
     return true;
