@@ -1,0 +1,151 @@
+#include "runtime/core/workspace/WorkspaceLookups.h"
+
+namespace Orvex::Native::Core
+{
+namespace
+{
+
+template <typename Record> const Record* FirstWithId(const std::vector<Record>& records, std::wstring_view id) noexcept
+{
+    for (const Record& record : records)
+    {
+        if (record.id == id)
+        {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const CollectionRecord* FindCollectionById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
+{
+    return FirstWithId(snapshot.collections, id);
+}
+
+const SceneRecord* FindSceneById(const DomainSnapshot& snapshot, std::wstring_view sceneId) noexcept
+{
+    return FirstWithId(snapshot.scenes, sceneId);
+}
+
+const SceneRecord* FindSceneByIdOrName(const DomainSnapshot& snapshot, std::wstring_view key) noexcept
+{
+    if (key.empty())
+    {
+        return nullptr;
+    }
+    for (const SceneRecord& scene : snapshot.scenes)
+    {
+        if (scene.id == key || scene.name == key)
+        {
+            return &scene;
+        }
+    }
+    return nullptr;
+}
+
+const SceneGroupRecord* FindSceneGroupById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
+{
+    return FirstWithId(snapshot.scene_groups, id);
+}
+
+const SourceDefinitionRecord* FindSourceDefinition(const DomainSnapshot& snapshot, std::wstring_view sourceId) noexcept
+{
+    return FirstWithId(snapshot.source_definitions, sourceId);
+}
+
+const SceneItemRecord* FindSceneItemById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
+{
+    return FirstWithId(snapshot.scene_items, id);
+}
+
+const LayoutRecord* FindLayoutById(const DomainSnapshot& snapshot, std::wstring_view layoutId) noexcept
+{
+    return FirstWithId(snapshot.layouts, layoutId);
+}
+
+const LayoutRecord* FirstLayoutForCollection(const DomainSnapshot& snapshot, std::wstring_view collectionId) noexcept
+{
+    for (const LayoutRecord& layout : snapshot.layouts)
+    {
+        if (layout.collection_id == collectionId)
+        {
+            return &layout;
+        }
+    }
+    return nullptr;
+}
+
+const OverlayChannelRecord* FindOverlayChannelById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
+{
+    return FirstWithId(snapshot.overlay_channels, id);
+}
+
+const UnderlayChannelRecord* FindUnderlayChannelById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
+{
+    return FirstWithId(snapshot.underlay_channels, id);
+}
+
+const OutputProfileRecord* FindOutputProfileById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
+{
+    return FirstWithId(snapshot.output_profiles, id);
+}
+
+bool SceneBelongsToCollection(const DomainSnapshot& snapshot, std::wstring_view sceneId,
+                              std::wstring_view collectionId) noexcept
+{
+    const SceneRecord* scene = FindSceneById(snapshot, sceneId);
+    return scene != nullptr && scene->collection_id == collectionId;
+}
+
+bool SceneBelongsToLayout(const DomainSnapshot& snapshot, std::wstring_view sceneId,
+                          std::wstring_view layoutId) noexcept
+{
+    const SceneRecord* scene = FindSceneById(snapshot, sceneId);
+    const LayoutRecord* layout = FindLayoutById(snapshot, layoutId);
+    return scene != nullptr && layout != nullptr && scene->collection_id == layout->collection_id;
+}
+
+bool SceneItemBelongsToCollection(const DomainSnapshot& snapshot, std::wstring_view itemId,
+                                  std::wstring_view collectionId) noexcept
+{
+    const SceneItemRecord* item = FindSceneItemById(snapshot, itemId);
+    return item != nullptr && SceneBelongsToCollection(snapshot, item->scene_id, collectionId);
+}
+
+const SourceSettingRecord* FindSourceSetting(const std::vector<SourceSettingRecord>& settings,
+                                             std::wstring_view key) noexcept
+{
+    for (const SourceSettingRecord& setting : settings)
+    {
+        if (setting.key == key)
+        {
+            return &setting;
+        }
+    }
+    return nullptr;
+}
+
+std::wstring_view SourceSettingText(const SourceDefinitionRecord& source, std::wstring_view key) noexcept
+{
+    const SourceSettingRecord* setting = FindSourceSetting(source.settings, key);
+    if (setting == nullptr || setting->value.kind != SettingValueKind::Text)
+    {
+        return {};
+    }
+    return setting->value.textValue;
+}
+
+bool SourceAvailableInCollection(const SourceDefinitionRecord& source, std::wstring_view collectionId) noexcept
+{
+    constexpr std::uint32_t kReplaySourceType = 21;
+    if (collectionId.empty())
+    {
+        return false;
+    }
+    return source.collection_id == collectionId ||
+           (source.collection_id.empty() && source.source_type_value == kReplaySourceType);
+}
+
+} // namespace Orvex::Native::Core

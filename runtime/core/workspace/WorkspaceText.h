@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Orvex::Native::Core
+{
+
+// Workspace texts treat exactly tab, line feed, carriage return and space as white space.
+constexpr bool IsWorkspaceWhitespace(wchar_t c) noexcept
+{
+    return c == L'\t' || c == L'\n' || c == L'\r' || c == L' ';
+}
+
+// True for an empty text or one made of white space only.
+bool IsBlank(std::wstring_view text) noexcept;
+
+// The text without leading and trailing white space.
+std::wstring_view TrimWhitespaceView(std::wstring_view text) noexcept;
+std::wstring TrimWhitespace(std::wstring_view text);
+
+// Not blank and equal to its trimmed form: the normal form of ids and names.
+bool IsNonEmptyNormalized(std::wstring_view text) noexcept;
+
+// Same length and equal after the per-character lower-case mapping.
+bool EqualIgnoreCase(std::wstring_view left, std::wstring_view right) noexcept;
+
+// The text mapped to lower case character by character.
+std::wstring LowerCaseText(std::wstring_view text);
+
+// False for an empty key; true when the key equals the id, or else the name.
+bool SameIdOrName(std::wstring_view key, std::wstring_view id, std::wstring_view name) noexcept;
+
+} // namespace Orvex::Native::Core

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/validation/ValidationFailure.h"
+
+namespace Orvex::Native::Core::Validation
+{
+
+// What one validation run shares between its steps.
+struct ValidationContext
+{
+    const DomainSnapshot& snapshot;
+    // The first active collection, remembered by the collection presence step.
+    const CollectionRecord* activeCollection = nullptr;
+};
+
+using ValidationStep = RuleOutcome (*)(ValidationContext&);
+
+// Collections.
+RuleOutcome CheckSceneTransformSync(ValidationContext& context);
+RuleOutcome CheckCollectionPresence(ValidationContext& context);
+RuleOutcome CheckNativeReplaySources(ValidationContext& context);
+RuleOutcome CheckCollections(ValidationContext& context);
+// Dynamic source and content groups.
+RuleOutcome CheckDynamicSourceGroups(ValidationContext& context);
+RuleOutcome CheckDynamicSourceGroupCollections(ValidationContext& context);
+RuleOutcome CheckDynamicContentGroups(ValidationContext& context);
+// Private placement and dynamic content items.
+RuleOutcome CheckSceneItemPlacement(ValidationContext& context);
+RuleOutcome CheckDynamicContentItems(ValidationContext& context);
+// Dynamic media templates.
+RuleOutcome CheckDynamicMediaTemplates(ValidationContext& context);
+RuleOutcome CheckDynamicMediaTemplateFieldValues(ValidationContext& context);
+RuleOutcome CheckDynamicMediaTemplateContentStates(ValidationContext& context);
+RuleOutcome CheckDynamicMediaTemplateLayoutStates(ValidationContext& context);
+// Layouts and custom layout presets.
+RuleOutcome CheckActiveLayoutCount(ValidationContext& context);
+RuleOutcome CheckLayouts(ValidationContext& context);
+RuleOutcome CheckCustomLayoutPresets(ValidationContext& context);
+// Render profiles and broadcast accounts.
+RuleOutcome CheckRenderProfiles(ValidationContext& context);
+RuleOutcome CheckBroadcastAccounts(ValidationContext& context);
+
+} // namespace Orvex::Native::Core::Validation
