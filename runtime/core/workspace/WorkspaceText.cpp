@@ -32,11 +32,6 @@ std::wstring_view TrimWhitespaceView(std::wstring_view text) noexcept
     return text.substr(begin, end - begin);
 }
 
-std::wstring TrimWhitespace(std::wstring_view text)
-{
-    return std::wstring(TrimWhitespaceView(text));
-}
-
 bool IsNonEmptyNormalized(std::wstring_view text) noexcept
 {
     return !text.empty() && !IsWorkspaceWhitespace(text.front()) && !IsWorkspaceWhitespace(text.back());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/core/domain/SourceSettingAccess.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,9 +17,8 @@ constexpr bool IsWorkspaceWhitespace(wchar_t c) noexcept
 // True for an empty text or one made of white space only.
 bool IsBlank(std::wstring_view text) noexcept;
 
-// The text without leading and trailing white space.
+// The text without leading and trailing white space, as a view (TrimWhitespace copies).
 std::wstring_view TrimWhitespaceView(std::wstring_view text) noexcept;
-std::wstring TrimWhitespace(std::wstring_view text);
 
 // Not blank and equal to its trimmed form: the normal form of ids and names.
 bool IsNonEmptyNormalized(std::wstring_view text) noexcept;

@@ -1,0 +1,527 @@
+#include "runtime/core/workspace/validation/WorkspaceValidation.h"
+
+#include "tests/core/support/N_WorkspaceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace Orvex::Native::Core
+{
+namespace
+{
+
+using Testing::MinimalValidWorkspace;
+
+struct RuleCase
+{
+    const char* name;
+    std::function<void(DomainSnapshot&)> breakIt;
+    int step;
+    CoreErrorCode code;
+    // The English message of a plain failure, or the key of a keyed one; empty for a
+    // called rule's plain failure, which reaches here already as the generic sentence.
+    std::wstring text;
+};
+
+void PrintTo(const RuleCase& rule, std::ostream* out)
+{
+    *out << rule.name;
+}
+
+std::wstring FailureText(const Validation::RuleFailure& failure)
+{
+    return failure.key.empty() ? failure.message : failure.key;
+}
+
+class WorkspaceRuleTest : public testing::TestWithParam<RuleCase>
+{
+};
+
+TEST_P(WorkspaceRuleTest, ReportsTheBrokenRule)
+{
+    const RuleCase& rule = GetParam();
+    DomainSnapshot snapshot = MinimalValidWorkspace();
+    rule.breakIt(snapshot);
+    const auto violation = FindWorkspaceRuleViolation(snapshot);
+    ASSERT_TRUE(violation.has_value());
+    EXPECT_EQ(violation->step, rule.step);
+    EXPECT_EQ(violation->failure.code, rule.code);
+    EXPECT_EQ(FailureText(violation->failure),
+              rule.text.empty() ? std::wstring(GenericFailureMessageKey(rule.code)) : rule.text);
+    EXPECT_TRUE(ValidateWorkspaceState(snapshot).Failed());
+}
+
+CollectionRecord& Main(DomainSnapshot& s)
+{
+    return s.collections.front();
+}
+
+DynamicContentItemRecord TextItem(const wchar_t* id, const wchar_t* sourceId, const wchar_t* text)
+{
+    DynamicContentItemRecord item;
+    item.id = id;
+    item.source_id = sourceId;
+    item.content_kind = kDynamicContentText;
+    item.text_content = text;
+    return item;
+}
+
+void AddSource(DomainSnapshot& s, const wchar_t* id, std::uint32_t type)
+{
+    SourceDefinitionRecord source;
+    source.id = id;
+    source.collection_id = L"col_main";
+    source.name = id;
+    source.source_type_value = type;
+    s.source_definitions.push_back(source);
+}
+
+void AddItem(DomainSnapshot& s, const wchar_t* id, const wchar_t* sourceId)
+{
+    SceneItemRecord item;
+    item.id = id;
+    item.scene_id = L"scn_main";
+    item.source_id = sourceId;
+    s.scene_items.push_back(item);
+}
+
+void AddTemplate(DomainSnapshot& s, const wchar_t* id, const wchar_t* sourceId, const wchar_t* name)
+{
+    DynamicMediaTemplateRecord instance;
+    instance.id = id;
+    instance.source_id = sourceId;
+    instance.template_id = L"lower-third";
+    instance.name = name;
+    s.dynamic_media_templates.push_back(instance);
+}
+
+void AddContentGroup(DomainSnapshot& s, const wchar_t* id, const wchar_t* ownerId, const wchar_t* name,
+                     std::int64_t order)
+{
+    s.dynamic_content_groups.push_back(DynamicContentGroupRecord{id, ownerId, name, order});
+}
+
+constexpr auto kInvalidState = CoreErrorCode::InvalidState;
+constexpr auto kInvalidArgument = CoreErrorCode::InvalidArgument;
+constexpr auto kNotFound = CoreErrorCode::NotFound;
+
+const RuleCase kCollectionRules[] = {
+    {"SyncWithoutOrigin", [](DomainSnapshot& s) { s.scenes[0].transform_sync = true; }, 1, kInvalidState,
+     L"scene.transformSync.originMissing"},
+    {"OriginInOtherCollectionEvenWithoutCollections",
+     [](DomainSnapshot& s)
+     {
+         s.scenes[0].duplicate_source = L"scn_gone";
+         s.collections.clear();
+     },
+     1, kInvalidState, L"scene.transformSync.originInvalid"},
+    {"NoCollections", [](DomainSnapshot& s) { s.collections.clear(); }, 2, kInvalidState,
+     L"Core domain requires at least one collection."},
+    {"TwoActiveCollections",
+     [](DomainSnapshot& s)
+     {
+         CollectionRecord other = Main(s);
+         other.id = L"col_other";
+         s.collections.push_back(other);
+     },
+     2, kInvalidState, L"Core domain requires exactly one active collection."},
+    {"NoActiveCollection", [](DomainSnapshot& s) { Main(s).is_active = false; }, 2, kInvalidState,
+     L"Core domain requires exactly one active collection."},
+    {"ThirdReplaySource", [](DomainSnapshot& s) { AddSource(s, L"src_replay_c", 21); }, 3, kInvalidState,
+     L"Darara Didir requires exactly one native source for each Replay channel."},
+    {"ReplayFrameIdStoredAsBoolean",
+     [](DomainSnapshot& s) { s.source_definitions[0].settings[0].value = SettingValue::Boolean(true); }, 3,
+     kInvalidState, L"Darara Didir requires exactly one native source for each Replay channel."},
+    {"RelativeAssetsDirectory", [](DomainSnapshot& s) { Main(s).assets_directory = L"rel/dir"; }, 4, kInvalidArgument,
+     L"collection.assets.invalidState"},
+    {"TransitionSeedZero", [](DomainSnapshot& s) { Main(s).transition_duration_seed_ms = 0; }, 4, kInvalidArgument,
+     L"collection.transition.invalidDuration.WorkspaceSession.ValidateState"},
+    {"TransitionSeedTooLong", [](DomainSnapshot& s) { Main(s).transition_duration_seed_ms = 60001; }, 4,
+     kInvalidArgument, L"collection.transition.invalidDuration.WorkspaceSession.ValidateState"},
+    {"FunctionalityLevelOne", [](DomainSnapshot& s) { Main(s).functionality_level = 1; }, 4, kInvalidArgument,
+     L"collection.functionality.invalid"},
+    {"NormalLevelWithGlassBlur",
+     [](DomainSnapshot& s)
+     {
+         Main(s).functionality_level = 0;
+         Main(s).use_glass_blur = true;
+     },
+     4, kInvalidArgument, L"collection.functionality.invalid"},
+    {"BrandFontTooLong", [](DomainSnapshot& s) { Main(s).brand_font.assign(257, L'F'); }, 4, kInvalidArgument,
+     L"native.467acf1881cf57f0"},
+    {"BlankBrandFont", [](DomainSnapshot& s) { Main(s).brand_font = L"   "; }, 4, kInvalidArgument,
+     L"native.467acf1881cf57f0"},
+    {"LowerCaseBrandColour", [](DomainSnapshot& s) { Main(s).brand_secondary_color = L"#0000ff"; }, 4, kInvalidState,
+     L"Core collection brand color is not normalized."},
+    {"EmptyPreviewScene", [](DomainSnapshot& s) { Main(s).preview_scene_id.clear(); }, 4, kNotFound,
+     L"Core collection preview scene id does not exist in the Core scene graph."},
+    {"InstantReplayTooLong", [](DomainSnapshot& s) { Main(s).instant_replay_maximum_seconds = 601; }, 4, kInvalidState,
+     L"Core collection Instant Replay duration is outside the supported range."},
+    {"ProgramSceneNamedNotById", [](DomainSnapshot& s) { Main(s).program_scene_id = L"Scene"; }, 4, kInvalidState,
+     L"Core collection program scene must belong to the collection."},
+    {"MissingReplayScene", [](DomainSnapshot& s) { s.scenes.pop_back(); }, 4, kInvalidState,
+     L"native.b8cc1b63fadde961"},
+    {"ReplaySourceTwiceInItsScene",
+     [](DomainSnapshot& s)
+     {
+         SceneItemRecord copy = s.scene_items[0];
+         copy.id = L"itm_copy";
+         s.scene_items.push_back(copy);
+     },
+     4, kInvalidState, L"Each Replay channel scene must contain its matching native Replay channel source."},
+};
+
+const RuleCase kGroupAndContentRules[] = {
+    {"NoDynamicSourceGroups", [](DomainSnapshot& s) { s.dynamic_source_groups.clear(); }, 5, kInvalidState,
+     L"Core collection requires exactly one Default dynamic source group."},
+    {"TwoDefaultGroupsByCase",
+     [](DomainSnapshot& s) {
+         s.dynamic_source_groups.push_back({L"dsg_two", L"col_main", L"DEFAULT", 1, 0});
+     },
+     5, kInvalidState, L"Core dynamic source group name is duplicated."},
+    {"GroupIdWithLeadingSpace", [](DomainSnapshot& s) { s.dynamic_source_groups[0].id = L" dsg"; }, 5, kInvalidState,
+     L"Core dynamic source group id must be non-empty and normalized."},
+    {"GroupBehaviourThree", [](DomainSnapshot& s) { s.dynamic_source_groups[0].behavior = 3; }, 5, kInvalidState,
+     L"native.1cedf2b02a7bb5a0"},
+    {"GroupOfMissingCollection",
+     [](DomainSnapshot& s) {
+         s.dynamic_source_groups.push_back({L"dsg_lost", L"col_lost", L"Default", 0, 0});
+     },
+     6, kNotFound, L"Core dynamic source group references a missing collection."},
+    {"ContentGroupOfImageSource",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_image", 1);
+         AddContentGroup(s, L"dcg_a", L"src_image", L"Group", 0);
+     },
+     7, kInvalidState, L"dynamic.group.validate.definition"},
+    {"ContentGroupNameWithTab", [](DomainSnapshot& s) { AddContentGroup(s, L"dcg_a", L"scn_main", L"Gro\tup", 0); }, 7,
+     kInvalidState, L"dynamic.group.validate.definition"},
+    {"ContentGroupOrderTooLarge", [](DomainSnapshot& s) { AddContentGroup(s, L"dcg_a", L"scn_main", L"Group", 1024); },
+     7, kInvalidState, L"dynamic.group.validate.definition"},
+    {"ContentGroupOrderGap",
+     [](DomainSnapshot& s)
+     {
+         AddContentGroup(s, L"dcg_a", L"scn_main", L"First", 0);
+         AddContentGroup(s, L"dcg_b", L"scn_main", L"Second", 2);
+     },
+     7, kInvalidState, L"dynamic.group.validate.order"},
+    {"PrivateCopyOfItself",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         AddItem(s, L"itm_video", L"src_video");
+         s.scene_items.back().shared_source_id = L"src_video";
+     },
+     8, kInvalidState, L"native.source.propertiesSolo.invalidPlacement"},
+    {"FolderItemInsideGroup",
+     [](DomainSnapshot& s)
+     {
+         AddContentGroup(s, L"dcg_a", L"scn_main", L"Folder", 0);
+         AddSource(s, L"src_video", 0);
+         AddItem(s, L"itm_video", L"src_video");
+         s.scene_items.back().gallery_group_id = L"dcg_a";
+         s.scene_items.back().parent_group_item_id = L"itm_group";
+     },
+     8, kInvalidState, L"normal.content.folder.validate.membership"},
+    {"ContentItemOfTemplateKind",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_text", 9);
+         s.dynamic_content_items.push_back(TextItem(L"dci_a", L"src_text", L"Hello"));
+         s.dynamic_content_items.back().content_kind = 4;
+     },
+     9, kInvalidState, L"native.WorkspaceSession.436a0762da83"},
+    {"BlankTextContent",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_text", 9);
+         s.dynamic_content_items.push_back(TextItem(L"dci_a", L"src_text", L"  "));
+     },
+     9, kInvalidState, L"native.e7895315e267e76c"},
+    {"TextItemOnMediaSource",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_media", 81);
+         s.dynamic_content_items.push_back(TextItem(L"dci_a", L"src_media", L"Hello"));
+     },
+     9, kInvalidState, L"native.c90a4a75bcd34946"},
+    {"TwoActiveItemsOfOneSource",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_text", 9);
+         s.dynamic_content_items.push_back(TextItem(L"dci_a", L"src_text", L"One"));
+         s.dynamic_content_items.push_back(TextItem(L"dci_b", L"src_text", L"Two"));
+         s.dynamic_content_items[0].is_active_for_source = true;
+         s.dynamic_content_items[1].is_active_for_source = true;
+     },
+     9, kInvalidState, L"native.d8d9e8945692020b"},
+    {"EqualInactiveItems",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_text", 9);
+         s.dynamic_content_items.push_back(TextItem(L"dci_a", L"src_text", L"Same"));
+         s.dynamic_content_items.push_back(TextItem(L"dci_b", L"src_text", L"Same"));
+     },
+     9, kInvalidState, L"native.0007e871210ad21d"},
+    {"TemplateOnTextSource",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_text", 9);
+         AddTemplate(s, L"dmt_a", L"src_text", L"Lower third");
+     },
+     10, kInvalidState, L"native.2c829ea6a6c5acd0"},
+    {"TemplateIdTooLong",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_media", 81);
+         AddTemplate(s, L"dmt_a", L"src_media", L"Lower third");
+         s.dynamic_media_templates.back().template_id.assign(513, L't');
+     },
+     10, kInvalidState, L"native.e6bbbfff2ca03c77"},
+    {"TemplateNamesDifferInCase",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_media", 81);
+         AddTemplate(s, L"dmt_a", L"src_media", L"Lower third");
+         AddTemplate(s, L"dmt_b", L"src_media", L"LOWER THIRD");
+     },
+     10, kInvalidState, L"native.055ccfc72d9ee7ed"},
+    {"FieldValueForTextItem",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_media", 81);
+         AddTemplate(s, L"dmt_a", L"src_media", L"Lower third");
+         s.dynamic_media_template_field_values.push_back({L"dci_missing", L"dmt_a", L"title", L"Hello", {}});
+     },
+     11, kInvalidState, L"native.8676b7854566ef40"},
+    {"VisibilityForForeignInstance",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_media", 81);
+         AddSource(s, L"src_media2", 81);
+         AddTemplate(s, L"dmt_a", L"src_media2", L"Lower third");
+         DynamicContentItemRecord image;
+         image.id = L"dci_a";
+         image.source_id = L"src_media";
+         image.content_kind = kDynamicContentImage;
+         image.content_path = L"/media/a.png";
+         s.dynamic_content_items.push_back(image);
+         s.dynamic_media_template_content_states.push_back({L"dci_a", L"dmt_a", true, {}});
+     },
+     12, kInvalidState, L"native.7a27f7465f7d8cdc"},
+    {"LayoutStateWithZeroScale",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_media", 81);
+         AddTemplate(s, L"dmt_a", L"src_media", L"Lower third");
+         DynamicMediaTemplateLayoutStateRecord state;
+         state.layout_id = L"lay_main";
+         state.source_id = L"src_media";
+         state.template_instance_id = L"dmt_a";
+         state.scale_x = 0.0;
+         s.dynamic_media_template_layout_states.push_back(state);
+     },
+     13, kInvalidState, L"native.3b1468ee3e2f7f75"},
+};
+
+const RuleCase kLayoutAndProfileRules[] = {
+    {"TwoActiveLayouts",
+     [](DomainSnapshot& s)
+     {
+         LayoutRecord other = s.layouts[0];
+         other.id = L"lay_other";
+         s.layouts.push_back(other);
+     },
+     14, kInvalidState, L"Core domain requires exactly one active layout."},
+    {"ActiveLayoutOutsideActiveCollection",
+     [](DomainSnapshot& s)
+     {
+         // The other collection owns no layout, so it needs no Replay channel scenes.
+         Main(s).is_active = false;
+         CollectionRecord other = Main(s);
+         other.id = L"col_other";
+         other.is_active = true;
+         other.preview_scene_id = L"scn_other";
+         other.program_scene_id = L"scn_other";
+         s.collections.push_back(other);
+         SceneRecord scene = s.scenes[0];
+         scene.id = L"scn_other";
+         scene.collection_id = L"col_other";
+         s.scenes.push_back(scene);
+         s.dynamic_source_groups.push_back({L"dsg_other", L"col_other", L"Default", 0, 0});
+     },
+     15, kInvalidState, L"Core active layout must belong to the active collection."},
+    {"FrameRateDenominatorZero", [](DomainSnapshot& s) { s.layouts[0].frame_rate_den = 0; }, 15, kInvalidState,
+     L"native.ee4c188a6af2921d"},
+    {"LayoutTypeSix", [](DomainSnapshot& s) { s.layouts[0].layout_type = 6; }, 15, kInvalidState,
+     L"Layout type is not part of the approved reference layout catalog."},
+    {"BlankPresetId", [](DomainSnapshot& s) { s.layouts[0].codec_profile_id = L" "; }, 15, kInvalidState,
+     L"native.8538383701705ecc"},
+    {"MissingDestinationProfile", [](DomainSnapshot& s) { s.layouts[0].destination_profile_ids = {L"outp_gone"}; }, 15,
+     kNotFound, L""},
+    {"CustomVideoPresetWithWrongLayoutType",
+     [](DomainSnapshot& s) {
+         s.custom_layout_presets.push_back({2, L"video-custom_a", L"My HD", L"1080p", 5, 1920, 1080, 30});
+     },
+     16, kInvalidState, L"Core custom layout preset must be normalized."},
+    {"CustomPresetOfCanvasKind",
+     [](DomainSnapshot& s) {
+         s.custom_layout_presets.push_back({1, L"x", L"X", L"Y", 5, 0, 0, 0});
+     },
+     16, kInvalidArgument, L""},
+    {"CustomPresetIdsDuplicated",
+     [](DomainSnapshot& s)
+     {
+         s.custom_layout_presets.push_back({3, L"audio-custom_a", L"Voice", L"mono", 5, 0, 0, 0});
+         s.custom_layout_presets.push_back({3, L"audio-custom_a", L"Music", L"stereo", 5, 0, 0, 0});
+     },
+     16, kInvalidState, L"Core custom layout preset id is duplicated."},
+    {"RenderProfileNamesDifferInCase",
+     [](DomainSnapshot& s)
+     {
+         RenderProfileRecord custom;
+         custom.id = L"render_a";
+         custom.name = L"Clean";
+         s.render_profiles.push_back(custom);
+         custom.id = L"render_b";
+         custom.name = L"CLEAN";
+         s.render_profiles.push_back(custom);
+     },
+     17, kInvalidState, L"Core render profile name is duplicated."},
+    {"RenderProfileDuplicateIdWithBlankName",
+     [](DomainSnapshot& s)
+     {
+         RenderProfileRecord copy = s.render_profiles[0];
+         copy.name = L" ";
+         s.render_profiles.push_back(copy);
+     },
+     17, kInvalidState, L"Core render profile name must be non-empty and normalized."},
+    {"CustomRenderProfileAsDefault",
+     [](DomainSnapshot& s)
+     {
+         RenderProfileRecord custom;
+         custom.id = L"render_a";
+         custom.name = L"Custom";
+         custom.is_default = true;
+         s.render_profiles.push_back(custom);
+     },
+     17, kInvalidState, L"native.77b0ee436fec0816"},
+    {"NoDefaultRenderProfile",
+     [](DomainSnapshot& s)
+     {
+         s.render_profiles[0].id = L"render_other";
+         s.render_profiles[0].is_built_in = false;
+     },
+     17, kInvalidState, L"Core default render profile is missing."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Collections, WorkspaceRuleTest, testing::ValuesIn(kCollectionRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GroupsAndContent, WorkspaceRuleTest, testing::ValuesIn(kGroupAndContentRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LayoutsAndProfiles, WorkspaceRuleTest, testing::ValuesIn(kLayoutAndProfileRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WorkspaceValidationTest, MinimalWorkspacePasses)
+{
+    const DomainSnapshot snapshot = MinimalValidWorkspace();
+    const auto violation = FindWorkspaceRuleViolation(snapshot);
+    EXPECT_FALSE(violation.has_value()) << (violation ? violation->step : 0) << " "
+                                        << std::string(FailureText(violation->failure).begin(),
+                                                       FailureText(violation->failure).end());
+    const CoreResult result = ValidateWorkspaceState(snapshot);
+    EXPECT_EQ(result.code, CoreErrorCode::Ok);
+    EXPECT_TRUE(result.message.empty());
+    EXPECT_TRUE(result.detail.empty());
+    EXPECT_TRUE(result.messageKey.empty());
+}
+
+TEST(WorkspaceValidationTest, EmptySnapshotGivesTheGenericConflictSentence)
+{
+    const CoreResult result = ValidateWorkspaceState(DomainSnapshot{});
+    EXPECT_EQ(result.code, CoreErrorCode::InvalidState);
+    EXPECT_EQ(result.messageKey, L"native.CoreTypes.32c3a9ee6601");
+}
+
+TEST(WorkspaceValidationTest, KeyedFailureCarriesItsKeyAndEnglishText)
+{
+    DomainSnapshot snapshot = MinimalValidWorkspace();
+    Main(snapshot).assets_directory = L"rel/dir";
+    const CoreResult result = ValidateWorkspaceState(snapshot);
+    EXPECT_EQ(result.code, CoreErrorCode::InvalidArgument);
+    EXPECT_EQ(result.messageKey, L"collection.assets.invalidState");
+    EXPECT_EQ(result.message,
+              L"The collection assets folder is invalid. Edit the collection and choose a folder again.");
+}
+
+TEST(WorkspaceValidationTest, EarlierStepWinsOverLaterOne)
+{
+    DomainSnapshot snapshot = MinimalValidWorkspace();
+    snapshot.layouts[0].frame_rate_den = 0;       // step 15
+    Main(snapshot).assets_directory = L"rel/dir"; // step 4
+    const auto violation = FindWorkspaceRuleViolation(snapshot);
+    ASSERT_TRUE(violation.has_value());
+    EXPECT_EQ(violation->step, 4);
+}
+
+TEST(WorkspaceValidationTest, EarlierRecordOfADuplicatePairIsNamed)
+{
+    DomainSnapshot snapshot = MinimalValidWorkspace();
+    AddSource(snapshot, L"src_media", 81);
+    AddTemplate(snapshot, L"dmt_a", L"src_media", L"First");
+    AddTemplate(snapshot, L"dmt_a", L"src_media", L"Second");
+    const auto violation = FindWorkspaceRuleViolation(snapshot);
+    ASSERT_TRUE(violation.has_value());
+    EXPECT_EQ(violation->failure.key, L"native.b451869debb93f5b");
+    EXPECT_EQ(violation->failure.detail, L"dmt_a");
+}
+
+TEST(WorkspaceValidationTest, BoundaryValuesPass)
+{
+    const std::function<void(DomainSnapshot&)> passing[] = {
+        [](DomainSnapshot& s) { Main(s).transition_duration_seed_ms = 1; },
+        [](DomainSnapshot& s) { Main(s).transition_duration_seed_ms = 60000; },
+        [](DomainSnapshot& s) { Main(s).instant_replay_maximum_seconds = 600; },
+        [](DomainSnapshot& s) { Main(s).brand_font.assign(256, L'F'); },
+        [](DomainSnapshot& s)
+        {
+            Main(s).use_floating_ui = true;
+            Main(s).use_glass_blur = true;
+        },
+        [](DomainSnapshot& s) { Main(s).assets_directory = L"/media/assets"; },
+        [](DomainSnapshot& s)
+        {
+            s.dynamic_source_groups.push_back({L"dsg_all", L"col_main", L"Show All", 1, 2});
+            s.dynamic_source_groups.push_back({L"dsg_one", L"col_main", L"Show One", 2, 1});
+        },
+        [](DomainSnapshot& s)
+        {
+            AddContentGroup(s, L"dcg_a", L"scn_main", L"First", 0);
+            AddContentGroup(s, L"dcg_b", L"Scene", L"Second", 0);
+        },
+        [](DomainSnapshot& s)
+        {
+            AddSource(s, L"src_media", 81);
+            AddTemplate(s, L"dmt_a", L"src_media", L"Lower third");
+            s.dynamic_media_templates.back().template_id.assign(512, L't');
+        },
+        [](DomainSnapshot& s)
+        {
+            s.custom_layout_presets.push_back({2, L"video-custom_a", L"My HD", L"1080p", 1, 1920, 1080, 30});
+            s.custom_layout_presets.push_back({3, L"video-custom_a", L"My Voice", L"mono", 5, 0, 0, 0});
+        },
+    };
+    for (std::size_t i = 0; i < std::size(passing); ++i)
+    {
+        DomainSnapshot snapshot = MinimalValidWorkspace();
+        passing[i](snapshot);
+        const auto violation = FindWorkspaceRuleViolation(snapshot);
+        EXPECT_FALSE(violation.has_value()) << "case " << i << " failed at step " << violation->step;
+    }
+}
+
+} // namespace
+} // namespace Orvex::Native::Core
