@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -111,6 +113,15 @@ TEST(RuntimeStatus, CorrelationNumbersAdvanceByOneAndOkStatusCarriesNone)
     EXPECT_EQ(ok.component.size, 0u);
     EXPECT_EQ(ok.message.size, 0u);
     EXPECT_EQ(ok.technicalDetails.size, 0u);
+}
+
+TEST(RuntimeStatus, TheFirstStatusOfAProcessCarriesCorrelationOne)
+{
+    const std::string program = std::string(ORVEX_TEST_HELPER_DIR) + "/I_first_status_main";
+    const int result = std::system(program.c_str());
+    ASSERT_NE(result, -1);
+    ASSERT_TRUE(WIFEXITED(result));
+    EXPECT_EQ(WEXITSTATUS(result), 0);
 }
 
 TEST(RuntimeStatus, ComponentAndOperationPassTheTextRule)
