@@ -255,8 +255,9 @@ OrvexRuntimeStatus CreateOperationHandle(std::shared_ptr<ApplicationSession> ses
         lock.unlock();
         return ClosingStatus();
     }
+    std::shared_ptr<ApplicationSession> owner = active->second.session;
     // Room for the entry first, so that a counted operation is never left without
-    // one.
+    // one (this may move the entries: `active` is not used after it).
     registry.entries.reserve(registry.entries.size() + 1);
     if (!session->TryBeginOperation())
     {
@@ -266,7 +267,7 @@ OrvexRuntimeStatus CreateOperationHandle(std::shared_ptr<ApplicationSession> ses
     const std::uint64_t id = registry.nextId;
     try
     {
-        registry.entries.emplace(id, RegistryEntry{1, ORVEX_RUNTIME_HANDLE_KIND_OPERATION, active->second.session});
+        registry.entries.emplace(id, RegistryEntry{1, ORVEX_RUNTIME_HANDLE_KIND_OPERATION, std::move(owner)});
     }
     catch (...)
     {
