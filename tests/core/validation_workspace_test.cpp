@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -418,9 +419,92 @@ const RuleCase kLayoutAndProfileRules[] = {
      17, kInvalidState, L"Core default render profile is missing."},
 };
 
+SavedSceneTransitionRecord& Fade(DomainSnapshot& s)
+{
+    return s.saved_scene_transitions.front();
+}
+
+const RuleCase kMultiviewAndTransitionRules[] = {
+    {"NoMultiview", [](DomainSnapshot& s) { s.multiviews.clear(); }, 20, kInvalidState,
+     L"Core collection requires at least one multiview definition."},
+    {"MultiviewWithoutOutputGroups",
+     [](DomainSnapshot& s)
+     {
+         s.multiviews[0].show_preview = false;
+         s.multiviews[0].show_program = false;
+         s.multiviews[0].show_scenes = false;
+     },
+     20, kInvalidState, L"Core multiview must contain at least one output group."},
+    {"MultiviewGridSeven", [](DomainSnapshot& s) { s.multiviews[0].grid_mode = 7; }, 20, kInvalidState,
+     L"Core multiview scene grid is not recognized."},
+    {"MultiviewOrderDuplicated",
+     [](DomainSnapshot& s)
+     {
+         MultiviewRecord second = s.multiviews[0];
+         second.id = L"mvw_two";
+         second.name = L"Second";
+         s.multiviews.push_back(second);
+     },
+     20, kInvalidState, L"Core multiview order is duplicated in its collection."},
+    {"MultiviewSceneOrderGap",
+     [](DomainSnapshot& s) {
+         s.multiviews[0].scenes.push_back({L"scn_main", 1});
+     },
+     20, kInvalidState, L"Core multiview scene order must be normalized."},
+    {"MultiviewSourceMissing",
+     [](DomainSnapshot& s) {
+         s.multiviews[0].sources.push_back({L"src_gone", 0});
+     },
+     20, kNotFound, L"Core Vizir Ivuv source does not exist."},
+    {"NoUnderlayChannel", [](DomainSnapshot& s) { s.underlay_channels.clear(); }, 21, kInvalidState,
+     L"Core collection requires at least one underlay scene channel."},
+    {"TwoOverlayPanelSettings",
+     [](DomainSnapshot& s) { s.overlay_panel_settings.push_back(s.overlay_panel_settings[0]); }, 21, kInvalidState,
+     L"Core collection requires exactly one overlay panel settings record."},
+    {"NoTransitions", [](DomainSnapshot& s) { s.saved_scene_transitions.clear(); }, 22, kInvalidState,
+     L"Core domain requires native saved scene transitions."},
+    {"NoDefaultTransition", [](DomainSnapshot& s) { Fade(s).is_default = false; }, 22, kInvalidState,
+     L"Core collection requires exactly one default saved scene transition."},
+    {"CutWithDuration", [](DomainSnapshot& s) { Fade(s).transition_kind = 1; }, 23, kInvalidState,
+     L"Core saved scene transition duration is not normalized."},
+    {"QuickTransitionWithZeroQuickDuration", [](DomainSnapshot& s) { Fade(s).is_quick_transition = true; }, 23,
+     kInvalidState, L"Core saved scene transition quick duration is not normalized."},
+    {"SixDigitTransitionColour", [](DomainSnapshot& s) { Fade(s).color = L"#000000"; }, 23, kInvalidState,
+     L"Core saved scene transition color is not normalized."},
+    {"SwitchPointNaN", [](DomainSnapshot& s) { Fade(s).switch_point = std::nan(""); }, 23, kInvalidState,
+     L"Core saved scene transition switch point is out of range."},
+    {"ShaderPresetEighteen", [](DomainSnapshot& s) { Fade(s).shader.shader_preset = 18; }, 23, kInvalidState,
+     L"Core saved scene shader transition settings are not normalized."},
+    {"BrowserTransitionWithoutUrl",
+     [](DomainSnapshot& s)
+     {
+         Fade(s).transition_kind = 10;
+         Fade(s).browser.url.clear();
+     },
+     23, kInvalidState, L"Core saved Browser Transition settings are not normalized."},
+    {"DisabledMatteKeepsLayout", [](DomainSnapshot& s) { Fade(s).stinger_matte_layout = 1; }, 23, kInvalidState,
+     L"Core saved scene transition disabled Stinger track matte must not retain matte settings."},
+    {"MoveCurveNaN", [](DomainSnapshot& s) { Fade(s).move.move_matched_curve = std::nan(""); }, 23, kInvalidState,
+     L"Core saved scene transition Move settings must be normalized."},
+    {"InactiveDefault", [](DomainSnapshot& s) { Fade(s).is_active = false; }, 23, kInvalidState,
+     L"Core default saved scene transition must be active."},
+    {"TransitionNameDuplicatedByCase",
+     [](DomainSnapshot& s)
+     {
+         SavedSceneTransitionRecord second = Fade(s);
+         second.id = L"trn_fade_2";
+         second.name = L"FADE";
+         second.is_default = false;
+         s.saved_scene_transitions.push_back(second);
+     },
+     23, kInvalidState, L"Core saved scene transition name is duplicated for its collection and kind."},
+};
+
 INSTANTIATE_TEST_SUITE_P(Collections, WorkspaceRuleTest, testing::ValuesIn(kCollectionRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(GroupsAndContent, WorkspaceRuleTest, testing::ValuesIn(kGroupAndContentRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MultiviewsAndTransitions, WorkspaceRuleTest, testing::ValuesIn(kMultiviewAndTransitionRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(LayoutsAndProfiles, WorkspaceRuleTest, testing::ValuesIn(kLayoutAndProfileRules),
                          [](const auto& info) { return std::string(info.param.name); });

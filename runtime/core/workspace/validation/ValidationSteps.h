@@ -40,5 +40,11 @@ RuleOutcome CheckCustomLayoutPresets(ValidationContext& context);
 // Render profiles and broadcast accounts.
 RuleOutcome CheckRenderProfiles(ValidationContext& context);
 RuleOutcome CheckBroadcastAccounts(ValidationContext& context);
+// Multiviews and channel presence.
+RuleOutcome CheckMultiviews(ValidationContext& context);
+RuleOutcome CheckChannelPresence(ValidationContext& context);
+// Saved scene transitions.
+RuleOutcome CheckSavedSceneTransitionPresence(ValidationContext& context);
+RuleOutcome CheckSavedSceneTransitions(ValidationContext& context);
 
 } // namespace Orvex::Native::Core::Validation

@@ -3,8 +3,6 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/workspace/validation/ValidationSteps.h"
 
-#include <array>
-
 namespace Orvex::Native::Core
 {
 namespace Validation
@@ -26,26 +24,37 @@ CoreResult ToCoreResult(const RuleFailure& failure)
 namespace
 {
 
+struct NumberedStep
+{
+    int number;
+    ValidationStep check;
+};
+
 // The order of the checks is part of the contract: the first broken rule wins.
-constexpr std::array kSteps = {
-    CheckSceneTransformSync,                // 1
-    CheckCollectionPresence,                // 2
-    CheckNativeReplaySources,               // 3
-    CheckCollections,                       // 4
-    CheckDynamicSourceGroups,               // 5
-    CheckDynamicSourceGroupCollections,     // 6
-    CheckDynamicContentGroups,              // 7
-    CheckSceneItemPlacement,                // 8
-    CheckDynamicContentItems,               // 9
-    CheckDynamicMediaTemplates,             // 10
-    CheckDynamicMediaTemplateFieldValues,   // 11
-    CheckDynamicMediaTemplateContentStates, // 12
-    CheckDynamicMediaTemplateLayoutStates,  // 13
-    CheckActiveLayoutCount,                 // 14
-    CheckLayouts,                           // 15
-    CheckCustomLayoutPresets,               // 16
-    CheckRenderProfiles,                    // 17
-    CheckBroadcastAccounts,                 // 18
+// Step 19 (output profiles) is not checked yet.
+constexpr NumberedStep kSteps[] = {
+    {1, CheckSceneTransformSync},
+    {2, CheckCollectionPresence},
+    {3, CheckNativeReplaySources},
+    {4, CheckCollections},
+    {5, CheckDynamicSourceGroups},
+    {6, CheckDynamicSourceGroupCollections},
+    {7, CheckDynamicContentGroups},
+    {8, CheckSceneItemPlacement},
+    {9, CheckDynamicContentItems},
+    {10, CheckDynamicMediaTemplates},
+    {11, CheckDynamicMediaTemplateFieldValues},
+    {12, CheckDynamicMediaTemplateContentStates},
+    {13, CheckDynamicMediaTemplateLayoutStates},
+    {14, CheckActiveLayoutCount},
+    {15, CheckLayouts},
+    {16, CheckCustomLayoutPresets},
+    {17, CheckRenderProfiles},
+    {18, CheckBroadcastAccounts},
+    {20, CheckMultiviews},
+    {21, CheckChannelPresence},
+    {22, CheckSavedSceneTransitionPresence},
+    {23, CheckSavedSceneTransitions},
 };
 
 } // namespace
@@ -54,11 +63,11 @@ constexpr std::array kSteps = {
 std::optional<WorkspaceRuleViolation> FindWorkspaceRuleViolation(const DomainSnapshot& snapshot)
 {
     Validation::ValidationContext context{snapshot};
-    for (std::size_t i = 0; i < Validation::kSteps.size(); ++i)
+    for (const Validation::NumberedStep& step : Validation::kSteps)
     {
-        if (Validation::RuleOutcome failure = Validation::kSteps[i](context))
+        if (Validation::RuleOutcome failure = step.check(context))
         {
-            return WorkspaceRuleViolation{static_cast<int>(i + 1), std::move(*failure)};
+            return WorkspaceRuleViolation{step.number, std::move(*failure)};
         }
     }
     return std::nullopt;
