@@ -184,7 +184,7 @@ struct PlatformFeatureCatalog
     bool flag5 = false;
 };
 
-// Constant on this platform: windowCaptureExclusion set, the others clear.
+// Constant on this platform: every flag clear.
 PlatformFeatureCatalog QueryPlatformFeatureCatalog() noexcept;
 
 } // namespace Orvex::Platform::Features

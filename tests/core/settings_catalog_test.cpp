@@ -305,6 +305,8 @@ TEST(SettingsCatalogLookup, ProcessCatalogIsBuiltFromThisMachinesFeatures)
     EXPECT_EQ(FindCoreSettingDescriptor(L"general.hideApplicationWindowsFromCapture") != nullptr,
               features.windowCaptureExclusion);
     EXPECT_EQ(FindCoreSettingDescriptor(L"audio.monitor.disableSystemDucking") != nullptr, features.systemAudioDucking);
+    // Windows cannot be kept out of capture on this platform, so its row is absent.
+    EXPECT_EQ(rows.size(), 3453u);
 }
 
 // Exits with 0 when every thread saw the same rows, 1 otherwise.

@@ -63,7 +63,7 @@ TEST(OperatingSystemFacts, NamesLinuxAndItsVersion)
 TEST(OperatingSystemFacts, FeatureCatalogIsConstant)
 {
     const auto catalog = Orvex::Platform::Features::QueryPlatformFeatureCatalog();
-    EXPECT_TRUE(catalog.windowCaptureExclusion);
+    EXPECT_FALSE(catalog.windowCaptureExclusion);
     EXPECT_FALSE(catalog.systemAudioDucking);
     EXPECT_FALSE(catalog.flag3);
     EXPECT_FALSE(catalog.flag4);
