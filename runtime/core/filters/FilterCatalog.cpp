@@ -2,8 +2,6 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 
-#include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cwchar>
 #include <locale.h>
