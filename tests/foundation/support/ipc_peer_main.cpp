@@ -21,7 +21,17 @@ std::span<const std::uint8_t> Bytes(const char* text)
 
 } // namespace
 
+int Run(int argc, char** argv, LocalIpcConnectionHandle& handle);
+
 int main(int argc, char** argv)
+{
+    LocalIpcConnectionHandle handle = InvalidLocalIpcHandle;
+    const int status = Run(argc, argv, handle);
+    CloseLocalIpcConnection(handle);
+    return status;
+}
+
+int Run(int argc, char** argv, LocalIpcConnectionHandle& handle)
 {
     if (argc != 3)
     {
@@ -41,7 +51,6 @@ int main(int argc, char** argv)
     {
         return 4;
     }
-    LocalIpcConnectionHandle handle = InvalidLocalIpcHandle;
     if (!ConnectLocalIpc(name, 5000, handle).succeeded)
     {
         // A stranger may already be turned away while its request is under way.
