@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -366,6 +367,28 @@ TEST(DomainRecordDefaultsTest, DynamicContentAndTabDefaults)
     DynamicMediaTemplateFieldValueRecord touched = field;
     touched.updated_utc = L"2026-03-07T09:05:03Z";
     EXPECT_NE(touched, field);
+
+    EXPECT_EQ(kDynamicContentImageExtensions.size() + kDynamicContentVideoExtensions.size(), 24u);
+    for (const auto extensions : {std::span<const std::wstring_view>(kDynamicContentImageExtensions),
+                                  std::span<const std::wstring_view>(kDynamicContentVideoExtensions)})
+    {
+        for (const std::wstring_view extension : extensions)
+        {
+            EXPECT_TRUE(extension.starts_with(L"."));
+            EXPECT_EQ(std::wstring(extension), ToLowerInvariant(std::wstring(extension)));
+        }
+    }
+
+    EXPECT_EQ(kDynamicContentImageExtensions.size() + kDynamicContentVideoExtensions.size(), 24u);
+    for (const auto extensions : {std::span<const std::wstring_view>(kDynamicContentImageExtensions),
+                                  std::span<const std::wstring_view>(kDynamicContentVideoExtensions)})
+    {
+        for (const std::wstring_view extension : extensions)
+        {
+            EXPECT_TRUE(extension.starts_with(L"."));
+            EXPECT_EQ(std::wstring(extension), ToLowerInvariant(std::wstring(extension)));
+        }
+    }
 
     const SceneTabRecord tab;
     EXPECT_TRUE(tab.is_visible);

@@ -437,14 +437,25 @@ FindBroadcastProviderOption(const std::vector<BroadcastProviderOptionRecord>& pr
         return nullptr;
     }
     const std::wstring key = CaseInsensitiveKey(id);
-    for (const BroadcastProviderOptionRecord& provider : providers)
+    // Lowered character by character in place, so a lookup allocates only its own key.
+    const auto sameKey = [&key](const std::wstring& candidate)
     {
-        if (provider.id.size() == key.size() && CaseInsensitiveKey(provider.id) == key)
+        if (candidate.size() != key.size())
         {
-            return &provider;
+            return false;
         }
-    }
-    return nullptr;
+        for (std::size_t index = 0; index < key.size(); ++index)
+        {
+            if (static_cast<wchar_t>(u_tolower(static_cast<UChar32>(candidate[index]))) != key[index])
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto found = std::find_if(providers.begin(), providers.end(),
+                                    [&sameKey](const BroadcastProviderOptionRecord& row) { return sameKey(row.id); });
+    return found == providers.end() ? nullptr : &*found;
 }
 
 bool BroadcastProviderAllowsRtmpsUpgrade(const BroadcastProviderOptionRecord& provider) noexcept

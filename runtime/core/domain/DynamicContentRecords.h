@@ -2,8 +2,10 @@
 
 #include "runtime/core/domain/SceneRecords.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Orvex::Native::Core
 {
@@ -12,6 +14,13 @@ namespace Orvex::Native::Core
 inline constexpr std::int32_t kDynamicContentText = 1;
 inline constexpr std::int32_t kDynamicContentImage = 2;
 inline constexpr std::int32_t kDynamicContentVideo = 3;
+
+// File extensions a content path may carry, compared after lower-casing the extension.
+inline constexpr std::array<std::wstring_view, 11> kDynamicContentImageExtensions = {
+    L".bmp", L".gif", L".jpg", L".jpeg", L".jxr", L".png", L".psd", L".tga", L".tif", L".tiff", L".webp"};
+inline constexpr std::array<std::wstring_view, 13> kDynamicContentVideoExtensions = {
+    L".avi",  L".flv", L".m2ts", L".m4v", L".mkv",  L".mov", L".mp4",
+    L".mpeg", L".mpg", L".mts",  L".ts",  L".webm", L".wmv"};
 
 struct DynamicContentGroupRecord
 {
