@@ -500,11 +500,123 @@ const RuleCase kMultiviewAndTransitionRules[] = {
      23, kInvalidState, L"Core saved scene transition name is duplicated for its collection and kind."},
 };
 
+TriggerRecord SceneTrigger()
+{
+    TriggerRecord trigger;
+    trigger.id = L"trg_a";
+    trigger.collection_id = L"col_main";
+    trigger.name = L"On show";
+    trigger.scope_id = L"scn_main";
+    TriggerActionRecord action;
+    action.id = L"trga_a";
+    action.trigger_id = trigger.id;
+    trigger.actions.push_back(action);
+    return trigger;
+}
+
+AutoSwitcherRecord Switcher()
+{
+    AutoSwitcherRecord switcher;
+    switcher.id = L"asw_a";
+    switcher.collection_id = L"col_main";
+    switcher.name = L"Intro";
+    AutoSwitcherItemRecord item;
+    item.id = L"aswi_a";
+    item.auto_switcher_id = switcher.id;
+    item.scene_id = L"scn_main";
+    item.transition.transition_settings_duration_ms = 0; // a Cut lasts no time
+    switcher.items.push_back(item);
+    return switcher;
+}
+
+const RuleCase kBoardSwitcherTriggerRules[] = {
+    {"BoardRuleWithInactiveTransition",
+     [](DomainSnapshot& s) {
+         s.transition_board_rules.push_back({L"tbr_a", L"col_main", L"", L"scn_main", L"trn_gone", 500});
+     },
+     24, kNotFound, L"Core Transition Board rule references an unavailable transition."},
+    {"BoardRuleDurationTooShort",
+     [](DomainSnapshot& s) {
+         s.transition_board_rules.push_back({L"tbr_a", L"col_main", L"", L"", L"trn_fade", 49});
+     },
+     24, kInvalidState, L"Core Transition Board rule duration is not normalized."},
+    {"BoardScenePairDuplicated",
+     [](DomainSnapshot& s)
+     {
+         s.transition_board_rules.push_back({L"tbr_a", L"col_main", L"", L"scn_main", L"trn_fade", 500});
+         s.transition_board_rules.push_back({L"tbr_b", L"col_main", L"", L"scn_main", L"trn_fade", 800});
+     },
+     24, kInvalidState, L"Core Transition Board scene pair is duplicated."},
+    {"SwitcherItemOrderGap",
+     [](DomainSnapshot& s)
+     {
+         s.auto_switchers.push_back(Switcher());
+         s.auto_switchers[0].items[0].display_order = 1;
+     },
+     25, kInvalidState, L"Core Auto Switcher item order must be normalized."},
+    {"SwitcherItemDurationZero",
+     [](DomainSnapshot& s)
+     {
+         s.auto_switchers.push_back(Switcher());
+         s.auto_switchers[0].items[0].duration_ms = 0;
+     },
+     25, kInvalidState, L"Core Auto Switcher item duration must be normalized."},
+    {"SwitcherItemTransitionDurationMinusOne",
+     [](DomainSnapshot& s)
+     {
+         s.auto_switchers.push_back(Switcher());
+         s.auto_switchers[0].items[0].transition_duration_ms = -1;
+     },
+     25, kInvalidState, L"Core Auto Switcher item transition duration must be normalized."},
+    {"SwitcherFadeOverrideWithOtherDuration",
+     [](DomainSnapshot& s)
+     {
+         s.auto_switchers.push_back(Switcher());
+         SceneTransitionOverrideRecord& fade = s.auto_switchers[0].items[0].transition;
+         fade.transition_kind = 2;
+         fade.transition_name = L"Fade";
+         fade.transition_settings_duration_ms = 300;
+     },
+     25, kInvalidState, L"Core Auto Switcher item transition settings must be normalized."},
+    {"SwitcherOverrideEasingFive",
+     [](DomainSnapshot& s)
+     {
+         s.auto_switchers.push_back(Switcher());
+         s.auto_switchers[0].items[0].transition.transition_easing = 5;
+     },
+     25, kInvalidState, L""},
+    {"TriggerEventOutsideScope",
+     [](DomainSnapshot& s)
+     {
+         s.triggers.push_back(SceneTrigger());
+         s.triggers[0].event_kind = 100;
+     },
+     26, kInvalidState, L"Core Trigger scope/event kind is not supported."},
+    {"ApplicationTriggerUnknownEvent",
+     [](DomainSnapshot& s)
+     {
+         s.triggers.push_back(SceneTrigger());
+         s.triggers[0].scope_kind = 2;
+         s.triggers[0].event_kind = 200;
+         s.triggers[0].scope_id = L"streaming.paused";
+     },
+     26, kInvalidState, L"native.WorkspaceSession.06132267b0c3"},
+    {"TriggerActionKindUnknown",
+     [](DomainSnapshot& s)
+     {
+         s.triggers.push_back(SceneTrigger());
+         s.triggers[0].actions[0].action_kind = 2;
+     },
+     26, kInvalidState, L"Core Trigger action kind is not supported."},
+};
+
 INSTANTIATE_TEST_SUITE_P(Collections, WorkspaceRuleTest, testing::ValuesIn(kCollectionRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(GroupsAndContent, WorkspaceRuleTest, testing::ValuesIn(kGroupAndContentRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(MultiviewsAndTransitions, WorkspaceRuleTest, testing::ValuesIn(kMultiviewAndTransitionRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BoardSwitchersTriggers, WorkspaceRuleTest, testing::ValuesIn(kBoardSwitcherTriggerRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(LayoutsAndProfiles, WorkspaceRuleTest, testing::ValuesIn(kLayoutAndProfileRules),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -576,6 +688,12 @@ TEST(WorkspaceValidationTest, BoundaryValuesPass)
             Main(s).use_glass_blur = true;
         },
         [](DomainSnapshot& s) { Main(s).assets_directory = L"/media/assets"; },
+        [](DomainSnapshot& s)
+        {
+            s.auto_switchers.push_back(Switcher());
+            s.triggers.push_back(SceneTrigger());
+            s.transition_board_rules.push_back({L"tbr_a", L"col_main", L"", L"", L"trn_fade", 20000});
+        },
         [](DomainSnapshot& s)
         {
             s.dynamic_source_groups.push_back({L"dsg_all", L"col_main", L"Show All", 1, 2});

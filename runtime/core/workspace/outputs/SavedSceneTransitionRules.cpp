@@ -253,3 +253,95 @@ bool SavedSceneTransitionExists(const DomainSnapshot& snapshot, std::wstring_vie
 }
 
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core
+{
+namespace
+{
+
+SavedSceneTransitionRecord TransitionFromOverride(const SceneTransitionOverrideRecord& o)
+{
+    SavedSceneTransitionRecord t;
+    t.id = L"scene-transition-override";
+    t.collection_id = L"__scene_override";
+    t.name = o.transition_name;
+    t.is_active = true;
+    t.transition_kind = o.transition_kind;
+    t.duration_ms = o.transition_settings_duration_ms;
+    t.easing = o.transition_easing;
+    t.direction = o.transition_direction;
+    t.swipe_in = o.transition_swipe_in;
+    t.color = o.transition_color;
+    t.switch_point = o.transition_switch_point;
+    t.luma_wipe_name = o.transition_luma_wipe_name;
+    t.luma_custom_image_path = o.transition_luma_custom_image_path;
+    t.luma_invert = o.transition_luma_invert;
+    t.luma_softness = o.transition_luma_softness;
+    t.shader = o.shader;
+    t.browser = o.browser;
+    t.stinger_path = o.transition_stinger_path;
+    t.stinger_detected_duration_ms = o.transition_stinger_detected_duration_ms;
+    t.stinger_point_type = o.transition_stinger_point_type;
+    t.stinger_point_ms = o.transition_stinger_point_ms;
+    t.stinger_point_frame = o.transition_stinger_point_frame;
+    t.stinger_track_matte_enabled = o.transition_stinger_track_matte_enabled;
+    t.stinger_matte_layout = o.transition_stinger_matte_layout;
+    t.stinger_invert_matte_colors = o.transition_stinger_invert_matte_colors;
+    t.stinger_audio_monitoring = o.transition_stinger_audio_monitoring;
+    t.stinger_fade_audio = o.transition_stinger_fade_audio;
+    t.move = o.move;
+    return t;
+}
+
+void OverrideFromTransition(const SavedSceneTransitionRecord& t, SceneTransitionOverrideRecord& o)
+{
+    o.transition_name = t.name;
+    o.transition_kind = t.transition_kind;
+    o.transition_settings_duration_ms = t.duration_ms;
+    o.transition_easing = t.easing;
+    o.transition_direction = t.direction;
+    o.transition_swipe_in = t.swipe_in;
+    o.transition_color = t.color;
+    o.transition_switch_point = t.switch_point;
+    o.transition_luma_wipe_name = t.luma_wipe_name;
+    o.transition_luma_custom_image_path = t.luma_custom_image_path;
+    o.transition_luma_invert = t.luma_invert;
+    o.transition_luma_softness = t.luma_softness;
+    o.shader = t.shader;
+    o.browser = t.browser;
+    o.transition_stinger_path = t.stinger_path;
+    o.transition_stinger_detected_duration_ms = t.stinger_detected_duration_ms;
+    o.transition_stinger_point_type = t.stinger_point_type;
+    o.transition_stinger_point_ms = t.stinger_point_ms;
+    o.transition_stinger_point_frame = t.stinger_point_frame;
+    o.transition_stinger_track_matte_enabled = t.stinger_track_matte_enabled;
+    o.transition_stinger_matte_layout = t.stinger_matte_layout;
+    o.transition_stinger_invert_matte_colors = t.stinger_invert_matte_colors;
+    o.transition_stinger_audio_monitoring = t.stinger_audio_monitoring;
+    o.transition_stinger_fade_audio = t.stinger_fade_audio;
+    o.move = t.move;
+}
+
+} // namespace
+
+CoreResult NormalizeSceneTransitionOverride(const SceneTransitionOverrideRecord& stored,
+                                            SceneTransitionOverrideRecord& out)
+{
+    SavedSceneTransitionRecord transition = TransitionFromOverride(stored);
+    CoreResult normalized = NormalizeSavedSceneTransition(transition);
+    if (normalized.Failed())
+    {
+        return normalized;
+    }
+    out = stored;
+    OverrideFromTransition(transition, out);
+    return CoreOk();
+}
+
+bool SceneTransitionOverridesEqual(const SceneTransitionOverrideRecord& left,
+                                   const SceneTransitionOverrideRecord& right) noexcept
+{
+    return left == right;
+}
+
+} // namespace Orvex::Native::Core

@@ -30,3 +30,15 @@ CoreResult NormalizeSavedSceneTransition(SavedSceneTransitionRecord& transition)
 bool SavedSceneTransitionExists(const DomainSnapshot& snapshot, std::wstring_view transitionId, bool requireActive);
 
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core
+{
+
+// Runs the saved transition normalization over an Auto Switcher item's override and
+// writes the normalized values into `out`.
+CoreResult NormalizeSceneTransitionOverride(const SceneTransitionOverrideRecord& stored,
+                                            SceneTransitionOverrideRecord& out);
+bool SceneTransitionOverridesEqual(const SceneTransitionOverrideRecord& left,
+                                   const SceneTransitionOverrideRecord& right) noexcept;
+
+} // namespace Orvex::Native::Core

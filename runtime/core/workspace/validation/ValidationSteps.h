@@ -46,5 +46,9 @@ RuleOutcome CheckChannelPresence(ValidationContext& context);
 // Saved scene transitions.
 RuleOutcome CheckSavedSceneTransitionPresence(ValidationContext& context);
 RuleOutcome CheckSavedSceneTransitions(ValidationContext& context);
+// Transition Board, Auto Switchers and Triggers.
+RuleOutcome CheckTransitionBoardRules(ValidationContext& context);
+RuleOutcome CheckAutoSwitchers(ValidationContext& context);
+RuleOutcome CheckTriggers(ValidationContext& context);
 
 } // namespace Orvex::Native::Core::Validation

@@ -55,6 +55,9 @@ constexpr NumberedStep kSteps[] = {
     {21, CheckChannelPresence},
     {22, CheckSavedSceneTransitionPresence},
     {23, CheckSavedSceneTransitions},
+    {24, CheckTransitionBoardRules},
+    {25, CheckAutoSwitchers},
+    {26, CheckTriggers},
 };
 
 } // namespace
