@@ -610,6 +610,80 @@ const RuleCase kBoardSwitcherTriggerRules[] = {
      26, kInvalidState, L"Core Trigger action kind is not supported."},
 };
 
+void AddPanelScene(DomainSnapshot& s, SceneChannelPanelKind kind, std::int64_t order)
+{
+    SceneChannelPanelSceneRecord row;
+    row.collection_id = L"col_main";
+    row.scene_id = L"scn_main";
+    row.display_order = order;
+    (kind == SceneChannelPanelKind::Overlay ? s.overlay_panel_scenes : s.underlay_panel_scenes).push_back(row);
+}
+
+const RuleCase kChannelAndPanelRules[] = {
+    {"LowerCaseChannelLetter", [](DomainSnapshot& s) { s.overlay_channels[0].channel_id = L"a"; }, 27, kInvalidState,
+     L"Core overlay channel id must be normalized."},
+    {"ChannelLetterTwoCharacters", [](DomainSnapshot& s) { s.overlay_channels[0].channel_id = L"AB"; }, 27,
+     kInvalidState, L""},
+    {"OverlayTypeThree", [](DomainSnapshot& s) { s.overlay_channels[0].overlay_type = 3; }, 27, kInvalidState, L""},
+    {"UnderlayLettersDuplicated",
+     [](DomainSnapshot& s)
+     {
+         UnderlayChannelRecord second = s.underlay_channels[0];
+         second.id = L"uch_b";
+         second.name = L"Underlay B";
+         second.display_order = 1;
+         s.underlay_channels.push_back(second);
+     },
+     28, kInvalidState, L"Core underlay channel id is duplicated in its collection."},
+    {"OverlayChannelWithoutLayer", [](DomainSnapshot& s) { s.overlay_channel_layers.clear(); }, 29, kInvalidState,
+     L"Core overlay channel requires exactly one shared designer layer for its collection."},
+    {"LayerEffectLowerCase", [](DomainSnapshot& s) { s.overlay_channel_layers[0].effect = L"fade"; }, 30, kInvalidState,
+     L"Core channel layer effect is not approved by the copied DorezuzOvezorov contract."},
+    {"LayerWithoutTransition", [](DomainSnapshot& s) { s.overlay_channel_layers[0].transition_id.clear(); }, 30,
+     kInvalidState, L"Core channel layer transition id must reference an active native saved scene transition."},
+    {"FullScreenLayerMoved", [](DomainSnapshot& s) { s.overlay_channel_layers[0].overlay_x = 10.0; }, 30, kInvalidState,
+     L"Core full-screen overlay channel layer must occupy the whole shared designer canvas."},
+    {"UnderlayLayerTooThin", [](DomainSnapshot& s) { s.underlay_channel_layers[0].underlay_width = 0.5; }, 32,
+     kInvalidState, L"Core channel layer bounds must be finite positive geometry."},
+    {"PanelSettingsOfMissingCollection",
+     [](DomainSnapshot& s) { s.underlay_panel_settings[0].collection_id = L"col_gone"; }, 21, kInvalidState,
+     L"Core collection requires exactly one underlay panel settings record."},
+    {"PanelSceneDurationZero",
+     [](DomainSnapshot& s)
+     {
+         AddPanelScene(s, SceneChannelPanelKind::Overlay, 0);
+         s.overlay_panel_scenes[0].in_duration_ms = 0;
+     },
+     34, kInvalidState, L"sceneChannel.transitionDuration.invalid"},
+    {"PanelSceneOrderOne", [](DomainSnapshot& s) { AddPanelScene(s, SceneChannelPanelKind::Underlay, 1); }, 34,
+     kInvalidState, L"Core scene-channel panel order must be normalized."},
+    {"ExclusionOfUnlistedItemScene",
+     [](DomainSnapshot& s) {
+         s.overlay_excluded_scenes.push_back({L"col_main", L"scn_main", 0, L"scn_replay_a"});
+     },
+     35, kNotFound, L"exclusion.validate.itemUnavailable"},
+    {"AssignmentOutsidePanel",
+     [](DomainSnapshot& s) {
+         s.overlay_scene_channel_assignments.push_back({L"col_main", L"scn_main", L"A", true});
+     },
+     36, kNotFound, L"native.e8d3ca3db39f6330"},
+    {"AssignmentToMissingChannel",
+     [](DomainSnapshot& s)
+     {
+         AddPanelScene(s, SceneChannelPanelKind::Overlay, 0);
+         s.overlay_scene_channel_assignments.push_back({L"col_main", L"scn_main", L"B", true});
+     },
+     36, kNotFound, L"Core scene-channel assignment references a missing channel."},
+    {"TwoUnderlayAssignments",
+     [](DomainSnapshot& s)
+     {
+         AddPanelScene(s, SceneChannelPanelKind::Underlay, 0);
+         s.underlay_scene_channel_assignments.push_back({L"col_main", L"scn_main", L"A", true});
+         s.underlay_scene_channel_assignments.push_back({L"col_main", L"scn_main", L"A", true});
+     },
+     36, kInvalidState, L"Core underlay scene-channel assignment allows only one active scene per collection."},
+};
+
 INSTANTIATE_TEST_SUITE_P(Collections, WorkspaceRuleTest, testing::ValuesIn(kCollectionRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(GroupsAndContent, WorkspaceRuleTest, testing::ValuesIn(kGroupAndContentRules),
@@ -617,6 +691,8 @@ INSTANTIATE_TEST_SUITE_P(GroupsAndContent, WorkspaceRuleTest, testing::ValuesIn(
 INSTANTIATE_TEST_SUITE_P(MultiviewsAndTransitions, WorkspaceRuleTest, testing::ValuesIn(kMultiviewAndTransitionRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(BoardSwitchersTriggers, WorkspaceRuleTest, testing::ValuesIn(kBoardSwitcherTriggerRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ChannelsAndPanels, WorkspaceRuleTest, testing::ValuesIn(kChannelAndPanelRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(LayoutsAndProfiles, WorkspaceRuleTest, testing::ValuesIn(kLayoutAndProfileRules),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -693,6 +769,13 @@ TEST(WorkspaceValidationTest, BoundaryValuesPass)
             s.auto_switchers.push_back(Switcher());
             s.triggers.push_back(SceneTrigger());
             s.transition_board_rules.push_back({L"tbr_a", L"col_main", L"", L"", L"trn_fade", 20000});
+        },
+        [](DomainSnapshot& s)
+        {
+            AddPanelScene(s, SceneChannelPanelKind::Overlay, 0);
+            s.overlay_scene_channel_assignments.push_back({L"col_main", L"scn_main", L"a", true});
+            s.overlay_scene_channel_assignments.back().channel_id = L"A";
+            s.overlay_excluded_scenes.push_back({L"col_main", L"scn_main", 0, L"scn_main"});
         },
         [](DomainSnapshot& s)
         {

@@ -110,6 +110,7 @@ inline DomainSnapshot MinimalValidWorkspace()
     overlayLayer.channel_entity_id = overlay.id;
     overlayLayer.collection_id = collection.id;
     overlayLayer.name = L"Overlay Layer";
+    overlayLayer.transition_id = L"trn_fade";
     snapshot.overlay_channel_layers.push_back(overlayLayer);
 
     UnderlayChannelLayerRecord underlayLayer;
@@ -117,6 +118,7 @@ inline DomainSnapshot MinimalValidWorkspace()
     underlayLayer.channel_entity_id = underlay.id;
     underlayLayer.collection_id = collection.id;
     underlayLayer.name = L"Underlay Layer";
+    underlayLayer.transition_id = L"trn_fade";
     snapshot.underlay_channel_layers.push_back(underlayLayer);
 
     SceneChannelPanelSettingsRecord panelSettings;

@@ -50,5 +50,17 @@ RuleOutcome CheckSavedSceneTransitions(ValidationContext& context);
 RuleOutcome CheckTransitionBoardRules(ValidationContext& context);
 RuleOutcome CheckAutoSwitchers(ValidationContext& context);
 RuleOutcome CheckTriggers(ValidationContext& context);
+// Overlay and underlay channels with their designer layers.
+RuleOutcome CheckOverlayChannels(ValidationContext& context);
+RuleOutcome CheckUnderlayChannels(ValidationContext& context);
+RuleOutcome CheckOverlayLayerCounts(ValidationContext& context);
+RuleOutcome CheckOverlayChannelLayers(ValidationContext& context);
+RuleOutcome CheckUnderlayLayerCounts(ValidationContext& context);
+RuleOutcome CheckUnderlayChannelLayers(ValidationContext& context);
+// Scene-channel panels.
+RuleOutcome CheckPanelSettingsRecords(ValidationContext& context);
+RuleOutcome CheckPanelSceneRecords(ValidationContext& context);
+RuleOutcome CheckExcludedSceneRecords(ValidationContext& context);
+RuleOutcome CheckSceneChannelAssignments(ValidationContext& context);
 
 } // namespace Orvex::Native::Core::Validation

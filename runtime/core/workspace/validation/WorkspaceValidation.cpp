@@ -58,6 +58,16 @@ constexpr NumberedStep kSteps[] = {
     {24, CheckTransitionBoardRules},
     {25, CheckAutoSwitchers},
     {26, CheckTriggers},
+    {27, CheckOverlayChannels},
+    {28, CheckUnderlayChannels},
+    {29, CheckOverlayLayerCounts},
+    {30, CheckOverlayChannelLayers},
+    {31, CheckUnderlayLayerCounts},
+    {32, CheckUnderlayChannelLayers},
+    {33, CheckPanelSettingsRecords},
+    {34, CheckPanelSceneRecords},
+    {35, CheckExcludedSceneRecords},
+    {36, CheckSceneChannelAssignments},
 };
 
 } // namespace
