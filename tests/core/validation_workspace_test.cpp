@@ -1,5 +1,6 @@
 #include "runtime/core/workspace/validation/WorkspaceValidation.h"
 
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ void AddSource(DomainSnapshot& s, const wchar_t* id, std::uint32_t type)
     source.collection_id = L"col_main";
     source.name = id;
     source.source_type_value = type;
+    source.provider_key = std::wstring(SourceTypeRegistry::FindByValue(type)->name);
     s.source_definitions.push_back(source);
 }
 
@@ -684,6 +686,85 @@ const RuleCase kChannelAndPanelRules[] = {
      36, kInvalidState, L"Core underlay scene-channel assignment allows only one active scene per collection."},
 };
 
+const RuleCase kSceneAndSourceRules[] = {
+    {"LowerCaseSceneColour", [](DomainSnapshot& s) { s.scenes[0].list_color = L"#ff00ff00"; }, 37, kInvalidState,
+     L"The scene colour is invalid."},
+    {"SceneTransitionOfOtherCollection",
+     [](DomainSnapshot& s)
+     {
+         SavedSceneTransitionRecord other = Fade(s);
+         other.id = L"trn_elsewhere";
+         other.collection_id = L"col_elsewhere";
+         s.saved_scene_transitions.push_back(other);
+         s.scenes[0].transition_id = L"trn_elsewhere";
+     },
+     23, kNotFound, L"Core saved scene transition references a missing collection."},
+    {"SceneTransitionMissing", [](DomainSnapshot& s) { s.scenes[0].spotlight_transition = L"trn_gone"; }, 37,
+     kInvalidState, L"Core scene transition must reference an active saved transition."},
+    {"SceneTransitionDurationZero", [](DomainSnapshot& s) { s.scenes[0].transition_duration_ms = 0; }, 37,
+     kInvalidArgument, L"automation.sceneTransition.durationRange"},
+    {"HiddenManagedReplayScene", [](DomainSnapshot& s) { s.scenes[1].is_hidden = true; }, 37, kInvalidState,
+     L"Managed Replay channel scenes must retain their managed identity and placement."},
+    {"SourceReferenceOnVisibleScene",
+     [](DomainSnapshot& s) { s.scenes[0].source_reference_scene_id = L"scn_replay_a"; }, 37, kInvalidState,
+     L"Core scene source reference is reserved for hidden single-source scenes."},
+    {"HiddenSingleSourceWithoutReference",
+     [](DomainSnapshot& s)
+     {
+         SceneRecord copy = s.scenes[0];
+         copy.id = L"scn_copy";
+         copy.name = L"Copy";
+         copy.is_hidden = true;
+         copy.scene_type = kSceneTypeSingleSource;
+         s.scenes.push_back(copy);
+     },
+     37, kInvalidState, L"Core hidden single-source scene requires an original scene-item reference."},
+    {"SceneGroupWithoutName",
+     [](DomainSnapshot& s) {
+         s.scene_groups.push_back({L"scg_a", L"col_main", L" ", 0, true});
+     },
+     38, kInvalidState, L"Core scene group name cannot be empty."},
+    {"ItemShowsSourceOfOtherCollection",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         s.source_definitions.back().collection_id = L"col_elsewhere";
+         AddItem(s, L"itm_video", L"src_video");
+     },
+     39, kInvalidState, L"A source is not available in its collection."},
+    {"ReplaySourceWithCollection", [](DomainSnapshot& s) { s.source_definitions[0].collection_id = L"col_main"; }, 40,
+     kInvalidState, L"A source does not have a valid collection."},
+    {"ProviderKeyOfOtherType",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         s.source_definitions.back().provider_key = L"Image";
+     },
+     40, kInvalidState, L"Core source definition provider key does not match its source type."},
+    {"DuplicateSettingKeys",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         s.source_definitions.back().settings = {{L"volume", SettingValue::Double(1.0)},
+                                                 {L"volume", SettingValue::Double(0.5)}};
+     },
+     40, kInvalidState, L"Core source definition has duplicate source setting keys."},
+    {"GroupVisibilityAsText",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_group", 15);
+         s.source_definitions.back().settings = {{L"singleActiveSource", SettingValue::Text(L"yes")}};
+     },
+     40, kInvalidState, L"native.11e3c80b643e2622"},
+    {"SceneSourceOfHiddenScene",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_scene", 14);
+         s.source_definitions.back().settings = {{L"sceneId", SettingValue::Text(L"scn_replay_a")}};
+     },
+     40, kInvalidState, L"native.c35d18073b37b08b"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Collections, WorkspaceRuleTest, testing::ValuesIn(kCollectionRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(GroupsAndContent, WorkspaceRuleTest, testing::ValuesIn(kGroupAndContentRules),
@@ -693,6 +774,8 @@ INSTANTIATE_TEST_SUITE_P(MultiviewsAndTransitions, WorkspaceRuleTest, testing::V
 INSTANTIATE_TEST_SUITE_P(BoardSwitchersTriggers, WorkspaceRuleTest, testing::ValuesIn(kBoardSwitcherTriggerRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(ChannelsAndPanels, WorkspaceRuleTest, testing::ValuesIn(kChannelAndPanelRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ScenesAndSources, WorkspaceRuleTest, testing::ValuesIn(kSceneAndSourceRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(LayoutsAndProfiles, WorkspaceRuleTest, testing::ValuesIn(kLayoutAndProfileRules),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -55,6 +55,7 @@ inline DomainSnapshot MinimalValidWorkspace()
         source.id = channel.sourceId;
         source.name = channel.sourceName;
         source.source_type_value = 21;
+        source.provider_key = L"Replay";
         source.settings.push_back({L"sourceFrameId", SettingValue::Text(channel.frameId)});
         snapshot.source_definitions.push_back(source);
 
@@ -63,7 +64,6 @@ inline DomainSnapshot MinimalValidWorkspace()
         replayScene.collection_id = collection.id;
         replayScene.name = channel.sceneName;
         replayScene.scene_type = kSceneTypeManagedChannel;
-        replayScene.is_hidden = true;
         snapshot.scenes.push_back(replayScene);
 
         SceneItemRecord item;

@@ -369,3 +369,92 @@ bool TryFindSceneReferencePath(const DomainSnapshot& snapshot, const std::wstrin
 }
 
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core
+{
+
+bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene, std::wstring_view transitionId)
+{
+    if (transitionId.empty())
+    {
+        return true;
+    }
+    return std::any_of(snapshot.saved_scene_transitions.begin(), snapshot.saved_scene_transitions.end(),
+                       [&](const SavedSceneTransitionRecord& transition) {
+                           return transition.is_active && transition.collection_id == scene.collection_id &&
+                                  transition.id == transitionId;
+                       });
+}
+
+std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot& snapshot,
+                                                           std::wstring_view collectionId)
+{
+    constexpr std::int32_t kInputAssignment = 3;
+    constexpr std::int32_t kSourceFeed = 4;
+    std::vector<std::wstring> ids;
+    for (const SourceDefinitionRecord& source : snapshot.source_definitions)
+    {
+        if (source.collection_id == collectionId)
+        {
+            AddIdIfPresent(ids, source.id);
+        }
+    }
+    for (const SceneRecord& scene : snapshot.scenes)
+    {
+        if (scene.collection_id == collectionId)
+        {
+            AddIdIfPresent(ids, scene.fixed_source);
+        }
+    }
+    for (const SceneItemRecord& item : snapshot.scene_items)
+    {
+        if (SceneBelongsToCollection(snapshot, item.scene_id, collectionId))
+        {
+            AddIdIfPresent(ids, item.source_id);
+        }
+    }
+    for (const OutputProfileRecord& profile : snapshot.output_profiles)
+    {
+        if (profile.collection_id != collectionId)
+        {
+            continue;
+        }
+        for (const AudioTrackRouteRecord& track : profile.audio_tracks)
+        {
+            if (track.assignment_kind == kInputAssignment)
+            {
+                AddIdIfPresent(ids, track.assignment_id);
+            }
+        }
+        if (profile.feed_kind == kSourceFeed)
+        {
+            AddIdIfPresent(ids, profile.feed_target_id);
+        }
+    }
+    for (const TriggerRecord& trigger : snapshot.triggers)
+    {
+        if (trigger.collection_id != collectionId)
+        {
+            continue;
+        }
+        AddIdIfPresent(ids, trigger.scope_source_definition_id);
+        for (const TriggerActionRecord& action : trigger.actions)
+        {
+            AddIdIfPresent(ids, action.target_source_definition_id);
+        }
+    }
+    for (const MultiviewRecord& multiview : snapshot.multiviews)
+    {
+        if (multiview.collection_id != collectionId)
+        {
+            continue;
+        }
+        for (const MultiviewSourceRecord& source : multiview.sources)
+        {
+            AddIdIfPresent(ids, source.source_id);
+        }
+    }
+    return ids;
+}
+
+} // namespace Orvex::Native::Core

@@ -51,3 +51,17 @@ bool TryFindSceneReferencePath(const DomainSnapshot& snapshot, const std::wstrin
                                std::vector<std::wstring>& path);
 
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core
+{
+
+// True for an empty id, or when an active transition of the scene's collection has it.
+bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene, std::wstring_view transitionId);
+
+// The source ids a collection refers to, without repeats, in first-seen order: its own
+// sources, fixed scene sources, scene item sources, output audio inputs and source feeds,
+// trigger scopes and targets, and multiview sources.
+std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot& snapshot,
+                                                           std::wstring_view collectionId);
+
+} // namespace Orvex::Native::Core

@@ -62,5 +62,10 @@ RuleOutcome CheckPanelSettingsRecords(ValidationContext& context);
 RuleOutcome CheckPanelSceneRecords(ValidationContext& context);
 RuleOutcome CheckExcludedSceneRecords(ValidationContext& context);
 RuleOutcome CheckSceneChannelAssignments(ValidationContext& context);
+// Scenes, scene groups and sources.
+RuleOutcome CheckScenes(ValidationContext& context);
+RuleOutcome CheckSceneGroups(ValidationContext& context);
+RuleOutcome CheckSourceAvailability(ValidationContext& context);
+RuleOutcome CheckSourceDefinitions(ValidationContext& context);
 
 } // namespace Orvex::Native::Core::Validation

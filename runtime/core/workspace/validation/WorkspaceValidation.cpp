@@ -68,6 +68,10 @@ constexpr NumberedStep kSteps[] = {
     {34, CheckPanelSceneRecords},
     {35, CheckExcludedSceneRecords},
     {36, CheckSceneChannelAssignments},
+    {37, CheckScenes},
+    {38, CheckSceneGroups},
+    {39, CheckSourceAvailability},
+    {40, CheckSourceDefinitions},
 };
 
 } // namespace
