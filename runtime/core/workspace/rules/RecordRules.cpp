@@ -458,3 +458,17 @@ std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot&
 }
 
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core
+{
+
+bool HasFullLayoutDrawGeometry(const SceneItemLayoutStateRecord& state, const LayoutRecord& layout) noexcept
+{
+    const double width = layout.width == 0 ? 1.0 : static_cast<double>(layout.width);
+    const double height = layout.height == 0 ? 1.0 : static_cast<double>(layout.height);
+    return state.alignment == 5 && state.x == 0.0 && state.y == 0.0 && state.scale_x == width &&
+           state.scale_y == height && state.rotation_degrees == 0.0 && state.crop == DomainCrop{} &&
+           state.bounds.type == 0 && state.bounds.width == 0.0 && state.bounds.height == 0.0;
+}
+
+} // namespace Orvex::Native::Core

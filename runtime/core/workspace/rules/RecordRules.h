@@ -65,3 +65,12 @@ std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot&
                                                            std::wstring_view collectionId);
 
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core
+{
+
+// The state pins a Draw item to the whole layout: alignment 5 at the origin, scaled to the
+// layout's size (0 counts as 1), unrotated, uncropped and without bounds.
+bool HasFullLayoutDrawGeometry(const SceneItemLayoutStateRecord& state, const LayoutRecord& layout) noexcept;
+
+} // namespace Orvex::Native::Core

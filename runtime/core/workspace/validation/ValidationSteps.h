@@ -3,6 +3,10 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/workspace/validation/ValidationFailure.h"
 
+#include <set>
+#include <string_view>
+#include <utility>
+
 namespace Orvex::Native::Core::Validation
 {
 
@@ -12,6 +16,9 @@ struct ValidationContext
     const DomainSnapshot& snapshot;
     // The first active collection, remembered by the collection presence step.
     const CollectionRecord* activeCollection = nullptr;
+    // The (layout id, scene item id) keys of the layout states, gathered by the layout
+    // state step for the coverage step after it.
+    std::set<std::pair<std::wstring_view, std::wstring_view>> layoutStateKeys;
 };
 
 using ValidationStep = RuleOutcome (*)(ValidationContext&);
@@ -67,5 +74,13 @@ RuleOutcome CheckScenes(ValidationContext& context);
 RuleOutcome CheckSceneGroups(ValidationContext& context);
 RuleOutcome CheckSourceAvailability(ValidationContext& context);
 RuleOutcome CheckSourceDefinitions(ValidationContext& context);
+// Scene items and their layout states.
+RuleOutcome CheckSceneItems(ValidationContext& context);
+RuleOutcome CheckSceneItemLayoutStates(ValidationContext& context);
+RuleOutcome CheckSceneItemLayoutCoverage(ValidationContext& context);
+// Filters and drawing tools.
+RuleOutcome CheckFilterNodes(ValidationContext& context);
+RuleOutcome CheckFilterPresets(ValidationContext& context);
+RuleOutcome CheckDrawToolPresets(ValidationContext& context);
 
 } // namespace Orvex::Native::Core::Validation

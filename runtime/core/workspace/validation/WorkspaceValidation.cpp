@@ -72,6 +72,12 @@ constexpr NumberedStep kSteps[] = {
     {38, CheckSceneGroups},
     {39, CheckSourceAvailability},
     {40, CheckSourceDefinitions},
+    {41, CheckSceneItems},
+    {42, CheckSceneItemLayoutStates},
+    {43, CheckSceneItemLayoutCoverage},
+    {44, CheckFilterNodes},
+    {45, CheckFilterPresets},
+    {46, CheckDrawToolPresets},
 };
 
 } // namespace
@@ -79,7 +85,7 @@ constexpr NumberedStep kSteps[] = {
 
 std::optional<WorkspaceRuleViolation> FindWorkspaceRuleViolation(const DomainSnapshot& snapshot)
 {
-    Validation::ValidationContext context{snapshot};
+    Validation::ValidationContext context{snapshot, nullptr, {}};
     for (const Validation::NumberedStep& step : Validation::kSteps)
     {
         if (Validation::RuleOutcome failure = step.check(context))
