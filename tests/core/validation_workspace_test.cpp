@@ -1,5 +1,6 @@
 #include "runtime/core/workspace/validation/WorkspaceValidation.h"
 
+#include "runtime/core/filters/FilterCatalog.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
 
@@ -765,6 +766,230 @@ const RuleCase kSceneAndSourceRules[] = {
      40, kInvalidState, L"native.c35d18073b37b08b"},
 };
 
+SceneItemLayoutStateRecord& AddItemWithState(DomainSnapshot& s, const wchar_t* itemId, const wchar_t* sourceId)
+{
+    AddItem(s, itemId, sourceId);
+    SceneItemLayoutStateRecord state;
+    state.layout_id = L"lay_main";
+    state.scene_item_id = itemId;
+    s.scene_item_layout_states.push_back(state);
+    return s.scene_item_layout_states.back();
+}
+
+// A Draw item pinned to the whole 1920 by 1080 layout.
+void AddDrawItem(DomainSnapshot& s)
+{
+    AddSource(s, L"src_draw", 76);
+    SceneItemLayoutStateRecord& state = AddItemWithState(s, L"itm_draw", L"src_draw");
+    state.alignment = 5;
+    state.scale_x = 1920.0;
+    state.scale_y = 1080.0;
+}
+
+FilterNodeRecord Node(const wchar_t* kind, FilterNodeOwnerKind ownerKind, const wchar_t* ownerId)
+{
+    FilterNodeRecord node;
+    node.id = L"flt_a";
+    node.owner_kind = ownerKind;
+    node.owner_id = ownerId;
+    node.node_kind = kind;
+    EXPECT_TRUE(BuildDefaultFilterParameterValues(kind, node.parameters).Succeeded());
+    return node;
+}
+
+FilterPresetRecord Preset(const wchar_t* id, const wchar_t* name, std::initializer_list<const wchar_t*> kinds)
+{
+    FilterPresetRecord preset;
+    preset.id = id;
+    preset.name = name;
+    for (const wchar_t* kind : kinds)
+    {
+        FilterPresetItemRecord item;
+        item.node_kind = kind;
+        EXPECT_TRUE(BuildDefaultFilterParameterValues(kind, item.parameters).Succeeded());
+        preset.items.push_back(item);
+    }
+    return preset;
+}
+
+DrawToolPresetRecord DrawTool(const wchar_t* id, const wchar_t* name)
+{
+    DrawToolPresetRecord preset;
+    preset.id = id;
+    preset.collection_id = L"col_main";
+    preset.name = name;
+    return preset;
+}
+
+const RuleCase kItemFilterAndDrawRules[] = {
+    // A collection's items are covered by the source availability step first.
+    {"ItemOfMissingSource", [](DomainSnapshot& s) { AddItemWithState(s, L"itm_a", L"src_gone"); }, 39, kInvalidState,
+     L"A source is not available in its collection."},
+    {"ItemOfMissingScene",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         AddItem(s, L"itm_a", L"src_video");
+         s.scene_items.back().scene_id = L"scn_gone";
+     },
+     41, kNotFound, L"native.3f9dda9193908978"},
+    {"GroupSourcePlacedTwice",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_group", 15);
+         AddItemWithState(s, L"itm_a", L"src_group");
+         AddItemWithState(s, L"itm_b", L"src_group");
+     },
+     41, kInvalidState, L"native.6bccbd2b58181f91"},
+    {"SixDigitItemColour",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         AddItemWithState(s, L"itm_a", L"src_video");
+         s.scene_items.back().list_color = L"#112233";
+     },
+     41, kInvalidState, L"native.6fa66da5544f9d7e"},
+    {"NegativeBlendingMode",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         AddItemWithState(s, L"itm_a", L"src_video");
+         s.scene_items.back().blending_mode = -1;
+     },
+     41, kInvalidState, L"Scene item blending mode is not valid."},
+    {"DrawItemInsideGroup",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_group", 15);
+         AddItemWithState(s, L"itm_group", L"src_group");
+         AddDrawItem(s);
+         s.scene_items.back().parent_group_item_id = L"itm_group";
+     },
+     41, kInvalidState, L"A Draw source must remain at the top level of its scene."},
+    {"ChildOfNonGroupParent",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         AddSource(s, L"src_image", 1);
+         AddItemWithState(s, L"itm_parent", L"src_video");
+         AddItemWithState(s, L"itm_child", L"src_image");
+         s.scene_items.back().parent_group_item_id = L"itm_parent";
+     },
+     41, kInvalidState, L"native.a7bb0e8cd98416e6"},
+    {"SceneSourceShowingItsOwnScene",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_scene", 14);
+         s.source_definitions.back().settings = {{L"sceneId", SettingValue::Text(L"scn_main")}};
+         AddItemWithState(s, L"itm_a", L"src_scene");
+     },
+     41, kInvalidState, L""},
+    {"TwoVisibleChildrenOfSingleActiveGroup",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_group", 15);
+         s.source_definitions.back().settings = {{L"singleActiveSource", SettingValue::Boolean(true)}};
+         AddSource(s, L"src_video", 0);
+         AddSource(s, L"src_image", 1);
+         AddItemWithState(s, L"itm_group", L"src_group");
+         AddItemWithState(s, L"itm_a", L"src_video");
+         s.scene_items.back().parent_group_item_id = L"itm_group";
+         AddItemWithState(s, L"itm_b", L"src_image");
+         s.scene_items.back().parent_group_item_id = L"itm_group";
+     },
+     42, kInvalidState, L"native.ef91f7744d2f80ee"},
+    {"LayoutStateAlignmentThree",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         AddItemWithState(s, L"itm_a", L"src_video").alignment = 3;
+     },
+     42, kInvalidState, L"Core scene-item layout state alignment is not valid."},
+    {"LayoutStateNegativeCrop",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         AddItemWithState(s, L"itm_a", L"src_video").crop.left = -1.0;
+     },
+     42, kInvalidState, L"Core scene-item layout state crop is not valid."},
+    {"DrawItemMoved",
+     [](DomainSnapshot& s)
+     {
+         AddDrawItem(s);
+         s.scene_item_layout_states.back().x = 1.0;
+     },
+     42, kInvalidState, L"native.11946ca7105ae4f0"},
+    {"LayoutStateKeyDuplicated",
+     [](DomainSnapshot& s) { s.scene_item_layout_states.push_back(s.scene_item_layout_states[0]); }, 42, kInvalidState,
+     L"Core scene-item layout state key is duplicated."},
+    {"ItemWithoutLayoutState", [](DomainSnapshot& s) { s.scene_item_layout_states.pop_back(); }, 43, kInvalidState,
+     L"Core scene item is missing layout state for a collection layout."},
+    {"FilterNameWithLineFeed",
+     [](DomainSnapshot& s)
+     {
+         AddSource(s, L"src_video", 0);
+         s.filter_nodes.push_back(Node(L"orvex_blur", 1, L"src_video"));
+         s.filter_nodes.back().name = L"Soft\nBlur";
+     },
+     44, kInvalidState, L"filters.rename.invalid"},
+    {"SelectedFaceBlurOnSceneItem",
+     [](DomainSnapshot& s)
+     {
+         s.filter_nodes.push_back(Node(L"orvex_blur", 2, L"itm_src_replay_a"));
+         s.filter_nodes.back().node_kind = SelectedFaceBlurFilterKind;
+     },
+     44, kInvalidState, L"native.afce6e3c61b6e9e3"},
+    {"FilterOwnerKindSeven",
+     [](DomainSnapshot& s) { s.filter_nodes.push_back(Node(L"orvex_blur", 7, L"itm_src_replay_a")); }, 44,
+     kInvalidState, L"native.b6027065ab06e15f"},
+    {"FilterOfMissingScene", [](DomainSnapshot& s) { s.filter_nodes.push_back(Node(L"orvex_blur", 3, L"scn_gone")); },
+     44, kNotFound, L"native.ef4157bc3864fe24"},
+    {"PresetNameTooLong",
+     [](DomainSnapshot& s)
+     {
+         s.filter_presets.push_back(Preset(L"fpr_a", L"Blur", {L"orvex_blur"}));
+         s.filter_presets.back().name.assign(129, L'p');
+     },
+     45, kInvalidState, L"native.8cfb2838ce27fd9d"},
+    {"PresetWithoutItems", [](DomainSnapshot& s) { s.filter_presets.push_back(Preset(L"fpr_a", L"Blur", {})); }, 45,
+     kInvalidState, L"native.389843d4cb937a96"},
+    {"PresetNamesDifferInCase",
+     [](DomainSnapshot& s)
+     {
+         s.filter_presets.push_back(Preset(L"fpr_a", L"Blur", {L"orvex_blur"}));
+         s.filter_presets.push_back(Preset(L"fpr_b", L"BLUR", {L"orvex_blur"}));
+     },
+     45, kInvalidState, L"Core filter preset name is duplicated for the same native filter kind."},
+    {"DrawToolOfMissingCollection",
+     [](DomainSnapshot& s)
+     {
+         s.draw_tool_presets.push_back(DrawTool(L"dtp_a", L"Pen"));
+         s.draw_tool_presets.back().collection_id = L"col_gone";
+     },
+     46, kNotFound, L"native.5ebf054178722748"},
+    {"DrawToolTwelve",
+     [](DomainSnapshot& s)
+     {
+         s.draw_tool_presets.push_back(DrawTool(L"dtp_a", L"Pen"));
+         s.draw_tool_presets.back().tool = 12;
+     },
+     46, kInvalidState, L"native.35d75a88d112eb4e"},
+    {"DrawToolSizeTooLarge",
+     [](DomainSnapshot& s)
+     {
+         s.draw_tool_presets.push_back(DrawTool(L"dtp_a", L"Pen"));
+         s.draw_tool_presets.back().tool_size_pixels = 100.5;
+     },
+     46, kInvalidState, L"native.35d75a88d112eb4e"},
+    {"DrawToolNamesDifferInCase",
+     [](DomainSnapshot& s)
+     {
+         s.draw_tool_presets.push_back(DrawTool(L"dtp_a", L"Pen"));
+         s.draw_tool_presets.push_back(DrawTool(L"dtp_b", L"PEN"));
+     },
+     46, kInvalidState, L"native.d0de24955f9d882e"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Collections, WorkspaceRuleTest, testing::ValuesIn(kCollectionRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(GroupsAndContent, WorkspaceRuleTest, testing::ValuesIn(kGroupAndContentRules),
@@ -776,6 +1001,8 @@ INSTANTIATE_TEST_SUITE_P(BoardSwitchersTriggers, WorkspaceRuleTest, testing::Val
 INSTANTIATE_TEST_SUITE_P(ChannelsAndPanels, WorkspaceRuleTest, testing::ValuesIn(kChannelAndPanelRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(ScenesAndSources, WorkspaceRuleTest, testing::ValuesIn(kSceneAndSourceRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ItemsFiltersAndDrawTools, WorkspaceRuleTest, testing::ValuesIn(kItemFilterAndDrawRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(LayoutsAndProfiles, WorkspaceRuleTest, testing::ValuesIn(kLayoutAndProfileRules),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -847,6 +1074,39 @@ TEST(WorkspaceValidationTest, BoundaryValuesPass)
             Main(s).use_glass_blur = true;
         },
         [](DomainSnapshot& s) { Main(s).assets_directory = L"/media/assets"; },
+        // A Draw item of a centre-and-fit scene keeps its full-layout geometry without bounds.
+        [](DomainSnapshot& s)
+        {
+            s.scenes[0].center_and_fit = true;
+            AddDrawItem(s);
+        },
+        [](DomainSnapshot& s)
+        {
+            AddSource(s, L"src_video", 0);
+            s.filter_nodes.push_back(Node(L"orvex_blur", 1, L"src_video"));
+            s.filter_nodes.push_back(Node(L"orvex_audio_gain", 4, L"input-1"));
+            s.filter_presets.push_back(Preset(L"fpr_a", L"Blur", {L"orvex_blur", L"orvex_crop"}));
+            s.filter_presets.push_back(Preset(L"fpr_b", L"BLUR", {L"orvex_blur"}));
+            s.filter_presets.back().owner_kind = 2;
+            s.filter_presets.back().name.assign(128, L'p');
+            s.draw_tool_presets.push_back(DrawTool(L"dtp_a", L"Pen"));
+            s.draw_tool_presets.back().tool = 11;
+            s.draw_tool_presets.back().tool_alpha_percent = -100.0;
+            s.draw_tool_presets.back().tool_size_pixels = 100.0;
+        },
+        [](DomainSnapshot& s)
+        {
+            AddSource(s, L"src_group", 15);
+            s.source_definitions.back().settings = {{L"singleActiveSource", SettingValue::Boolean(true)}};
+            AddSource(s, L"src_video", 0);
+            AddSource(s, L"src_image", 1);
+            AddItemWithState(s, L"itm_group", L"src_group");
+            AddItemWithState(s, L"itm_a", L"src_video");
+            s.scene_items.back().parent_group_item_id = L"itm_group";
+            AddItemWithState(s, L"itm_b", L"src_image");
+            s.scene_items.back().parent_group_item_id = L"itm_group";
+            s.scene_items.back().is_enabled = false;
+        },
         [](DomainSnapshot& s)
         {
             s.auto_switchers.push_back(Switcher());
