@@ -393,7 +393,7 @@ CoreResult NormalizeBroadcastAccount(const DomainSnapshot& snapshot, const Broad
     }
     for (const BroadcastAccountRecord& other : snapshot.broadcast_accounts)
     {
-        if (other.id != out.id && EqualIgnoreCase(other.name, out.name))
+        if (other.id != out.id && EqualIgnoreCase(TrimWhitespaceView(other.name), out.name))
         {
             return Localization::Failure(CoreErrorCode::InvalidState, L"native.85e6f2e2e1f96877", out.name);
         }
