@@ -3,6 +3,7 @@
 #include "foundation/platform/ProcessFacts.h"
 #include "foundation/text/TextEncoding.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -35,6 +36,8 @@ constexpr std::uint8_t CopySendDisposition = 19;
 constexpr std::size_t ReceiveBufferSize = 65684;
 constexpr std::int64_t DefaultHandshakeTimeoutMs = 2000;
 constexpr int SendTimeoutMs = 2000;
+// The longest wait; beyond it a deadline on the steady clock would overflow.
+constexpr std::int64_t MaxWaitMs = 4294967295;
 // The abstract socket namespace has room for 107 name bytes after the leading NUL.
 constexpr std::size_t MaxServiceNameBytes = sizeof(sockaddr_un::sun_path) - 1;
 
@@ -46,6 +49,12 @@ constexpr std::uint32_t Native(int error) noexcept
 OperationResult Fail(int error) noexcept
 {
     return FailedResult(Native(error));
+}
+
+std::chrono::steady_clock::time_point DeadlineAfter(std::int64_t timeoutMs) noexcept
+{
+    return std::chrono::steady_clock::now() +
+           std::chrono::milliseconds(std::clamp<std::int64_t>(timeoutMs, 0, MaxWaitMs));
 }
 
 OperationResult FailOrTimeout(int error) noexcept
@@ -126,7 +135,7 @@ int EnablePassCredentials(int socket) noexcept
 // Waits until the socket is readable (or writable); -1 waits without end.
 int WaitFor(int socket, short events, std::int64_t timeoutMs) noexcept
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline = DeadlineAfter(timeoutMs);
     for (;;)
     {
         int wait = -1;
@@ -142,11 +151,12 @@ int WaitFor(int socket, short events, std::int64_t timeoutMs) noexcept
         {
             return 0;
         }
-        if (ready == 0)
+        // One poll covers at most about 24 days; a longer wait goes on until its end.
+        if (ready == 0 && (wait == 0 || std::chrono::steady_clock::now() >= deadline))
         {
             return ETIMEDOUT;
         }
-        if (errno != EINTR)
+        if (ready < 0 && errno != EINTR)
         {
             return errno;
         }
@@ -255,7 +265,7 @@ int SendMessage(int socket, const std::uint8_t* bytes, std::size_t size, std::sp
         header->cmsg_len = CMSG_LEN(sizeof(int) * descriptors.size());
         std::memcpy(CMSG_DATA(header), descriptors.data(), sizeof(int) * descriptors.size());
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = DeadlineAfter(timeoutMs);
     for (;;)
     {
         const ssize_t sent = sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -522,7 +532,7 @@ OperationResult ConnectLocalIpc(std::wstring_view serviceName, std::int64_t time
         }
         auto connection = std::make_unique<Connection>();
         connection->receiveBuffer.resize(ReceiveBufferSize);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+        const auto deadline = DeadlineAfter(timeoutMilliseconds);
         for (;;)
         {
             const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);

@@ -138,6 +138,35 @@ TEST(LocalIpc, ConnectKeepsLookingUntilTheTimeRunsOut)
     EXPECT_EQ(handle, InvalidLocalIpcHandle);
 }
 
+TEST(LocalIpc, TheLongestTimeOutsWaitInsteadOfRunningOutAtOnce)
+{
+    LocalIpcListener listener;
+    ASSERT_TRUE(CreateLocalIpcListener(L"", listener).succeeded);
+    constexpr std::int64_t longest = INT64_MAX;
+    LocalIpcConnectionHandle client = InvalidLocalIpcHandle;
+    ASSERT_TRUE(ConnectLocalIpc(listener.serviceName, longest, client).succeeded);
+
+    // The client's first query waits for the accept reply, however late it comes.
+    LocalIpcConnectionHandle server = InvalidLocalIpcHandle;
+    OperationResult accepted{};
+    std::thread acceptor(
+        [&]
+        {
+            usleep(50 * 1000);
+            accepted = AcceptLocalIpcConnection(listener, longest, server);
+        });
+    std::int32_t pid = 0;
+    const OperationResult queried = QueryLocalIpcPeerProcessId(client, pid);
+    acceptor.join();
+    EXPECT_TRUE(accepted.succeeded);
+    EXPECT_TRUE(queried.succeeded);
+    EXPECT_FALSE(queried.timedOut);
+    EXPECT_EQ(pid, getpid());
+    CloseLocalIpcConnection(server);
+    CloseLocalIpcConnection(client);
+    CloseLocalIpcListener(listener);
+}
+
 TEST(LocalIpc, RefusesMalformedArguments)
 {
     LocalIpcConnectionHandle handle = 42;
