@@ -155,7 +155,8 @@ OperationResult Unprotect(std::span<const std::byte> blob, std::wstring_view pur
     }
 
     // Only Protect ever makes a key: a missing key means the blobs cannot be opened,
-    // not that a new key should replace the one they were sealed with.
+    // not that a new key should replace the one they were sealed with. Callers see a
+    // lost key as they see any blob that no current key opens.
     SecureBytes masterKey;
     bool found = false;
     if (const OperationResult looked = KeyStore::LookupMasterKey(masterKey, found); !looked.succeeded)
@@ -164,7 +165,7 @@ OperationResult Unprotect(std::span<const std::byte> blob, std::wstring_view pur
     }
     if (!found)
     {
-        return FailedResult(static_cast<std::uint32_t>(MasterKeyStatus::KeyNotFound));
+        return FailedResult(kMalformed);
     }
     const std::span<const std::byte> cipherKey(masterKey.data(), kCipherKeySize);
     const std::span<const std::byte> macKey(masterKey.data() + kCipherKeySize, masterKey.size() - kCipherKeySize);

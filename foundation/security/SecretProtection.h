@@ -31,7 +31,8 @@ using Foundation::OperationResult;
 OperationResult Protect(std::span<const std::byte> plaintext, std::wstring_view purpose,
                         std::vector<std::byte>& blob) noexcept;
 
-// Never creates a key: without one it fails with MasterKeyStatus::KeyNotFound.
+// Never creates a key: without one every blob fails as malformed (EBADMSG), as a
+// blob sealed under a lost key does.
 OperationResult Unprotect(std::span<const std::byte> blob, std::wstring_view purpose,
                           std::vector<std::byte>& plaintext) noexcept;
 

@@ -226,7 +226,7 @@ TEST_F(SecretProtectionFileStore, UnprotectNeverCreatesAKey)
     std::vector<std::byte> plaintext;
     OperationResult result = Unprotect(WellFormedForeignBlob(), L"purpose", plaintext);
     EXPECT_FALSE(result.succeeded);
-    EXPECT_EQ(result.nativeError, Status(MasterKeyStatus::KeyNotFound));
+    EXPECT_EQ(result.nativeError, kMalformed);
     EXPECT_FALSE(std::filesystem::exists(KeyFolder()));
 
     // The form checks come before the key is looked for.
@@ -249,7 +249,7 @@ TEST_F(SecretProtectionFileStore, ALostKeyIsReportedAndOldBlobsStayClosed)
     std::filesystem::remove(KeyFile());
 
     std::vector<std::byte> plaintext;
-    EXPECT_EQ(Unprotect(oldBlob, L"purpose", plaintext).nativeError, Status(MasterKeyStatus::KeyNotFound));
+    EXPECT_EQ(Unprotect(oldBlob, L"purpose", plaintext).nativeError, kMalformed);
     EXPECT_FALSE(std::filesystem::exists(KeyFile()));
 
     const auto newBlob = ProtectOrFail("secret", L"purpose");
@@ -440,8 +440,7 @@ void ScenarioKeyLivesInTheSecretService()
 void ScenarioUnprotectCreatesNothing()
 {
     std::vector<std::byte> plaintext;
-    EXPECT_EQ(Unprotect(WellFormedForeignBlob(), L"purpose", plaintext).nativeError,
-              Status(MasterKeyStatus::KeyNotFound));
+    EXPECT_EQ(Unprotect(WellFormedForeignBlob(), L"purpose", plaintext).nativeError, kMalformed);
     SecureBytes key;
     bool available = false;
     bool found = true;
