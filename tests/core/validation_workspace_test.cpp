@@ -990,6 +990,184 @@ const RuleCase kItemFilterAndDrawRules[] = {
      46, kInvalidState, L"native.d0de24955f9d882e"},
 };
 
+OutputProfileRecord SrtProfile()
+{
+    OutputProfileRecord profile;
+    profile.id = L"outp_srt";
+    profile.collection_id = L"col_main";
+    profile.name = L"SRT";
+    profile.kind = 4;
+    profile.video_preset_id.clear();
+    profile.audio_preset_id.clear();
+    profile.codec_profile_id.clear();
+    profile.video_color_profile_id.clear();
+    profile.resize_policy_id.clear();
+    profile.recording_format.clear();
+    profile.file_name_template.clear();
+    profile.record_video = false;
+    profile.record_audio = false;
+    return profile;
+}
+
+OutputProfileRecord RecordingProfile()
+{
+    OutputProfileRecord profile = SrtProfile();
+    profile.id = L"outp_rec";
+    profile.name = L"Recording";
+    profile.kind = 2;
+    profile.output_folder = L"/media/recordings";
+    profile.recording_format = L"mkv";
+    profile.file_name_template = kDefaultRecordingFileNameTemplate;
+    profile.record_video = true;
+    profile.record_audio = true;
+    return profile;
+}
+
+const RuleCase kOutputProfileRules[] = {
+    {"OutputKindSeven",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].kind = 7;
+     },
+     19, kInvalidState, L"Core output profile kind is not supported."},
+    {"SrtWithBroadcastDelay",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].stream_delay_ms = 20001;
+     },
+     19, kInvalidState, L"Core non-Broadcast output profile contains Broadcast-only state."},
+    {"LayoutRenderWithPresetIds",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].video_preset_id = L"video-layout-hd30";
+     },
+     19, kInvalidState, L"Core output profile layout-render preset ids must be empty."},
+    {"SavedRenderProfileMarker",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].render_settings_mode = 1;
+     },
+     19, kInvalidState, L"Core output profile render profile id must reference a saved render profile."},
+    {"NdiDeviceWithLeadingSpace",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].kind = 5;
+         s.output_profiles[0].audio_output_device_id = L" speakers";
+     },
+     19, kInvalidState, L"Core output profile audio output device id must be normalized."},
+    {"NdiWithOtherDevice",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].kind = 5;
+         s.output_profiles[0].audio_output_device_id = L"speakers";
+     },
+     19, kInvalidState, L"Core output profile audio output device belongs only to external-monitor output."},
+    {"MonitorWithAlpha",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].kind = 3;
+         s.output_profiles[0].alpha_channel_mode = L"Straight";
+     },
+     19, kInvalidState, L"Core output profile alpha-channel mode belongs only to NDI output."},
+    {"ProgramFeedWithTarget",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].feed_target_id = L"scn_main";
+     },
+     19, kInvalidState, L"Core output profile non-target feeds cannot carry a target id."},
+    {"SceneFeedOfManagedScene",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].feed_kind = 3;
+         s.output_profiles[0].feed_target_id = L"scn_replay_a";
+     },
+     19, kInvalidState, L"native.WorkspaceSession.00d6d251e68d"},
+    {"TracksOutOfOrder",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].audio_tracks[0].track_number = 2;
+     },
+     19, kInvalidState, L"native.3f35876a197b1842"},
+    {"LowerCaseBusLetter",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].audio_tracks[0].assignment_kind = kAudioTrackAssignmentFixedBus;
+         s.output_profiles[0].audio_tracks[0].assignment_id = L"a";
+     },
+     19, kInvalidState, L"native.23b4bf9a95907b2f"},
+    {"AudioOffWithTracks",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].include_audio = false;
+     },
+     19, kInvalidState, L"native.a02f54ee0d67f83e"},
+    {"OutputNamesDifferInCase",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[1].id = L"outp_srt_2";
+         s.output_profiles[1].name = L"srt";
+     },
+     19, kInvalidState, L"Core output profile name is duplicated in its kind."},
+    {"BroadcastDelayZero",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].kind = 1;
+         s.output_profiles[0].stream_delay_ms = 0;
+     },
+     19, kInvalidState, L"Core Broadcast delay is outside the native range."},
+    {"RecordingRelativeFolder",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(RecordingProfile());
+         s.output_profiles[0].output_folder = L"recordings";
+     },
+     19, kInvalidState, L"native.WorkspaceSession.929761ef18d3"},
+    {"RecordingFormatUpperCase",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(RecordingProfile());
+         s.output_profiles[0].recording_format = L"MKV";
+     },
+     19, kInvalidState, L"native.WorkspaceSession.58d274177279"},
+    {"WavWithRemux",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(RecordingProfile());
+         s.output_profiles[0].recording_format = L"wav";
+         s.output_profiles[0].automatically_remux_to_mp4 = true;
+     },
+     19, kInvalidState, L"native.e081336858a73776"},
+    {"RecordingWithSrtHost",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(RecordingProfile());
+         s.output_profiles[0].srt_host = L"127.0.0.1";
+     },
+     19, kInvalidState, L"Recording output contains endpoint-only settings."},
+    {"RecordingAudioFlagMismatch",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(RecordingProfile());
+         s.output_profiles[0].record_audio = false;
+     },
+     19, kInvalidState, L"native.96764a0cab21362c"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Collections, WorkspaceRuleTest, testing::ValuesIn(kCollectionRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(GroupsAndContent, WorkspaceRuleTest, testing::ValuesIn(kGroupAndContentRules),
@@ -1003,6 +1181,8 @@ INSTANTIATE_TEST_SUITE_P(ChannelsAndPanels, WorkspaceRuleTest, testing::ValuesIn
 INSTANTIATE_TEST_SUITE_P(ScenesAndSources, WorkspaceRuleTest, testing::ValuesIn(kSceneAndSourceRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(ItemsFiltersAndDrawTools, WorkspaceRuleTest, testing::ValuesIn(kItemFilterAndDrawRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OutputProfiles, WorkspaceRuleTest, testing::ValuesIn(kOutputProfileRules),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(LayoutsAndProfiles, WorkspaceRuleTest, testing::ValuesIn(kLayoutAndProfileRules),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -1074,6 +1254,16 @@ TEST(WorkspaceValidationTest, BoundaryValuesPass)
             Main(s).use_glass_blur = true;
         },
         [](DomainSnapshot& s) { Main(s).assets_directory = L"/media/assets"; },
+        [](DomainSnapshot& s)
+        {
+            s.output_profiles.push_back(SrtProfile());
+            s.output_profiles.push_back(RecordingProfile());
+            OutputProfileRecord ndi = SrtProfile();
+            ndi.id = L"outp_ndi";
+            ndi.kind = 5;
+            ndi.alpha_channel_mode = L"Straight";
+            s.output_profiles.push_back(ndi);
+        },
         // A Draw item of a centre-and-fit scene keeps its full-layout geometry without bounds.
         [](DomainSnapshot& s)
         {

@@ -47,6 +47,8 @@ RuleOutcome CheckCustomLayoutPresets(ValidationContext& context);
 // Render profiles and broadcast accounts.
 RuleOutcome CheckRenderProfiles(ValidationContext& context);
 RuleOutcome CheckBroadcastAccounts(ValidationContext& context);
+// Output profiles.
+RuleOutcome CheckOutputProfiles(ValidationContext& context);
 // Multiviews and channel presence.
 RuleOutcome CheckMultiviews(ValidationContext& context);
 RuleOutcome CheckChannelPresence(ValidationContext& context);

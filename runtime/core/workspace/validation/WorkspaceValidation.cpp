@@ -31,7 +31,6 @@ struct NumberedStep
 };
 
 // The order of the checks is part of the contract: the first broken rule wins.
-// Step 19 (output profiles) is not checked yet.
 constexpr NumberedStep kSteps[] = {
     {1, CheckSceneTransformSync},
     {2, CheckCollectionPresence},
@@ -51,6 +50,7 @@ constexpr NumberedStep kSteps[] = {
     {16, CheckCustomLayoutPresets},
     {17, CheckRenderProfiles},
     {18, CheckBroadcastAccounts},
+    {19, CheckOutputProfiles},
     {20, CheckMultiviews},
     {21, CheckChannelPresence},
     {22, CheckSavedSceneTransitionPresence},
