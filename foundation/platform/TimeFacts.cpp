@@ -255,7 +255,9 @@ bool TryGetLocalCalendarTimeFromUnixSeconds(std::uint64_t seconds, LocalCalendar
 bool TryGetUnixSecondsFromUtcCalendar(const LocalCalendarTime& calendar, std::uint64_t& seconds) noexcept
 {
     seconds = 0;
-    if (calendar.year < INT32_MIN + 1900)
+    // The month is counted from 0 below; the lowest month would not fit, and lies
+    // millions of years before the epoch anyway.
+    if (calendar.year < INT32_MIN + 1900 || calendar.month == INT32_MIN)
     {
         return false;
     }

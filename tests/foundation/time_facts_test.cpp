@@ -89,6 +89,8 @@ TEST(UtcCalendarSeconds, ConvertsCivilTimesReadAsUtc)
         {"ordinary", Calendar(2026, 3, 7, 9, 5, 3), true, 1772874303u},
         {"leap day", Calendar(2000, 2, 29, 12, 0, 0), true, 951825600u},
         {"beyond 32-bit seconds", Calendar(2038, 1, 19, 3, 14, 8), true, 2147483648u},
+        {"lowest month", Calendar(2026, INT32_MIN, 1, 0, 0, 0), false, 0},
+        {"lowest year", Calendar(INT32_MIN, 1, 1, 0, 0, 0), false, 0},
     };
     for (const Case& c : cases)
     {
