@@ -76,7 +76,9 @@ void AppendFolderEntries(const fs::path& parent, std::vector<fs::path>& roots)
 // Whole file when its size is 1 byte to 16 MiB; empty otherwise or when reading fails.
 std::vector<std::uint8_t> ReadCappedFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: opening a named pipe or a device for reading could block for
+    // good, and only regular files are read anyway.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
     {
         return {};

@@ -7,8 +7,10 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -207,6 +209,21 @@ TEST_F(FileBrowserThumbnailTest, FilesAboveSixteenMebibytesAreNotRead)
     const fs::path large = folder_.Path() / "large.png";
     WriteFile(large, 16 * 1024 * 1024 + 1);
     EXPECT_TRUE(Thumbnail(large).empty());
+}
+
+TEST_F(FileBrowserThumbnailTest, ANamedPipeWithAnImageNameGivesNothingAndDoesNotHang)
+{
+    const fs::path pipe = folder_.Path() / "stuck.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto thumbnail = std::async(std::launch::async, [&] { return Thumbnail(pipe); });
+    if (thumbnail.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    {
+        // Release the reader blocked in the open, so the test can end.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+        ::close(writer);
+        ADD_FAILURE() << "reading the thumbnail of a named pipe blocked";
+    }
+    EXPECT_TRUE(thumbnail.get().empty());
 }
 
 // ---- The desktop's thumbnail cache --------------------------------------------------
