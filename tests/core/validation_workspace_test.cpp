@@ -1090,7 +1090,7 @@ const RuleCase kOutputProfileRules[] = {
          s.output_profiles[0].feed_kind = 3;
          s.output_profiles[0].feed_target_id = L"scn_replay_a";
      },
-     19, kInvalidState, L"native.WorkspaceSession.00d6d251e68d"},
+     19, kInvalidState, L"native.a0dd15b804937268"},
     {"TracksOutOfOrder",
      [](DomainSnapshot& s)
      {
@@ -1122,6 +1122,50 @@ const RuleCase kOutputProfileRules[] = {
          s.output_profiles[1].name = L"srt";
      },
      19, kInvalidState, L"Core output profile name is duplicated in its kind."},
+    {"FeedKindNine",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].feed_kind = 9;
+     },
+     19, kInvalidArgument, L"Core output profile feed kind is not recognized."},
+    {"MultiviewFeed",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].feed_kind = 5;
+     },
+     19, kInvalidState, L"native.2a3d04d5faa330d0"},
+    {"SceneFeedTargetWithSpaces",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].feed_kind = 3;
+         s.output_profiles[0].feed_target_id = L" scn_main ";
+     },
+     19, kNotFound, L"Core output profile scene feed target is invalid."},
+    {"TrackDelayTooLong",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].audio_tracks[0].delay_ms = 5001;
+     },
+     19, kInvalidArgument, L"native.74b3e4c988629d1d"},
+    {"SixtyFiveTracks",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].audio_tracks.resize(65);
+     },
+     19, kInvalidArgument, L"native.c2bb363bce5d6b8f.WorkspaceSession.NormalizeOutputAudioTracks"},
+    {"BusLetterI",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].audio_tracks[0].assignment_kind = kAudioTrackAssignmentFixedBus;
+         s.output_profiles[0].audio_tracks[0].assignment_id = L"I";
+     },
+     19, kInvalidArgument, L"Core audio track route must reference Bus A-H."},
     {"BroadcastDelayZero",
      [](DomainSnapshot& s)
      {

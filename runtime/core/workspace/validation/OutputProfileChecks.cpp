@@ -4,6 +4,7 @@
 #include "runtime/core/workspace/validation/ValidationSteps.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 
 namespace Orvex::Native::Core::Validation
@@ -321,6 +322,116 @@ RuleOutcome CheckExternalOutputState(const OutputProfileRecord& profile)
     return std::nullopt;
 }
 
+// The refusals of the output profile normalization that need neither the broadcast
+// provider nor the render profile catalogs: value ranges, feed targets (by their trimmed
+// form) and the audio track plan.
+RuleOutcome CheckNormalizationRefusals(const DomainSnapshot& snapshot, const OutputProfileRecord& profile)
+{
+    if (profile.feed_kind < 1 || profile.feed_kind > 7)
+    {
+        return Plain(CoreErrorCode::InvalidArgument, L"Core output profile feed kind is not recognized.", profile.id);
+    }
+    if (profile.srt_mode < 1 || profile.srt_mode > 3)
+    {
+        return Plain(CoreErrorCode::InvalidArgument, L"Core output profile SRT mode is not recognized.", profile.id);
+    }
+    if (profile.streaming_protocol < 1 || profile.streaming_protocol > 8)
+    {
+        return Plain(CoreErrorCode::InvalidArgument, L"Core output profile streaming protocol is not recognized.",
+                     profile.id);
+    }
+    if (profile.render_settings_mode < 0 || profile.render_settings_mode > 2)
+    {
+        return Plain(CoreErrorCode::InvalidArgument, L"Core output profile render settings mode is not recognized.",
+                     profile.id);
+    }
+    if (profile.priority < 0 || profile.priority > 100)
+    {
+        return Keyed(CoreErrorCode::InvalidArgument, L"native.41bf0fa8bc759d3c", profile.id);
+    }
+    const std::wstring target = TrimWhitespace(profile.feed_target_id);
+    if (profile.feed_kind == 3)
+    {
+        const SceneRecord* scene = target.empty() ? nullptr : FindSceneById(snapshot, target);
+        if (scene == nullptr || scene->collection_id != profile.collection_id)
+        {
+            return Plain(CoreErrorCode::NotFound, L"Core output profile scene feed target was not found.", profile.id);
+        }
+        if (scene->is_hidden || scene->scene_type == kSceneTypeManagedChannel)
+        {
+            return Keyed(CoreErrorCode::InvalidState, L"native.a0dd15b804937268");
+        }
+    }
+    else if (profile.feed_kind == 4)
+    {
+        const SourceDefinitionRecord* source = target.empty() ? nullptr : FindSourceDefinition(snapshot, target);
+        if (source == nullptr)
+        {
+            return Plain(CoreErrorCode::NotFound, L"Core output profile source feed target was not found.", profile.id);
+        }
+        if (source->source_type_value == 21)
+        {
+            return Keyed(CoreErrorCode::InvalidState, L"native.847741f6a01b970c");
+        }
+        if (source->collection_id != profile.collection_id)
+        {
+            return Plain(CoreErrorCode::InvalidState,
+                         L"Core output profile source feed target belongs to another collection.", profile.id);
+        }
+    }
+    else if (profile.feed_kind == 5)
+    {
+        return Keyed(CoreErrorCode::InvalidState, L"native.2a3d04d5faa330d0");
+    }
+    const bool includeAudio =
+        profile.kind == kRecording ? profile.record_audio || profile.iso_recording_enabled : profile.include_audio;
+    if (!includeAudio)
+    {
+        return std::nullopt;
+    }
+    if (profile.audio_tracks.empty())
+    {
+        return Keyed(CoreErrorCode::InvalidArgument,
+                     L"native.bed2cecd6fd73e65.WorkspaceSession.NormalizeOutputAudioTracks");
+    }
+    if (profile.audio_tracks.size() > 64)
+    {
+        return Keyed(CoreErrorCode::InvalidArgument,
+                     L"native.c2bb363bce5d6b8f.WorkspaceSession.NormalizeOutputAudioTracks");
+    }
+    for (const AudioTrackRouteRecord& track : profile.audio_tracks)
+    {
+        if (track.assignment_kind < kAudioTrackAssignmentMaster || track.assignment_kind > kAudioTrackAssignmentInput)
+        {
+            return Plain(CoreErrorCode::InvalidArgument, L"Core audio track route assignment kind is not recognized.",
+                         profile.id);
+        }
+        if (track.delay_ms < 0 || track.delay_ms > 5000)
+        {
+            return Keyed(CoreErrorCode::InvalidArgument, L"native.74b3e4c988629d1d", track.name);
+        }
+        const std::wstring assignment = TrimWhitespace(track.assignment_id);
+        if (track.assignment_kind == kAudioTrackAssignmentInput &&
+            FindSourceDefinition(snapshot, assignment) == nullptr)
+        {
+            return Plain(CoreErrorCode::NotFound, L"Core audio track route input source was not found.", profile.id);
+        }
+        if (track.assignment_kind == kAudioTrackAssignmentFixedBus)
+        {
+            const std::wstring letter =
+                assignment.size() == 1
+                    ? std::wstring(1, static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(assignment[0]))))
+                    : assignment;
+            if (!IsFixedAudioBusId(letter))
+            {
+                return Plain(CoreErrorCode::InvalidArgument, L"Core audio track route must reference Bus A-H.",
+                             profile.id);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 RuleOutcome CheckOutputProfile(const DomainSnapshot& snapshot, std::size_t index)
 {
     const std::vector<OutputProfileRecord>& profiles = snapshot.output_profiles;
@@ -346,8 +457,12 @@ RuleOutcome CheckOutputProfile(const DomainSnapshot& snapshot, std::size_t index
     {
         return Conflict(L"Core output profile kind is not supported.", profile.id);
     }
-    // The normalization of the whole profile and the comparison of its endpoint state
-    // with the normalized copy come here once the output profile normalization exists.
+    // The provider, account, render profile and endpoint rules of the normalization are
+    // not part of this pass yet; its catalog-free refusals are.
+    if (RuleOutcome failure = CheckNormalizationRefusals(snapshot, profile))
+    {
+        return failure;
+    }
     if (RuleOutcome failure = CheckBroadcastState(profile))
     {
         return failure;
