@@ -6,6 +6,8 @@
 #include "runtime/core/settings/SettingValidation.h"
 #include "runtime/core/settings/SettingsCatalogRows.h"
 
+#include "tests/support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,46 +67,7 @@ bool SameRow(const SettingDescriptor& a, const SettingDescriptor& b)
            a.isSecret == b.isSecret;
 }
 
-// Sets or removes environment variables for one test and restores them afterwards.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment() = default;
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-        {
-            if (it->second)
-            {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            }
-            else
-            {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-    void Set(const std::string& name, const std::string& value)
-    {
-        Save(name);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    void Unset(const std::string& name)
-    {
-        Save(name);
-        ::unsetenv(name.c_str());
-    }
-
-private:
-    void Save(const std::string& name)
-    {
-        const char* previous = std::getenv(name.c_str());
-        saved_.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using Orvex::Tests::ScopedEnvironment;
 
 TEST(SettingsCatalogShape, RowCountAndFixedPositionsForEveryFeatureCombination)
 {
