@@ -155,14 +155,8 @@ OrvexRuntimeStatus orvex_runtime_register_dispatcher_implementation(OrvexRuntime
     {
         return InvalidStatus(L"Dispatcher registration did not match the C0 ABI contract.");
     }
-    std::shared_ptr<ApplicationSession> session;
-    OrvexRuntimeStatus resolved = ResolveRuntime(runtime, session);
-    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return resolved;
-    }
-    DisposeRuntimeStatus(resolved);
-    return session->RegisterDispatcher(*dispatcher);
+    return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return session->RegisterDispatcher(*dispatcher); });
 }
 
 OrvexRuntimeStatus orvex_runtime_register_external_command_executor_implementation(
@@ -172,38 +166,20 @@ OrvexRuntimeStatus orvex_runtime_register_external_command_executor_implementati
     {
         return InvalidStatus(L"External command executor registration did not match the Runtime ABI contract.");
     }
-    std::shared_ptr<ApplicationSession> session;
-    OrvexRuntimeStatus resolved = ResolveRuntime(runtime, session);
-    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return resolved;
-    }
-    DisposeRuntimeStatus(resolved);
-    return session->RegisterExternalCommandExecutor(*registration);
+    return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return session->RegisterExternalCommandExecutor(*registration); });
 }
 
 OrvexRuntimeStatus orvex_runtime_cancel_startup_implementation(OrvexRuntimeHandle runtime)
 {
-    std::shared_ptr<ApplicationSession> session;
-    OrvexRuntimeStatus resolved = ResolveRuntime(runtime, session);
-    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return resolved;
-    }
-    DisposeRuntimeStatus(resolved);
-    return session->CancelStartup();
+    return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return session->CancelStartup(); });
 }
 
 OrvexRuntimeStatus orvex_runtime_prepare_application_restart_implementation(OrvexRuntimeHandle runtime)
 {
-    std::shared_ptr<ApplicationSession> session;
-    OrvexRuntimeStatus resolved = ResolveRuntime(runtime, session);
-    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return resolved;
-    }
-    DisposeRuntimeStatus(resolved);
-    return session->PrepareApplicationRestart();
+    return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return session->PrepareApplicationRestart(); });
 }
 
 OrvexRuntimeStatus orvex_runtime_wait_for_restart_parent_implementation(const OrvexRuntimeCreateArgs* args,
@@ -226,21 +202,18 @@ OrvexRuntimeStatus orvex_runtime_begin_operation_implementation(OrvexRuntimeHand
     {
         return InvalidStatus(L"Operation begin arguments did not match the C0 ABI contract.");
     }
-    std::shared_ptr<ApplicationSession> session;
-    OrvexRuntimeStatus resolved = ResolveRuntime(runtime, session);
-    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return resolved;
-    }
-    DisposeRuntimeStatus(resolved);
-    // The registry compares the session object, not the lease around it.
-    OrvexRuntimeHandle opened{};
-    OrvexRuntimeStatus status = CreateOperationHandle(session, opened);
-    if (status.code == ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        *operation = opened;
-    }
-    return status;
+    return WithResolvedRuntime(runtime,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   // The registry compares the session object, not the lease around it.
+                                   OrvexRuntimeHandle opened{};
+                                   OrvexRuntimeStatus status = CreateOperationHandle(session, opened);
+                                   if (status.code == ORVEX_RUNTIME_STATUS_SUCCESS)
+                                   {
+                                       *operation = opened;
+                                   }
+                                   return status;
+                               });
 }
 
 OrvexRuntimeStatus orvex_runtime_complete_operation_implementation(OrvexRuntimeHandle* operation)
@@ -259,15 +232,12 @@ OrvexRuntimeStatus orvex_runtime_get_quiescence_implementation(OrvexRuntimeHandl
     {
         return InvalidStatus(L"Quiescence output did not match the C0 ABI contract.");
     }
-    std::shared_ptr<ApplicationSession> session;
-    OrvexRuntimeStatus resolved = ResolveRuntime(runtime, session);
-    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return resolved;
-    }
-    DisposeRuntimeStatus(resolved);
-    *quiescence = session->QueryQuiescence();
-    return OkStatus();
+    return WithResolvedRuntime(runtime,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   *quiescence = session->QueryQuiescence();
+                                   return OkStatus();
+                               });
 }
 
 OrvexRuntimeStatus orvex_runtime_wait_for_quiescence_implementation(OrvexRuntimeHandle runtime,
@@ -278,15 +248,12 @@ OrvexRuntimeStatus orvex_runtime_wait_for_quiescence_implementation(OrvexRuntime
     {
         return InvalidStatus(UiMessage(L"native.99b606ffb62f99f8"));
     }
-    std::shared_ptr<ApplicationSession> session;
-    OrvexRuntimeStatus resolved = ResolveRuntime(runtime, session);
-    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return resolved;
-    }
-    DisposeRuntimeStatus(resolved);
-    *quiescent = session->WaitForQuiescence(timeoutMilliseconds) ? 1u : 0u;
-    return OkStatus();
+    return WithResolvedRuntime(runtime,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   *quiescent = session->WaitForQuiescence(timeoutMilliseconds) ? 1u : 0u;
+                                   return OkStatus();
+                               });
 }
 
 } // namespace Orvex::Native::Runtime

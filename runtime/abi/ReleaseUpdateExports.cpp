@@ -38,17 +38,15 @@ OrvexRuntimeStatus orvex_runtime_release_update_command_implementation(OrvexRunt
     {
         return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"The update action is unavailable.");
     }
-    std::shared_ptr<ApplicationSession> session;
-    OrvexRuntimeStatus resolved = ResolveRuntime(runtime, session);
-    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return resolved;
-    }
-    DisposeRuntimeStatus(resolved);
-    // The text is converted even though no service takes it, so that invalid text
-    // is refused the same way whether or not a service runs.
-    static_cast<void>(Abi::FromAbiText(text));
-    return MakeStatus(ORVEX_RUNTIME_STATUS_FAILED, UiMessage(L"native.f1ca48c65d2bad42"));
+    return WithResolvedRuntime(runtime,
+                               [&](const std::shared_ptr<ApplicationSession>&)
+                               {
+                                   // The text is converted even though no service takes it, so that invalid text
+                                   // is refused the same way whether or not a service runs.
+                                   static_cast<void>(Abi::FromAbiText(text));
+                                   return MakeStatus(ORVEX_RUNTIME_STATUS_FAILED,
+                                                     UiMessage(L"native.f1ca48c65d2bad42"));
+                               });
 }
 
 OrvexRuntimeStatus orvex_runtime_release_update_snapshot_implementation(OrvexRuntimeHandle runtime,
@@ -59,41 +57,38 @@ OrvexRuntimeStatus orvex_runtime_release_update_snapshot_implementation(OrvexRun
     {
         return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Update information is unavailable.");
     }
-    std::shared_ptr<ApplicationSession> session;
-    OrvexRuntimeStatus resolved = ResolveRuntime(runtime, session);
-    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return resolved;
-    }
-    DisposeRuntimeStatus(resolved);
-    const Ops::ReleaseUpdateSnapshot state = Ops::UnavailableReleaseUpdateSnapshot();
+    return WithResolvedRuntime(runtime,
+                               [&](const std::shared_ptr<ApplicationSession>&)
+                               {
+                                   const Ops::ReleaseUpdateSnapshot state = Ops::UnavailableReleaseUpdateSnapshot();
 
-    OrvexRuntimeReleaseUpdateSnapshot filled{};
-    filled.size = ReleaseUpdateSnapshotSize;
-    filled.flag1 = state.flags[0] ? 1u : 0u;
-    filled.flag2 = state.flags[1] ? 1u : 0u;
-    filled.flag3 = state.flags[2] ? 1u : 0u;
-    for (auto& text : filled.texts)
-    {
-        text = EmptyOwnedString();
-    }
-    try
-    {
-        for (std::size_t index = 0; index < state.texts.size(); ++index)
-        {
-            filled.texts[index] = MakeOwnedString(state.texts[index]);
-        }
-    }
-    catch (...)
-    {
-        for (auto& text : filled.texts)
-        {
-            DisposeOwnedString(text);
-        }
-        throw;
-    }
-    *snapshot = filled;
-    return MakeStatus(ORVEX_RUNTIME_STATUS_SUCCESS, {});
+                                   OrvexRuntimeReleaseUpdateSnapshot filled{};
+                                   filled.size = ReleaseUpdateSnapshotSize;
+                                   filled.flag1 = state.flags[0] ? 1u : 0u;
+                                   filled.flag2 = state.flags[1] ? 1u : 0u;
+                                   filled.flag3 = state.flags[2] ? 1u : 0u;
+                                   for (auto& text : filled.texts)
+                                   {
+                                       text = EmptyOwnedString();
+                                   }
+                                   try
+                                   {
+                                       for (std::size_t index = 0; index < state.texts.size(); ++index)
+                                       {
+                                           filled.texts[index] = MakeOwnedString(state.texts[index]);
+                                       }
+                                   }
+                                   catch (...)
+                                   {
+                                       for (auto& text : filled.texts)
+                                       {
+                                           DisposeOwnedString(text);
+                                       }
+                                       throw;
+                                   }
+                                   *snapshot = filled;
+                                   return MakeStatus(ORVEX_RUNTIME_STATUS_SUCCESS, {});
+                               });
 }
 
 void orvex_runtime_release_update_snapshot_dispose_implementation(OrvexRuntimeReleaseUpdateSnapshot* snapshot)

@@ -15,6 +15,7 @@
 // destroy thread leave these functions as exceptions.
 
 #include "orvex/runtime/types.h"
+#include "runtime/abi/RuntimeStatus.h"
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,20 @@ OrvexRuntimeStatus CreateRuntimeHandle(std::shared_ptr<ApplicationSession> sessi
 // one, 7 when the runtime is being destroyed. On success `session` is a lease that
 // counts as one runtime call in flight until its last copy is released.
 OrvexRuntimeStatus ResolveRuntime(OrvexRuntimeHandle handle, std::shared_ptr<ApplicationSession>& session);
+
+// Resolves the handle and runs `action` with its session, which stays alive for the
+// call; a handle that does not resolve answers its own status and runs nothing.
+template <typename Action> OrvexRuntimeStatus WithResolvedRuntime(OrvexRuntimeHandle handle, Action&& action)
+{
+    std::shared_ptr<ApplicationSession> session;
+    OrvexRuntimeStatus resolved = ResolveRuntime(handle, session);
+    if (resolved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return resolved;
+    }
+    DisposeRuntimeStatus(resolved);
+    return action(session);
+}
 
 // Opens an operation on the live runtime and fills `handle` with {id, 1, 4}. The
 // operation keeps the session alive, and not quiescent, until it is completed.
