@@ -11,7 +11,6 @@
 #include <new>
 
 #include <curl/curl.h>
-#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
 namespace Orvex::Platform::Network
@@ -71,7 +70,8 @@ void WipeString(std::string& text) noexcept
 {
     if (!text.empty())
     {
-        OPENSSL_cleanse(text.data(), text.size());
+        Orvex::Platform::Foundation::SecureErase(
+            std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
     }
     text.clear();
     text.shrink_to_fit();
@@ -221,7 +221,8 @@ struct HeaderList
         {
             if (node->data != nullptr)
             {
-                OPENSSL_cleanse(node->data, std::strlen(node->data));
+                Orvex::Platform::Foundation::SecureErase(
+                    std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(node->data), std::strlen(node->data)));
             }
         }
         curl_slist_free_all(list);
