@@ -93,16 +93,21 @@ std::filesystem::path ProcessExecutablePath(pid_t pid)
     return error ? path.lexically_normal() : canonical;
 }
 
-bool HasExited(int pidfd) noexcept
+// Whether the process behind the pidfd ends within the given time.
+bool ExitsWithin(int pidfd, int milliseconds) noexcept
 {
     pollfd entry{pidfd, POLLIN, 0};
     int ready = -1;
     do
     {
-        ready = ::poll(&entry, 1, 0);
+        ready = ::poll(&entry, 1, milliseconds);
     } while (ready < 0 && errno == EINTR);
     return ready > 0 && (entry.revents & POLLIN) != 0;
 }
+
+// A process loses its executable link while it exits, a moment before its pidfd
+// reports the exit; a parent caught in that moment is exiting, not a stranger.
+constexpr int ExitingParentGraceMilliseconds = 250;
 
 } // namespace
 
@@ -220,7 +225,8 @@ RestartParentWaitResult WaitForRestartParent(const std::vector<std::wstring>& ar
 
         const std::filesystem::path own = ProcessExecutablePath(::getpid());
         const std::filesystem::path theirs = ProcessExecutablePath(*parent);
-        if (theirs.empty() && HasExited(pidfd.Get()))
+        if (theirs.empty() && ExitsWithin(pidfd.Get(), static_cast<int>(std::min<std::int64_t>(
+                                                           timeoutMilliseconds, ExitingParentGraceMilliseconds))))
         {
             return WaitResult(RestartParentWaitStatus::ParentExited, 0);
         }
