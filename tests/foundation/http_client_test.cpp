@@ -4,6 +4,7 @@
 #include "tests/foundation/support/H_NetworkPrinters.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
+#include "tests/foundation/support/H_TrustedPkiSuite.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -91,24 +92,9 @@ HttpResponse StaleResponse()
     return response;
 }
 
-class HttpClientTest : public ::testing::Test
+class HttpClientTest : public Orvex::Tests::Network::TrustedPkiSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        pki_ = new TestPki(MakeTestPki());
-        ASSERT_TRUE(SetAdditionalTrustedCertificates(pki_->authorityPem));
-    }
-
-    static void TearDownTestSuite()
-    {
-        SetAdditionalTrustedCertificates("");
-        delete pki_;
-        pki_ = nullptr;
-    }
-
-    static TlsIdentity Identity() { return {pki_->serverCertificatePem, pki_->serverKeyPem}; }
-
     static std::wstring HttpsUrl(const TestHttpServer& server, const std::string& path = "/",
                                  const std::string& host = "localhost")
     {
@@ -120,11 +106,7 @@ protected:
     {
         return Wide("http://" + host + ":" + std::to_string(server.Port()) + path);
     }
-
-    static TestPki* pki_;
 };
-
-TestPki* HttpClientTest::pki_ = nullptr;
 
 // ---- Request validation ---------------------------------------------------------------
 

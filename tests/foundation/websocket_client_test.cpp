@@ -4,6 +4,7 @@
 #include "tests/foundation/support/H_NetworkPrinters.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
+#include "tests/foundation/support/H_TrustedPkiSuite.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -129,24 +130,9 @@ bool WaitUntilDisconnected(PlatformWebSocketClient& client)
     return false;
 }
 
-class WebSocketClientTest : public ::testing::Test
+class WebSocketClientTest : public Orvex::Tests::Network::TrustedPkiSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        pki_ = new TestPki(MakeTestPki());
-        ASSERT_TRUE(SetAdditionalTrustedCertificates(pki_->authorityPem));
-    }
-
-    static void TearDownTestSuite()
-    {
-        SetAdditionalTrustedCertificates("");
-        delete pki_;
-        pki_ = nullptr;
-    }
-
-    static TlsIdentity Identity() { return {pki_->serverCertificatePem, pki_->serverKeyPem}; }
-
     static std::wstring Url(const TestWebSocketServer& server, const std::string& path = "/")
     {
         return Wide("wss://localhost:" + std::to_string(server.Port()) + path);
@@ -161,11 +147,7 @@ protected:
         request.maxMessageBytes = 1 << 20;
         return request;
     }
-
-    static TestPki* pki_;
 };
-
-TestPki* WebSocketClientTest::pki_ = nullptr;
 
 TEST_F(WebSocketClientTest, RequestsThatCannotConnect)
 {
