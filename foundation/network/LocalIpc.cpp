@@ -223,7 +223,18 @@ int ReceiveMessage(int socket, std::uint8_t* buffer, std::size_t capacity, std::
             {
                 int fd = -1;
                 std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
-                out.descriptors.push_back(fd);
+                if (fd == 0)
+                {
+                    // Handles start at 1 (0 means none in zero-filled records), so a
+                    // descriptor landing on 0 while standard input is closed moves up.
+                    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+                    close(fd);
+                    fd = moved;
+                }
+                if (fd >= 0)
+                {
+                    out.descriptors.push_back(fd);
+                }
             }
         }
         else if (header->cmsg_type == SCM_CREDENTIALS && header->cmsg_len >= CMSG_LEN(sizeof(ucred)))
@@ -351,7 +362,7 @@ OperationResult EnsureConnected(Connection& connection) noexcept
 
 bool IsLiveDescriptor(LocalIpcNativeHandle handle) noexcept
 {
-    return handle >= 0 && handle <= INT32_MAX && fcntl(static_cast<int>(handle), F_GETFD) != -1;
+    return handle >= 1 && handle <= INT32_MAX && fcntl(static_cast<int>(handle), F_GETFD) != -1;
 }
 
 } // namespace
@@ -772,7 +783,8 @@ void CloseLocalIpcConnection(LocalIpcConnectionHandle& handle) noexcept
 
 void CloseLocalIpcNativeHandle(LocalIpcNativeHandle& handle) noexcept
 {
-    if (handle >= 0 && handle <= INT32_MAX)
+    // 0 is no handle: a zero-filled slot must never close standard input.
+    if (handle >= 1 && handle <= INT32_MAX)
     {
         close(static_cast<int>(handle));
     }

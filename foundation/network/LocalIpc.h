@@ -32,7 +32,8 @@ inline constexpr std::size_t LocalIpcMaxNativeHandles = 4;
 inline constexpr std::string_view LocalIpcServicePrefix = "org.orvex.native.ipc.";
 
 using LocalIpcConnectionHandle = std::int64_t;
-// A descriptor received with a message; the receiver owns it.
+// A descriptor received with a message; the receiver owns it. Valid handles are 1 and
+// up; 0 and -1 name none.
 using LocalIpcNativeHandle = std::int64_t;
 inline constexpr std::int64_t InvalidLocalIpcHandle = -1;
 

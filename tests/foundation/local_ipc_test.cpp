@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
@@ -355,4 +356,34 @@ TEST(LocalIpc, ARequestFromAnotherUserIsRefusedAndTheListenerGoesOn)
     CloseLocalIpcConnection(server);
     CloseLocalIpcConnection(client);
     CloseLocalIpcListener(listener);
+}
+
+TEST(LocalIpc, HandleZeroNamesNoDescriptor)
+{
+    Channel channel;
+    const bool inputOpen = fcntl(0, F_GETFD) != -1;
+    LocalIpcNativeHandle zero = 0;
+    CloseLocalIpcNativeHandle(zero);
+    EXPECT_EQ(zero, -1);
+    EXPECT_EQ(fcntl(0, F_GETFD) != -1, inputOpen) << "closing handle 0 touched standard input";
+    const LocalIpcNativeHandle handles[1] = {0};
+    EXPECT_EQ(SendLocalIpcWithNativeHandles(channel.client, Bytes("x"), handles).nativeError,
+              static_cast<std::uint32_t>(EBADF));
+
+    // With standard input closed, the kernel would hand a received descriptor the
+    // number 0; it arrives under a number of its own instead.
+    const int memory = memfd_create("frame", MFD_CLOEXEC);
+    ASSERT_GT(memory, 0);
+    close(0);
+    const LocalIpcNativeHandle sent[1] = {memory};
+    ASSERT_TRUE(SendLocalIpcWithNativeHandles(channel.server, Bytes("frame"), sent).succeeded);
+    LocalIpcNativeHandle slots[1] = {-1};
+    std::size_t count = 0;
+    std::uint8_t header[8];
+    ASSERT_TRUE(ReceiveLocalIpcWithNativeHandles(channel.client, header, slots, count).succeeded);
+    ASSERT_EQ(count, 1u);
+    EXPECT_GE(slots[0], 1);
+    EXPECT_EQ(fcntl(0, F_GETFD), -1);
+    CloseLocalIpcNativeHandle(slots[0]);
+    close(memory);
 }
