@@ -1,5 +1,7 @@
 #include "runtime/core/workspace/validation/WorkspaceValidation.h"
 
+#include "runtime/core/catalogs/BroadcastProviderCatalog.h"
+#include "runtime/core/catalogs/LayoutPresetCatalog.h"
 #include "runtime/core/filters/FilterCatalog.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
@@ -996,6 +998,7 @@ OutputProfileRecord SrtProfile()
     profile.id = L"outp_srt";
     profile.collection_id = L"col_main";
     profile.name = L"SRT";
+    profile.destination_name = L"SRT";
     profile.kind = 4;
     profile.video_preset_id.clear();
     profile.audio_preset_id.clear();
@@ -1014,6 +1017,7 @@ OutputProfileRecord RecordingProfile()
     OutputProfileRecord profile = SrtProfile();
     profile.id = L"outp_rec";
     profile.name = L"Recording";
+    profile.destination_name.clear();
     profile.kind = 2;
     profile.output_folder = L"/media/recordings";
     profile.recording_format = L"mkv";
@@ -1021,6 +1025,70 @@ OutputProfileRecord RecordingProfile()
     profile.record_video = true;
     profile.record_audio = true;
     return profile;
+}
+
+OutputProfileRecord BroadcastProfile()
+{
+    OutputProfileRecord profile = SrtProfile();
+    profile.id = L"outp_live";
+    profile.name = L"Live";
+    profile.destination_name = L"Live";
+    profile.kind = 1;
+    profile.broadcast_provider_subtype = L"CustomRtmp";
+    profile.target_url = L"rtmp://ingest.example.net/live";
+    return profile;
+}
+
+// A connected Twitch account that passes the account checks.
+void AddTwitchAccount(DomainSnapshot& s)
+{
+    BroadcastAccountRecord account;
+    account.id = L"bacct_twitch";
+    account.name = L"Twitch";
+    account.subtype = L"TwitchAccount";
+    account.provider_account_id = L"1001";
+    account.provider_refresh_token_secret_id = L"sec_twitch_refresh";
+    s.broadcast_accounts.push_back(account);
+}
+
+// The first built-in default render profile meant for the output.
+void AddDefaultRenderProfileFor(DomainSnapshot& s, const OutputProfileRecord& output)
+{
+    const std::vector<BroadcastProviderOptionRecord> providers = BuildBroadcastProviderCatalog();
+    for (const RenderProfileRecord& profile : BuildSeedRenderProfileCatalog())
+    {
+        if (profile.is_default && RenderProfileAppliesToOutput(profile, output, providers))
+        {
+            s.render_profiles.push_back(profile);
+            return;
+        }
+    }
+    FAIL() << "no default render profile suits the output";
+}
+
+// Custom render settings from built-in presets; the video preset suits the output.
+void UseCustomRenderSettings(OutputProfileRecord& profile)
+{
+    profile.render_settings_mode = kOutputRenderDirectSettings;
+    profile.render_profile_id.clear();
+    const std::vector<LayoutPresetOptionRecord> catalog = BuildLayoutPresetCatalog();
+    const std::vector<BroadcastProviderOptionRecord> providers = BuildBroadcastProviderCatalog();
+    const auto first = [&](LayoutPresetOptionKind kind, bool mustSuit)
+    {
+        for (const LayoutPresetOptionRecord& option : catalog)
+        {
+            if (option.kind == kind && (!mustSuit || LayoutPresetAppliesToOutput(option, profile, providers)))
+            {
+                return option.id;
+            }
+        }
+        return std::wstring();
+    };
+    profile.video_preset_id = first(LayoutPresetOptionKind::VideoPreset, true);
+    profile.audio_preset_id = first(LayoutPresetOptionKind::AudioPreset, false);
+    profile.codec_profile_id = first(LayoutPresetOptionKind::CodecProfile, false);
+    profile.video_color_profile_id = first(LayoutPresetOptionKind::VideoColorProfile, false);
+    profile.resize_policy_id = first(LayoutPresetOptionKind::ResizePolicy, false);
 }
 
 const RuleCase kOutputProfileRules[] = {
@@ -1050,6 +1118,7 @@ const RuleCase kOutputProfileRules[] = {
      {
          s.output_profiles.push_back(SrtProfile());
          s.output_profiles[0].render_settings_mode = 1;
+         AddDefaultRenderProfileFor(s, s.output_profiles[0]);
      },
      19, kInvalidState, L"Core output profile render profile id must reference a saved render profile."},
     {"NdiDeviceWithLeadingSpace",
@@ -1121,14 +1190,16 @@ const RuleCase kOutputProfileRules[] = {
          s.output_profiles[1].id = L"outp_srt_2";
          s.output_profiles[1].name = L"srt";
      },
-     19, kInvalidState, L"Core output profile name is duplicated in its kind."},
+     19, kInvalidState, L"native.4b596fbe09fc2832"},
     {"FeedKindNine",
      [](DomainSnapshot& s)
      {
          s.output_profiles.push_back(SrtProfile());
          s.output_profiles[0].feed_kind = 9;
      },
-     19, kInvalidArgument, L"Core output profile feed kind is not recognized."},
+     19,
+     kInvalidArgument,
+     {}},
     {"MultiviewFeed",
      [](DomainSnapshot& s)
      {
@@ -1165,12 +1236,13 @@ const RuleCase kOutputProfileRules[] = {
          s.output_profiles[0].audio_tracks[0].assignment_kind = kAudioTrackAssignmentFixedBus;
          s.output_profiles[0].audio_tracks[0].assignment_id = L"I";
      },
-     19, kInvalidArgument, L"Core audio track route must reference Bus A-H."},
+     19,
+     kInvalidArgument,
+     {}},
     {"BroadcastDelayZero",
      [](DomainSnapshot& s)
      {
-         s.output_profiles.push_back(SrtProfile());
-         s.output_profiles[0].kind = 1;
+         s.output_profiles.push_back(BroadcastProfile());
          s.output_profiles[0].stream_delay_ms = 0;
      },
      19, kInvalidState, L"Core Broadcast delay is outside the native range."},
@@ -1203,6 +1275,196 @@ const RuleCase kOutputProfileRules[] = {
          s.output_profiles[0].srt_host = L"127.0.0.1";
      },
      19, kInvalidState, L"Recording output contains endpoint-only settings."},
+    {"BroadcastWithoutProvider",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].broadcast_provider_subtype.clear();
+     },
+     19, kInvalidArgument, L"native.a42609a4f57b5a68"},
+    {"BroadcastUnknownProvider",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].broadcast_provider_subtype = L"NoSuchPlatform";
+     },
+     19, kInvalidArgument, L"native.1fe915ee0120419e"},
+    {"AccountProviderWithoutAccount",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].broadcast_provider_subtype = L"TwitchAccount";
+     },
+     19, kInvalidArgument, L"Select a connected Twitch Account."},
+    {"AccountOfAnotherProvider",
+     [](DomainSnapshot& s)
+     {
+         AddTwitchAccount(s);
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].broadcast_provider_subtype = L"KickAccount";
+         s.output_profiles[0].broadcast_account_id = L"bacct_twitch";
+     },
+     19, kNotFound, L"The selected Kick Account is unavailable. Reconnect it and try again."},
+    {"CustomRtmpWithRtmpsAddress",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].target_url = L"rtmps://ingest.example.net/live";
+     },
+     19, kInvalidArgument, L"native.0ee703404a303d1a"},
+    {"BroadcastWithoutAddress",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].target_url.clear();
+     },
+     19, kInvalidArgument, L"native.c34cab43cfaa65a4"},
+    {"BroadcastBindAddressOfOtherFamily",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].network_ip_family = 6;
+         s.output_profiles[0].network_bind_ip_address = L"192.0.2.1";
+     },
+     19, kInvalidArgument, L"native.118b1616a6f79012"},
+    {"MissingSavedRenderProfile",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].render_settings_mode = 1;
+         s.output_profiles[0].render_profile_id = L"render-gone";
+     },
+     19, kNotFound, L"native.6750c50c53c9b6b5.WorkspaceSession.ValidateOutputRenderProfileReference"},
+    {"SavedRenderProfileOfAnotherOutputType",
+     [](DomainSnapshot& s)
+     {
+         OutputProfileRecord recording = RecordingProfile();
+         AddDefaultRenderProfileFor(s, recording);
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].render_settings_mode = 1;
+         s.output_profiles[0].render_profile_id = s.render_profiles.back().id;
+     },
+     19, kInvalidState, L"native.9cfc5d8f146d0467"},
+    {"SavedRenderModeWithoutDefault",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].render_settings_mode = 1;
+         s.output_profiles[0].render_profile_id.clear();
+     },
+     19, kNotFound, L"native.a522b7729e1230ea"},
+    {"RecordingSavedRenderModeWithoutDefault",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(RecordingProfile());
+         s.output_profiles[0].render_settings_mode = 1;
+     },
+     19, kNotFound, L"native.880521177298187c"},
+    {"EnabledDelayTooShort",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].stream_delay_enabled = true;
+         s.output_profiles[0].stream_delay_ms = 999;
+     },
+     19, kInvalidArgument, L"native.cc8d5f1bba3c5c62"},
+    {"BackupFormatAvi",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].broadcast_backup_recording_format = L"avi";
+     },
+     19, kInvalidArgument, L"native.a0c7f95ca232feab"},
+    {"BackupSegmentationTwo",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].broadcast_backup_segmentation_mode = 2;
+     },
+     19, kInvalidArgument, L"native.c7afc2a00a9f0e03"},
+    {"BackupChunkSixMinutes",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].broadcast_backup_chunk_duration_minutes = 6;
+     },
+     19, kInvalidArgument, L"native.d7ef819f3cbe7a47"},
+    {"SrtWithBroadcastProvider",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].broadcast_provider_subtype = L"CustomRtmp";
+     },
+     19, kInvalidState, L"Core output profile endpoint state must be normalized."},
+    {"SrtWithoutDestinationName",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].destination_name.clear();
+     },
+     19, kInvalidState, L"Core output profile endpoint state must be normalized."},
+    {"AccountOnProviderWithoutAccounts",
+     [](DomainSnapshot& s)
+     {
+         AddTwitchAccount(s);
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].broadcast_account_id = L"bacct_twitch";
+     },
+     19, kInvalidState, L"Core output profile endpoint state must be normalized."},
+    {"AccountBroadcastKeepsTypedAddress",
+     [](DomainSnapshot& s)
+     {
+         AddTwitchAccount(s);
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].broadcast_provider_subtype = L"TwitchAccount";
+         s.output_profiles[0].broadcast_account_id = L"bacct_twitch";
+     },
+     19, kInvalidState, L"Core output profile endpoint state must be normalized."},
+    {"RecordingWithDestinationAddress",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(RecordingProfile());
+         s.output_profiles[0].target_url = L"rtmp://ingest.example.net/live";
+     },
+     19, kInvalidState, L"Core output profile endpoint state must be normalized."},
+    {"SrtWithMarking",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].manual_marking_enabled = true;
+     },
+     19, kInvalidState, L"Core output profile endpoint state must be normalized."},
+    {"CustomRenderWithPaddedVideoPreset",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         UseCustomRenderSettings(s.output_profiles[0]);
+         s.output_profiles[0].video_preset_id += L" ";
+     },
+     19, kInvalidArgument, L"native.aff5b15ab7162088"},
+    {"CustomRenderWithUnknownAudioPreset",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         UseCustomRenderSettings(s.output_profiles[0]);
+         s.output_profiles[0].audio_preset_id = L"audio-none";
+     },
+     19, kInvalidArgument, L"native.f32f558bd463621d"},
+    {"RecordingCustomRenderWithPaddedResizePolicy",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(RecordingProfile());
+         UseCustomRenderSettings(s.output_profiles[0]);
+         s.output_profiles[0].resize_policy_id = L" " + s.output_profiles[0].resize_policy_id;
+     },
+     19, kInvalidArgument, L"native.a0bc67ec771f5cd2"},
+    {"RecordingAlphaFollowingLayout",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(RecordingProfile());
+         s.output_profiles[0].alpha_channel_mode = L"Straight";
+     },
+     19, kInvalidArgument, L"native.aff5b15ab7162088"},
     {"RecordingAudioFlagMismatch",
      [](DomainSnapshot& s)
      {
@@ -1243,6 +1505,40 @@ TEST(WorkspaceValidationTest, MinimalWorkspacePasses)
     EXPECT_TRUE(result.message.empty());
     EXPECT_TRUE(result.detail.empty());
     EXPECT_TRUE(result.messageKey.empty());
+}
+
+TEST(WorkspaceValidationTest, NormalizedOutputProfilesPass)
+{
+    DomainSnapshot snapshot = MinimalValidWorkspace();
+    AddTwitchAccount(snapshot);
+    OutputProfileRecord custom = SrtProfile();
+    UseCustomRenderSettings(custom);
+    OutputProfileRecord saved = SrtProfile();
+    saved.id = L"outp_srt_saved";
+    saved.name = L"SRT Saved";
+    saved.destination_name = saved.name;
+    saved.render_settings_mode = kOutputRenderSavedProfile;
+    AddDefaultRenderProfileFor(snapshot, saved);
+    saved.render_profile_id = snapshot.render_profiles.back().id;
+    OutputProfileRecord recording = RecordingProfile();
+    UseCustomRenderSettings(recording);
+    recording.alpha_channel_mode = L"Straight";
+    OutputProfileRecord server = BroadcastProfile();
+    server.broadcast_backup_recording_enabled = true;
+    server.broadcast_backup_recording_folder = L"/media/backups";
+    server.manual_marking_enabled = true;
+    OutputProfileRecord account = BroadcastProfile();
+    account.id = L"outp_twitch";
+    account.name = L"Twitch";
+    account.destination_name = account.name;
+    account.broadcast_provider_subtype = L"TwitchAccount";
+    account.broadcast_account_id = L"bacct_twitch";
+    account.target_url.clear();
+    snapshot.output_profiles = {custom, saved, recording, server, account};
+    const auto violation = FindWorkspaceRuleViolation(snapshot);
+    EXPECT_FALSE(violation.has_value()) << (violation ? violation->step : 0) << " "
+                                        << std::string(FailureText(violation->failure).begin(),
+                                                       FailureText(violation->failure).end());
 }
 
 TEST(WorkspaceValidationTest, EmptySnapshotGivesTheGenericConflictSentence)

@@ -1,11 +1,13 @@
+#include "runtime/core/workspace/LayoutPresetCatalogForState.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
+#include "runtime/core/workspace/rules/OutputProfileNormalization.h"
 #include "runtime/core/workspace/rules/OutputProfileRules.h"
 #include "runtime/core/workspace/validation/ValidationSteps.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <filesystem>
+#include <tuple>
 
 namespace Orvex::Native::Core::Validation
 {
@@ -71,7 +73,7 @@ RuleOutcome CheckBroadcastState(const OutputProfileRecord& profile)
     return std::nullopt;
 }
 
-RuleOutcome CheckRenderSettings(const OutputProfileRecord& profile)
+RuleOutcome CheckRenderSettings(const DomainSnapshot& snapshot, const OutputProfileRecord& profile)
 {
     const bool presetsEmpty = OutputCustomRenderPresetIdsEmpty(profile);
     switch (profile.render_settings_mode)
@@ -104,7 +106,7 @@ RuleOutcome CheckRenderSettings(const OutputProfileRecord& profile)
             return Conflict(L"Core output profile custom render settings must not reference a render profile.",
                             profile.id);
         }
-        break;
+        return Forward(ValidateOutputCustomRenderPresetIds(profile, BuildLayoutPresetCatalogForState(snapshot)));
     }
     return std::nullopt;
 }
@@ -151,7 +153,7 @@ bool RecordingEndpointsAtDefaults(const OutputProfileRecord& p)
 }
 
 // The recording branch, in place of the render, device and recording-only checks.
-RuleOutcome CheckRecording(const OutputProfileRecord& profile)
+RuleOutcome CheckRecording(const DomainSnapshot& snapshot, const OutputProfileRecord& profile)
 {
     if (!IsAbsoluteNormalizedFolder(profile.output_folder))
     {
@@ -201,6 +203,11 @@ RuleOutcome CheckRecording(const OutputProfileRecord& profile)
         if (!profile.render_profile_id.empty())
         {
             return Keyed(CoreErrorCode::InvalidState, L"native.f314b0979606dd80", profile.id);
+        }
+        if (RuleOutcome failure =
+                Forward(ValidateOutputCustomRenderPresetIds(profile, BuildLayoutPresetCatalogForState(snapshot))))
+        {
+            return failure;
         }
         break;
     }
@@ -322,114 +329,21 @@ RuleOutcome CheckExternalOutputState(const OutputProfileRecord& profile)
     return std::nullopt;
 }
 
-// The refusals of the output profile normalization that need neither the broadcast
-// provider nor the render profile catalogs: value ranges, feed targets (by their trimmed
-// form) and the audio track plan.
-RuleOutcome CheckNormalizationRefusals(const DomainSnapshot& snapshot, const OutputProfileRecord& profile)
+// The stored endpoint state must already be what the normalization writes.
+bool EndpointStateNormalized(const OutputProfileRecord& stored, const OutputProfileRecord& normalized)
 {
-    if (profile.feed_kind < 1 || profile.feed_kind > 7)
+    const auto endpoint = [](const OutputProfileRecord& p)
     {
-        return Plain(CoreErrorCode::InvalidArgument, L"Core output profile feed kind is not recognized.", profile.id);
-    }
-    if (profile.srt_mode < 1 || profile.srt_mode > 3)
-    {
-        return Plain(CoreErrorCode::InvalidArgument, L"Core output profile SRT mode is not recognized.", profile.id);
-    }
-    if (profile.streaming_protocol < 1 || profile.streaming_protocol > 8)
-    {
-        return Plain(CoreErrorCode::InvalidArgument, L"Core output profile streaming protocol is not recognized.",
-                     profile.id);
-    }
-    if (profile.render_settings_mode < 0 || profile.render_settings_mode > 2)
-    {
-        return Plain(CoreErrorCode::InvalidArgument, L"Core output profile render settings mode is not recognized.",
-                     profile.id);
-    }
-    if (profile.priority < 0 || profile.priority > 100)
-    {
-        return Keyed(CoreErrorCode::InvalidArgument, L"native.41bf0fa8bc759d3c", profile.id);
-    }
-    const std::wstring target = TrimWhitespace(profile.feed_target_id);
-    if (profile.feed_kind == 3)
-    {
-        const SceneRecord* scene = target.empty() ? nullptr : FindSceneById(snapshot, target);
-        if (scene == nullptr || scene->collection_id != profile.collection_id)
-        {
-            return Plain(CoreErrorCode::NotFound, L"Core output profile scene feed target was not found.", profile.id);
-        }
-        if (scene->is_hidden || scene->scene_type == kSceneTypeManagedChannel)
-        {
-            return Keyed(CoreErrorCode::InvalidState, L"native.a0dd15b804937268");
-        }
-    }
-    else if (profile.feed_kind == 4)
-    {
-        const SourceDefinitionRecord* source = target.empty() ? nullptr : FindSourceDefinition(snapshot, target);
-        if (source == nullptr)
-        {
-            return Plain(CoreErrorCode::NotFound, L"Core output profile source feed target was not found.", profile.id);
-        }
-        if (source->source_type_value == 21)
-        {
-            return Keyed(CoreErrorCode::InvalidState, L"native.847741f6a01b970c");
-        }
-        if (source->collection_id != profile.collection_id)
-        {
-            return Plain(CoreErrorCode::InvalidState,
-                         L"Core output profile source feed target belongs to another collection.", profile.id);
-        }
-    }
-    else if (profile.feed_kind == 5)
-    {
-        return Keyed(CoreErrorCode::InvalidState, L"native.2a3d04d5faa330d0");
-    }
-    const bool includeAudio =
-        profile.kind == kRecording ? profile.record_audio || profile.iso_recording_enabled : profile.include_audio;
-    if (!includeAudio)
-    {
-        return std::nullopt;
-    }
-    if (profile.audio_tracks.empty())
-    {
-        return Keyed(CoreErrorCode::InvalidArgument,
-                     L"native.bed2cecd6fd73e65.WorkspaceSession.NormalizeOutputAudioTracks");
-    }
-    if (profile.audio_tracks.size() > 64)
-    {
-        return Keyed(CoreErrorCode::InvalidArgument,
-                     L"native.c2bb363bce5d6b8f.WorkspaceSession.NormalizeOutputAudioTracks");
-    }
-    for (const AudioTrackRouteRecord& track : profile.audio_tracks)
-    {
-        if (track.assignment_kind < kAudioTrackAssignmentMaster || track.assignment_kind > kAudioTrackAssignmentInput)
-        {
-            return Plain(CoreErrorCode::InvalidArgument, L"Core audio track route assignment kind is not recognized.",
-                         profile.id);
-        }
-        if (track.delay_ms < 0 || track.delay_ms > 5000)
-        {
-            return Keyed(CoreErrorCode::InvalidArgument, L"native.74b3e4c988629d1d", track.name);
-        }
-        const std::wstring assignment = TrimWhitespace(track.assignment_id);
-        if (track.assignment_kind == kAudioTrackAssignmentInput &&
-            FindSourceDefinition(snapshot, assignment) == nullptr)
-        {
-            return Plain(CoreErrorCode::NotFound, L"Core audio track route input source was not found.", profile.id);
-        }
-        if (track.assignment_kind == kAudioTrackAssignmentFixedBus)
-        {
-            const std::wstring letter =
-                assignment.size() == 1
-                    ? std::wstring(1, static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(assignment[0]))))
-                    : assignment;
-            if (!IsFixedAudioBusId(letter))
-            {
-                return Plain(CoreErrorCode::InvalidArgument, L"Core audio track route must reference Bus A-H.",
-                             profile.id);
-            }
-        }
-    }
-    return std::nullopt;
+        return std::tie(p.broadcast_provider_subtype, p.broadcast_account_id, p.streaming_protocol, p.destination_name,
+                        p.target_url, p.secret_id, p.network_ip_family, p.network_bind_ip_address,
+                        p.network_tcp_no_delay, p.live_lan_bind_address, p.live_lan_port,
+                        p.live_lan_segment_duration_seconds, p.live_lan_playlist_segment_count,
+                        p.live_lan_maximum_clients, p.manual_marking_enabled, p.auto_marking_enabled,
+                        p.auto_mark_on_motion_template, p.auto_mark_on_platform_chat, p.auto_mark_on_zoom,
+                        p.auto_mark_on_draw, p.auto_mark_on_dynamic_image, p.auto_mark_on_dynamic_video,
+                        p.marking_beginning_buffer_ms, p.marking_end_buffer_ms);
+    };
+    return endpoint(stored) == endpoint(normalized);
 }
 
 RuleOutcome CheckOutputProfile(const DomainSnapshot& snapshot, std::size_t index)
@@ -457,11 +371,14 @@ RuleOutcome CheckOutputProfile(const DomainSnapshot& snapshot, std::size_t index
     {
         return Conflict(L"Core output profile kind is not supported.", profile.id);
     }
-    // The provider, account, render profile and endpoint rules of the normalization are
-    // not part of this pass yet; its catalog-free refusals are.
-    if (RuleOutcome failure = CheckNormalizationRefusals(snapshot, profile))
+    OutputProfileRecord normalized;
+    if (RuleOutcome failure = Forward(NormalizeOutputProfile(snapshot, profile, profile.id, normalized)))
     {
         return failure;
+    }
+    if (!EndpointStateNormalized(profile, normalized))
+    {
+        return Conflict(L"Core output profile endpoint state must be normalized.", profile.id);
     }
     if (RuleOutcome failure = CheckBroadcastState(profile))
     {
@@ -469,14 +386,14 @@ RuleOutcome CheckOutputProfile(const DomainSnapshot& snapshot, std::size_t index
     }
     if (profile.kind == kRecording)
     {
-        if (RuleOutcome failure = CheckRecording(profile))
+        if (RuleOutcome failure = CheckRecording(snapshot, profile))
         {
             return failure;
         }
     }
     else
     {
-        if (RuleOutcome failure = CheckRenderSettings(profile))
+        if (RuleOutcome failure = CheckRenderSettings(snapshot, profile))
         {
             return failure;
         }
