@@ -1,5 +1,6 @@
 #include "runtime/core/workspace/rules/OutputProfileNormalization.h"
 
+#include "foundation/platform/ApplicationFolders.h"
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
 
@@ -237,6 +238,34 @@ TEST(OutputProfileNormalizationTest, BroadcastToAnUnknownProviderHasNoDefaultRen
     ASSERT_NE(found, nullptr);
     EXPECT_TRUE(found->is_default);
     EXPECT_EQ(found->target_subtype, L"twitch");
+}
+
+TEST(OutputProfileNormalizationTest, ReclaimNeedsPlatformSupportAndAFileProducingKind)
+{
+    OutputProfileRecord input = Broadcast(L"CustomRtmp", L"rtmp://ingest.example.net/live");
+    input.kind = 4;
+    input.recording_reclaim_enabled = true;
+    OutputProfileRecord out;
+    const CoreResult result = NormalizeOutputProfile(MinimalValidWorkspace(), input, L"", out);
+    EXPECT_EQ(result.code, CoreErrorCode::InvalidArgument);
+    EXPECT_EQ(result.message, Orvex::Platform::Foundation::SupportsRecordingFileReclaim()
+                                  ? L"Disk space policy requires a recording or broadcast profile."
+                                  : L"Safe recording reclamation is unavailable on this platform.");
+}
+
+TEST(OutputProfileNormalizationTest, TcpListenerPassesWithoutRtcpPorts)
+{
+    OutputProfileRecord input = Broadcast(L"", L"");
+    input.kind = 11;
+    input.network_mode = 2;
+    input.network_host = L"192.0.2.30";
+    input.network_port = 6000;
+    input.network_rtcp_port = 6001;
+    OutputProfileRecord out;
+    ASSERT_TRUE(NormalizeOutputProfile(MinimalValidWorkspace(), input, L"", out).Succeeded());
+    EXPECT_EQ(out.network_rtcp_port, 0);
+    EXPECT_EQ(out.network_local_rtcp_port, 0);
+    EXPECT_TRUE(out.target_url.empty());
 }
 
 } // namespace

@@ -1000,6 +1000,8 @@ OutputProfileRecord SrtProfile()
     profile.name = L"SRT";
     profile.destination_name = L"SRT";
     profile.kind = 4;
+    profile.srt_host = L"192.0.2.10";
+    profile.srt_port = 9000;
     profile.video_preset_id.clear();
     profile.audio_preset_id.clear();
     profile.codec_profile_id.clear();
@@ -1019,6 +1021,8 @@ OutputProfileRecord RecordingProfile()
     profile.name = L"Recording";
     profile.destination_name.clear();
     profile.kind = 2;
+    profile.srt_host.clear();
+    profile.srt_port = 0;
     profile.output_folder = L"/media/recordings";
     profile.recording_format = L"mkv";
     profile.file_name_template = kDefaultRecordingFileNameTemplate;
@@ -1034,6 +1038,8 @@ OutputProfileRecord BroadcastProfile()
     profile.name = L"Live";
     profile.destination_name = L"Live";
     profile.kind = 1;
+    profile.srt_host.clear();
+    profile.srt_port = 0;
     profile.broadcast_provider_subtype = L"CustomRtmp";
     profile.target_url = L"rtmp://ingest.example.net/live";
     return profile;
@@ -1143,6 +1149,7 @@ const RuleCase kOutputProfileRules[] = {
          s.output_profiles.push_back(SrtProfile());
          s.output_profiles[0].kind = 3;
          s.output_profiles[0].alpha_channel_mode = L"Straight";
+         s.output_profiles[0].monitor_id = L"display-1";
      },
      19, kInvalidState, L"Core output profile alpha-channel mode belongs only to NDI output."},
     {"ProgramFeedWithTarget",
@@ -1465,6 +1472,54 @@ const RuleCase kOutputProfileRules[] = {
          s.output_profiles[0].alpha_channel_mode = L"Straight";
      },
      19, kInvalidArgument, L"native.aff5b15ab7162088"},
+    {"MonitorWithoutDisplay",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].kind = 3;
+     },
+     19, kInvalidArgument, L"native.7c9907ea340bf412"},
+    {"SrtWithoutPort",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].srt_port = 0;
+     },
+     19, kInvalidArgument, L"native.a72b099580aba1ab"},
+    {"SrtEncryptionWithoutPassphrase",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].srt_encryption_key_length = 16;
+     },
+     19, kInvalidArgument, L"native.91085bc2459cd209"},
+    {"RistFifoNotPowerOfTwo",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].kind = 9;
+         s.output_profiles[0].rist_host = L"192.0.2.20";
+         s.output_profiles[0].rist_port = 5000;
+         s.output_profiles[0].rist_fifo_size = 48;
+     },
+     19, kInvalidArgument, L"native.4738d22d77ab6241"},
+    {"UdpListener",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].kind = 10;
+         s.output_profiles[0].network_host = L"239.0.0.1";
+         s.output_profiles[0].network_port = 5000;
+         s.output_profiles[0].network_mode = 2;
+     },
+     19, kInvalidArgument, L"native.0ce7bd5e9f484c39"},
+    {"DeckLinkWithoutDevice",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].kind = 6;
+     },
+     19, kInvalidArgument, L"Select an output device for this external output."},
     {"RecordingAudioFlagMismatch",
      [](DomainSnapshot& s)
      {

@@ -1,6 +1,7 @@
 #include "runtime/core/workspace/rules/OutputProfileNormalization.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/platform/ApplicationFolders.h"
 #include "runtime/core/catalogs/BroadcastProviderCatalog.h"
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/core/domain/DomainIds.h"
@@ -558,6 +559,114 @@ CoreResult NormalizeRecording(const DomainSnapshot& snapshot, OutputProfileRecor
     return CoreOk();
 }
 
+bool InRange(std::int32_t value, std::uint32_t low, std::uint32_t high) noexcept
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    return u >= low && u <= high;
+}
+
+bool HasControlCharacter(std::wstring_view text) noexcept
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7f; });
+}
+
+// What each external kind needs of its own endpoint fields.
+CoreResult CheckExternalEndpointOfKind(OutputProfileRecord& out)
+{
+    switch (out.kind)
+    {
+    case kExternalMonitor:
+        if (out.monitor_id.empty())
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.7c9907ea340bf412", out.name);
+        }
+        break;
+    case 4:
+        if (out.srt_host.empty() || !InRange(out.srt_port, 1, 65535))
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.a72b099580aba1ab", out.name);
+        }
+        if (out.srt_encryption_key_length != 0 && out.srt_encryption_key_length != 16 &&
+            out.srt_encryption_key_length != 24 && out.srt_encryption_key_length != 32)
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.c13faf4586e0c755", out.name);
+        }
+        if (out.srt_encryption_key_length != 0 && out.secret_id.empty())
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.91085bc2459cd209", out.name);
+        }
+        break;
+    case kNdi:
+        if (out.ndi_groups.size() > 255 || HasControlCharacter(out.ndi_groups))
+        {
+            return CoreFailure(CoreErrorCode::InvalidArgument,
+                               L"NDI output groups contain unsupported characters or exceed the supported length.",
+                               out.name);
+        }
+        break;
+    case 6:
+        if (out.decklink_device_name.empty())
+        {
+            return CoreFailure(CoreErrorCode::InvalidArgument, L"Select an output device for this external output.",
+                               out.name);
+        }
+        if (out.decklink_format_code.empty())
+        {
+            out.decklink_format_code = L"auto";
+        }
+        break;
+    case 9:
+    {
+        if (out.rist_host.empty() || !InRange(out.rist_port, 1, 65535))
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.9d0db881fa61426b", out.name);
+        }
+        const auto fifo = static_cast<std::uint32_t>(out.rist_fifo_size);
+        const bool fifoValid = fifo >= 32 && fifo <= 262144 && (fifo & (fifo - 1)) == 0;
+        const std::int32_t keyLength = out.rist_encryption_key_length;
+        if (!InRange(out.rist_profile, 0, 2) || !InRange(out.rist_buffer_ms, 0, 30000) || !fifoValid ||
+            !InRange(out.rist_packet_size, 1, 9972) || (keyLength != 0 && keyLength != 128 && keyLength != 256))
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.4738d22d77ab6241", out.name);
+        }
+        if (keyLength != 0 && out.secret_id.empty())
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.9ad043d10bec28ef", out.name);
+        }
+        break;
+    }
+    case 10:
+    case 11:
+    case 12:
+    {
+        const bool inRange =
+            InRange(out.network_mode, 1, 2) && !out.network_host.empty() && InRange(out.network_port, 1, 65535) &&
+            InRange(out.network_local_port, 0, 65535) && InRange(out.network_rtcp_port, 0, 65535) &&
+            InRange(out.network_local_rtcp_port, 0, 65535) && InRange(out.network_packet_size, 188, 65507) &&
+            out.network_packet_size % 188 == 0 && InRange(out.network_buffer_size_bytes, 65536, 268435456) &&
+            InRange(out.network_ttl, 1, 255) && InRange(out.network_dscp, 0, 63) &&
+            InRange(out.network_connect_timeout_ms, 100, 120000) && InRange(out.network_listen_timeout_ms, 100, 300000);
+        if (!inRange)
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.acde2899aa9e9336", out.name);
+        }
+        if (out.kind != 11 && out.network_mode != 1)
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.0ce7bd5e9f484c39", out.name);
+        }
+        if (out.kind != 12)
+        {
+            out.network_rtcp_port = 0;
+            out.network_local_rtcp_port = 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return CoreOk();
+}
+
 // External outputs keep only the endpoint fields of their own kind.
 CoreResult NormalizeExternalEndpoint(OutputProfileRecord& out, const OutputProfileRecord& d)
 {
@@ -599,6 +708,11 @@ CoreResult NormalizeExternalEndpoint(OutputProfileRecord& out, const OutputProfi
     if (!IsValidIpAddressForFamily(out.network_bind_ip_address, family))
     {
         return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.998be75fa64ed87c", out.name);
+    }
+    CoreResult own = CheckExternalEndpointOfKind(out);
+    if (own.Failed())
+    {
+        return own;
     }
     if (out.kind != 4 && out.kind != 9)
     {
@@ -911,6 +1025,19 @@ CoreResult NormalizeOutputProfile(const DomainSnapshot& snapshot, const OutputPr
     }
     out = input;
     const OutputProfileRecord defaults;
+    if (out.recording_reclaim_enabled)
+    {
+        if (!Orvex::Platform::Foundation::SupportsRecordingFileReclaim())
+        {
+            return CoreFailure(CoreErrorCode::InvalidArgument,
+                               L"Safe recording reclamation is unavailable on this platform.");
+        }
+        if (out.kind != kBroadcast && out.kind != kRecording)
+        {
+            return CoreFailure(CoreErrorCode::InvalidArgument,
+                               L"Disk space policy requires a recording or broadcast profile.");
+        }
+    }
     TrimTexts(out);
     out.id = TrimWhitespace(id.empty() ? std::wstring_view(input.id) : id);
     if (out.id.empty())
