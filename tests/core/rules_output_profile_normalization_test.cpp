@@ -268,5 +268,32 @@ TEST(OutputProfileNormalizationTest, TcpListenerPassesWithoutRtcpPorts)
     EXPECT_TRUE(out.target_url.empty());
 }
 
+TEST(OutputProfileNormalizationTest, OnlyYouTubeAccountBroadcastsKeepTheirEvent)
+{
+    DomainSnapshot snapshot = MinimalValidWorkspace();
+    for (const wchar_t* subtype : {L"YouTubeAccount", L"KickAccount"})
+    {
+        BroadcastAccountRecord account;
+        account.id = std::wstring(L"bacct_") + subtype;
+        account.subtype = subtype;
+        snapshot.broadcast_accounts.push_back(account);
+    }
+    OutputProfileRecord input = Broadcast(L"YouTubeAccount", L"");
+    input.broadcast_account_id = L"bacct_YouTubeAccount";
+    input.broadcast_event_id = L"evt_42";
+    input.broadcast_event_status = L"upcoming";
+    OutputProfileRecord out;
+    ASSERT_TRUE(NormalizeOutputProfile(snapshot, input, L"", out).Succeeded());
+    EXPECT_EQ(out.broadcast_event_title, L"evt_42");
+    EXPECT_FALSE(out.broadcast_event_selected_at_utc.empty());
+    EXPECT_EQ(out.broadcast_event_status, L"upcoming");
+
+    input.broadcast_provider_subtype = L"KickAccount";
+    input.broadcast_account_id = L"bacct_KickAccount";
+    ASSERT_TRUE(NormalizeOutputProfile(snapshot, input, L"", out).Succeeded());
+    EXPECT_TRUE(out.broadcast_event_id.empty());
+    EXPECT_TRUE(out.broadcast_event_status.empty());
+}
+
 } // namespace
 } // namespace Orvex::Native::Core

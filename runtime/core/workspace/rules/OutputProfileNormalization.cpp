@@ -1,5 +1,6 @@
 #include "runtime/core/workspace/rules/OutputProfileNormalization.h"
 
+#include "foundation/core/SettingValue.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/platform/ApplicationFolders.h"
 #include "runtime/core/catalogs/BroadcastProviderCatalog.h"
@@ -361,9 +362,10 @@ CoreResult NormalizeRenderSettings(const DomainSnapshot& snapshot, OutputProfile
 // Provider, account and destination of a broadcast. `accountSuppliesDestination` tells
 // the caller to skip the address checks.
 CoreResult NormalizeBroadcastProvider(const DomainSnapshot& snapshot, OutputProfileRecord& out,
-                                      bool& accountSuppliesDestination)
+                                      bool& accountSuppliesDestination, const BroadcastAccountRecord*& accountFound)
 {
     accountSuppliesDestination = false;
+    accountFound = nullptr;
     if (out.broadcast_provider_subtype.empty())
     {
         return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.a42609a4f57b5a68", out.name);
@@ -400,6 +402,7 @@ CoreResult NormalizeBroadcastProvider(const DomainSnapshot& snapshot, OutputProf
                            L"The selected " + provider->display_name + L" is unavailable. Reconnect it and try again.",
                            out.broadcast_account_id);
     }
+    accountFound = &*account;
     if (provider->manual_ingest)
     {
         if (out.target_url.empty())
@@ -793,6 +796,44 @@ CoreResult NormalizeMarking(OutputProfileRecord& out)
     return CoreOk();
 }
 
+// Only a YouTube account broadcast carries a selected event; everything else loses it.
+void NormalizeBroadcastEvent(OutputProfileRecord& out, const BroadcastAccountRecord* account)
+{
+    const bool youTube = account != nullptr && out.kind == kBroadcast &&
+                         (EqualIgnoreCase(account->subtype, L"YouTubeAccount") ||
+                          EqualIgnoreCase(account->subtype, L"YouTubeHlsAccount"));
+    if (youTube)
+    {
+        if (!out.broadcast_event_id.empty())
+        {
+            if (out.broadcast_event_title.empty())
+            {
+                out.broadcast_event_title = out.broadcast_event_id;
+            }
+            if (out.broadcast_event_selected_at_utc.empty())
+            {
+                out.broadcast_event_selected_at_utc = UtcTimestampNow();
+            }
+        }
+        return;
+    }
+    std::wstring* fields[] = {
+        &out.broadcast_event_id,
+        &out.broadcast_event_title,
+        &out.broadcast_event_description,
+        &out.broadcast_event_scheduled_start_utc,
+        &out.broadcast_event_status,
+        &out.broadcast_event_privacy_status,
+        &out.broadcast_event_category_id,
+        &out.broadcast_event_thumbnail_url,
+        &out.broadcast_event_selected_at_utc,
+    };
+    for (std::wstring* field : fields)
+    {
+        field->clear();
+    }
+}
+
 } // namespace
 
 void ClearOutputCustomRenderPresetIds(OutputProfileRecord& profile) noexcept
@@ -1100,9 +1141,10 @@ CoreResult NormalizeOutputProfile(const DomainSnapshot& snapshot, const OutputPr
         return feed;
     }
     bool accountSuppliesDestination = false;
+    const BroadcastAccountRecord* account = nullptr;
     if (out.kind == kBroadcast)
     {
-        CoreResult provider = NormalizeBroadcastProvider(snapshot, out, accountSuppliesDestination);
+        CoreResult provider = NormalizeBroadcastProvider(snapshot, out, accountSuppliesDestination, account);
         if (provider.Failed())
         {
             return provider;
@@ -1183,6 +1225,7 @@ CoreResult NormalizeOutputProfile(const DomainSnapshot& snapshot, const OutputPr
     {
         return tracks;
     }
+    NormalizeBroadcastEvent(out, account);
     const bool nameTaken = std::any_of(snapshot.output_profiles.begin(), snapshot.output_profiles.end(),
                                        [&](const OutputProfileRecord& other)
                                        {
