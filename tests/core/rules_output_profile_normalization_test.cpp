@@ -2,6 +2,7 @@
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
+#include "runtime/core/workspace/rules/OutputProfileRules.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +294,22 @@ TEST(OutputProfileNormalizationTest, OnlyYouTubeAccountBroadcastsKeepTheirEvent)
     ASSERT_TRUE(NormalizeOutputProfile(snapshot, input, L"", out).Succeeded());
     EXPECT_TRUE(out.broadcast_event_id.empty());
     EXPECT_TRUE(out.broadcast_event_status.empty());
+}
+
+TEST(OutputProfileNormalizationTest, EmptyRecordingFolderTakesTheVideosFolder)
+{
+    const std::wstring videos = DefaultRecordingOutputFolderPath();
+    OutputProfileRecord input = Recording();
+    input.output_folder.clear();
+    OutputProfileRecord out;
+    const CoreResult result = NormalizeOutputProfile(MinimalValidWorkspace(), input, L"", out);
+    if (videos.empty())
+    {
+        EXPECT_EQ(result.messageKey, L"native.4bb2c7e67445e43b");
+        return;
+    }
+    ASSERT_TRUE(result.Succeeded());
+    EXPECT_EQ(out.output_folder, videos);
 }
 
 } // namespace

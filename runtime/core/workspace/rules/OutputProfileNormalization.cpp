@@ -512,9 +512,11 @@ CoreResult NormalizeRecording(const DomainSnapshot& snapshot, OutputProfileRecor
     ResetNetworkTransport(out, d);
     ResetMonitor(out, d);
     ResetDeckLink(out, d);
-    // An empty folder is given the default recordings folder when the recording is
-    // saved, so only a folder that is there and still relative is refused.
-    if (!out.output_folder.empty() && !IsAbsoluteFolder(out.output_folder))
+    if (out.output_folder.empty())
+    {
+        out.output_folder = DefaultRecordingOutputFolderPath();
+    }
+    if (!IsAbsoluteFolder(out.output_folder))
     {
         return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.4bb2c7e67445e43b", out.name);
     }
@@ -766,9 +768,11 @@ CoreResult NormalizeDelayAndBackup(OutputProfileRecord& out)
     {
         return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.d7ef819f3cbe7a47", out.name);
     }
-    // An empty folder is given the default recordings folder when the profile is saved.
-    if (out.broadcast_backup_recording_enabled && !out.broadcast_backup_recording_folder.empty() &&
-        !IsAbsoluteFolder(out.broadcast_backup_recording_folder))
+    if (out.broadcast_backup_recording_enabled && out.broadcast_backup_recording_folder.empty())
+    {
+        out.broadcast_backup_recording_folder = DefaultRecordingOutputFolderPath();
+    }
+    if (out.broadcast_backup_recording_enabled && !IsAbsoluteFolder(out.broadcast_backup_recording_folder))
     {
         return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.43acf7854e192872", out.name);
     }

@@ -1,9 +1,11 @@
 #include "runtime/core/workspace/rules/OutputProfileRules.h"
 
+#include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/Paths.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -190,6 +192,18 @@ std::vector<std::wstring> SourceIdsForCollection(const std::vector<SourceDefinit
         }
     }
     return ids;
+}
+
+std::wstring DefaultRecordingOutputFolderPath()
+{
+    try
+    {
+        return NormalizeFolderPath(Paths::ToWideText(Orvex::Platform::Foundation::ResolveVideosDirectory()));
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
 }
 
 } // namespace Orvex::Native::Core

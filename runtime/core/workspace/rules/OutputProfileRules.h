@@ -27,6 +27,8 @@ bool OutputCustomRenderPresetIdsEmpty(const OutputProfileRecord& profile) noexce
 // Trimmed, "$NAME" and "${NAME}" expanded from the environment, made absolute and
 // lexically normalized; empty stays empty.
 std::wstring NormalizeFolderPath(std::wstring_view folder);
+// The user's videos folder in normalized form; empty when it cannot be resolved.
+std::wstring DefaultRecordingOutputFolderPath();
 // The sources of the collection and the collection-less Replay sources.
 std::vector<std::wstring> SourceIdsForCollection(const std::vector<SourceDefinitionRecord>& sources,
                                                  std::wstring_view collectionId);
