@@ -1427,6 +1427,13 @@ const RuleCase kOutputProfileRules[] = {
          s.output_profiles[0].broadcast_account_id = L"bacct_twitch";
      },
      19, kInvalidState, L"Core output profile endpoint state must be normalized."},
+    {"BroadcastProtocolOtherThanProviders",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(BroadcastProfile());
+         s.output_profiles[0].streaming_protocol = static_cast<std::int32_t>(OutputStreamingProtocol::Rtmps);
+     },
+     19, kInvalidState, L"Core output profile endpoint state must be normalized."},
     {"RecordingWithDestinationAddress",
      [](DomainSnapshot& s)
      {
