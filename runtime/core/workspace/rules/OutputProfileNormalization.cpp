@@ -3,6 +3,7 @@
 #include "foundation/core/SettingValue.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/platform/ApplicationFolders.h"
+#include "foundation/platform/ProcessFacts.h"
 #include "runtime/core/catalogs/BroadcastProviderCatalog.h"
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/core/domain/DomainIds.h"
@@ -12,7 +13,6 @@
 #include "runtime/core/workspace/rules/OutputProfileRules.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cwctype>
 #include <filesystem>
 #include <set>
@@ -57,21 +57,6 @@ bool IsAllowedChunkDuration(std::int32_t minutes) noexcept
     }
 }
 
-bool IsIpAddress(int family, const std::wstring& text)
-{
-    std::string narrow;
-    for (const wchar_t c : text)
-    {
-        if (c <= 0 || c > 0x7f)
-        {
-            return false;
-        }
-        narrow.push_back(static_cast<char>(c));
-    }
-    unsigned char buffer[16];
-    return inet_pton(family, narrow.c_str(), buffer) == 1;
-}
-
 // An empty bind address means "any"; otherwise the address must be of the family (0 any).
 bool IsValidIpAddressForFamily(const std::wstring& address, std::int32_t family)
 {
@@ -79,14 +64,15 @@ bool IsValidIpAddressForFamily(const std::wstring& address, std::int32_t family)
     {
         return true;
     }
+    const Orvex::Platform::Foundation::IpAddressKind kind = Orvex::Platform::Foundation::ClassifyIpAddress(address);
     switch (family)
     {
     case 0:
-        return IsIpAddress(AF_INET, address) || IsIpAddress(AF_INET6, address);
+        return kind != Orvex::Platform::Foundation::IpAddressKind::None;
     case 4:
-        return IsIpAddress(AF_INET, address);
+        return kind == Orvex::Platform::Foundation::IpAddressKind::IPv4;
     case 6:
-        return IsIpAddress(AF_INET6, address);
+        return kind == Orvex::Platform::Foundation::IpAddressKind::IPv6;
     default:
         return false;
     }
