@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Orvex::Native::Core
 {
 namespace
@@ -99,6 +101,59 @@ TEST(SceneTransformSyncTest, MissingOriginGeometryFails)
     AddItem(snapshot, L"c1", L"copy", L"src", 5.0);
     snapshot.scene_item_layout_states[1].layout_id = L"other";
     EXPECT_EQ(SynchronizeSceneTransforms(snapshot).messageKey, L"scene.transformSync.geometryUnavailable");
+}
+
+TEST(SceneTransformSyncTest, MarksSynchronisedItemsAndTheirGroups)
+{
+    DomainSnapshot snapshot;
+    AddScene(snapshot, L"first", L"", false);
+    AddScene(snapshot, L"copy", L"first", true);
+    AddItem(snapshot, L"o1", L"first", L"src", 1.0);
+    AddItem(snapshot, L"outer", L"copy", L"", 0.0);
+    AddItem(snapshot, L"inner", L"copy", L"", 0.0);
+    AddItem(snapshot, L"c1", L"copy", L"src", 5.0);
+    AddItem(snapshot, L"free", L"copy", L"other", 7.0);
+    snapshot.scene_items[2].parent_group_item_id = L"outer";
+    snapshot.scene_items[3].parent_group_item_id = L"inner";
+    // An item without layout states still follows its origin and locks its groups.
+    snapshot.scene_item_layout_states.erase(snapshot.scene_item_layout_states.begin() + 3);
+    snapshot.scene_items[0].transform_sync_locked = true;
+
+    ASSERT_TRUE(SynchronizeSceneTransforms(snapshot).Succeeded());
+    const std::vector<bool> expected{false, true, true, true, false};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(snapshot.scene_items[i].transform_sync_locked, expected[i]) << snapshot.scene_items[i].id;
+    }
+    EXPECT_EQ(snapshot.scene_items[3].transform_origin, L"o1");
+
+    // Switching sync off clears every mark on the next run.
+    snapshot.scenes[1].transform_sync = false;
+    ASSERT_TRUE(SynchronizeSceneTransforms(snapshot).Succeeded());
+    for (const SceneItemRecord& item : snapshot.scene_items)
+    {
+        EXPECT_FALSE(item.transform_sync_locked) << item.id;
+    }
+}
+
+TEST(SceneTransformSyncTest, LoopingGroupLinksEndTheMarking)
+{
+    DomainSnapshot snapshot;
+    AddScene(snapshot, L"first", L"", false);
+    AddScene(snapshot, L"copy", L"first", true);
+    AddItem(snapshot, L"o1", L"first", L"src", 1.0);
+    AddItem(snapshot, L"g1", L"copy", L"", 0.0);
+    AddItem(snapshot, L"g2", L"copy", L"", 0.0);
+    AddItem(snapshot, L"c1", L"copy", L"src", 5.0);
+    snapshot.scene_items[1].parent_group_item_id = L"g2";
+    snapshot.scene_items[2].parent_group_item_id = L"g1";
+    snapshot.scene_items[3].parent_group_item_id = L"g1";
+
+    ASSERT_TRUE(SynchronizeSceneTransforms(snapshot).Succeeded());
+    EXPECT_TRUE(snapshot.scene_items[1].transform_sync_locked);
+    EXPECT_TRUE(snapshot.scene_items[2].transform_sync_locked);
+    EXPECT_FALSE(snapshot.scene_items[0].transform_sync_locked);
+    EXPECT_EQ(snapshot.scene_item_layout_states[3].x, 1.0);
 }
 
 } // namespace

@@ -61,6 +61,9 @@ struct SceneItemRecord
     bool solo_original_filter_edges = false;
     // Kept in the metadata table under "scene_item_transform_origin." and the item id.
     std::wstring transform_origin;
+    // Not stored: set on every item that follows its origin scene's geometry, and on the
+    // groups that hold such an item, each time the transforms are synchronised.
+    bool transform_sync_locked = false;
     SceneItemSpotlightState spotlight_state;
     std::wstring shared_source_id;
 

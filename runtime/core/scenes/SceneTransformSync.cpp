@@ -87,6 +87,24 @@ CoreResult Order(const DomainSnapshot& snapshot, std::vector<const SceneRecord*>
     return CoreOk();
 }
 
+// Locks every group around a synchronised item. The walk is bounded by the item count,
+// so a loop in the parent links cannot hang it.
+void MarkEnclosingGroups(std::vector<SceneItemRecord>& items,
+                         const std::map<std::wstring_view, std::size_t>& itemsById, std::wstring_view parentId)
+{
+    for (std::size_t steps = 0; steps < items.size() && !parentId.empty(); ++steps)
+    {
+        const auto parent = itemsById.find(parentId);
+        if (parent == itemsById.end())
+        {
+            return;
+        }
+        SceneItemRecord& group = items[parent->second];
+        group.transform_sync_locked = true;
+        parentId = group.parent_group_item_id;
+    }
+}
+
 } // namespace
 
 CoreResult ValidateSceneTransformSync(const DomainSnapshot& snapshot)
@@ -101,6 +119,10 @@ CoreResult ValidateSceneTransformSync(const DomainSnapshot& snapshot)
 
 CoreResult SynchronizeSceneTransforms(DomainSnapshot& snapshot)
 {
+    for (SceneItemRecord& item : snapshot.scene_items)
+    {
+        item.transform_sync_locked = false;
+    }
     if (!UsesTransformSync(snapshot, false))
     {
         return CoreOk();
@@ -132,6 +154,7 @@ CoreResult SynchronizeSceneTransforms(DomainSnapshot& snapshot)
         statesByItem[states[i].scene_item_id].push_back(i);
     }
 
+    const std::vector<std::size_t> noStates;
     for (const SceneRecord* scene : order)
     {
         if (!scene->transform_sync)
@@ -168,12 +191,9 @@ CoreResult SynchronizeSceneTransforms(DomainSnapshot& snapshot)
                 origin = &items[candidates->second.front()];
             }
             item.transform_origin = origin->id;
+            item.transform_sync_locked = true;
             const auto itemStates = statesByItem.find(item.id);
-            if (itemStates == statesByItem.end())
-            {
-                continue;
-            }
-            for (const std::size_t stateIndex : itemStates->second)
+            for (const std::size_t stateIndex : itemStates == statesByItem.end() ? noStates : itemStates->second)
             {
                 SceneItemLayoutStateRecord& state = states[stateIndex];
                 const auto originState = stateByLayoutItem.find(Key(state.layout_id, origin->id));
@@ -192,6 +212,7 @@ CoreResult SynchronizeSceneTransforms(DomainSnapshot& snapshot)
                 state.crop = source.crop;
                 state.bounds = source.bounds;
             }
+            MarkEnclosingGroups(items, itemsById, item.parent_group_item_id);
         }
     }
     return CoreOk();

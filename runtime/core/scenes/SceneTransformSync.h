@@ -11,7 +11,9 @@ namespace Orvex::Native::Core
 ORVEX_EXPORT CoreResult ValidateSceneTransformSync(const DomainSnapshot& snapshot);
 
 // Copies the per-layout geometry of every synchronised item from its counterpart in the
-// origin scene, origins first. On a failure the changes made so far stay.
+// origin scene, origins first, and marks those items and their enclosing groups
+// transform_sync_locked (every other item is cleared). On a failure the changes made so
+// far stay.
 ORVEX_EXPORT CoreResult SynchronizeSceneTransforms(DomainSnapshot& snapshot);
 
 } // namespace Orvex::Native::Core
