@@ -254,6 +254,39 @@ TEST(OutputProfileNormalizationTest, ReclaimNeedsPlatformSupportAndAFileProducin
                                   : L"Safe recording reclamation is unavailable on this platform.");
 }
 
+TEST(OutputProfileNormalizationTest, SrtHostFieldMayHoldAWholeUrl)
+{
+    OutputProfileRecord input = Broadcast(L"", L"");
+    input.kind = 4;
+    input.srt_host = L"srt://ingest.example.net:9000?mode=listener&latency=250000&maxbw=1000";
+    OutputProfileRecord out;
+    ASSERT_TRUE(NormalizeOutputProfile(MinimalValidWorkspace(), input, L"", out).Succeeded());
+    EXPECT_EQ(out.srt_host, L"ingest.example.net");
+    EXPECT_EQ(out.srt_port, 9000);
+    EXPECT_EQ(out.srt_mode, 2);
+    EXPECT_EQ(out.srt_latency_ms, 250);
+    EXPECT_EQ(out.srt_extra_arguments, L"-maxbw 1000");
+
+    struct Case
+    {
+        const wchar_t* host;
+        const wchar_t* key;
+    };
+    for (const Case& c : {
+             Case{L"srt://ingest.example.net:9000?passphrase=0123456789", L"srt.address.passphrase.editor.required"},
+             Case{L"srt://ingest.example.net:9000?passphrase=", L"srt.address.passphrase.editor.required"},
+             Case{L"rtmp://ingest.example.net:9000", L"srt.address.invalid"},
+             Case{L"ingest.example.net:0", L"srt.address.port.invalid"},
+             Case{L"ingest.example.net", L"native.a72b099580aba1ab"},
+         })
+    {
+        input.srt_host = c.host;
+        const CoreResult result = NormalizeOutputProfile(MinimalValidWorkspace(), input, L"", out);
+        EXPECT_EQ(result.code, CoreErrorCode::InvalidArgument) << c.host;
+        EXPECT_EQ(result.messageKey, c.key) << c.host;
+    }
+}
+
 TEST(OutputProfileNormalizationTest, TcpListenerPassesWithoutRtcpPorts)
 {
     OutputProfileRecord input = Broadcast(L"", L"");

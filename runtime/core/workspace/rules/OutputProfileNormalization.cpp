@@ -7,6 +7,7 @@
 #include "runtime/core/catalogs/BroadcastProviderCatalog.h"
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/core/domain/DomainIds.h"
+#include "runtime/core/registries/SrtAddress.h"
 #include "runtime/core/workspace/LayoutPresetCatalogForState.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
@@ -573,6 +574,20 @@ CoreResult CheckExternalEndpointOfKind(OutputProfileRecord& out)
         }
         break;
     case 4:
+    {
+        // The host field may hold a whole SRT URL; its parts fill the profile's columns.
+        // A passphrase must not stay in it: it belongs in the protected secret.
+        SrtAddress address;
+        CoreResult parsed = ParseSrtAddress(out.srt_host, address);
+        if (parsed.Failed())
+        {
+            return parsed;
+        }
+        if (address.passphrase)
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"srt.address.passphrase.editor.required");
+        }
+        ApplySrtAddress(address, out);
         if (out.srt_host.empty() || !InRange(out.srt_port, 1, 65535))
         {
             return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.a72b099580aba1ab", out.name);
@@ -587,6 +602,7 @@ CoreResult CheckExternalEndpointOfKind(OutputProfileRecord& out)
             return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.91085bc2459cd209", out.name);
         }
         break;
+    }
     case kNdi:
         if (out.ndi_groups.size() > 255 || HasControlCharacter(out.ndi_groups))
         {
