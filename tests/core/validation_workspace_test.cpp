@@ -1,5 +1,7 @@
 #include "runtime/core/workspace/validation/WorkspaceValidation.h"
 
+#include "runtime/core/workspace/WorkspaceSession.h"
+
 #include "runtime/core/catalogs/BroadcastProviderCatalog.h"
 #include "runtime/core/catalogs/LayoutPresetCatalog.h"
 #include "runtime/core/filters/FilterCatalog.h"
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace Orvex::Native::Core
 {
@@ -56,6 +59,13 @@ TEST_P(WorkspaceRuleTest, ReportsTheBrokenRule)
     EXPECT_EQ(FailureText(violation->failure),
               rule.text.empty() ? std::wstring(GenericFailureMessageKey(rule.code)) : rule.text);
     EXPECT_TRUE(ValidateWorkspaceState(snapshot).Failed());
+}
+
+CoreResult ValidateInSession(DomainSnapshot snapshot)
+{
+    WorkspaceSession session;
+    session.RestoreSnapshot(std::move(snapshot));
+    return session.ValidateState();
 }
 
 CollectionRecord& Main(DomainSnapshot& s)
@@ -1229,6 +1239,13 @@ const RuleCase kOutputProfileRules[] = {
          s.output_profiles[0].audio_tracks[0].delay_ms = 5001;
      },
      19, kInvalidArgument, L"native.74b3e4c988629d1d"},
+    {"SrtHostHoldingPassphrase",
+     [](DomainSnapshot& s)
+     {
+         s.output_profiles.push_back(SrtProfile());
+         s.output_profiles[0].srt_host = L"srt://192.0.2.10:9000?passphrase=0123456789";
+     },
+     19, kInvalidArgument, L"srt.address.passphrase.editor.required"},
     {"SixtyFiveTracks",
      [](DomainSnapshot& s)
      {
@@ -1562,7 +1579,7 @@ TEST(WorkspaceValidationTest, MinimalWorkspacePasses)
     EXPECT_FALSE(violation.has_value()) << (violation ? violation->step : 0) << " "
                                         << std::string(FailureText(violation->failure).begin(),
                                                        FailureText(violation->failure).end());
-    const CoreResult result = ValidateWorkspaceState(snapshot);
+    const CoreResult result = ValidateInSession(snapshot);
     EXPECT_EQ(result.code, CoreErrorCode::Ok);
     EXPECT_TRUE(result.message.empty());
     EXPECT_TRUE(result.detail.empty());
@@ -1605,16 +1622,21 @@ TEST(WorkspaceValidationTest, NormalizedOutputProfilesPass)
 
 TEST(WorkspaceValidationTest, EmptySnapshotGivesTheGenericConflictSentence)
 {
-    const CoreResult result = ValidateWorkspaceState(DomainSnapshot{});
+    // A new session starts with an empty state.
+    WorkspaceSession session;
+    const CoreResult result = session.ValidateState();
     EXPECT_EQ(result.code, CoreErrorCode::InvalidState);
     EXPECT_EQ(result.messageKey, L"native.CoreTypes.32c3a9ee6601");
+
+    session.RestoreSnapshot(MinimalValidWorkspace());
+    EXPECT_TRUE(session.ValidateState().Succeeded());
 }
 
 TEST(WorkspaceValidationTest, KeyedFailureCarriesItsKeyAndEnglishText)
 {
     DomainSnapshot snapshot = MinimalValidWorkspace();
     Main(snapshot).assets_directory = L"rel/dir";
-    const CoreResult result = ValidateWorkspaceState(snapshot);
+    const CoreResult result = ValidateInSession(snapshot);
     EXPECT_EQ(result.code, CoreErrorCode::InvalidArgument);
     EXPECT_EQ(result.messageKey, L"collection.assets.invalidState");
     EXPECT_EQ(result.message,
