@@ -1,5 +1,7 @@
 #include "foundation/json/Json.h"
 
+#include "foundation/text/Digits.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -354,24 +356,6 @@ constexpr bool IsWhitespace(char c) noexcept
 constexpr bool IsDigit(char c) noexcept
 {
     return static_cast<unsigned char>(c - '0') < 10;
-}
-
-// Value of one hexadecimal digit, or -1.
-constexpr int HexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 void AppendUtf8(std::uint32_t scalar, std::string& out)
@@ -1120,7 +1104,7 @@ private:
         value = 0;
         for (int i = 0; i < 4; ++i)
         {
-            const int digit = HexValue(position_[i]);
+            const int digit = Text::HexDigitValue(position_[i]);
             if (digit < 0)
             {
                 position_ += i;

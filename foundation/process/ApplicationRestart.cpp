@@ -2,6 +2,7 @@
 
 #include "foundation/platform/ProcessIdentity.h"
 #include "foundation/process/ProcessSupport.h"
+#include "foundation/text/Digits.h"
 #include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
 
@@ -43,28 +44,13 @@ bool HasNul(std::string_view text) noexcept
 // The whole text must be an unsigned decimal number in 1..INT32_MAX.
 std::optional<pid_t> ParseParentProcessId(std::wstring_view digits) noexcept
 {
-    if (digits.empty())
+    const std::optional<std::uint64_t> value =
+        Orvex::Native::Core::Text::ParseBoundedDecimal(digits, static_cast<std::uint64_t>(INT32_MAX));
+    if (!value || *value < 1)
     {
         return std::nullopt;
     }
-    std::uint64_t value = 0;
-    for (const wchar_t c : digits)
-    {
-        if (c < L'0' || c > L'9')
-        {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(c - L'0');
-        if (value > static_cast<std::uint64_t>(INT32_MAX))
-        {
-            return std::nullopt;
-        }
-    }
-    if (value < 1)
-    {
-        return std::nullopt;
-    }
-    return static_cast<pid_t>(value);
+    return static_cast<pid_t>(*value);
 }
 
 // The executable a process runs, as the kernel names it; empty when unknown (the

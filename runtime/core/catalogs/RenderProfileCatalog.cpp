@@ -1,6 +1,7 @@
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/Digits.h"
 #include "runtime/core/catalogs/QualityTiers.h"
 
 #include <algorithm>
@@ -67,25 +68,17 @@ const DetailsPatterns& Patterns()
 // An unsigned decimal of ASCII digits only, at most one thousand million.
 std::optional<std::uint32_t> ReadNumber(const std::wssub_match& capture)
 {
-    if (!capture.matched || capture.length() == 0)
+    if (!capture.matched)
     {
         return std::nullopt;
     }
-    std::uint64_t value = 0;
-    for (auto position = capture.first; position != capture.second; ++position)
+    const std::optional<std::uint64_t> value =
+        Text::ParseBoundedDecimal(std::wstring_view(capture.first, capture.second), kMaximumReadableNumber);
+    if (!value)
     {
-        const wchar_t digit = *position;
-        if (digit < L'0' || digit > L'9')
-        {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(digit - L'0');
-        if (value > kMaximumReadableNumber)
-        {
-            return std::nullopt;
-        }
+        return std::nullopt;
     }
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(*value);
 }
 
 bool NumberIn(const std::optional<std::uint32_t>& value, std::uint32_t minimum, std::uint32_t maximum) noexcept

@@ -1,6 +1,7 @@
 #include "runtime/core/registries/SrtAddress.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/Digits.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 
@@ -64,47 +65,6 @@ bool IsPassThroughValueCharacter(wchar_t c) noexcept
            c == L'.' || c == L'_';
 }
 
-// One or more decimal digits whose value stays at or below `limit`. Digits stop being
-// added the moment the value would pass the limit, so no digit string can overflow.
-std::optional<std::uint64_t> ParseBoundedDecimal(std::wstring_view text, std::uint64_t limit) noexcept
-{
-    if (text.empty())
-    {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    for (const wchar_t c : text)
-    {
-        if (c < L'0' || c > L'9')
-        {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(c - L'0');
-        if (value > limit)
-        {
-            return std::nullopt;
-        }
-    }
-    return value;
-}
-
-int HexDigit(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Percent-decodes one query component. Control bytes, written or decoded, and decoded
 // bytes that are not UTF-8 make the component unreadable.
 bool DecodeComponent(std::wstring_view text, std::wstring& out)
@@ -125,8 +85,8 @@ bool DecodeComponent(std::wstring_view text, std::wstring& out)
             {
                 return false;
             }
-            const int high = HexDigit(utf8[i + 1]);
-            const int low = HexDigit(utf8[i + 2]);
+            const int high = Text::HexDigitValue(utf8[i + 1]);
+            const int low = Text::HexDigitValue(utf8[i + 2]);
             if (high < 0 || low < 0)
             {
                 return false;
@@ -145,7 +105,7 @@ bool DecodeComponent(std::wstring_view text, std::wstring& out)
 
 CoreResult ReadLatency(std::wstring_view value, std::optional<std::uint32_t>& field)
 {
-    const std::optional<std::uint64_t> microseconds = ParseBoundedDecimal(value, kMaximumLatencyMicroseconds);
+    const std::optional<std::uint64_t> microseconds = Text::ParseBoundedDecimal(value, kMaximumLatencyMicroseconds);
     if (!microseconds || *microseconds % 1000 != 0)
     {
         return Refuse(L"srt.address.latency.invalid");
@@ -198,7 +158,7 @@ CoreResult ReadOption(const std::wstring& key, std::wstring value, SrtAddress& a
     }
     if (key == L"pbkeylen")
     {
-        const std::optional<std::uint64_t> length = ParseBoundedDecimal(value, 32);
+        const std::optional<std::uint64_t> length = Text::ParseBoundedDecimal(value, 32);
         if (!length || (*length != 0 && *length != 16 && *length != 24 && *length != 32))
         {
             return Refuse(L"srt.address.encryption.invalid");
@@ -349,7 +309,7 @@ CoreResult ParseSrtAddress(std::wstring_view text, SrtAddress& address)
     address.host = std::wstring(host);
     if (portText)
     {
-        const std::optional<std::uint64_t> port = ParseBoundedDecimal(*portText, 65535);
+        const std::optional<std::uint64_t> port = Text::ParseBoundedDecimal(*portText, 65535);
         if (!port || *port == 0)
         {
             return Refuse(L"srt.address.port.invalid");
