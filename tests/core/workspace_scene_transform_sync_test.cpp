@@ -33,6 +33,16 @@ void AddItem(DomainSnapshot& snapshot, const wchar_t* id, const wchar_t* sceneId
     snapshot.scene_item_layout_states.push_back(state);
 }
 
+// A scene "first" with item "o1" showing "src", and its synchronised duplicate "copy".
+DomainSnapshot OriginAndSyncedCopy()
+{
+    DomainSnapshot snapshot;
+    AddScene(snapshot, L"first", L"", false);
+    AddScene(snapshot, L"copy", L"first", true);
+    AddItem(snapshot, L"o1", L"first", L"src", 1.0);
+    return snapshot;
+}
+
 TEST(SceneTransformSyncTest, ValidationOfOriginLinks)
 {
     DomainSnapshot snapshot;
@@ -73,10 +83,7 @@ TEST(SceneTransformSyncTest, ChainsFollowTheirRootStoredInReverse)
 
 TEST(SceneTransformSyncTest, AmbiguousOriginLeavesTheItemFree)
 {
-    DomainSnapshot snapshot;
-    AddScene(snapshot, L"first", L"", false);
-    AddScene(snapshot, L"copy", L"first", true);
-    AddItem(snapshot, L"o1", L"first", L"src", 1.0);
+    DomainSnapshot snapshot = OriginAndSyncedCopy();
     AddItem(snapshot, L"o2", L"first", L"src", 2.0);
     AddItem(snapshot, L"c1", L"copy", L"src", 5.0);
     AddItem(snapshot, L"c2", L"copy", L"", 6.0);
@@ -94,10 +101,7 @@ TEST(SceneTransformSyncTest, AmbiguousOriginLeavesTheItemFree)
 
 TEST(SceneTransformSyncTest, MissingOriginGeometryFails)
 {
-    DomainSnapshot snapshot;
-    AddScene(snapshot, L"first", L"", false);
-    AddScene(snapshot, L"copy", L"first", true);
-    AddItem(snapshot, L"o1", L"first", L"src", 1.0);
+    DomainSnapshot snapshot = OriginAndSyncedCopy();
     AddItem(snapshot, L"c1", L"copy", L"src", 5.0);
     snapshot.scene_item_layout_states[1].layout_id = L"other";
     EXPECT_EQ(SynchronizeSceneTransforms(snapshot).messageKey, L"scene.transformSync.geometryUnavailable");
@@ -105,10 +109,7 @@ TEST(SceneTransformSyncTest, MissingOriginGeometryFails)
 
 TEST(SceneTransformSyncTest, MarksSynchronisedItemsAndTheirGroups)
 {
-    DomainSnapshot snapshot;
-    AddScene(snapshot, L"first", L"", false);
-    AddScene(snapshot, L"copy", L"first", true);
-    AddItem(snapshot, L"o1", L"first", L"src", 1.0);
+    DomainSnapshot snapshot = OriginAndSyncedCopy();
     AddItem(snapshot, L"outer", L"copy", L"", 0.0);
     AddItem(snapshot, L"inner", L"copy", L"", 0.0);
     AddItem(snapshot, L"c1", L"copy", L"src", 5.0);
@@ -138,10 +139,7 @@ TEST(SceneTransformSyncTest, MarksSynchronisedItemsAndTheirGroups)
 
 TEST(SceneTransformSyncTest, LoopingGroupLinksEndTheMarking)
 {
-    DomainSnapshot snapshot;
-    AddScene(snapshot, L"first", L"", false);
-    AddScene(snapshot, L"copy", L"first", true);
-    AddItem(snapshot, L"o1", L"first", L"src", 1.0);
+    DomainSnapshot snapshot = OriginAndSyncedCopy();
     AddItem(snapshot, L"g1", L"copy", L"", 0.0);
     AddItem(snapshot, L"g2", L"copy", L"", 0.0);
     AddItem(snapshot, L"c1", L"copy", L"src", 5.0);
