@@ -1,5 +1,6 @@
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "tests/session/support/session_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,56 +16,7 @@ namespace
 using namespace Orvex::Native::Runtime;
 namespace Ops = Orvex::Native::Runtime::Ops;
 
-struct CapturedEvent
-{
-    Ops::DiagnosticLogLevel level;
-    std::wstring category;
-    std::wstring message;
-};
-
-class CapturingSink : public Ops::DiagnosticSink
-{
-public:
-    void Event(Ops::DiagnosticLogLevel level, const std::wstring& category, const std::wstring& message) override
-    {
-        std::lock_guard lock(mutex_);
-        events_.push_back({level, category, message});
-    }
-    void Breadcrumb(const std::wstring& category, const std::wstring& operation, const std::wstring& message,
-                    std::uint64_t correlation, std::uint64_t secondary) override
-    {
-        std::lock_guard lock(mutex_);
-        breadcrumbs_.push_back(category + L"|" + operation + L"|" + message + L"|" + std::to_wstring(correlation) +
-                               L"|" + std::to_wstring(secondary));
-    }
-    void Report(const Ops::CrashDiagnosticRecord& record) override
-    {
-        std::lock_guard lock(mutex_);
-        reports_.push_back(record);
-    }
-
-    std::vector<CapturedEvent> Events()
-    {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-    std::vector<std::wstring> Breadcrumbs()
-    {
-        std::lock_guard lock(mutex_);
-        return breadcrumbs_;
-    }
-    std::vector<Ops::CrashDiagnosticRecord> Reports()
-    {
-        std::lock_guard lock(mutex_);
-        return reports_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<CapturedEvent> events_;
-    std::vector<std::wstring> breadcrumbs_;
-    std::vector<Ops::CrashDiagnosticRecord> reports_;
-};
+using OrvexSessionTest::CapturingSink;
 
 class ThrowingSink : public Ops::DiagnosticSink
 {

@@ -31,14 +31,23 @@ public:
         std::lock_guard lock(mutex);
         events.push_back({level, category, message});
     }
-    void Breadcrumb(const std::wstring&, const std::wstring&, const std::wstring&, std::uint64_t,
-                    std::uint64_t) override
+    void Breadcrumb(const std::wstring& category, const std::wstring& operation, const std::wstring& message,
+                    std::uint64_t correlation, std::uint64_t secondary) override
     {
+        std::lock_guard lock(mutex);
+        breadcrumbs.push_back(category + L"|" + operation + L"|" + message + L"|" + std::to_wstring(correlation) +
+                              L"|" + std::to_wstring(secondary));
     }
     void Report(const Ops::CrashDiagnosticRecord& record) override
     {
         std::lock_guard lock(mutex);
         reports.push_back(record);
+    }
+
+    std::vector<RecordedEvent> Events()
+    {
+        std::lock_guard lock(mutex);
+        return events;
     }
 
     std::vector<RecordedEvent> Events(const std::wstring& category)
@@ -61,9 +70,17 @@ public:
         return reports;
     }
 
+    // Each breadcrumb as "category|operation|message|correlation|secondary".
+    std::vector<std::wstring> Breadcrumbs()
+    {
+        std::lock_guard lock(mutex);
+        return breadcrumbs;
+    }
+
 private:
     std::mutex mutex;
     std::vector<RecordedEvent> events;
+    std::vector<std::wstring> breadcrumbs;
     std::vector<Ops::CrashDiagnosticRecord> reports;
 };
 
