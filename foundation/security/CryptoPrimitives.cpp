@@ -140,13 +140,22 @@ OperationResult OneShotDigest(const EVP_MD* algorithm, std::size_t digestSize, s
     return SucceededResult();
 }
 
-// Runs a cipher over `input` into `output`, which must have room for the input and
-// one more block. Returns the number of bytes produced, or false.
+// Runs AES-256-CBC with PKCS#7 padding over `input` into `output`, which must have room
+// for the input and one more block (`encrypt` 1 encrypts, 0 decrypts). Returns the
+// number of bytes produced, or false.
 template <class Output>
-bool RunCipher(EVP_CIPHER_CTX* context, std::span<const std::byte> input, Output& output,
-               std::size_t& produced) noexcept
+bool RunAes256Cbc(int encrypt, std::span<const std::byte> key, std::span<const std::byte> iv,
+                  std::span<const std::byte> input, Output& output, std::size_t& produced) noexcept
 {
     produced = 0;
+    CipherContext state;
+    EVP_CIPHER_CTX* const context = state.context;
+    if (context == nullptr || Aes256CbcAlgorithm() == nullptr ||
+        EVP_CipherInit_ex2(context, Aes256CbcAlgorithm(), reinterpret_cast<const unsigned char*>(key.data()),
+                           reinterpret_cast<const unsigned char*>(iv.data()), encrypt, nullptr) != 1)
+    {
+        return false;
+    }
     std::size_t offset = 0;
     while (offset < input.size())
     {
@@ -299,13 +308,8 @@ OperationResult EncryptAes256CbcPkcs7(std::span<const std::byte> plaintext, std:
     {
         return FailedResult(kOutOfMemory);
     }
-    CipherContext state;
     std::size_t produced = 0;
-    const bool ok =
-        state.context != nullptr && Aes256CbcAlgorithm() != nullptr &&
-        EVP_CipherInit_ex2(state.context, Aes256CbcAlgorithm(), reinterpret_cast<const unsigned char*>(key.data()),
-                           reinterpret_cast<const unsigned char*>(iv.data()), 1, nullptr) == 1 &&
-        RunCipher(state.context, plaintext, ciphertext, produced) && produced <= ciphertext.size();
+    const bool ok = RunAes256Cbc(1, key, iv, plaintext, ciphertext, produced) && produced <= ciphertext.size();
     if (!ok)
     {
         WipeAndEmpty(ciphertext);
@@ -338,13 +342,8 @@ OperationResult DecryptAes256CbcPkcs7(std::span<const std::byte> ciphertext, std
     {
         return FailedResult(kOutOfMemory);
     }
-    CipherContext state;
     std::size_t produced = 0;
-    const bool ok =
-        state.context != nullptr && Aes256CbcAlgorithm() != nullptr &&
-        EVP_CipherInit_ex2(state.context, Aes256CbcAlgorithm(), reinterpret_cast<const unsigned char*>(key.data()),
-                           reinterpret_cast<const unsigned char*>(iv.data()), 0, nullptr) == 1 &&
-        RunCipher(state.context, ciphertext, plaintext, produced) && produced < ciphertext.size();
+    const bool ok = RunAes256Cbc(0, key, iv, ciphertext, plaintext, produced) && produced < ciphertext.size();
     if (!ok)
     {
         WipeAndEmpty(plaintext);
