@@ -486,6 +486,32 @@ private:
         }
     }
 
+    enum class Continuation
+    {
+        Next,
+        Closed,
+        Missing,
+    };
+
+    // After an array element or object member: a comma (another entry follows), the
+    // closing bracket, or neither.
+    Continuation AfterEntry(char close) noexcept
+    {
+        SkipWhitespace();
+        if (position_ != end_ && *position_ == ',')
+        {
+            ++position_;
+            SkipWhitespace();
+            return Continuation::Next;
+        }
+        if (position_ != end_ && *position_ == close)
+        {
+            ++position_;
+            return Continuation::Closed;
+        }
+        return Continuation::Missing;
+    }
+
     bool ParseValue(int depth, Target target)
     {
         if (depth > kMaximumDepth)
@@ -582,16 +608,13 @@ private:
                 values_.resize(frame);
                 return false;
             }
-            SkipWhitespace();
-            if (position_ != end_ && *position_ == ',')
+            const Continuation next = AfterEntry(']');
+            if (next == Continuation::Next)
             {
-                ++position_;
-                SkipWhitespace();
                 continue;
             }
-            if (position_ != end_ && *position_ == ']')
+            if (next == Continuation::Closed)
             {
-                ++position_;
                 break;
             }
             values_.resize(frame);
@@ -714,16 +737,13 @@ private:
                 PopMembers(frame);
                 return false;
             }
-            SkipWhitespace();
-            if (position_ != end_ && *position_ == ',')
+            const Continuation next = AfterEntry('}');
+            if (next == Continuation::Next)
             {
-                ++position_;
-                SkipWhitespace();
                 continue;
             }
-            if (position_ != end_ && *position_ == '}')
+            if (next == Continuation::Closed)
             {
-                ++position_;
                 break;
             }
             PopMembers(frame);
