@@ -572,23 +572,31 @@ void AddVideoCaptureDevices(const fs::path& root, FactList& facts)
     }
 }
 
-void AddStorageDevices(const fs::path& root, FactList& facts)
+// The "device" folders of the first entries of a sysfs class folder that have one:
+// software-only entries (loop, RAM and mapper block devices, loopback, bridges and
+// tunnels among network interfaces) have no hardware behind them.
+std::vector<fs::path> HardwareDevices(const fs::path& folder)
 {
-    const fs::path folder = root / "sys/block";
-    std::size_t described = 0;
+    std::vector<fs::path> devices;
     for (const std::string& name : ListFolder(folder))
     {
-        if (described >= kMaxDevices)
+        if (devices.size() >= kMaxDevices)
         {
             break;
         }
-        // Loop, RAM and mapper devices have no hardware behind them.
-        const fs::path device = folder / name / "device";
-        if (!Exists(device))
+        fs::path device = folder / name / "device";
+        if (Exists(device))
         {
-            continue;
+            devices.push_back(std::move(device));
         }
-        ++described;
+    }
+    return devices;
+}
+
+void AddStorageDevices(const fs::path& root, FactList& facts)
+{
+    for (const fs::path& device : HardwareDevices(root / "sys/block"))
+    {
         std::wstring revision = ReadAttribute(device / "rev");
         if (revision.empty())
         {
@@ -604,21 +612,8 @@ void AddStorageDevices(const fs::path& root, FactList& facts)
 
 void AddNetworkDrivers(const fs::path& root, FactList& facts)
 {
-    const fs::path folder = root / "sys/class/net";
-    std::size_t described = 0;
-    for (const std::string& name : ListFolder(folder))
+    for (const fs::path& device : HardwareDevices(root / "sys/class/net"))
     {
-        if (described >= kMaxDevices)
-        {
-            break;
-        }
-        // Software interfaces (loopback, bridges, tunnels) have no device and no driver.
-        const fs::path device = folder / name / "device";
-        if (!Exists(device))
-        {
-            continue;
-        }
-        ++described;
         std::error_code error;
         const fs::path driver = fs::read_symlink(device / "driver", error);
         if (!error)
