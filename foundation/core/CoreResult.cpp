@@ -1,5 +1,7 @@
 #include "foundation/core/CoreResult.h"
 
+#include "foundation/text/Ascii.h"
+
 #include <array>
 #include <utility>
 
@@ -127,13 +129,7 @@ bool ContainsTechnicalFragment(std::wstring_view message) noexcept
         // Without memory for the copy, err on the side of the generic sentence.
         return true;
     }
-    for (wchar_t& ch : lowered)
-    {
-        if (ch >= L'A' && ch <= L'Z')
-        {
-            ch = static_cast<wchar_t>(ch - L'A' + L'a');
-        }
-    }
+    Text::LowerAsciiInPlace(lowered);
     for (std::wstring_view fragment : kTechnicalFragments)
     {
         if (lowered.find(fragment) != std::wstring::npos)

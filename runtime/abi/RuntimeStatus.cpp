@@ -1,6 +1,7 @@
 #include "runtime/abi/RuntimeStatus.h"
 
 #include "foundation/platform/ProcessIdentity.h"
+#include "foundation/text/Ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -180,14 +181,7 @@ std::wstring SanitizeUserVisibleRuntimeText(std::wstring text)
     {
         return text;
     }
-    std::wstring lowered = text;
-    for (wchar_t& character : lowered)
-    {
-        if (character >= L'A' && character <= L'Z')
-        {
-            character = static_cast<wchar_t>(character - L'A' + L'a');
-        }
-    }
+    const std::wstring lowered = Core::Text::AsciiLowered(text);
     const auto contains = [&lowered](std::wstring_view fragment)
     { return lowered.find(fragment) != std::wstring::npos; };
     if (std::any_of(std::begin(RequestFragments), std::end(RequestFragments), contains))
