@@ -91,6 +91,11 @@ function(orvex_add_test_area name dir)
     target_link_libraries(${helper_name} PRIVATE ${ARGN})
     add_dependencies(${name} ${helper_name})
   endforeach()
+  # An area may set ORVEX_TEST_LAUNCHER (a command list, for example env(1) with
+  # variables) before the call; CTest then starts each of its tests through it.
+  if(ORVEX_TEST_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVEX_TEST_LAUNCHER}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

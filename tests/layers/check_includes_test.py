@@ -28,7 +28,8 @@ BASE_FILES = {
     "host/Main.cpp": '#include "orvex/runtime/lifecycle.h"\n',
     "tests/core/support/Fixture.h": '#pragma once\n#include "runtime/session/Session.h"\n',
     "tests/core/model_test.cpp": '#include "support/Fixture.h"\n',
-    "camera/Camera.cpp": '#include "orvex/runtime/types.h"\n#include "foundation/core/Result.h"\n',
+    "camera/include/orvex/camera/camera.h": '#pragma once\n#include "orvex/runtime/types.h"\n',
+    "camera/Camera.cpp": '#include "orvex/camera/camera.h"\n#include "foundation/core/Result.h"\n',
 }
 
 
@@ -58,10 +59,12 @@ class CheckIncludes(unittest.TestCase):
             "foundation/text/Bad.cpp": '#include "runtime/core/Model.h"\n',
             "runtime/core/Bad.cpp": '#include "runtime/session/Session.h"\n',
             "runtime/av/Bad.cpp": '#include "runtime/graphics/Compositor.h"\n',
+            "runtime/core/Bad2.cpp": '#include "orvex/runtime/types.h"\n',
             "runtime/graphics/Bad.cpp": '#include "runtime/media/Output.h"\n',
             "runtime/session/Bad.cpp": '#include "runtime/abi/include/orvex/runtime/types.h"\n',
             "runtime/session/Bad2.cpp": '#include "orvex/runtime/types.h"\n',
             "host/Bad.cpp": '#include "runtime/session/Session.h"\n',
+            "camera/include/orvex/camera/bad.h": '#include "foundation/core/Result.h"\n',
             "camera/Bad.cpp": '#include "runtime/core/Model.h"\n',
             "platform-linux/gpu/Bad.cpp": '#include "platform-linux/audio/Stream.h"\n',
             "runtime/abi/include/orvex/runtime/bad.h": '#include "foundation/core/Result.h"\n',
