@@ -1,6 +1,7 @@
 #include "runtime/media/MediaResult.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/WordingFilter.h"
 
 #include <array>
 
@@ -13,41 +14,31 @@ namespace
 // ASCII-lower-cased message, so "metallic" hits "metal" on purpose: a false alarm
 // only costs a generic sentence, a miss leaks internals to the user.
 constexpr std::array<std::wstring_view, 36> TechnicalMarkers = {
-    L":\\",          L"\\\\",       L"://",       L"exception",
-    L"getlasterror", L"hresult",    L"win32",     L"wayland",
-    L"vulkan",       L"metal",      L"pipewire",  L"dbus",
-    L"/home/",       L"/library/application support/", L".so", L".dylib",
-    L"sha-256",      L"dpapi",      L"abi",       L"schema",
-    L"payload",      L"ffmpeg",     L"d3d",       L"runtime",
-    L"bridge",       L"dll",        L"export",    L"locked",
-    L"provider",     L"decoder",    L"codec context", L"packet",
-    L"cursor",       L"swscale",    L"swresample", L"resampler",
+    L":\\",           L"\\\\",
+    L"://",           L"exception",
+    L"getlasterror",  L"hresult",
+    L"win32",         L"wayland",
+    L"vulkan",        L"metal",
+    L"pipewire",      L"dbus",
+    L"/home/",        L"/library/application support/",
+    L".so",           L".dylib",
+    L"sha-256",       L"dpapi",
+    L"abi",           L"schema",
+    L"payload",       L"ffmpeg",
+    L"d3d",           L"runtime",
+    L"bridge",        L"dll",
+    L"export",        L"locked",
+    L"provider",      L"decoder",
+    L"codec context", L"packet",
+    L"cursor",        L"swscale",
+    L"swresample",    L"resampler",
 };
 
-std::wstring AsciiLower(std::wstring_view text)
-{
-    std::wstring lower(text);
-    for (wchar_t& c : lower)
-    {
-        if (c >= L'A' && c <= L'Z')
-        {
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        }
-    }
-    return lower;
-}
+constexpr Core::Text::WordingRule TechnicalWording[] = {{TechnicalMarkers, {}}};
 
 bool IsTechnical(std::wstring_view message)
 {
-    const std::wstring lower = AsciiLower(message);
-    for (std::wstring_view marker : TechnicalMarkers)
-    {
-        if (lower.find(marker) != std::wstring::npos)
-        {
-            return true;
-        }
-    }
-    return false;
+    return Core::Text::FirstMatchingWordingRule(message, TechnicalWording) != nullptr;
 }
 
 void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)
