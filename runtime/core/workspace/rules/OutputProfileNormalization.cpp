@@ -14,7 +14,6 @@
 #include "runtime/core/workspace/rules/OutputProfileRules.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -1020,8 +1019,7 @@ CoreResult NormalizeOutputAudioTracks(const DomainSnapshot& snapshot, bool inclu
         {
             if (track.assignment_id.size() == 1)
             {
-                track.assignment_id[0] =
-                    static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(track.assignment_id[0])));
+                track.assignment_id[0] = Text::AsciiUpper(track.assignment_id[0]);
             }
             if (!IsFixedAudioBusId(track.assignment_id))
             {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 
 namespace Orvex::Native::Core::Validation
 {
@@ -23,8 +22,7 @@ bool IsAcceptableFilterName(const std::wstring& name)
         return true;
     }
     return name.size() <= kMaximumFilterNameLength && !IsBlank(name) &&
-           std::none_of(name.begin(), name.end(),
-                        [](wchar_t c) { return std::iswcntrl(static_cast<std::wint_t>(c)) != 0; });
+           std::none_of(name.begin(), name.end(), Text::IsWideControl);
 }
 
 bool SelectedFaceBlurOwnerValid(const DomainSnapshot& snapshot, const FilterNodeRecord& node)
