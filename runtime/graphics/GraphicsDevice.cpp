@@ -25,6 +25,16 @@ GraphicsAdapterInfo Describe(const Platform::Gpu::AdapterDescription& adapter, s
     return info;
 }
 
+void LockQueue(void* context)
+{
+    static_cast<Platform::Gpu::Device*>(context)->LockQueue();
+}
+
+void UnlockQueue(void* context)
+{
+    static_cast<Platform::Gpu::Device*>(context)->UnlockQueue();
+}
+
 const std::shared_ptr<Platform::Gpu::Device> kNoDevice;
 const std::shared_ptr<Platform::Gpu::SharedEvent> kNoEvent;
 
@@ -76,6 +86,13 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::CreateHardware(std::uint32_t ada
     }
     state->adapter = Describe(state->device->Adapter(), adapterIndex);
     state->capabilityLevel = kCapabilityLevel;
+    const Platform::Gpu::NativeHandles handles = state->device->Handles();
+    state->interop.size = sizeof(OrvexNativeGpuVulkanInterop);
+    state->interop.queueFamilyIndex = handles.queueFamily;
+    state->interop.getInstanceProcAddr = reinterpret_cast<OrvexGpuGetInstanceProcAddr>(handles.getInstanceProcAddr);
+    state->interop.queueLockContext = state->device.get();
+    state->interop.lockQueue = LockQueue;
+    state->interop.unlockQueue = UnlockQueue;
     return std::make_unique<GraphicsDevice>(std::move(state));
 }
 
@@ -111,6 +128,35 @@ GraphicsMemoryBudget GraphicsDevice::QueryMemoryBudget() const noexcept
     budget.availableBytes =
         budget.allocatedBytes > budget.recommendedBytes ? 0 : budget.recommendedBytes - budget.allocatedBytes;
     return budget;
+}
+
+Core::GpuContextLease GraphicsDevice::AcquireNativeGpuContext(std::uint64_t deviceRevision) const
+{
+    Core::GpuContextLease lease;
+    if (!state_ || !state_->device || deviceRevision == 0)
+    {
+        return lease;
+    }
+    const Platform::Gpu::NativeHandles handles = state_->device->Handles();
+    OrvexNativeGpuContext& context = lease.context;
+    context.size = sizeof(OrvexNativeGpuContext);
+    context.backend = ORVEX_GPU_BACKEND_VULKAN;
+    context.instance = handles.instance;
+    context.physicalDevice = handles.physicalDevice;
+    context.device = handles.device;
+    context.commandQueue = handles.queue;
+    context.adapter.size = state_->adapter.contextContract;
+    context.adapter.backend = state_->adapter.backend;
+    context.adapter.reservedIdentity = state_->adapter.reservedIdentity;
+    context.adapter.registryId = state_->adapter.registryId;
+    context.adapter.reservedIdentity2 = state_->adapter.reservedIdentity2;
+    context.adapterToken = deviceRevision;
+    context.contextValue = ORVEX_NATIVE_GPU_CONTEXT_VALUE;
+    context.adapterValue = state_->capabilityLevel;
+    context.interop = &state_->interop;
+    context.capabilities = ORVEX_NATIVE_GPU_CONTEXT_RENDERER_CAPABILITIES;
+    lease.deviceOwner = state_;
+    return lease;
 }
 
 } // namespace Orvex::Native::Graphics

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform-linux/gpu/GpuLayer.h"
+#include "runtime/av/GpuContextLease.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,8 @@ struct GraphicsDeviceState
     std::shared_ptr<Platform::Gpu::Device> device;
     std::shared_ptr<Platform::Gpu::SharedEvent> sharedEvent;
     std::uint32_t capabilityLevel = 0;
+    // What Vulkan borrowers of the native context need beyond its handles.
+    OrvexNativeGpuVulkanInterop interop{};
 
     GraphicsDeviceState() = default;
     GraphicsDeviceState(const GraphicsDeviceState&) = delete;
@@ -74,6 +77,10 @@ public:
     const GraphicsAdapterInfo* AdapterInfo() const noexcept;
     std::uint32_t CapabilityLevel() const noexcept;
     GraphicsMemoryBudget QueryMemoryBudget() const noexcept;
+    // The native GPU context lent to media producers, filter plug-ins and the camera
+    // library, with a shared owner of this device; all zero without a device or with
+    // revision 0.
+    Core::GpuContextLease AcquireNativeGpuContext(std::uint64_t deviceRevision) const;
     const std::shared_ptr<GraphicsDeviceState>& State() const noexcept { return state_; }
 
 private:

@@ -183,8 +183,13 @@ std::shared_ptr<Platform::Gpu::ShaderModule> ShaderLibrary::Function(std::uint32
 }
 
 PipelineLibrary::PipelineLibrary(const GraphicsDevice& device)
-    : device_(device.Device()), shaders_(device), sampler_(Platform::Gpu::Sampler::CreateLinearClamp(device_))
+    : lease_(device.AcquireNativeGpuContext(1)), device_(device.Device()), shaders_(device)
 {
+    if (!lease_.Available() || !device_)
+    {
+        throw GraphicsException("Metal graphics context is unavailable.");
+    }
+    sampler_ = Platform::Gpu::Sampler::CreateLinearClamp(device_);
     if (!sampler_)
     {
         throw GraphicsException("Metal compositor sampler creation failed.");

@@ -125,6 +125,7 @@ private:
     };
     using Key = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
 
+    Core::GpuContextLease lease_;
     std::shared_ptr<Platform::Gpu::Device> device_;
     ShaderLibrary shaders_;
     std::shared_ptr<Platform::Gpu::Sampler> sampler_;
