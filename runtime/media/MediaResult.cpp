@@ -1,6 +1,7 @@
 #include "runtime/media/MediaResult.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/Ascii.h"
 
 #include <array>
 
@@ -24,22 +25,9 @@ constexpr std::array<std::wstring_view, 36> TechnicalMarkers = {
     L"cursor",       L"swscale",    L"swresample", L"resampler",
 };
 
-std::wstring AsciiLower(std::wstring_view text)
-{
-    std::wstring lower(text);
-    for (wchar_t& c : lower)
-    {
-        if (c >= L'A' && c <= L'Z')
-        {
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        }
-    }
-    return lower;
-}
-
 bool IsTechnical(std::wstring_view message)
 {
-    const std::wstring lower = AsciiLower(message);
+    const std::wstring lower = Core::Text::AsciiLowered(message);
     for (std::wstring_view marker : TechnicalMarkers)
     {
         if (lower.find(marker) != std::wstring::npos)
