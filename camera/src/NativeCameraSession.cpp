@@ -527,20 +527,16 @@ void NativeCameraSession::CaptureLoop(std::shared_ptr<CameraCallbackGate> gate, 
                 break;
             }
             ready.push_back(buffer);
-            if (keepLateFrames_)
-            {
-                break;
-            }
         }
         for (std::size_t i = 0; i < ready.size(); ++i)
         {
-            if (i + 1 == ready.size() && !stop)
+            if (keepLateFrames_ || i + 1 == ready.size())
             {
                 Deliver(*gate, ready[i]);
             }
-            if (const int error = device.QueueBuffer(ready[i]); error != 0)
+            if (const int error = device.QueueBuffer(ready[i]); error != 0 && !stop)
             {
-                lost = lost || error == ENODEV || error == EIO;
+                lost = error == ENODEV || error == EIO;
                 stop = true;
             }
         }

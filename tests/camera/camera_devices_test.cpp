@@ -38,6 +38,25 @@ TEST(CameraDevices, NoDevicesGivesAnEmptySnapshot)
     EXPECT_EQ(snapshot.count, 0u);
 }
 
+// Without synthetic devices the library reads the machine's own video nodes; the
+// snapshot is consistent whatever the machine has (these machines have none).
+TEST(CameraDevices, MachineNodesWithoutSyntheticDevices)
+{
+    ScopedEnvironment environment;
+    environment.Unset("ORVEX_CAMERA_SYNTHETIC_DEVICES");
+    OrvexCameraNativeDeviceSnapshot snapshot{};
+    ASSERT_EQ(orvex_camera_enumerate_devices(&snapshot), ORVEX_CAMERA_OK);
+    EXPECT_EQ(snapshot.items == nullptr, snapshot.count == 0);
+    for (std::uint64_t i = 0; i < snapshot.count; ++i)
+    {
+        EXPECT_EQ(Text(snapshot.items[i].uniqueId).rfind(u"v4l2:", 0), 0u);
+    }
+    orvex_camera_device_snapshot_dispose(&snapshot);
+    OrvexCameraNativeCapabilitySnapshot formats{};
+    EXPECT_EQ(orvex_camera_enumerate_formats(u"v4l2:no-such-bus:No Such Camera", &formats),
+              ORVEX_CAMERA_DEVICE_NOT_FOUND);
+}
+
 TEST(CameraDevices, CaptureNodesInOrderWithTheirIdsAndDuplicatesDropped)
 {
     SyntheticDevices devices(R"([

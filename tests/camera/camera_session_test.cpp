@@ -274,6 +274,45 @@ TEST_F(CameraSession, HeldCallbackTimesStopOutAndBlocksDestroy)
     session.Forget();
 }
 
+// While a callback holds the capture thread the device fills every free buffer.
+// Afterwards only the newest of them is handed on, unless buffering asks for all.
+TEST_F(CameraSession, LateFramesAreDiscardedUnlessBufferingIsAsked)
+{
+    SyntheticDevices devices(Camera(R"({"fourcc": "YUYV", "width": 64, "height": 48, "intervals": [[1, 200]]})"));
+    for (const std::int32_t buffering : {0, 1})
+    {
+        SCOPED_TRACE(buffering);
+        Session session;
+        FrameCollector collector;
+        collector.Hold();
+        Open(session, collector, [buffering](OrvexCameraNativeRequest& r) { r.buffering = buffering; });
+        ASSERT_EQ(orvex_camera_session_start(session.Get()), ORVEX_CAMERA_OK);
+        ASSERT_TRUE(collector.WaitUntilHeld());
+        // Twenty frame times pass: more than there are buffers to fill.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        collector.Release();
+        ASSERT_TRUE(collector.WaitForFrames(2));
+        ASSERT_EQ(orvex_camera_session_stop(session.Get()), ORVEX_CAMERA_OK);
+        const auto frames = collector.Frames();
+        EXPECT_EQ(frames[1].record.sequence, 2);
+        std::uint32_t number = 0;
+        std::memcpy(&number, frames[1].bytes.data(), sizeof(number));
+        EXPECT_TRUE(CarriesFrameNumber(frames[1].bytes, number));
+        if (buffering == 1)
+        {
+            EXPECT_EQ(number, 2u);
+        }
+        else
+        {
+            // The three free buffers of four held frames 2 to 4; only a newer one is handed on.
+            EXPECT_GE(number, 4u);
+        }
+        const auto diagnostics = session.Diagnostics();
+        EXPECT_EQ(diagnostics.framesDropped, 0);
+        EXPECT_EQ(diagnostics.framesReceived, static_cast<std::int64_t>(frames.size()));
+    }
+}
+
 TEST_F(CameraSession, LostDeviceShowsInTheDiagnostics)
 {
     SyntheticDevices devices(
