@@ -539,7 +539,15 @@ void RemapShortcutReferences(ShortcutBindingRecord& binding, const std::map<std:
     }
     json += '}';
 
-    binding.commandParameters = ToWideOrThrow(json, kValuesNotCopied);
+    // Numbers come back with 17 significant digits and ids as long as the map makes
+    // them, so the result can outgrow what the document reader takes; storing it would
+    // make the whole document unreadable.
+    std::wstring remapped = ToWideOrThrow(json, kValuesNotCopied);
+    if (!ShortcutDocument::ParametersReadable(remapped))
+    {
+        throw std::invalid_argument(kValuesNotCopied);
+    }
+    binding.commandParameters = std::move(remapped);
 }
 
 } // namespace Orvex::Native::Core

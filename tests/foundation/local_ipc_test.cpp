@@ -7,9 +7,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <spawn.h>
 #include <string>
-#include <future>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>

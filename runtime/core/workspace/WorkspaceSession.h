@@ -17,6 +17,30 @@
 namespace Orvex::Native::Core
 {
 
+// Extra choices of scene creation; everything off by default.
+struct SceneCreateOptions
+{
+    bool exclude_from_overlays = false;
+    bool exclude_from_underlays = false;
+    bool flexy = false;
+    bool center_and_fit = false;
+    bool accept_drop = false;
+    std::uint32_t auto_arrange = 0;
+    // Each at most 2047 on the scene.
+    std::uint32_t auto_arrange_margin = 0;
+    std::uint32_t auto_arrange_padding = 0;
+};
+
+// Where a dragged scene panel item lands relative to its target.
+using ScenePanelDropPlacement = std::uint32_t;
+inline constexpr ScenePanelDropPlacement kScenePanelDropBefore = 1;
+inline constexpr ScenePanelDropPlacement kScenePanelDropAfter = 2;
+// Into a target group; before a target scene.
+inline constexpr ScenePanelDropPlacement kScenePanelDropInto = 3;
+
+// The failure a scene copy reports when its requested name is taken.
+CoreResult SceneNameAlreadyExistsFailure();
+
 // Owns the one editable copy of the workspace behind its mutex. Every edit of the
 // workspace ends in ValidateState; an edit whose result fails leaves the state exactly
 // as it was before the call.
@@ -55,6 +79,47 @@ public:
     // Success when every integrity rule of the workspace model holds, otherwise the
     // result of the first broken rule. The caller holds the session mutex.
     CoreResult ValidateState() const;
+
+    // Success when the value holds a character other than white space; otherwise code 1.
+    static CoreResult RequireNonEmpty(std::wstring_view value, std::wstring_view fieldName);
+
+    // ---- Scenes ------------------------------------------------------------------------
+    // An ordinary scene at the end of the collection's panel, with every preview allowed
+    // and drops accepted. The first scene of a collection becomes its preview and program.
+    CoreResult CreateScene(std::wstring_view collectionId, std::wstring_view name, SceneRecord& created);
+    CoreResult CreateScene(std::wstring_view collectionId, std::wstring_view name, std::uint32_t sceneType,
+                           std::wstring_view transitionId, bool allowCardPreview, bool allowHoverPreview,
+                           bool allowSourceCardPreview, bool allowSourceHoverPreview, SceneRecord& created,
+                           const SceneCreateOptions& options);
+    CoreResult CreateSceneLocked(std::wstring_view collectionId, std::wstring_view name, std::uint32_t sceneType,
+                                 std::wstring_view transitionId, bool allowCardPreview, bool allowHoverPreview,
+                                 bool allowSourceCardPreview, bool allowSourceHoverPreview, SceneRecord& created,
+                                 const SceneCreateOptions& options);
+    // Renames the first scene with that id or name; a marked name keeps its mark.
+    CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
+    // The note of a scene, source definition or dynamic content item, by owner kind.
+    CoreResult ReadSceneSourceNote(std::int32_t ownerKind, std::wstring_view ownerId,
+                                   SceneSourceNoteRecord& note) const;
+    // Replaces the owner's note; the texts of a locked note cannot change.
+    CoreResult SetSceneSourceNote(std::int32_t ownerKind, std::wstring_view ownerId,
+                                  const SceneSourceNoteRecord& note);
+
+    // ---- Scene groups and the scene panel order ---------------------------------------
+    CoreResult CreateSceneGroup(std::wstring_view collectionId, std::wstring_view name, SceneGroupRecord& created);
+    CoreResult RenameSceneGroup(std::wstring_view groupIdOrName, std::wstring_view name);
+    // The group's scenes stay, at the top level.
+    CoreResult DeleteSceneGroup(std::wstring_view groupIdOrName);
+    CoreResult ToggleSceneGroupExpanded(std::wstring_view groupIdOrName);
+    // Puts the scenes (ids or names) of one collection into a new group at the place of
+    // the first of them.
+    CoreResult GroupScenes(const std::vector<std::wstring>& sceneKeys, std::wstring_view name,
+                           SceneGroupRecord& created);
+    // Moves the dragged scenes and groups before, after or into the target, keeping their
+    // relative order.
+    CoreResult ReorderScenePanelItems(const std::vector<std::wstring>& draggedKeys, std::wstring_view targetKey,
+                                      ScenePanelDropPlacement placement);
+    CoreResult ReorderScenePanelItemLocked(std::wstring_view draggedKey, std::wstring_view targetKey,
+                                           ScenePanelDropPlacement placement);
 
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
@@ -97,6 +162,13 @@ private:
 
     // Runs `edit` under the mutex and keeps its changes only when it succeeds.
     template <typename Edit> CoreResult RunEdit(Edit&& edit);
+    // The first scene or scene group in snapshot order with that id or name.
+    SceneRecord* FindScene(std::wstring_view idOrName);
+    SceneGroupRecord* FindSceneGroup(std::wstring_view idOrName);
+    // Numbers the collection's scene panel: each top-level unit in order, every group
+    // directly followed by its scenes.
+    void ApplyFlattenedScenePanelOrder(std::wstring_view collectionId);
+
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
 

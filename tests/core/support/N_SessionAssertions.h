@@ -31,12 +31,22 @@ inline testing::AssertionResult FailsWith(const CoreResult& result, CoreErrorCod
         return testing::AssertionSuccess();
     }
     std::string shown;
-    for (const wchar_t c : UserText(result))
+    for (const wchar_t c : UserText(result) + L" / " + result.message + L" / " + result.detail)
     {
         shown.push_back(c < 128 ? static_cast<char>(c) : '?');
     }
     return testing::AssertionFailure() << "code " << static_cast<unsigned>(result.code) << " text \"" << shown
                                        << "\"";
+}
+
+// Success, or the failure's code and text for the test log.
+inline testing::AssertionResult Succeeds(const CoreResult& result)
+{
+    if (result.Succeeded())
+    {
+        return testing::AssertionSuccess();
+    }
+    return FailsWith(result, CoreErrorCode::Ok, L"");
 }
 
 // A random source that never delivers, so that every new id comes out empty.
