@@ -178,6 +178,36 @@ TEST(CameraFormats, StepwiseIntervalIsOneFormatAtItsFastestRate)
     EXPECT_EQ(formats[0].frameInterval100ns, 166833);
 }
 
+TEST(CameraFormats, MoreThanSixteenThousandFormatsAreRefused)
+{
+    for (const int count : {16384, 16385})
+    {
+        SCOPED_TRACE(count);
+        std::string intervals;
+        for (int i = 1; i <= count; ++i)
+        {
+            intervals += (i == 1 ? "[" : ", [") + std::to_string(i) + ", 1000000]";
+        }
+        SyntheticDevices devices(R"([{"node": "/dev/video0", "card": "Cam", "bus": "usb-1", "formats": [
+            {"fourcc": "YUYV", "width": 64, "height": 48, "intervals": [)" +
+                                 intervals + "]}]}]");
+        OrvexCameraNativeCapabilitySnapshot snapshot{};
+        const std::int32_t result = orvex_camera_enumerate_formats(u"v4l2:usb-1:Cam", &snapshot);
+        if (count == 16384)
+        {
+            EXPECT_EQ(result, ORVEX_CAMERA_OK);
+            EXPECT_EQ(snapshot.count, 16384u);
+            orvex_camera_capability_snapshot_dispose(&snapshot);
+        }
+        else
+        {
+            EXPECT_EQ(result, ORVEX_CAMERA_NOT_SUPPORTED);
+            EXPECT_EQ(snapshot.items, nullptr);
+            EXPECT_EQ(snapshot.count, 0u);
+        }
+    }
+}
+
 TEST(CameraFormats, DeviceWithoutFormatsGivesAnEmptySnapshot)
 {
     SyntheticDevices devices(R"([{"node": "/dev/video0", "card": "Cam", "bus": "usb-1", "formats": []}])");
