@@ -425,9 +425,9 @@ int NativeCameraSession::StopLocked()
     bool drained = false;
     {
         std::unique_lock lock(mutex_);
-        drained = callbackLeft_.wait_for(lock, kStopDrainTimeout, [this] {
-            return callbacksInFlight_ == 0 && (!captureThread_.joinable() || captureEnded_);
-        });
+        drained = callbackLeft_.wait_for(
+            lock, kStopDrainTimeout,
+            [this] { return callbacksInFlight_ == 0 && (!captureThread_.joinable() || captureEnded_); });
     }
     if (drained)
     {

@@ -4,6 +4,7 @@
 //       "capture": true,                     // false: an output-only node
 //       "captureOpenError": "EACCES",        // refuse capture opens with this error
 //       "failAfterFrames": 3,                // ENODEV after this many frames
+//       "streamOnError": "EBUSY",            // refuse to start streaming
 //       "formats": [
 //         { "fourcc": "YUYV", "width": 64, "height": 48,
 //           "intervals": [[1, 30], [1001, 30000]] },      // discrete frame intervals
@@ -69,6 +70,7 @@ struct SyntheticDescription
     bool capture = true;
     int captureOpenError = 0;
     std::int64_t failAfterFrames = -1;
+    int streamOnError = 0;
     std::vector<SyntheticFormat> formats;
 };
 
@@ -141,7 +143,8 @@ std::vector<SyntheticDescription> ReadDescriptions(const std::string& path)
     Json::JsonValue root;
     std::wstring error;
     std::vector<SyntheticDescription> devices;
-    if (!stream || !Json::ParseJson(text.str(), root, error, Json::kDefaultJsonMaxBytes) || root.ArrayValue() == nullptr)
+    if (!stream || !Json::ParseJson(text.str(), root, error, Json::kDefaultJsonMaxBytes) ||
+        root.ArrayValue() == nullptr)
     {
         return devices;
     }
@@ -158,6 +161,7 @@ std::vector<SyntheticDescription> ReadDescriptions(const std::string& path)
         const bool* capture = Json::JsonBoolean(entry.Find("capture"));
         device.capture = capture == nullptr || *capture;
         device.captureOpenError = ErrorFromName(ReadText(entry, "captureOpenError"));
+        device.streamOnError = ErrorFromName(ReadText(entry, "streamOnError"));
         if (const std::int64_t* fail = Json::JsonInteger(entry.Find("failAfterFrames")))
         {
             device.failAfterFrames = *fail;
@@ -181,8 +185,8 @@ std::vector<SyntheticDescription> ReadDescriptions(const std::string& path)
                         }
                     }
                 }
-                if (const auto* stepwise = Json::JsonArrayValue(item.Find("stepwise")); stepwise != nullptr &&
-                                                                                      stepwise->size() == 2)
+                if (const auto* stepwise = Json::JsonArrayValue(item.Find("stepwise"));
+                    stepwise != nullptr && stepwise->size() == 2)
                 {
                     format.stepwise =
                         ReadFraction(&(*stepwise)[0], format.fastest) && ReadFraction(&(*stepwise)[1], format.slowest);
@@ -254,8 +258,8 @@ public:
         CopyText(capability.card, sizeof(capability.card), description_->card);
         CopyText(capability.bus_info, sizeof(capability.bus_info), description_->bus);
         capability.version = 0x060100;
-        capability.device_caps = (description_->capture ? V4L2_CAP_VIDEO_CAPTURE : V4L2_CAP_VIDEO_OUTPUT) |
-                                 V4L2_CAP_STREAMING;
+        capability.device_caps =
+            (description_->capture ? V4L2_CAP_VIDEO_CAPTURE : V4L2_CAP_VIDEO_OUTPUT) | V4L2_CAP_STREAMING;
         capability.capabilities = capability.device_caps | V4L2_CAP_DEVICE_CAPS;
         return 0;
     }
@@ -387,11 +391,10 @@ public:
         }
         else if (!current_->intervals.empty())
         {
-            interval_ = *std::min_element(current_->intervals.begin(), current_->intervals.end(),
-                                          [seconds](const v4l2_fract& a, const v4l2_fract& b) {
-                                              return std::abs(IntervalSeconds(a) - seconds) <
-                                                     std::abs(IntervalSeconds(b) - seconds);
-                                          });
+            interval_ = *std::min_element(
+                current_->intervals.begin(), current_->intervals.end(),
+                [seconds](const v4l2_fract& a, const v4l2_fract& b)
+                { return std::abs(IntervalSeconds(a) - seconds) < std::abs(IntervalSeconds(b) - seconds); });
         }
         std::memset(&parameters.parm, 0, sizeof(parameters.parm));
         parameters.parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
@@ -461,8 +464,7 @@ public:
         {
             return ENODEV;
         }
-        if (buffer.index >= buffers_.size() ||
-            std::find(queued_.begin(), queued_.end(), buffer.index) != queued_.end())
+        if (buffer.index >= buffers_.size() || std::find(queued_.begin(), queued_.end(), buffer.index) != queued_.end())
         {
             return EINVAL;
         }
@@ -507,6 +509,10 @@ public:
         if (buffers_.empty() || !timer_.Valid())
         {
             return EINVAL;
+        }
+        if (description_->streamOnError != 0)
+        {
+            return description_->streamOnError;
         }
         const double seconds = IntervalSeconds(interval_) > 0.0 ? IntervalSeconds(interval_) : 1.0 / 30.0;
         const auto nanoseconds = std::max<std::int64_t>(static_cast<std::int64_t>(seconds * 1e9), 1);
@@ -679,8 +685,8 @@ private:
             break;
         }
         }
-        interval_ = entry.stepwise ? entry.fastest
-                                   : (entry.intervals.empty() ? v4l2_fract{1, 30} : entry.intervals.front());
+        interval_ =
+            entry.stepwise ? entry.fastest : (entry.intervals.empty() ? v4l2_fract{1, 30} : entry.intervals.front());
     }
 
     std::shared_ptr<const SyntheticDescription> description_;
