@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -489,9 +490,12 @@ int NativeCameraSession::CloseLocked()
 
 void NativeCameraSession::CaptureLoop(std::shared_ptr<CameraCallbackGate> gate, int wakeDescriptor)
 {
+    ::pthread_setname_np(::pthread_self(), "camera.video");
     V4l2Device& device = *device_;
     bool lost = false;
     bool stop = false;
+    std::vector<v4l2_buffer> ready;
+    ready.reserve(kLateFrameBufferCount);
     while (!stop)
     {
         pollfd descriptors[2] = {{device.ReadyDescriptor(), POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
@@ -509,7 +513,7 @@ void NativeCameraSession::CaptureLoop(std::shared_ptr<CameraCallbackGate> gate, 
         }
         // Take every filled buffer; unless late frames are kept, only the newest one is
         // handed on and the older ones go straight back to the device.
-        std::vector<v4l2_buffer> ready;
+        ready.clear();
         while (true)
         {
             v4l2_buffer buffer{};
