@@ -86,6 +86,8 @@ struct Texture::Impl
 
 struct Buffer::Impl
 {
+    // Declared first, released last: imported memory outlives its Vulkan memory object.
+    std::shared_ptr<const void> memoryOwner;
     std::shared_ptr<Device> device;
     VkBuffer buffer = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;

@@ -163,8 +163,10 @@ public:
     static std::shared_ptr<Buffer> Create(const std::shared_ptr<Device>& device, std::uint64_t size,
                                           bool hostVisible);
     // A buffer over the caller's memory (host memory import); `memory` must stay valid
-    // and be aligned to the page size, and `size` a multiple of it.
-    static std::shared_ptr<Buffer> Import(const std::shared_ptr<Device>& device, void* memory, std::uint64_t size);
+    // and be aligned to the page size, and `size` a multiple of it. `memoryOwner` is
+    // kept until the buffer's memory was released.
+    static std::shared_ptr<Buffer> Import(const std::shared_ptr<Device>& device, void* memory, std::uint64_t size,
+                                          std::shared_ptr<const void> memoryOwner = nullptr);
     ~Buffer();
     std::uint64_t Size() const noexcept;
     // The mapped bytes of a host-visible buffer, null otherwise.

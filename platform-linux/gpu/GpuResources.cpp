@@ -296,7 +296,8 @@ std::shared_ptr<Buffer> Buffer::Create(const std::shared_ptr<Device>& device, st
     return std::shared_ptr<Buffer>(new Buffer(std::move(impl)));
 }
 
-std::shared_ptr<Buffer> Buffer::Import(const std::shared_ptr<Device>& device, void* memory, std::uint64_t size)
+std::shared_ptr<Buffer> Buffer::Import(const std::shared_ptr<Device>& device, void* memory, std::uint64_t size,
+                                       std::shared_ptr<const void> memoryOwner)
 {
     if (!device || memory == nullptr || size == 0)
     {
@@ -316,6 +317,7 @@ std::shared_ptr<Buffer> Buffer::Import(const std::shared_ptr<Device>& device, vo
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    impl->memoryOwner = std::move(memoryOwner);
     impl->device = device;
     impl->counted = false;
     VkExternalMemoryBufferCreateInfo external{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO};

@@ -14,24 +14,15 @@ namespace
 // ASCII-lower-cased message, so "metallic" hits "metal" on purpose: a false alarm
 // only costs a generic sentence, a miss leaks internals to the user.
 constexpr std::array<std::wstring_view, 36> TechnicalMarkers = {
-    L":\\",           L"\\\\",
-    L"://",           L"exception",
-    L"getlasterror",  L"hresult",
-    L"win32",         L"wayland",
-    L"vulkan",        L"metal",
-    L"pipewire",      L"dbus",
-    L"/home/",        L"/library/application support/",
-    L".so",           L".dylib",
-    L"sha-256",       L"dpapi",
-    L"abi",           L"schema",
-    L"payload",       L"ffmpeg",
-    L"d3d",           L"runtime",
-    L"bridge",        L"dll",
-    L"export",        L"locked",
-    L"provider",      L"decoder",
-    L"codec context", L"packet",
-    L"cursor",        L"swscale",
-    L"swresample",    L"resampler",
+    L":\\",          L"\\\\",       L"://",       L"exception",
+    L"getlasterror", L"hresult",    L"win32",     L"wayland",
+    L"vulkan",       L"metal",      L"pipewire",  L"dbus",
+    L"/home/",       L"/library/application support/", L".so", L".dylib",
+    L"sha-256",      L"dpapi",      L"abi",       L"schema",
+    L"payload",      L"ffmpeg",     L"d3d",       L"runtime",
+    L"bridge",       L"dll",        L"export",    L"locked",
+    L"provider",     L"decoder",    L"codec context", L"packet",
+    L"cursor",       L"swscale",    L"swresample", L"resampler",
 };
 
 constexpr Core::Text::WordingRule TechnicalWording[] = {{TechnicalMarkers, {}}};

@@ -6,6 +6,7 @@
 #include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/Paths.h"
 #include "runtime/media/ffmpeg/FfmpegFunctionTable.h"
+#include "runtime/media/ffmpeg/FfmpegInput.h"
 #include "runtime/media/ffmpeg/FfmpegRuntimeProbe.h"
 #include "runtime/media/payload/MediaPayloadPackages.h"
 
@@ -78,17 +79,6 @@ MediaResult DependencyFailure(std::wstring message, const fs::path& path, std::u
     return MakeMediaResult(MediaErrorCode::Unavailable, std::move(message), path.wstring(), nativeCode);
 }
 
-std::wstring WidenBytes(std::string_view text)
-{
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (char c : text)
-    {
-        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    }
-    return wide;
-}
-
 MediaResult LoadModule(const fs::path& root, const fs::path& fileName, Foundation::DynamicModuleHandle& handle)
 {
     const fs::path path = root / fileName;
@@ -109,7 +99,7 @@ template <class T> MediaResult BindFunction(Foundation::DynamicModuleHandle modu
     {
         slot = nullptr;
         return MakeMediaResult(MediaErrorCode::Unavailable, L"Locked FFmpeg library is missing a required export.",
-                               WidenBytes(name), resolved.nativeError);
+                               WidenAscii(name), resolved.nativeError);
     }
     slot = reinterpret_cast<T>(address);
     return OkMediaResult();
@@ -497,7 +487,7 @@ std::wstring AvErrorDetail(const FunctionTable& table, int error)
         char buffer[256] = {};
         if (table.av_strerror(error, buffer, sizeof(buffer)) == 0)
         {
-            return WidenBytes(buffer);
+            return WidenAscii(buffer);
         }
     }
     return L"FFmpeg error " + std::to_wstring(error);

@@ -15,6 +15,9 @@ namespace Orvex::Native::Media
 struct FunctionTable;
 struct FfmpegRuntimeState;
 struct FfmpegRuntimeProbe;
+struct FfmpegInputOpenOptions;
+struct FfmpegAudioDecodeOptions;
+struct FfmpegAudioDecodeCursorOpenResult;
 
 struct FfmpegLibraryVersion
 {
@@ -58,6 +61,13 @@ public:
     const FunctionTable& Functions() const;
 
     FfmpegRuntimeProbe Probe() const;
+
+    // Decode cursors; each loads a binding of its own on this runtime's root.
+    FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
+    FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegInputOpenOptions& options) const;
+    FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegAudioDecodeOptions& options) const;
 
 private:
     std::unique_ptr<FfmpegRuntimeState> state_;
