@@ -1,5 +1,6 @@
 #include "foundation/json/Json.h"
 
+#include "foundation/text/Ascii.h"
 #include "foundation/text/Digits.h"
 
 #include <algorithm>
@@ -120,32 +121,6 @@ const JsonValue* JsonValue::Find(std::string_view name) const noexcept
     return found != object_.end() ? &found->second : nullptr;
 }
 
-namespace
-{
-
-constexpr unsigned char FoldAscii(unsigned char c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-bool EqualsFoldingAscii(std::string_view a, std::string_view b) noexcept
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 const JsonValue* JsonValue::FindInsensitive(std::string_view name) const noexcept
 {
     if (type_ != JsonType::Object)
@@ -154,7 +129,7 @@ const JsonValue* JsonValue::FindInsensitive(std::string_view name) const noexcep
     }
     for (const auto& member : object_)
     {
-        if (EqualsFoldingAscii(member.first, name))
+        if (Orvex::Native::Core::Text::EqualsIgnoringAsciiCase(member.first, name))
         {
             return &member.second;
         }

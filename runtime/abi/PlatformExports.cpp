@@ -14,8 +14,8 @@
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/SnapshotDisposal.h"
-#include "runtime/abi/UiLocalization.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <atomic>
 #include <cstring>

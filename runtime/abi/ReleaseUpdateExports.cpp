@@ -4,12 +4,12 @@
 #include "orvex/runtime/platform.h"
 
 #include "foundation/core/Export.h"
+#include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
-#include "runtime/abi/RuntimeHandleRegistry.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/SnapshotDisposal.h"
-#include "runtime/abi/UiLocalization.h"
 #include "runtime/ops/ReleaseUpdate.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <cstring>
 #include <memory>

@@ -1,8 +1,8 @@
 // The runtime handle registry's internals: reservations, leases that count as
 // runtime calls, operations, the destroy thread and what a drain waits for.
 
-#include "runtime/abi/RuntimeHandleRegistry.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/RuntimeHandleRegistry.h"
 #include "tests/session/support/session_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +17,9 @@ using namespace OrvexSessionTest;
 namespace
 {
 
-std::uint32_t Code(OrvexRuntimeStatus status)
+std::uint32_t Code(const RuntimeResult& result)
 {
-    return Take(status).code;
+    return static_cast<std::uint32_t>(result.code);
 }
 
 std::shared_ptr<ApplicationSession> NewSession(ApplicationSessionTables tables = {})
@@ -28,16 +28,16 @@ std::shared_ptr<ApplicationSession> NewSession(ApplicationSessionTables tables =
 }
 
 // Registers a session as the live runtime.
-OrvexRuntimeHandle Register(const std::shared_ptr<ApplicationSession>& session)
+RuntimeHandle Register(const std::shared_ptr<ApplicationSession>& session)
 {
     std::uint64_t token = 0;
     EXPECT_EQ(Code(ReserveRuntimeCreation(token)), ORVEX_RUNTIME_STATUS_SUCCESS);
-    OrvexRuntimeHandle handle{};
+    RuntimeHandle handle{};
     EXPECT_EQ(Code(CreateRuntimeHandle(session, handle, token)), ORVEX_RUNTIME_STATUS_SUCCESS);
     return handle;
 }
 
-void DestroyAndDrain(OrvexRuntimeHandle& handle)
+void DestroyAndDrain(RuntimeHandle& handle)
 {
     EXPECT_EQ(Code(DestroyRuntimeHandle(handle)), ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_EQ(Code(DrainRetiringRuntime(DrainWithoutLimit)), ORVEX_RUNTIME_STATUS_SUCCESS);
@@ -55,7 +55,7 @@ TEST(SessionRegistry, ReservationsAdmitOneCreationAtATime)
     EXPECT_EQ(second, 0u);
 
     // A stale or missing token registers nothing.
-    OrvexRuntimeHandle handle{};
+    RuntimeHandle handle{};
     EXPECT_EQ(Code(CreateRuntimeHandle(NewSession(), handle, 0)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(Code(CreateRuntimeHandle(nullptr, handle, first)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(Code(CreateRuntimeHandle(NewSession(), handle, first + 1)), ORVEX_RUNTIME_STATUS_CLOSING);
@@ -72,22 +72,22 @@ TEST(SessionRegistry, ReservationsAdmitOneCreationAtATime)
 TEST(SessionRegistry, OperationsDrawIdsFromTheRuntimeSequenceAndNeedTheLiveSession)
 {
     auto session = NewSession();
-    OrvexRuntimeHandle runtime = Register(session);
-    OrvexRuntimeHandle operation{};
+    RuntimeHandle runtime = Register(session);
+    RuntimeHandle operation{};
     ASSERT_EQ(Code(CreateOperationHandle(session, operation)), ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_EQ(operation.id, runtime.id + 1);
     EXPECT_EQ(operation.generation, 1u);
-    EXPECT_EQ(operation.kind, ORVEX_RUNTIME_HANDLE_KIND_OPERATION);
+    EXPECT_EQ(operation.kind, RuntimeHandleKind::Operation);
     EXPECT_EQ(session->QueryQuiescence().openOperations, 1u);
 
-    OrvexRuntimeHandle foreign{};
+    RuntimeHandle foreign{};
     EXPECT_EQ(Code(CreateOperationHandle(NewSession(), foreign)), ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_EQ(Code(CreateOperationHandle(nullptr, foreign)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(foreign.id, 0u);
 
     // The handle's own kind is not what names an operation: its entry is.
-    OrvexRuntimeHandle relabelled = operation;
-    relabelled.kind = ORVEX_RUNTIME_HANDLE_KIND_RUNTIME;
+    RuntimeHandle relabelled = operation;
+    relabelled.kind = RuntimeHandleKind::Runtime;
     ASSERT_EQ(Code(CompleteOperationHandle(relabelled)), ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_EQ(relabelled.id, 0u);
     EXPECT_EQ(Code(CompleteOperationHandle(operation)), ORVEX_RUNTIME_STATUS_STALE_HANDLE);
@@ -102,13 +102,13 @@ TEST(SessionRegistry, DestructionWaitsForTheLastLease)
 {
     auto created = NewSession();
     const std::shared_ptr<SessionDestructionSignal> destroyed = created->DestructionSignal();
-    OrvexRuntimeHandle runtime = Register(created);
+    RuntimeHandle runtime = Register(created);
     created.reset();
 
     std::shared_ptr<ApplicationSession> lease;
     ASSERT_EQ(Code(ResolveRuntime(runtime, lease)), ORVEX_RUNTIME_STATUS_SUCCESS);
     std::shared_ptr<ApplicationSession> copy = lease;
-    const OrvexRuntimeHandle old = runtime;
+    const RuntimeHandle old = runtime;
     ASSERT_EQ(Code(DestroyRuntimeHandle(runtime)), ORVEX_RUNTIME_STATUS_CLOSING);
 
     std::shared_ptr<ApplicationSession> late;
@@ -137,7 +137,7 @@ TEST(SessionRegistry, ADrainAnswersSuccessOnlyOnceTheSessionIsDestroyed)
 
     auto kept = NewSession(std::move(tables));
     const std::shared_ptr<SessionDestructionSignal> destroyed = kept->DestructionSignal();
-    OrvexRuntimeHandle runtime = Register(kept);
+    RuntimeHandle runtime = Register(kept);
     ASSERT_EQ(Code(DestroyRuntimeHandle(runtime)), ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_EQ(Code(DrainRetiringRuntime(20)), ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_FALSE(destroyed->Signalled());
@@ -165,7 +165,7 @@ TEST(SessionRegistryDeathTest, AFailedDestructionBlocksNewRuntimesForTheRestOfTh
             failing.phase = ShutdownPhase::AfterDrain;
             failing.run = [](ApplicationSession&) { throw std::runtime_error("marks not saved"); };
             tables.shutdown.push_back(failing);
-            OrvexRuntimeHandle runtime = Register(NewSession(std::move(tables)));
+            RuntimeHandle runtime = Register(NewSession(std::move(tables)));
             int failures = 0;
             failures += Code(DestroyRuntimeHandle(runtime)) != ORVEX_RUNTIME_STATUS_CLOSING;
             const Outcome drained = Take(DrainRetiringRuntime(DrainWithoutLimit));
@@ -181,32 +181,30 @@ TEST(SessionRegistryDeathTest, AFailedDestructionBlocksNewRuntimesForTheRestOfTh
 
 TEST(SessionRegistry, UsageSignalsForHandlesThatNameNoRuntimeAreDropped)
 {
-    auto sink = std::make_shared<CapturingSink>();
-    const auto previous = Ops::CrashDumpService::InstallSink(sink);
+    ScopedCapture sink;
     auto session = NewSession();
-    OrvexRuntimeHandle runtime = Register(session);
+    RuntimeHandle runtime = Register(session);
     std::atomic<int> events{0};
-    OrvexRuntimeDispatcher dispatcher{};
-    dispatcher.size = sizeof(dispatcher);
+    HostDispatcher dispatcher;
     dispatcher.callback = [](void* context, std::uint32_t, const void*, std::uint32_t)
     { ++*static_cast<std::atomic<int>*>(context); };
     dispatcher.context = &events;
     ASSERT_EQ(Code(session->RegisterDispatcher(dispatcher)), ORVEX_RUNTIME_STATUS_SUCCESS);
     const int registered = events.load();
-    const OrvexRuntimeQuiescence before = session->QueryQuiescence();
+    const QuiescenceState before = session->QueryQuiescence();
 
     // No id, a stale generation, an operation's kind, an id no runtime ever had: each
     // signal is dropped without raising anything or touching the session's counts.
-    for (const OrvexRuntimeHandle handle :
-         {OrvexRuntimeHandle{}, OrvexRuntimeHandle{runtime.id, runtime.generation + 1, runtime.kind, 0},
-          OrvexRuntimeHandle{runtime.id, runtime.generation, ORVEX_RUNTIME_HANDLE_KIND_OPERATION, 0},
-          OrvexRuntimeHandle{runtime.id + 100, runtime.generation, runtime.kind, 0}})
+    for (const RuntimeHandle handle :
+         {RuntimeHandle{}, RuntimeHandle{runtime.id, runtime.generation + 1, RuntimeHandleKind::Runtime},
+          RuntimeHandle{runtime.id, runtime.generation, RuntimeHandleKind::Operation},
+          RuntimeHandle{runtime.id + 100, runtime.generation, RuntimeHandleKind::Runtime}})
     {
         RecordRuntimeUsageSignal(handle, 1, 2, 3);
     }
     EXPECT_EQ(events.load(), registered);
     EXPECT_TRUE(sink->Events().empty());
-    const OrvexRuntimeQuiescence after = session->QueryQuiescence();
+    const QuiescenceState after = session->QueryQuiescence();
     EXPECT_EQ(after.quiescent, before.quiescent);
     EXPECT_EQ(after.openOperations, before.openOperations);
     EXPECT_EQ(after.callbacksInFlight, before.callbacksInFlight);
@@ -221,5 +219,4 @@ TEST(SessionRegistry, UsageSignalsForHandlesThatNameNoRuntimeAreDropped)
     // Once the runtime is gone its own handle names nothing either.
     RecordRuntimeUsageSignal(runtime, 1, 2, 3);
     EXPECT_TRUE(sink->Events().empty());
-    Ops::CrashDumpService::InstallSink(previous);
 }

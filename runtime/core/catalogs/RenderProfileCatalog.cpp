@@ -1,6 +1,7 @@
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/Ascii.h"
 #include "foundation/text/Digits.h"
 #include "runtime/core/catalogs/QualityTiers.h"
 
@@ -305,13 +306,7 @@ bool NumberOneOf(const std::optional<std::uint32_t>& value, std::initializer_lis
 
 std::wstring LowerAscii(std::wstring text)
 {
-    for (wchar_t& character : text)
-    {
-        if (character >= L'A' && character <= L'Z')
-        {
-            character = static_cast<wchar_t>(character - L'A' + L'a');
-        }
-    }
+    Text::LowerAsciiInPlace(text);
     return text;
 }
 
