@@ -15,6 +15,60 @@ function(orvex_collect_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Adds every subfolder of `dir` that has a CMakeLists.txt, in name order.
+function(orvex_add_subfolders dir)
+  file(GLOB folders LIST_DIRECTORIES true "${dir}/*")
+  foreach(folder IN LISTS folders)
+    if(EXISTS "${folder}/CMakeLists.txt")
+      add_subdirectory("${folder}")
+    endif()
+  endforeach()
+endfunction()
+
+# Declares one area of the runtime library:
+#
+#   orvex_add_runtime_area(<target> <folder> [<public deps>...] [PRIVATE <private deps>...])
+#
+# builds the static archive <target> from every source below <folder> (relative to
+# the calling CMakeLists.txt; "." for its own folder), links it to the foundation and
+# to the deps, and registers it: the shared library Orvex.Native.Runtime takes the
+# objects of every registered area whole, so an area's exports are in the library
+# whether or not another area calls them. Tests link the archive itself.
+function(orvex_add_runtime_area target folder)
+  cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE dir)
+  set(public_deps)
+  set(private_deps)
+  set(mode public)
+  foreach(dep IN LISTS ARGN)
+    if(dep STREQUAL "PRIVATE")
+      set(mode private)
+    elseif(dep STREQUAL "PUBLIC")
+      set(mode public)
+    else()
+      list(APPEND ${mode}_deps "${dep}")
+    endif()
+  endforeach()
+  orvex_collect_sources(sources "${dir}")
+  # The header keeps an area without sources yet a valid library.
+  add_library(${target} STATIC ${sources} "${PROJECT_SOURCE_DIR}/foundation/core/Export.h")
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX ORVEX_AREA_FOLDER "${dir}")
+  orvex_target_defaults(${target})
+  target_link_libraries(${target} PUBLIC OrvexFoundation ${public_deps} PRIVATE ${private_deps})
+  set_property(GLOBAL APPEND PROPERTY ORVEX_RUNTIME_AREAS ${target})
+endfunction()
+
+# Gives the runtime library the objects of every area declared so far (called once,
+# deferred to the end of the top-level folder, so areas may be declared anywhere).
+function(orvex_link_runtime_areas library)
+  get_property(areas GLOBAL PROPERTY ORVEX_RUNTIME_AREAS)
+  foreach(area IN LISTS areas)
+    target_sources(${library} PRIVATE "$<TARGET_OBJECTS:${area}>")
+  endforeach()
+  # The archives after the objects bring the areas' own dependencies; every symbol
+  # they hold is already defined by then, so no member of them is linked twice.
+  target_link_libraries(${library} PRIVATE ${areas})
+endfunction()
+
 # One GoogleTest executable per area: every *_test.cpp below the folder.
 function(orvex_add_test_area name dir)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -37,6 +91,11 @@ function(orvex_add_test_area name dir)
     target_link_libraries(${helper_name} PRIVATE ${ARGN})
     add_dependencies(${name} ${helper_name})
   endforeach()
+  # An area may set ORVEX_TEST_LAUNCHER (a command list, for example env(1) with
+  # variables) before the call; CTest then starts each of its tests through it.
+  if(ORVEX_TEST_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVEX_TEST_LAUNCHER}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

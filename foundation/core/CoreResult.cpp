@@ -1,5 +1,7 @@
 #include "foundation/core/CoreResult.h"
 
+#include "foundation/text/WordingFilter.h"
+
 #include <array>
 #include <utility>
 
@@ -49,6 +51,8 @@ constexpr std::array<std::wstring_view, 36> kTechnicalFragments{
     L"admitted",
     L"atomically",
 };
+
+constexpr Text::WordingRule kTechnicalWording[] = {{kTechnicalFragments, {}}};
 
 constexpr std::wstring_view kCheckOptions = L"Check the selected options and try again.";
 constexpr std::wstring_view kRequestFailed = L"Request could not be completed.";
@@ -117,31 +121,7 @@ std::wstring_view GenericFailureMessageKey(CoreErrorCode code) noexcept
 
 bool ContainsTechnicalFragment(std::wstring_view message) noexcept
 {
-    std::wstring lowered;
-    try
-    {
-        lowered.assign(message);
-    }
-    catch (...)
-    {
-        // Without memory for the copy, err on the side of the generic sentence.
-        return true;
-    }
-    for (wchar_t& ch : lowered)
-    {
-        if (ch >= L'A' && ch <= L'Z')
-        {
-            ch = static_cast<wchar_t>(ch - L'A' + L'a');
-        }
-    }
-    for (std::wstring_view fragment : kTechnicalFragments)
-    {
-        if (lowered.find(fragment) != std::wstring::npos)
-        {
-            return true;
-        }
-    }
-    return false;
+    return Text::FirstMatchingWordingRule(message, kTechnicalWording) != nullptr;
 }
 
 CoreResult CoreFailure(CoreErrorCode code, std::wstring message, std::wstring /*detail*/, std::uint32_t /*nativeCode*/)

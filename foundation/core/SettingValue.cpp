@@ -1,6 +1,7 @@
 #include "foundation/core/SettingValue.h"
 
 #include "foundation/platform/ProcessFacts.h"
+#include "foundation/text/Ascii.h"
 
 #include <array>
 #include <charconv>
@@ -119,13 +120,7 @@ std::wstring ToWide(std::int64_t value)
 
 std::wstring ToLowerInvariant(std::wstring text)
 {
-    for (wchar_t& ch : text)
-    {
-        if (ch >= L'A' && ch <= L'Z')
-        {
-            ch = static_cast<wchar_t>(ch - L'A' + L'a');
-        }
-    }
+    Text::LowerAsciiInPlace(text);
     return text;
 }
 

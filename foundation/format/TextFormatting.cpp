@@ -2,6 +2,8 @@
 
 #include "foundation/format/TextFormattingDetail.h"
 #include "foundation/format/UppercaseTables.h"
+#include "foundation/text/Ascii.h"
+#include "foundation/text/WideClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,36 +26,6 @@ constexpr const wchar_t* kMonthNames[] = {L"January", L"February", L"March",    
                                           L"July",    L"August",   L"September", L"October", L"November", L"December"};
 constexpr const wchar_t* kShortMonthNames[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
                                                L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
-
-// The Unicode White_Space property: a fixed table, so trimming never follows the
-// process locale.
-constexpr bool IsWhiteSpace(wchar_t c) noexcept
-{
-    const std::uint32_t u = static_cast<std::uint32_t>(c);
-    return (u >= 0x09 && u <= 0x0D) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680 ||
-           (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000;
-}
-
-constexpr wchar_t LowerAscii(wchar_t c) noexcept
-{
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::wstring_view text, std::wstring_view lowerWord) noexcept
-{
-    if (text.size() != lowerWord.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (LowerAscii(text[i]) != lowerWord[i])
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The length of the run of characters equal to text[start].
 std::size_t RunLength(std::wstring_view text, std::size_t start) noexcept
@@ -96,27 +68,12 @@ std::tm CurrentUtcCalendar() noexcept
 
 std::wstring_view Trim(std::wstring_view text) noexcept
 {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && IsWhiteSpace(text[first]))
-    {
-        ++first;
-    }
-    while (last > first && IsWhiteSpace(text[last - 1]))
-    {
-        --last;
-    }
-    return text.substr(first, last - first);
+    return TrimWideSpace(text);
 }
 
 std::wstring TrimLower(std::wstring_view text)
 {
-    std::wstring out(Trim(text));
-    for (wchar_t& c : out)
-    {
-        c = LowerAscii(c);
-    }
-    return out;
+    return AsciiLowered(Trim(text));
 }
 
 void AppendInteger(std::wstring& out, std::uint64_t value, int minimumDigits)
@@ -340,7 +297,7 @@ std::wstring Uppercase(std::wstring_view text)
         const std::uint32_t u = static_cast<std::uint32_t>(c);
         if (u <= 0x7F)
         {
-            out.push_back((c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - (L'a' - L'A')) : c);
+            out.push_back(AsciiUpper(c));
             continue;
         }
         const UppercaseRange* range = std::upper_bound(

@@ -1,5 +1,6 @@
 #include "foundation/json/Json.h"
 
+#include "foundation/text/Ascii.h"
 #include "foundation/text/Digits.h"
 
 #include <algorithm>
@@ -120,32 +121,6 @@ const JsonValue* JsonValue::Find(std::string_view name) const noexcept
     return found != object_.end() ? &found->second : nullptr;
 }
 
-namespace
-{
-
-constexpr unsigned char FoldAscii(unsigned char c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-bool EqualsFoldingAscii(std::string_view a, std::string_view b) noexcept
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i])))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 const JsonValue* JsonValue::FindInsensitive(std::string_view name) const noexcept
 {
     if (type_ != JsonType::Object)
@@ -154,7 +129,7 @@ const JsonValue* JsonValue::FindInsensitive(std::string_view name) const noexcep
     }
     for (const auto& member : object_)
     {
-        if (EqualsFoldingAscii(member.first, name))
+        if (Orvex::Native::Core::Text::EqualsIgnoringAsciiCase(member.first, name))
         {
             return &member.second;
         }
@@ -868,7 +843,7 @@ private:
         return a.size() == b.size() && (b.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), b.size()) == 0));
     }
 
-    bool ParseNumber(JsonValue& out) noexcept
+    bool ParseNumber(JsonValue& out)
     {
         const char* const start = position_;
         const bool negative = *position_ == '-';
@@ -964,7 +939,7 @@ private:
     // Converts the number text [first, last) (already checked against the grammar) to
     // the nearest double. Fails when the whole text is not used or the result is not
     // finite; results below the double range become zero or subnormal.
-    static bool ConvertDouble(const char* first, const char* last, double& number) noexcept
+    static bool ConvertDouble(const char* first, const char* last, double& number)
     {
         const auto converted = std::from_chars(first, last, number);
         if (converted.ec == std::errc() && converted.ptr == last)
@@ -975,16 +950,28 @@ private:
         {
             return false;
         }
-        // Out of range: tell an underflow (accepted) from an overflow (rejected).
+        // Out of range: tell an underflow (accepted) from an overflow (rejected). The
+        // C conversion needs a terminated copy; a text of any length the document limit
+        // allows may land here, so a long one is copied to the heap.
         const locale_t locale = CLocale();
-        const std::size_t length = static_cast<std::size_t>(last - first);
-        if (locale == static_cast<locale_t>(nullptr) || length > 4096)
+        if (locale == static_cast<locale_t>(nullptr))
         {
             return false;
         }
-        char buffer[4097];
-        std::memcpy(buffer, first, length);
-        buffer[length] = '\0';
+        const std::size_t length = static_cast<std::size_t>(last - first);
+        char local[4097];
+        std::string heap;
+        char* buffer = local;
+        if (length >= sizeof(local))
+        {
+            heap.assign(first, length);
+            buffer = heap.data();
+        }
+        else
+        {
+            std::memcpy(buffer, first, length);
+            buffer[length] = '\0';
+        }
         char* stop = nullptr;
         errno = 0;
         const double value = strtod_l(buffer, &stop, locale);

@@ -2,6 +2,7 @@
 
 #include "foundation/localization/CatalogData.h"
 #include "foundation/platform/ProcessFacts.h"
+#include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <zlib.h>
@@ -173,17 +174,8 @@ std::vector<CatalogMessage> DecodeCatalogPayload(const CatalogDescriptor& catalo
 std::wstring NormalizeLanguageTag(std::wstring_view tag)
 {
     std::wstring normalized(tag);
-    for (wchar_t& ch : normalized)
-    {
-        if (ch == L'_')
-        {
-            ch = L'-';
-        }
-        else if (ch >= L'A' && ch <= L'Z')
-        {
-            ch = static_cast<wchar_t>(ch - L'A' + L'a');
-        }
-    }
+    std::replace(normalized.begin(), normalized.end(), L'_', L'-');
+    Core::Text::LowerAsciiInPlace(normalized);
     return normalized;
 }
 

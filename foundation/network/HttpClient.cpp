@@ -2,6 +2,7 @@
 
 #include "foundation/network/HttpInternal.h"
 #include "foundation/platform/ProcessFacts.h"
+#include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <cstdio>
@@ -83,24 +84,7 @@ bool IsLoopbackHost(std::string_view host) noexcept
     {
         return true;
     }
-    constexpr std::string_view kLocalhost = "localhost";
-    if (host.size() != kLocalhost.size())
-    {
-        return false;
-    }
-    for (std::size_t index = 0; index < host.size(); ++index)
-    {
-        char character = host[index];
-        if (character >= 'A' && character <= 'Z')
-        {
-            character = static_cast<char>(character - 'A' + 'a');
-        }
-        if (character != kLocalhost[index])
-        {
-            return false;
-        }
-    }
-    return true;
+    return Orvex::Native::Core::Text::EqualsIgnoringAsciiCase(host, std::string_view("localhost"));
 }
 
 } // namespace Detail
@@ -132,28 +116,7 @@ void ResetResponse(HttpResponse& response) noexcept
 
 bool AsciiEqualsIgnoreCase(std::string_view left, std::string_view right) noexcept
 {
-    if (left.size() != right.size())
-    {
-        return false;
-    }
-    for (std::size_t index = 0; index < left.size(); ++index)
-    {
-        char a = left[index];
-        char b = right[index];
-        if (a >= 'A' && a <= 'Z')
-        {
-            a = static_cast<char>(a - 'A' + 'a');
-        }
-        if (b >= 'A' && b <= 'Z')
-        {
-            b = static_cast<char>(b - 'A' + 'a');
-        }
-        if (a != b)
-        {
-            return false;
-        }
-    }
-    return true;
+    return Orvex::Native::Core::Text::EqualsIgnoringAsciiCase(left, right);
 }
 
 bool ContainsLineBreak(std::wstring_view text) noexcept

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -132,27 +133,25 @@ int EnablePassCredentials(int socket) noexcept
     return setsockopt(socket, SOL_SOCKET, SO_PASSCRED, &enable, sizeof(enable)) == 0 ? 0 : errno;
 }
 
-// Waits until the socket is readable (or writable); -1 waits without end.
-int WaitFor(int socket, short events, std::int64_t timeoutMs) noexcept
+// Waits until one of the sockets is ready; no deadline waits without end.
+int PollUntil(pollfd* entries, nfds_t count, std::optional<std::chrono::steady_clock::time_point> deadline) noexcept
 {
-    const auto deadline = DeadlineAfter(timeoutMs);
     for (;;)
     {
         int wait = -1;
-        if (timeoutMs >= 0)
+        if (deadline)
         {
             const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
             wait = left.count() <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>(left.count(), INT32_MAX));
         }
-        pollfd entry{socket, events, 0};
-        const int ready = poll(&entry, 1, wait);
+        const int ready = poll(entries, count, wait);
         if (ready > 0)
         {
             return 0;
         }
         // One poll covers at most about 24 days; a longer wait goes on until its end.
-        if (ready == 0 && (wait == 0 || std::chrono::steady_clock::now() >= deadline))
+        if (ready == 0 && (wait == 0 || std::chrono::steady_clock::now() >= *deadline))
         {
             return ETIMEDOUT;
         }
@@ -161,6 +160,13 @@ int WaitFor(int socket, short events, std::int64_t timeoutMs) noexcept
             return errno;
         }
     }
+}
+
+// Waits until the socket is readable (or writable); -1 waits without end.
+int WaitFor(int socket, short events, std::int64_t timeoutMs) noexcept
+{
+    pollfd entry{socket, events, 0};
+    return PollUntil(&entry, 1, timeoutMs >= 0 ? std::optional(DeadlineAfter(timeoutMs)) : std::nullopt);
 }
 
 struct Received
@@ -365,6 +371,49 @@ bool IsLiveDescriptor(LocalIpcNativeHandle handle) noexcept
     return handle >= 1 && handle <= INT32_MAX && fcntl(static_cast<int>(handle), F_GETFD) != -1;
 }
 
+// Reads the connect request waiting on an accepted socket and answers it. The request
+// must come from the very process that connected, under this user. 0 on success, with
+// the peer recorded; ECONNRESET when the peer left without a request.
+int AnswerConnectRequest(Connection& connection) noexcept
+{
+    ucred peer{};
+    socklen_t peerLength = sizeof(peer);
+    if (getsockopt(connection.socket, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0)
+    {
+        return errno;
+    }
+    std::uint8_t* request = connection.receiveBuffer.data();
+    Received received;
+    int error = 0;
+    try
+    {
+        error = ReceiveMessage(connection.socket, request, connection.receiveBuffer.size(), 0, received);
+    }
+    catch (...)
+    {
+        return ENOMEM;
+    }
+    if (error != 0)
+    {
+        return error == ETIMEDOUT ? ECONNRESET : error;
+    }
+    if (!IsHandshake(request, received, LocalIpcConnectRequestId) || !SenderIsSameUser(received) ||
+        received.credentials.pid != peer.pid)
+    {
+        received.CloseDescriptors();
+        return EACCES;
+    }
+    std::uint8_t reply[HandshakeSize];
+    BuildHandshake(reply, LocalIpcAcceptReplyId);
+    if (const int sent = SendMessage(connection.socket, reply, sizeof(reply), {}, SendTimeoutMs); sent != 0)
+    {
+        return sent;
+    }
+    connection.peerProcessId = peer.pid;
+    connection.connected = true;
+    return 0;
+}
+
 } // namespace
 
 OperationResult CreateLocalIpcListener(std::wstring_view, LocalIpcListener& listener) noexcept
@@ -405,12 +454,14 @@ OperationResult CreateLocalIpcListener(std::wstring_view, LocalIpcListener& list
             close(socket);
             return Fail(error);
         }
-        if (bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(socket, 16) != 0)
+        if (bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(socket, static_cast<int>(LocalIpcMaxPendingConnections)) != 0)
         {
             const int error = errno;
             close(socket);
             return Fail(error);
         }
+        listener.pendingConnections.reserve(LocalIpcMaxPendingConnections);
         listener.port = socket;
         listener.serviceName = std::move(wide);
         return SucceededResult();
@@ -436,65 +487,6 @@ OperationResult AcceptLocalIpcConnection(LocalIpcListener& listener, std::int64_
     {
         return Fail(ENOMEM);
     }
-    const auto start = std::chrono::steady_clock::now();
-    if (const int waited = WaitFor(listening, POLLIN, timeoutMilliseconds); waited != 0)
-    {
-        return FailOrTimeout(waited);
-    }
-    int socket = -1;
-    do
-    {
-        socket = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
-    } while (socket < 0 && errno == EINTR);
-    if (socket < 0)
-    {
-        return FailOrTimeout(errno == EAGAIN ? ETIMEDOUT : errno);
-    }
-    connection->socket = socket;
-    if (const int error = EnablePassCredentials(socket); error != 0)
-    {
-        return Fail(error);
-    }
-
-    // The connecting process is known from the moment it connected; its request must
-    // come from the same user, and from that very process.
-    ucred peer{};
-    socklen_t peerLength = sizeof(peer);
-    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 || peer.uid != geteuid() || peer.pid <= 0)
-    {
-        return Fail(EACCES);
-    }
-    const auto spent =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    const std::int64_t left = std::max<std::int64_t>(timeoutMilliseconds - spent, DefaultHandshakeTimeoutMs);
-    std::uint8_t request[ReceiveBufferSize];
-    Received received;
-    int error = 0;
-    try
-    {
-        error = ReceiveMessage(socket, request, sizeof(request), left, received);
-    }
-    catch (...)
-    {
-        return Fail(ENOMEM);
-    }
-    if (error != 0)
-    {
-        return FailOrTimeout(error);
-    }
-    if (!IsHandshake(request, received, LocalIpcConnectRequestId) || !SenderIsSameUser(received) ||
-        received.credentials.pid != peer.pid)
-    {
-        received.CloseDescriptors();
-        return Fail(EACCES);
-    }
-
-    std::uint8_t reply[HandshakeSize];
-    BuildHandshake(reply, LocalIpcAcceptReplyId);
-    if (const int sent = SendMessage(socket, reply, sizeof(reply), {}, SendTimeoutMs); sent != 0)
-    {
-        return FailOrTimeout(sent);
-    }
     try
     {
         connection->receiveBuffer.resize(ReceiveBufferSize);
@@ -503,10 +495,85 @@ OperationResult AcceptLocalIpcConnection(LocalIpcListener& listener, std::int64_
     {
         return Fail(ENOMEM);
     }
-    connection->peerProcessId = peer.pid;
-    connection->connected = true;
-    handle = ToHandle(connection.release());
-    return SucceededResult();
+    // A connect and its request are two steps here: a connection taken in whose request
+    // has not come yet waits in the listener, so neither a silent peer nor a late
+    // request holds the caller beyond its time-out or loses a genuine peer.
+    auto& pending = listener.pendingConnections;
+    const auto deadline = DeadlineAfter(timeoutMilliseconds);
+    for (;;)
+    {
+        std::array<pollfd, 1 + LocalIpcMaxPendingConnections> entries{};
+        entries[0] = pollfd{listening, POLLIN, 0};
+        for (std::size_t i = 0; i < pending.size(); ++i)
+        {
+            entries[1 + i] = pollfd{static_cast<int>(pending[i]), POLLIN, 0};
+        }
+        if (const int waited = PollUntil(entries.data(), 1 + pending.size(), deadline); waited != 0)
+        {
+            return FailOrTimeout(waited);
+        }
+        const auto ready = std::find_if(entries.begin() + 1, entries.begin() + 1 + pending.size(),
+                                        [](const pollfd& entry) { return entry.revents != 0; });
+        if (ready != entries.begin() + 1 + pending.size())
+        {
+            // A request (or the peer's departure) is waiting: answer it before taking
+            // in anyone new.
+            pending.erase(pending.begin() + (ready - (entries.begin() + 1)));
+            connection->socket = ready->fd;
+            const int answered = AnswerConnectRequest(*connection);
+            if (answered == ECONNRESET)
+            {
+                // The peer left without a request: as if it had never connected.
+                close(connection->socket);
+                connection->socket = -1;
+                continue;
+            }
+            if (answered != 0)
+            {
+                return FailOrTimeout(answered);
+            }
+            handle = ToHandle(connection.release());
+            return SucceededResult();
+        }
+        if (entries[0].revents != 0)
+        {
+            int socket = -1;
+            do
+            {
+                socket = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+            } while (socket < 0 && errno == EINTR);
+            if (socket < 0)
+            {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED)
+                {
+                    continue;
+                }
+                return Fail(errno);
+            }
+            // The connecting process is known from the moment it connected: it must be
+            // this user.
+            ucred peer{};
+            socklen_t peerLength = sizeof(peer);
+            if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 || peer.uid != geteuid() ||
+                peer.pid <= 0)
+            {
+                close(socket);
+                return Fail(EACCES);
+            }
+            if (const int error = EnablePassCredentials(socket); error != 0)
+            {
+                close(socket);
+                return Fail(error);
+            }
+            if (pending.size() == LocalIpcMaxPendingConnections)
+            {
+                // The oldest silent peer makes room for the newcomer.
+                close(static_cast<int>(pending.front()));
+                pending.erase(pending.begin());
+            }
+            pending.push_back(socket);
+        }
+    }
 }
 
 void CloseLocalIpcListener(LocalIpcListener& listener) noexcept
@@ -515,6 +582,11 @@ void CloseLocalIpcListener(LocalIpcListener& listener) noexcept
     {
         close(static_cast<int>(listener.port));
     }
+    for (const std::int64_t socket : listener.pendingConnections)
+    {
+        close(static_cast<int>(socket));
+    }
+    listener.pendingConnections.clear();
     listener.port = -1;
     listener.serviceName.clear();
 }
@@ -546,7 +618,9 @@ OperationResult ConnectLocalIpc(std::wstring_view serviceName, std::int64_t time
         const auto deadline = DeadlineAfter(timeoutMilliseconds);
         for (;;)
         {
-            const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+            // Non-blocking, so that a listener whose backlog is full answers EAGAIN at
+            // once instead of holding the connect past its time-out.
+            const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
             if (socket < 0)
             {
                 return Fail(errno);
@@ -565,12 +639,19 @@ OperationResult ConnectLocalIpc(std::wstring_view serviceName, std::int64_t time
             } while (connected != 0 && errno == EINTR);
             if (connected == 0)
             {
+                // Connected: every later wait is a poll of its own, and receives block.
                 connection->socket = socket;
+                const int flags = fcntl(socket, F_GETFL);
+                if (flags < 0 || fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) != 0)
+                {
+                    return Fail(errno);
+                }
                 break;
             }
             const int error = errno;
             close(socket);
-            // Nobody listens under that name yet: keep looking until the time is up.
+            // Nobody listens under that name yet, or its backlog is full: keep trying
+            // until the time is up.
             if (error != ECONNREFUSED && error != ENOENT && error != EAGAIN)
             {
                 return Fail(error);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A private, same-user, point-to-point byte channel between the runtime and its
 // helper processes. The server listens under a random service name that it hands to
@@ -28,6 +29,9 @@ inline constexpr std::uint32_t LocalIpcAcceptReplyId = 0x4F580102;
 inline constexpr std::uint32_t LocalIpcDataId = 0x4F580103;
 inline constexpr std::size_t LocalIpcMaxPayload = 65536;
 inline constexpr std::size_t LocalIpcMaxNativeHandles = 4;
+// Connections a listener holds while their connect request is still out (and the
+// kernel's backlog of connections not yet taken in).
+inline constexpr std::size_t LocalIpcMaxPendingConnections = 16;
 // Every service name starts with this; the connecting side refuses any other name.
 inline constexpr std::string_view LocalIpcServicePrefix = "org.orvex.native.ipc.";
 
@@ -43,6 +47,9 @@ struct LocalIpcListener
     std::int64_t port = -1;
     // The name handed to the child.
     std::wstring serviceName;
+    // Connected sockets whose connect request has not arrived yet; closed with the
+    // listener.
+    std::vector<std::int64_t> pendingConnections;
 };
 
 // Server side.

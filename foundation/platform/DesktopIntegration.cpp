@@ -1,5 +1,6 @@
 #include "foundation/platform/DesktopIntegration.h"
 
+#include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <gio/gio.h>
@@ -34,19 +35,7 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) noex
     {
         return false;
     }
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-    {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-        {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i])
-        {
-            return false;
-        }
-    }
-    return true;
+    return Orvex::Native::Core::Text::EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Only web and mail links leave the engine: opening an arbitrary scheme or a file

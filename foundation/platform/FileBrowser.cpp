@@ -1,5 +1,6 @@
 #include "foundation/platform/FileBrowser.h"
 
+#include "foundation/text/Ascii.h"
 #include "foundation/text/Paths.h"
 
 #include <openssl/evp.h>
@@ -283,14 +284,7 @@ std::vector<std::uint8_t> ReadCachedThumbnail(const std::string& absolutePath, s
 
 bool HasFallbackImageExtension(const fs::path& path)
 {
-    std::string extension = path.extension().string();
-    for (char& c : extension)
-    {
-        if (c >= 'A' && c <= 'Z')
-        {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    const std::string extension = Orvex::Native::Core::Text::AsciiLowered(path.extension().string());
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".webp" ||
            extension == ".bmp" || extension == ".gif";
 }

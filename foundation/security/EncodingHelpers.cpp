@@ -158,16 +158,31 @@ bool Sha256(std::span<const std::byte> bytes, std::vector<std::byte>& digest, st
     return true;
 }
 
-std::wstring HexLower(std::span<const std::byte> bytes)
+namespace
+{
+
+std::wstring HexWithDigits(std::span<const std::byte> bytes, const wchar_t* digits)
 {
     std::wstring text(bytes.size() * 2, L'0');
     for (std::size_t index = 0; index < bytes.size(); ++index)
     {
         const auto value = std::to_integer<unsigned>(bytes[index]);
-        text[index * 2] = kHexDigits[value >> 4];
-        text[index * 2 + 1] = kHexDigits[value & 0x0F];
+        text[index * 2] = digits[value >> 4];
+        text[index * 2 + 1] = digits[value & 0x0F];
     }
     return text;
+}
+
+} // namespace
+
+std::wstring HexLower(std::span<const std::byte> bytes)
+{
+    return HexWithDigits(bytes, kHexDigits);
+}
+
+std::wstring HexUpper(std::span<const std::byte> bytes)
+{
+    return HexWithDigits(bytes, L"0123456789ABCDEF");
 }
 
 std::string WideToUtf8(std::wstring_view text)

@@ -29,6 +29,8 @@ ORVEX_EXPORT bool Sha256(std::span<const std::byte> bytes, std::vector<std::byte
 
 // Two lower-case hexadecimal digits per byte, high nibble first.
 ORVEX_EXPORT std::wstring HexLower(std::span<const std::byte> bytes);
+// The same with upper-case digits (media payload digests).
+std::wstring HexUpper(std::span<const std::byte> bytes);
 
 // Strict conversions; an empty string when the input is not valid.
 std::string WideToUtf8(std::wstring_view text);

@@ -156,13 +156,12 @@ bool BuildBinding(std::vector<std::wstring>& fields, ShortcutBindingRecord& bind
     }
     for (std::size_t index = 0; index < kFieldCount; ++index)
     {
-        const std::size_t limit = index == CommandParameters ? kMaxParameterCharacters : kMaxFieldCharacters;
-        if (fields[index].size() > limit)
+        if (index != CommandParameters && fields[index].size() > kMaxFieldCharacters)
         {
             return false;
         }
     }
-    if (!IsFlatParameterObject(fields[CommandParameters]))
+    if (!ShortcutDocument::ParametersReadable(fields[CommandParameters]))
     {
         return false;
     }
@@ -367,6 +366,11 @@ bool Number(std::wstring_view text, unsigned& value)
     }
     value = parsed;
     return true;
+}
+
+bool ParametersReadable(const std::wstring& parameters)
+{
+    return parameters.size() <= kMaxParameterCharacters && IsFlatParameterObject(parameters);
 }
 
 } // namespace ShortcutDocument

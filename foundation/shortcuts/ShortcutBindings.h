@@ -77,6 +77,10 @@ ORVEX_EXPORT std::wstring Escape(std::wstring_view field);
 // escape is one of \\, \n, \r, \t and there are exactly 14 fields.
 ORVEX_EXPORT bool Fields(std::wstring_view line, std::vector<std::wstring>& fields);
 
+// True when the document reader accepts `parameters` as a binding's command
+// parameters: at most 65,536 characters holding one flat JSON object.
+bool ParametersReadable(const std::wstring& parameters);
+
 // Reads a non-empty run of ASCII digits (leading zeros allowed, nothing else) that fits
 // in 32 bits.
 ORVEX_EXPORT bool Number(std::wstring_view text, unsigned& value);

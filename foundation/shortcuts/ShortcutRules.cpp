@@ -1,6 +1,7 @@
 #include "foundation/shortcuts/ShortcutRules.h"
 
 #include "foundation/json/Json.h"
+#include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <algorithm>
@@ -146,15 +147,9 @@ std::shared_ptr<const ShortcutReferenceServices> InstalledServices()
 
 // Folds ASCII letters only, as the POSIX locale does; the process locale is never
 // consulted, so a setlocale call elsewhere cannot change which binding matches.
-constexpr wchar_t FoldAscii(wchar_t c) noexcept
-{
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
 bool EqualsInsensitive(std::wstring_view a, std::wstring_view b) noexcept
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return FoldAscii(x) == FoldAscii(y); });
+    return Core::Text::EqualsIgnoringAsciiCase(a, b);
 }
 
 bool IsTransitionSoundCommand(std::wstring_view commandId, const ShortcutReferenceServices& services)
@@ -544,7 +539,15 @@ void RemapShortcutReferences(ShortcutBindingRecord& binding, const std::map<std:
     }
     json += '}';
 
-    binding.commandParameters = ToWideOrThrow(json, kValuesNotCopied);
+    // Numbers come back with 17 significant digits and ids as long as the map makes
+    // them, so the result can outgrow what the document reader takes; storing it would
+    // make the whole document unreadable.
+    std::wstring remapped = ToWideOrThrow(json, kValuesNotCopied);
+    if (!ShortcutDocument::ParametersReadable(remapped))
+    {
+        throw std::invalid_argument(kValuesNotCopied);
+    }
+    binding.commandParameters = std::move(remapped);
 }
 
 } // namespace Orvex::Native::Core

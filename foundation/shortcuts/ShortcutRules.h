@@ -85,7 +85,8 @@ ORVEX_EXPORT std::vector<ShortcutEntityReference> ShortcutEntityReferences(const
 // id) and stores them as compact JSON; an id that is not in the map becomes empty.
 // Throws std::invalid_argument ("Shortcut values could not be copied.", "Shortcut
 // target could not be copied." or "Transition sound target could not be copied.") and
-// leaves the binding unchanged when the parameters cannot be rewritten.
+// leaves the binding unchanged when the parameters cannot be rewritten, or when the
+// rewritten parameters are more than the document reader accepts.
 ORVEX_EXPORT void RemapShortcutReferences(ShortcutBindingRecord& binding,
                                           const std::map<std::wstring, std::wstring>& idMap);
 ORVEX_EXPORT void RemapShortcutReferences(ShortcutBindingRecord& binding,

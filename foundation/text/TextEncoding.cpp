@@ -210,4 +210,63 @@ bool TryWideToUtf8(std::wstring_view wide, std::string& out)
     return true;
 }
 
+bool TryWideToUtf16(std::wstring_view wide, std::u16string& out)
+{
+    out.clear();
+    if (wide.size() > 10)
+    {
+        out.reserve(wide.size());
+    }
+    for (const wchar_t unit : wide)
+    {
+        const auto scalar = static_cast<std::uint32_t>(unit);
+        if (scalar > 0x10FFFFu || (scalar >= 0xD800u && scalar <= 0xDFFFu))
+        {
+            out.clear();
+            return false;
+        }
+        if (scalar <= 0xFFFFu)
+        {
+            out.push_back(static_cast<char16_t>(scalar));
+        }
+        else
+        {
+            const std::uint32_t offset = scalar - 0x10000u;
+            out.push_back(static_cast<char16_t>(0xD800u + (offset >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00u + (offset & 0x3FFu)));
+        }
+    }
+    return true;
+}
+
+bool TryUtf16ToWide(std::u16string_view utf16, std::wstring& out)
+{
+    out.clear();
+    out.reserve(utf16.size());
+    for (std::size_t index = 0; index < utf16.size(); ++index)
+    {
+        const char16_t unit = utf16[index];
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+        {
+            out.clear();
+            return false;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+        {
+            const char16_t low = index + 1 < utf16.size() ? utf16[index + 1] : char16_t{0};
+            if (low < 0xDC00 || low > 0xDFFF)
+            {
+                out.clear();
+                return false;
+            }
+            out.push_back(static_cast<wchar_t>(0x10000u + ((static_cast<std::uint32_t>(unit) - 0xD800u) << 10) +
+                                               (static_cast<std::uint32_t>(low) - 0xDC00u)));
+            ++index;
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(unit));
+    }
+    return true;
+}
+
 } // namespace Orvex::Native::Core::Text

@@ -6,7 +6,8 @@
 
 // Strict conversions between the wide strings used inside the libraries (one 32-bit
 // code unit per Unicode scalar value) and UTF-8, the encoding of files, JSON, web
-// requests, SQLite and the file system. Nothing here guesses: invalid input makes a
+// requests, SQLite and the file system, and UTF-16, the encoding of the runtime's
+// exported interface. Nothing here guesses: invalid input makes a
 // function return false with an empty output, and no function throws for bad input.
 namespace Orvex::Native::Core::Text
 {
@@ -20,6 +21,15 @@ bool TryUtf8ToWide(std::string_view utf8, std::wstring& out);
 // or anything from U+110000 up, negative code units included) fails; `out` is
 // cleared first and stays empty on failure.
 bool TryWideToUtf8(std::wstring_view wide, std::string& out);
+
+// Encodes wide text as UTF-16 (scalars above U+FFFF as surrogate pairs). A code
+// unit that is not a scalar value fails; `out` is cleared first and stays empty on
+// failure.
+bool TryWideToUtf16(std::wstring_view wide, std::u16string& out);
+
+// Decodes UTF-16 into wide text. An unpaired surrogate fails; `out` is cleared first
+// and stays empty on failure.
+bool TryUtf16ToWide(std::u16string_view utf16, std::wstring& out);
 
 namespace Detail
 {

@@ -4,17 +4,21 @@
 #include "runtime/abi/LifecycleExports.h"
 
 #include "foundation/core/Export.h"
+#include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
-#include "runtime/abi/RuntimeHandleRegistry.h"
 #include "runtime/abi/RuntimeStatus.h"
-#include "runtime/abi/UiLocalization.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <exception>
 #include <memory>
 
 namespace Orvex::Native::Runtime
 {
+
+static_assert(HostEvents::DispatcherRegistered == ORVEX_RUNTIME_EVENT_DISPATCHER_REGISTERED);
+static_assert(HostEvents::StartupCancelled == ORVEX_RUNTIME_EVENT_STARTUP_CANCELLED);
+static_assert(HostEvents::CommittedStateChanged == ORVEX_RUNTIME_EVENT_COMMITTED_STATE_CHANGED);
 
 namespace
 {
@@ -49,20 +53,22 @@ OrvexRuntimeStatus CreateReservedRuntime(const OrvexRuntimeCreateArgs& args, Orv
     try
     {
         auto session = std::make_shared<ApplicationSession>(CopyArguments(args));
-        OrvexRuntimeStatus startup = session->CoreStartupStatus();
-        if (startup.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+        const RuntimeResult startup = session->CoreStartupStatus();
+        if (startup.Failed())
         {
             session.reset();
             CancelRuntimeCreation(token);
-            return startup;
+            return ToStatus(startup);
         }
-        DisposeRuntimeStatus(startup);
-        OrvexRuntimeStatus created = CreateRuntimeHandle(std::move(session), runtime, token);
-        if (created.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+        RuntimeHandle created;
+        const RuntimeResult registered = CreateRuntimeHandle(std::move(session), created, token);
+        if (registered.Failed())
         {
             CancelRuntimeCreation(token);
+            return ToStatus(registered);
         }
-        return created;
+        runtime = ToAbiHandle(created);
+        return ToStatus(registered);
     }
     catch (...)
     {
@@ -116,12 +122,11 @@ OrvexRuntimeStatus orvex_runtime_create_implementation(const OrvexRuntimeCreateA
         }
         *runtime = OrvexRuntimeHandle{};
         std::uint64_t token = 0;
-        OrvexRuntimeStatus reserved = ReserveRuntimeCreation(token);
-        if (reserved.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+        const RuntimeResult reserved = ReserveRuntimeCreation(token);
+        if (reserved.Failed())
         {
-            return reserved;
+            return ToStatus(reserved);
         }
-        DisposeRuntimeStatus(reserved);
         return CreateReservedRuntime(*args, *runtime, token);
     }
     catch (const std::exception&)
@@ -140,12 +145,19 @@ OrvexRuntimeStatus orvex_runtime_destroy_implementation(OrvexRuntimeHandle* runt
     {
         return InvalidStatus(L"Runtime destroy requires a handle pointer.");
     }
-    return DestroyRuntimeHandle(*runtime);
+    RuntimeHandle handle = FromAbiHandle(*runtime);
+    const RuntimeResult destroyed = DestroyRuntimeHandle(handle);
+    if (handle != FromAbiHandle(*runtime))
+    {
+        *runtime = ToAbiHandle(handle);
+    }
+    return ToStatus(destroyed);
 }
 
 OrvexRuntimeStatus orvex_runtime_drain_shutdown_implementation(std::uint32_t timeoutMilliseconds)
 {
-    return DrainRetiringRuntime(timeoutMilliseconds);
+    static_assert(DrainWithoutLimit == ORVEX_RUNTIME_DRAIN_WITHOUT_LIMIT);
+    return ToStatus(DrainRetiringRuntime(timeoutMilliseconds));
 }
 
 OrvexRuntimeStatus orvex_runtime_register_dispatcher_implementation(OrvexRuntimeHandle runtime,
@@ -155,8 +167,11 @@ OrvexRuntimeStatus orvex_runtime_register_dispatcher_implementation(OrvexRuntime
     {
         return InvalidStatus(L"Dispatcher registration did not match the C0 ABI contract.");
     }
-    return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
-                               { return session->RegisterDispatcher(*dispatcher); });
+    return WithResolvedRuntime(
+        runtime,
+        [&](const std::shared_ptr<ApplicationSession>& session) {
+            return ToStatus(session->RegisterDispatcher(HostDispatcher{dispatcher->callback, dispatcher->context}));
+        });
 }
 
 OrvexRuntimeStatus orvex_runtime_register_external_command_executor_implementation(
@@ -166,20 +181,23 @@ OrvexRuntimeStatus orvex_runtime_register_external_command_executor_implementati
     {
         return InvalidStatus(L"External command executor registration did not match the Runtime ABI contract.");
     }
-    return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
-                               { return session->RegisterExternalCommandExecutor(*registration); });
+    return WithResolvedRuntime(
+        runtime,
+        [&](const std::shared_ptr<ApplicationSession>& session) {
+            return ToStatus(session->RegisterExternalCommandExecutor({registration->callback, registration->context}));
+        });
 }
 
 OrvexRuntimeStatus orvex_runtime_cancel_startup_implementation(OrvexRuntimeHandle runtime)
 {
     return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
-                               { return session->CancelStartup(); });
+                               { return ToStatus(session->CancelStartup()); });
 }
 
 OrvexRuntimeStatus orvex_runtime_prepare_application_restart_implementation(OrvexRuntimeHandle runtime)
 {
     return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
-                               { return session->PrepareApplicationRestart(); });
+                               { return ToStatus(session->PrepareApplicationRestart()); });
 }
 
 OrvexRuntimeStatus orvex_runtime_wait_for_restart_parent_implementation(const OrvexRuntimeCreateArgs* args,
@@ -191,7 +209,8 @@ OrvexRuntimeStatus orvex_runtime_wait_for_restart_parent_implementation(const Or
     {
         return InvalidStatus(UiMessage(L"native.92bd11aab61b0948"));
     }
-    return ApplicationSession::WaitForRestartParent(CopyArguments(*args), timeoutMilliseconds);
+    static_assert(RestartWaitMaximumMilliseconds == ORVEX_RUNTIME_RESTART_WAIT_MAXIMUM_MILLISECONDS);
+    return ToStatus(ApplicationSession::WaitForRestartParent(CopyArguments(*args), timeoutMilliseconds));
 }
 
 OrvexRuntimeStatus orvex_runtime_begin_operation_implementation(OrvexRuntimeHandle runtime,
@@ -206,13 +225,13 @@ OrvexRuntimeStatus orvex_runtime_begin_operation_implementation(OrvexRuntimeHand
                                [&](const std::shared_ptr<ApplicationSession>& session)
                                {
                                    // The registry compares the session object, not the lease around it.
-                                   OrvexRuntimeHandle opened{};
-                                   OrvexRuntimeStatus status = CreateOperationHandle(session, opened);
-                                   if (status.code == ORVEX_RUNTIME_STATUS_SUCCESS)
+                                   RuntimeHandle opened;
+                                   const RuntimeResult result = CreateOperationHandle(session, opened);
+                                   if (result.Succeeded())
                                    {
-                                       *operation = opened;
+                                       *operation = ToAbiHandle(opened);
                                    }
-                                   return status;
+                                   return ToStatus(result);
                                });
 }
 
@@ -222,7 +241,13 @@ OrvexRuntimeStatus orvex_runtime_complete_operation_implementation(OrvexRuntimeH
     {
         return InvalidStatus(L"Operation completion requires a handle pointer.");
     }
-    return CompleteOperationHandle(*operation);
+    RuntimeHandle handle = FromAbiHandle(*operation);
+    const RuntimeResult completed = CompleteOperationHandle(handle);
+    if (completed.Succeeded())
+    {
+        *operation = OrvexRuntimeHandle{};
+    }
+    return ToStatus(completed);
 }
 
 OrvexRuntimeStatus orvex_runtime_get_quiescence_implementation(OrvexRuntimeHandle runtime,
@@ -235,7 +260,12 @@ OrvexRuntimeStatus orvex_runtime_get_quiescence_implementation(OrvexRuntimeHandl
     return WithResolvedRuntime(runtime,
                                [&](const std::shared_ptr<ApplicationSession>& session)
                                {
-                                   *quiescence = session->QueryQuiescence();
+                                   const QuiescenceState state = session->QueryQuiescence();
+                                   quiescence->startupCancelled = state.startupCancelled ? 1u : 0u;
+                                   quiescence->quiescent = state.quiescent ? 1u : 0u;
+                                   quiescence->callbacksInFlight = state.callbacksInFlight;
+                                   quiescence->openOperations = state.openOperations;
+                                   quiescence->reserved = 0;
                                    return OkStatus();
                                });
 }

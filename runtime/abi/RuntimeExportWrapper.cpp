@@ -26,8 +26,9 @@ OrvexRuntimeStatus BoundaryFailureStatus(BoundaryFailureKind kind, const char* t
     RecordBoundaryFailure(kind, text);
     try
     {
-        return MakeStatus(ORVEX_RUNTIME_STATUS_FAILED, L"The operation could not be completed.", {}, 0, DeriveCategory,
-                          ORVEX_RUNTIME_SEVERITY_ERROR, ORVEX_RUNTIME_RECOVERABILITY_ABANDON_OPERATION);
+        return MakeStatus(ORVEX_RUNTIME_STATUS_FAILED, L"The operation could not be completed.", {}, 0,
+                          DeriveStatusCategory, ORVEX_RUNTIME_SEVERITY_ERROR,
+                          ORVEX_RUNTIME_RECOVERABILITY_ABANDON_OPERATION);
     }
     catch (...)
     {

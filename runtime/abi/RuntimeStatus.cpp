@@ -1,6 +1,7 @@
 #include "runtime/abi/RuntimeStatus.h"
 
 #include "foundation/platform/ProcessIdentity.h"
+#include "foundation/text/TextEncoding.h"
 
 #include <algorithm>
 #include <array>
@@ -15,31 +16,9 @@ namespace Orvex::Native::Abi
 std::u16string ToAbiText(std::wstring_view text)
 {
     std::u16string result;
-    if (text.empty())
+    if (!Core::Text::TryWideToUtf16(text, result))
     {
-        return result;
-    }
-    if (text.size() > 10)
-    {
-        result.reserve(text.size());
-    }
-    for (const wchar_t unit : text)
-    {
-        const auto scalar = static_cast<std::uint32_t>(unit);
-        if (scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
-        {
-            throw std::invalid_argument("Invalid Unicode text.");
-        }
-        if (scalar <= 0xFFFF)
-        {
-            result.push_back(static_cast<char16_t>(scalar));
-        }
-        else
-        {
-            const std::uint32_t offset = scalar - 0x10000;
-            result.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
-            result.push_back(static_cast<char16_t>(0xDC00 + (scalar & 0x3FF)));
-        }
+        throw std::invalid_argument("Invalid Unicode text.");
     }
     return result;
 }
@@ -47,35 +26,9 @@ std::u16string ToAbiText(std::wstring_view text)
 std::wstring FromAbiText(std::u16string_view text)
 {
     std::wstring result;
-    if (text.empty())
+    if (!Core::Text::TryUtf16ToWide(text, result))
     {
-        return result;
-    }
-    result.reserve(text.size());
-    for (std::size_t index = 0; index < text.size(); ++index)
-    {
-        const char16_t unit = text[index];
-        if (unit >= 0xDC00 && unit <= 0xDFFF)
-        {
-            throw std::invalid_argument("Invalid UTF-16 text.");
-        }
-        if (unit >= 0xD800 && unit <= 0xDBFF)
-        {
-            if (index + 1 >= text.size())
-            {
-                throw std::invalid_argument("Invalid UTF-16 text.");
-            }
-            const char16_t low = text[index + 1];
-            if (low < 0xDC00 || low > 0xDFFF)
-            {
-                throw std::invalid_argument("Invalid UTF-16 text.");
-            }
-            result.push_back(static_cast<wchar_t>(0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
-                                                  (static_cast<std::uint32_t>(low) - 0xDC00)));
-            ++index;
-            continue;
-        }
-        result.push_back(static_cast<wchar_t>(unit));
+        throw std::invalid_argument("Invalid UTF-16 text.");
     }
     return result;
 }
@@ -99,107 +52,7 @@ namespace
 
 std::atomic<std::uint64_t> g_statusCorrelationCounter{1};
 
-OrvexRuntimeErrorCategory CategoryForCode(OrvexRuntimeStatusCode code) noexcept
-{
-    switch (code)
-    {
-    case ORVEX_RUNTIME_STATUS_SUCCESS:
-        return ORVEX_RUNTIME_CATEGORY_NONE;
-    case ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT:
-    case ORVEX_RUNTIME_STATUS_UNAVAILABLE:
-        return ORVEX_RUNTIME_CATEGORY_INVALID_REQUEST;
-    case ORVEX_RUNTIME_STATUS_NESTED_RECORD_SIZE:
-        return ORVEX_RUNTIME_CATEGORY_CONTRACT;
-    case ORVEX_RUNTIME_STATUS_STALE_HANDLE:
-    case ORVEX_RUNTIME_STATUS_TIMED_OUT:
-    case ORVEX_RUNTIME_STATUS_CLOSING:
-        return ORVEX_RUNTIME_CATEGORY_LIFECYCLE;
-    default:
-        return ORVEX_RUNTIME_CATEGORY_UNCLASSIFIED;
-    }
-}
-
-// Technical wording that must not reach the user; checked against the lowered text.
-constexpr std::wstring_view RequestFragments[] = {
-    L"abi",
-    L"typed runtime abi",
-    L"native abi",
-    L"contract",
-    L"native domain",
-    L"native",
-    L"provider",
-    L"provider abi",
-    L"runtime",
-    L"x0",
-    L"g0",
-    L"w1",
-    L"w2",
-    L"ops0",
-    L"sha-256",
-    L"dpapi",
-    L"schema",
-    L"payload",
-    L"manifest",
-    L"database",
-    L"sqlite",
-    L"secret",
-    L"token",
-    L"endpoint",
-    L"url",
-    L"http",
-    L"winhttp",
-    L"stack",
-    L"ffmpeg",
-    L"whisper",
-    L"vosk",
-    L"dll",
-    L"sdk",
-    L"admitted",
-    L"atomically",
-    L"hash",
-    L"codec context",
-    L"did not match the",
-    L"handle pointer",
-    L"handle has the wrong shape",
-    L"stale handle",
-    L"argument vector",
-    L"output pointer",
-    L"output flag",
-};
-
-// Wording that shows a file path, an address or a system error.
-constexpr std::wstring_view OperationFragments[] = {
-    L":\\", L"\\\\", L"://", L"exception", L" path", L"path ", L"solution-local", L"getlasterror", L"hresult", L"win32",
-};
-
 } // namespace
-
-std::wstring SanitizeUserVisibleRuntimeText(std::wstring text)
-{
-    if (text.empty())
-    {
-        return text;
-    }
-    std::wstring lowered = text;
-    for (wchar_t& character : lowered)
-    {
-        if (character >= L'A' && character <= L'Z')
-        {
-            character = static_cast<wchar_t>(character - L'A' + L'a');
-        }
-    }
-    const auto contains = [&lowered](std::wstring_view fragment)
-    { return lowered.find(fragment) != std::wstring::npos; };
-    if (std::any_of(std::begin(RequestFragments), std::end(RequestFragments), contains))
-    {
-        return L"Request could not be completed.";
-    }
-    if (std::any_of(std::begin(OperationFragments), std::end(OperationFragments), contains))
-    {
-        return L"The operation could not be completed.";
-    }
-    return text;
-}
 
 OrvexRuntimeOwnedString MakeOwnedString(std::wstring_view text)
 {
@@ -302,40 +155,27 @@ void DisposeRuntimeValue(OrvexRuntimeValue& value) noexcept
     value.size = RuntimeValueSize;
 }
 
-OrvexRuntimeStatus MakeStatus(OrvexRuntimeStatusCode code, std::wstring message, std::wstring technicalDetails,
-                              std::uint32_t nativeError, OrvexRuntimeErrorCategory category,
-                              OrvexRuntimeErrorSeverity severity, OrvexRuntimeErrorRecoverability recoverability,
-                              std::wstring component, std::wstring operation)
-{
-    // Neither reaches the record: user-facing statuses carry no technical detail.
-    static_cast<void>(technicalDetails);
-    static_cast<void>(nativeError);
+// The session's codes and classifications are the interface's numbers.
+static_assert(static_cast<std::uint32_t>(RuntimeCode::Unavailable) == ORVEX_RUNTIME_STATUS_UNAVAILABLE);
+static_assert(static_cast<std::uint32_t>(RuntimeCode::Closing) == ORVEX_RUNTIME_STATUS_CLOSING);
+static_assert(static_cast<std::uint32_t>(ErrorCategory::PlatformPermission) ==
+              ORVEX_RUNTIME_CATEGORY_PLATFORM_PERMISSION);
+static_assert(static_cast<std::uint32_t>(ErrorCategory::Unclassified) == ORVEX_RUNTIME_CATEGORY_UNCLASSIFIED);
+static_assert(static_cast<std::uint32_t>(ErrorSeverity::Fatal) == ORVEX_RUNTIME_SEVERITY_FATAL);
+static_assert(static_cast<std::uint32_t>(ErrorRecoverability::Fatal) == ORVEX_RUNTIME_RECOVERABILITY_FATAL);
 
+OrvexRuntimeStatus ToStatus(const RuntimeResult& result)
+{
+    if (result.Succeeded() && result.component.empty() && result.operation.empty() && result.message.empty())
+    {
+        return OkStatus();
+    }
     OrvexRuntimeStatus status{};
     status.size = RuntimeStatusSize;
-    status.code = code;
-    status.category = category == DeriveCategory ? CategoryForCode(code) : category;
-    if (code == ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        status.severity = ORVEX_RUNTIME_SEVERITY_INFORMATION;
-        status.recoverability = ORVEX_RUNTIME_RECOVERABILITY_NONE;
-    }
-    else
-    {
-        status.severity = severity;
-        if (recoverability != ORVEX_RUNTIME_RECOVERABILITY_NONE)
-        {
-            status.recoverability = recoverability;
-        }
-        else if (code == ORVEX_RUNTIME_STATUS_TIMED_OUT || code == ORVEX_RUNTIME_STATUS_CLOSING)
-        {
-            status.recoverability = ORVEX_RUNTIME_RECOVERABILITY_RECOVERABLE;
-        }
-        else
-        {
-            status.recoverability = ORVEX_RUNTIME_RECOVERABILITY_ABANDON_OPERATION;
-        }
-    }
+    status.code = static_cast<OrvexRuntimeStatusCode>(result.code);
+    status.category = static_cast<OrvexRuntimeErrorCategory>(result.category);
+    status.severity = static_cast<OrvexRuntimeErrorSeverity>(result.severity);
+    status.recoverability = static_cast<OrvexRuntimeErrorRecoverability>(result.recoverability);
     status.threadId = Platform::Foundation::CurrentThreadId();
     status.unixTimeMilliseconds = static_cast<std::uint64_t>(Platform::Foundation::UnixMillisecondsNow());
     status.processThreadId =
@@ -348,10 +188,9 @@ OrvexRuntimeStatus MakeStatus(OrvexRuntimeStatusCode code, std::wstring message,
     status.technicalDetails = EmptyOwnedString();
     try
     {
-        status.component = component.empty() ? MakeOwnedString(L"Orvex")
-                                             : MakeOwnedString(SanitizeUserVisibleRuntimeText(std::move(component)));
-        status.operation = MakeOwnedString(SanitizeUserVisibleRuntimeText(std::move(operation)));
-        status.message = MakeOwnedString(SanitizeUserVisibleRuntimeText(std::move(message)));
+        status.component = MakeOwnedString(result.component);
+        status.operation = MakeOwnedString(result.operation);
+        status.message = MakeOwnedString(result.message);
     }
     catch (...)
     {
@@ -359,6 +198,19 @@ OrvexRuntimeStatus MakeStatus(OrvexRuntimeStatusCode code, std::wstring message,
         throw;
     }
     return status;
+}
+
+OrvexRuntimeStatus MakeStatus(OrvexRuntimeStatusCode code, std::wstring message, std::wstring technicalDetails,
+                              std::uint32_t nativeError, OrvexRuntimeErrorCategory category,
+                              OrvexRuntimeErrorSeverity severity, OrvexRuntimeErrorRecoverability recoverability,
+                              std::wstring component, std::wstring operation)
+{
+    // Neither reaches the record: user-facing statuses carry no technical detail.
+    static_cast<void>(technicalDetails);
+    static_cast<void>(nativeError);
+    return ToStatus(MakeResult(static_cast<RuntimeCode>(code), std::move(message), static_cast<ErrorCategory>(category),
+                               static_cast<ErrorSeverity>(severity), static_cast<ErrorRecoverability>(recoverability),
+                               std::move(component), std::move(operation)));
 }
 
 OrvexRuntimeStatus OkStatus() noexcept

@@ -1,9 +1,11 @@
 #pragma once
 
 // The status record and the owned values that cross the exported interface, built
-// and taken apart on the runtime's side.
+// and taken apart on the runtime's side, and the conversion of the session's
+// results and texts into them.
 
 #include "orvex/runtime/types.h"
+#include "runtime/session/RuntimeResult.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,15 +48,20 @@ inline constexpr std::uint32_t RuntimeValueSize = sizeof(OrvexRuntimeValue);
 inline constexpr std::uint32_t TextViewSize = sizeof(OrvexRuntimeTextView);
 
 // Passing this category asks MakeStatus to derive it from the code.
-inline constexpr OrvexRuntimeErrorCategory DeriveCategory = ORVEX_RUNTIME_CATEGORY_UNCLASSIFIED;
+inline constexpr OrvexRuntimeErrorCategory DeriveStatusCategory = ORVEX_RUNTIME_CATEGORY_UNCLASSIFIED;
 
-// Builds a status. Component, operation and message pass the user-visible text
-// rule; the technical detail and the native error are accepted for the callers'
-// sake and stored nowhere. Throws only when memory runs out or a text is not valid
-// Unicode; nothing it allocated is left behind then.
+// The status record of a result: its code, classification and texts, stamped with
+// the calling thread, the time and a fresh correlation id. A bare success
+// (RuntimeOk) gives OkStatus. Throws only when memory runs out or a text is not
+// valid Unicode; nothing it allocated is left behind then.
+OrvexRuntimeStatus ToStatus(const RuntimeResult& result);
+
+// ToStatus(MakeResult(...)) for the exports, which speak the interface's codes. The
+// technical detail and the native error are accepted for the callers' sake and
+// stored nowhere.
 OrvexRuntimeStatus
 MakeStatus(OrvexRuntimeStatusCode code, std::wstring message, std::wstring technicalDetails = {},
-           std::uint32_t nativeError = 0, OrvexRuntimeErrorCategory category = DeriveCategory,
+           std::uint32_t nativeError = 0, OrvexRuntimeErrorCategory category = DeriveStatusCategory,
            OrvexRuntimeErrorSeverity severity = ORVEX_RUNTIME_SEVERITY_ERROR,
            OrvexRuntimeErrorRecoverability recoverability = ORVEX_RUNTIME_RECOVERABILITY_ABANDON_OPERATION,
            std::wstring component = {}, std::wstring operation = {});
@@ -90,22 +97,6 @@ void DisposeOwnedBuffer(OrvexRuntimeOwnedBuffer& value) noexcept;
 void DisposeOwnedList(OrvexRuntimeOwnedList& value) noexcept;
 void DisposeRuntimeValue(OrvexRuntimeValue& value) noexcept;
 
-// "Request could not be completed." or "The operation could not be completed." in
-// place of a text that would show technical wording to the user; any other text
-// unchanged.
-std::wstring SanitizeUserVisibleRuntimeText(std::wstring text);
-
-// True when an owned text of a record the host hands to a get export is still
-// filled: the host must dispose it first, or the earlier text would leak.
-inline bool OwnedStringIsFilled(const OrvexRuntimeOwnedString& value) noexcept
-{
-    return value.owner != nullptr || value.data != nullptr || value.length != 0;
-}
-
-inline bool OwnedBufferIsFilled(const OrvexRuntimeOwnedBuffer& value) noexcept
-{
-    return value.owner != nullptr || value.data != nullptr || value.length != 0;
-}
 
 } // namespace Orvex::Native::Runtime
 

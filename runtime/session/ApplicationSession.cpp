@@ -5,9 +5,8 @@
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/TextEncoding.h"
-#include "runtime/abi/RuntimeStatus.h"
-#include "runtime/abi/UiLocalization.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -203,13 +202,13 @@ void ApplicationSession::RunStartupStages(std::vector<StartupStage>& stages, Sta
     }
 }
 
-OrvexRuntimeStatus ApplicationSession::CoreStartupStatus() const
+RuntimeResult ApplicationSession::CoreStartupStatus() const
 {
     // The core area's stage records a failure whenever it ends without a core
     // session, so the flag alone tells; without a core stage nothing failed.
     if (!outcome.coreStartupFailed)
     {
-        return OkStatus();
+        return RuntimeOk();
     }
     Ops::CrashDiagnosticRecord record;
     record.category = L"Startup";
@@ -223,7 +222,7 @@ OrvexRuntimeStatus ApplicationSession::CoreStartupStatus() const
     }
     record.nativeError = outcome.coreStartupNativeError;
     Ops::CrashDumpService::WriteDiagnosticReport(record);
-    return MakeStatus(ORVEX_RUNTIME_STATUS_FAILED, UiMessage(L"native.ApplicationSession.CoreStartupFailure"));
+    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.CoreStartupFailure"));
 }
 
 } // namespace Orvex::Native::Runtime

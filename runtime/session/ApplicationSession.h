@@ -11,8 +11,7 @@
 // without rows has nothing that could fail, so its outcome reads "not failed" and
 // none of its timing marks is logged.
 
-#include "orvex/runtime/lifecycle.h"
-#include "orvex/runtime/types.h"
+#include "runtime/session/RuntimeResult.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -25,10 +24,49 @@
 #include <string>
 #include <vector>
 
+// Records of the trigger interface an external command executor receives; the
+// session only keeps the executor, so it never needs their layout.
+struct OrvexRuntimeExternalCommandExecuteArgs;
+struct OrvexRuntimeExternalCommandExecuteResult;
+
 namespace Orvex::Native::Runtime
 {
 
 class ApplicationSession;
+
+// The host's event callback: called on whatever engine thread raised the event,
+// never under a session lock.
+using HostEventCallback = void (*)(void* context, std::uint32_t event, const void* payload, std::uint32_t payloadSize);
+
+struct HostDispatcher
+{
+    HostEventCallback callback = nullptr;
+    void* context = nullptr;
+};
+
+// The events raised through the dispatcher; every payload is null with size 0.
+namespace HostEvents
+{
+inline constexpr std::uint32_t DispatcherRegistered = 1;
+inline constexpr std::uint32_t StartupCancelled = 2;
+inline constexpr std::uint32_t CommittedStateChanged = 3;
+} // namespace HostEvents
+
+using ExternalCommandExecutorCallback = void (*)(void* context, const OrvexRuntimeExternalCommandExecuteArgs* request,
+                                                 OrvexRuntimeExternalCommandExecuteResult* result);
+
+// The longest wait for a restarted process's parent.
+inline constexpr std::uint32_t RestartWaitMaximumMilliseconds = 300000;
+
+// What quiescence looks like at one moment. Quiescent: no host callback in flight,
+// no open operation and no automatic switcher run.
+struct QuiescenceState
+{
+    bool startupCancelled = false;
+    bool quiescent = false;
+    std::uint32_t callbacksInFlight = 0;
+    std::uint32_t openOperations = 0;
+};
 
 // The areas whose start-up failures the outcome records.
 enum class StartupArea : std::uint32_t
@@ -201,7 +239,7 @@ public:
 
     // The status of runtime creation: success unless the core area failed; the
     // failure writes a diagnostic report and answers code 8.
-    OrvexRuntimeStatus CoreStartupStatus() const;
+    RuntimeResult CoreStartupStatus() const;
 
     // Closes the session to new work, runs the shutdown table's BeforeDrain rows,
     // waits without limit until no host call, operation or callback remains, runs
@@ -213,27 +251,28 @@ public:
     bool IsDestroying() const;
 
     // Host callbacks and events.
-    OrvexRuntimeStatus RegisterDispatcher(const OrvexRuntimeDispatcher& dispatcher);
-    OrvexRuntimeStatus
-    RegisterExternalCommandExecutor(const OrvexRuntimeExternalCommandExecutorRegistration& registration);
+    // A dispatcher without a callback is refused with code 1.
+    RuntimeResult RegisterDispatcher(const HostDispatcher& dispatcher);
+    struct ExternalCommandExecutor
+    {
+        ExternalCommandExecutorCallback callback = nullptr;
+        void* context = nullptr;
+    };
+    // A null callback removes the executor.
+    RuntimeResult RegisterExternalCommandExecutor(const ExternalCommandExecutor& executor);
     // Raises an event through the registered dispatcher, outside every session lock
     // and under a callback lease; nothing without a dispatcher or once destruction
     // has begun. Never fails.
     void RaiseEvent(std::uint32_t event, const void* payload, std::uint32_t payloadSize) noexcept;
 
-    struct ExternalCommandExecutor
-    {
-        OrvexRuntimeExternalCommandExecutorCallback callback = nullptr;
-        void* context = nullptr;
-    };
     ExternalCommandExecutor CopyExternalCommandExecutor() const;
 
     // Start-up cancellation and restart.
-    OrvexRuntimeStatus CancelStartup();
-    OrvexRuntimeStatus PrepareApplicationRestart();
+    RuntimeResult CancelStartup();
+    RuntimeResult PrepareApplicationRestart();
     bool IsApplicationRestartPrepared() const;
-    static OrvexRuntimeStatus WaitForRestartParent(const std::vector<std::wstring>& arguments,
-                                                   std::uint32_t timeoutMilliseconds);
+    static RuntimeResult WaitForRestartParent(const std::vector<std::wstring>& arguments,
+                                              std::uint32_t timeoutMilliseconds);
     // Outputs active or in transition; restart preparation refuses while true.
     bool HasActiveOrTransitioningOutputs() const;
 
@@ -243,7 +282,7 @@ public:
     bool TryBeginOperation() noexcept;
     void CompleteOperation() noexcept;
     bool WaitForDestroyCallAndCallbackDrain() noexcept;
-    OrvexRuntimeQuiescence QueryQuiescence() const;
+    QuiescenceState QueryQuiescence() const;
     bool WaitForQuiescence(std::uint32_t timeoutMilliseconds) const;
     // The automatic switcher reports its runs here; a run keeps the session from
     // counting as quiescent.
@@ -289,9 +328,8 @@ private:
     mutable std::condition_variable lifecycleChanged;
     bool destroying = false;
     bool dispatcherRegistered = false;
-    OrvexRuntimeDispatcher dispatcher{};
-    OrvexRuntimeExternalCommandExecutorCallback executorCallback = nullptr;
-    void* executorContext = nullptr;
+    HostDispatcher dispatcher;
+    ExternalCommandExecutor executor;
     std::uint32_t runtimeCalls = 0;
     std::uint32_t openOperations = 0;
     std::uint32_t callbackLeases = 0;

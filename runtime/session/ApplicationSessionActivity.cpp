@@ -94,16 +94,15 @@ bool ApplicationSession::IsQuiescentLocked() const noexcept
     return callbackLeases == 0 && openOperations == 0 && !autoSwitcherRunning;
 }
 
-OrvexRuntimeQuiescence ApplicationSession::QueryQuiescence() const
+QuiescenceState ApplicationSession::QueryQuiescence() const
 {
-    OrvexRuntimeQuiescence record{};
-    record.size = sizeof(OrvexRuntimeQuiescence);
+    QuiescenceState state;
     std::lock_guard lock(lifecycleMutex);
-    record.startupCancelled = startupCancelled ? 1u : 0u;
-    record.quiescent = IsQuiescentLocked() ? 1u : 0u;
-    record.callbacksInFlight = callbackLeases;
-    record.openOperations = openOperations;
-    return record;
+    state.startupCancelled = startupCancelled;
+    state.quiescent = IsQuiescentLocked();
+    state.callbacksInFlight = callbackLeases;
+    state.openOperations = openOperations;
+    return state;
 }
 
 bool ApplicationSession::WaitForQuiescence(std::uint32_t timeoutMilliseconds) const

@@ -5,10 +5,8 @@
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/process/ApplicationRestart.h"
-#include "runtime/abi/RuntimeStatus.h"
-#include "runtime/abi/UiLocalization.h"
+#include "runtime/session/UiLocalization.h"
 
-#include <cstring>
 #include <system_error>
 
 namespace Orvex::Native::Runtime
@@ -29,11 +27,10 @@ struct HostCallbackScope
     HostCallbackScope& operator=(const HostCallbackScope&) = delete;
 };
 
-OrvexRuntimeStatus
-FailureStatus(OrvexRuntimeStatusCode code, std::wstring message, OrvexRuntimeErrorCategory category = DeriveCategory,
-              OrvexRuntimeErrorRecoverability recoverability = ORVEX_RUNTIME_RECOVERABILITY_ABANDON_OPERATION)
+RuntimeResult Failure(RuntimeCode code, std::wstring message, ErrorCategory category = DeriveCategory,
+                      ErrorRecoverability recoverability = ErrorRecoverability::AbandonOperation)
 {
-    return MakeStatus(code, std::move(message), {}, 0, category, ORVEX_RUNTIME_SEVERITY_ERROR, recoverability);
+    return MakeResult(code, std::move(message), category, ErrorSeverity::Error, recoverability);
 }
 
 } // namespace
@@ -43,52 +40,46 @@ bool IsInsideHostCallback() noexcept
     return hostCallbackDepth > 0;
 }
 
-OrvexRuntimeStatus ApplicationSession::RegisterDispatcher(const OrvexRuntimeDispatcher& record)
+RuntimeResult ApplicationSession::RegisterDispatcher(const HostDispatcher& record)
 {
-    if (record.size != sizeof(OrvexRuntimeDispatcher) || record.callback == nullptr)
+    if (record.callback == nullptr)
     {
-        return FailureStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
-                             L"Dispatcher registration did not match the C0 ABI contract.");
+        return Failure(RuntimeCode::InvalidArgument, L"Dispatcher registration did not match the C0 ABI contract.");
     }
     {
         std::lock_guard lock(lifecycleMutex);
         if (destroying)
         {
-            return FailureStatus(ORVEX_RUNTIME_STATUS_CLOSING, L"Runtime is shutting down.");
+            return Failure(RuntimeCode::Closing, L"Runtime is shutting down.");
         }
-        std::memcpy(&dispatcher, &record, sizeof(OrvexRuntimeDispatcher));
+        dispatcher = record;
         dispatcherRegistered = true;
     }
-    RaiseEvent(ORVEX_RUNTIME_EVENT_DISPATCHER_REGISTERED, nullptr, 0);
-    return OkStatus();
+    RaiseEvent(HostEvents::DispatcherRegistered, nullptr, 0);
+    return RuntimeOk();
 }
 
-OrvexRuntimeStatus
-ApplicationSession::RegisterExternalCommandExecutor(const OrvexRuntimeExternalCommandExecutorRegistration& registration)
+RuntimeResult ApplicationSession::RegisterExternalCommandExecutor(const ExternalCommandExecutor& registration)
 {
-    if (registration.size != sizeof(OrvexRuntimeExternalCommandExecutorRegistration))
-    {
-        return FailureStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Trigger service could not be connected.");
-    }
     std::lock_guard lock(lifecycleMutex);
     if (destroying)
     {
-        return FailureStatus(ORVEX_RUNTIME_STATUS_CLOSING, UiMessage(L"native.581cd6d0165ecaba"));
+        return Failure(RuntimeCode::Closing, UiMessage(L"native.581cd6d0165ecaba"));
     }
-    executorCallback = registration.callback;
-    executorContext = registration.callback != nullptr ? registration.context : nullptr;
-    return OkStatus();
+    executor.callback = registration.callback;
+    executor.context = registration.callback != nullptr ? registration.context : nullptr;
+    return RuntimeOk();
 }
 
 ApplicationSession::ExternalCommandExecutor ApplicationSession::CopyExternalCommandExecutor() const
 {
     std::lock_guard lock(lifecycleMutex);
-    return {executorCallback, executorContext};
+    return executor;
 }
 
 void ApplicationSession::RaiseEvent(std::uint32_t event, const void* payload, std::uint32_t payloadSize) noexcept
 {
-    OrvexRuntimeDispatcherCallback callback = nullptr;
+    HostEventCallback callback = nullptr;
     void* context = nullptr;
     try
     {
@@ -138,19 +129,19 @@ void ApplicationSession::RaiseEvent(std::uint32_t event, const void* payload, st
     }
 }
 
-OrvexRuntimeStatus ApplicationSession::CancelStartup()
+RuntimeResult ApplicationSession::CancelStartup()
 {
     {
         std::lock_guard lock(lifecycleMutex);
         if (destroying)
         {
-            return FailureStatus(ORVEX_RUNTIME_STATUS_CLOSING, L"Runtime is shutting down.");
+            return Failure(RuntimeCode::Closing, L"Runtime is shutting down.");
         }
         startupCancelled = true;
     }
-    RaiseEvent(ORVEX_RUNTIME_EVENT_STARTUP_CANCELLED, nullptr, 0);
+    RaiseEvent(HostEvents::StartupCancelled, nullptr, 0);
     lifecycleChanged.notify_all();
-    return OkStatus();
+    return RuntimeOk();
 }
 
 bool ApplicationSession::HasActiveOrTransitioningOutputs() const
@@ -161,23 +152,23 @@ bool ApplicationSession::HasActiveOrTransitioningOutputs() const
     return false;
 }
 
-OrvexRuntimeStatus ApplicationSession::PrepareApplicationRestart()
+RuntimeResult ApplicationSession::PrepareApplicationRestart()
 {
     std::lock_guard editLock(workspaceEditMutex);
     {
         std::lock_guard outputLock(outputMutex);
         if (HasActiveOrTransitioningOutputs())
         {
-            return FailureStatus(ORVEX_RUNTIME_STATUS_TIMED_OUT, UiMessage(L"settings.restart.prepare_busy"));
+            return Failure(RuntimeCode::TimedOut, UiMessage(L"settings.restart.prepare_busy"));
         }
         std::lock_guard lock(lifecycleMutex);
         if (destroying)
         {
-            return FailureStatus(ORVEX_RUNTIME_STATUS_CLOSING, UiMessage(L"native.a91734d166c014e9"));
+            return Failure(RuntimeCode::Closing, UiMessage(L"native.a91734d166c014e9"));
         }
         if (restartPrepared)
         {
-            return FailureStatus(ORVEX_RUNTIME_STATUS_CONFLICT, UiMessage(L"native.fb17abae3d05cb34"));
+            return Failure(RuntimeCode::Conflict, UiMessage(L"native.fb17abae3d05cb34"));
         }
         restartPrepared = true;
     }
@@ -203,15 +194,14 @@ OrvexRuntimeStatus ApplicationSession::PrepareApplicationRestart()
         if (executable.empty() || !executable.has_parent_path())
         {
             withdraw();
-            return FailureStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.bd7db6cce0fb45d7"),
-                                 ORVEX_RUNTIME_CATEGORY_LIFECYCLE);
+            return Failure(RuntimeCode::InvalidArgument, UiMessage(L"native.bd7db6cce0fb45d7"),
+                           ErrorCategory::Lifecycle);
         }
         std::error_code error;
         if (!std::filesystem::is_regular_file(executable, error) || error)
         {
             withdraw();
-            return FailureStatus(ORVEX_RUNTIME_STATUS_NOT_FOUND, UiMessage(L"native.2f187f2b0130051b"),
-                                 ORVEX_RUNTIME_CATEGORY_LIFECYCLE);
+            return Failure(RuntimeCode::NotFound, UiMessage(L"native.2f187f2b0130051b"), ErrorCategory::Lifecycle);
         }
 
         Platform::Process::RestartLaunchRequest request;
@@ -222,17 +212,16 @@ OrvexRuntimeStatus ApplicationSession::PrepareApplicationRestart()
             Platform::Process::LaunchRestartAfterCurrentProcessExit(request);
         if (launched.status == Platform::Process::RestartLaunchStatus::Launched)
         {
-            return OkStatus();
+            return RuntimeOk();
         }
         withdraw();
         if (launched.status == Platform::Process::RestartLaunchStatus::InvalidRequest)
         {
-            return FailureStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
-                                 L"Orvex could not restart with the current startup options.",
-                                 ORVEX_RUNTIME_CATEGORY_LIFECYCLE);
+            return Failure(RuntimeCode::InvalidArgument, L"Orvex could not restart with the current startup options.",
+                           ErrorCategory::Lifecycle);
         }
-        return FailureStatus(ORVEX_RUNTIME_STATUS_FAILED, L"Orvex could not start the replacement application.",
-                             ORVEX_RUNTIME_CATEGORY_LIFECYCLE, ORVEX_RUNTIME_RECOVERABILITY_RETRY_LATER);
+        return Failure(RuntimeCode::Failed, L"Orvex could not start the replacement application.",
+                       ErrorCategory::Lifecycle, ErrorRecoverability::RetryLater);
     }
     catch (...)
     {
@@ -247,12 +236,12 @@ bool ApplicationSession::IsApplicationRestartPrepared() const
     return destroying || restartPrepared;
 }
 
-OrvexRuntimeStatus ApplicationSession::WaitForRestartParent(const std::vector<std::wstring>& commandLine,
-                                                            std::uint32_t timeoutMilliseconds)
+RuntimeResult ApplicationSession::WaitForRestartParent(const std::vector<std::wstring>& commandLine,
+                                                       std::uint32_t timeoutMilliseconds)
 {
-    if (timeoutMilliseconds < 1 || timeoutMilliseconds > ORVEX_RUNTIME_RESTART_WAIT_MAXIMUM_MILLISECONDS)
+    if (timeoutMilliseconds < 1 || timeoutMilliseconds > RestartWaitMaximumMilliseconds)
     {
-        return FailureStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.ec8362eefe1fd0c9"));
+        return Failure(RuntimeCode::InvalidArgument, UiMessage(L"native.ec8362eefe1fd0c9"));
     }
     const Platform::Process::RestartParentWaitResult waited =
         Platform::Process::WaitForRestartParent(commandLine, timeoutMilliseconds);
@@ -260,17 +249,17 @@ OrvexRuntimeStatus ApplicationSession::WaitForRestartParent(const std::vector<st
     {
     case Platform::Process::RestartParentWaitStatus::NoRestartParent:
     case Platform::Process::RestartParentWaitStatus::ParentExited:
-        return OkStatus();
+        return RuntimeOk();
     case Platform::Process::RestartParentWaitStatus::InvalidRequest:
-        return FailureStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.890a0214281e3740"));
+        return Failure(RuntimeCode::InvalidArgument, UiMessage(L"native.890a0214281e3740"));
     case Platform::Process::RestartParentWaitStatus::TimedOut:
-        return FailureStatus(ORVEX_RUNTIME_STATUS_TIMED_OUT, UiMessage(L"native.5c13ae37cc6ac6ba"),
-                             ORVEX_RUNTIME_CATEGORY_LIFECYCLE, ORVEX_RUNTIME_RECOVERABILITY_RETRY_LATER);
+        return Failure(RuntimeCode::TimedOut, UiMessage(L"native.5c13ae37cc6ac6ba"), ErrorCategory::Lifecycle,
+                       ErrorRecoverability::RetryLater);
     case Platform::Process::RestartParentWaitStatus::Failed:
         break;
     }
-    return FailureStatus(ORVEX_RUNTIME_STATUS_FAILED, UiMessage(L"native.a047e9e297b4512a"),
-                         ORVEX_RUNTIME_CATEGORY_LIFECYCLE, ORVEX_RUNTIME_RECOVERABILITY_RETRY_LATER);
+    return Failure(RuntimeCode::Failed, UiMessage(L"native.a047e9e297b4512a"), ErrorCategory::Lifecycle,
+                   ErrorRecoverability::RetryLater);
 }
 
 } // namespace Orvex::Native::Runtime

@@ -68,7 +68,7 @@ void ApplicationSession::BeginDestroy()
         }
         destroying = true;
         dispatcherRegistered = false;
-        std::memset(&dispatcher, 0, sizeof(dispatcher));
+        dispatcher = HostDispatcher{};
     }
     lifecycleChanged.notify_all();
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +43,30 @@ DirectRenderSettings Component(LayoutPresetOptionKind kind, std::wstring details
 std::wstring KeyOf(const CoreResult& result)
 {
     return result.Succeeded() ? L"ok" : result.messageKey;
+}
+
+// Runs `work` on a thread with a small stack, as worker threads of hosts often have.
+void RunOnStackOf(std::size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    const auto body = [](void* argument) -> void*
+    {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_attr_destroy(&attributes);
+    pthread_join(thread, nullptr);
+}
+
+// `text` with `filler` repeated at `at` until it is `length` characters long.
+std::wstring PaddedTo(std::wstring text, std::size_t at, wchar_t filler, std::size_t length = 16384)
+{
+    text.insert(at, length - text.size(), filler);
+    return text;
 }
 
 TEST(DirectRenderForComponentPresetTest, GivesExactlyOneSection)
@@ -299,6 +325,56 @@ TEST(ValidateRenderColorCapabilitiesTest, NeedsTheCalibrationAtTheEnd)
         L"ok");
     EXPECT_EQ(KeyOf(ValidateRenderColorCapabilities(L"sdrWhiteNits=300; hdr=off; hdrPeakNits=999.")),
               L"native.RenderSettings.BrightnessUnsupported");
+}
+
+TEST(ValidateDirectRenderSettingsTest, TheLongestTextsAreCheckedOnASmallStack)
+{
+    const std::wstring codec(kCodec);
+    const std::wstring color(kColor);
+    DirectRenderSettings longest = Video(PaddedTo(kVideo1080p30, 14, L'0'));
+    longest.sections = kDirectRenderAllSections;
+    longest.audio_details = PaddedTo(kAudio, std::wstring_view(kAudio).find(L"160"), L'0');
+    longest.codec_details = PaddedTo(codec, codec.find(L"h264"), L' ');
+    longest.color_details = color;
+    longest.resize_details = L"Output resize policy: Stretch, Bicubic scaling, padding #FF00AA00.";
+    ASSERT_EQ(longest.video_details.size(), 16384u);
+
+    using K = LayoutPresetOptionKind;
+    struct Case
+    {
+        DirectRenderSettings settings;
+        const wchar_t* key;
+    };
+    const Case cases[] = {
+        {longest, L"ok"},
+        {Video(PaddedTo(kVideo1080p30, 21, L'0')), L"ok"}, // "1080" after the run of zeros
+        {Video(PaddedTo(kVideo1080p30, 14, L'1')), L"native.RenderSettings.VideoInvalid"},
+        {Component(K::CodecProfile, PaddedTo(codec, codec.find(L"aac"), L' ')), L"ok"},
+        {Component(K::CodecProfile, PaddedTo(codec, codec.find(L"Preset"), L'\t')), L"ok"},
+        {Component(K::CodecProfile, PaddedTo(codec, codec.find(L"'',"), L'\'', 16383) + L"'"),
+         L"native.RenderSettings.CodecInvalid"},
+        {Component(K::CodecProfile, PaddedTo(codec, codec.find(L"'',") + 1, L'x')),
+         L"native.RenderSettings.ExtraArgumentsUnsupported"},
+        {Component(K::CodecProfile, PaddedTo(codec, codec.find(L" video,"), L'x')),
+         L"native.RenderSettings.CodecUnsupported"},
+        {Component(K::CodecProfile, PaddedTo(codec, codec.find(L"default"), L'd')),
+         L"native.RenderSettings.CodecUnsupported"},
+        {Component(K::CodecProfile, std::wstring(16384, L' ')), L"native.RenderSettings.CodecInvalid"},
+        {Component(K::VideoColorProfile, PaddedTo(color, color.find(L"300"), L'0')),
+         L"native.RenderSettings.BrightnessUnsupported"},
+        {Component(K::VideoColorProfile, PaddedTo(color, color.find(L"1000"), L'9')),
+         L"native.RenderSettings.ColorInvalid"},
+        {Component(K::ResizePolicy, PaddedTo(kResize, 43, L'.')), L"native.RenderSettings.ResizeInvalid"},
+    };
+    RunOnStackOf(256 * 1024,
+                 [&]
+                 {
+                     for (const Case& item : cases)
+                     {
+                         EXPECT_EQ(KeyOf(ValidateDirectRenderSettings(item.settings)), item.key);
+                     }
+                     EXPECT_TRUE(ValidateRenderColorCapabilities(PaddedTo(color, 0, L'x')).Succeeded());
+                 });
 }
 
 TEST(SeedRenderProfileCatalogTest, HoldsTheActiveLayoutProfileAndOnePerPreset)

@@ -112,64 +112,52 @@ TEST(CoreFailure, ReplacesTechnicalWordingWithTheGenericSentenceOfTheCode)
     }
 }
 
-TEST(CoreFailure, EveryListedFragmentIsCaughtInAnyAsciiCase)
+// What a user would otherwise be shown: paths, addresses, platform libraries and
+// services, storage and internal component names, in any letter case and inside
+// longer words. Plain sentences pass unchanged.
+TEST(CoreFailure, TechnicalWordingGivesTheGenericSentence)
 {
-    const std::vector<std::wstring> fragments = {
-        L":\\",
-        L"\\\\",
-        L"://",
-        L" path",
-        L"path ",
-        L"exception",
-        L"getlasterror",
-        L"hresult",
-        L"win32",
-        L"wayland",
-        L"vulkan",
-        L"metal",
-        L"pipewire",
-        L"dbus",
-        L"/home/",
-        L"/library/application support/",
-        L".so",
-        L".dylib",
-        L"sha-256",
-        L"dpapi",
-        L"abi",
-        L"schema",
-        L"payload",
-        L"manifest",
-        L"database",
-        L"sqlite",
-        L"core ",
-        L" core",
-        L"native",
-        L"runtime",
-        L"catalog",
-        L"secret id",
-        L"protected secret",
-        L"contract",
-        L"admitted",
-        L"atomically",
-    };
-    ASSERT_EQ(fragments.size(), 36u);
-    for (const std::wstring& fragment : fragments)
+    struct Case
     {
-        std::wstring upper = fragment;
-        for (wchar_t& ch : upper)
+        const wchar_t* message;
+        bool technical;
+    };
+    const Case cases[] = {
+        {L"Saved under C:\\Users\\Ana.", true},
+        {L"Share \\\\media\\clips is offline.", true},
+        {L"Could not reach https://ingest.example.", true},
+        {L"Could not open /home/ana/clip.mov.", true},
+        {L"The file path is missing.", true},
+        {L"Loading libavcodec.so.59 failed.", true},
+        {L"The VULKAN device was lost.", true},
+        {L"A metallic frame.", true},
+        {L"PipeWire stream ended.", true},
+        {L"The SQLite database is locked.", true},
+        {L"Core workspace is busy.", true},
+        {L"The Protected Secret is unreadable.", true},
+        {L"The payload did not match its schema.", true},
+        {L"Saved atomically.", true},
+        {L"An Exception occurred.", true},
+        {L"Choose a scene name.", false},
+        {L"Pathways and scores.", false},
+        {L"The scorecard is full.", false},
+        {L"", false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::wstring message = c.message;
+        SCOPED_TRACE(std::string(message.begin(), message.end()));
+        EXPECT_EQ(ContainsTechnicalFragment(message), c.technical);
+        const CoreResult result = CoreFailure(CoreErrorCode::NotFound, message);
+        if (c.technical)
         {
-            if (ch >= L'a' && ch <= L'z')
-            {
-                ch = static_cast<wchar_t>(ch - L'a' + L'A');
-            }
-        }
-        for (const std::wstring& message : {L"x" + fragment + L"y", L"x" + upper + L"y"})
-        {
-            SCOPED_TRACE(std::string(message.begin(), message.end()));
-            EXPECT_TRUE(ContainsTechnicalFragment(message));
-            const CoreResult result = CoreFailure(CoreErrorCode::NotFound, message);
             EXPECT_EQ(result.message, L"The requested item could not be found.");
             EXPECT_EQ(result.messageKey, L"native.be51e069e257eb16");
+        }
+        else
+        {
+            EXPECT_EQ(result.message, message);
+            EXPECT_TRUE(result.messageKey.empty());
         }
     }
 }

@@ -99,6 +99,7 @@ TEST(HexLower, WritesTwoLowerCaseDigitsPerByte)
     EXPECT_EQ(HexLower({}), L"");
     const std::vector<std::byte> bytes = {std::byte{0x00}, std::byte{0x0A}, std::byte{0xF0}, std::byte{0xFF}};
     EXPECT_EQ(HexLower(bytes), L"000af0ff");
+    EXPECT_EQ(HexUpper(bytes), L"000AF0FF");
 }
 
 TEST(TextConversions, AreStrictAndEmptyOnFailure)

@@ -64,6 +64,32 @@ TEST(JsonReader, ScalarsKeepIntegersApartFromNumbers)
     EXPECT_EQ(ParseOk("\t\r\nnull\n").Type(), 0);
 }
 
+TEST(JsonReader, LongNumberTextsAreReadAtAnyLength)
+{
+    // NaN stands for a refused text (kept short: the texts are thousands of bytes).
+    const auto number = [](const std::string& text)
+    {
+        JsonValue value;
+        std::wstring error;
+        return ParseJson(text, value, error, kLimit) && value.Number() != nullptr ? *value.Number() : std::nan("");
+    };
+    const std::string zeros4200(4200, '0');
+    const std::string zeros5000(5000, '0');
+    // Below the double range, however long the text: zero or subnormal.
+    EXPECT_EQ(number("0." + zeros4200 + "1"), 0.0);
+    EXPECT_EQ(number("1" + zeros5000 + "e-6000"), 0.0);
+    EXPECT_TRUE(std::signbit(number("-0." + zeros4200 + "1")));
+    EXPECT_EQ(number("4.9" + zeros5000 + "e-324"), 4.9e-324);
+    EXPECT_EQ(number("0." + std::string(323, '0') + "49" + zeros5000), 4.9e-324);
+    // In range and long: the nearest double.
+    EXPECT_EQ(number("1" + zeros5000 + "e-5000"), 1.0);
+    EXPECT_EQ(number("0." + zeros4200 + "25e4201"), 2.5);
+    // Above it, however long: refused at the end of the number.
+    EXPECT_EQ(ParseError("1" + zeros5000 + "e-4000"),
+              L"JSON number is outside the supported numeric range. Offset 5007.");
+    EXPECT_EQ(ParseError("-1" + zeros5000 + ".5"), L"JSON number is outside the supported numeric range. Offset 5004.");
+}
+
 TEST(JsonReader, NumbersIgnoreTheProcessLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);

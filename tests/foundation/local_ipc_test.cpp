@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -86,6 +90,28 @@ int WaitExit(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A bare socket connected to the service that never sends its connect request.
+int ConnectSilently(const std::wstring& serviceName)
+{
+    const std::string name = Narrow(serviceName);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket >= 0 && connect(socket, reinterpret_cast<sockaddr*>(&address), length) != 0)
+    {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+std::int64_t MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 TEST(LocalIpc, ListenerNamesCarryThePrefixAndRandomHex)
@@ -137,6 +163,97 @@ TEST(LocalIpc, ConnectKeepsLookingUntilTheTimeRunsOut)
     EXPECT_FALSE(result.succeeded);
     EXPECT_TRUE(result.timedOut);
     EXPECT_EQ(handle, InvalidLocalIpcHandle);
+}
+
+TEST(LocalIpc, ConnectToAListenerWithAFullBacklogRunsOutOfTime)
+{
+    LocalIpcListener listener;
+    ASSERT_TRUE(CreateLocalIpcListener(L"", listener).succeeded);
+    // Nobody accepts: connections queue until the backlog is full, and the next
+    // connect must end with the time-out instead of blocking.
+    std::promise<std::vector<OperationResult>> done;
+    auto results = done.get_future();
+    std::vector<LocalIpcConnectionHandle> handles(64, InvalidLocalIpcHandle);
+    std::thread connector(
+        [&]
+        {
+            std::vector<OperationResult> seen;
+            for (auto& handle : handles)
+            {
+                seen.push_back(ConnectLocalIpc(listener.serviceName, 100, handle));
+                if (!seen.back().succeeded)
+                {
+                    break;
+                }
+            }
+            done.set_value(std::move(seen));
+        });
+    if (results.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    {
+        // Closing the listener wakes a connect blocked on it.
+        CloseLocalIpcListener(listener);
+        connector.join();
+        FAIL() << "a connect blocked on the full backlog";
+    }
+    connector.join();
+    const auto seen = results.get();
+    ASSERT_GT(seen.size(), 1u);
+    ASSERT_LT(seen.size(), handles.size());
+    EXPECT_FALSE(seen.back().succeeded);
+    EXPECT_TRUE(seen.back().timedOut);
+    EXPECT_EQ(seen.back().nativeError, static_cast<std::uint32_t>(ETIMEDOUT));
+    EXPECT_EQ(handles[seen.size() - 1], InvalidLocalIpcHandle);
+
+    // The queued connections are intact: the first one completes its handshake.
+    LocalIpcConnectionHandle server = InvalidLocalIpcHandle;
+    ASSERT_TRUE(AcceptLocalIpcConnection(listener, 2000, server).succeeded);
+    ASSERT_TRUE(SendLocalIpc(handles[0], Bytes("first")).succeeded);
+    std::uint8_t buffer[8];
+    const auto got = ReceiveLocalIpc(server, buffer);
+    ASSERT_TRUE(got.succeeded);
+    EXPECT_EQ(std::string_view(reinterpret_cast<char*>(buffer), got.transferredBytes), "first");
+    CloseLocalIpcConnection(server);
+    for (auto& handle : handles)
+    {
+        CloseLocalIpcConnection(handle);
+    }
+    CloseLocalIpcListener(listener);
+}
+
+TEST(LocalIpc, AcceptHonoursItsTimeOutWhileAPeerSendsNothing)
+{
+    LocalIpcListener listener;
+    ASSERT_TRUE(CreateLocalIpcListener(L"", listener).succeeded);
+    const int silent = ConnectSilently(listener.serviceName);
+    ASSERT_GE(silent, 0);
+
+    // The handshake allowance of 2 s must not stretch a short accept.
+    for (const std::int64_t timeout : {std::int64_t{0}, std::int64_t{100}})
+    {
+        LocalIpcConnectionHandle server = 42;
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = AcceptLocalIpcConnection(listener, timeout, server);
+        EXPECT_LT(MillisecondsSince(start), 1500) << timeout;
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_TRUE(result.timedOut);
+        EXPECT_EQ(result.nativeError, static_cast<std::uint32_t>(ETIMEDOUT));
+        EXPECT_EQ(server, InvalidLocalIpcHandle);
+    }
+
+    // A real peer behind the silent one is still taken in.
+    LocalIpcConnectionHandle client = InvalidLocalIpcHandle;
+    ASSERT_TRUE(ConnectLocalIpc(listener.serviceName, 2000, client).succeeded);
+    LocalIpcConnectionHandle server = InvalidLocalIpcHandle;
+    ASSERT_TRUE(AcceptLocalIpcConnection(listener, 2000, server).succeeded);
+    ASSERT_TRUE(SendLocalIpc(client, Bytes("real")).succeeded);
+    std::uint8_t buffer[8];
+    const auto got = ReceiveLocalIpc(server, buffer);
+    ASSERT_TRUE(got.succeeded);
+    EXPECT_EQ(std::string_view(reinterpret_cast<char*>(buffer), got.transferredBytes), "real");
+    close(silent);
+    CloseLocalIpcConnection(server);
+    CloseLocalIpcConnection(client);
+    CloseLocalIpcListener(listener);
 }
 
 TEST(LocalIpc, TheLongestTimeOutsWaitInsteadOfRunningOutAtOnce)

@@ -1,4 +1,5 @@
 #include "foundation/core/SettingValue.h"
+#include "tests/support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -169,23 +170,14 @@ class GermanLocale : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        saved_ = current != nullptr ? current : "C";
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        if (!locale_.Active())
         {
             GTEST_SKIP() << "de_DE.UTF-8 is not installed";
         }
-        savedGlobal_ = std::locale::global(std::locale("de_DE.UTF-8"));
-    }
-    void TearDown() override
-    {
-        std::locale::global(savedGlobal_);
-        std::setlocale(LC_ALL, saved_.c_str());
     }
 
 private:
-    std::string saved_;
-    std::locale savedGlobal_;
+    Orvex::Tests::ScopedLocale locale_{Orvex::Tests::kGermanLocale};
 };
 
 TEST_F(GermanLocale, ScalarTextIgnoresTheProcessLocale)

@@ -1,3 +1,4 @@
+#include "foundation/shortcuts/ShortcutBindings.h"
 #include "foundation/shortcuts/ShortcutRules.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,54 @@ TEST(ShortcutMatching, RemapRefusesMappedIdsThatAreNotText)
     catch (const std::invalid_argument& error)
     {
         EXPECT_STREQ(error.what(), "Transition sound target could not be copied.");
+    }
+}
+
+TEST(ShortcutMatching, RemapRefusesAResultTheDocumentReaderWouldRefuse)
+{
+    // Numbers come back with 17 significant digits, ids come back as long as the map
+    // makes them: either can push readable parameters past the reader's limit of
+    // 65,536 characters. Such a remap fails before anything is written.
+    const auto padded = [](std::size_t length) { return std::wstring(length, L'x'); };
+    struct Case
+    {
+        std::wstring parameters;
+        IdMap map;
+        bool copied;
+    };
+    const Case cases[] = {
+        // {"n":0.10000000000000001,"s":"x..."} is 32 characters plus the padding.
+        {LR"({"n":0.1,"s":")" + padded(65504) + LR"("})", {}, true},
+        {LR"({"n":0.1,"s":")" + padded(65505) + LR"("})", {}, false},
+        {LR"({"sceneId":"a"})", {{L"a", padded(65522)}}, true},
+        {LR"({"sceneId":"a"})", {{L"a", padded(65523)}}, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.parameters.size());
+        ShortcutBindingRecord binding = WithParameters(entry.parameters);
+        std::vector<ShortcutBindingRecord> read;
+        ASSERT_TRUE(ParseShortcutBindings(SerializeShortcutBindings({binding}), read).Succeeded());
+        if (entry.copied)
+        {
+            RemapShortcutReferences(binding, entry.map, ShortcutReferenceServices{});
+            EXPECT_EQ(binding.commandParameters.size(), 65536u);
+        }
+        else
+        {
+            try
+            {
+                RemapShortcutReferences(binding, entry.map, ShortcutReferenceServices{});
+                ADD_FAILURE() << "no exception";
+            }
+            catch (const std::invalid_argument& error)
+            {
+                EXPECT_STREQ(error.what(), "Shortcut values could not be copied.");
+            }
+            EXPECT_TRUE(binding.commandParameters == entry.parameters) << "the parameters changed";
+        }
+        // Whatever the remap left is readable again.
+        EXPECT_TRUE(ParseShortcutBindings(SerializeShortcutBindings({binding}), read).Succeeded());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/format/TextFormatting.h"
 #include "foundation/format/TextFormattingDetail.h"
 #include "foundation/format/UppercaseTables.h"
+#include "tests/support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -352,9 +353,8 @@ TEST(DateTimeText, StandardFormatsAndZones)
 
 TEST(DateTimeText, IgnoresTheProcessLocale)
 {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+    const Orvex::Tests::ScopedLocale german(Orvex::Tests::kGermanLocale);
+    if (!german.Active())
     {
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     }
@@ -365,7 +365,6 @@ TEST(DateTimeText, IgnoresTheProcessLocale)
     EXPECT_EQ(Uppercase(L"\u00E4"), L"\u00C4");
     RenderTextMode mode{};
     EXPECT_FALSE(TryParseRenderTextMode(L"\u00A0TEXT\u00A0x", mode));
-    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(FormattingPieces, TrimAndAppendInteger)

@@ -42,7 +42,7 @@ bool IsAllZeroExceptSize(const void* record, std::size_t size, std::uint32_t exp
 
 TEST(RuntimeStatus, SuccessIgnoresSeverityAndRecoverabilityAndCarriesTheProductWord)
 {
-    OrvexRuntimeStatus status = MakeStatus(0, L"", L"detail", 17, DeriveCategory, 4, 5);
+    OrvexRuntimeStatus status = MakeStatus(0, L"", L"detail", 17, DeriveStatusCategory, 4, 5);
     EXPECT_EQ(status.size, 184u);
     EXPECT_EQ(status.code, 0u);
     EXPECT_EQ(status.category, 0u);
@@ -126,7 +126,8 @@ TEST(RuntimeStatus, TheFirstStatusOfAProcessCarriesCorrelationOne)
 
 TEST(RuntimeStatus, ComponentAndOperationPassTheTextRule)
 {
-    OrvexRuntimeStatus status = MakeStatus(8, L"Failed.", {}, 0, DeriveCategory, 3, 2, L"Runtime registry", L"Save");
+    OrvexRuntimeStatus status =
+        MakeStatus(8, L"Failed.", {}, 0, DeriveStatusCategory, 3, 2, L"Runtime registry", L"Save");
     EXPECT_EQ(Text(status.component), u"Request could not be completed.");
     EXPECT_EQ(Text(status.operation), u"Save");
     DisposeRuntimeStatus(status);
@@ -134,7 +135,7 @@ TEST(RuntimeStatus, ComponentAndOperationPassTheTextRule)
 
 TEST(RuntimeStatus, DisposeLeavesOnlyTheSizeAndIsHarmlessTwice)
 {
-    OrvexRuntimeStatus status = MakeStatus(4, L"Not there.", {}, 0, DeriveCategory, 3, 2, L"Files", L"Open");
+    OrvexRuntimeStatus status = MakeStatus(4, L"Not there.", {}, 0, DeriveStatusCategory, 3, 2, L"Files", L"Open");
     DisposeRuntimeStatus(status);
     EXPECT_TRUE(IsAllZeroExceptSize(&status, sizeof(status), 184));
     DisposeRuntimeStatus(status);
@@ -144,8 +145,9 @@ TEST(RuntimeStatus, DisposeLeavesOnlyTheSizeAndIsHarmlessTwice)
 TEST(RuntimeStatus, InvalidMessageTextThrowsWithoutLeaking)
 {
     EXPECT_THROW(MakeStatus(8, std::wstring(1, static_cast<wchar_t>(0xD800))), std::invalid_argument);
-    EXPECT_THROW(MakeStatus(8, L"Fine.", {}, 0, DeriveCategory, 3, 2, L"Area", std::wstring(1, wchar_t(0x110000))),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        MakeStatus(8, L"Fine.", {}, 0, DeriveStatusCategory, 3, 2, L"Area", std::wstring(1, wchar_t(0x110000))),
+        std::invalid_argument);
 }
 
 TEST(UserVisibleText, ReplacesTechnicalWording)

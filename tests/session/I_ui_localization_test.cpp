@@ -1,4 +1,4 @@
-#include "runtime/abi/UiLocalization.h"
+#include "runtime/session/UiLocalization.h"
 
 #include "foundation/core/CoreResult.h"
 #include "foundation/localization/LocalizationCatalog.h"

@@ -1,8 +1,8 @@
 // The runtime handle registry's internals: reservations, leases that count as
 // runtime calls, operations, the destroy thread and what a drain waits for.
 
-#include "runtime/abi/RuntimeHandleRegistry.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/RuntimeHandleRegistry.h"
 #include "tests/session/support/session_test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@ using namespace OrvexSessionTest;
 namespace
 {
 
-std::uint32_t Code(OrvexRuntimeStatus status)
+std::uint32_t Code(const RuntimeResult& result)
 {
-    return Take(status).code;
+    return static_cast<std::uint32_t>(result.code);
 }
 
 std::shared_ptr<ApplicationSession> NewSession(ApplicationSessionTables tables = {})
@@ -27,16 +27,16 @@ std::shared_ptr<ApplicationSession> NewSession(ApplicationSessionTables tables =
 }
 
 // Registers a session as the live runtime.
-OrvexRuntimeHandle Register(const std::shared_ptr<ApplicationSession>& session)
+RuntimeHandle Register(const std::shared_ptr<ApplicationSession>& session)
 {
     std::uint64_t token = 0;
     EXPECT_EQ(Code(ReserveRuntimeCreation(token)), ORVEX_RUNTIME_STATUS_SUCCESS);
-    OrvexRuntimeHandle handle{};
+    RuntimeHandle handle{};
     EXPECT_EQ(Code(CreateRuntimeHandle(session, handle, token)), ORVEX_RUNTIME_STATUS_SUCCESS);
     return handle;
 }
 
-void DestroyAndDrain(OrvexRuntimeHandle& handle)
+void DestroyAndDrain(RuntimeHandle& handle)
 {
     EXPECT_EQ(Code(DestroyRuntimeHandle(handle)), ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_EQ(Code(DrainRetiringRuntime(DrainWithoutLimit)), ORVEX_RUNTIME_STATUS_SUCCESS);
@@ -54,7 +54,7 @@ TEST(SessionRegistry, ReservationsAdmitOneCreationAtATime)
     EXPECT_EQ(second, 0u);
 
     // A stale or missing token registers nothing.
-    OrvexRuntimeHandle handle{};
+    RuntimeHandle handle{};
     EXPECT_EQ(Code(CreateRuntimeHandle(NewSession(), handle, 0)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(Code(CreateRuntimeHandle(nullptr, handle, first)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(Code(CreateRuntimeHandle(NewSession(), handle, first + 1)), ORVEX_RUNTIME_STATUS_CLOSING);
@@ -71,22 +71,22 @@ TEST(SessionRegistry, ReservationsAdmitOneCreationAtATime)
 TEST(SessionRegistry, OperationsDrawIdsFromTheRuntimeSequenceAndNeedTheLiveSession)
 {
     auto session = NewSession();
-    OrvexRuntimeHandle runtime = Register(session);
-    OrvexRuntimeHandle operation{};
+    RuntimeHandle runtime = Register(session);
+    RuntimeHandle operation{};
     ASSERT_EQ(Code(CreateOperationHandle(session, operation)), ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_EQ(operation.id, runtime.id + 1);
     EXPECT_EQ(operation.generation, 1u);
-    EXPECT_EQ(operation.kind, ORVEX_RUNTIME_HANDLE_KIND_OPERATION);
+    EXPECT_EQ(operation.kind, RuntimeHandleKind::Operation);
     EXPECT_EQ(session->QueryQuiescence().openOperations, 1u);
 
-    OrvexRuntimeHandle foreign{};
+    RuntimeHandle foreign{};
     EXPECT_EQ(Code(CreateOperationHandle(NewSession(), foreign)), ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_EQ(Code(CreateOperationHandle(nullptr, foreign)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(foreign.id, 0u);
 
     // The handle's own kind is not what names an operation: its entry is.
-    OrvexRuntimeHandle relabelled = operation;
-    relabelled.kind = ORVEX_RUNTIME_HANDLE_KIND_RUNTIME;
+    RuntimeHandle relabelled = operation;
+    relabelled.kind = RuntimeHandleKind::Runtime;
     ASSERT_EQ(Code(CompleteOperationHandle(relabelled)), ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_EQ(relabelled.id, 0u);
     EXPECT_EQ(Code(CompleteOperationHandle(operation)), ORVEX_RUNTIME_STATUS_STALE_HANDLE);
@@ -101,13 +101,13 @@ TEST(SessionRegistry, DestructionWaitsForTheLastLease)
 {
     auto created = NewSession();
     const std::shared_ptr<SessionDestructionSignal> destroyed = created->DestructionSignal();
-    OrvexRuntimeHandle runtime = Register(created);
+    RuntimeHandle runtime = Register(created);
     created.reset();
 
     std::shared_ptr<ApplicationSession> lease;
     ASSERT_EQ(Code(ResolveRuntime(runtime, lease)), ORVEX_RUNTIME_STATUS_SUCCESS);
     std::shared_ptr<ApplicationSession> copy = lease;
-    const OrvexRuntimeHandle old = runtime;
+    const RuntimeHandle old = runtime;
     ASSERT_EQ(Code(DestroyRuntimeHandle(runtime)), ORVEX_RUNTIME_STATUS_CLOSING);
 
     std::shared_ptr<ApplicationSession> late;
@@ -136,7 +136,7 @@ TEST(SessionRegistry, ADrainAnswersSuccessOnlyOnceTheSessionIsDestroyed)
 
     auto kept = NewSession(std::move(tables));
     const std::shared_ptr<SessionDestructionSignal> destroyed = kept->DestructionSignal();
-    OrvexRuntimeHandle runtime = Register(kept);
+    RuntimeHandle runtime = Register(kept);
     ASSERT_EQ(Code(DestroyRuntimeHandle(runtime)), ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_EQ(Code(DrainRetiringRuntime(20)), ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_FALSE(destroyed->Signalled());
@@ -164,7 +164,7 @@ TEST(SessionRegistryDeathTest, AFailedDestructionBlocksNewRuntimesForTheRestOfTh
             failing.phase = ShutdownPhase::AfterDrain;
             failing.run = [](ApplicationSession&) { throw std::runtime_error("marks not saved"); };
             tables.shutdown.push_back(failing);
-            OrvexRuntimeHandle runtime = Register(NewSession(std::move(tables)));
+            RuntimeHandle runtime = Register(NewSession(std::move(tables)));
             int failures = 0;
             failures += Code(DestroyRuntimeHandle(runtime)) != ORVEX_RUNTIME_STATUS_CLOSING;
             const Outcome drained = Take(DrainRetiringRuntime(DrainWithoutLimit));
@@ -181,9 +181,9 @@ TEST(SessionRegistryDeathTest, AFailedDestructionBlocksNewRuntimesForTheRestOfTh
 TEST(SessionRegistry, UsageSignalsForHandlesThatNameNoRuntimeAreDropped)
 {
     auto session = NewSession();
-    OrvexRuntimeHandle runtime = Register(session);
-    for (const OrvexRuntimeHandle handle : {OrvexRuntimeHandle{}, OrvexRuntimeHandle{runtime.id, 2, 1, 0},
-                                            OrvexRuntimeHandle{runtime.id, 1, 4, 0}, runtime})
+    RuntimeHandle runtime = Register(session);
+    for (const RuntimeHandle handle : {RuntimeHandle{}, RuntimeHandle{runtime.id, 2, RuntimeHandleKind::Runtime},
+                                       RuntimeHandle{runtime.id, 1, RuntimeHandleKind::Operation}, runtime})
     {
         RecordRuntimeUsageSignal(handle, 1, 2, 3);
     }

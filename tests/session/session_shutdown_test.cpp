@@ -69,13 +69,9 @@ ApplicationSessionTables ShutdownTable(Journal& journal)
     return tables;
 }
 
-OrvexRuntimeDispatcher Dispatcher(void (*callback)(void*, std::uint32_t, const void*, std::uint32_t), void* context)
+HostDispatcher Dispatcher(HostEventCallback callback, void* context)
 {
-    OrvexRuntimeDispatcher record{};
-    record.size = sizeof(record);
-    record.callback = callback;
-    record.context = context;
-    return record;
+    return HostDispatcher{callback, context};
 }
 
 void CountEvents(void* context, std::uint32_t, const void*, std::uint32_t)
@@ -164,16 +160,14 @@ TEST(SessionShutdown, AClosingSessionRefusesNewWorkAndRaisesNothing)
 
     EXPECT_FALSE(session.TryBeginRuntimeCall());
     EXPECT_FALSE(session.TryBeginOperation());
-    session.RaiseEvent(ORVEX_RUNTIME_EVENT_COMMITTED_STATE_CHANGED, nullptr, 0);
+    session.RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
     EXPECT_EQ(events.load(), 1);
 
     const Outcome dispatcher = Take(session.RegisterDispatcher(Dispatcher(CountEvents, &events)));
     EXPECT_EQ(dispatcher.code, ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_EQ(dispatcher.message, L"Request could not be completed.");
     EXPECT_EQ(Take(session.CancelStartup()).code, ORVEX_RUNTIME_STATUS_CLOSING);
-    OrvexRuntimeExternalCommandExecutorRegistration executor{};
-    executor.size = sizeof(executor);
-    const Outcome executorOutcome = Take(session.RegisterExternalCommandExecutor(executor));
+    const Outcome executorOutcome = Take(session.RegisterExternalCommandExecutor({}));
     EXPECT_EQ(executorOutcome.code, ORVEX_RUNTIME_STATUS_CLOSING);
     EXPECT_EQ(executorOutcome.message, L"The application is closing.");
     const Outcome restart = Take(session.PrepareApplicationRestart());
@@ -237,7 +231,7 @@ void BlockInCallback(void* context, std::uint32_t event, const void*, std::uint3
 {
     auto* state = static_cast<BlockingCallback*>(context);
     ++state->calls;
-    if (event == ORVEX_RUNTIME_EVENT_COMMITTED_STATE_CHANGED)
+    if (event == HostEvents::CommittedStateChanged)
     {
         state->entered.Open();
         state->release.Wait();
@@ -253,7 +247,7 @@ TEST(SessionShutdown, ACallbackInFlightHoldsTheDrainAndNoLaterEventIsRaised)
     BlockingCallback state;
     ASSERT_EQ(Take(session.RegisterDispatcher(Dispatcher(BlockInCallback, &state))).code, ORVEX_RUNTIME_STATUS_SUCCESS);
 
-    std::thread raiser([&session] { session.RaiseEvent(ORVEX_RUNTIME_EVENT_COMMITTED_STATE_CHANGED, nullptr, 0); });
+    std::thread raiser([&session] { session.RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0); });
     ASSERT_TRUE(state.entered.Wait());
     EXPECT_EQ(session.QueryQuiescence().callbacksInFlight, 1u);
 
@@ -265,7 +259,7 @@ TEST(SessionShutdown, ACallbackInFlightHoldsTheDrainAndNoLaterEventIsRaised)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(session.IsDestroying());
-    session.RaiseEvent(ORVEX_RUNTIME_EVENT_COMMITTED_STATE_CHANGED, nullptr, 0);
+    session.RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
     EXPECT_EQ(state.calls.load(), 2);
     EXPECT_TRUE(journal.Entries().size() <= 2u);
 
@@ -281,19 +275,18 @@ TEST(SessionActivity, CountsNeverFallBelowZeroAndTheSwitcherCountsAgainstQuiesce
     ApplicationSession session({}, ApplicationSessionTables{});
     session.CompleteOperation();
     session.CompleteRuntimeCall();
-    OrvexRuntimeQuiescence record = session.QueryQuiescence();
-    EXPECT_EQ(record.size, sizeof(OrvexRuntimeQuiescence));
+    QuiescenceState record = session.QueryQuiescence();
     EXPECT_EQ(record.openOperations, 0u);
-    EXPECT_EQ(record.quiescent, 1u);
+    EXPECT_TRUE(record.quiescent);
 
     // Runtime calls in flight do not count.
     ASSERT_TRUE(session.TryBeginRuntimeCall());
-    EXPECT_EQ(session.QueryQuiescence().quiescent, 1u);
+    EXPECT_TRUE(session.QueryQuiescence().quiescent);
     session.CompleteRuntimeCall();
 
     session.SetAutoSwitcherRunning(true);
     record = session.QueryQuiescence();
-    EXPECT_EQ(record.quiescent, 0u);
+    EXPECT_FALSE(record.quiescent);
     EXPECT_EQ(record.openOperations, 0u);
     EXPECT_EQ(record.callbacksInFlight, 0u);
     EXPECT_FALSE(session.WaitForQuiescence(0));
@@ -315,8 +308,7 @@ TEST(SessionCallbacks, TheExecutorRegistrationStoresTheContextOnlyWithACallback)
 {
     ApplicationSession session({}, ApplicationSessionTables{});
     int context = 0;
-    OrvexRuntimeExternalCommandExecutorRegistration registration{};
-    registration.size = sizeof(registration);
+    ApplicationSession::ExternalCommandExecutor registration;
     registration.callback = [](void*, const OrvexRuntimeExternalCommandExecuteArgs*,
                                OrvexRuntimeExternalCommandExecuteResult*) {};
     registration.context = &context;
@@ -324,16 +316,7 @@ TEST(SessionCallbacks, TheExecutorRegistrationStoresTheContextOnlyWithACallback)
     EXPECT_EQ(session.CopyExternalCommandExecutor().callback, registration.callback);
     EXPECT_EQ(session.CopyExternalCommandExecutor().context, &context);
 
-    OrvexRuntimeExternalCommandExecutorRegistration wrongSize = registration;
-    wrongSize.size = 24;
-    wrongSize.callback = nullptr;
-    const Outcome refused = Take(session.RegisterExternalCommandExecutor(wrongSize));
-    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
-    EXPECT_EQ(refused.message, L"Trigger service could not be connected.");
-    EXPECT_EQ(session.CopyExternalCommandExecutor().context, &context);
-
-    OrvexRuntimeExternalCommandExecutorRegistration removal{};
-    removal.size = sizeof(removal);
+    ApplicationSession::ExternalCommandExecutor removal;
     removal.context = &context;
     ASSERT_EQ(Take(session.RegisterExternalCommandExecutor(removal)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_EQ(session.CopyExternalCommandExecutor().callback, nullptr);

@@ -1,5 +1,7 @@
 #include "foundation/localization/generator/CatalogSources.h"
 
+#include "foundation/text/Ascii.h"
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -126,11 +128,8 @@ bool ReadLanguages(const fs::path& root, std::vector<LanguageInfo>& languages, s
             AddError(errors, line.where, "the direction must be \"ltr\" or \"rtl\"");
             clean = false;
         }
-        std::string normalized = info.id;
-        for (char& ch : normalized)
-        {
-            ch = ch == '_' ? '-' : static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-        }
+        std::string normalized = Orvex::Native::Core::Text::AsciiLowered(info.id);
+        std::replace(normalized.begin(), normalized.end(), '_', '-');
         if (!seen.insert(normalized).second)
         {
             AddError(errors, line.where, "language \"" + info.id + "\" is listed twice");

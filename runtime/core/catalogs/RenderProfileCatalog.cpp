@@ -1,12 +1,12 @@
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/Ascii.h"
 #include "foundation/text/Digits.h"
 #include "runtime/core/catalogs/QualityTiers.h"
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <utility>
 
 namespace Orvex::Native::Core
@@ -27,53 +27,266 @@ CoreResult Conflict(std::wstring_view key)
     return Localization::Failure(CoreErrorCode::InvalidState, key);
 }
 
-// The details grammars, compiled once and matched ignoring letter case.
-struct DetailsPatterns
+constexpr wchar_t FoldAscii(wchar_t c) noexcept
 {
-    std::wregex video;
-    std::wregex audio;
-    std::wregex codec;
-    std::wregex color;
-    std::wregex resize;
-    std::wregex colorCalibration;
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+constexpr bool IsAsciiDigit(wchar_t c) noexcept
+{
+    return c >= L'0' && c <= L'9';
+}
+
+constexpr bool IsBlank(wchar_t c) noexcept
+{
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
+
+bool EqualsFoldingAscii(std::wstring_view a, std::wstring_view b) noexcept
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return FoldAscii(x) == FoldAscii(y); });
+}
+
+// Reads a details text from the front, one grammar element at a time, with letter case
+// ignored (ASCII only) in every fixed word. Each element takes the longest run it can
+// and never gives any of it back: in these grammars a run always ends where the next
+// fixed word begins, so that reading is the only one that can succeed. Nothing here
+// recurses, so the longest texts need no more stack than the shortest.
+class DetailsReader
+{
+public:
+    explicit DetailsReader(std::wstring_view text) noexcept : text_(text) {}
+
+    bool AtEnd() const noexcept { return position_ == text_.size(); }
+
+    bool Word(std::wstring_view word) noexcept
+    {
+        if (!EqualsFoldingAscii(text_.substr(position_, word.size()), word))
+        {
+            return false;
+        }
+        position_ += word.size();
+        return true;
+    }
+
+    // One or more ASCII digits.
+    bool Digits(std::wstring_view& out) noexcept { return Run(out, 1, IsAsciiDigit); }
+
+    // The first of `choices` that stands here, as written in the text.
+    bool OneOf(std::initializer_list<std::wstring_view> choices, std::wstring_view& out) noexcept
+    {
+        for (const std::wstring_view choice : choices)
+        {
+            const std::size_t start = position_;
+            if (Word(choice))
+            {
+                out = text_.substr(start, choice.size());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // One or more ASCII hexadecimal digits of either case.
+    bool HexDigits(std::wstring_view& out) noexcept
+    {
+        return Run(out, 1, [](wchar_t c) { return c < 0x80 && Text::HexDigitValue(static_cast<char>(c)) >= 0; });
+    }
+
+    // Any amount of ASCII white space.
+    void Blanks() noexcept
+    {
+        std::wstring_view skipped;
+        Run(skipped, 0, IsBlank);
+    }
+
+    // One or more characters other than ASCII white space.
+    bool NonBlanks(std::wstring_view& out) noexcept
+    {
+        return Run(out, 1, [](wchar_t c) { return !IsBlank(c); });
+    }
+
+    // At least `minimum` characters other than `stop`.
+    bool AllBut(wchar_t stop, std::size_t minimum, std::wstring_view& out) noexcept
+    {
+        return Run(out, minimum, [stop](wchar_t c) { return c != stop; });
+    }
+
+private:
+    template <typename Predicate> bool Run(std::wstring_view& out, std::size_t minimum, Predicate accepts) noexcept
+    {
+        const std::size_t start = position_;
+        while (position_ < text_.size() && accepts(text_[position_]))
+        {
+            ++position_;
+        }
+        out = text_.substr(start, position_ - start);
+        return out.size() >= minimum;
+    }
+
+    std::wstring_view text_;
+    std::size_t position_ = 0;
 };
 
-const DetailsPatterns& Patterns()
+// "Video preset: <width> x <height>, <fps> fps, <kbps> kbps, keyframe <seconds>s, <rate control>."
+struct VideoDetails
 {
-    static const DetailsPatterns patterns = []
+    std::wstring_view width, height, frameRate, bitrate, keyframe, rateControl;
+};
+
+bool MatchVideoDetails(std::wstring_view text, VideoDetails& out) noexcept
+{
+    DetailsReader reader(text);
+    return reader.Word(L"Video preset: ") && reader.Digits(out.width) && reader.Word(L" x ") &&
+           reader.Digits(out.height) && reader.Word(L", ") && reader.Digits(out.frameRate) && reader.Word(L" fps, ") &&
+           reader.Digits(out.bitrate) && reader.Word(L" kbps, keyframe ") && reader.Digits(out.keyframe) &&
+           reader.Word(L"s, ") && reader.OneOf({L"CBR", L"ABR", L"Quality"}, out.rateControl) && reader.Word(L".") &&
+           reader.AtEnd();
+}
+
+// "Audio preset: <hz> Hz, <channels> channel(s), <kbps> kbps."
+struct AudioDetails
+{
+    std::wstring_view sampleRate, channels, bitrate;
+};
+
+bool MatchAudioDetails(std::wstring_view text, AudioDetails& out) noexcept
+{
+    DetailsReader reader(text);
+    return reader.Word(L"Audio preset: ") && reader.Digits(out.sampleRate) && reader.Word(L" Hz, ") &&
+           reader.Digits(out.channels) && reader.Word(L" channel(s), ") && reader.Digits(out.bitrate) &&
+           reader.Word(L" kbps.") && reader.AtEnd();
+}
+
+// "Video codec profile: <video> video, <audio> audio. Preset <preset>, profile <profile>,
+// tune <tune>, video args '<args>', audio args '<args>'." with any amount of ASCII white
+// space after "profile:", "video," and "audio.".
+struct CodecDetails
+{
+    std::wstring_view video, audio, preset, profile, tune, videoArgs, audioArgs;
+};
+
+bool MatchCodecDetails(std::wstring_view text, CodecDetails& out) noexcept
+{
+    DetailsReader reader(text);
+    if (!reader.Word(L"Video codec profile:"))
     {
-        constexpr auto flags = std::regex_constants::ECMAScript | std::regex_constants::icase;
-        return DetailsPatterns{
-            std::wregex(
-                LR"(^Video preset: (\d+) x (\d+), (\d+) fps, (\d+) kbps, keyframe (\d+)s, (CBR|ABR|Quality)\.$)",
-                flags),
-            std::wregex(LR"(^Audio preset: (\d+) Hz, (\d+) channel\(s\), (\d+) kbps\.$)", flags),
-            std::wregex(LR"(^Video codec profile:\s*(\S+) video,\s*(\S+) audio\.\s*Preset ([^,]+), profile ([^,]+), )"
-                        LR"(tune ([^,]+), video args '([^']*)', audio args '([^']*)'\.$)",
-                        flags),
-            std::wregex(LR"(^Color profile: format=(NV12 \(8-bit, 4:2:0, 2 planes\)|P010 \(10-bit, 4:2:0, 2 planes\)|)"
-                        LR"(R10G10B10A2 \(10-bit RGB\)|RGBA \(8-bit\)|BGRA \(8-bit\)); )"
-                        LR"(space=(Rec\. 709|Rec\. 601|Rec\. 2020|Rec\. 2100 \(PQ\)|Rec\. 2100 \(HLG\)); )"
-                        LR"(range=(Limited|Full); sdrWhiteNits=(\d+); hdr=(on|off); hdrPeakNits=(\d+)\.$)",
-                        flags),
-            std::wregex(
-                LR"(^Output resize policy: (Exact|Fit|Fill|Stretch), Bicubic scaling(?:, padding (#[0-9a-f]{8}))?\.$)",
-                flags),
-            std::wregex(LR"(sdrWhiteNits=(\d+); hdr=(on|off); hdrPeakNits=(\d+)\.$)", flags),
-        };
-    }();
-    return patterns;
+        return false;
+    }
+    reader.Blanks();
+    if (!reader.NonBlanks(out.video) || !reader.Word(L" video,"))
+    {
+        return false;
+    }
+    reader.Blanks();
+    if (!reader.NonBlanks(out.audio) || !reader.Word(L" audio."))
+    {
+        return false;
+    }
+    reader.Blanks();
+    return reader.Word(L"Preset ") && reader.AllBut(L',', 1, out.preset) && reader.Word(L", profile ") &&
+           reader.AllBut(L',', 1, out.profile) && reader.Word(L", tune ") && reader.AllBut(L',', 1, out.tune) &&
+           reader.Word(L", video args '") && reader.AllBut(L'\'', 0, out.videoArgs) &&
+           reader.Word(L"', audio args '") && reader.AllBut(L'\'', 0, out.audioArgs) && reader.Word(L"'.") &&
+           reader.AtEnd();
+}
+
+// "Color profile: format=<format>; space=<space>; range=<range>; sdrWhiteNits=<nits>;
+// hdr=<on|off>; hdrPeakNits=<nits>."
+struct ColorDetails
+{
+    std::wstring_view format, space, range, sdrWhite, hdr, hdrPeak;
+};
+
+bool MatchColorDetails(std::wstring_view text, ColorDetails& out) noexcept
+{
+    DetailsReader reader(text);
+    return reader.Word(L"Color profile: format=") &&
+           reader.OneOf({L"NV12 (8-bit, 4:2:0, 2 planes)", L"P010 (10-bit, 4:2:0, 2 planes)",
+                         L"R10G10B10A2 (10-bit RGB)", L"RGBA (8-bit)", L"BGRA (8-bit)"},
+                        out.format) &&
+           reader.Word(L"; space=") &&
+           reader.OneOf({L"Rec. 709", L"Rec. 601", L"Rec. 2020", L"Rec. 2100 (PQ)", L"Rec. 2100 (HLG)"}, out.space) &&
+           reader.Word(L"; range=") && reader.OneOf({L"Limited", L"Full"}, out.range) &&
+           reader.Word(L"; sdrWhiteNits=") && reader.Digits(out.sdrWhite) && reader.Word(L"; hdr=") &&
+           reader.OneOf({L"on", L"off"}, out.hdr) && reader.Word(L"; hdrPeakNits=") && reader.Digits(out.hdrPeak) &&
+           reader.Word(L".") && reader.AtEnd();
+}
+
+// "Output resize policy: <mode>, Bicubic scaling." with an optional ", padding #AARRGGBB"
+// before the full stop.
+struct ResizeDetails
+{
+    std::wstring_view mode, padding;
+};
+
+bool MatchResizeDetails(std::wstring_view text, ResizeDetails& out) noexcept
+{
+    DetailsReader reader(text);
+    if (!reader.Word(L"Output resize policy: ") || !reader.OneOf({L"Exact", L"Fit", L"Fill", L"Stretch"}, out.mode) ||
+        !reader.Word(L", Bicubic scaling"))
+    {
+        return false;
+    }
+    std::wstring_view hex;
+    if (reader.Word(L", padding "))
+    {
+        if (!reader.Word(L"#") || !reader.HexDigits(hex) || hex.size() != 8)
+        {
+            return false;
+        }
+        out.padding = std::wstring_view(hex.data() - 1, hex.size() + 1);
+    }
+    return reader.Word(L".") && reader.AtEnd();
+}
+
+// Steps back over the text from its end: the calibration must close it.
+class TailReader
+{
+public:
+    explicit TailReader(std::wstring_view text) noexcept : text_(text) {}
+
+    bool Word(std::wstring_view word) noexcept
+    {
+        if (text_.size() < word.size() || !EqualsFoldingAscii(text_.substr(text_.size() - word.size()), word))
+        {
+            return false;
+        }
+        text_.remove_suffix(word.size());
+        return true;
+    }
+
+    bool Digits(std::wstring_view& out) noexcept
+    {
+        std::size_t start = text_.size();
+        while (start > 0 && IsAsciiDigit(text_[start - 1]))
+        {
+            --start;
+        }
+        out = text_.substr(start);
+        text_.remove_suffix(out.size());
+        return !out.empty();
+    }
+
+private:
+    std::wstring_view text_;
+};
+
+// "sdrWhiteNits=<nits>; hdr=<on|off>; hdrPeakNits=<nits>." at the end of the text. Read
+// backwards, every step has one reading, the same one a search from the front finds.
+bool FindColorCalibration(std::wstring_view text, std::wstring_view& sdrWhite, std::wstring_view& hdrPeak) noexcept
+{
+    TailReader reader(text);
+    return reader.Word(L".") && reader.Digits(hdrPeak) && reader.Word(L"; hdrPeakNits=") &&
+           (reader.Word(L"; hdr=on") || reader.Word(L"; hdr=off")) && reader.Digits(sdrWhite) &&
+           reader.Word(L"sdrWhiteNits=");
 }
 
 // An unsigned decimal of ASCII digits only, at most one thousand million.
-std::optional<std::uint32_t> ReadNumber(const std::wssub_match& capture)
+std::optional<std::uint32_t> ReadNumber(std::wstring_view digits)
 {
-    if (!capture.matched)
-    {
-        return std::nullopt;
-    }
-    const std::optional<std::uint64_t> value =
-        Text::ParseBoundedDecimal(std::wstring_view(capture.first, capture.second), kMaximumReadableNumber);
+    const std::optional<std::uint64_t> value = Text::ParseBoundedDecimal(digits, kMaximumReadableNumber);
     if (!value)
     {
         return std::nullopt;
@@ -93,13 +306,7 @@ bool NumberOneOf(const std::optional<std::uint32_t>& value, std::initializer_lis
 
 std::wstring LowerAscii(std::wstring text)
 {
-    for (wchar_t& character : text)
-    {
-        if (character >= L'A' && character <= L'Z')
-        {
-            character = static_cast<wchar_t>(character - L'A' + L'a');
-        }
-    }
+    Text::LowerAsciiInPlace(text);
     return text;
 }
 
@@ -115,16 +322,16 @@ CoreResult CheckVideo(const DirectRenderSettings& settings, DirectRenderFields& 
     {
         return InvalidInput(L"native.RenderSettings.VideoDimensionsInvalid");
     }
-    std::wsmatch match;
-    if (!std::regex_match(settings.video_details, match, Patterns().video))
+    VideoDetails details;
+    if (!MatchVideoDetails(settings.video_details, details))
     {
         return InvalidInput(L"native.RenderSettings.VideoInvalid");
     }
-    const auto width = ReadNumber(match[1]);
-    const auto height = ReadNumber(match[2]);
-    const auto frameRate = ReadNumber(match[3]);
-    const auto bitrate = ReadNumber(match[4]);
-    const auto keyframe = ReadNumber(match[5]);
+    const auto width = ReadNumber(details.width);
+    const auto height = ReadNumber(details.height);
+    const auto frameRate = ReadNumber(details.frameRate);
+    const auto bitrate = ReadNumber(details.bitrate);
+    const auto keyframe = ReadNumber(details.keyframe);
     if (width != settings.width || height != settings.height || frameRate != settings.frame_rate ||
         !NumberIn(bitrate, 1, 1000000) || !NumberIn(keyframe, 1, 60))
     {
@@ -132,20 +339,20 @@ CoreResult CheckVideo(const DirectRenderSettings& settings, DirectRenderFields& 
     }
     fields.videoBitrateKbps = *bitrate;
     fields.videoKeyframeSeconds = *keyframe;
-    fields.videoRateControl = match[6].str();
+    fields.videoRateControl = details.rateControl;
     return CoreOk();
 }
 
 CoreResult CheckAudio(const DirectRenderSettings& settings, DirectRenderFields& fields)
 {
-    std::wsmatch match;
-    if (!std::regex_match(settings.audio_details, match, Patterns().audio))
+    AudioDetails details;
+    if (!MatchAudioDetails(settings.audio_details, details))
     {
         return InvalidInput(L"native.RenderSettings.AudioInvalid");
     }
-    const auto sampleRate = ReadNumber(match[1]);
-    const auto channels = ReadNumber(match[2]);
-    const auto bitrate = ReadNumber(match[3]);
+    const auto sampleRate = ReadNumber(details.sampleRate);
+    const auto channels = ReadNumber(details.channels);
+    const auto bitrate = ReadNumber(details.bitrate);
     if (!NumberOneOf(sampleRate, {44100, 48000, 96000}) || !NumberOneOf(channels, {1, 2, 6, 8}) ||
         !NumberIn(bitrate, 1, 6144))
     {
@@ -159,9 +366,9 @@ CoreResult CheckAudio(const DirectRenderSettings& settings, DirectRenderFields& 
 
 CoreResult CheckColor(const DirectRenderSettings& settings, DirectRenderFields& fields)
 {
-    std::wsmatch match;
-    if (!std::regex_match(settings.color_details, match, Patterns().color) ||
-        !NumberIn(ReadNumber(match[4]), 1, 10000) || !NumberIn(ReadNumber(match[6]), 1, 10000))
+    ColorDetails details;
+    if (!MatchColorDetails(settings.color_details, details) || !NumberIn(ReadNumber(details.sdrWhite), 1, 10000) ||
+        !NumberIn(ReadNumber(details.hdrPeak), 1, 10000))
     {
         return InvalidInput(L"native.RenderSettings.ColorInvalid");
     }
@@ -170,21 +377,21 @@ CoreResult CheckColor(const DirectRenderSettings& settings, DirectRenderFields& 
     {
         return capabilities;
     }
-    fields.pixelFormat = match[1].str();
-    fields.colorSpace = match[2].str();
-    fields.colorRange = match[3].str();
+    fields.pixelFormat = details.format;
+    fields.colorSpace = details.space;
+    fields.colorRange = details.range;
     return CoreOk();
 }
 
 CoreResult CheckResize(const DirectRenderSettings& settings, DirectRenderFields& fields)
 {
-    std::wsmatch match;
-    if (!std::regex_match(settings.resize_details, match, Patterns().resize))
+    ResizeDetails details;
+    if (!MatchResizeDetails(settings.resize_details, details))
     {
         return InvalidInput(L"native.RenderSettings.ResizeInvalid");
     }
-    fields.resizeMode = match[1].str();
-    fields.resizePaddingColor = match[2].matched ? match[2].str() : std::wstring();
+    fields.resizeMode = details.mode;
+    fields.resizePaddingColor = details.padding;
     return CoreOk();
 }
 
@@ -409,22 +616,21 @@ CoreResult ValidateDirectRenderSettings(const DirectRenderSettings& settings, Di
 CoreResult ParseRenderCodecSettings(std::wstring_view text, RenderCodecSettings& settings)
 {
     settings = RenderCodecSettings{};
-    const std::wstring subject(text);
-    std::wsmatch match;
-    if (!std::regex_match(subject, match, Patterns().codec))
+    CodecDetails details;
+    if (!MatchCodecDetails(text, details))
     {
         return InvalidInput(L"native.RenderSettings.CodecInvalid");
     }
-    if (match[6].length() != 0 || match[7].length() != 0)
+    if (!details.videoArgs.empty() || !details.audioArgs.empty())
     {
         return Conflict(L"native.RenderSettings.ExtraArgumentsUnsupported");
     }
     RenderCodecSettings parsed;
-    parsed.videoEncoder = LowerAscii(match[1].str());
-    parsed.audioEncoder = LowerAscii(match[2].str());
-    parsed.encoderPreset = LowerAscii(match[3].str());
-    parsed.encoderProfile = LowerAscii(match[4].str());
-    parsed.encoderTune = LowerAscii(match[5].str());
+    parsed.videoEncoder = LowerAscii(std::wstring(details.video));
+    parsed.audioEncoder = LowerAscii(std::wstring(details.audio));
+    parsed.encoderPreset = LowerAscii(std::wstring(details.preset));
+    parsed.encoderProfile = LowerAscii(std::wstring(details.profile));
+    parsed.encoderTune = LowerAscii(std::wstring(details.tune));
     const bool supported = OneOf(parsed.videoEncoder, {L"h264_hardware", L"hevc_hardware"}) &&
                            OneOf(parsed.audioEncoder, {L"aac", L"libopus", L"pcm_s24le"}) &&
                            OneOf(parsed.encoderPreset, {L"default", L"veryfast", L"medium", L"slow"}) &&
@@ -445,17 +651,17 @@ CoreResult ParseRenderCodecSettings(std::wstring_view text, RenderCodecSettings&
 
 CoreResult ValidateRenderColorCapabilities(std::wstring_view text)
 {
-    const std::wstring subject(text);
-    std::wsmatch match;
-    if (!std::regex_search(subject, match, Patterns().colorCalibration))
+    std::wstring_view sdrWhite;
+    std::wstring_view hdrPeak;
+    if (!FindColorCalibration(text, sdrWhite, hdrPeak))
     {
         return InvalidInput(L"native.RenderSettings.ColorCalibrationInvalid");
     }
-    if (match[1].str() != L"300" || match[3].str() != L"1000")
+    if (sdrWhite != L"300" || hdrPeak != L"1000")
     {
         return Conflict(L"native.RenderSettings.BrightnessUnsupported");
     }
-    const std::wstring lowered = LowerAscii(subject);
+    const std::wstring lowered = LowerAscii(std::wstring(text));
     const bool hdrSpace =
         lowered.find(L"rec. 2100 (pq)") != std::wstring::npos || lowered.find(L"rec. 2100 (hlg)") != std::wstring::npos;
     const bool hdrOn = lowered.find(L"hdr=on;") != std::wstring::npos;

@@ -29,17 +29,7 @@ void WriteSetting(std::vector<SourceSettingRecord>& settings, std::wstring_view 
 
 std::wstring TrimWhitespace(std::wstring_view text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsTrimmedWhitespace(text[begin]))
-    {
-        ++begin;
-    }
-    while (end > begin && IsTrimmedWhitespace(text[end - 1]))
-    {
-        --end;
-    }
-    return std::wstring(text.substr(begin, end - begin));
+    return std::wstring(Text::TrimNameWhiteSpace(text));
 }
 
 std::wstring SourceSettingText(const std::vector<SourceSettingRecord>& settings, std::wstring_view key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/text/WideClasses.h"
 #include "runtime/core/domain/SceneRecords.h"
 
 #include <string>
@@ -16,7 +17,7 @@ namespace Orvex::Native::Core
 // Whitespace is exactly tab, line feed, carriage return and space.
 constexpr bool IsTrimmedWhitespace(wchar_t character) noexcept
 {
-    return character == L'\t' || character == L'\n' || character == L'\r' || character == L' ';
+    return Text::IsNameWhiteSpace(character);
 }
 
 // `text` without leading and trailing whitespace; inner whitespace stays.

@@ -1,6 +1,7 @@
 #include "runtime/core/filters/FilterCatalog.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/Ascii.h"
 
 #include <cmath>
 #include <cwchar>
@@ -56,7 +57,7 @@ bool IsText(const SettingValue& value)
 
 bool IsHexDigit(wchar_t ch)
 {
-    return (ch >= L'0' && ch <= L'9') || (ch >= L'A' && ch <= L'F') || (ch >= L'a' && ch <= L'f');
+    return Text::IsAsciiHexDigit(ch);
 }
 
 bool IsColorText(const std::wstring& text)

@@ -1,13 +1,13 @@
 #include "runtime/core/registries/SrtAddress.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/Ascii.h"
 #include "foundation/text/Digits.h"
 #include "foundation/text/TextEncoding.h"
-#include "runtime/core/workspace/WorkspaceText.h"
+#include "foundation/text/WideClasses.h"
 
 #include <algorithm>
 #include <array>
-#include <cwctype>
 #include <limits>
 #include <vector>
 
@@ -22,12 +22,36 @@ constexpr std::uint64_t kMaximumLatencyMicroseconds = 4294967295000ULL;
 
 // Options handed to the SRT library as they are, after a check of their value's characters.
 constexpr std::array<std::wstring_view, 30> kPassThroughKeys{
-    L"transtype",   L"maxbw",           L"inputbw",          L"oheadbw",      L"pkt_size",
-    L"payload_size", L"connect_timeout", L"timeout",         L"listen_timeout", L"rcvlatency",
-    L"tlpktdrop",   L"nakreport",       L"snddropdelay",     L"mss",          L"ffs",
-    L"ipttl",       L"iptos",           L"sndbuf",           L"rcvbuf",       L"send_buffer_size",
-    L"recv_buffer_size", L"lossmaxttl", L"minversion",       L"enforced_encryption", L"kmrefreshrate",
-    L"kmpreannounce", L"messageapi",    L"smoother",         L"linger",       L"tsbpd",
+    L"transtype",
+    L"maxbw",
+    L"inputbw",
+    L"oheadbw",
+    L"pkt_size",
+    L"payload_size",
+    L"connect_timeout",
+    L"timeout",
+    L"listen_timeout",
+    L"rcvlatency",
+    L"tlpktdrop",
+    L"nakreport",
+    L"snddropdelay",
+    L"mss",
+    L"ffs",
+    L"ipttl",
+    L"iptos",
+    L"sndbuf",
+    L"rcvbuf",
+    L"send_buffer_size",
+    L"recv_buffer_size",
+    L"lossmaxttl",
+    L"minversion",
+    L"enforced_encryption",
+    L"kmrefreshrate",
+    L"kmpreannounce",
+    L"messageapi",
+    L"smoother",
+    L"linger",
+    L"tsbpd",
 };
 
 CoreResult Refuse(std::wstring_view key)
@@ -35,34 +59,14 @@ CoreResult Refuse(std::wstring_view key)
     return Localization::Failure(CoreErrorCode::InvalidArgument, key);
 }
 
-bool IsBlankCharacter(wchar_t c) noexcept
-{
-    return std::iswspace(static_cast<std::wint_t>(c)) != 0;
-}
-
-std::wstring_view Trim(std::wstring_view text) noexcept
-{
-    while (!text.empty() && IsBlankCharacter(text.front()))
-    {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlankCharacter(text.back()))
-    {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 bool IsHostCharacter(wchar_t c) noexcept
 {
-    return std::iswalnum(static_cast<std::wint_t>(c)) != 0 || c == L'%' || c == L'-' || c == L'.' || c == L':' ||
-           c == L'_';
+    return Text::IsAsciiAlphanumeric(c) || c == L'%' || c == L'-' || c == L'.' || c == L':' || c == L'_';
 }
 
 bool IsPassThroughValueCharacter(wchar_t c) noexcept
 {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' ||
-           c == L'.' || c == L'_';
+    return Text::IsAsciiAlphanumeric(c) || c == L'-' || c == L'.' || c == L'_';
 }
 
 // Percent-decodes one query component. Control bytes, written or decoded, and decoded
@@ -176,8 +180,7 @@ CoreResult ReadOption(const std::wstring& key, std::wstring value, SrtAddress& a
     }
     const bool passThroughKey =
         std::find(kPassThroughKeys.begin(), kPassThroughKeys.end(), key) != kPassThroughKeys.end();
-    if (!passThroughKey || value.empty() ||
-        !std::all_of(value.begin(), value.end(), IsPassThroughValueCharacter))
+    if (!passThroughKey || value.empty() || !std::all_of(value.begin(), value.end(), IsPassThroughValueCharacter))
     {
         return Refuse(L"srt.address.options.invalid");
     }
@@ -213,7 +216,7 @@ CoreResult ReadQuery(std::wstring_view query, SrtAddress& address)
         {
             return Refuse(L"srt.address.invalid");
         }
-        std::wstring key = LowerCaseText(rawKey);
+        std::wstring key = Text::AsciiLowered(rawKey);
         if (key == L"srt_streamid")
         {
             key = L"streamid";
@@ -252,10 +255,10 @@ CoreResult ParseSrtAddress(std::wstring_view text, SrtAddress& address)
     {
         return Refuse(L"srt.address.invalid");
     }
-    std::wstring_view rest = Trim(text);
+    std::wstring_view rest = Text::TrimWideSpace(text);
     if (const std::size_t schemeEnd = rest.find(L"://"); schemeEnd != std::wstring_view::npos)
     {
-        if (LowerCaseText(rest.substr(0, schemeEnd)) != L"srt")
+        if (Text::AsciiLowered(rest.substr(0, schemeEnd)) != L"srt")
         {
             return Refuse(L"srt.address.invalid");
         }

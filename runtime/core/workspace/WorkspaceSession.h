@@ -1,20 +1,86 @@
 #pragma once
 
 #include "foundation/core/CoreResult.h"
+#include "runtime/core/domain/DomainIds.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/filters/FilterCatalogRecords.h"
+#include "runtime/core/scenes/SceneItemCopy.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
 
+// Extra choices of scene creation; everything off by default.
+struct SceneCreateOptions
+{
+    bool exclude_from_overlays = false;
+    bool exclude_from_underlays = false;
+    bool flexy = false;
+    bool center_and_fit = false;
+    bool accept_drop = false;
+    std::uint32_t auto_arrange = 0;
+    // Each at most 2047 on the scene.
+    std::uint32_t auto_arrange_margin = 0;
+    std::uint32_t auto_arrange_padding = 0;
+};
+
+// Where a dragged scene panel item lands relative to its target.
+using ScenePanelDropPlacement = std::uint32_t;
+inline constexpr ScenePanelDropPlacement kScenePanelDropBefore = 1;
+inline constexpr ScenePanelDropPlacement kScenePanelDropAfter = 2;
+// Into a target group; before a target scene.
+inline constexpr ScenePanelDropPlacement kScenePanelDropInto = 3;
+
+// How a row moves in its ordered list: one step toward the start, one toward the end, to
+// the start, to the end.
+using DomainMoveKind = std::uint32_t;
+inline constexpr DomainMoveKind kDomainMoveEarlier = 1;
+inline constexpr DomainMoveKind kDomainMoveLater = 2;
+inline constexpr DomainMoveKind kDomainMoveFirst = 3;
+inline constexpr DomainMoveKind kDomainMoveLast = 4;
+
+// Checks every setting, then sorts them by key (stably) keeping the last of equal keys.
+// `output` is untouched on failure.
+CoreResult NormalizeSourceSettings(const std::vector<SourceSettingRecord>& input,
+                                   std::vector<SourceSettingRecord>& output);
+
+// Completes a new source: drops its unsaved settings, stamps its collection and creation
+// time, and adds the setting defaults that the collection gives new sources (the
+// collection also lists the source's type among its quick access types).
+void PrepareCreatedSourceRecord(DomainSnapshot& snapshot, std::wstring_view collectionId,
+                                SourceDefinitionRecord& source);
+
+// A name for a copy of the source that no source of its collection bears (ignoring case):
+// "<name> Copy", then "<name> Copy 2" up to 9999, then a time stamp.
+std::wstring BuildDuplicateSourceName(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source);
+
+// Whether two sources share one visual filter chain: the same source, or Scene sources of
+// one collection showing the same scene.
+bool SameVisualFilterSource(const SourceDefinitionRecord& left, const SourceDefinitionRecord& right);
+
+// Whether the owner of a filter chain exists (audio owners need only a non-empty id).
+bool FilterOwnerExistsLocked(const DomainSnapshot& snapshot, FilterNodeOwnerKind ownerKind, std::wstring_view ownerId);
+
+// The failure a scene copy reports when its requested name is taken.
+CoreResult SceneNameAlreadyExistsFailure();
+
 // Owns the one editable copy of the workspace behind its mutex. Every edit of the
-// workspace ends in ValidateState; an edit whose result fails is undone by putting the
-// copy taken before it back with RestoreSnapshot.
+// workspace ends in ValidateState; an edit whose result fails leaves the state exactly
+// as it was before the call.
+//
+// Public members take the (non-recursive) mutex for their whole run and never call
+// other public members; members whose names end in "Locked", and the order and layout
+// state upkeep members, expect the caller to hold it. The callbacks run with the mutex
+// held and must not call back into the session.
 class WorkspaceSession
 {
 public:
@@ -35,16 +101,162 @@ public:
 
     // Replaces the state by `snapshot`; nothing else changes.
     void RestoreSnapshot(DomainSnapshot snapshot);
+    // A copy of the state taken under the mutex.
+    DomainSnapshot Snapshot() const;
+
+    // Where new record ids take their randomness from (the kernel's secure source unless
+    // replaced); the source must outlive the session or the next call of this member.
+    void UseDomainIdRandomSource(DomainIdRandomSource& random);
 
     // Success when every integrity rule of the workspace model holds, otherwise the
     // result of the first broken rule. The caller holds the session mutex.
     CoreResult ValidateState() const;
 
+    // Success when the value holds a character other than white space; otherwise code 1.
+    static CoreResult RequireNonEmpty(std::wstring_view value, std::wstring_view fieldName);
+
+    // ---- Scenes ------------------------------------------------------------------------
+    // An ordinary scene at the end of the collection's panel, with every preview allowed
+    // and drops accepted. The first scene of a collection becomes its preview and program.
+    CoreResult CreateScene(std::wstring_view collectionId, std::wstring_view name, SceneRecord& created);
+    CoreResult CreateScene(std::wstring_view collectionId, std::wstring_view name, std::uint32_t sceneType,
+                           std::wstring_view transitionId, bool allowCardPreview, bool allowHoverPreview,
+                           bool allowSourceCardPreview, bool allowSourceHoverPreview, SceneRecord& created,
+                           const SceneCreateOptions& options);
+    CoreResult CreateSceneLocked(std::wstring_view collectionId, std::wstring_view name, std::uint32_t sceneType,
+                                 std::wstring_view transitionId, bool allowCardPreview, bool allowHoverPreview,
+                                 bool allowSourceCardPreview, bool allowSourceHoverPreview, SceneRecord& created,
+                                 const SceneCreateOptions& options);
+    // Renames the first scene with that id or name; a marked name keeps its mark.
+    CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
+    // The note of a scene, source definition or dynamic content item, by owner kind.
+    CoreResult ReadSceneSourceNote(std::int32_t ownerKind, std::wstring_view ownerId,
+                                   SceneSourceNoteRecord& note) const;
+    // Replaces the owner's note; the texts of a locked note cannot change.
+    CoreResult SetSceneSourceNote(std::int32_t ownerKind, std::wstring_view ownerId,
+                                  const SceneSourceNoteRecord& note);
+
+    // ---- Scene groups and the scene panel order ---------------------------------------
+    CoreResult CreateSceneGroup(std::wstring_view collectionId, std::wstring_view name, SceneGroupRecord& created);
+    CoreResult RenameSceneGroup(std::wstring_view groupIdOrName, std::wstring_view name);
+    // The group's scenes stay, at the top level.
+    CoreResult DeleteSceneGroup(std::wstring_view groupIdOrName);
+    CoreResult ToggleSceneGroupExpanded(std::wstring_view groupIdOrName);
+    // Puts the scenes (ids or names) of one collection into a new group at the place of
+    // the first of them.
+    CoreResult GroupScenes(const std::vector<std::wstring>& sceneKeys, std::wstring_view name,
+                           SceneGroupRecord& created);
+    // Moves the dragged scenes and groups before, after or into the target, keeping their
+    // relative order.
+    CoreResult ReorderScenePanelItems(const std::vector<std::wstring>& draggedKeys, std::wstring_view targetKey,
+                                      ScenePanelDropPlacement placement);
+    CoreResult ReorderScenePanelItemLocked(std::wstring_view draggedKey, std::wstring_view targetKey,
+                                           ScenePanelDropPlacement placement);
+
+    // ---- Source definitions -----------------------------------------------------------
+    // A source of the registry type named `providerKey` in the active collection.
+    CoreResult CreateSourceDefinition(std::wstring_view providerKey, std::wstring_view name,
+                                      SourceDefinitionRecord& source);
+    CoreResult CreateSourceDefinition(std::wstring_view providerKey, std::wstring_view name,
+                                      const std::vector<SourceSettingRecord>& settings, SourceDefinitionRecord& source);
+    CoreResult CreateSourceDefinition(std::wstring_view providerKey, std::wstring_view name,
+                                      const std::vector<SourceSettingRecord>& settings, bool hiddenInMixer,
+                                      SourceDefinitionRecord& source);
+    // A new Scene source takes visual filter sync, and the chain, from a synchronised
+    // Scene source showing the same scene.
+    CoreResult InheritSourceVisualFilterSyncLocked(std::wstring_view sourceId);
+
+    // ---- Filter nodes -----------------------------------------------------------------
+    CoreResult CreateFilterNode(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId, std::wstring_view nodeKind,
+                                FilterNodeRecord& created);
+    CoreResult RemoveFilterNode(std::wstring_view nodeId);
+    CoreResult MoveFilterNode(std::wstring_view nodeId, DomainMoveKind move);
+    CoreResult RenameFilterNode(std::wstring_view nodeId, std::wstring_view name);
+    CoreResult SetFilterNodeEnabled(std::wstring_view nodeId, bool enabled);
+    CoreResult SetFilterNodeParameter(std::wstring_view nodeId, const FilterParameterValueRecord& value);
+    // Whether the node would accept the value; changes nothing.
+    CoreResult ValidateFilterNodeParameter(std::wstring_view nodeId, const FilterParameterValueRecord& value,
+                                           FilterProcessingDomain domain) const;
+
+    // ---- Visual filter sync and solo --------------------------------------------------
+    CoreResult SetSourceVisualFilterSync(std::wstring_view sourceId, bool enabled);
+    CoreResult SetSourceVisualFilterEdges(std::wstring_view sourceId, bool useCurrentEdges);
+    // After a filter edit: every synchronised source whose chain differs from `previous`
+    // passes its chain on to the sources linked with it.
+    CoreResult SyncLinkedVisualFilters(const DomainSnapshot& previous);
+    // Copies the source's visual chain to every source linked with it, keeping node ids
+    // where the kinds line up; `changedSourceIds` receives those sources.
+    CoreResult SyncSourceVisualFiltersLocked(std::wstring_view sourceId, std::vector<std::wstring>& changedSourceIds);
+    CoreResult SetSceneItemVisualFilterSolo(std::wstring_view itemId, bool solo);
+    CoreResult SetSceneItemSoloFilterEdges(std::wstring_view itemId, bool originalEdges);
+
+    // ---- Group member copies (caller holds the mutex and undoes on failure) -----------
+    // Replaces a group-kind source id by the id of a new copy of that source.
+    CoreResult CopySceneLocalGroupDefinitionLocked(std::wstring& sourceId);
+    // Places the captured members under the group item; `duplicate` copies their sources.
+    CoreResult AppendCopiedGroupChildrenLocked(std::wstring_view sceneId, std::wstring_view groupItemId,
+                                               const std::vector<SceneItemCopyRecord>& children, bool duplicate);
+
+    // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
+    // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
+    void NormalizeOverlayChannelOrder(std::wstring_view collectionId);
+    void NormalizeUnderlayChannelOrder(std::wstring_view collectionId);
+    void NormalizeMultiviewOrder(std::wstring_view collectionId);
+    void NormalizeDynamicSourceGroupOrder(std::wstring_view collectionId);
+    // Scenes and scene groups of the collection share one numbering.
+    void NormalizeSceneOrder(std::wstring_view collectionId);
+    void NormalizeExcludedSceneOrder(SceneChannelPanelKind kind, std::wstring_view collectionId);
+    void NormalizeFilterNodeOrder(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId);
+    // Every item of the scene, group members included, by order then id.
+    void NormalizeSceneItemOrder(std::wstring_view sceneId);
+
+    // ---- Per-layout item states (caller holds the mutex) -------------------------------
+    SceneItemLayoutStateRecord* FindSceneItemLayoutState(std::wstring_view layoutId, std::wstring_view sceneItemId);
+    const SceneItemLayoutStateRecord* FindSceneItemLayoutState(std::wstring_view layoutId,
+                                                               std::wstring_view sceneItemId) const;
+    // Adds the default state of the item on the layout when it has none.
+    CoreResult EnsureSceneItemLayoutStateForLayout(std::wstring_view layoutId, std::wstring_view sceneItemId);
+    // The same for every item of the scene on every layout of its collection.
+    CoreResult EnsureSceneItemLayoutStatesForScene(std::wstring_view sceneId);
+    // In the scene (every scene when empty), a group holding "singleActiveSource" keeps at
+    // most one enabled member: the preferred one when it is enabled, else the first.
+    void ApplySourceGroupVisibilityRulesLocked(std::wstring_view sceneId, std::wstring_view preferredItemId);
+
 private:
+    // Holds the mutex; in debug builds it also catches a thread that enters twice.
+    class StateLock
+    {
+    public:
+        explicit StateLock(const WorkspaceSession& session);
+        ~StateLock();
+        StateLock(const StateLock&) = delete;
+        StateLock& operator=(const StateLock&) = delete;
+
+    private:
+        const WorkspaceSession& session_;
+    };
+
+    // Runs `edit` under the mutex and keeps its changes only when it succeeds.
+    template <typename Edit> CoreResult RunEdit(Edit&& edit);
+    // The first scene or scene group in snapshot order with that id or name.
+    SceneRecord* FindScene(std::wstring_view idOrName);
+    SceneGroupRecord* FindSceneGroup(std::wstring_view idOrName);
+    // Numbers the collection's scene panel: each top-level unit in order, every group
+    // directly followed by its scenes.
+    void ApplyFlattenedScenePanelOrder(std::wstring_view collectionId);
+
+    FilterNodeRecord* FindFilterNode(std::wstring_view nodeId);
+    SourceDefinitionRecord* FindSource(std::wstring_view sourceId);
+
+    // A new id with the prefix, empty when no random value could be had.
+    std::wstring NewDomainId(const wchar_t* prefix) const;
+
     SourceDurationCallback sourceDuration_;
     NaturalSizeCallback naturalSize_;
     LockedEditPermissionCallback lockedEditPermission_;
-    std::mutex mutex_;
+    DomainIdRandomSource* idRandom_;
+    mutable std::mutex mutex_;
+    mutable std::atomic<std::thread::id> owner_{};
     DomainSnapshot state_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/text/Ascii.h"
+#include "foundation/text/WideClasses.h"
 #include "runtime/core/domain/SourceSettingAccess.h"
 
 #include <string>
@@ -11,7 +13,7 @@ namespace Orvex::Native::Core
 // Workspace texts treat exactly tab, line feed, carriage return and space as white space.
 constexpr bool IsWorkspaceWhitespace(wchar_t c) noexcept
 {
-    return c == L'\t' || c == L'\n' || c == L'\r' || c == L' ';
+    return Text::IsNameWhiteSpace(c);
 }
 
 // True for an empty text or one made of white space only.
@@ -23,11 +25,18 @@ std::wstring_view TrimWhitespaceView(std::wstring_view text) noexcept;
 // Not blank and equal to its trimmed form: the normal form of ids and names.
 bool IsNonEmptyNormalized(std::wstring_view text) noexcept;
 
-// Same length and equal after the per-character lower-case mapping.
-bool EqualIgnoreCase(std::wstring_view left, std::wstring_view right) noexcept;
+// Same length and equal once A-Z are lowered on both sides; the answer never depends
+// on the user's locale ("Ärger" and "ärger" differ, "SCENE" and "scene" match).
+constexpr bool EqualIgnoreCase(std::wstring_view left, std::wstring_view right) noexcept
+{
+    return Text::EqualsIgnoringAsciiCase(left, right);
+}
 
-// The text mapped to lower case character by character.
-std::wstring LowerCaseText(std::wstring_view text);
+// The text with A-Z lowered, the key form of EqualIgnoreCase.
+inline std::wstring LowerCaseText(std::wstring_view text)
+{
+    return Text::AsciiLowered(text);
+}
 
 // False for an empty key; true when the key equals the id, or else the name.
 bool SameIdOrName(std::wstring_view key, std::wstring_view id, std::wstring_view name) noexcept;

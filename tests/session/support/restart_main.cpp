@@ -4,7 +4,6 @@
 //   (restarted copy)             waits for its parent and writes "waited <code>"
 //                                and its arguments to FILE + ".restarted"
 
-#include "runtime/abi/RuntimeStatus.h"
 #include "runtime/session/ApplicationSession.h"
 
 #include <fstream>
@@ -13,16 +12,14 @@
 
 using Orvex::Native::Runtime::ApplicationSession;
 using Orvex::Native::Runtime::ApplicationSessionTables;
-using Orvex::Native::Runtime::DisposeRuntimeStatus;
+using Orvex::Native::Runtime::RuntimeResult;
 
 namespace
 {
 
-std::uint32_t CodeOf(OrvexRuntimeStatus status)
+std::uint32_t CodeOf(const RuntimeResult& result)
 {
-    const std::uint32_t code = status.code;
-    DisposeRuntimeStatus(status);
-    return code;
+    return static_cast<std::uint32_t>(result.code);
 }
 
 } // namespace

@@ -120,4 +120,9 @@ inline Outcome Take(OrvexRuntimeStatus status)
     return outcome;
 }
 
+inline Outcome Take(const Orvex::Native::Runtime::RuntimeResult& result)
+{
+    return Outcome{static_cast<std::uint32_t>(result.code), result.message};
+}
+
 } // namespace OrvexSessionTest

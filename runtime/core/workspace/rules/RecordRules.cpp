@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 
 namespace Orvex::Native::Core
 {
@@ -18,11 +17,6 @@ constexpr std::uint32_t kDynamicTextSourceType = 9;
 constexpr std::uint32_t kSceneSourceType = 14;
 constexpr std::uint32_t kDynamicMediaSourceType = 81;
 
-bool IsHexDigit(wchar_t c) noexcept
-{
-    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
-}
-
 // Trims, drops one leading "#" and upper-cases six or eight hexadecimal digits into
 // "#AARRGGBB"; false when the digits do not fit.
 bool TryNormalizeArgb(std::wstring_view value, std::wstring& out)
@@ -32,14 +26,15 @@ bool TryNormalizeArgb(std::wstring_view value, std::wstring& out)
     {
         digits.remove_prefix(1);
     }
-    if ((digits.size() != 6 && digits.size() != 8) || !std::all_of(digits.begin(), digits.end(), IsHexDigit))
+    if ((digits.size() != 6 && digits.size() != 8) ||
+        !std::all_of(digits.begin(), digits.end(), Text::IsAsciiHexDigit<wchar_t>))
     {
         return false;
     }
     out.assign(digits.size() == 6 ? L"#FF" : L"#");
     for (const wchar_t c : digits)
     {
-        out.push_back(static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(c))));
+        out.push_back(Text::AsciiUpper(c));
     }
     return true;
 }
@@ -122,8 +117,8 @@ CoreResult NormalizeSceneChannelId(std::wstring_view input, std::wstring& out)
         return CoreFailure(CoreErrorCode::InvalidState, L"Core scene channel id must be exactly one character.",
                            std::wstring(input));
     }
-    const auto upper = static_cast<wchar_t>(std::towupper(static_cast<std::wint_t>(out.front())));
-    if (!((upper >= L'A' && upper <= L'Z') || (upper >= L'0' && upper <= L'9')))
+    const wchar_t upper = Text::AsciiUpper(out.front());
+    if (!(Text::IsAsciiUpper(upper) || Text::IsAsciiDigit(upper)))
     {
         return CoreFailure(CoreErrorCode::InvalidState, L"Core scene channel id allows only A-Z or 0-9.",
                            std::wstring(input));
@@ -245,7 +240,7 @@ CoreResult ValidateSceneSourceNote(const SceneSourceNoteRecord& note)
     bool inWord = false;
     for (const wchar_t c : note.plain_text)
     {
-        const bool space = std::iswspace(static_cast<std::wint_t>(c)) != 0;
+        const bool space = Text::IsWideSpace(c);
         if (!space && !inWord)
         {
             ++words;

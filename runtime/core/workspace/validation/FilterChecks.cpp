@@ -1,11 +1,11 @@
 #include "runtime/core/filters/FilterCatalog.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/validation/ValidationSteps.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 
 namespace Orvex::Native::Core::Validation
 {
@@ -23,8 +23,7 @@ bool IsAcceptableFilterName(const std::wstring& name)
         return true;
     }
     return name.size() <= kMaximumFilterNameLength && !IsBlank(name) &&
-           std::none_of(name.begin(), name.end(),
-                        [](wchar_t c) { return std::iswcntrl(static_cast<std::wint_t>(c)) != 0; });
+           std::none_of(name.begin(), name.end(), Text::IsWideControl);
 }
 
 bool SelectedFaceBlurOwnerValid(const DomainSnapshot& snapshot, const FilterNodeRecord& node)
@@ -34,8 +33,9 @@ bool SelectedFaceBlurOwnerValid(const DomainSnapshot& snapshot, const FilterNode
         return false;
     }
     const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, node.owner_id);
-    return source != nullptr &&
-           (source->source_type_value == 0 || source->source_type_value == 1 || source->source_type_value == 81);
+    return source != nullptr && (IsSourceType(source->source_type_value, SourceType::Video) ||
+                                 IsSourceType(source->source_type_value, SourceType::Image) ||
+                                 IsSourceType(source->source_type_value, SourceType::DynamicMedia));
 }
 
 RuleOutcome CheckFilterNode(const DomainSnapshot& snapshot, const FilterNodeRecord& node)

@@ -1,3 +1,4 @@
+#include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
@@ -13,16 +14,11 @@ namespace Orvex::Native::Core::Validation
 namespace
 {
 
-constexpr std::uint32_t kGroupSourceType = 15;
 constexpr std::uint32_t kDrawSourceType = 76;
-constexpr std::uint32_t kVirtualSetSourceType = 85;
-constexpr std::uint32_t kMultilayerSourceType = 86;
 
 bool IsGroupSource(const SourceDefinitionRecord* source) noexcept
 {
-    return source != nullptr &&
-           (source->source_type_value == kGroupSourceType || source->source_type_value == kVirtualSetSourceType ||
-            source->source_type_value == kMultilayerSourceType);
+    return source != nullptr && IsGroupKindSource(source->source_type_value);
 }
 
 bool WithinUnsigned(std::int32_t value, std::uint32_t maximum) noexcept
@@ -165,7 +161,7 @@ RuleOutcome CheckSceneItemLayoutStates(ValidationContext& context)
             const SceneItemRecord* parent = FindSceneItemById(snapshot, item->parent_group_item_id);
             const SourceDefinitionRecord* group =
                 parent == nullptr ? nullptr : FindSourceDefinition(snapshot, parent->source_id);
-            if (IsGroupSource(group) && SourceSettingBoolean(group->settings, L"singleActiveSource", false) &&
+            if (IsGroupSource(group) && SourceSettingBoolean(group->settings, kGroupSingleActiveSourceSetting, false) &&
                 !visibleChildren.emplace(state.layout_id, parent->id).second)
             {
                 return Keyed(CoreErrorCode::InvalidState, L"native.ef91f7744d2f80ee", parent->id);

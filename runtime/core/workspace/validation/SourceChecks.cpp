@@ -1,4 +1,5 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
@@ -11,19 +12,11 @@ namespace Orvex::Native::Core::Validation
 namespace
 {
 
-constexpr std::uint32_t kGroupSourceType = 15;
 constexpr std::uint32_t kReplaySourceType = 21;
-constexpr std::uint32_t kVirtualSetSourceType = 85;
-constexpr std::uint32_t kMultilayerSourceType = 86;
 
 RuleFailure Conflict(const wchar_t* message, std::wstring detail)
 {
     return Plain(CoreErrorCode::InvalidState, message, std::move(detail));
-}
-
-bool IsGroupSourceType(std::uint32_t type) noexcept
-{
-    return type == kGroupSourceType || type == kVirtualSetSourceType || type == kMultilayerSourceType;
 }
 
 RuleOutcome CheckSource(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source)
@@ -75,9 +68,9 @@ RuleOutcome CheckSource(const DomainSnapshot& snapshot, const SourceDefinitionRe
             return Conflict(L"Core source definition has duplicate source setting keys.", source.id);
         }
     }
-    if (IsGroupSourceType(source.source_type_value))
+    if (IsGroupKindSource(source.source_type_value))
     {
-        const SourceSettingRecord* single = FindSourceSetting(source.settings, L"singleActiveSource");
+        const SourceSettingRecord* single = FindSourceSetting(source.settings, kGroupSingleActiveSourceSetting);
         if (single != nullptr && single->value.kind != SettingValueKind::Boolean)
         {
             return Keyed(CoreErrorCode::InvalidState, L"native.11e3c80b643e2622", source.id);

@@ -3,7 +3,9 @@
 
 /* Every public header of Orvex.Native.Runtime. */
 
+#include "orvex/runtime/gpu_records.h"
 #include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/media_records.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/types.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/abi/UiLocalization.h"
+#include "runtime/session/UiLocalization.h"
 
 #include "foundation/json/Json.h"
 #include "foundation/localization/LocalizationCatalog.h"

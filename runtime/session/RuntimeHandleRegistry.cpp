@@ -1,10 +1,9 @@
 // The process-wide runtime handle registry.
 
-#include "runtime/abi/RuntimeHandleRegistry.h"
+#include "runtime/session/RuntimeHandleRegistry.h"
 
-#include "runtime/abi/RuntimeStatus.h"
-#include "runtime/abi/UiLocalization.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +20,7 @@ namespace
 struct RegistryEntry
 {
     std::uint64_t generation = 0;
-    std::uint32_t kind = 0;
+    RuntimeHandleKind kind = RuntimeHandleKind::None;
     std::shared_ptr<ApplicationSession> session;
 };
 
@@ -74,24 +73,24 @@ struct RuntimeCallOwner
     }
 };
 
-OrvexRuntimeStatus InvalidStatus(std::wstring message)
+RuntimeResult InvalidStatus(std::wstring message)
 {
-    return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, std::move(message));
+    return MakeResult(RuntimeCode::InvalidArgument, std::move(message));
 }
 
-OrvexRuntimeStatus StaleStatus(std::wstring message)
+RuntimeResult StaleStatus(std::wstring message)
 {
-    return MakeStatus(ORVEX_RUNTIME_STATUS_STALE_HANDLE, std::move(message));
+    return MakeResult(RuntimeCode::StaleHandle, std::move(message));
 }
 
-OrvexRuntimeStatus CloseFailedStatus(std::wstring_view key)
+RuntimeResult CloseFailedStatus(std::wstring_view key)
 {
-    return MakeStatus(ORVEX_RUNTIME_STATUS_FAILED, UiMessage(key));
+    return MakeResult(RuntimeCode::Failed, UiMessage(key));
 }
 
-void ClearHandle(OrvexRuntimeHandle& handle) noexcept
+void ClearHandle(RuntimeHandle& handle) noexcept
 {
-    handle = OrvexRuntimeHandle{};
+    handle = RuntimeHandle{};
 }
 
 void RunDestroyThread(std::shared_ptr<RetiringRuntime> retiring)
@@ -142,14 +141,13 @@ void RunDestroyThread(std::shared_ptr<RetiringRuntime> retiring)
 
 } // namespace
 
-OrvexRuntimeStatus ClosingStatus()
+RuntimeResult ClosingStatus()
 {
-    return MakeStatus(ORVEX_RUNTIME_STATUS_CLOSING, UiMessage(L"native.2e1b7ff0bdea5977"), {}, 0,
-                      ORVEX_RUNTIME_CATEGORY_LIFECYCLE, ORVEX_RUNTIME_SEVERITY_INFORMATION,
-                      ORVEX_RUNTIME_RECOVERABILITY_RETRY_LATER);
+    return MakeResult(RuntimeCode::Closing, UiMessage(L"native.2e1b7ff0bdea5977"), ErrorCategory::Lifecycle,
+                      ErrorSeverity::Information, ErrorRecoverability::RetryLater);
 }
 
-OrvexRuntimeStatus ReserveRuntimeCreation(std::uint64_t& token)
+RuntimeResult ReserveRuntimeCreation(std::uint64_t& token)
 {
     token = 0;
     Registry& registry = TheRegistry();
@@ -166,7 +164,7 @@ OrvexRuntimeStatus ReserveRuntimeCreation(std::uint64_t& token)
     registry.nextReservation = next + 1;
     registry.reservation = next;
     token = next;
-    return OkStatus();
+    return RuntimeOk();
 }
 
 void CancelRuntimeCreation(std::uint64_t token) noexcept
@@ -189,8 +187,8 @@ void CancelRuntimeCreation(std::uint64_t token) noexcept
     }
 }
 
-OrvexRuntimeStatus CreateRuntimeHandle(std::shared_ptr<ApplicationSession> session, OrvexRuntimeHandle& handle,
-                                       std::uint64_t token)
+RuntimeResult CreateRuntimeHandle(std::shared_ptr<ApplicationSession> session, RuntimeHandle& handle,
+                                  std::uint64_t token)
 {
     if (token == 0 || !session)
     {
@@ -203,17 +201,17 @@ OrvexRuntimeStatus CreateRuntimeHandle(std::shared_ptr<ApplicationSession> sessi
         return ClosingStatus();
     }
     const std::uint64_t id = registry.nextId;
-    registry.entries.emplace(id, RegistryEntry{1, ORVEX_RUNTIME_HANDLE_KIND_RUNTIME, std::move(session)});
+    registry.entries.emplace(id, RegistryEntry{1, RuntimeHandleKind::Runtime, std::move(session)});
     ++registry.nextId;
     registry.activeRuntimeId = id;
     registry.reservation = 0;
-    handle = OrvexRuntimeHandle{id, 1, ORVEX_RUNTIME_HANDLE_KIND_RUNTIME, 0};
-    return OkStatus();
+    handle = RuntimeHandle{id, 1, RuntimeHandleKind::Runtime};
+    return RuntimeOk();
 }
 
-OrvexRuntimeStatus ResolveRuntime(OrvexRuntimeHandle handle, std::shared_ptr<ApplicationSession>& session)
+RuntimeResult ResolveRuntime(RuntimeHandle handle, std::shared_ptr<ApplicationSession>& session)
 {
-    if (handle.id == 0 || handle.generation == 0 || handle.kind != ORVEX_RUNTIME_HANDLE_KIND_RUNTIME)
+    if (handle.id == 0 || handle.generation == 0 || handle.kind != RuntimeHandleKind::Runtime)
     {
         return InvalidStatus(L"Runtime handle has the wrong shape for this operation.");
     }
@@ -221,7 +219,7 @@ OrvexRuntimeStatus ResolveRuntime(OrvexRuntimeHandle handle, std::shared_ptr<App
     std::unique_lock lock(registry.mutex);
     const auto found = registry.entries.find(handle.id);
     if (found == registry.entries.end() || found->second.generation != handle.generation ||
-        found->second.kind != ORVEX_RUNTIME_HANDLE_KIND_RUNTIME)
+        found->second.kind != RuntimeHandleKind::Runtime)
     {
         lock.unlock();
         return StaleStatus(L"Runtime handle is stale or no longer owned by this process.");
@@ -237,10 +235,10 @@ OrvexRuntimeStatus ResolveRuntime(OrvexRuntimeHandle handle, std::shared_ptr<App
     lock.unlock();
     ApplicationSession* raw = owner->session.get();
     session = std::shared_ptr<ApplicationSession>(std::move(owner), raw);
-    return OkStatus();
+    return RuntimeOk();
 }
 
-OrvexRuntimeStatus CreateOperationHandle(std::shared_ptr<ApplicationSession> session, OrvexRuntimeHandle& handle)
+RuntimeResult CreateOperationHandle(std::shared_ptr<ApplicationSession> session, RuntimeHandle& handle)
 {
     if (!session)
     {
@@ -249,7 +247,7 @@ OrvexRuntimeStatus CreateOperationHandle(std::shared_ptr<ApplicationSession> ses
     Registry& registry = TheRegistry();
     std::unique_lock lock(registry.mutex);
     const auto active = registry.entries.find(registry.activeRuntimeId);
-    if (active == registry.entries.end() || active->second.kind != ORVEX_RUNTIME_HANDLE_KIND_RUNTIME ||
+    if (active == registry.entries.end() || active->second.kind != RuntimeHandleKind::Runtime ||
         active->second.session.get() != session.get())
     {
         lock.unlock();
@@ -267,7 +265,7 @@ OrvexRuntimeStatus CreateOperationHandle(std::shared_ptr<ApplicationSession> ses
     const std::uint64_t id = registry.nextId;
     try
     {
-        registry.entries.emplace(id, RegistryEntry{1, ORVEX_RUNTIME_HANDLE_KIND_OPERATION, std::move(owner)});
+        registry.entries.emplace(id, RegistryEntry{1, RuntimeHandleKind::Operation, std::move(owner)});
     }
     catch (...)
     {
@@ -275,11 +273,11 @@ OrvexRuntimeStatus CreateOperationHandle(std::shared_ptr<ApplicationSession> ses
         throw;
     }
     ++registry.nextId;
-    handle = OrvexRuntimeHandle{id, 1, ORVEX_RUNTIME_HANDLE_KIND_OPERATION, 0};
-    return OkStatus();
+    handle = RuntimeHandle{id, 1, RuntimeHandleKind::Operation};
+    return RuntimeOk();
 }
 
-OrvexRuntimeStatus CompleteOperationHandle(OrvexRuntimeHandle& handle)
+RuntimeResult CompleteOperationHandle(RuntimeHandle& handle)
 {
     Registry& registry = TheRegistry();
     std::shared_ptr<ApplicationSession> session;
@@ -287,7 +285,7 @@ OrvexRuntimeStatus CompleteOperationHandle(OrvexRuntimeHandle& handle)
         std::lock_guard lock(registry.mutex);
         const auto found = handle.id == 0 ? registry.entries.end() : registry.entries.find(handle.id);
         if (found == registry.entries.end() || found->second.generation != handle.generation ||
-            found->second.kind != ORVEX_RUNTIME_HANDLE_KIND_OPERATION)
+            found->second.kind != RuntimeHandleKind::Operation)
         {
             return StaleStatus(UiMessage(L"native.6059f4d90a4c3fcb"));
         }
@@ -296,16 +294,16 @@ OrvexRuntimeStatus CompleteOperationHandle(OrvexRuntimeHandle& handle)
     }
     session->CompleteOperation();
     ClearHandle(handle);
-    return OkStatus();
+    return RuntimeOk();
 }
 
-OrvexRuntimeStatus DestroyRuntimeHandle(OrvexRuntimeHandle& handle)
+RuntimeResult DestroyRuntimeHandle(RuntimeHandle& handle)
 {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     const auto found = handle.id == 0 ? registry.entries.end() : registry.entries.find(handle.id);
     if (found == registry.entries.end() || found->second.generation != handle.generation ||
-        found->second.kind != ORVEX_RUNTIME_HANDLE_KIND_RUNTIME || handle.id != registry.activeRuntimeId)
+        found->second.kind != RuntimeHandleKind::Runtime || handle.id != registry.activeRuntimeId)
     {
         return StaleStatus(L"Runtime handle is stale or already destroyed.");
     }
@@ -315,18 +313,10 @@ OrvexRuntimeStatus DestroyRuntimeHandle(OrvexRuntimeHandle& handle)
     }
     // Built in full before the registry changes, so that a failure to start the
     // thread leaves the runtime live.
-    OrvexRuntimeStatus closing = ClosingStatus();
+    RuntimeResult closing = ClosingStatus();
     auto retiring = std::make_shared<RetiringRuntime>();
     retiring->session = found->second.session;
-    try
-    {
-        retiring->thread = std::thread(RunDestroyThread, retiring);
-    }
-    catch (...)
-    {
-        DisposeRuntimeStatus(closing);
-        throw;
-    }
+    retiring->thread = std::thread(RunDestroyThread, retiring);
     registry.entries.erase(found);
     registry.activeRuntimeId = 0;
     registry.retiring = std::move(retiring);
@@ -334,7 +324,7 @@ OrvexRuntimeStatus DestroyRuntimeHandle(OrvexRuntimeHandle& handle)
     return closing;
 }
 
-OrvexRuntimeStatus DrainRetiringRuntime(std::uint32_t timeoutMilliseconds)
+RuntimeResult DrainRetiringRuntime(std::uint32_t timeoutMilliseconds)
 {
     Registry& registry = TheRegistry();
     std::shared_ptr<RetiringRuntime> retiring;
@@ -344,7 +334,7 @@ OrvexRuntimeStatus DrainRetiringRuntime(std::uint32_t timeoutMilliseconds)
     }
     if (!retiring)
     {
-        return OkStatus();
+        return RuntimeOk();
     }
 
     // Destruction waits for every host callback to return, so a drain from inside
@@ -418,10 +408,10 @@ OrvexRuntimeStatus DrainRetiringRuntime(std::uint32_t timeoutMilliseconds)
     {
         return CloseFailedStatus(L"native.RuntimeRegistry.abda40a4b738");
     }
-    return OkStatus();
+    return RuntimeOk();
 }
 
-void RecordRuntimeUsageSignal(OrvexRuntimeHandle handle, std::uint32_t a, std::uint32_t b, std::uint64_t c) noexcept
+void RecordRuntimeUsageSignal(RuntimeHandle handle, std::uint32_t a, std::uint32_t b, std::uint64_t c) noexcept
 {
     try
     {
@@ -431,13 +421,13 @@ void RecordRuntimeUsageSignal(OrvexRuntimeHandle handle, std::uint32_t a, std::u
         {
             return;
         }
-        if (handle.id == 0 || handle.kind != ORVEX_RUNTIME_HANDLE_KIND_RUNTIME || handle.id != registry.activeRuntimeId)
+        if (handle.id == 0 || handle.kind != RuntimeHandleKind::Runtime || handle.id != registry.activeRuntimeId)
         {
             return;
         }
         const auto found = registry.entries.find(handle.id);
         if (found == registry.entries.end() || found->second.generation != handle.generation ||
-            found->second.kind != ORVEX_RUNTIME_HANDLE_KIND_RUNTIME || !found->second.session)
+            found->second.kind != RuntimeHandleKind::Runtime || !found->second.session)
         {
             return;
         }

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Letter case and character classes of the ASCII range, the same in every process:
+// nothing here reads the process locale, so a name that matches under one user's
+// language settings matches under all of them. Characters outside A-Z and a-z have
+// no case here and are left as they are.
+namespace Orvex::Native::Core::Text
+{
+
+template <typename Char> constexpr bool IsAsciiUpper(Char c) noexcept
+{
+    return c >= Char('A') && c <= Char('Z');
+}
+
+template <typename Char> constexpr bool IsAsciiLower(Char c) noexcept
+{
+    return c >= Char('a') && c <= Char('z');
+}
+
+template <typename Char> constexpr bool IsAsciiLetter(Char c) noexcept
+{
+    return IsAsciiUpper(c) || IsAsciiLower(c);
+}
+
+template <typename Char> constexpr bool IsAsciiDigit(Char c) noexcept
+{
+    return c >= Char('0') && c <= Char('9');
+}
+
+template <typename Char> constexpr bool IsAsciiAlphanumeric(Char c) noexcept
+{
+    return IsAsciiLetter(c) || IsAsciiDigit(c);
+}
+
+template <typename Char> constexpr bool IsAsciiHexDigit(Char c) noexcept
+{
+    return IsAsciiDigit(c) || (c >= Char('a') && c <= Char('f')) || (c >= Char('A') && c <= Char('F'));
+}
+
+// A-Z to a-z; every other character unchanged.
+template <typename Char> constexpr Char AsciiLower(Char c) noexcept
+{
+    return IsAsciiUpper(c) ? static_cast<Char>(c - Char('A') + Char('a')) : c;
+}
+
+// a-z to A-Z; every other character unchanged.
+template <typename Char> constexpr Char AsciiUpper(Char c) noexcept
+{
+    return IsAsciiLower(c) ? static_cast<Char>(c - Char('a') + Char('A')) : c;
+}
+
+template <typename Char> void LowerAsciiInPlace(std::basic_string<Char>& text) noexcept
+{
+    for (Char& c : text)
+    {
+        c = AsciiLower(c);
+    }
+}
+
+template <typename Char> void UpperAsciiInPlace(std::basic_string<Char>& text) noexcept
+{
+    for (Char& c : text)
+    {
+        c = AsciiUpper(c);
+    }
+}
+
+inline std::string AsciiLowered(std::string_view text)
+{
+    std::string out(text);
+    LowerAsciiInPlace(out);
+    return out;
+}
+
+inline std::wstring AsciiLowered(std::wstring_view text)
+{
+    std::wstring out(text);
+    LowerAsciiInPlace(out);
+    return out;
+}
+
+inline std::wstring AsciiUppered(std::wstring_view text)
+{
+    std::wstring out(text);
+    UpperAsciiInPlace(out);
+    return out;
+}
+
+// Same length and the same characters once A-Z are lowered on both sides.
+template <typename Char>
+constexpr bool EqualsIgnoringAsciiCase(std::basic_string_view<Char> left, std::basic_string_view<Char> right) noexcept
+{
+    if (left.size() != right.size())
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        if (AsciiLower(left[i]) != AsciiLower(right[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right) noexcept
+{
+    return EqualsIgnoringAsciiCase<char>(left, right);
+}
+
+constexpr bool EqualsIgnoringAsciiCase(std::wstring_view left, std::wstring_view right) noexcept
+{
+    return EqualsIgnoringAsciiCase<wchar_t>(left, right);
+}
+
+} // namespace Orvex::Native::Core::Text

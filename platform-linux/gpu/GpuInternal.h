@@ -1,0 +1,170 @@
+#pragma once
+
+// Vulkan-side state of the GPU layer. Only the layer's own sources include this header.
+
+#include "platform-linux/gpu/GpuLayer.h"
+
+#include <vulkan/vulkan.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace Orvex::Platform::Gpu
+{
+
+VkInstance KeptInstance();
+VkFormat ToVkFormat(std::uint32_t format) noexcept;
+
+// Commit order queue of the completion thread; shared with the thread so the device
+// may be released on that thread.
+struct CompletionQueue
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::deque<std::shared_ptr<CommandBuffer>> pending;
+    bool stopping = false;
+};
+
+struct Device::Impl
+{
+    AdapterDescription adapter;
+    VkPhysicalDevice physical = VK_NULL_HANDLE;
+    VkDevice device = VK_NULL_HANDLE;
+    VkQueue queue = VK_NULL_HANDLE;
+    std::uint32_t queueFamily = 0;
+    float timestampPeriod = 1.0F;
+    std::uint64_t timestampMask = ~0ULL;
+    std::uint32_t hostImportAlignment = 4096;
+    VkPhysicalDeviceMemoryProperties memory{};
+    PFN_vkCmdPushDescriptorSetKHR pushDescriptorSet = nullptr;
+    PFN_vkGetMemoryHostPointerPropertiesEXT hostPointerProperties = nullptr;
+
+    std::mutex queueMutex;
+    std::atomic<std::uint64_t> allocated{0};
+    std::atomic<std::uint64_t> limit{0};
+    std::atomic<bool> failNextSubmit{false};
+
+    VkDescriptorSetLayout descriptorLayout = VK_NULL_HANDLE;
+    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+    VkPipelineCache pipelineCache = VK_NULL_HANDLE;
+    // Bound in every slot a draw leaves empty, so shaders never read an unset binding.
+    std::shared_ptr<Texture> placeholderTexture;
+    std::shared_ptr<Sampler> placeholderSampler;
+
+    std::mutex uploadMutex;
+    std::vector<std::shared_ptr<Buffer>> freeUploadChunks;
+
+    std::shared_ptr<CompletionQueue> completion = std::make_shared<CompletionQueue>();
+    std::thread completionThread;
+
+    // Memory of a type with all `required` flags among `typeBits`, counted against the
+    // working set; VK_NULL_HANDLE when the limit would be passed or allocation fails.
+    VkDeviceMemory Allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags required,
+                            const void* next = nullptr);
+    void Free(VkDeviceMemory memory, VkDeviceSize size);
+    int MemoryType(std::uint32_t typeBits, VkMemoryPropertyFlags required) const;
+    void Submit(const std::shared_ptr<CommandBuffer>& commandBuffer);
+};
+
+struct Texture::Impl
+{
+    std::shared_ptr<Device> device;
+    VkImage image = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkDeviceSize size = 0;
+    std::uint32_t format = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t usage = 0;
+    StorageMode storage = StorageMode::Private;
+    ~Impl();
+};
+
+struct Buffer::Impl
+{
+    // Declared first, released last: imported memory outlives its Vulkan memory object.
+    std::shared_ptr<const void> memoryOwner;
+    std::shared_ptr<Device> device;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkDeviceSize size = 0;
+    bool counted = true;
+    std::uint8_t* mapped = nullptr;
+    ~Impl();
+};
+
+struct SharedEvent::Impl
+{
+    std::shared_ptr<Device> device;
+    VkSemaphore semaphore = VK_NULL_HANDLE;
+    ~Impl();
+};
+
+struct ShaderModule::Impl
+{
+    std::shared_ptr<Device> device;
+    VkShaderModule module = VK_NULL_HANDLE;
+    ~Impl();
+};
+
+struct Sampler::Impl
+{
+    std::shared_ptr<Device> device;
+    VkSampler sampler = VK_NULL_HANDLE;
+    ~Impl();
+};
+
+struct Pipeline::Impl
+{
+    std::shared_ptr<Device> device;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    ~Impl();
+};
+
+struct CommandBuffer::Impl
+{
+    std::shared_ptr<Device> device;
+    VkCommandPool pool = VK_NULL_HANDLE;
+    VkCommandBuffer buffer = VK_NULL_HANDLE;
+    VkQueryPool queries = VK_NULL_HANDLE;
+    VkFence fence = VK_NULL_HANDLE;
+    std::atomic<std::uint32_t> status{kCommandBufferNotEnqueued};
+    std::atomic<std::uint32_t> error{0};
+    bool submitted = false;
+    std::uint64_t gpuStart = 0;
+    std::uint64_t gpuEnd = 0;
+
+    std::mutex mutex;
+    std::condition_variable completed;
+    bool done = false;
+    std::vector<CompletedHandler> handlers;
+    std::vector<std::shared_ptr<const void>> retained;
+
+    std::vector<std::shared_ptr<Buffer>> uploadChunks;
+    std::uint64_t uploadOffset = 0;
+
+    std::vector<VkSemaphoreSubmitInfo> waits;
+    std::vector<VkSemaphoreSubmitInfo> signals;
+
+    bool rendering = false;
+    std::shared_ptr<Texture> textures[3];
+    std::shared_ptr<Sampler> sampler;
+    VkDescriptorBufferInfo uniforms[2]{};
+    bool hasUniform[2]{false, false};
+
+    ~Impl();
+    // Space in the upload ring; false when no chunk can be allocated.
+    bool Upload(std::span<const std::uint8_t> bytes, VkBuffer& buffer, VkDeviceSize& offset);
+    void Barrier();
+    // Runs the completed handlers, releases what the work used and wakes waiters.
+    void Finish(CommandBuffer& owner);
+};
+
+// Records a one-time command buffer with `record`, submits it and waits.
+bool SubmitImmediately(const std::shared_ptr<Device>& device, const std::function<void(CommandBuffer&)>& record);
+
+} // namespace Orvex::Platform::Gpu

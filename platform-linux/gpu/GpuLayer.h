@@ -1,0 +1,371 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+// The GPU layer of the engine on Linux: Vulkan 1.3 behind plain C++ types. Pixel
+// formats keep the engine's numbering (the Metal numbers the graphics code uses) and
+// are mapped to Vulkan formats here. Every object holds its device, and every command
+// buffer holds what it uses until the GPU completed it, so objects are destroyed only
+// after their last use.
+namespace Orvex::Platform::Gpu
+{
+
+enum PixelFormat : std::uint32_t
+{
+    kPixelFormatInvalid = 0,
+    kPixelFormatR8Unorm = 10,
+    kPixelFormatRG8Unorm = 30,
+    kPixelFormatRGBA8Unorm = 70,
+    kPixelFormatRGBA8Srgb = 71,
+    kPixelFormatBGRA8Unorm = 80,
+    kPixelFormatBGRA8Srgb = 81,
+    kPixelFormatRGB10A2Unorm = 90,
+    kPixelFormatRGBA16Unorm = 110,
+    kPixelFormatRGBA16Float = 115,
+    kPixelFormatRGBA32Float = 125,
+};
+
+// Bytes per texel of a supported format; 0 for every other value.
+std::uint32_t BytesPerPixel(std::uint32_t format) noexcept;
+
+enum TextureUsage : std::uint64_t
+{
+    kTextureUsageShaderRead = 1,
+    kTextureUsageShaderWrite = 2,
+    kTextureUsageRenderTarget = 4,
+};
+
+// Private storage is device-local; shared and managed storage are host-visible.
+enum class StorageMode : std::uint32_t
+{
+    Shared = 0,
+    Managed = 1,
+    Private = 2,
+};
+
+struct AdapterDescription
+{
+    std::string name;
+    std::array<std::uint8_t, 16> deviceUuid{};
+    // The first 8 bytes of the device UUID (never 0).
+    std::uint64_t registryId = 0;
+    // Integrated and CPU devices.
+    bool lowPower = false;
+    // The largest device-local heap.
+    std::uint64_t workingSetBytes = 0;
+    std::uint32_t vendorId = 0;
+    std::uint32_t deviceId = 0;
+};
+
+// Devices that have everything the engine needs (Vulkan 1.3, dynamic rendering,
+// synchronization2, timeline semaphores, scalar block layout, push descriptors,
+// host memory import), in preference order: not low-power first, then the larger
+// working set, then by name.
+std::vector<AdapterDescription> EnumerateProductionAdapters();
+
+// Errors the Khronos validation layer reported so far in this process (the layer is on
+// when ORVEX_GPU_VALIDATION=1), and the last message.
+std::uint64_t ValidationErrorCount() noexcept;
+std::string LastValidationMessage();
+
+class CommandBuffer;
+class Device;
+
+// Handles that other libraries receive through the native GPU context.
+struct NativeHandles
+{
+    void* instance = nullptr;
+    void* physicalDevice = nullptr;
+    void* device = nullptr;
+    void* queue = nullptr;
+    void* getInstanceProcAddr = nullptr;
+    std::uint32_t queueFamily = 0;
+};
+
+class Device : public std::enable_shared_from_this<Device>
+{
+public:
+    struct Impl;
+
+    // The device of the production adapter at that index; empty when there is none.
+    static std::shared_ptr<Device> Create(std::uint32_t adapterIndex);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const AdapterDescription& Adapter() const noexcept;
+    NativeHandles Handles() const noexcept;
+    // The one queue: every submission, also by other libraries, holds this lock.
+    void LockQueue();
+    void UnlockQueue();
+
+    // Bytes allocated through this device and the limit allocations may not pass
+    // (the working set; tests may lower it).
+    std::uint64_t AllocatedBytes() const noexcept;
+    std::uint64_t WorkingSetBytes() const noexcept;
+    void SetWorkingSetLimitForTesting(std::uint64_t bytes) noexcept;
+    // The next commit fails as if the device had been lost (error 11).
+    void FailNextSubmitAsLostForTesting() noexcept;
+    // Waits until every command buffer committed so far completed.
+    void WaitUntilIdle();
+
+    Impl& Internal() noexcept { return *impl_; }
+
+private:
+    explicit Device(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+class Texture
+{
+public:
+    struct Impl;
+
+    // Empty when the format is unsupported, a size is 0 or larger than 16384, or the
+    // memory could not be allocated (the working set would be exceeded).
+    static std::shared_ptr<Texture> Create(const std::shared_ptr<Device>& device, std::uint32_t format,
+                                           std::uint32_t width, std::uint32_t height, std::uint64_t usage,
+                                           StorageMode storage);
+    ~Texture();
+
+    std::uint32_t Format() const noexcept;
+    std::uint32_t Width() const noexcept;
+    std::uint32_t Height() const noexcept;
+    std::uint64_t Usage() const noexcept;
+    StorageMode Storage() const noexcept;
+    const std::shared_ptr<Device>& OwningDevice() const noexcept;
+
+    // Writes tightly packed or strided texel rows into the whole texture and waits.
+    bool Replace(std::span<const std::uint8_t> bytes, std::uint32_t bytesPerRow);
+    // Copies the texture's texels back (rows packed at width × bytes per pixel); waits.
+    std::vector<std::uint8_t> ReadBack();
+
+    Impl& Internal() noexcept { return *impl_; }
+
+private:
+    explicit Texture(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+class Buffer
+{
+public:
+    struct Impl;
+    // A buffer of `size` bytes; host-visible buffers are mapped for their whole life.
+    static std::shared_ptr<Buffer> Create(const std::shared_ptr<Device>& device, std::uint64_t size,
+                                          bool hostVisible);
+    // A buffer over the caller's memory (host memory import); `memory` must stay valid
+    // and be aligned to the page size, and `size` a multiple of it. `memoryOwner` is
+    // kept until the buffer's memory was released.
+    static std::shared_ptr<Buffer> Import(const std::shared_ptr<Device>& device, void* memory, std::uint64_t size,
+                                          std::shared_ptr<const void> memoryOwner = nullptr);
+    ~Buffer();
+    std::uint64_t Size() const noexcept;
+    // The mapped bytes of a host-visible buffer, null otherwise.
+    std::uint8_t* Contents() noexcept;
+
+    Impl& Internal() noexcept { return *impl_; }
+
+private:
+    explicit Buffer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// A GPU timeline: command buffers wait for and signal values on it; the CPU may read,
+// signal and wait for it too.
+class SharedEvent
+{
+public:
+    struct Impl;
+    static std::shared_ptr<SharedEvent> Create(const std::shared_ptr<Device>& device);
+    ~SharedEvent();
+    std::uint64_t SignaledValue() const;
+    void Signal(std::uint64_t value);
+    bool WaitForValue(std::uint64_t value, std::uint64_t timeoutNanoseconds) const;
+    const std::shared_ptr<Device>& OwningDevice() const noexcept;
+
+    Impl& Internal() noexcept { return *impl_; }
+
+private:
+    explicit SharedEvent(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+enum class ShaderStage : std::uint32_t
+{
+    Vertex = 1,
+    Fragment = 2,
+    Compute = 3,
+};
+
+class ShaderModule
+{
+public:
+    struct Impl;
+    // Empty when the words are not a valid module.
+    static std::shared_ptr<ShaderModule> Create(const std::shared_ptr<Device>& device,
+                                                std::span<const std::uint32_t> words);
+    ~ShaderModule();
+
+    Impl& Internal() noexcept { return *impl_; }
+
+private:
+    explicit ShaderModule(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+class Sampler
+{
+public:
+    struct Impl;
+    // Linear filtering (mip filter linear too) with clamp-to-edge addressing.
+    static std::shared_ptr<Sampler> CreateLinearClamp(const std::shared_ptr<Device>& device);
+    ~Sampler();
+
+    Impl& Internal() noexcept { return *impl_; }
+
+private:
+    explicit Sampler(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+enum class BlendFactor : std::uint32_t
+{
+    Zero,
+    One,
+    SourceAlpha,
+    OneMinusSourceAlpha,
+    DestinationColor,
+    OneMinusDestinationColor,
+    BlendColor,
+};
+
+enum class BlendOperation : std::uint32_t
+{
+    Add,
+    ReverseSubtract,
+    Min,
+    Max,
+};
+
+struct BlendState
+{
+    bool enabled = false;
+    BlendFactor sourceColor = BlendFactor::One;
+    BlendFactor destinationColor = BlendFactor::Zero;
+    BlendOperation colorOperation = BlendOperation::Add;
+    BlendFactor sourceAlpha = BlendFactor::One;
+    BlendFactor destinationAlpha = BlendFactor::Zero;
+    BlendOperation alphaOperation = BlendOperation::Add;
+};
+
+// A compositor pipeline. Every compositor pipeline shares one layout: vertex buffer 0 of
+// 16-byte vertices (xy at 0, uv at 8); combined samplers at bindings 0-2 and uniform
+// blocks at 3 and 4 (fragment buffer indices 0 and 1), all pushed per draw.
+class Pipeline
+{
+public:
+    struct Impl;
+    // `specialization` is given as specialization constant 0 of the fragment stage.
+    static std::shared_ptr<Pipeline> Create(const std::shared_ptr<Device>& device, const ShaderModule& vertex,
+                                            const ShaderModule& fragment, std::uint32_t specialization,
+                                            std::uint32_t format, const BlendState& blend);
+    ~Pipeline();
+
+    Impl& Internal() noexcept { return *impl_; }
+
+private:
+    explicit Pipeline(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+struct Region
+{
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Statuses as the graphics code reads them.
+enum CommandBufferStatus : std::uint32_t
+{
+    kCommandBufferNotEnqueued = 0,
+    kCommandBufferCommitted = 2,
+    kCommandBufferCompleted = 4,
+    kCommandBufferError = 5,
+};
+
+// Errors of a failed command buffer: 11 the device was lost, 5 any other failure.
+constexpr std::uint32_t kCommandBufferErrorDeviceLost = 11;
+constexpr std::uint32_t kCommandBufferErrorFailed = 5;
+
+class CommandBuffer : public std::enable_shared_from_this<CommandBuffer>
+{
+public:
+    struct Impl;
+    using CompletedHandler = std::function<void(CommandBuffer&)>;
+
+    static std::shared_ptr<CommandBuffer> Create(const std::shared_ptr<Device>& device);
+    ~CommandBuffer();
+
+    std::uint32_t Status() const noexcept;
+    std::uint32_t Error() const noexcept;
+    const std::shared_ptr<Device>& OwningDevice() const noexcept;
+    // Completed handlers run on the device's completion thread, in commit order.
+    void AddCompletedHandler(CompletedHandler handler);
+    // Keeps an object alive until the command buffer completed.
+    void Retain(std::shared_ptr<const void> object);
+
+    // Rendering. Draw state belongs to the open pass.
+    void BeginRendering(const std::shared_ptr<Texture>& target, const std::array<float, 4>& clearColor);
+    void SetViewport(float x, float y, float width, float height);
+    void SetPipeline(const std::shared_ptr<Pipeline>& pipeline);
+    // Copies bytes into the command buffer's upload ring; false when it cannot grow.
+    bool SetVertexBytes(std::span<const std::uint8_t> bytes);
+    void SetVertexBuffer(const std::shared_ptr<Buffer>& buffer);
+    bool SetUniformBytes(std::uint32_t index, std::span<const std::uint8_t> bytes);
+    void SetTexture(std::uint32_t index, const std::shared_ptr<Texture>& texture);
+    void SetSampler(const std::shared_ptr<Sampler>& sampler);
+    void SetScissor(const Region& region);
+    void SetBlendConstant(float value);
+    void Draw(std::uint32_t vertexCount, bool triangleList);
+    void EndRendering();
+
+    // Transfers.
+    void CopyTexture(const std::shared_ptr<Texture>& source, const Region& sourceRegion,
+                     const std::shared_ptr<Texture>& destination, std::uint32_t destinationX,
+                     std::uint32_t destinationY);
+    void CopyBufferToTexture(const std::shared_ptr<Buffer>& source, std::uint64_t offset, std::uint32_t bytesPerRow,
+                             const std::shared_ptr<Texture>& destination, const Region& region);
+    void CopyTextureToBuffer(const std::shared_ptr<Texture>& source, const Region& region,
+                             const std::shared_ptr<Buffer>& destination, std::uint64_t offset,
+                             std::uint32_t bytesPerRow);
+
+    // Synchronization: the GPU waits before any work of this command buffer, and signals
+    // after all of it.
+    void WaitForEvent(const std::shared_ptr<SharedEvent>& event, std::uint64_t value);
+    void SignalEvent(const std::shared_ptr<SharedEvent>& event, std::uint64_t value);
+
+    void Commit();
+    void WaitUntilCompleted();
+    // GPU time stamps of the start and the end of the work, in nanoseconds.
+    std::uint64_t GpuStartNanoseconds() const noexcept;
+    std::uint64_t GpuEndNanoseconds() const noexcept;
+
+    Impl& Internal() noexcept { return *impl_; }
+
+private:
+    explicit CommandBuffer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace Orvex::Platform::Gpu

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "runtime/media/MediaResult.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvex::Native::Media
+{
+
+struct FunctionTable;
+struct FfmpegRuntimeState;
+struct FfmpegRuntimeProbe;
+struct FfmpegInputOpenOptions;
+struct FfmpegAudioDecodeOptions;
+struct FfmpegAudioDecodeCursorOpenResult;
+
+struct FfmpegLibraryVersion
+{
+    // major << 16 | minor << 8 | micro
+    std::uint32_t value = 0;
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+    std::uint32_t micro = 0;
+};
+
+// One binary of the FFmpeg package, for reports.
+struct FfmpegRuntimeBinary
+{
+    std::wstring fileName;
+    std::uint64_t byteSize = 0;
+    std::wstring sha256;
+};
+
+// The binding of the staged FFmpeg libraries that every media service calls
+// through. Loaded library sets are shared per canonical tools root across the
+// process, so short-lived runtimes do not reload them; the libraries of a root stay
+// mapped while any runtime of that root is loaded. One thread at a time uses an
+// instance; Load serialises with every other Load of the process.
+class FfmpegRuntime
+{
+public:
+    explicit FfmpegRuntime(std::filesystem::path root);
+    ~FfmpegRuntime();
+    FfmpegRuntime(FfmpegRuntime&& other) noexcept;
+    FfmpegRuntime& operator=(FfmpegRuntime&& other) noexcept;
+    FfmpegRuntime(const FfmpegRuntime&) = delete;
+    FfmpegRuntime& operator=(const FfmpegRuntime&) = delete;
+
+    const std::filesystem::path& Root() const;
+    // Checks the payload files against the authenticated package (unless another
+    // runtime of the same root holds them loaded), loads and binds the libraries.
+    MediaResult Load();
+    void Unload() noexcept;
+    bool Loaded() const noexcept;
+    // The bound table; every slot is null while not loaded.
+    const FunctionTable& Functions() const;
+
+    FfmpegRuntimeProbe Probe() const;
+
+    // Decode cursors; each loads a binding of its own on this runtime's root.
+    FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
+    FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegInputOpenOptions& options) const;
+    FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegAudioDecodeOptions& options) const;
+
+private:
+    std::unique_ptr<FfmpegRuntimeState> state_;
+};
+
+// payloadRoot / "Tools/ffmpeg" when that folder exists; otherwise Unavailable with
+// "native.bd6d5c2ab4f47a65" and an empty `toolsRoot`.
+MediaResult ResolveLockedFfmpegToolsRoot(const std::filesystem::path& payloadRoot, std::filesystem::path& toolsRoot);
+
+// The FFmpeg package's binaries in package order (authenticates on first use).
+const std::vector<FfmpegRuntimeBinary>& LockedFfmpegRuntimeBinaries();
+
+namespace Detail
+{
+
+// Same major version, and minor and micro not older than required.
+bool LibraryVersionSatisfies(std::uint32_t actual, std::uint32_t required) noexcept;
+
+// The FFmpeg log callback: error-level lines become one
+// "[broadcast-protocol] reason=<reason>" line on standard error.
+void TraceProtocolFailure(void* context, int level, const char* format, std::va_list arguments);
+
+} // namespace Detail
+
+} // namespace Orvex::Native::Media

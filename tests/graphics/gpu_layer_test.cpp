@@ -1,0 +1,156 @@
+#include "runtime/graphics/ShaderSpirv.h"
+#include "tests/graphics/support/GpuTestSupport.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Platform::Gpu;
+using Orvex::Tests::Graphics::GpuTest;
+namespace Graphics = Orvex::Native::Graphics;
+
+class GpuLayer : public GpuTest
+{
+};
+
+TEST_F(GpuLayer, DescribesTheAdapterAndCountsAllocationsAgainstTheWorkingSet)
+{
+    const auto adapters = EnumerateProductionAdapters();
+    ASSERT_FALSE(adapters.empty());
+    EXPECT_EQ(device->Adapter().name, adapters[0].name);
+    EXPECT_NE(device->Adapter().registryId, 0u);
+    std::uint64_t fromUuid = 0;
+    std::memcpy(&fromUuid, adapters[0].deviceUuid.data(), 8);
+    EXPECT_EQ(device->Adapter().registryId, fromUuid);
+    EXPECT_GT(device->WorkingSetBytes(), 0u);
+    EXPECT_FALSE(Device::Create(static_cast<std::uint32_t>(adapters.size())));
+
+    const std::uint64_t before = device->AllocatedBytes();
+    {
+        auto texture = Texture::Create(device, kPixelFormatBGRA8Unorm, 64, 64, kTextureUsageShaderRead,
+                                       StorageMode::Private);
+        ASSERT_TRUE(texture);
+        EXPECT_GE(device->AllocatedBytes(), before + 64 * 64 * 4);
+    }
+    EXPECT_EQ(device->AllocatedBytes(), before);
+    device->SetWorkingSetLimitForTesting(before + 1024);
+    EXPECT_FALSE(Texture::Create(device, kPixelFormatBGRA8Unorm, 64, 64, kTextureUsageShaderRead,
+                                 StorageMode::Private));
+    EXPECT_FALSE(Texture::Create(device, 12345, 4, 4, kTextureUsageShaderRead, StorageMode::Private));
+}
+
+TEST_F(GpuLayer, DrawsWithPushedConstantsAndReadsBack)
+{
+    auto vertex = ShaderModule::Create(device, std::span(Graphics::g_orvexTexturedVertexShaderSpirv,
+                                                         Graphics::g_orvexTexturedVertexShaderSpirvWords));
+    auto fragment = ShaderModule::Create(device, std::span(Graphics::g_orvexSolidColorPixelShaderSpirv,
+                                                           Graphics::g_orvexSolidColorPixelShaderSpirvWords));
+    ASSERT_TRUE(vertex && fragment);
+    auto pipeline = Pipeline::Create(device, *vertex, *fragment, 0, kPixelFormatRGBA8Unorm, BlendState{});
+    ASSERT_TRUE(pipeline);
+    auto target = Texture::Create(device, kPixelFormatRGBA8Unorm, 8, 4,
+                                  kTextureUsageRenderTarget | kTextureUsageShaderRead, StorageMode::Private);
+    ASSERT_TRUE(target);
+    auto commandBuffer = CommandBuffer::Create(device);
+    std::atomic<int> handled{0};
+    commandBuffer->AddCompletedHandler([&](CommandBuffer& completed) {
+        EXPECT_EQ(completed.Status(), kCommandBufferCompleted);
+        ++handled;
+    });
+    commandBuffer->BeginRendering(target, {0.0F, 0.0F, 1.0F, 1.0F});
+    commandBuffer->SetViewport(0, 0, 8, 4);
+    commandBuffer->SetPipeline(pipeline);
+    // The left half of the target, in clip space with y up.
+    const float quad[16]{-1, 1, 0, 0, 0, 1, 1, 0, -1, -1, 0, 1, 0, -1, 1, 1};
+    ASSERT_TRUE(commandBuffer->SetVertexBytes(std::as_bytes(std::span(quad)).size() == 64
+                                                  ? std::span(reinterpret_cast<const std::uint8_t*>(quad), 64)
+                                                  : std::span<const std::uint8_t>()));
+    const float red[4]{1, 0, 0, 1};
+    ASSERT_TRUE(commandBuffer->SetUniformBytes(0, std::span(reinterpret_cast<const std::uint8_t*>(red), 16)));
+    commandBuffer->Draw(4, false);
+    commandBuffer->EndRendering();
+    EXPECT_EQ(commandBuffer->Status(), kCommandBufferNotEnqueued);
+    commandBuffer->Commit();
+    commandBuffer->WaitUntilCompleted();
+    EXPECT_EQ(commandBuffer->Status(), kCommandBufferCompleted);
+    EXPECT_EQ(handled, 1);
+    EXPECT_GE(commandBuffer->GpuEndNanoseconds(), commandBuffer->GpuStartNanoseconds());
+    const auto pixels = target->ReadBack();
+    ASSERT_EQ(pixels.size(), 8u * 4 * 4);
+    for (std::uint32_t y = 0; y < 4; ++y)
+    {
+        for (std::uint32_t x = 0; x < 8; ++x)
+        {
+            const std::uint8_t* p = &pixels[(y * 8 + x) * 4];
+            const std::array<std::uint8_t, 4> expected = x < 4 ? std::array<std::uint8_t, 4>{255, 0, 0, 255}
+                                                               : std::array<std::uint8_t, 4>{0, 0, 255, 255};
+            EXPECT_EQ((std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]}), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GpuLayer, ReportsASimulatedDeviceLossAndOrdersEventsOnTheTimeline)
+{
+    auto event = SharedEvent::Create(device);
+    ASSERT_TRUE(event);
+    auto first = CommandBuffer::Create(device);
+    first->SignalEvent(event, 1);
+    first->Commit();
+    first->WaitUntilCompleted();
+    EXPECT_EQ(event->SignaledValue(), 1u);
+
+    // Work that waits for a value the CPU signals later.
+    auto waiting = CommandBuffer::Create(device);
+    waiting->WaitForEvent(event, 2);
+    waiting->SignalEvent(event, 3);
+    waiting->Commit();
+    EXPECT_FALSE(event->WaitForValue(3, 1'000'000));
+    event->Signal(2);
+    EXPECT_TRUE(event->WaitForValue(3, 10'000'000'000ULL));
+    waiting->WaitUntilCompleted();
+
+    device->FailNextSubmitAsLostForTesting();
+    auto lost = CommandBuffer::Create(device);
+    std::atomic<std::uint32_t> seen{0};
+    lost->AddCompletedHandler([&](CommandBuffer& completed) { seen = completed.Error(); });
+    lost->Commit();
+    lost->WaitUntilCompleted();
+    EXPECT_EQ(lost->Status(), kCommandBufferError);
+    EXPECT_EQ(lost->Error(), kCommandBufferErrorDeviceLost);
+    EXPECT_EQ(seen, kCommandBufferErrorDeviceLost);
+    auto next = CommandBuffer::Create(device);
+    next->Commit();
+    next->WaitUntilCompleted();
+    EXPECT_EQ(next->Status(), kCommandBufferCompleted);
+}
+
+TEST_F(GpuLayer, ImportsPageAlignedHostMemoryForCopies)
+{
+    auto texture = Texture::Create(device, kPixelFormatRGBA8Unorm, 16, 16, kTextureUsageShaderRead,
+                                   StorageMode::Private);
+    std::vector<std::uint8_t> pixels(16 * 16 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        pixels[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    ASSERT_TRUE(texture->Replace(pixels, 64));
+    void* memory = nullptr;
+    ASSERT_EQ(posix_memalign(&memory, 4096, 4096), 0);
+    {
+        auto imported = Buffer::Import(device, memory, 4096);
+        ASSERT_TRUE(imported);
+        auto commandBuffer = CommandBuffer::Create(device);
+        commandBuffer->CopyTextureToBuffer(texture, Region{0, 0, 16, 16}, imported, 0, 64);
+        commandBuffer->Commit();
+        commandBuffer->WaitUntilCompleted();
+        EXPECT_EQ(std::memcmp(memory, pixels.data(), pixels.size()), 0);
+    }
+    free(memory);
+}
+
+} // namespace

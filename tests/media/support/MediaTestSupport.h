@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Orvex::Tests::Media
+{
+
+// The folder of the test program: its payload root.
+std::filesystem::path PayloadRoot();
+// PayloadRoot() / "Tools/ffmpeg".
+std::filesystem::path ToolsRoot();
+
+struct CommandOutput
+{
+    int exitCode = -1;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+// Runs a program to completion and collects its output.
+CommandOutput RunCommand(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+
+// A media file made once with the ffmpeg command: the first test that asks makes it
+// (under a temporary name, then renamed, so parallel test processes agree), later
+// ones reuse it. `arguments` follow "-y -hide_banner -loglevel error" and precede
+// the output path.
+std::filesystem::path MakeMedia(const std::string& name, const std::vector<std::string>& arguments);
+
+// A 2 s 320 x 240 30 fps H.264 clip with 44.1 kHz stereo AAC, in MP4.
+std::filesystem::path TestClip();
+
+// A fresh folder below the test program's folder (so hard links to the staged
+// payload work), removed with its content.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const noexcept { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Copies (hard links where possible) the staged Tools/ffmpeg folder and the named
+// helper program into `folder`, which becomes that program's payload root.
+std::filesystem::path StagePayloadCopy(const std::filesystem::path& folder, const std::string& helperName);
+
+// Replaces a file by a copy with one byte more, leaving any hard-linked original alone.
+void ReplaceWithLongerCopy(const std::filesystem::path& file);
+
+} // namespace Orvex::Tests::Media
