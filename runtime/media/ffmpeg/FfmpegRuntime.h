@@ -18,6 +18,8 @@ struct FfmpegRuntimeProbe;
 struct FfmpegInputOpenOptions;
 struct FfmpegAudioDecodeOptions;
 struct FfmpegAudioDecodeCursorOpenResult;
+struct FfmpegVideoDecodeOptions;
+struct FfmpegVideoDecodeCursorOpenResult;
 
 struct FfmpegLibraryVersion
 {
@@ -68,6 +70,11 @@ public:
                                                             const FfmpegInputOpenOptions& options) const;
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path,
                                                             const FfmpegAudioDecodeOptions& options) const;
+    FfmpegVideoDecodeCursorOpenResult OpenVideoDecodeCursor(const std::filesystem::path& path) const;
+    FfmpegVideoDecodeCursorOpenResult OpenVideoDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegInputOpenOptions& options) const;
+    FfmpegVideoDecodeCursorOpenResult OpenVideoDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegVideoDecodeOptions& options) const;
 
 private:
     std::unique_ptr<FfmpegRuntimeState> state_;
