@@ -20,6 +20,7 @@ struct FfmpegAudioDecodeOptions;
 struct FfmpegAudioDecodeCursorOpenResult;
 struct FfmpegVideoDecodeOptions;
 struct FfmpegVideoDecodeCursorOpenResult;
+struct MediaProbeResult;
 
 struct FfmpegLibraryVersion
 {
@@ -63,6 +64,10 @@ public:
     const FunctionTable& Functions() const;
 
     FfmpegRuntimeProbe Probe() const;
+
+    // Describes the usable streams of an input without decoding.
+    MediaProbeResult ProbeMediaFile(const std::filesystem::path& path) const;
+    MediaProbeResult ProbeMediaFile(const std::filesystem::path& path, const FfmpegInputOpenOptions& options) const;
 
     // Decode cursors; each loads a binding of its own on this runtime's root.
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
