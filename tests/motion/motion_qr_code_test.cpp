@@ -121,6 +121,45 @@ TEST(MotionQrCode, SymbolsReadBackAtEveryLevelAndAcrossVersions)
     }
 }
 
+TEST(MotionQrCode, TheMaskWithTheLowestPenaltyIsChosen)
+{
+    // The masks of these symbols were worked out apart from the encoder, by scoring
+    // all eight masked grids with the penalty rules; together they use every mask.
+    const struct
+    {
+        Level level;
+        const char* text;
+        int mask;
+    } cases[] = {
+        {Level::Medium, "0123456789", 0},
+        {Level::Quartile, "https://example.com", 0},
+        {Level::High, "QR", 1},
+        {Level::Medium, "mask tie check", 1},
+        {Level::Low, "QR", 2},
+        {Level::Low, "HELLO WORLD", 3},
+        {Level::Medium, "HELLO WORLD", 4},
+        {Level::Medium, "a", 5},
+        {Level::High, "Hello", 5},
+        {Level::Low, "https://example.com", 6},
+        {Level::Quartile, "orvex studio pairing code 42", 6},
+        {Level::Low, "https://orvex.example/pair?code=ABCDEF123456", 7},
+        {Level::High, "0123456789", 7},
+        // Two masks score alike (0 and 3, 2 and 7, 6 and 7, 5 and 6, 3 and 7, 1 and 6):
+        // the lower one is kept.
+        {Level::Low, "tie11", 0},
+        {Level::Low, "tie81", 2},
+        {Level::Quartile, "tie101", 6},
+        {Level::High, "tie129", 5},
+        {Level::Low, "tie204", 3},
+        {Level::High, "tie352", 1},
+    };
+    for (const auto& c : cases)
+    {
+        const MotionQrCodeMatrix m = EncodeMotionQrCode(Wide(c.text), c.level).Matrix;
+        EXPECT_EQ((FormatBitsNearTopLeft(m) >> 10) & 7, c.mask) << c.text << " at " << static_cast<int>(c.level);
+    }
+}
+
 TEST(MotionQrCode, TheSmallestVersionThatHoldsTheTextIsChosen)
 {
     const std::wstring accented = Wide(Filler(16)) + L"é"; // 18 UTF-8 bytes and an ECI segment
