@@ -1,4 +1,7 @@
+#include "foundation/core/RandomIdentifier.h"
+#include "foundation/core/ScalarText.h"
 #include "foundation/core/SettingValue.h"
+#include "foundation/core/Timestamps.h"
 #include "tests/support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
