@@ -422,6 +422,90 @@ TEST_F(RowSyncTest, AFailedSynchronizationChangesNothingAndLeavesNoTemporaryTabl
     EXPECT_TRUE(TemporaryTables().empty());
 }
 
+int CollectStatement(unsigned, void* context, void* statement, void*)
+{
+    if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
+    {
+        static_cast<std::vector<std::string>*>(context)->push_back(sql);
+    }
+    return 0;
+}
+
+TEST_F(RowSyncTest, WorkThatIsNotNeededRunsNoStatement)
+{
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(session.Connection().NativeHandle(), SQLITE_TRACE_STMT, &CollectStatement, &statements);
+    {
+        Sync sync(session.Connection());
+        ASSERT_TRUE(sync.Finish().Succeeded());
+        ASSERT_TRUE(sync.DropInputs().Succeeded());
+    }
+    EXPECT_TRUE(statements.empty()) << "no plans, nothing to run";
+
+    Real(Scene("s1", "One"));
+    statements.clear();
+    ASSERT_TRUE(Synchronize(false,
+                            [&](Sync& sync) -> CoreResult
+                            {
+                                if (CoreResult planned = sync.PrepareTable("core_scenes"); planned.Failed())
+                                {
+                                    return planned;
+                                }
+                                return Stage(sync, Scene("s1", "Renamed"));
+                            })
+                    .Succeeded());
+    sqlite3_trace_v2(session.Connection().NativeHandle(), 0, nullptr, nullptr);
+    for (const std::string& statement : statements)
+    {
+        EXPECT_EQ(statement.find("orvex_vacate_"), std::string::npos) << statement;
+        EXPECT_EQ(statement.find("foreign_key_list"), std::string::npos) << statement;
+    }
+    EXPECT_THAT(Rows("SELECT name FROM core_scenes;"), ElementsAre("Renamed"));
+}
+
+TEST(RowSyncCraftedFileTest, SchemaTextOfTheFileNeverReachesAStatement)
+{
+    TemporaryFolder folder;
+    const auto path = folder.Path() / "crafted.db";
+    {
+        PersistenceSession session;
+        ASSERT_TRUE(session.Open(path).Succeeded());
+    }
+    // An index whose name carries a second statement after the first " WHERE ": a
+    // predicate cut from the stored definition would run it.
+    CreateRawDatabase(path, {"CREATE UNIQUE INDEX \"x WHERE 1; DROP TABLE core_metadata; --\" ON core_scenes(name)"
+                             " WHERE display_order > 0;"});
+    PersistenceSession session;
+    ASSERT_TRUE(session.Open(path).Succeeded());
+    ASSERT_TRUE(session.Connection().Execute(Collection("col").c_str()).Succeeded());
+    const CoreResult synchronized = session.ExecuteTransaction(
+        [&]() -> CoreResult
+        {
+            Sync sync(session.Connection());
+            if (CoreResult begun = sync.Begin(false); begun.Failed())
+            {
+                return begun;
+            }
+            if (CoreResult planned = sync.PrepareTable("core_scenes"); planned.Failed())
+            {
+                return planned;
+            }
+            SQLiteStatement statement;
+            if (CoreResult prepared = sync.Prepare(Scene("s1", "One"), statement); prepared.Failed())
+            {
+                return prepared;
+            }
+            if (CoreResult staged = statement.StepDone(); staged.Failed())
+            {
+                return staged;
+            }
+            return sync.Finish();
+        });
+    EXPECT_TRUE(synchronized.Succeeded());
+    EXPECT_EQ(QueryInt(session.Connection(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'core_metadata';"), 1);
+    EXPECT_EQ(QueryInt(session.Connection(), "SELECT COUNT(*) FROM core_scenes;"), 1);
+}
+
 // Schemas of their own, for the rules that the workspace tables do not exercise.
 class RowSyncCustomSchemaTest : public testing::Test
 {

@@ -145,6 +145,16 @@ TEST_F(PersistenceOpenTest, ReopeningKeepsIdentityAndMarkersAndRestoresMissingIn
     EXPECT_EQ(other.Open({}).code, CoreErrorCode::InvalidArgument);
 }
 
+TEST_F(PersistenceOpenTest, AFolderThatCannotBeCreatedFailsTheOpenAsAWriteFailure)
+{
+    WriteBytes(folder.Path() / "plain-file", {'x'});
+    PersistenceSession session;
+    const CoreResult failed = session.Open(folder.Path() / "plain-file" / "Master" / "studio-v5.orvex.db");
+    EXPECT_EQ(failed.code, CoreErrorCode::StorageFailed);
+    EXPECT_FALSE(session.IsOpen());
+    EXPECT_TRUE(session.DatabasePath().empty());
+}
+
 TEST_F(PersistenceOpenTest, AnEmptyFileCountsAsNew)
 {
     std::filesystem::create_directories(DatabaseFile().parent_path());
