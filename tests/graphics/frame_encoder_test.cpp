@@ -49,15 +49,22 @@ protected:
         ASSERT_EQ(target.CommandBuffer()->Status(), Gpu::kCommandBufferCompleted);
     }
 
-    static CompositorDrawRequest Solid(const Rgba& color)
+    // A request whose inline quad covers the whole target.
+    static CompositorDrawRequest FullTarget()
     {
-        static thread_local Rgba constants;
-        constants = color;
         CompositorDrawRequest request;
         request.vertices[0] = {-1, 1, 0, 0};
         request.vertices[1] = {1, 1, 1, 0};
         request.vertices[2] = {-1, -1, 0, 1};
         request.vertices[3] = {1, -1, 1, 1};
+        return request;
+    }
+
+    static CompositorDrawRequest Solid(const Rgba& color)
+    {
+        static thread_local Rgba constants;
+        constants = color;
+        CompositorDrawRequest request = FullTarget();
         request.shader = kSolidColorPixelShader;
         request.blendMode = kBlendReplace;
         request.fragmentParameters = constants.data();
@@ -313,11 +320,7 @@ TEST_F(FrameEncoding, BlendsEveryModeAsTheCpuDoes)
         {
             RenderTarget target = OwnedTarget(2, 2);
             encoder->Begin(target, clear);
-            CompositorDrawRequest request;
-            request.vertices[0] = {-1, 1, 0, 0};
-            request.vertices[1] = {1, 1, 1, 0};
-            request.vertices[2] = {-1, -1, 0, 1};
-            request.vertices[3] = {1, -1, 1, 1};
+            CompositorDrawRequest request = FullTarget();
             request.shader = kBasicTexturedPixelShader;
             request.blendMode = mode;
             request.fragmentParameters = &opacity;
