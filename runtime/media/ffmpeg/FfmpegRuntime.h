@@ -23,6 +23,8 @@ struct FfmpegAudioDecodeCursorOpenResult;
 struct FfmpegVideoDecodeOptions;
 struct FfmpegVideoDecodeCursorOpenResult;
 struct MediaProbeResult;
+struct FfmpegPacketVideoDecoderConfig;
+struct FfmpegPacketVideoDecoderOpenResult;
 struct FfmpegDecodedAudioBlock;
 struct FfmpegDecodedAudioSequence;
 
@@ -89,6 +91,9 @@ public:
     // in a small process-wide cache keyed by path, bucket count, size and write time.
     MediaResult AnalyzeAudioWaveform(const std::filesystem::path& path, std::span<float> peaks,
                                      std::int64_t& durationNanoseconds) const;
+
+    // A decoder of compressed access units that arrive one by one.
+    FfmpegPacketVideoDecoderOpenResult OpenPacketVideoDecoder(FfmpegPacketVideoDecoderConfig config) const;
 
     // Decode cursors; each loads a binding of its own on this runtime's root.
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
