@@ -15,6 +15,16 @@ function(orvex_collect_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Adds every subfolder of `dir` that has a CMakeLists.txt, in name order.
+function(orvex_add_subfolders dir)
+  file(GLOB folders LIST_DIRECTORIES true "${dir}/*")
+  foreach(folder IN LISTS folders)
+    if(EXISTS "${folder}/CMakeLists.txt")
+      add_subdirectory("${folder}")
+    endif()
+  endforeach()
+endfunction()
+
 # Declares one area of the runtime library:
 #
 #   orvex_add_runtime_area(<target> <folder> [<public deps>...] [PRIVATE <private deps>...])

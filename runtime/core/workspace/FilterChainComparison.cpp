@@ -18,13 +18,7 @@ std::vector<const FilterNodeRecord*> SourceChain(const DomainSnapshot& snapshot,
             chain.push_back(&node);
         }
     }
-    std::sort(chain.begin(), chain.end(), [](const FilterNodeRecord* left, const FilterNodeRecord* right) {
-        if (left->display_order != right->display_order)
-        {
-            return left->display_order < right->display_order;
-        }
-        return left->id < right->id;
-    });
+    SortByChainOrder(chain);
     return chain;
 }
 

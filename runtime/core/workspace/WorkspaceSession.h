@@ -3,6 +3,8 @@
 #include "foundation/core/CoreResult.h"
 #include "runtime/core/domain/DomainIds.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/filters/FilterCatalogRecords.h"
+#include "runtime/core/scenes/SceneItemCopy.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +39,39 @@ inline constexpr ScenePanelDropPlacement kScenePanelDropBefore = 1;
 inline constexpr ScenePanelDropPlacement kScenePanelDropAfter = 2;
 // Into a target group; before a target scene.
 inline constexpr ScenePanelDropPlacement kScenePanelDropInto = 3;
+
+// How a row moves in its ordered list: one step toward the start, one toward the end, to
+// the start, to the end.
+using DomainMoveKind = std::uint32_t;
+inline constexpr DomainMoveKind kDomainMoveEarlier = 1;
+inline constexpr DomainMoveKind kDomainMoveLater = 2;
+inline constexpr DomainMoveKind kDomainMoveFirst = 3;
+inline constexpr DomainMoveKind kDomainMoveLast = 4;
+
+// Checks every setting, then sorts them by key (stably) keeping the last of equal keys.
+// `output` is untouched on failure.
+CoreResult NormalizeSourceSettings(const std::vector<SourceSettingRecord>& input,
+                                   std::vector<SourceSettingRecord>& output);
+
+// Completes a new source: drops its unsaved settings, stamps its collection and creation
+// time, and adds the setting defaults that the collection gives new sources (the
+// collection also lists the source's type among its quick access types).
+void PrepareCreatedSourceRecord(DomainSnapshot& snapshot, std::wstring_view collectionId,
+                                SourceDefinitionRecord& source);
+
+// A name for a copy of the source that no source of its collection bears (ignoring case):
+// "<name> Copy", then "<name> Copy 2" up to 9999, then a time stamp.
+std::wstring BuildDuplicateSourceName(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source);
+
+// Whether two sources share one visual filter chain: the same source, or Scene sources of
+// one collection showing the same scene.
+bool SameVisualFilterSource(const SourceDefinitionRecord& left, const SourceDefinitionRecord& right);
+
+// Whether the owner of a filter chain exists (audio owners need only a non-empty id).
+bool FilterOwnerExistsLocked(const DomainSnapshot& snapshot, FilterNodeOwnerKind ownerKind, std::wstring_view ownerId);
+
+// The name trimmed of white space, "Default" when nothing remains.
+std::wstring NormalizeDynamicSourceGroupName(std::wstring_view name);
 
 // The failure a scene copy reports when its requested name is taken.
 CoreResult SceneNameAlreadyExistsFailure();
@@ -121,6 +156,60 @@ public:
     CoreResult ReorderScenePanelItemLocked(std::wstring_view draggedKey, std::wstring_view targetKey,
                                            ScenePanelDropPlacement placement);
 
+    // ---- Source definitions -----------------------------------------------------------
+    // A source of the registry type named `providerKey` in the active collection.
+    CoreResult CreateSourceDefinition(std::wstring_view providerKey, std::wstring_view name,
+                                      SourceDefinitionRecord& source);
+    CoreResult CreateSourceDefinition(std::wstring_view providerKey, std::wstring_view name,
+                                      const std::vector<SourceSettingRecord>& settings, SourceDefinitionRecord& source);
+    CoreResult CreateSourceDefinition(std::wstring_view providerKey, std::wstring_view name,
+                                      const std::vector<SourceSettingRecord>& settings, bool hiddenInMixer,
+                                      SourceDefinitionRecord& source);
+    // A new Scene source takes visual filter sync, and the chain, from a synchronised
+    // Scene source showing the same scene.
+    CoreResult InheritSourceVisualFilterSyncLocked(std::wstring_view sourceId);
+
+    // ---- Filter nodes -----------------------------------------------------------------
+    CoreResult CreateFilterNode(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId, std::wstring_view nodeKind,
+                                FilterNodeRecord& created);
+    CoreResult RemoveFilterNode(std::wstring_view nodeId);
+    CoreResult MoveFilterNode(std::wstring_view nodeId, DomainMoveKind move);
+    CoreResult RenameFilterNode(std::wstring_view nodeId, std::wstring_view name);
+    CoreResult SetFilterNodeEnabled(std::wstring_view nodeId, bool enabled);
+    CoreResult SetFilterNodeParameter(std::wstring_view nodeId, const FilterParameterValueRecord& value);
+    // Whether the node would accept the value; changes nothing.
+    CoreResult ValidateFilterNodeParameter(std::wstring_view nodeId, const FilterParameterValueRecord& value,
+                                           FilterProcessingDomain domain) const;
+
+    // ---- Visual filter sync and solo --------------------------------------------------
+    CoreResult SetSourceVisualFilterSync(std::wstring_view sourceId, bool enabled);
+    CoreResult SetSourceVisualFilterEdges(std::wstring_view sourceId, bool useCurrentEdges);
+    // After a filter edit: every synchronised source whose chain differs from `previous`
+    // passes its chain on to the sources linked with it.
+    CoreResult SyncLinkedVisualFilters(const DomainSnapshot& previous);
+    // Copies the source's visual chain to every source linked with it, keeping node ids
+    // where the kinds line up; `changedSourceIds` receives those sources.
+    CoreResult SyncSourceVisualFiltersLocked(std::wstring_view sourceId, std::vector<std::wstring>& changedSourceIds);
+    CoreResult SetSceneItemVisualFilterSolo(std::wstring_view itemId, bool solo);
+    CoreResult SetSceneItemSoloFilterEdges(std::wstring_view itemId, bool originalEdges);
+
+    // ---- Group member copies (caller holds the mutex and undoes on failure) -----------
+    // Replaces a group-kind source id by the id of a new copy of that source.
+    CoreResult CopySceneLocalGroupDefinitionLocked(std::wstring& sourceId);
+    // Places the captured members under the group item; `duplicate` copies their sources.
+    CoreResult AppendCopiedGroupChildrenLocked(std::wstring_view sceneId, std::wstring_view groupItemId,
+                                               const std::vector<SceneItemCopyRecord>& children, bool duplicate);
+
+    // ---- Dynamic source groups ----------------------------------------------------------
+    // Names are unique per collection ignoring case; "Default" always exists.
+    CoreResult CreateDynamicSourceGroup(std::wstring_view collectionId, std::wstring_view name,
+                                        std::uint32_t behavior, DynamicSourceGroupRecord& group);
+    // Renames the group and sets its behaviour; member sources follow the new name.
+    CoreResult RenameDynamicSourceGroup(std::wstring_view groupIdOrName, std::wstring_view name,
+                                        std::uint32_t behavior);
+    // Member sources move to the Default group.
+    CoreResult DeleteDynamicSourceGroup(std::wstring_view groupIdOrName);
+
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
     void NormalizeOverlayChannelOrder(std::wstring_view collectionId);
@@ -168,6 +257,12 @@ private:
     // Numbers the collection's scene panel: each top-level unit in order, every group
     // directly followed by its scenes.
     void ApplyFlattenedScenePanelOrder(std::wstring_view collectionId);
+
+    FilterNodeRecord* FindFilterNode(std::wstring_view nodeId);
+    // Points the dynamic sources of the collection that belong to `fromName` at `toName`.
+    CoreResult MoveDynamicSourceGroupMembers(std::wstring_view collectionId, std::wstring_view fromName,
+                                             std::wstring_view toName);
+    SourceDefinitionRecord* FindSource(std::wstring_view sourceId);
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
