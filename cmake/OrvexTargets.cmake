@@ -72,6 +72,9 @@ endfunction()
 # One GoogleTest executable per area: every *_test.cpp below the folder.
 function(orvex_add_test_area name dir)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*.cpp")
+  # modules/ folders hold the sources of libraries the tests load at run time; the
+  # area's own CMakeLists.txt builds them.
+  list(FILTER tests EXCLUDE REGEX "/modules/")
   if(NOT tests)
     return()
   endif()

@@ -20,8 +20,8 @@
 
 #include "camera/src/V4l2Device.h"
 
+#include "foundation/io/FileDescriptor.h"
 #include "foundation/json/Json.h"
-#include "foundation/process/ProcessSupport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,7 +45,7 @@ namespace
 {
 
 namespace Json = Core::Security;
-using Platform::Process::Detail::UniqueFd;
+using Platform::Foundation::UniqueFd;
 
 struct SyntheticFormat
 {

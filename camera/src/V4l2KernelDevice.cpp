@@ -1,6 +1,6 @@
 #include "camera/src/V4l2Device.h"
 
-#include "foundation/process/ProcessSupport.h"
+#include "foundation/io/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,7 @@ namespace Orvex::Native::Camera
 namespace
 {
 
-using Platform::Process::Detail::UniqueFd;
+using Platform::Foundation::UniqueFd;
 
 int Control(int fd, unsigned long request, void* argument) noexcept
 {

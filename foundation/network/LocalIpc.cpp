@@ -1,6 +1,6 @@
 #include "foundation/network/LocalIpc.h"
 
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/SecureRandom.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <algorithm>

@@ -124,7 +124,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-class Texture
+class Texture : public std::enable_shared_from_this<Texture>
 {
 public:
     struct Impl;
@@ -147,6 +147,11 @@ public:
     bool Replace(std::span<const std::uint8_t> bytes, std::uint32_t bytesPerRow);
     // Copies the texture's texels back (rows packed at width × bytes per pixel); waits.
     std::vector<std::uint8_t> ReadBack();
+
+    // The texture's handle in the process-wide registry (never 0), by which producers
+    // name texture objects in shared records; the registry does not own the texture.
+    std::uint64_t Handle();
+    static std::shared_ptr<Texture> FromHandle(std::uint64_t handle);
 
     Impl& Internal() noexcept { return *impl_; }
 
@@ -181,7 +186,7 @@ private:
 
 // A GPU timeline: command buffers wait for and signal values on it; the CPU may read,
 // signal and wait for it too.
-class SharedEvent
+class SharedEvent : public std::enable_shared_from_this<SharedEvent>
 {
 public:
     struct Impl;
@@ -191,6 +196,9 @@ public:
     void Signal(std::uint64_t value);
     bool WaitForValue(std::uint64_t value, std::uint64_t timeoutNanoseconds) const;
     const std::shared_ptr<Device>& OwningDevice() const noexcept;
+    // The event's handle in the process-wide registry (never 0); not owning.
+    std::uint64_t Handle();
+    static std::shared_ptr<SharedEvent> FromHandle(std::uint64_t handle);
 
     Impl& Internal() noexcept { return *impl_; }
 

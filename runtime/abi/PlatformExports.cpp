@@ -8,7 +8,7 @@
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/platform/FileBrowser.h"
 #include "foundation/platform/Permissions.h"
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/PlatformFeatures.h"
 #include "foundation/platform/SingleApplicationInstance.h"
 #include "foundation/text/Paths.h"
 #include "runtime/abi/RuntimeExportWrapper.h"

@@ -1,7 +1,7 @@
 #include "runtime/media/MediaResult.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
-#include "foundation/text/Ascii.h"
+#include "foundation/text/WordingFilter.h"
 
 #include <array>
 
@@ -25,17 +25,11 @@ constexpr std::array<std::wstring_view, 36> TechnicalMarkers = {
     L"cursor",       L"swscale",    L"swresample", L"resampler",
 };
 
+constexpr Core::Text::WordingRule TechnicalWording[] = {{TechnicalMarkers, {}}};
+
 bool IsTechnical(std::wstring_view message)
 {
-    const std::wstring lower = Core::Text::AsciiLowered(message);
-    for (std::wstring_view marker : TechnicalMarkers)
-    {
-        if (lower.find(marker) != std::wstring::npos)
-        {
-            return true;
-        }
-    }
-    return false;
+    return Core::Text::FirstMatchingWordingRule(message, TechnicalWording) != nullptr;
 }
 
 void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
@@ -147,19 +143,11 @@ TEST_F(FfmpegOpenTest, MalformedOptionsFailBeforeOpening)
 TEST_F(FfmpegOpenTest, ASilentPeerRunsIntoTheTimeOut)
 {
     // Accepts the connection (through the backlog) and never sends a byte.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof(address);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const SilentLoopbackListener listener;
 
     FfmpegInputOpenOptions options;
     options.timeoutMilliseconds = 300;
-    const MediaResult result = Open(options, "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
-    ::close(listener);
+    const MediaResult result = Open(options, listener.Url());
     EXPECT_EQ(result.code, MediaErrorCode::InvalidArgument);
     EXPECT_EQ(result.nativeCode, static_cast<std::uint32_t>(AVERROR_EXIT));
     ASSERT_NE(interruption_, nullptr);

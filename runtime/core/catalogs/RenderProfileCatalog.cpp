@@ -27,25 +27,20 @@ CoreResult Conflict(std::wstring_view key)
     return Localization::Failure(CoreErrorCode::InvalidState, key);
 }
 
-constexpr wchar_t FoldAscii(wchar_t c) noexcept
-{
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
 constexpr bool IsAsciiDigit(wchar_t c) noexcept
 {
-    return c >= L'0' && c <= L'9';
+    return Text::IsAsciiDigit(c);
 }
 
+// Tab, line feed, vertical tab, form feed, carriage return and space.
 constexpr bool IsBlank(wchar_t c) noexcept
 {
     return c == L' ' || (c >= L'\t' && c <= L'\r');
 }
 
-bool EqualsFoldingAscii(std::wstring_view a, std::wstring_view b) noexcept
+constexpr bool EqualsFoldingAscii(std::wstring_view a, std::wstring_view b) noexcept
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return FoldAscii(x) == FoldAscii(y); });
+    return Text::EqualsIgnoringAsciiCase(a, b);
 }
 
 // Reads a details text from the front, one grammar element at a time, with letter case

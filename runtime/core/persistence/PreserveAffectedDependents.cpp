@@ -175,7 +175,7 @@ CoreResult WorkspaceRowSynchronization::PreserveAffectedDependents()
             continue;
         }
         bool found = false;
-        if (CoreResult probed = Probe(connection, DeletedRowIds(table) + " LIMIT 1;", found); probed.Failed())
+        if (CoreResult probed = Probe(connection, DeletedRows(table, "SELECT 1 FROM") + " LIMIT 1;", found); probed.Failed())
         {
             return probed;
         }

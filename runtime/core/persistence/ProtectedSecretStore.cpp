@@ -2,6 +2,7 @@
 
 #include "foundation/core/SettingValue.h"
 #include "foundation/security/CryptoPrimitives.h"
+#include "foundation/security/SecureErase.h"
 #include "foundation/security/SecretProtection.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/persistence/PersistenceSession.h"
@@ -17,13 +18,13 @@ namespace
 struct WipedBytes
 {
     std::vector<std::byte> bytes;
-    ~WipedBytes() { ::Orvex::Platform::Security::SecureZero(bytes.data(), bytes.size()); }
+    ~WipedBytes() { ::Orvex::Platform::Foundation::SecureErase(bytes.data(), bytes.size()); }
 };
 
 struct WipedText
 {
     std::string text;
-    ~WipedText() { ::Orvex::Platform::Security::SecureZero(text.data(), text.size()); }
+    ~WipedText() { ::Orvex::Platform::Foundation::SecureErase(text.data(), text.size()); }
 };
 
 CoreResult OpenRow(const PersistedSecretRow& row, std::wstring_view purpose, std::wstring& secret)

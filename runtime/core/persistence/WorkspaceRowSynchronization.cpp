@@ -421,16 +421,19 @@ std::string WorkspaceRowSynchronization::UniqueConflict(const Table& table, cons
            filter + ") AS o ON " + terms + " WHERE NOT(" + Match(table.keyColumns, "n.", "o.") + "))";
 }
 
-std::string WorkspaceRowSynchronization::DeletedRowIds(const Table& table) const
+std::string WorkspaceRowSynchronization::DeletedRows(const Table& table, std::string_view statement) const
 {
     const std::string notStaged = "NOT EXISTS(SELECT 1 FROM temp." + Quote(table.stagingName) + " AS n WHERE " +
                                   Match(table.keyColumns, "o.", "n.") + ")";
     if (replaceAll_)
     {
-        return "SELECT o.rowid FROM main." + Quote(table.name) + " AS o WHERE " + notStaged;
+        return std::string(statement) + " main." + Quote(table.name) + " AS o WHERE " + notStaged;
     }
-    return "SELECT o.rowid FROM temp." + Quote(table.beforeName) + " AS b CROSS JOIN main." + Quote(table.name) +
-           " AS o ON " + Match(table.keyColumns, "o.", "b.") + " WHERE " + notStaged;
+    // The row ids come from a covering join of the before table with the real table's
+    // key index, so SQLite never scans the real table (nor builds a filter over it).
+    return std::string(statement) + " main." + Quote(table.name) + " AS o WHERE o.rowid IN (SELECT c.rowid FROM temp." +
+           Quote(table.beforeName) + " AS b CROSS JOIN main." + Quote(table.name) + " AS c ON " +
+           Match(table.keyColumns, "c.", "b.") + ") AND " + notStaged;
 }
 
 std::string WorkspaceRowSynchronization::DeletionCondition(const Table& table, std::string_view alias) const
@@ -458,8 +461,7 @@ CoreResult WorkspaceRowSynchronization::Finish()
         {
             continue;
         }
-        if (CoreResult deleted = connection_->ExecuteStatement("DELETE FROM main." + Quote(table.name) +
-                                                               " WHERE rowid IN (" + DeletedRowIds(table) + ");");
+        if (CoreResult deleted = connection_->ExecuteStatement(DeletedRows(table, "DELETE FROM") + ";");
             deleted.Failed())
         {
             return deleted;

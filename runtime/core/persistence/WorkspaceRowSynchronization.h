@@ -112,8 +112,9 @@ public:
 private:
     CoreResult PreserveAffectedDependents();
     Table* FindPlan(std::string_view name) noexcept;
-    // The row ids of the rows that the deletion of missing rows removes.
-    std::string DeletedRowIds(const Table& table) const;
+    // `statement` ("DELETE FROM", "SELECT 1 FROM") over the rows, aliased "o", that the
+    // deletion of missing rows removes.
+    std::string DeletedRows(const Table& table, std::string_view statement) const;
     // Whether the row named by `alias` is one of those rows.
     std::string DeletionCondition(const Table& table, std::string_view alias) const;
 

@@ -70,6 +70,9 @@ bool SameVisualFilterSource(const SourceDefinitionRecord& left, const SourceDefi
 // Whether the owner of a filter chain exists (audio owners need only a non-empty id).
 bool FilterOwnerExistsLocked(const DomainSnapshot& snapshot, FilterNodeOwnerKind ownerKind, std::wstring_view ownerId);
 
+// The name trimmed of white space, "Default" when nothing remains.
+std::wstring NormalizeDynamicSourceGroupName(std::wstring_view name);
+
 // The failure a scene copy reports when its requested name is taken.
 CoreResult SceneNameAlreadyExistsFailure();
 
@@ -197,6 +200,16 @@ public:
     CoreResult AppendCopiedGroupChildrenLocked(std::wstring_view sceneId, std::wstring_view groupItemId,
                                                const std::vector<SceneItemCopyRecord>& children, bool duplicate);
 
+    // ---- Dynamic source groups ----------------------------------------------------------
+    // Names are unique per collection ignoring case; "Default" always exists.
+    CoreResult CreateDynamicSourceGroup(std::wstring_view collectionId, std::wstring_view name,
+                                        std::uint32_t behavior, DynamicSourceGroupRecord& group);
+    // Renames the group and sets its behaviour; member sources follow the new name.
+    CoreResult RenameDynamicSourceGroup(std::wstring_view groupIdOrName, std::wstring_view name,
+                                        std::uint32_t behavior);
+    // Member sources move to the Default group.
+    CoreResult DeleteDynamicSourceGroup(std::wstring_view groupIdOrName);
+
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
     void NormalizeOverlayChannelOrder(std::wstring_view collectionId);
@@ -246,6 +259,9 @@ private:
     void ApplyFlattenedScenePanelOrder(std::wstring_view collectionId);
 
     FilterNodeRecord* FindFilterNode(std::wstring_view nodeId);
+    // Points the dynamic sources of the collection that belong to `fromName` at `toName`.
+    CoreResult MoveDynamicSourceGroupMembers(std::wstring_view collectionId, std::wstring_view fromName,
+                                             std::wstring_view toName);
     SourceDefinitionRecord* FindSource(std::wstring_view sourceId);
 
     // A new id with the prefix, empty when no random value could be had.

@@ -1,5 +1,7 @@
 #include "runtime/media/ffmpeg/FfmpegAudioConversion.h"
 
+#include "runtime/media/ffmpeg/FfmpegMediaTime.h"
+
 #include <cmath>
 #include <limits>
 
@@ -7,26 +9,6 @@ namespace Orvex::Native::Media
 {
 namespace
 {
-
-OrvexRuntimeMediaTime UnknownTime()
-{
-    OrvexRuntimeMediaTime time{};
-    time.size = sizeof(time);
-    time.timebaseNumerator = 1;
-    time.timebaseDenominator = 1000000000;
-    time.flags = ORVEX_RUNTIME_MEDIA_TIME_FLAG_MISSING;
-    return time;
-}
-
-OrvexRuntimeMediaTime StreamTime(std::int64_t ticks, AVRational timebase)
-{
-    OrvexRuntimeMediaTime time{};
-    time.size = sizeof(time);
-    time.value = ticks;
-    time.timebaseNumerator = static_cast<std::uint32_t>(timebase.num);
-    time.timebaseDenominator = static_cast<std::uint32_t>(timebase.den);
-    return time;
-}
 
 OrvexRuntimeAudioFormatDescriptor FloatInterleaved(std::uint32_t layout, std::uint32_t rate)
 {
@@ -177,7 +159,7 @@ FfmpegDecodedAudioBlock FfmpegFrameResampler::Convert(const std::filesystem::pat
     const AVRational timebase = stream.time_base;
     if (frame.best_effort_timestamp != AV_NOPTS_VALUE && timebase.num > 0 && timebase.den > 0)
     {
-        block.presentationTime = StreamTime(frame.best_effort_timestamp, timebase);
+        block.presentationTime = StreamMediaTime(frame.best_effort_timestamp, timebase);
         timebase_ = timebase;
         nextTicks_ = frame.best_effort_timestamp +
                      ffmpeg_.av_rescale_q(frame.nb_samples, AVRational{1, sourceRate}, timebase);
@@ -185,10 +167,10 @@ FfmpegDecodedAudioBlock FfmpegFrameResampler::Convert(const std::filesystem::pat
     }
     else
     {
-        block.presentationTime = UnknownTime();
+        block.presentationTime = UnknownMediaTime();
         nextTimeKnown_ = false;
     }
-    block.duration = StreamTime(static_cast<std::int64_t>(block.frameCount), AVRational{1, static_cast<int>(outputRate)});
+    block.duration = StreamMediaTime(static_cast<std::int64_t>(block.frameCount), AVRational{1, static_cast<int>(outputRate)});
     block.result = OkMediaResult();
     return block;
 }
@@ -210,8 +192,8 @@ FfmpegDecodedAudioBlock FfmpegFrameResampler::Flush(const std::filesystem::path&
     block.frameCount = converted > 0 ? static_cast<std::uint64_t>(converted) : 0;
     block.samples.resize(block.frameCount * channels);
     block.format = outputFormat_;
-    block.presentationTime = nextTimeKnown_ ? StreamTime(nextTicks_, timebase_) : UnknownTime();
-    block.duration = StreamTime(static_cast<std::int64_t>(block.frameCount),
+    block.presentationTime = nextTimeKnown_ ? StreamMediaTime(nextTicks_, timebase_) : UnknownMediaTime();
+    block.duration = StreamMediaTime(static_cast<std::int64_t>(block.frameCount),
                                 AVRational{1, static_cast<int>(outputFormat_.sampleRate)});
     block.result = converted < 0 ? Failure(MediaErrorCode::OperationFailed, L"FFmpeg audio resampler did not produce samples.")
                                  : OkMediaResult();

@@ -109,56 +109,19 @@ FfmpegAudioCursorRead FfmpegAudioDecodeCursor::ReadNextBlock()
     OpenedCodecSession& session = state.session;
     const OrvexRuntimeAudioFormatDescriptor* target = state.targetFormat ? &*state.targetFormat : nullptr;
 
+    static constexpr DecodeLoopMessages Messages{
+        L"FFmpeg audio cursor rejected decoder drain.", L"FFmpeg audio cursor packet read failed.",
+        L"FFmpeg audio cursor rejected a packet.", L"FFmpeg audio cursor failed while receiving a block."};
     ArmInputIo(session.interruption);
     for (;;)
     {
-        if (MediaResult checked = CheckInputIo(session.interruption); checked.Failed())
+        DecodeLoopStep step = ReceiveDecodedFrame(ffmpeg, session, state.inputDrained, Messages);
+        if (step.outcome == DecodeLoopOutcome::Failed)
         {
-            return Failed(std::move(checked));
+            return Failed(std::move(step.result));
         }
-        const int received = ffmpeg.avcodec_receive_frame(session.codec, session.frame);
-        if (received == AVERROR(EAGAIN) && !state.inputDrained)
+        if (step.outcome == DecodeLoopOutcome::EndOfStream)
         {
-            // Feed the decoder until it takes a packet of the selected stream.
-            for (;;)
-            {
-                if (MediaResult checked = CheckInputIo(session.interruption); checked.Failed())
-                {
-                    return Failed(std::move(checked));
-                }
-                const int read = ffmpeg.av_read_frame(session.format, session.packet);
-                if (read == AVERROR_EOF)
-                {
-                    state.inputDrained = true;
-                    const int drained = ffmpeg.avcodec_send_packet(session.codec, nullptr);
-                    if (drained < 0 && drained != AVERROR_EOF)
-                    {
-                        return Failed(Invalid(L"FFmpeg audio cursor rejected decoder drain."));
-                    }
-                    break;
-                }
-                if (read < 0)
-                {
-                    return Failed(Invalid(L"FFmpeg audio cursor packet read failed."));
-                }
-                if (session.packet->stream_index != session.streamIndex)
-                {
-                    ffmpeg.av_packet_unref(session.packet);
-                    continue;
-                }
-                const int sent = ffmpeg.avcodec_send_packet(session.codec, session.packet);
-                ffmpeg.av_packet_unref(session.packet);
-                if (sent < 0 && sent != AVERROR(EAGAIN))
-                {
-                    return Failed(Invalid(L"FFmpeg audio cursor rejected a packet."));
-                }
-                break;
-            }
-            continue;
-        }
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-        {
-            state.inputDrained = true;
             // A rate change holds samples back; they are the stream's last block.
             if (!state.flushed)
             {
@@ -173,10 +136,6 @@ FfmpegAudioCursorRead FfmpegAudioDecodeCursor::ReadNextBlock()
                 }
             }
             return EndOfStream();
-        }
-        if (received < 0)
-        {
-            return Failed(Invalid(L"FFmpeg audio cursor failed while receiving a block."));
         }
 
         FfmpegDecodedAudioBlock block =
@@ -266,7 +225,6 @@ FfmpegAudioDecodeCursorOpenResult FfmpegRuntime::OpenAudioDecodeCursor(const std
         return opened;
     }
     const FunctionTable& ffmpeg = state->runtime.Functions();
-    OpenedCodecSession& session = state->session;
     const auto fail = [&](MediaResult result)
     {
         CloseState(*state);
@@ -274,57 +232,19 @@ FfmpegAudioDecodeCursorOpenResult FfmpegRuntime::OpenAudioDecodeCursor(const std
         return std::move(opened);
     };
 
-    if (MediaResult input = OpenFormatInputWithOptions(ffmpeg, locator.wideText, locator.utf8Text, options.inputOptions,
-                                                       L"FFmpeg could not open media file for decode.",
-                                                       L"FFmpeg could not read stream information for decode.",
-                                                       session.format, session.interruption);
-        input.Failed())
-    {
-        return fail(std::move(input));
-    }
     std::uint32_t ordinal = 0;
-    for (unsigned i = 0; i < session.format->nb_streams; ++i)
+    const auto selectAudio = [&](const AVStream& stream)
     {
-        AVStream* stream = session.format->streams[i];
-        if (stream == nullptr || stream->codecpar == nullptr || stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO ||
-            stream->codecpar->sample_rate < 1)
-        {
-            continue;
-        }
-        if (ordinal++ == options.audioStreamOrdinal)
-        {
-            session.stream = stream;
-            session.streamIndex = static_cast<int>(i);
-            break;
-        }
-    }
-    if (session.stream == nullptr)
+        return stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO && stream.codecpar->sample_rate >= 1 &&
+               ordinal++ == options.audioStreamOrdinal;
+    };
+    if (MediaResult session = OpenCodecSession(ffmpeg, locator, options.inputOptions, selectAudio,
+                                               L"FFmpeg media file has no supported audio stream.",
+                                               L"FFmpeg locked runtime has no decoder for the selected audio stream.",
+                                               state->session);
+        session.Failed())
     {
-        return fail(MakeMediaResult(MediaErrorCode::NotFound, L"FFmpeg media file has no supported audio stream."));
-    }
-    const AVCodec* decoder = ffmpeg.avcodec_find_decoder(session.stream->codecpar->codec_id);
-    if (decoder == nullptr)
-    {
-        return fail(Invalid(L"FFmpeg locked runtime has no decoder for the selected audio stream."));
-    }
-    session.codec = ffmpeg.avcodec_alloc_context3(decoder);
-    if (session.codec == nullptr)
-    {
-        return fail(MakeMediaResult(MediaErrorCode::OperationFailed, L"FFmpeg could not allocate a codec context."));
-    }
-    if (ffmpeg.avcodec_parameters_to_context(session.codec, session.stream->codecpar) < 0)
-    {
-        return fail(Invalid(L"FFmpeg could not copy stream parameters into the decoder."));
-    }
-    if (ffmpeg.avcodec_open2(session.codec, decoder, nullptr) < 0)
-    {
-        return fail(Invalid(L"FFmpeg could not open the selected decoder."));
-    }
-    session.packet = ffmpeg.av_packet_alloc();
-    session.frame = ffmpeg.av_frame_alloc();
-    if (session.packet == nullptr || session.frame == nullptr)
-    {
-        return fail(MakeMediaResult(MediaErrorCode::OperationFailed, L"FFmpeg could not allocate decode packet/frame buffers."));
+        return fail(std::move(session));
     }
     state->sourcePath = locator.path;
     if (options.convertToTargetFormat)

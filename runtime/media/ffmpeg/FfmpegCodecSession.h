@@ -1,8 +1,10 @@
 #pragma once
 
+#include "runtime/av/GpuContextLease.h"
 #include "runtime/media/ffmpeg/FfmpegFunctionTable.h"
 #include "runtime/media/ffmpeg/FfmpegInput.h"
 
+#include <functional>
 #include <memory>
 
 namespace Orvex::Native::Media
@@ -12,10 +14,15 @@ namespace Orvex::Native::Media
 struct HardwareDecodeSession
 {
     bool attempted = false;
+    // The codec offers a configuration for the device type.
+    bool configurationMatched = false;
+    // Hardware decoding is attached to the codec context.
     bool active = false;
     AVHWDeviceType deviceType = AV_HWDEVICE_TYPE_NONE;
     AVPixelFormat hardwarePixelFormat = AV_PIX_FMT_NONE;
     AVBufferRef* deviceReference = nullptr;
+    // Keeps the renderer's device alive while frames are exported to it.
+    Core::GpuContextLease gpuContext;
 };
 
 // An open demuxer with the decoder of its selected stream. The FFmpeg objects are
@@ -31,6 +38,62 @@ struct OpenedCodecSession
     int streamIndex = -1;
     HardwareDecodeSession hardware;
 };
+
+// Attaches a hardware device to the codec context. Fails with
+// "native.cccfe4a3bcce3338" when the codec has no configuration for this machine's
+// device type; `configurationMatched` tells a configuration that exists but could
+// not be brought up.
+MediaResult ConfigureHardwareDecodeContext(const FunctionTable& ffmpeg, const std::filesystem::path& source,
+                                           const AVCodec& codec, AVCodecContext& context, HardwareDecodeSession& session,
+                                           const Core::GpuContextLease& lease);
+
+// The decoder's get_format callback: the session's hardware format when offered,
+// else none (so decoding fails rather than silently leaving the hardware).
+AVPixelFormat SelectRequestedHardwarePixelFormat(AVCodecContext* context, const AVPixelFormat* offered);
+
+// Counts a decoder that runs in software where hardware was asked for.
+void RecordHardwareDecodeConfigurationBoundary(const std::filesystem::path& source, const MediaResult& failure,
+                                               const wchar_t* label) noexcept;
+
+// Opens the input, selects the first stream the selector takes (in stream order),
+// finds its decoder and opens it. `configure` runs between copying the stream
+// parameters and opening the decoder (hardware set-up); a failure it returns ends
+// the open. On failure the caller closes the session.
+MediaResult OpenCodecSession(const FunctionTable& ffmpeg, const FfmpegInputLocator& locator,
+                             const FfmpegInputOpenOptions& inputOptions,
+                             const std::function<bool(const AVStream&)>& selector, const wchar_t* noStreamMessage,
+                             const wchar_t* noDecoderMessage, OpenedCodecSession& session,
+                             const std::function<MediaResult(const AVCodec&, AVCodecContext&)>& configure = {});
+
+// The sentences a cursor reports its decode loop failures with.
+struct DecodeLoopMessages
+{
+    const wchar_t* drainRefused;
+    const wchar_t* packetReadFailed;
+    const wchar_t* packetRefused;
+    const wchar_t* receiveFailed;
+};
+
+enum class DecodeLoopOutcome
+{
+    Frame,
+    EndOfStream,
+    Failed,
+};
+
+struct DecodeLoopStep
+{
+    DecodeLoopOutcome outcome = DecodeLoopOutcome::Failed;
+    MediaResult result;
+    // Where it failed, as a video frame failure kind.
+    std::uint32_t failureKind = 0;
+};
+
+// Receives the next decoded frame into session.frame, feeding the decoder packets of
+// the selected stream and draining it at the end of the input. Checks the input's
+// interruption before every receive and every packet.
+DecodeLoopStep ReceiveDecodedFrame(const FunctionTable& ffmpeg, OpenedCodecSession& session, bool& drained,
+                                   const DecodeLoopMessages& messages);
 
 // Frees the packet, frame, codec context, device reference and input (each when
 // present), then the interruption. Never throws.

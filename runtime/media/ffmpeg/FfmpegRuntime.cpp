@@ -1,7 +1,7 @@
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 
 #include "foundation/platform/DynamicModules.h"
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/EnvironmentFacts.h"
 #include "foundation/security/CryptoPrimitives.h"
 #include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/Paths.h"
@@ -91,8 +91,7 @@ MediaResult LoadModule(const fs::path& root, const fs::path& fileName, Foundatio
     return OkMediaResult();
 }
 
-template <class T>
-MediaResult BindFunction(Foundation::DynamicModuleHandle module, const char* name, T& slot)
+template <class T> MediaResult BindFunction(Foundation::DynamicModuleHandle module, const char* name, T& slot)
 {
     void* address = nullptr;
     const Foundation::OperationResult resolved = Foundation::ResolveDynamicModuleSymbol(module, name, address);
@@ -230,8 +229,8 @@ MediaResult VerifyRuntimeVersions(const FunctionTable& table, const Packages::Ff
         if (!Detail::LibraryVersionSatisfies(actual, library.required))
         {
             return MakeMediaResult(MediaErrorCode::Unavailable, L"Locked FFmpeg library version mismatch.",
-                                   std::wstring(library.name) + L" actual=" + VersionString(actual) +
-                                       L" expected=" + VersionString(library.required));
+                                   std::wstring(library.name) + L" actual=" + VersionString(actual) + L" expected=" +
+                                       VersionString(library.required));
         }
     }
     return OkMediaResult();
@@ -253,7 +252,8 @@ MediaResult VerifyPayloadFile(const fs::path& root, const Packages::LockedRuntim
     const std::uintmax_t size = fs::file_size(file, error);
     if (error || size != binary.byteSize)
     {
-        return MakeMediaResult(MediaErrorCode::Unavailable, L"Locked FFmpeg payload byte size mismatch.", file.wstring());
+        return MakeMediaResult(MediaErrorCode::Unavailable, L"Locked FFmpeg payload byte size mismatch.",
+                               file.wstring());
     }
     std::vector<std::byte> digest;
     const Foundation::OperationResult hashed = Platform::Security::Sha256File(file, digest);
@@ -408,8 +408,8 @@ MediaResult FfmpegRuntime::Load()
     }
 
     const std::array<const fs::path*, LibraryCount> fileNames = {
-        &package.avutilFileName,  &package.swresampleFileName, &package.swscaleFileName, &package.avcodecFileName,
-        &package.avformatFileName, &package.avfilterFileName,  &package.avdeviceFileName,
+        &package.avutilFileName,   &package.swresampleFileName, &package.swscaleFileName,  &package.avcodecFileName,
+        &package.avformatFileName, &package.avfilterFileName,   &package.avdeviceFileName,
     };
     for (std::size_t i = 0; i < LibraryCount; ++i)
     {

@@ -18,6 +18,9 @@ struct FfmpegRuntimeProbe;
 struct FfmpegInputOpenOptions;
 struct FfmpegAudioDecodeOptions;
 struct FfmpegAudioDecodeCursorOpenResult;
+struct FfmpegVideoDecodeOptions;
+struct FfmpegVideoDecodeCursorOpenResult;
+struct MediaProbeResult;
 
 struct FfmpegLibraryVersion
 {
@@ -62,12 +65,21 @@ public:
 
     FfmpegRuntimeProbe Probe() const;
 
+    // Describes the usable streams of an input without decoding.
+    MediaProbeResult ProbeMediaFile(const std::filesystem::path& path) const;
+    MediaProbeResult ProbeMediaFile(const std::filesystem::path& path, const FfmpegInputOpenOptions& options) const;
+
     // Decode cursors; each loads a binding of its own on this runtime's root.
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path,
                                                             const FfmpegInputOpenOptions& options) const;
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path,
                                                             const FfmpegAudioDecodeOptions& options) const;
+    FfmpegVideoDecodeCursorOpenResult OpenVideoDecodeCursor(const std::filesystem::path& path) const;
+    FfmpegVideoDecodeCursorOpenResult OpenVideoDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegInputOpenOptions& options) const;
+    FfmpegVideoDecodeCursorOpenResult OpenVideoDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegVideoDecodeOptions& options) const;
 
 private:
     std::unique_ptr<FfmpegRuntimeState> state_;

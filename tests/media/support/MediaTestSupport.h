@@ -51,6 +51,23 @@ private:
 // helper program into `folder`, which becomes that program's payload root.
 std::filesystem::path StagePayloadCopy(const std::filesystem::path& folder, const std::string& helperName);
 
+// A loopback TCP listener that accepts connections (through its backlog) and never
+// sends a byte: inputs on it stall until their time-out.
+class SilentLoopbackListener
+{
+public:
+    SilentLoopbackListener();
+    ~SilentLoopbackListener();
+    SilentLoopbackListener(const SilentLoopbackListener&) = delete;
+    SilentLoopbackListener& operator=(const SilentLoopbackListener&) = delete;
+    // "tcp://127.0.0.1:<port>".
+    std::string Url() const;
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
 // Replaces a file by a copy with one byte more, leaving any hard-linked original alone.
 void ReplaceWithLongerCopy(const std::filesystem::path& file);
 

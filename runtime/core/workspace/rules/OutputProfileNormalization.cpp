@@ -1,9 +1,9 @@
 #include "runtime/core/workspace/rules/OutputProfileNormalization.h"
 
-#include "foundation/core/SettingValue.h"
+#include "foundation/core/Timestamps.h"
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/network/IpAddressKind.h"
 #include "foundation/platform/ApplicationFolders.h"
-#include "foundation/platform/ProcessFacts.h"
 #include "runtime/core/catalogs/BroadcastProviderCatalog.h"
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/core/domain/DomainIds.h"
