@@ -59,7 +59,7 @@ class CheckIncludes(unittest.TestCase):
             "foundation/text/Bad.cpp": '#include "runtime/core/Model.h"\n',
             "runtime/core/Bad.cpp": '#include "runtime/session/Session.h"\n',
             "runtime/av/Bad.cpp": '#include "runtime/graphics/Compositor.h"\n',
-            "runtime/core/Bad2.cpp": '#include "orvex/runtime/types.h"\n',
+            "runtime/core/Bad2.cpp": '#include "runtime/graphics/Compositor.h"\n',
             "runtime/graphics/Bad.cpp": '#include "runtime/media/Output.h"\n',
             "runtime/session/Bad.cpp": '#include "runtime/abi/include/orvex/runtime/types.h"\n',
             "runtime/session/Bad2.cpp": '#include "orvex/runtime/types.h"\n',
