@@ -180,7 +180,8 @@ CoreResult SQLiteConnection::OpenWithoutJournalChange(const std::filesystem::pat
     {
         return opened;
     }
-    for (const char* pragma : {"PRAGMA foreign_keys = ON;", "PRAGMA synchronous = NORMAL;", "PRAGMA temp_store = MEMORY;"})
+    for (const char* pragma :
+         {"PRAGMA foreign_keys = ON;", "PRAGMA synchronous = NORMAL;", "PRAGMA temp_store = MEMORY;"})
     {
         if (CoreResult applied = Execute(pragma); applied.Failed())
         {

@@ -267,9 +267,9 @@ CoreResult WorkspaceRowSynchronization::PrepareTable(std::string_view tableName)
     {
         table.keyColumns = table.comparedColumns;
     }
-    if (CoreResult created = connection_->ExecuteStatement("CREATE TEMP TABLE " + Quote(table.beforeName) +
-                                                           " AS SELECT * FROM temp." + Quote(table.stagingName) +
-                                                           " WHERE 0;");
+    if (CoreResult created =
+            connection_->ExecuteStatement("CREATE TEMP TABLE " + Quote(table.beforeName) + " AS SELECT * FROM temp." +
+                                          Quote(table.stagingName) + " WHERE 0;");
         created.Failed())
     {
         return created;
@@ -283,12 +283,14 @@ CoreResult WorkspaceRowSynchronization::DropInputs()
     while (!tables_.empty())
     {
         const Table& table = tables_.back();
-        if (CoreResult dropped = connection_->ExecuteStatement("DROP TABLE IF EXISTS temp." + Quote(table.beforeName) + ";");
+        if (CoreResult dropped =
+                connection_->ExecuteStatement("DROP TABLE IF EXISTS temp." + Quote(table.beforeName) + ";");
             dropped.Failed())
         {
             return dropped;
         }
-        if (CoreResult dropped = connection_->ExecuteStatement("DROP TABLE IF EXISTS temp." + Quote(table.stagingName) + ";");
+        if (CoreResult dropped =
+                connection_->ExecuteStatement("DROP TABLE IF EXISTS temp." + Quote(table.stagingName) + ";");
             dropped.Failed())
         {
             return dropped;
@@ -384,10 +386,10 @@ CoreResult WorkspaceRowSynchronization::PreparePartition(std::string_view tableN
     }
     const std::string keys = JoinColumns(table.keyColumns, "");
     SQLiteStatement statement;
-    if (CoreResult prepared = connection_->Prepare("INSERT INTO temp." + Quote(table.beforeName) + "(" + keys +
-                                                       ") SELECT " + keys + " FROM main." + Quote(table.name) +
-                                                       " WHERE " + Quote(ownerColumn) + "=?1;",
-                                                   statement);
+    if (CoreResult prepared =
+            connection_->Prepare("INSERT INTO temp." + Quote(table.beforeName) + "(" + keys + ") SELECT " + keys +
+                                     " FROM main." + Quote(table.name) + " WHERE " + Quote(ownerColumn) + "=?1;",
+                                 statement);
         prepared.Failed())
     {
         return prepared;
@@ -475,8 +477,8 @@ CoreResult WorkspaceRowSynchronization::Finish()
             {
                 continue;
             }
-            if (CoreResult cleared = connection_->ExecuteStatement("DELETE FROM main." + Quote(table.name) +
-                                                                   " AS victim WHERE " + UniqueConflict(table, key) + ";");
+            if (CoreResult cleared = connection_->ExecuteStatement(
+                    "DELETE FROM main." + Quote(table.name) + " AS victim WHERE " + UniqueConflict(table, key) + ";");
                 cleared.Failed())
             {
                 return cleared;
