@@ -8,6 +8,7 @@
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/workspace/GeometryNormalization.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/ItemGeometryFrame.h"
 #include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
@@ -18,42 +19,12 @@
 namespace Orvex::Native::Core
 {
 
-// The failures of one geometry operation, each a plain message or a key.
-struct ItemGeometryMessages
-{
-    const wchar_t* sceneMissing;
-    const wchar_t* layoutForeign;
-    const wchar_t* itemMissing;
-    const wchar_t* stateMissing;
-    const wchar_t* layerAssigned;
-    const wchar_t* transformSynced;
-    const wchar_t* locked;
-    const wchar_t* drawSource;
-    const wchar_t* sourceMissing = nullptr;
-    const wchar_t* boxTooLarge = nullptr;
-};
-
 namespace
 {
 
 constexpr std::uint32_t kMaximumTransitionDurationMs = 600000;
 
 using Messages = ItemGeometryMessages;
-
-bool IsBoxSource(std::uint32_t type) noexcept
-{
-    return type == SourceTypeValue(SourceType::DynamicText) || type == SourceTypeValue(SourceType::DynamicMedia);
-}
-
-bool ValidAlignment(std::int32_t alignment) noexcept
-{
-    return alignment >= 0 && alignment <= 11 && (alignment & 3) != 3;
-}
-
-double AtLeastOne(std::uint32_t size) noexcept
-{
-    return size == 0 ? 1.0 : static_cast<double>(size);
-}
 
 // Halves away from zero.
 double RoundCrop(double value) noexcept
@@ -194,7 +165,7 @@ CoreResult WorkspaceSession::CheckGeometrySourceLocked(std::wstring_view itemId,
         return Localization::Failure(CoreErrorCode::NotFound, messages.sourceMissing);
     }
     if (IsBoxSource(source->source_type_value) &&
-        (std::abs(scaleX) > AtLeastOne(layout->width) || std::abs(scaleY) > AtLeastOne(layout->height)))
+        (std::abs(scaleX) > LayoutSideAtLeastOne(layout->width) || std::abs(scaleY) > LayoutSideAtLeastOne(layout->height)))
     {
         return Localization::Failure(CoreErrorCode::InvalidState, messages.boxTooLarge);
     }

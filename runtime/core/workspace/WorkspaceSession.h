@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -52,6 +53,36 @@ class DomainMutationGuard;
 
 // The failure texts of one geometry operation (defined with the operations).
 struct ItemGeometryMessages;
+
+// A one-step canvas action on an item's geometry in one layout (1 reset to 34 align
+// inside the bounds box; 0 and 35 up are not actions).
+using DomainTransformAction = std::uint32_t;
+namespace TransformActions
+{
+inline constexpr DomainTransformAction ResetTransform = 1;
+inline constexpr DomainTransformAction FitToScreen = 2;
+inline constexpr DomainTransformAction StretchToScreen = 3;
+inline constexpr DomainTransformAction CenterToScreen = 4;
+inline constexpr DomainTransformAction CenterVertically = 5;
+inline constexpr DomainTransformAction CenterHorizontally = 6;
+inline constexpr DomainTransformAction RotatePlus90 = 7;
+inline constexpr DomainTransformAction RotateMinus90 = 8;
+inline constexpr DomainTransformAction Rotate180 = 9;
+inline constexpr DomainTransformAction FlipHorizontal = 10;
+inline constexpr DomainTransformAction FlipVertical = 11;
+inline constexpr DomainTransformAction FillScreen = 12;
+inline constexpr DomainTransformAction NoBounds = 13;
+inline constexpr DomainTransformAction InnerBounds = 14;
+inline constexpr DomainTransformAction OuterBounds = 15;
+inline constexpr DomainTransformAction StretchToBounds = 16;
+inline constexpr DomainTransformAction AlignTopLeft = 17;
+inline constexpr DomainTransformAction AlignBottomRight = 25;
+inline constexpr DomainTransformAction BoundsAlignTopLeft = 26;
+inline constexpr DomainTransformAction BoundsAlignBottomRight = 34;
+} // namespace TransformActions
+
+// The anchor alignment an align action (17 to 34) stands for; none for other actions.
+std::optional<std::int32_t> AlignmentForTransformAction(DomainTransformAction action) noexcept;
 
 // Where a dragged scene panel item lands relative to its target.
 using ScenePanelDropPlacement = std::uint32_t;
@@ -268,6 +299,11 @@ public:
                                       const std::vector<std::pair<std::wstring, DomainTransform>>& transforms);
     CoreResult SetSceneItemGeometries(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
                                       const std::vector<SceneItemGeometryUpdate>& updates);
+    // Applies one canvas action to the item's state on the layout, from the natural size
+    // of its source.
+    CoreResult ApplySceneItemTransformAction(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                             std::wstring_view itemId, DomainTransformAction action,
+                                             double naturalWidth, double naturalHeight);
     // Sets the show (`isShow`) or hide transition of an item.
     CoreResult SetSceneItemTransition(std::wstring_view sceneIdOrName, std::wstring_view itemId, bool isShow,
                                       const SceneItemTransitionRecord& transition);
