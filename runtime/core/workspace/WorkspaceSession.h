@@ -63,6 +63,11 @@ void PrepareCreatedSourceRecord(DomainSnapshot& snapshot, std::wstring_view coll
 // "<name> Copy", then "<name> Copy 2" up to 9999, then a time stamp.
 std::wstring BuildDuplicateSourceName(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source);
 
+// Gives a new item the collection's seed transition duration (300 ms without the
+// collection) for its show and hide transitions.
+void SeedSourceTransitionDurations(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                                   SceneItemRecord& item);
+
 // Whether two sources share one visual filter chain: the same source, or Scene sources of
 // one collection showing the same scene.
 bool SameVisualFilterSource(const SourceDefinitionRecord& left, const SourceDefinitionRecord& right);
@@ -210,6 +215,21 @@ public:
     // Member sources move to the Default group.
     CoreResult DeleteDynamicSourceGroup(std::wstring_view groupIdOrName);
 
+    // ---- Placing sources in scenes --------------------------------------------------------
+    // Places an existing source as a new top-level item of the scene (id or name), with a
+    // state on every layout of the collection and the transform (all zero for none) on
+    // `layoutId`. A group source placed again brings its first placement's members along.
+    CoreResult AddSourceToScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                std::wstring_view sourceId, bool enabled, const DomainTransform& transform,
+                                SceneItemRecord& item);
+    CoreResult AddSourceToSceneLocked(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                      std::wstring_view sourceId, bool enabled, const DomainTransform& transform,
+                                      SceneItemRecord& item);
+    // Single-source scenes keep one item, single-visible-source scenes show one top-level
+    // item (preferring `itemId`); other scenes apply the group visibility rules.
+    CoreResult ApplySceneTypeSourceRulesLocked(std::wstring_view sceneKey, std::wstring_view itemId,
+                                               bool itemJustCreated);
+
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
     void NormalizeOverlayChannelOrder(std::wstring_view collectionId);
@@ -259,6 +279,7 @@ private:
     void ApplyFlattenedScenePanelOrder(std::wstring_view collectionId);
 
     FilterNodeRecord* FindFilterNode(std::wstring_view nodeId);
+    SceneItemRecord* FindSceneItem(std::wstring_view sceneId, std::wstring_view itemId);
     // Points the dynamic sources of the collection that belong to `fromName` at `toName`.
     CoreResult MoveDynamicSourceGroupMembers(std::wstring_view collectionId, std::wstring_view fromName,
                                              std::wstring_view toName);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "orvex/runtime/media_records.h"
 #include "runtime/media/MediaResult.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct FfmpegAudioDecodeCursorOpenResult;
 struct FfmpegVideoDecodeOptions;
 struct FfmpegVideoDecodeCursorOpenResult;
 struct MediaProbeResult;
+struct FfmpegPacketVideoDecoderConfig;
+struct FfmpegPacketVideoDecoderOpenResult;
+struct FfmpegDecodedAudioBlock;
+struct FfmpegDecodedAudioSequence;
 
 struct FfmpegLibraryVersion
 {
@@ -68,6 +74,26 @@ public:
     // Describes the usable streams of an input without decoding.
     MediaProbeResult ProbeMediaFile(const std::filesystem::path& path) const;
     MediaProbeResult ProbeMediaFile(const std::filesystem::path& path, const FfmpegInputOpenOptions& options) const;
+
+    // The first audio block of the first audio stream.
+    FfmpegDecodedAudioBlock DecodeFirstAudioBlockFloat32Interleaved(const std::filesystem::path& path) const;
+    // Up to `maxBlocks` decoded frames of the first audio stream, converted to
+    // `target` when given (one converter for the whole call, flushed at the end).
+    FfmpegDecodedAudioSequence DecodeAudioBlocksFloat32Interleaved(const std::filesystem::path& path,
+                                                                   unsigned maxBlocks) const;
+    FfmpegDecodedAudioSequence DecodeAudioBlocksFloat32Interleaved(const std::filesystem::path& path,
+                                                                   unsigned maxBlocks,
+                                                                   const OrvexRuntimeAudioFormatDescriptor* target) const;
+    FfmpegDecodedAudioSequence DecodeAudioBlocksFloat32Interleaved(const std::filesystem::path& path,
+                                                                   unsigned maxBlocks,
+                                                                   const OrvexRuntimeAudioFormatDescriptor& target) const;
+    // The peak envelope of the whole file, one bucket per element (1 to 4096), kept
+    // in a small process-wide cache keyed by path, bucket count, size and write time.
+    MediaResult AnalyzeAudioWaveform(const std::filesystem::path& path, std::span<float> peaks,
+                                     std::int64_t& durationNanoseconds) const;
+
+    // A decoder of compressed access units that arrive one by one.
+    FfmpegPacketVideoDecoderOpenResult OpenPacketVideoDecoder(FfmpegPacketVideoDecoderConfig config) const;
 
     // Decode cursors; each loads a binding of its own on this runtime's root.
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
