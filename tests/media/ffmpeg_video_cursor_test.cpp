@@ -38,16 +38,6 @@ std::uint64_t SoftwareFallbacks(const fs::path& source)
     return records;
 }
 
-// Replaces the render node probe for one test.
-struct RenderNodeOverride
-{
-    explicit RenderNodeOverride(fs::path node)
-    {
-        Orvex::Platform::Media::SetRenderNodeProbeForTesting([node] { return node; });
-    }
-    ~RenderNodeOverride() { Orvex::Platform::Media::SetRenderNodeProbeForTesting({}); }
-};
-
 TEST(FfmpegVideoCursorTest, DecodesEveryFrameAsNativePlanes)
 {
     auto cursor = OpenOrFail(TestClip());

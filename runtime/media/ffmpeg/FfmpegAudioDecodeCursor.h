@@ -38,6 +38,15 @@ struct FfmpegDecodedAudioBlock
     std::vector<float> samples;
 };
 
+struct FfmpegDecodedAudioSequence
+{
+    MediaResult result;
+    std::filesystem::path sourcePath;
+    // Decoding reached the end of the stream (not the block limit or a failure).
+    bool endOfStream = false;
+    std::vector<FfmpegDecodedAudioBlock> blocks;
+};
+
 struct FfmpegAudioCursorRead
 {
     MediaResult result;

@@ -213,41 +213,49 @@ DecodeLoopStep ReceiveDecodedFrame(const FunctionTable& ffmpeg, OpenedCodecSessi
         {
             return LoopFailure(messages.receiveFailed, 2);
         }
-        // Feed the decoder until it takes a packet of the selected stream.
-        for (;;)
+        if (DecodeLoopStep fed = FeedDecoder(ffmpeg, session, drained, messages); fed.outcome == DecodeLoopOutcome::Failed)
         {
-            if (MediaResult checked = CheckInputIo(session.interruption); checked.Failed())
-            {
-                return DecodeLoopStep{DecodeLoopOutcome::Failed, std::move(checked), 0};
-            }
-            const int read = ffmpeg.av_read_frame(session.format, session.packet);
-            if (read == AVERROR_EOF)
-            {
-                drained = true;
-                const int flushed = ffmpeg.avcodec_send_packet(session.codec, nullptr);
-                if (flushed < 0 && flushed != AVERROR_EOF)
-                {
-                    return LoopFailure(messages.drainRefused, 3);
-                }
-                break;
-            }
-            if (read < 0)
-            {
-                return LoopFailure(messages.packetReadFailed, 4);
-            }
-            if (session.packet->stream_index != session.streamIndex)
-            {
-                ffmpeg.av_packet_unref(session.packet);
-                continue;
-            }
-            const int sent = ffmpeg.avcodec_send_packet(session.codec, session.packet);
-            ffmpeg.av_packet_unref(session.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-            {
-                return LoopFailure(messages.packetRefused, PacketRefusalKind(sent));
-            }
-            break;
+            return fed;
         }
+    }
+}
+
+DecodeLoopStep FeedDecoder(const FunctionTable& ffmpeg, OpenedCodecSession& session, bool& drained,
+                           const DecodeLoopMessages& messages)
+{
+    for (;;)
+    {
+        if (MediaResult checked = CheckInputIo(session.interruption); checked.Failed())
+        {
+            return DecodeLoopStep{DecodeLoopOutcome::Failed, std::move(checked), 0};
+        }
+        const int read = ffmpeg.av_read_frame(session.format, session.packet);
+        if (read == AVERROR_EOF)
+        {
+            drained = true;
+            const int flushed = ffmpeg.avcodec_send_packet(session.codec, nullptr);
+            if (flushed < 0 && flushed != AVERROR_EOF)
+            {
+                return LoopFailure(messages.drainRefused, 3);
+            }
+            return DecodeLoopStep{DecodeLoopOutcome::Fed, OkMediaResult(), 0};
+        }
+        if (read < 0)
+        {
+            return LoopFailure(messages.packetReadFailed, 4);
+        }
+        if (session.packet->stream_index != session.streamIndex)
+        {
+            ffmpeg.av_packet_unref(session.packet);
+            continue;
+        }
+        const int sent = ffmpeg.avcodec_send_packet(session.codec, session.packet);
+        ffmpeg.av_packet_unref(session.packet);
+        if (sent < 0 && sent != AVERROR(EAGAIN))
+        {
+            return LoopFailure(messages.packetRefused, PacketRefusalKind(sent));
+        }
+        return DecodeLoopStep{DecodeLoopOutcome::Fed, OkMediaResult(), 0};
     }
 }
 

@@ -79,6 +79,8 @@ enum class DecodeLoopOutcome
     Frame,
     EndOfStream,
     Failed,
+    // The decoder took a packet, or its drain request at the end of the input.
+    Fed,
 };
 
 struct DecodeLoopStep
@@ -88,6 +90,12 @@ struct DecodeLoopStep
     // Where it failed, as a video frame failure kind.
     std::uint32_t failureKind = 0;
 };
+
+// Reads packets until the decoder takes one of the selected stream, or sends it the
+// drain request at the end of the input (setting `drained`). Checks the input's
+// interruption before every packet. `receiveFailed` is not used.
+DecodeLoopStep FeedDecoder(const FunctionTable& ffmpeg, OpenedCodecSession& session, bool& drained,
+                           const DecodeLoopMessages& messages);
 
 // Receives the next decoded frame into session.frame, feeding the decoder packets of
 // the selected stream and draining it at the end of the input. Checks the input's

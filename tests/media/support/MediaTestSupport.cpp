@@ -2,6 +2,7 @@
 
 #include "foundation/process/ChildProcess.h"
 #include "foundation/text/Paths.h"
+#include "runtime/media/platform/FfmpegHardwareDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,16 @@ SilentLoopbackListener::~SilentLoopbackListener()
 std::string SilentLoopbackListener::Url() const
 {
     return "tcp://127.0.0.1:" + std::to_string(port_);
+}
+
+RenderNodeOverride::RenderNodeOverride(fs::path node)
+{
+    Platform::Media::SetRenderNodeProbeForTesting([node] { return node; });
+}
+
+RenderNodeOverride::~RenderNodeOverride()
+{
+    Platform::Media::SetRenderNodeProbeForTesting({});
 }
 
 void ReplaceWithLongerCopy(const fs::path& file)

@@ -68,6 +68,16 @@ private:
     int port_ = 0;
 };
 
+// Replaces the render node probe of hardware decoding for the life of the object.
+class RenderNodeOverride
+{
+public:
+    explicit RenderNodeOverride(std::filesystem::path node);
+    ~RenderNodeOverride();
+    RenderNodeOverride(const RenderNodeOverride&) = delete;
+    RenderNodeOverride& operator=(const RenderNodeOverride&) = delete;
+};
+
 // Replaces a file by a copy with one byte more, leaving any hard-linked original alone.
 void ReplaceWithLongerCopy(const std::filesystem::path& file);
 
