@@ -119,6 +119,9 @@ std::wstring BuildDuplicateSourceName(const DomainSnapshot& snapshot, const Sour
 void SeedSourceTransitionDurations(const DomainSnapshot& snapshot, std::wstring_view collectionId,
                                    SceneItemRecord& item);
 
+// Whether the item places a Draw source (its shared source is not looked at).
+bool IsDrawSourceItem(const DomainSnapshot& snapshot, const SceneItemRecord& item);
+
 // Whether two sources share one visual filter chain: the same source, or Scene sources of
 // one collection showing the same scene.
 bool SameVisualFilterSource(const SourceDefinitionRecord& left, const SourceDefinitionRecord& right);
@@ -336,6 +339,16 @@ public:
                                              std::uint32_t value);
     CoreResult SetSceneItemDeinterlacingFieldOrder(std::wstring_view sceneIdOrName, std::wstring_view itemId,
                                                    std::uint32_t value);
+
+    // ---- Item order, preview and program ---------------------------------------------------
+    // Places the dragged items before or after the target, or into the target group when
+    // both `after` and `intoGroup` are set, permuting the orders they hold.
+    CoreResult ReorderSceneItems(std::wstring_view sceneIdOrName, const std::vector<std::wstring>& draggedItemIds,
+                                 std::wstring_view targetItemId, bool after, bool intoGroup);
+    // The active collection's preview and program scenes (id or name); no final check.
+    CoreResult SetPreviewScene(std::wstring_view sceneIdOrName);
+    CoreResult SetProgramScene(std::wstring_view sceneIdOrName);
+    CoreResult SetPreviewProgramScenes(std::wstring_view previewSceneIdOrName, std::wstring_view programSceneIdOrName);
 
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
