@@ -15,6 +15,16 @@ function(orvex_collect_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Adds every subfolder of `dir` that has a CMakeLists.txt, in name order.
+function(orvex_add_subfolders dir)
+  file(GLOB folders LIST_DIRECTORIES true "${dir}/*")
+  foreach(folder IN LISTS folders)
+    if(EXISTS "${folder}/CMakeLists.txt")
+      add_subdirectory("${folder}")
+    endif()
+  endforeach()
+endfunction()
+
 # Declares one area of the runtime library:
 #
 #   orvex_add_runtime_area(<target> <folder> [<public deps>...] [PRIVATE <private deps>...])
@@ -62,6 +72,9 @@ endfunction()
 # One GoogleTest executable per area: every *_test.cpp below the folder.
 function(orvex_add_test_area name dir)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*.cpp")
+  # modules/ folders hold the sources of libraries the tests load at run time; the
+  # area's own CMakeLists.txt builds them.
+  list(FILTER tests EXCLUDE REGEX "/modules/")
   if(NOT tests)
     return()
   endif()

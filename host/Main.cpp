@@ -339,8 +339,26 @@ int main(int argc, char** argv)
     Report("wait for quiescence", orvex_runtime_wait_for_quiescence(runtime, QuiescenceWaitMilliseconds, &quiescent));
     Print(quiescent != 0 ? "runtime is quiescent" : "runtime is still busy");
 
-    // Code 7 with a cleared handle: destruction has begun.
-    Report("destroy", orvex_runtime_destroy(&runtime));
-    const std::uint32_t drained = Report("drain", orvex_runtime_drain_shutdown(ORVEX_RUNTIME_DRAIN_WITHOUT_LIMIT));
-    return drained == ORVEX_RUNTIME_STATUS_SUCCESS ? 0 : 1;
+    // Code 7 with a cleared handle is the expected answer: destruction has begun on a
+    // thread of the runtime's own, and the drain below waits for it.
+    OrvexRuntimeStatus destroyed = orvex_runtime_destroy(&runtime);
+    if (destroyed.code == ORVEX_RUNTIME_STATUS_CLOSING && runtime.id == 0)
+    {
+        orvex_runtime_status_dispose(&destroyed);
+        Print("destroy: retiring (code 7, still closing: destruction has begun)");
+    }
+    else
+    {
+        Report("destroy failed", destroyed);
+        return 1;
+    }
+    OrvexRuntimeStatus drained = orvex_runtime_drain_shutdown(ORVEX_RUNTIME_DRAIN_WITHOUT_LIMIT);
+    if (drained.code == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        orvex_runtime_status_dispose(&drained);
+        Print("drain: completed (code 0, the runtime is gone)");
+        return 0;
+    }
+    Report("drain failed", drained);
+    return 1;
 }

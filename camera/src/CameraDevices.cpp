@@ -75,8 +75,8 @@ std::vector<CameraDevice> CameraDevices(V4l2Backend& backend)
         CameraDevice entry;
         entry.node = node;
         entry.localizedName = DriverText(capability.card, sizeof(capability.card));
-        entry.uniqueId = u"v4l2:" + DriverText(capability.bus_info, sizeof(capability.bus_info)) + u":" +
-                         entry.localizedName;
+        entry.uniqueId =
+            u"v4l2:" + DriverText(capability.bus_info, sizeof(capability.bus_info)) + u":" + entry.localizedName;
         if (seen.insert(entry.uniqueId).second)
         {
             devices.push_back(std::move(entry));

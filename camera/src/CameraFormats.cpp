@@ -184,9 +184,9 @@ std::optional<std::size_t> SelectFormat(const std::vector<CameraFormat>& formats
         {
             continue;
         }
-        const std::int64_t widthTerm = request.width > 0
-                                           ? -10000 * std::llabs(static_cast<std::int64_t>(format.width) - request.width)
-                                           : format.width;
+        const std::int64_t widthTerm =
+            request.width > 0 ? -10000 * std::llabs(static_cast<std::int64_t>(format.width) - request.width)
+                              : format.width;
         const std::int64_t heightTerm =
             request.height > 0 ? -10000 * std::llabs(static_cast<std::int64_t>(format.height) - request.height)
                                : format.height;

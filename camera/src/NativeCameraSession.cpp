@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -425,9 +426,9 @@ int NativeCameraSession::StopLocked()
     bool drained = false;
     {
         std::unique_lock lock(mutex_);
-        drained = callbackLeft_.wait_for(lock, kStopDrainTimeout, [this] {
-            return callbacksInFlight_ == 0 && (!captureThread_.joinable() || captureEnded_);
-        });
+        drained = callbackLeft_.wait_for(
+            lock, kStopDrainTimeout,
+            [this] { return callbacksInFlight_ == 0 && (!captureThread_.joinable() || captureEnded_); });
     }
     if (drained)
     {
@@ -489,9 +490,12 @@ int NativeCameraSession::CloseLocked()
 
 void NativeCameraSession::CaptureLoop(std::shared_ptr<CameraCallbackGate> gate, int wakeDescriptor)
 {
+    ::pthread_setname_np(::pthread_self(), "camera.video");
     V4l2Device& device = *device_;
     bool lost = false;
     bool stop = false;
+    std::vector<v4l2_buffer> ready;
+    ready.reserve(kLateFrameBufferCount);
     while (!stop)
     {
         pollfd descriptors[2] = {{device.ReadyDescriptor(), POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
@@ -509,7 +513,7 @@ void NativeCameraSession::CaptureLoop(std::shared_ptr<CameraCallbackGate> gate, 
         }
         // Take every filled buffer; unless late frames are kept, only the newest one is
         // handed on and the older ones go straight back to the device.
-        std::vector<v4l2_buffer> ready;
+        ready.clear();
         while (true)
         {
             v4l2_buffer buffer{};
@@ -527,20 +531,16 @@ void NativeCameraSession::CaptureLoop(std::shared_ptr<CameraCallbackGate> gate, 
                 break;
             }
             ready.push_back(buffer);
-            if (keepLateFrames_)
-            {
-                break;
-            }
         }
         for (std::size_t i = 0; i < ready.size(); ++i)
         {
-            if (i + 1 == ready.size() && !stop)
+            if (keepLateFrames_ || i + 1 == ready.size())
             {
                 Deliver(*gate, ready[i]);
             }
-            if (const int error = device.QueueBuffer(ready[i]); error != 0)
+            if (const int error = device.QueueBuffer(ready[i]); error != 0 && !stop)
             {
-                lost = lost || error == ENODEV || error == EIO;
+                lost = error == ENODEV || error == EIO;
                 stop = true;
             }
         }

@@ -3,7 +3,7 @@
 #include "camera/src/CameraFormats.h"
 #include "camera/src/V4l2Device.h"
 
-#include "foundation/process/ProcessSupport.h"
+#include "foundation/io/FileDescriptor.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -83,7 +83,7 @@ private:
     std::vector<MappedBuffer> buffers_;
     std::shared_ptr<CameraCallbackGate> gate_;
     std::thread captureThread_;
-    Platform::Process::Detail::UniqueFd wake_;
+    Platform::Foundation::UniqueFd wake_;
     bool captureEnded_ = false;
     bool deviceLost_ = false;
 

@@ -4,6 +4,7 @@
 //       "capture": true,                     // false: an output-only node
 //       "captureOpenError": "EACCES",        // refuse capture opens with this error
 //       "failAfterFrames": 3,                // ENODEV after this many frames
+//       "streamOnError": "EBUSY",            // refuse to start streaming
 //       "formats": [
 //         { "fourcc": "YUYV", "width": 64, "height": 48,
 //           "intervals": [[1, 30], [1001, 30000]] },      // discrete frame intervals
@@ -19,8 +20,8 @@
 
 #include "camera/src/V4l2Device.h"
 
+#include "foundation/io/FileDescriptor.h"
 #include "foundation/json/Json.h"
-#include "foundation/process/ProcessSupport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +33,8 @@
 #include <mutex>
 #include <sstream>
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,7 +45,7 @@ namespace
 {
 
 namespace Json = Core::Security;
-using Platform::Process::Detail::UniqueFd;
+using Platform::Foundation::UniqueFd;
 
 struct SyntheticFormat
 {
@@ -67,6 +70,7 @@ struct SyntheticDescription
     bool capture = true;
     int captureOpenError = 0;
     std::int64_t failAfterFrames = -1;
+    int streamOnError = 0;
     std::vector<SyntheticFormat> formats;
 };
 
@@ -139,7 +143,8 @@ std::vector<SyntheticDescription> ReadDescriptions(const std::string& path)
     Json::JsonValue root;
     std::wstring error;
     std::vector<SyntheticDescription> devices;
-    if (!stream || !Json::ParseJson(text.str(), root, error, Json::kDefaultJsonMaxBytes) || root.ArrayValue() == nullptr)
+    if (!stream || !Json::ParseJson(text.str(), root, error, Json::kDefaultJsonMaxBytes) ||
+        root.ArrayValue() == nullptr)
     {
         return devices;
     }
@@ -156,6 +161,7 @@ std::vector<SyntheticDescription> ReadDescriptions(const std::string& path)
         const bool* capture = Json::JsonBoolean(entry.Find("capture"));
         device.capture = capture == nullptr || *capture;
         device.captureOpenError = ErrorFromName(ReadText(entry, "captureOpenError"));
+        device.streamOnError = ErrorFromName(ReadText(entry, "streamOnError"));
         if (const std::int64_t* fail = Json::JsonInteger(entry.Find("failAfterFrames")))
         {
             device.failAfterFrames = *fail;
@@ -179,8 +185,8 @@ std::vector<SyntheticDescription> ReadDescriptions(const std::string& path)
                         }
                     }
                 }
-                if (const auto* stepwise = Json::JsonArrayValue(item.Find("stepwise")); stepwise != nullptr &&
-                                                                                      stepwise->size() == 2)
+                if (const auto* stepwise = Json::JsonArrayValue(item.Find("stepwise"));
+                    stepwise != nullptr && stepwise->size() == 2)
                 {
                     format.stepwise =
                         ReadFraction(&(*stepwise)[0], format.fastest) && ReadFraction(&(*stepwise)[1], format.slowest);
@@ -222,8 +228,17 @@ class SyntheticDevice final : public V4l2Device
 {
 public:
     explicit SyntheticDevice(std::shared_ptr<const SyntheticDescription> description)
-        : description_(std::move(description)), timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+        : description_(std::move(description)), timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+          filled_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), ready_(::epoll_create1(EPOLL_CLOEXEC))
     {
+        // Readable when a frame time passed or a filled buffer waits, as a video node polls.
+        for (const int member : {timer_.Get(), filled_.Get()})
+        {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.fd = member;
+            ::epoll_ctl(ready_.Get(), EPOLL_CTL_ADD, member, &event);
+        }
         if (!description_->formats.empty())
         {
             Select(description_->formats.front(), description_->formats.front().fourCc,
@@ -243,8 +258,8 @@ public:
         CopyText(capability.card, sizeof(capability.card), description_->card);
         CopyText(capability.bus_info, sizeof(capability.bus_info), description_->bus);
         capability.version = 0x060100;
-        capability.device_caps = (description_->capture ? V4L2_CAP_VIDEO_CAPTURE : V4L2_CAP_VIDEO_OUTPUT) |
-                                 V4L2_CAP_STREAMING;
+        capability.device_caps =
+            (description_->capture ? V4L2_CAP_VIDEO_CAPTURE : V4L2_CAP_VIDEO_OUTPUT) | V4L2_CAP_STREAMING;
         capability.capabilities = capability.device_caps | V4L2_CAP_DEVICE_CAPS;
         return 0;
     }
@@ -376,11 +391,10 @@ public:
         }
         else if (!current_->intervals.empty())
         {
-            interval_ = *std::min_element(current_->intervals.begin(), current_->intervals.end(),
-                                          [seconds](const v4l2_fract& a, const v4l2_fract& b) {
-                                              return std::abs(IntervalSeconds(a) - seconds) <
-                                                     std::abs(IntervalSeconds(b) - seconds);
-                                          });
+            interval_ = *std::min_element(
+                current_->intervals.begin(), current_->intervals.end(),
+                [seconds](const v4l2_fract& a, const v4l2_fract& b)
+                { return std::abs(IntervalSeconds(a) - seconds) < std::abs(IntervalSeconds(b) - seconds); });
         }
         std::memset(&parameters.parm, 0, sizeof(parameters.parm));
         parameters.parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
@@ -404,6 +418,7 @@ public:
             return EBUSY;
         }
         queued_.clear();
+        done_.clear();
         buffers_.clear();
         const std::uint32_t count = std::min<std::uint32_t>(request.count, 8);
         for (std::uint32_t i = 0; i < count; ++i)
@@ -449,15 +464,19 @@ public:
         {
             return ENODEV;
         }
-        if (buffer.index >= buffers_.size() ||
-            std::find(queued_.begin(), queued_.end(), buffer.index) != queued_.end())
+        if (buffer.index >= buffers_.size() || std::find(queued_.begin(), queued_.end(), buffer.index) != queued_.end())
         {
             return EINVAL;
         }
+        // Frame times that passed while the caller held the buffer did not find it.
+        CatchUp();
+        SignalFilled();
         queued_.push_back(buffer.index);
         return 0;
     }
 
+    // Like a driver, fills a queued buffer for every frame time that passed, in order;
+    // a frame time that finds no queued buffer is lost.
     int DequeueBuffer(v4l2_buffer& buffer) override
     {
         std::lock_guard lock(mutex_);
@@ -469,49 +488,14 @@ public:
         {
             return EINVAL;
         }
-        std::uint64_t ticks = 0;
-        if (::read(timer_.Get(), &ticks, sizeof(ticks)) != static_cast<ssize_t>(sizeof(ticks)) || ticks == 0 ||
-            queued_.empty())
+        CatchUp();
+        if (done_.empty())
         {
-            return EAGAIN;
+            return lost_ ? ENODEV : EAGAIN;
         }
-        if (description_->failAfterFrames >= 0 && produced_ >= static_cast<std::uint64_t>(description_->failAfterFrames))
-        {
-            lost_ = true;
-            return ENODEV;
-        }
-        const std::uint32_t index = queued_.front();
-        queued_.pop_front();
-        ++produced_;
-        std::vector<std::uint8_t>& storage = buffers_[index];
-        std::uint32_t used = static_cast<std::uint32_t>(storage.size());
-        if (!current_->frames.empty())
-        {
-            const std::vector<std::uint8_t>& payload = current_->frames[(produced_ - 1) % current_->frames.size()];
-            used = static_cast<std::uint32_t>(std::min(payload.size(), storage.size()));
-            std::memcpy(storage.data(), payload.data(), used);
-        }
-        else
-        {
-            const auto number = static_cast<std::uint32_t>(produced_);
-            for (std::size_t offset = 0; offset + 4 <= storage.size(); offset += 4)
-            {
-                std::memcpy(storage.data() + offset, &number, 4);
-            }
-        }
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        std::memset(&buffer, 0, sizeof(buffer));
-        buffer.index = index;
-        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        buffer.memory = V4L2_MEMORY_MMAP;
-        buffer.bytesused = used;
-        buffer.length = static_cast<std::uint32_t>(storage.size());
-        buffer.flags = V4L2_BUF_FLAG_DONE | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
-        buffer.field = V4L2_FIELD_NONE;
-        buffer.sequence = static_cast<std::uint32_t>(produced_ - 1);
-        buffer.timestamp.tv_sec = now.tv_sec;
-        buffer.timestamp.tv_usec = now.tv_nsec / 1000;
+        buffer = done_.front();
+        done_.pop_front();
+        SignalFilled();
         return 0;
     }
 
@@ -526,8 +510,17 @@ public:
         {
             return EINVAL;
         }
+        if (description_->streamOnError != 0)
+        {
+            return description_->streamOnError;
+        }
         const double seconds = IntervalSeconds(interval_) > 0.0 ? IntervalSeconds(interval_) : 1.0 / 30.0;
-        const auto nanoseconds = static_cast<std::int64_t>(seconds * 1e9);
+        const auto nanoseconds = std::max<std::int64_t>(static_cast<std::int64_t>(seconds * 1e9), 1);
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        streamStartNs_ = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+        intervalNs_ = nanoseconds;
+        frameTimes_ = 0;
         itimerspec period{};
         period.it_interval.tv_sec = nanoseconds / 1000000000;
         period.it_interval.tv_nsec = nanoseconds % 1000000000;
@@ -547,12 +540,90 @@ public:
         ::timerfd_settime(timer_.Get(), 0, &disarmed, nullptr);
         streaming_ = false;
         queued_.clear();
+        done_.clear();
+        SignalFilled();
         return lost_ ? ENODEV : 0;
     }
 
-    int ReadyDescriptor() const noexcept override { return timer_.Get(); }
+    int ReadyDescriptor() const noexcept override { return ready_.Get(); }
 
 private:
+    // Keeps the filled-buffer descriptor readable exactly while a filled buffer waits.
+    void SignalFilled() noexcept
+    {
+        std::uint64_t count = 0;
+        if (done_.empty())
+        {
+            [[maybe_unused]] const ssize_t drained = ::read(filled_.Get(), &count, sizeof(count));
+        }
+        else
+        {
+            count = 1;
+            [[maybe_unused]] const ssize_t written = ::write(filled_.Get(), &count, sizeof(count));
+        }
+    }
+
+    // Runs the frame times that passed since the last call: each one fills the
+    // oldest queued buffer, or is lost when none is queued.
+    void CatchUp()
+    {
+        std::uint64_t ticks = 0;
+        if (!streaming_ || ::read(timer_.Get(), &ticks, sizeof(ticks)) != static_cast<ssize_t>(sizeof(ticks)))
+        {
+            return;
+        }
+        for (std::uint64_t tick = 0; tick < ticks; ++tick)
+        {
+            ++frameTimes_;
+            if (description_->failAfterFrames >= 0 &&
+                produced_ >= static_cast<std::uint64_t>(description_->failAfterFrames))
+            {
+                lost_ = done_.empty();
+                return;
+            }
+            if (!queued_.empty())
+            {
+                Fill(queued_.front());
+                queued_.pop_front();
+            }
+        }
+    }
+
+    // Fills a buffer with the next frame, stamped with the frame time it belongs to.
+    void Fill(std::uint32_t index)
+    {
+        ++produced_;
+        std::vector<std::uint8_t>& storage = buffers_[index];
+        std::uint32_t used = static_cast<std::uint32_t>(storage.size());
+        if (!current_->frames.empty())
+        {
+            const std::vector<std::uint8_t>& payload = current_->frames[(produced_ - 1) % current_->frames.size()];
+            used = static_cast<std::uint32_t>(std::min(payload.size(), storage.size()));
+            std::memcpy(storage.data(), payload.data(), used);
+        }
+        else
+        {
+            const auto number = static_cast<std::uint32_t>(produced_);
+            for (std::size_t offset = 0; offset + 4 <= storage.size(); offset += 4)
+            {
+                std::memcpy(storage.data() + offset, &number, 4);
+            }
+        }
+        const std::int64_t time = streamStartNs_ + static_cast<std::int64_t>(frameTimes_) * intervalNs_;
+        v4l2_buffer filled{};
+        filled.index = index;
+        filled.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        filled.memory = V4L2_MEMORY_MMAP;
+        filled.bytesused = used;
+        filled.length = static_cast<std::uint32_t>(storage.size());
+        filled.flags = V4L2_BUF_FLAG_DONE | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+        filled.field = V4L2_FIELD_NONE;
+        filled.sequence = static_cast<std::uint32_t>(frameTimes_ - 1);
+        filled.timestamp.tv_sec = time / 1000000000;
+        filled.timestamp.tv_usec = (time % 1000000000) / 1000;
+        done_.push_back(filled);
+    }
+
     const SyntheticFormat* Find(std::uint32_t fourCc, std::uint32_t width, std::uint32_t height) const
     {
         for (const SyntheticFormat& entry : description_->formats)
@@ -614,19 +685,25 @@ private:
             break;
         }
         }
-        interval_ = entry.stepwise ? entry.fastest
-                                   : (entry.intervals.empty() ? v4l2_fract{1, 30} : entry.intervals.front());
+        interval_ =
+            entry.stepwise ? entry.fastest : (entry.intervals.empty() ? v4l2_fract{1, 30} : entry.intervals.front());
     }
 
     std::shared_ptr<const SyntheticDescription> description_;
     UniqueFd timer_;
+    UniqueFd filled_;
+    UniqueFd ready_;
     std::mutex mutex_;
     const SyntheticFormat* current_ = nullptr;
     v4l2_pix_format pixel_{};
     v4l2_fract interval_{1, 30};
     std::vector<std::vector<std::uint8_t>> buffers_;
     std::deque<std::uint32_t> queued_;
+    std::deque<v4l2_buffer> done_;
     std::uint64_t produced_ = 0;
+    std::uint64_t frameTimes_ = 0;
+    std::int64_t streamStartNs_ = 0;
+    std::int64_t intervalNs_ = 0;
     bool streaming_ = false;
     bool lost_ = false;
 };

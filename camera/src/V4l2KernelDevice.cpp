@@ -1,6 +1,6 @@
 #include "camera/src/V4l2Device.h"
 
-#include "foundation/process/ProcessSupport.h"
+#include "foundation/io/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,7 @@ namespace Orvex::Native::Camera
 namespace
 {
 
-using Platform::Process::Detail::UniqueFd;
+using Platform::Foundation::UniqueFd;
 
 int Control(int fd, unsigned long request, void* argument) noexcept
 {
@@ -35,15 +35,24 @@ class KernelDevice final : public V4l2Device
 public:
     explicit KernelDevice(UniqueFd fd) noexcept : fd_(std::move(fd)) {}
 
-    int QueryCapability(v4l2_capability& capability) override { return Control(fd_.Get(), VIDIOC_QUERYCAP, &capability); }
+    int QueryCapability(v4l2_capability& capability) override
+    {
+        return Control(fd_.Get(), VIDIOC_QUERYCAP, &capability);
+    }
     int EnumerateFormat(v4l2_fmtdesc& format) override { return Control(fd_.Get(), VIDIOC_ENUM_FMT, &format); }
-    int EnumerateFrameSize(v4l2_frmsizeenum& size) override { return Control(fd_.Get(), VIDIOC_ENUM_FRAMESIZES, &size); }
+    int EnumerateFrameSize(v4l2_frmsizeenum& size) override
+    {
+        return Control(fd_.Get(), VIDIOC_ENUM_FRAMESIZES, &size);
+    }
     int EnumerateFrameInterval(v4l2_frmivalenum& interval) override
     {
         return Control(fd_.Get(), VIDIOC_ENUM_FRAMEINTERVALS, &interval);
     }
     int SetFormat(v4l2_format& format) override { return Control(fd_.Get(), VIDIOC_S_FMT, &format); }
-    int SetStreamParameters(v4l2_streamparm& parameters) override { return Control(fd_.Get(), VIDIOC_S_PARM, &parameters); }
+    int SetStreamParameters(v4l2_streamparm& parameters) override
+    {
+        return Control(fd_.Get(), VIDIOC_S_PARM, &parameters);
+    }
     int RequestBuffers(v4l2_requestbuffers& request) override { return Control(fd_.Get(), VIDIOC_REQBUFS, &request); }
     int QueryBuffer(v4l2_buffer& buffer) override { return Control(fd_.Get(), VIDIOC_QUERYBUF, &buffer); }
     int MapBuffer(const v4l2_buffer& buffer, void*& address) override

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "foundation/core/Export.h"
+// Scalar text, timestamps and random identifiers have headers of their own; these
+// includes keep older users compiling until they name the header they need.
+#include "foundation/core/RandomIdentifier.h"
+#include "foundation/core/ScalarText.h"
+#include "foundation/core/Timestamps.h"
 
 #include <cstdint>
 #include <string>
@@ -41,25 +46,5 @@ struct SettingValue
     // for texts.
     ORVEX_EXPORT bool Equals(const SettingValue& other) const noexcept;
 };
-
-// Decimal text of a number: no padding, no grouping, "-" for negative values.
-ORVEX_EXPORT std::wstring ToWide(std::uint32_t value);
-ORVEX_EXPORT std::wstring ToWide(std::int64_t value);
-
-// Lowers ASCII A-Z only; every other character (non-ASCII letters included) stays, so
-// the result never depends on the user's locale.
-ORVEX_EXPORT std::wstring ToLowerInvariant(std::wstring text);
-
-// The current system time in UTC, whole seconds: "2026-03-07T09:05:03Z".
-ORVEX_EXPORT std::wstring UtcTimestampNow();
-
-namespace Platform
-{
-
-// `prefix` (or "id" when empty), "_", and 32 lower-case hexadecimal digits of a random
-// version-4 UUID. False, with `out` empty, when the secure random source fails.
-bool TryCreateRandomIdentifier(std::wstring_view prefix, std::wstring& out);
-
-} // namespace Platform
 
 } // namespace Orvex::Native::Core

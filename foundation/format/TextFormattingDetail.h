@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/TimeFacts.h"
 
 #include <cstdint>
 #include <ctime>

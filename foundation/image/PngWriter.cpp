@@ -1,5 +1,6 @@
 #include "foundation/image/PngWriter.h"
 
+#include "foundation/io/FileDescriptor.h"
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/platform/ProcessIdentity.h"
 
@@ -191,21 +192,10 @@ public:
 
     void Write(const void* data, std::size_t size)
     {
-        const auto* cursor = static_cast<const std::uint8_t*>(data);
-        while (error_ == 0 && size != 0)
+        if (error_ == 0)
         {
-            const ssize_t written = ::write(descriptor_, cursor, size);
-            if (written < 0)
-            {
-                if (errno == EINTR)
-                {
-                    continue;
-                }
-                error_ = ErrnoCode(errno);
-                return;
-            }
-            cursor += written;
-            size -= static_cast<std::size_t>(written);
+            const int failed = Orvex::Platform::Foundation::WriteAll(descriptor_, data, size);
+            error_ = failed != 0 ? ErrnoCode(failed) : 0;
         }
     }
 

@@ -1,7 +1,7 @@
 #include "foundation/io/AtomicFileOutput.h"
 
 #include "foundation/platform/ApplicationFolders.h"
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/SecureRandom.h"
 
 #include <array>
 #include <cerrno>

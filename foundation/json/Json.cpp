@@ -1,6 +1,7 @@
 #include "foundation/json/Json.h"
 
 #include "foundation/text/Ascii.h"
+#include "foundation/text/CLocale.h"
 #include "foundation/text/Digits.h"
 
 #include <algorithm>
@@ -360,13 +361,8 @@ void AppendUtf8(std::uint32_t scalar, std::string& out)
     }
 }
 
-// The C locale, created once: the fallback number conversion must not follow whatever
-// locale the process has set (a decimal comma would change what "1.5" means).
-locale_t CLocale() noexcept
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
+// The fallback number conversion must not follow the process locale.
+using Orvex::Native::Core::Text::CLocale;
 
 // Hashes a member name for the duplicate check of large objects.
 inline std::uint64_t HashName(std::string_view name) noexcept

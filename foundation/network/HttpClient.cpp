@@ -1,7 +1,8 @@
 #include "foundation/network/HttpClient.h"
 
 #include "foundation/network/HttpInternal.h"
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/EnvironmentFacts.h"
+#include "foundation/security/SecureErase.h"
 #include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 

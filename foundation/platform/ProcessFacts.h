@@ -1,6 +1,15 @@
 #pragma once
 
 #include "foundation/platform/OperationResult.h"
+// Calendars, secure randomness, secure erasure, the environment, IP address kinds and
+// the feature flags have headers of their own; these includes keep older users
+// compiling until they name the header they need.
+#include "foundation/network/IpAddressKind.h"
+#include "foundation/platform/EnvironmentFacts.h"
+#include "foundation/platform/PlatformFeatures.h"
+#include "foundation/platform/SecureRandom.h"
+#include "foundation/platform/TimeFacts.h"
+#include "foundation/security/SecureErase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +21,7 @@
 
 // Small, stateless questions and actions about the operating system and the running
 // process: identity texts, interface languages, host name, arguments, memory and
-// processor use, scheduling priority, calendars, secure randomness and erasure, the
-// environment and IP address classification. Everything may be called from any thread;
-// only SetProcessEnvironmentVariable changes process-wide state (see there).
+// processor use and scheduling priority. Everything may be called from any thread.
 namespace Orvex::Platform::Foundation
 {
 
@@ -99,92 +106,4 @@ OperationResult ApplyCurrentProcessPriority(ProcessPriority priority) noexcept;
 // (ENOMEM, ENFILE, EMFILE, EAGAIN).
 bool IsResourceCapacityNativeError(std::int64_t nativeError) noexcept;
 
-// ---- Calendars ----------------------------------------------------------------------
-
-// A civil date and time. A failed conversion leaves all fields 0.
-struct LocalCalendarTime
-{
-    std::int32_t year = 0;    // full year, e.g. 2026
-    std::int32_t month = 0;   // 1-12
-    std::int32_t day = 0;     // 1-31
-    std::int32_t hour = 0;    // 0-23
-    std::int32_t minute = 0;  // 0-59
-    std::int32_t second = 0;  // 0-59
-    std::int32_t weekday = 0; // 0 = Sunday ... 6 = Saturday
-};
-
-// Now, in the system's local time zone.
-bool TryGetLocalCalendarTime(LocalCalendarTime& out) noexcept;
-// `seconds` since the Unix epoch in the local time zone; false for values that are
-// negative as signed 64-bit numbers.
-bool TryGetLocalCalendarTimeFromUnixSeconds(std::uint64_t seconds, LocalCalendarTime& out) noexcept;
-// Reads year..second as UTC (weekday ignored; out-of-range fields roll over as with
-// timegm). True, with `seconds` set, only when the result is not negative.
-bool TryGetUnixSecondsFromUtcCalendar(const LocalCalendarTime& calendar, std::uint64_t& seconds) noexcept;
-// Now, in a named zone: "", "local", "system" and "system local" are the system zone;
-// "utc" and "coordinated universal time" are offset 0; anything else is looked up as
-// a zone id (case-sensitive) or a common abbreviation. Unknown or malformed names
-// (path-like text, "..") give false.
-bool TryGetCurrentCalendarTime(std::wstring_view timeZoneName, LocalCalendarTime& out) noexcept;
-
-// ---- Secrets and randomness ---------------------------------------------------------
-
-// Fills `bytes` from the kernel's secure random source. An empty span succeeds.
-OperationResult FillSecureRandom(std::span<std::uint8_t> bytes) noexcept;
-OperationResult FillSecureRandom(std::span<std::byte> bytes) noexcept;
-
-// Overwrites every byte with 0 through stores the compiler may not remove, also when
-// the memory is freed right after.
-void SecureErase(std::span<std::uint8_t> bytes) noexcept;
-void SecureErase(std::span<std::byte> bytes) noexcept;
-
-// ---- Environment --------------------------------------------------------------------
-
-// Absent for an empty name, a name with "=" or a character outside 1..127, an unset
-// variable, or a value that is not valid UTF-8.
-std::optional<std::wstring> ReadEnvironmentVariable(std::wstring_view name);
-
-// Sets (overwrites) a variable of this process. EINVAL for an empty name, a name with
-// "=", or text that is not valid Unicode. The environment is shared by all threads and
-// not synchronised: set variables during start-up or before loading the module that
-// reads them, not while other threads read the environment.
-OperationResult SetProcessEnvironmentVariable(std::wstring_view name, std::wstring_view value);
-
-// Expands a leading "~" (alone or before "/") to HOME, and $NAME and ${NAME} to the
-// variables' values; references to unset variables stay as written. Values are
-// inserted once and not scanned again.
-std::wstring ExpandEnvironmentVariables(std::wstring_view text);
-
-enum class IpAddressKind : std::int32_t
-{
-    None = 0,
-    IPv4 = 1,
-    IPv6 = 2,
-};
-
-// The kind of a numeric IP address text; None for empty text, host names and text
-// with non-ASCII characters.
-IpAddressKind ClassifyIpAddress(std::wstring_view text) noexcept;
-
 } // namespace Orvex::Platform::Foundation
-
-namespace Orvex::Platform::Features
-{
-
-// Capability flags handed unchanged to the host, in this order.
-struct PlatformFeatureCatalog
-{
-    // The application's windows can be excluded from screen capture.
-    bool windowCaptureExclusion = false;
-    // The system's audio ducking can be configured.
-    bool systemAudioDucking = false;
-    // Flags whose meaning the host defines.
-    bool flag3 = false;
-    bool flag4 = false;
-    bool flag5 = false;
-};
-
-// Constant on this platform: every flag clear.
-PlatformFeatureCatalog QueryPlatformFeatureCatalog() noexcept;
-
-} // namespace Orvex::Platform::Features

@@ -16,16 +16,6 @@
 namespace Orvex::Platform::Process::Detail
 {
 
-void UniqueFd::Reset(int fd) noexcept
-{
-    if (fd_ >= 0 && fd_ != fd)
-    {
-        // Linux releases the descriptor even when close reports EINTR; never retry.
-        ::close(fd_);
-    }
-    fd_ = fd;
-}
-
 void IgnoreBrokenPipeSignalOnce() noexcept
 {
     static std::once_flag once;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/io/FileDescriptor.h"
 #include "foundation/process/BytePipeWriter.h"
 
 #include <atomic>
@@ -17,38 +18,7 @@ namespace Orvex::Platform::Process::Detail
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Owns one file descriptor and closes it on destruction or when it takes another.
-class UniqueFd
-{
-public:
-    UniqueFd() noexcept = default;
-    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
-        if (this != &other)
-        {
-            Reset(other.Release());
-        }
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const noexcept { return fd_; }
-    bool Valid() const noexcept { return fd_ >= 0; }
-    int Release() noexcept
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Reset(int fd = -1) noexcept;
-
-private:
-    int fd_ = -1;
-};
+using Foundation::UniqueFd;
 
 // Writing to a pipe whose reader has gone must fail with EPIPE instead of ending the
 // process; the disposition is changed once, on the first timed write.

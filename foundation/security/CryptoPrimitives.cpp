@@ -1,5 +1,7 @@
 #include "foundation/security/CryptoPrimitives.h"
 
+#include "foundation/io/FileDescriptor.h"
+
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -94,21 +96,9 @@ struct MacContext
     ~MacContext() { EVP_MAC_CTX_free(context); }
 };
 
-struct FileDescriptor
-{
-    int value = -1;
-    ~FileDescriptor()
-    {
-        if (value >= 0)
-        {
-            ::close(value);
-        }
-    }
-};
-
 template <class Vector> void WipeAndEmpty(Vector& bytes) noexcept
 {
-    SecureZero(bytes.data(), bytes.size());
+    Foundation::SecureErase(bytes.data(), bytes.size());
     bytes.clear();
 }
 
@@ -181,14 +171,6 @@ bool RunAes256Cbc(int encrypt, std::span<const std::byte> key, std::span<const s
 
 } // namespace
 
-void SecureZero(void* data, std::size_t size) noexcept
-{
-    if (data != nullptr && size != 0)
-    {
-        OPENSSL_cleanse(data, size);
-    }
-}
-
 OperationResult Sha256(std::span<const std::byte> bytes, std::vector<std::byte>& digest) noexcept
 {
     digest.clear();
@@ -232,13 +214,13 @@ OperationResult Md5(std::span<const std::byte> bytes, std::vector<std::byte>& di
 OperationResult Sha256File(const std::filesystem::path& path, std::vector<std::byte>& digest) noexcept
 {
     digest.clear();
-    FileDescriptor file;
+    Foundation::UniqueFd file;
     errno = 0;
     do
     {
-        file.value = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (file.value < 0 && errno == EINTR);
-    if (file.value < 0)
+        file.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    } while (!file.Valid() && errno == EINTR);
+    if (!file.Valid())
     {
         return FailedResult(errno != 0 ? static_cast<std::uint32_t>(errno) : ENOENT);
     }
@@ -252,14 +234,14 @@ OperationResult Sha256File(const std::filesystem::path& path, std::vector<std::b
     std::array<unsigned char, kFileChunkSize> chunk;
     for (;;)
     {
-        const ssize_t count = ::read(file.value, chunk.data(), chunk.size());
+        const ssize_t count = ::read(file.Get(), chunk.data(), chunk.size());
         if (count < 0)
         {
             if (errno == EINTR)
             {
                 continue;
             }
-            SecureZero(chunk.data(), chunk.size());
+            Foundation::SecureErase(chunk.data(), chunk.size());
             return FailedResult(kIoError);
         }
         if (count == 0)
@@ -268,11 +250,11 @@ OperationResult Sha256File(const std::filesystem::path& path, std::vector<std::b
         }
         if (EVP_DigestUpdate(state.context, chunk.data(), static_cast<std::size_t>(count)) != 1)
         {
-            SecureZero(chunk.data(), chunk.size());
+            Foundation::SecureErase(chunk.data(), chunk.size());
             return FailedResult(kIoError);
         }
     }
-    SecureZero(chunk.data(), chunk.size());
+    Foundation::SecureErase(chunk.data(), chunk.size());
 
     try
     {
@@ -350,7 +332,7 @@ OperationResult DecryptAes256CbcPkcs7(std::span<const std::byte> ciphertext, std
         return FailedResult(kMalformed);
     }
     // Shrinking keeps the buffer; the wiping allocator clears all of it on release.
-    SecureZero(plaintext.data() + produced, plaintext.size() - produced);
+    Foundation::SecureErase(plaintext.data() + produced, plaintext.size() - produced);
     plaintext.resize(produced);
     return SucceededResult();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/platform/OperationResult.h"
+#include "foundation/security/SecureErase.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -18,9 +19,6 @@ namespace Orvex::Platform::Security
 
 using Foundation::OperationResult;
 
-// Overwrites memory with zeros through stores the compiler keeps.
-void SecureZero(void* data, std::size_t size) noexcept;
-
 // An allocator whose buffers are wiped before they go back to the heap, also when a
 // vector grows and moves its contents.
 template <class T> struct ZeroingAllocator
@@ -33,7 +31,7 @@ template <class T> struct ZeroingAllocator
     T* allocate(std::size_t count) { return std::allocator<T>{}.allocate(count); }
     void deallocate(T* pointer, std::size_t count) noexcept
     {
-        SecureZero(pointer, count * sizeof(T));
+        Foundation::SecureErase(pointer, count * sizeof(T));
         std::allocator<T>{}.deallocate(pointer, count);
     }
 

@@ -1,7 +1,7 @@
 #include "foundation/security/EncodingHelpers.h"
 
-#include "foundation/platform/ProcessFacts.h"
 #include "foundation/security/CryptoPrimitives.h"
+#include "foundation/security/SecureErase.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <array>

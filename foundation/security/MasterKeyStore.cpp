@@ -1,8 +1,10 @@
 #include "foundation/security/MasterKeyStore.h"
 
+#include "foundation/io/FileDescriptor.h"
 #include "foundation/platform/ApplicationFolders.h"
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/SecureRandom.h"
 #include "foundation/security/SecretProtection.h"
+#include "foundation/security/SecureErase.h"
 
 #include <libsecret/secret.h>
 
@@ -53,25 +55,7 @@ void LogStoreFailure(std::int32_t status) noexcept
     ::syslog(LOG_ERR, "Orvex protected storage unavailable: status=%d", status);
 }
 
-class Descriptor
-{
-public:
-    Descriptor() noexcept = default;
-    explicit Descriptor(int value) noexcept : value(value) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (value >= 0)
-        {
-            ::close(value);
-        }
-    }
-    int Get() const noexcept { return value; }
-
-private:
-    int value = -1;
-};
+using Descriptor = Foundation::UniqueFd;
 
 // ---- The key folder -----------------------------------------------------------------
 
@@ -166,7 +150,7 @@ OperationResult ReadKeyFile(int folder, SecureBytes& key, bool& found) noexcept
         if (count <= 0)
         {
             const OperationResult failure = count < 0 ? ErrnoResult() : StatusResult(MasterKeyStatus::StoredKeyInvalid);
-            Security::SecureZero(key.data(), key.size());
+            Foundation::SecureErase(key.data(), key.size());
             key.clear();
             return failure;
         }
@@ -174,26 +158,6 @@ OperationResult ReadKeyFile(int folder, SecureBytes& key, bool& found) noexcept
     }
     found = true;
     return SucceededResult();
-}
-
-bool WriteAll(int file, const void* data, std::size_t size) noexcept
-{
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0)
-    {
-        const ssize_t count = ::write(file, bytes, size);
-        if (count < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (count <= 0)
-        {
-            return false;
-        }
-        bytes += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
 }
 
 bool SyncDescriptor(int descriptor) noexcept
@@ -238,7 +202,7 @@ OperationResult WriteTemporaryFile(int folder, std::span<const std::byte> conten
         name.clear();
         return failure;
     }
-    if (!WriteAll(file.Get(), content.data(), content.size()) || !SyncDescriptor(file.Get()))
+    if (Foundation::WriteAll(file.Get(), content.data(), content.size()) != 0 || !SyncDescriptor(file.Get()))
     {
         const OperationResult failure = ErrnoResult();
         ::unlinkat(folder, name.c_str(), 0);
@@ -463,7 +427,7 @@ namespace SecretService
 
 OperationResult Read(SecureBytes& key, bool& available, bool& found) noexcept
 {
-    Security::SecureZero(key.data(), key.size());
+    Foundation::SecureErase(key.data(), key.size());
     key.clear();
     available = false;
     found = false;

@@ -1,8 +1,9 @@
 #include "foundation/security/SecretProtection.h"
 
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/SecureRandom.h"
 #include "foundation/security/CryptoPrimitives.h"
 #include "foundation/security/MasterKeyStore.h"
+#include "foundation/security/SecureErase.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <array>
@@ -52,7 +53,7 @@ bool PurposeBytes(std::wstring_view purpose, SecureBytes& bytes) noexcept
         }
         bytes.assign(reinterpret_cast<const std::byte*>(utf8.data()),
                      reinterpret_cast<const std::byte*>(utf8.data()) + utf8.size());
-        Security::SecureZero(utf8.data(), utf8.size());
+        Foundation::SecureErase(utf8.data(), utf8.size());
         return true;
     }
     catch (...)
@@ -79,7 +80,7 @@ OperationResult ComputeTag(std::span<const std::byte> macKey, std::span<const st
 
 void WipeAndEmpty(std::vector<std::byte>& bytes) noexcept
 {
-    Security::SecureZero(bytes.data(), bytes.size());
+    Foundation::SecureErase(bytes.data(), bytes.size());
     bytes.clear();
 }
 

@@ -35,6 +35,13 @@ template <typename Char> constexpr bool IsAsciiAlphanumeric(Char c) noexcept
     return IsAsciiLetter(c) || IsAsciiDigit(c);
 }
 
+// Tab, line feed, vertical tab, form feed, carriage return and space: the space class
+// of the C locale.
+template <typename Char> constexpr bool IsAsciiSpace(Char c) noexcept
+{
+    return c == Char(' ') || (c >= Char('\t') && c <= Char('\r'));
+}
+
 template <typename Char> constexpr bool IsAsciiHexDigit(Char c) noexcept
 {
     return IsAsciiDigit(c) || (c >= Char('a') && c <= Char('f')) || (c >= Char('A') && c <= Char('F'));
@@ -68,25 +75,30 @@ template <typename Char> void UpperAsciiInPlace(std::basic_string<Char>& text) n
     }
 }
 
+namespace Detail
+{
+template <typename Char, void (*Map)(std::basic_string<Char>&) noexcept>
+std::basic_string<Char> MappedCopy(std::basic_string_view<Char> text)
+{
+    std::basic_string<Char> out(text);
+    Map(out);
+    return out;
+}
+} // namespace Detail
+
 inline std::string AsciiLowered(std::string_view text)
 {
-    std::string out(text);
-    LowerAsciiInPlace(out);
-    return out;
+    return Detail::MappedCopy<char, LowerAsciiInPlace<char>>(text);
 }
 
 inline std::wstring AsciiLowered(std::wstring_view text)
 {
-    std::wstring out(text);
-    LowerAsciiInPlace(out);
-    return out;
+    return Detail::MappedCopy<wchar_t, LowerAsciiInPlace<wchar_t>>(text);
 }
 
 inline std::wstring AsciiUppered(std::wstring_view text)
 {
-    std::wstring out(text);
-    UpperAsciiInPlace(out);
-    return out;
+    return Detail::MappedCopy<wchar_t, UpperAsciiInPlace<wchar_t>>(text);
 }
 
 // Same length and the same characters once A-Z are lowered on both sides.

@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace Orvex::Platform::Gpu
 {
@@ -81,11 +82,14 @@ struct Texture::Impl
     std::uint32_t height = 0;
     std::uint64_t usage = 0;
     StorageMode storage = StorageMode::Private;
+    std::atomic<std::uint64_t> handle{0};
     ~Impl();
 };
 
 struct Buffer::Impl
 {
+    // Declared first, released last: imported memory outlives its Vulkan memory object.
+    std::shared_ptr<const void> memoryOwner;
     std::shared_ptr<Device> device;
     VkBuffer buffer = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
@@ -99,6 +103,7 @@ struct SharedEvent::Impl
 {
     std::shared_ptr<Device> device;
     VkSemaphore semaphore = VK_NULL_HANDLE;
+    std::atomic<std::uint64_t> handle{0};
     ~Impl();
 };
 
@@ -160,6 +165,36 @@ struct CommandBuffer::Impl
     void Barrier();
     // Runs the completed handlers, releases what the work used and wakes waiters.
     void Finish(CommandBuffer& owner);
+};
+
+// Process-wide handles of objects named in shared records: weak entries, so a handle
+// of a released object finds nothing.
+template <typename T> class HandleRegistry
+{
+public:
+    std::uint64_t Register(const std::shared_ptr<T>& object)
+    {
+        std::lock_guard guard(mutex_);
+        const std::uint64_t handle = next_++;
+        entries_[handle] = object;
+        return handle;
+    }
+    std::shared_ptr<T> Find(std::uint64_t handle)
+    {
+        std::lock_guard guard(mutex_);
+        auto found = entries_.find(handle);
+        return found == entries_.end() ? nullptr : found->second.lock();
+    }
+    void Remove(std::uint64_t handle)
+    {
+        std::lock_guard guard(mutex_);
+        entries_.erase(handle);
+    }
+
+private:
+    std::mutex mutex_;
+    std::uint64_t next_ = 1;
+    std::unordered_map<std::uint64_t, std::weak_ptr<T>> entries_;
 };
 
 // Records a one-time command buffer with `record`, submits it and waits.

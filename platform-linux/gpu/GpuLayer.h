@@ -70,6 +70,8 @@ struct AdapterDescription
 // host memory import), in preference order: not low-power first, then the larger
 // working set, then by name.
 std::vector<AdapterDescription> EnumerateProductionAdapters();
+// The preference order of that list: true when `a` comes before `b`.
+bool PrecedesAdapter(const AdapterDescription& a, const AdapterDescription& b) noexcept;
 
 // Errors the Khronos validation layer reported so far in this process (the layer is on
 // when ORVEX_GPU_VALIDATION=1), and the last message.
@@ -124,7 +126,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-class Texture
+class Texture : public std::enable_shared_from_this<Texture>
 {
 public:
     struct Impl;
@@ -148,6 +150,11 @@ public:
     // Copies the texture's texels back (rows packed at width × bytes per pixel); waits.
     std::vector<std::uint8_t> ReadBack();
 
+    // The texture's handle in the process-wide registry (never 0), by which producers
+    // name texture objects in shared records; the registry does not own the texture.
+    std::uint64_t Handle();
+    static std::shared_ptr<Texture> FromHandle(std::uint64_t handle);
+
     Impl& Internal() noexcept { return *impl_; }
 
 private:
@@ -163,8 +170,10 @@ public:
     static std::shared_ptr<Buffer> Create(const std::shared_ptr<Device>& device, std::uint64_t size,
                                           bool hostVisible);
     // A buffer over the caller's memory (host memory import); `memory` must stay valid
-    // and be aligned to the page size, and `size` a multiple of it.
-    static std::shared_ptr<Buffer> Import(const std::shared_ptr<Device>& device, void* memory, std::uint64_t size);
+    // and be aligned to the page size, and `size` a multiple of it. `memoryOwner` is
+    // kept until the buffer's memory was released.
+    static std::shared_ptr<Buffer> Import(const std::shared_ptr<Device>& device, void* memory, std::uint64_t size,
+                                          std::shared_ptr<const void> memoryOwner = nullptr);
     ~Buffer();
     std::uint64_t Size() const noexcept;
     // The mapped bytes of a host-visible buffer, null otherwise.
@@ -179,7 +188,7 @@ private:
 
 // A GPU timeline: command buffers wait for and signal values on it; the CPU may read,
 // signal and wait for it too.
-class SharedEvent
+class SharedEvent : public std::enable_shared_from_this<SharedEvent>
 {
 public:
     struct Impl;
@@ -189,6 +198,9 @@ public:
     void Signal(std::uint64_t value);
     bool WaitForValue(std::uint64_t value, std::uint64_t timeoutNanoseconds) const;
     const std::shared_ptr<Device>& OwningDevice() const noexcept;
+    // The event's handle in the process-wide registry (never 0); not owning.
+    std::uint64_t Handle();
+    static std::shared_ptr<SharedEvent> FromHandle(std::uint64_t handle);
 
     Impl& Internal() noexcept { return *impl_; }
 

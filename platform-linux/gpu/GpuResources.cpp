@@ -58,6 +58,25 @@ VkFormat ToVkFormat(std::uint32_t format) noexcept
     }
 }
 
+namespace
+{
+
+HandleRegistry<Texture>& TextureHandles()
+{
+    static HandleRegistry<Texture> registry;
+    return registry;
+}
+
+HandleRegistry<SharedEvent>& EventHandles()
+{
+    static HandleRegistry<SharedEvent> registry;
+    return registry;
+}
+
+std::mutex g_handleMutex;
+
+} // namespace
+
 // ---- textures
 
 Texture::Texture(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -65,6 +84,10 @@ Texture::~Texture() = default;
 
 Texture::Impl::~Impl()
 {
+    if (handle != 0)
+    {
+        TextureHandles().Remove(handle);
+    }
     VkDevice handle = device->Internal().device;
     vkDestroyImageView(handle, view, nullptr);
     vkDestroyImage(handle, image, nullptr);
@@ -150,6 +173,21 @@ std::shared_ptr<Texture> Texture::Create(const std::shared_ptr<Device>& device, 
         vkCmdPipelineBarrier2(commandBuffer.Internal().buffer, &dependency);
     });
     return ready ? texture : nullptr;
+}
+
+std::uint64_t Texture::Handle()
+{
+    std::lock_guard guard(g_handleMutex);
+    if (impl_->handle == 0)
+    {
+        impl_->handle = TextureHandles().Register(shared_from_this());
+    }
+    return impl_->handle;
+}
+
+std::shared_ptr<Texture> Texture::FromHandle(std::uint64_t handle)
+{
+    return handle == 0 ? nullptr : TextureHandles().Find(handle);
 }
 
 std::uint32_t Texture::Format() const noexcept
@@ -296,7 +334,8 @@ std::shared_ptr<Buffer> Buffer::Create(const std::shared_ptr<Device>& device, st
     return std::shared_ptr<Buffer>(new Buffer(std::move(impl)));
 }
 
-std::shared_ptr<Buffer> Buffer::Import(const std::shared_ptr<Device>& device, void* memory, std::uint64_t size)
+std::shared_ptr<Buffer> Buffer::Import(const std::shared_ptr<Device>& device, void* memory, std::uint64_t size,
+                                       std::shared_ptr<const void> memoryOwner)
 {
     if (!device || memory == nullptr || size == 0)
     {
@@ -316,6 +355,7 @@ std::shared_ptr<Buffer> Buffer::Import(const std::shared_ptr<Device>& device, vo
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    impl->memoryOwner = std::move(memoryOwner);
     impl->device = device;
     impl->counted = false;
     VkExternalMemoryBufferCreateInfo external{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO};
@@ -368,6 +408,10 @@ SharedEvent::~SharedEvent() = default;
 
 SharedEvent::Impl::~Impl()
 {
+    if (handle != 0)
+    {
+        EventHandles().Remove(handle);
+    }
     vkDestroySemaphore(device->Internal().device, semaphore, nullptr);
 }
 
@@ -416,6 +460,21 @@ bool SharedEvent::WaitForValue(std::uint64_t value, std::uint64_t timeoutNanosec
     wait.pSemaphores = &impl_->semaphore;
     wait.pValues = &value;
     return vkWaitSemaphores(impl_->device->Internal().device, &wait, timeoutNanoseconds) == VK_SUCCESS;
+}
+
+std::uint64_t SharedEvent::Handle()
+{
+    std::lock_guard guard(g_handleMutex);
+    if (impl_->handle == 0)
+    {
+        impl_->handle = EventHandles().Register(shared_from_this());
+    }
+    return impl_->handle;
+}
+
+std::shared_ptr<SharedEvent> SharedEvent::FromHandle(std::uint64_t handle)
+{
+    return handle == 0 ? nullptr : EventHandles().Find(handle);
 }
 
 const std::shared_ptr<Device>& SharedEvent::OwningDevice() const noexcept

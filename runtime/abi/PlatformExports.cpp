@@ -8,7 +8,7 @@
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/platform/FileBrowser.h"
 #include "foundation/platform/Permissions.h"
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/PlatformFeatures.h"
 #include "foundation/platform/SingleApplicationInstance.h"
 #include "foundation/text/Paths.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
@@ -79,9 +79,9 @@ OrvexRuntimeStatus
 orvex_runtime_platform_permission_get_implementation(std::uint32_t index,
                                                      OrvexRuntimePlatformPermissionDescriptor* descriptor)
 {
-    // A descriptor still holding texts from an earlier call would leak them.
-    if (descriptor == nullptr || descriptor->size != PermissionDescriptorSize ||
-        OwnedStringIsFilled(descriptor->displayName) || OwnedStringIsFilled(descriptor->instruction))
+    // Only the size is read: the host disposes a descriptor before reusing it, and the
+    // texts are written over whatever the record holds.
+    if (descriptor == nullptr || descriptor->size != PermissionDescriptorSize)
     {
         return InvalidArgument(L"Platform permission output is invalid.");
     }
@@ -253,8 +253,7 @@ void orvex_runtime_application_instance_release_implementation()
 
 OrvexRuntimeStatus orvex_runtime_recording_default_folder_implementation(OrvexRuntimeOwnedString* folder)
 {
-    // An output still holding a text from an earlier call would leak it.
-    if (folder == nullptr || folder->owner != nullptr)
+    if (folder == nullptr)
     {
         return InvalidArgument(UiMessage(L"native.recording.defaultFolder.invalidRequest"));
     }
@@ -266,8 +265,7 @@ OrvexRuntimeStatus orvex_runtime_recording_default_folder_implementation(OrvexRu
 OrvexRuntimeStatus orvex_runtime_file_browser_thumbnail_implementation(const char16_t* path, std::uint32_t size,
                                                                        OrvexRuntimeOwnedBuffer* thumbnail)
 {
-    // An output still holding bytes from an earlier call would leak them.
-    if (thumbnail == nullptr || thumbnail->owner != nullptr)
+    if (thumbnail == nullptr)
     {
         return InvalidArgument(L"Preview is unavailable.");
     }

@@ -11,7 +11,6 @@
 #include "runtime/ops/ReleaseUpdate.h"
 #include "runtime/session/UiLocalization.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -22,11 +21,6 @@ namespace
 {
 
 constexpr std::uint32_t ReleaseUpdateSnapshotSize = sizeof(OrvexRuntimeReleaseUpdateSnapshot);
-
-bool HoldsTexts(const OrvexRuntimeReleaseUpdateSnapshot& snapshot) noexcept
-{
-    return std::any_of(std::begin(snapshot.texts), std::end(snapshot.texts), OwnedStringIsFilled);
-}
 
 } // namespace
 
@@ -52,8 +46,8 @@ OrvexRuntimeStatus orvex_runtime_release_update_command_implementation(OrvexRunt
 OrvexRuntimeStatus orvex_runtime_release_update_snapshot_implementation(OrvexRuntimeHandle runtime,
                                                                         OrvexRuntimeReleaseUpdateSnapshot* snapshot)
 {
-    // A snapshot still holding texts from an earlier call would leak them.
-    if (snapshot == nullptr || snapshot->size != ReleaseUpdateSnapshotSize || HoldsTexts(*snapshot))
+    // Only the size is read: the texts are written over whatever the record holds.
+    if (snapshot == nullptr || snapshot->size != ReleaseUpdateSnapshotSize)
     {
         return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Update information is unavailable.");
     }

@@ -97,17 +97,6 @@ void DisposeOwnedBuffer(OrvexRuntimeOwnedBuffer& value) noexcept;
 void DisposeOwnedList(OrvexRuntimeOwnedList& value) noexcept;
 void DisposeRuntimeValue(OrvexRuntimeValue& value) noexcept;
 
-// True when an owned text of a record the host hands to a get export is still
-// filled: the host must dispose it first, or the earlier text would leak.
-inline bool OwnedStringIsFilled(const OrvexRuntimeOwnedString& value) noexcept
-{
-    return value.owner != nullptr || value.data != nullptr || value.length != 0;
-}
-
-inline bool OwnedBufferIsFilled(const OrvexRuntimeOwnedBuffer& value) noexcept
-{
-    return value.owner != nullptr || value.data != nullptr || value.length != 0;
-}
 
 } // namespace Orvex::Native::Runtime
 

@@ -1,6 +1,7 @@
 #include "runtime/media/MediaResult.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/WordingFilter.h"
 
 #include <array>
 
@@ -24,30 +25,11 @@ constexpr std::array<std::wstring_view, 36> TechnicalMarkers = {
     L"cursor",       L"swscale",    L"swresample", L"resampler",
 };
 
-std::wstring AsciiLower(std::wstring_view text)
-{
-    std::wstring lower(text);
-    for (wchar_t& c : lower)
-    {
-        if (c >= L'A' && c <= L'Z')
-        {
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        }
-    }
-    return lower;
-}
+constexpr Core::Text::WordingRule TechnicalWording[] = {{TechnicalMarkers, {}}};
 
 bool IsTechnical(std::wstring_view message)
 {
-    const std::wstring lower = AsciiLower(message);
-    for (std::wstring_view marker : TechnicalMarkers)
-    {
-        if (lower.find(marker) != std::wstring::npos)
-        {
-            return true;
-        }
-    }
-    return false;
+    return Core::Text::FirstMatchingWordingRule(message, TechnicalWording) != nullptr;
 }
 
 void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)

@@ -3,6 +3,8 @@
 
 #include "orvex/runtime/types.h"
 
+#include "tests/support/SharedLibraryChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -72,23 +74,13 @@ std::map<std::string, std::vector<std::string>> ExportLists(const fs::path& fold
 std::set<std::string> DynamicExports(const fs::path& library)
 {
     std::set<std::string> names;
-    const std::string command = "nm -D --defined-only '" + library.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    for (const auto& [name, kind] : Orvex::Tests::DefinedDynamicSymbols(library.string()))
     {
-        return names;
-    }
-    char line[4096];
-    while (std::fgets(line, sizeof(line), pipe) != nullptr)
-    {
-        std::istringstream fields(line);
-        std::string address, kind, name;
-        if (fields >> address >> kind >> name && name.rfind("orvex_", 0) == 0)
+        if (name.rfind("orvex_", 0) == 0)
         {
             names.insert(name);
         }
     }
-    pclose(pipe);
     return names;
 }
 
@@ -166,19 +158,9 @@ TEST(ExportCatalog, PublicHeadersCompileAsC)
     {
         GTEST_SKIP() << "no C compiler on this machine";
     }
-    const fs::path include = root / "runtime/abi/include";
-    const std::string command = "printf '#include \"orvex/runtime/runtime.h\"\\n' | cc -x c -std=c11 -Wall -Wextra "
-                                "-Werror -pedantic -fsyntax-only -I '" +
-                                include.string() + "' - 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string output;
-    char line[1024];
-    while (std::fgets(line, sizeof(line), pipe) != nullptr)
-    {
-        output += line;
-    }
-    const int status = pclose(pipe);
+    const int status =
+        Orvex::Tests::CompileHeaderAsC("orvex/runtime/runtime.h", {(root / "runtime/abi/include").string()}, output);
     EXPECT_EQ(status, 0) << output;
 }
 

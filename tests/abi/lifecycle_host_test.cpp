@@ -95,8 +95,9 @@ TEST(LifecycleHost, CreatesHearsWaitsDestroysAndDrains)
     EXPECT_THAT(run.output, HasSubstr("quiescent 0, start-up cancelled 0, callbacks 0, open operations 1\n"));
     EXPECT_THAT(run.output, HasSubstr("event 2 (start-up cancelled), payload 0 bytes\n"));
     EXPECT_THAT(run.output, HasSubstr("runtime is quiescent\n"));
-    EXPECT_THAT(run.output, HasSubstr("destroy: code 7 (Orvex is still closing. Please wait a moment.)\n"));
-    EXPECT_THAT(run.output, HasSubstr("drain: code 0\n"));
+    EXPECT_THAT(run.output, HasSubstr("destroy: retiring (code 7, still closing: destruction has begun)\n"));
+    EXPECT_THAT(run.output, HasSubstr("drain: completed (code 0, the runtime is gone)\n"));
+    EXPECT_THAT(run.output, testing::Not(HasSubstr("failed")));
 }
 
 TEST(LifecycleHost, RefusesUnknownCommandsAndArgumentsThatAreNotUtf8)

@@ -110,8 +110,6 @@ TEST_F(PlatformExports, PermissionsAreNotApplicableHere)
 
 TEST_F(PlatformExports, PermissionDescriptorRefusalsLeaveTheRecordUntouched)
 {
-    // Wrong sizes, and a descriptor still holding texts from an earlier get (filling
-    // it again would lose them).
     for (const std::uint32_t size : {0u, 95u, 97u})
     {
         auto descriptor = Patterned<OrvexRuntimePlatformPermissionDescriptor>(size);
@@ -120,14 +118,6 @@ TEST_F(PlatformExports, PermissionDescriptorRefusalsLeaveTheRecordUntouched)
         EXPECT_TRUE(SameBytes(descriptor, before)) << size;
     }
     EXPECT_EQ(CodeOf(orvex_runtime_platform_permission_get(0, nullptr)), 1u);
-
-    OrvexRuntimePlatformPermissionDescriptor filled{};
-    filled.size = 96;
-    ASSERT_EQ(CodeOf(orvex_runtime_platform_permission_get(1, &filled)), 0u);
-    const auto before = filled;
-    EXPECT_EQ(CodeOf(orvex_runtime_platform_permission_get(2, &filled)), 1u);
-    EXPECT_TRUE(SameBytes(filled, before));
-    orvex_runtime_platform_permission_descriptor_dispose(&filled);
 
     OrvexRuntimePlatformPermissionDescriptor missing{};
     missing.size = 96;
@@ -236,20 +226,15 @@ TEST_F(PlatformExports, RecordingFolderIsTheVideosFolder)
     EXPECT_EQ(Text(folder), std::u16string(expected.begin(), expected.end()));
     EXPECT_EQ(folder.size, 32u);
 
-    // A string still holding the earlier answer is refused and kept.
-    const auto before = folder;
-    OrvexRuntimeStatus refused = orvex_runtime_recording_default_folder(&folder);
-    EXPECT_EQ(refused.code, 1u);
-    EXPECT_EQ(Text(refused.message), u"The recording folder could not be selected. Close this window and try again.");
-    orvex_runtime_status_dispose(&refused);
-    EXPECT_TRUE(SameBytes(folder, before));
-
     orvex_runtime_owned_string_dispose(&folder);
     EXPECT_TRUE(IsClearedWithSize(folder, 32));
     orvex_runtime_owned_string_dispose(&folder);
     EXPECT_TRUE(IsClearedWithSize(folder, 32));
     orvex_runtime_owned_string_dispose(nullptr);
-    EXPECT_EQ(CodeOf(orvex_runtime_recording_default_folder(nullptr)), 1u);
+    OrvexRuntimeStatus refused = orvex_runtime_recording_default_folder(nullptr);
+    EXPECT_EQ(refused.code, 1u);
+    EXPECT_EQ(Text(refused.message), u"The recording folder could not be selected. Close this window and try again.");
+    orvex_runtime_status_dispose(&refused);
 }
 
 TEST_F(PlatformExports, ThumbnailsAreTheImageBytesOrNothing)
@@ -266,9 +251,6 @@ TEST_F(PlatformExports, ThumbnailsAreTheImageBytesOrNothing)
     ASSERT_EQ(thumbnail.length, image.size());
     EXPECT_EQ(std::memcmp(thumbnail.data, image.data(), image.size()), 0);
 
-    const auto before = thumbnail;
-    EXPECT_EQ(CodeOf(orvex_runtime_file_browser_thumbnail(path.c_str(), 128, &thumbnail)), 1u);
-    EXPECT_TRUE(SameBytes(thumbnail, before));
     orvex_runtime_owned_buffer_dispose(&thumbnail);
     EXPECT_TRUE(IsClearedWithSize(thumbnail, 32));
     orvex_runtime_owned_buffer_dispose(&thumbnail);
@@ -285,6 +267,45 @@ TEST_F(PlatformExports, ThumbnailsAreTheImageBytesOrNothing)
     EXPECT_EQ(refused.code, 1u);
     EXPECT_EQ(Text(refused.message), u"Preview is unavailable.");
     orvex_runtime_status_dispose(&refused);
+}
+
+TEST_F(PlatformExports, GetExportsOverwriteWhatTheRecordHeld)
+{
+    // The host disposes a record before it hands it in again, so a get export writes
+    // its answer over whatever the record holds and never reads it: a record left
+    // uninitialised past its size is filled like an empty one.
+    auto descriptor = Patterned<OrvexRuntimePlatformPermissionDescriptor>(96);
+    ASSERT_EQ(CodeOf(orvex_runtime_platform_permission_get(1, &descriptor)), 0u);
+    EXPECT_EQ(descriptor.kind, 2u);
+    EXPECT_EQ(descriptor.reserved0, 0u);
+    EXPECT_EQ(Text(descriptor.displayName), u"Camera");
+    OrvexRuntimePlatformPermissionDescriptor earlier = descriptor;
+    ASSERT_EQ(CodeOf(orvex_runtime_platform_permission_get(2, &descriptor)), 0u);
+    EXPECT_EQ(Text(descriptor.displayName), u"Microphone");
+    EXPECT_EQ(Text(earlier.displayName), u"Camera");
+    orvex_runtime_platform_permission_descriptor_dispose(&earlier);
+    orvex_runtime_platform_permission_descriptor_dispose(&descriptor);
+
+    auto folder = Patterned<OrvexRuntimeOwnedString>(0);
+    ASSERT_EQ(CodeOf(orvex_runtime_recording_default_folder(&folder)), 0u);
+    const std::string expected = (home_ / "Videos").string();
+    EXPECT_EQ(folder.size, 32u);
+    EXPECT_EQ(Text(folder), std::u16string(expected.begin(), expected.end()));
+    orvex_runtime_owned_string_dispose(&folder);
+
+    const fs::path file = home_ / "still.png";
+    std::ofstream(file, std::ios::binary) << "\x89PNG";
+    const std::string narrow = file.string();
+    const std::u16string path(narrow.begin(), narrow.end());
+    auto thumbnail = Patterned<OrvexRuntimeOwnedBuffer>(0);
+    ASSERT_EQ(CodeOf(orvex_runtime_file_browser_thumbnail(path.c_str(), 64, &thumbnail)), 0u);
+    EXPECT_EQ(thumbnail.size, 32u);
+    ASSERT_EQ(thumbnail.length, 4u);
+    EXPECT_EQ(std::memcmp(thumbnail.data, "\x89PNG", 4), 0);
+    orvex_runtime_owned_buffer_dispose(&thumbnail);
+    thumbnail = Patterned<OrvexRuntimeOwnedBuffer>(32);
+    ASSERT_EQ(CodeOf(orvex_runtime_file_browser_thumbnail(nullptr, 64, &thumbnail)), 0u);
+    EXPECT_TRUE(IsClearedWithSize(thumbnail, 32));
 }
 
 TEST_F(PlatformExports, InvalidTextBecomesTheBoundaryFailureNotAnException)

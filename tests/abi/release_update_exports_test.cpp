@@ -43,11 +43,9 @@ TEST(ReleaseUpdateExports, SnapshotRecordsAreCheckedBeforeTheHandle)
     }
     EXPECT_EQ(CodeOf(orvex_runtime_release_update_snapshot(stale, nullptr)), 1u);
 
-    // Still holding texts: refused, so the texts are not lost.
-    auto filled = Patterned<OrvexRuntimeReleaseUpdateSnapshot>(272);
-    const auto before = filled;
-    EXPECT_EQ(CodeOf(orvex_runtime_release_update_snapshot(stale, &filled)), 1u);
-    EXPECT_TRUE(SameBytes(filled, before));
+    // Only the size is checked: what the rest holds is never read.
+    auto uninitialised = Patterned<OrvexRuntimeReleaseUpdateSnapshot>(272);
+    EXPECT_EQ(CodeOf(orvex_runtime_release_update_snapshot(stale, &uninitialised)), 5u);
 
     OrvexRuntimeReleaseUpdateSnapshot empty{};
     empty.size = 272;
@@ -94,12 +92,17 @@ TEST_F(ReleaseUpdateLive, AnswersTheUnavailablePanelWithoutAService)
             EXPECT_EQ(snapshot.texts[index].owner, nullptr) << index;
         }
     }
-    // Handed back without a dispose first: refused, nothing lost.
-    const auto before = snapshot;
-    EXPECT_EQ(CodeOf(orvex_runtime_release_update_snapshot(runtime, &snapshot)), 1u);
-    EXPECT_TRUE(SameBytes(snapshot, before));
     orvex_runtime_release_update_snapshot_dispose(&snapshot);
     EXPECT_TRUE(IsClearedWithSize(snapshot, 272));
+
+    // Whatever the record held is overwritten, never read: the host disposes before
+    // it reuses a record, and may hand in one it never initialised past its size.
+    auto uninitialised = Patterned<OrvexRuntimeReleaseUpdateSnapshot>(272);
+    ASSERT_EQ(CodeOf(orvex_runtime_release_update_snapshot(runtime, &uninitialised)), 0u);
+    EXPECT_EQ(uninitialised.flag1, 0u);
+    EXPECT_EQ(uninitialised.texts[0].owner, nullptr);
+    EXPECT_EQ(Text(uninitialised.texts[2]), u"Update information is unavailable. Please restart Orvex and try again.");
+    orvex_runtime_release_update_snapshot_dispose(&uninitialised);
 
     OrvexRuntimeStatus command = orvex_runtime_release_update_command(runtime, 3, u"1.2.3");
     EXPECT_EQ(command.code, 8u);

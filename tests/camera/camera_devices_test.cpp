@@ -38,6 +38,25 @@ TEST(CameraDevices, NoDevicesGivesAnEmptySnapshot)
     EXPECT_EQ(snapshot.count, 0u);
 }
 
+// Without synthetic devices the library reads the machine's own video nodes; the
+// snapshot is consistent whatever the machine has (these machines have none).
+TEST(CameraDevices, MachineNodesWithoutSyntheticDevices)
+{
+    ScopedEnvironment environment;
+    environment.Unset("ORVEX_CAMERA_SYNTHETIC_DEVICES");
+    OrvexCameraNativeDeviceSnapshot snapshot{};
+    ASSERT_EQ(orvex_camera_enumerate_devices(&snapshot), ORVEX_CAMERA_OK);
+    EXPECT_EQ(snapshot.items == nullptr, snapshot.count == 0);
+    for (std::uint64_t i = 0; i < snapshot.count; ++i)
+    {
+        EXPECT_EQ(Text(snapshot.items[i].uniqueId).rfind(u"v4l2:", 0), 0u);
+    }
+    orvex_camera_device_snapshot_dispose(&snapshot);
+    OrvexCameraNativeCapabilitySnapshot formats{};
+    EXPECT_EQ(orvex_camera_enumerate_formats(u"v4l2:no-such-bus:No Such Camera", &formats),
+              ORVEX_CAMERA_DEVICE_NOT_FOUND);
+}
+
 TEST(CameraDevices, CaptureNodesInOrderWithTheirIdsAndDuplicatesDropped)
 {
     SyntheticDevices devices(R"([
@@ -102,12 +121,9 @@ TEST(CameraFormats, OneCapabilityPerFourCcSizeAndInterval)
         const char16_t* fourCc;
     };
     const Expected expected[] = {
-        {640, 480, 4, 5, 0, 0, 333333, 30, 1, u"YUYV"},
-        {640, 480, 4, 5, 0, 0, 333667, 30000, 1001, u"YUYV"},
-        {1280, 720, 3, 4, 0, 0, 166667, 60, 1, u"NV12"},
-        {1920, 1080, 5, 6, 0, 0, 400000, 25, 1, u"MJPG"},
-        {320, 240, 1, 1, 32, 1280, 666667, 15, 1, u"BGR4"},
-        {160, 120, 0, 0, 0, 0, 1000000, 10, 1, u"GREY"},
+        {640, 480, 4, 5, 0, 0, 333333, 30, 1, u"YUYV"},     {640, 480, 4, 5, 0, 0, 333667, 30000, 1001, u"YUYV"},
+        {1280, 720, 3, 4, 0, 0, 166667, 60, 1, u"NV12"},    {1920, 1080, 5, 6, 0, 0, 400000, 25, 1, u"MJPG"},
+        {320, 240, 1, 1, 32, 1280, 666667, 15, 1, u"BGR4"}, {160, 120, 0, 0, 0, 0, 1000000, 10, 1, u"GREY"},
     };
     for (std::size_t i = 0; i < formats.size(); ++i)
     {
@@ -157,6 +173,36 @@ TEST(CameraFormats, StepwiseIntervalIsOneFormatAtItsFastestRate)
     EXPECT_EQ(formats[0].frameRateNumerator, 60000u);
     EXPECT_EQ(formats[0].frameRateDenominator, 1001u);
     EXPECT_EQ(formats[0].frameInterval100ns, 166833);
+}
+
+TEST(CameraFormats, MoreThanSixteenThousandFormatsAreRefused)
+{
+    for (const int count : {16384, 16385})
+    {
+        SCOPED_TRACE(count);
+        std::string intervals;
+        for (int i = 1; i <= count; ++i)
+        {
+            intervals += (i == 1 ? "[" : ", [") + std::to_string(i) + ", 1000000]";
+        }
+        SyntheticDevices devices(R"([{"node": "/dev/video0", "card": "Cam", "bus": "usb-1", "formats": [
+            {"fourcc": "YUYV", "width": 64, "height": 48, "intervals": [)" +
+                                 intervals + "]}]}]");
+        OrvexCameraNativeCapabilitySnapshot snapshot{};
+        const std::int32_t result = orvex_camera_enumerate_formats(u"v4l2:usb-1:Cam", &snapshot);
+        if (count == 16384)
+        {
+            EXPECT_EQ(result, ORVEX_CAMERA_OK);
+            EXPECT_EQ(snapshot.count, 16384u);
+            orvex_camera_capability_snapshot_dispose(&snapshot);
+        }
+        else
+        {
+            EXPECT_EQ(result, ORVEX_CAMERA_NOT_SUPPORTED);
+            EXPECT_EQ(snapshot.items, nullptr);
+            EXPECT_EQ(snapshot.count, 0u);
+        }
+    }
 }
 
 TEST(CameraFormats, DeviceWithoutFormatsGivesAnEmptySnapshot)

@@ -2,12 +2,11 @@
 // need no device, and the log line of a failed open.
 
 #include "tests/camera/camera_test_support.h"
+#include "tests/support/SharedLibraryChecks.h"
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <set>
-#include <sstream>
 
 namespace Orvex::Tests::Camera
 {
@@ -145,23 +144,29 @@ TEST(CameraExports, TheLibraryExportsExactlyTheEighteenNames)
     };
     ASSERT_EQ(expected.size(), 18u);
 
-    const std::string command = "nm -D --defined-only '" + library + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::set<std::string> exported;
-    char line[4096];
-    while (std::fgets(line, sizeof(line), pipe) != nullptr)
+    for (const auto& [name, kind] : DefinedDynamicSymbols(library))
     {
-        std::istringstream fields(line);
-        std::string address, kind, name;
-        if (fields >> address >> kind >> name)
-        {
-            exported.insert(name);
-            EXPECT_EQ(kind, "T") << name;
-        }
+        exported.insert(name);
+        EXPECT_EQ(kind, "T") << name;
     }
-    ASSERT_EQ(pclose(pipe), 0);
     EXPECT_EQ(exported, expected);
+}
+
+// The public header is C: it must compile as C11, layout checks included.
+TEST(CameraExports, PublicHeaderCompilesAsC)
+{
+    const char* root = std::getenv("ORVEX_TEST_SOURCE_DIR");
+    ASSERT_NE(root, nullptr) << "ORVEX_TEST_SOURCE_DIR is not set";
+    if (std::system("command -v cc >/dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "no C compiler on this machine";
+    }
+    std::string output;
+    const int status =
+        CompileHeaderAsC("orvex/camera/camera.h",
+                         {std::string(root) + "/camera/include", std::string(root) + "/runtime/abi/include"}, output);
+    EXPECT_EQ(status, 0) << output;
 }
 
 } // namespace

@@ -92,7 +92,8 @@ TEST(CameraOpen, DeviceRefusals)
         {"every format too large", u"v4l2:usb-1:Cam", [](OrvexCameraNativeRequest& r) { r.maxDimension = 200; },
          ORVEX_CAMERA_NOT_SUPPORTED},
         {"rate nobody offers", u"v4l2:usb-1:Cam",
-         [](OrvexCameraNativeRequest& r) {
+         [](OrvexCameraNativeRequest& r)
+         {
              r.frameRateNumerator = 60;
              r.frameRateDenominator = 1;
          },
@@ -152,11 +153,13 @@ TEST(CameraOpen, SelectionScoresSizeFirstThenRate)
     ]}])");
 
     // An exact size beats faster formats of other sizes.
-    auto format = OpenedFormat([](OrvexCameraNativeRequest& r) {
-        r.width = 1280;
-        r.height = 720;
-        r.preferHighestFrameRate = 1;
-    });
+    auto format = OpenedFormat(
+        [](OrvexCameraNativeRequest& r)
+        {
+            r.width = 1280;
+            r.height = 720;
+            r.preferHighestFrameRate = 1;
+        });
     EXPECT_EQ(format.width, 1280);
     EXPECT_EQ(format.height, 720);
     EXPECT_EQ(format.frameInterval100ns, 333333);
@@ -188,11 +191,13 @@ TEST(CameraOpen, ActiveFormatDescribesTheOpenedStream)
     ASSERT_EQ(SharedVulkanContext().failure, "");
     SyntheticDevices devices(R"([{"node": "/dev/video0", "card": "Cam", "bus": "usb-1", "formats": [
         {"fourcc": "BGR4", "width": 320, "height": 240, "intervals": [[1001, 30000]]}]}])");
-    const auto format = OpenedFormat([](OrvexCameraNativeRequest& r) {
-        r.videoFormat = 2;
-        r.frameRateNumerator = 30000;
-        r.frameRateDenominator = 1001;
-    });
+    const auto format = OpenedFormat(
+        [](OrvexCameraNativeRequest& r)
+        {
+            r.videoFormat = 2;
+            r.frameRateNumerator = 30000;
+            r.frameRateDenominator = 1001;
+        });
     EXPECT_EQ(format.width, 320);
     EXPECT_EQ(format.height, 240);
     EXPECT_EQ(format.pixelKind, 1);
@@ -210,7 +215,8 @@ TEST(CameraOpen, ActiveFormatDescribesTheOpenedStream)
 TEST(CameraOpen, FrameRateRangesHaveATolerance)
 {
     ASSERT_EQ(SharedVulkanContext().failure, "");
-    const auto ntsc = [](OrvexCameraNativeRequest& r) {
+    const auto ntsc = [](OrvexCameraNativeRequest& r)
+    {
         r.frameRateNumerator = 30000;
         r.frameRateDenominator = 1001;
     };

@@ -12,8 +12,7 @@ constexpr const char16_t* kCamera = u"v4l2:usb-1:Cam";
 
 std::string Camera(const std::string& formats, const std::string& extra = "")
 {
-    return R"([{"node": "/dev/video0", "card": "Cam", "bus": "usb-1", )" + extra + R"("formats": [)" + formats +
-           "]}]";
+    return R"([{"node": "/dev/video0", "card": "Cam", "bus": "usb-1", )" + extra + R"("formats": [)" + formats + "]}]";
 }
 
 // Every 32-bit word of a synthetic raw frame holds its frame number.
@@ -129,10 +128,12 @@ TEST_F(CameraSession, JpegFramesArriveByteForByte)
                            list + "]}"));
     Session session;
     FrameCollector collector;
-    Open(session, collector, [](OrvexCameraNativeRequest& r) {
-        r.videoFormat = 6;
-        r.buffering = 1;
-    });
+    Open(session, collector,
+         [](OrvexCameraNativeRequest& r)
+         {
+             r.videoFormat = 6;
+             r.buffering = 1;
+         });
     ASSERT_EQ(orvex_camera_session_start(session.Get()), ORVEX_CAMERA_OK);
     ASSERT_TRUE(collector.WaitForFrames(6));
     ASSERT_EQ(orvex_camera_session_stop(session.Get()), ORVEX_CAMERA_OK);
@@ -274,10 +275,49 @@ TEST_F(CameraSession, HeldCallbackTimesStopOutAndBlocksDestroy)
     session.Forget();
 }
 
+// While a callback holds the capture thread the device fills every free buffer.
+// Afterwards only the newest of them is handed on, unless buffering asks for all.
+TEST_F(CameraSession, LateFramesAreDiscardedUnlessBufferingIsAsked)
+{
+    SyntheticDevices devices(Camera(R"({"fourcc": "YUYV", "width": 64, "height": 48, "intervals": [[1, 200]]})"));
+    for (const std::int32_t buffering : {0, 1})
+    {
+        SCOPED_TRACE(buffering);
+        Session session;
+        FrameCollector collector;
+        collector.Hold();
+        Open(session, collector, [buffering](OrvexCameraNativeRequest& r) { r.buffering = buffering; });
+        ASSERT_EQ(orvex_camera_session_start(session.Get()), ORVEX_CAMERA_OK);
+        ASSERT_TRUE(collector.WaitUntilHeld());
+        // Twenty frame times pass: more than there are buffers to fill.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        collector.Release();
+        ASSERT_TRUE(collector.WaitForFrames(2));
+        ASSERT_EQ(orvex_camera_session_stop(session.Get()), ORVEX_CAMERA_OK);
+        const auto frames = collector.Frames();
+        EXPECT_EQ(frames[1].record.sequence, 2);
+        std::uint32_t number = 0;
+        std::memcpy(&number, frames[1].bytes.data(), sizeof(number));
+        EXPECT_TRUE(CarriesFrameNumber(frames[1].bytes, number));
+        if (buffering == 1)
+        {
+            EXPECT_EQ(number, 2u);
+        }
+        else
+        {
+            // The three free buffers of four held frames 2 to 4; only a newer one is handed on.
+            EXPECT_GE(number, 4u);
+        }
+        const auto diagnostics = session.Diagnostics();
+        EXPECT_EQ(diagnostics.framesDropped, 0);
+        EXPECT_EQ(diagnostics.framesReceived, static_cast<std::int64_t>(frames.size()));
+    }
+}
+
 TEST_F(CameraSession, LostDeviceShowsInTheDiagnostics)
 {
-    SyntheticDevices devices(
-        Camera(R"({"fourcc": "YUYV", "width": 64, "height": 48, "intervals": [[1, 200]]})", R"("failAfterFrames": 3, )"));
+    SyntheticDevices devices(Camera(R"({"fourcc": "YUYV", "width": 64, "height": 48, "intervals": [[1, 200]]})",
+                                    R"("failAfterFrames": 3, )"));
     Session session;
     FrameCollector collector;
     Open(session, collector, [](OrvexCameraNativeRequest& r) { r.buffering = 1; });
@@ -290,6 +330,57 @@ TEST_F(CameraSession, LostDeviceShowsInTheDiagnostics)
     EXPECT_EQ(collector.Frames().size(), 3u);
     EXPECT_EQ(orvex_camera_session_stop(session.Get()), ORVEX_CAMERA_OK);
     EXPECT_EQ(session.Diagnostics().state, ORVEX_CAMERA_STATE_STOPPED);
+}
+
+TEST_F(CameraSession, CaptureThatDoesNotStartFailsTheSession)
+{
+    SyntheticDevices devices(Camera(R"({"fourcc": "YUYV", "width": 64, "height": 48, "intervals": [[1, 200]]})",
+                                    R"("streamOnError": "EBUSY", )"));
+    Session session;
+    FrameCollector collector;
+    Open(session, collector);
+    EXPECT_EQ(orvex_camera_session_start(session.Get()), ORVEX_CAMERA_REFUSED);
+    auto diagnostics = session.Diagnostics();
+    EXPECT_EQ(diagnostics.state, ORVEX_CAMERA_STATE_FAILED);
+    EXPECT_EQ(diagnostics.lastError, ORVEX_CAMERA_REFUSED);
+    EXPECT_EQ(diagnostics.running, 0u);
+    EXPECT_EQ(diagnostics.startGeneration, 2u);
+    // Still open: a later start tries again, and stop and close succeed.
+    EXPECT_EQ(orvex_camera_session_start(session.Get()), ORVEX_CAMERA_REFUSED);
+    EXPECT_EQ(session.Diagnostics().startGeneration, 3u);
+    EXPECT_EQ(orvex_camera_session_stop(session.Get()), ORVEX_CAMERA_OK);
+    EXPECT_EQ(orvex_camera_session_close(session.Get()), ORVEX_CAMERA_OK);
+}
+
+std::int32_t CountAudioBlock(void* userData, const OrvexCameraNativeAudioBlock*)
+{
+    ++*static_cast<int*>(userData);
+    return 1;
+}
+
+TEST_F(CameraSession, CamerasDeliverNoAudio)
+{
+    SyntheticDevices devices(Camera(R"({"fourcc": "YUYV", "width": 64, "height": 48, "intervals": [[1, 200]]})"));
+    Session session;
+    FrameCollector collector;
+    int audioBlocks = 0;
+    Open(session, collector,
+         [&audioBlocks](OrvexCameraNativeRequest& r)
+         {
+             r.audioCallback = &CountAudioBlock;
+             r.audioUserData = &audioBlocks;
+         });
+    ASSERT_EQ(orvex_camera_session_start(session.Get()), ORVEX_CAMERA_OK);
+    ASSERT_TRUE(collector.WaitForFrames(3));
+    ASSERT_EQ(orvex_camera_session_stop(session.Get()), ORVEX_CAMERA_OK);
+    EXPECT_EQ(audioBlocks, 0);
+    const auto diagnostics = session.Diagnostics();
+    EXPECT_EQ(diagnostics.audioBlocksDelivered, 0u);
+    EXPECT_EQ(diagnostics.audioBlocksDropped, 0u);
+    OrvexCameraNativeCapability active{};
+    ASSERT_EQ(orvex_camera_session_get_active_format(session.Get(), &active), ORVEX_CAMERA_OK);
+    EXPECT_EQ(active.audioAvailable, 0u);
+    EXPECT_EQ(active.audioStatus, 0);
 }
 
 std::int32_t IgnoreGpuFrame(void*, const OrvexCameraNativeGpuFrame*, const OrvexCameraNativeSessionDiagnostics*)

@@ -58,7 +58,8 @@ struct VulkanContext
 
 inline const VulkanContext& SharedVulkanContext()
 {
-    static const VulkanContext* context = [] {
+    static const VulkanContext* context = []
+    {
         auto* made = new VulkanContext();
         const char* lavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
         if (fs::exists(lavapipe))

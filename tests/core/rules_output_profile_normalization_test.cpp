@@ -1,6 +1,5 @@
 #include "runtime/core/workspace/rules/OutputProfileNormalization.h"
 
-#include "foundation/platform/ApplicationFolders.h"
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/core/workspace/rules/OutputProfileRules.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
@@ -241,17 +240,24 @@ TEST(OutputProfileNormalizationTest, BroadcastToAnUnknownProviderHasNoDefaultRen
     EXPECT_EQ(found->target_subtype, L"twitch");
 }
 
-TEST(OutputProfileNormalizationTest, ReclaimNeedsPlatformSupportAndAFileProducingKind)
+TEST(OutputProfileNormalizationTest, ReclaimIsRefusedWhereThePlatformCannotReclaimSafely)
 {
+    // Linux has no safe reclamation of recording files: every profile that asks for it
+    // is refused, whatever its kind, and one that does not ask passes.
+    for (const std::int32_t kind : {1, 2, 4})
+    {
+        OutputProfileRecord input = Broadcast(L"CustomRtmp", L"rtmp://ingest.example.net/live");
+        input.kind = kind;
+        input.recording_reclaim_enabled = true;
+        OutputProfileRecord out;
+        const CoreResult result = NormalizeOutputProfile(MinimalValidWorkspace(), input, L"", out);
+        EXPECT_EQ(result.code, CoreErrorCode::InvalidArgument) << kind;
+        EXPECT_EQ(result.message, L"Safe recording reclamation is unavailable on this platform.") << kind;
+    }
     OutputProfileRecord input = Broadcast(L"CustomRtmp", L"rtmp://ingest.example.net/live");
-    input.kind = 4;
-    input.recording_reclaim_enabled = true;
     OutputProfileRecord out;
-    const CoreResult result = NormalizeOutputProfile(MinimalValidWorkspace(), input, L"", out);
-    EXPECT_EQ(result.code, CoreErrorCode::InvalidArgument);
-    EXPECT_EQ(result.message, Orvex::Platform::Foundation::SupportsRecordingFileReclaim()
-                                  ? L"Disk space policy requires a recording or broadcast profile."
-                                  : L"Safe recording reclamation is unavailable on this platform.");
+    EXPECT_TRUE(NormalizeOutputProfile(MinimalValidWorkspace(), input, L"", out).Succeeded());
+    EXPECT_FALSE(out.recording_reclaim_enabled);
 }
 
 TEST(OutputProfileNormalizationTest, SrtHostFieldMayHoldAWholeUrl)

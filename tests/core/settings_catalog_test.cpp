@@ -1,5 +1,5 @@
 #include "foundation/core/SettingValue.h"
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/PlatformFeatures.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/settings/CoreSettingsCatalog.h"
 #include "runtime/core/settings/SettingKeys.h"

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -659,6 +660,61 @@ const RuleCase kChannelAndPanelRules[] = {
     {"FullScreenLayerMoved", [](DomainSnapshot& s) { s.overlay_channel_layers[0].overlay_x = 10.0; }, 30, kInvalidState,
      L"Core full-screen overlay channel layer must occupy the whole shared designer canvas."},
     {"UnderlayLayerTooThin", [](DomainSnapshot& s) { s.underlay_channel_layers[0].underlay_width = 0.5; }, 32,
+     kInvalidState, L"Core channel layer bounds must be finite positive geometry."},
+    {"OverlayOrderDuplicated",
+     [](DomainSnapshot& s)
+     {
+         OverlayChannelRecord second = s.overlay_channels[0];
+         second.id = L"och_b";
+         second.name = L"Overlay B";
+         second.channel_id = L"B";
+         s.overlay_channels.push_back(second);
+     },
+     27, kInvalidState, L"Core overlay channel order is duplicated in its collection."},
+    {"UnderlayOrderDuplicated",
+     [](DomainSnapshot& s)
+     {
+         UnderlayChannelRecord second = s.underlay_channels[0];
+         second.id = L"uch_b";
+         second.name = L"Underlay B";
+         second.channel_id = L"B";
+         s.underlay_channels.push_back(second);
+     },
+     28, kInvalidState, L"Core underlay channel order is duplicated in its collection."},
+    {"LayerAlphaAboveByte", [](DomainSnapshot& s) { s.overlay_channel_layers[0].alpha = 256; }, 30, kInvalidState,
+     L"Core channel layer alpha is outside the approved range."},
+    {"UnderlayLayerAlphaAboveByte", [](DomainSnapshot& s) { s.underlay_channel_layers[0].alpha = 256; }, 32,
+     kInvalidState, L"Core channel layer alpha is outside the approved range."},
+    {"LayerDurationUnitZero", [](DomainSnapshot& s) { s.overlay_channel_layers[0].duration_unit = 0; }, 30,
+     kInvalidState, L"Core channel layer time unit is not supported."},
+    {"LayerDurationUnitThree", [](DomainSnapshot& s) { s.overlay_channel_layers[0].duration_unit = 3; }, 30,
+     kInvalidState, L"Core channel layer time unit is not supported."},
+    {"LayerCutPointUnitZero", [](DomainSnapshot& s) { s.underlay_channel_layers[0].stinger_cut_point_unit = 0; }, 32,
+     kInvalidState, L"Core channel layer time unit is not supported."},
+    {"LayerCutPointUnitThree", [](DomainSnapshot& s) { s.overlay_channel_layers[0].stinger_cut_point_unit = 3; }, 30,
+     kInvalidState, L"Core channel layer time unit is not supported."},
+    {"LayerOnAnInactiveTransition",
+     [](DomainSnapshot& s)
+     {
+         SavedSceneTransitionRecord off = s.saved_scene_transitions[0];
+         off.id = L"trn_off";
+         off.name = L"Off";
+         off.is_active = false;
+         off.is_default = false;
+         s.saved_scene_transitions.push_back(off);
+         s.underlay_channel_layers[0].transition_id = L"trn_off";
+     },
+     32, kInvalidState, L"Core channel layer transition id must reference an active native saved scene transition."},
+    {"LayerTransitionIdPadded", [](DomainSnapshot& s) { s.overlay_channel_layers[0].transition_id = L" trn_fade"; }, 30,
+     kInvalidState, L"Core channel layer transition id must reference an active native saved scene transition."},
+    {"LayerRotationNaN", [](DomainSnapshot& s) { s.overlay_channel_layers[0].overlay_rotation = std::nan(""); }, 30,
+     kInvalidState, L"Core channel layer bounds must be finite positive geometry."},
+    {"LayerXNaN", [](DomainSnapshot& s) { s.underlay_channel_layers[0].underlay_x = std::nan(""); }, 32, kInvalidState,
+     L"Core channel layer bounds must be finite positive geometry."},
+    {"LayerHeightInfinite",
+     [](DomainSnapshot& s) { s.underlay_channel_layers[0].underlay_height = std::numeric_limits<double>::infinity(); },
+     32, kInvalidState, L"Core channel layer bounds must be finite positive geometry."},
+    {"LayerHeightNaN", [](DomainSnapshot& s) { s.underlay_channel_layers[0].underlay_height = std::nan(""); }, 32,
      kInvalidState, L"Core channel layer bounds must be finite positive geometry."},
     {"PanelSettingsOfMissingCollection",
      [](DomainSnapshot& s) { s.underlay_panel_settings[0].collection_id = L"col_gone"; }, 21, kInvalidState,
@@ -1749,6 +1805,19 @@ TEST(WorkspaceValidationTest, BoundaryValuesPass)
             AddSource(s, L"src_media", 81);
             AddTemplate(s, L"dmt_a", L"src_media", L"Lower third");
             s.dynamic_media_templates.back().template_id.assign(512, L't');
+        },
+        // The edges of the channel layer ranges.
+        [](DomainSnapshot& s)
+        {
+            s.overlay_channel_layers[0].alpha = 255;
+            s.underlay_channel_layers[0].alpha = 0;
+            s.overlay_channel_layers[0].duration_unit = 2;
+            s.overlay_channel_layers[0].stinger_cut_point_unit = 1;
+            s.underlay_channel_layers[0].duration_unit = 1;
+            s.underlay_channel_layers[0].stinger_cut_point_unit = 2;
+            s.underlay_channel_layers[0].underlay_x = -5.0;
+            s.underlay_channel_layers[0].underlay_width = 1.0;
+            s.underlay_channel_layers[0].underlay_height = 1.0;
         },
         [](DomainSnapshot& s)
         {

@@ -253,6 +253,30 @@ TEST(ChildProcessTest, WaitingObservesTheExitAndKeepsReportingIt)
     EXPECT_EQ(child.TerminateAndWait(0, 0).exitCode, 137);
 }
 
+TEST(ChildProcessTest, TerminateKillsTheWholeGroupNotOnlyTheLeader)
+{
+    // The shell waits for a sleeper it started: killing the shell alone would leave
+    // the sleeper running.
+    ChildProcessStartRequest request;
+    request.executable = "/bin/sh";
+    request.workingDirectory = fs::temp_directory_path();
+    request.arguments = Wide({"-c", "sleep 30 >/dev/null & echo $!; wait"});
+    OutputCollector output;
+    request.standardOutput = output.Callback();
+    ChildProcess child = StartOrFail(request);
+    ASSERT_TRUE(output.WaitFor("\n"));
+    const pid_t sleeper = static_cast<pid_t>(std::atoi(output.Text().c_str()));
+    ASSERT_GT(sleeper, 0);
+    ASSERT_TRUE(IsLive(sleeper));
+
+    const ProcessWaitResult ended = child.TerminateAndWait(0, 10000);
+    EXPECT_EQ(ended.status, ProcessWaitStatus::Exited);
+    EXPECT_EQ(ended.exitCode, 137);
+    // Looked at while `child` still exists, since its destructor kills the group too.
+    EXPECT_TRUE(WaitUntilGone(sleeper, std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(child.Snapshot().valid);
+}
+
 TEST(ChildProcessTest, AnExitedLeaderKeepsItsGroupUntilTheOwnerKillsIt)
 {
     // The shell leaves a sleeper behind in its group and exits at once.

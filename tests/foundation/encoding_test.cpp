@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <chrono>
 
 namespace
 {
@@ -179,9 +179,17 @@ TEST(UtcTimestamps, RejectsEverythingElseWithZero)
 
 TEST(CurrentUnixTime, LiesBetweenTwoReadingsOfTheSystemClock)
 {
-    const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+    // The system clock itself, not time(): that one reads a coarser clock, which can
+    // still show the previous second just after the precise one has moved on.
+    const auto seconds = []
+    {
+        return static_cast<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+    };
+    const std::int64_t before = seconds();
     const std::int64_t now = CurrentUnixTimeSeconds();
-    const std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t after = seconds();
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
 }

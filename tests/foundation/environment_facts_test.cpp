@@ -1,4 +1,5 @@
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/network/IpAddressKind.h"
+#include "foundation/platform/EnvironmentFacts.h"
 
 #include "tests/support/ScopedEnvironment.h"
 

@@ -1,4 +1,7 @@
+#include "foundation/platform/PlatformFeatures.h"
 #include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/SecureRandom.h"
+#include "foundation/security/SecureErase.h"
 
 #include "tests/support/ScopedEnvironment.h"
 

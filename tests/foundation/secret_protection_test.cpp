@@ -4,7 +4,10 @@
 #include "tests/foundation/support/C_TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -104,6 +107,130 @@ TEST_F(SecretProtectionFileStore, BlobsHaveTheDocumentedLayoutAndOpenAgain)
         ASSERT_TRUE(Unprotect(blob, L"output.stream-key\nsec_1", plaintext).succeeded);
         EXPECT_EQ(plaintext, Bytes(secret));
     }
+}
+
+// The blob format computed here with OpenSSL, apart from the code under test: the
+// AES-256-CBC ciphertext under key bytes 0-31, and the HMAC-SHA256 under key bytes
+// 32-63 over the bytes before the tag, the 64-bit big-endian purpose length and the
+// purpose.
+class SecretProtectionKnownAnswer : public SecretProtectionFileStore
+{
+protected:
+    static constexpr std::string_view kPurpose = "output.stream-key\nsec_1";
+
+    void InstallKey()
+    {
+        for (std::size_t i = 0; i < key.size(); ++i)
+        {
+            key[i] = static_cast<unsigned char>(0x40 + i);
+        }
+        std::filesystem::create_directories(KeyFolder());
+        std::filesystem::permissions(KeyFolder(), std::filesystem::perms::owner_all);
+        const int file = ::open(KeyFile().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+        ::close(file);
+    }
+
+    static std::vector<unsigned char> Encrypt(const unsigned char* aesKey, const unsigned char* iv,
+                                              std::string_view plaintext)
+    {
+        std::vector<unsigned char> out(plaintext.size() + 16);
+        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+        int written = 0;
+        int last = 0;
+        EXPECT_EQ(EVP_EncryptInit_ex(context, EVP_aes_256_cbc(), nullptr, aesKey, iv), 1);
+        EXPECT_EQ(EVP_EncryptUpdate(context, out.data(), &written,
+                                    reinterpret_cast<const unsigned char*>(plaintext.data()),
+                                    static_cast<int>(plaintext.size())),
+                  1);
+        EXPECT_EQ(EVP_EncryptFinal_ex(context, out.data() + written, &last), 1);
+        EVP_CIPHER_CTX_free(context);
+        out.resize(static_cast<std::size_t>(written + last));
+        return out;
+    }
+
+    static std::string Decrypt(const unsigned char* aesKey, const unsigned char* iv, const unsigned char* data,
+                               std::size_t size)
+    {
+        std::vector<unsigned char> out(size + 16);
+        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+        int written = 0;
+        int last = 0;
+        EXPECT_EQ(EVP_DecryptInit_ex(context, EVP_aes_256_cbc(), nullptr, aesKey, iv), 1);
+        EXPECT_EQ(EVP_DecryptUpdate(context, out.data(), &written, data, static_cast<int>(size)), 1);
+        EXPECT_EQ(EVP_DecryptFinal_ex(context, out.data() + written, &last), 1);
+        EVP_CIPHER_CTX_free(context);
+        return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(written + last));
+    }
+
+    // `littleEndian` writes the purpose length the wrong way round.
+    std::vector<unsigned char> Tag(const std::vector<unsigned char>& signedPart, bool littleEndian = false) const
+    {
+        std::vector<unsigned char> message = signedPart;
+        const std::uint64_t length = kPurpose.size();
+        for (int byte = 0; byte < 8; ++byte)
+        {
+            const int shift = littleEndian ? 8 * byte : 56 - 8 * byte;
+            message.push_back(static_cast<unsigned char>(length >> shift));
+        }
+        message.insert(message.end(), kPurpose.begin(), kPurpose.end());
+        std::vector<unsigned char> tag(32);
+        unsigned int tagSize = 0;
+        EXPECT_NE(HMAC(EVP_sha256(), key.data() + 32, 32, message.data(), message.size(), tag.data(), &tagSize),
+                  nullptr);
+        EXPECT_EQ(tagSize, 32u);
+        return tag;
+    }
+
+    std::array<unsigned char, 64> key{};
+};
+
+TEST_F(SecretProtectionKnownAnswer, ABlobMadeByTheFormatOpens)
+{
+    InstallKey();
+    std::array<unsigned char, 16> iv{};
+    for (std::size_t i = 0; i < iv.size(); ++i)
+    {
+        iv[i] = static_cast<unsigned char>(0xA0 + i);
+    }
+    const std::string secret = "live_4f8a-2c1d-9e7b";
+    std::vector<unsigned char> blob = {'O', 'X', 'S', 'M', 1};
+    blob.insert(blob.end(), iv.begin(), iv.end());
+    const std::vector<unsigned char> ciphertext = Encrypt(key.data(), iv.data(), secret);
+    blob.insert(blob.end(), ciphertext.begin(), ciphertext.end());
+    const std::vector<unsigned char> tag = Tag(blob);
+    blob.insert(blob.end(), tag.begin(), tag.end());
+    ASSERT_EQ(blob.size(), 85u);
+
+    const auto asBytes = [](const std::vector<unsigned char>& bytes)
+    {
+        return std::vector<std::byte>(reinterpret_cast<const std::byte*>(bytes.data()),
+                                      reinterpret_cast<const std::byte*>(bytes.data()) + bytes.size());
+    };
+    std::vector<std::byte> plaintext;
+    const OperationResult opened = Unprotect(asBytes(blob), L"output.stream-key\nsec_1", plaintext);
+    ASSERT_TRUE(opened.succeeded) << opened.nativeError;
+    EXPECT_EQ(plaintext, Bytes(secret));
+
+    // The same bytes with the purpose length written little-endian do not open.
+    std::vector<unsigned char> littleEndian(blob.begin(), blob.end() - 32);
+    const std::vector<unsigned char> wrongTag = Tag(littleEndian, true);
+    littleEndian.insert(littleEndian.end(), wrongTag.begin(), wrongTag.end());
+    EXPECT_EQ(Unprotect(asBytes(littleEndian), L"output.stream-key\nsec_1", plaintext).nativeError, kMalformed);
+}
+
+TEST_F(SecretProtectionKnownAnswer, AProtectedBlobFollowsTheFormat)
+{
+    InstallKey();
+    const std::string secret(33, 's');
+    const std::vector<std::byte> made = ProtectOrFail(secret, L"output.stream-key\nsec_1");
+    const std::vector<unsigned char> blob(reinterpret_cast<const unsigned char*>(made.data()),
+                                          reinterpret_cast<const unsigned char*>(made.data()) + made.size());
+    ASSERT_EQ(blob.size(), 5u + 16u + 48u + 32u);
+    const std::vector<unsigned char> signedPart(blob.begin(), blob.end() - 32);
+    EXPECT_EQ(Tag(signedPart), std::vector<unsigned char>(blob.end() - 32, blob.end()));
+    EXPECT_EQ(Decrypt(key.data(), blob.data() + 5, blob.data() + 21, 48), secret);
 }
 
 TEST_F(SecretProtectionFileStore, TheKeyIsOneRandomPrivateFileInAPrivateFolder)

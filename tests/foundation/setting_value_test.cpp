@@ -1,8 +1,12 @@
+#include "foundation/core/RandomIdentifier.h"
+#include "foundation/core/ScalarText.h"
 #include "foundation/core/SettingValue.h"
+#include "foundation/core/Timestamps.h"
 #include "tests/support/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -154,9 +158,17 @@ long long ParseTimestamp(const std::wstring& text)
 
 TEST(ScalarText, UtcTimestampNowIsTheCurrentUtcSecond)
 {
-    const long long before = static_cast<long long>(std::time(nullptr));
+    // The system clock itself, not time(): that one reads a coarser clock, which can
+    // still show the previous second just after the precise one has moved on.
+    const auto seconds = []
+    {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+    };
+    const long long before = seconds();
     const std::wstring stamp = UtcTimestampNow();
-    const long long after = static_cast<long long>(std::time(nullptr));
+    const long long after = seconds();
     const long long parsed = ParseTimestamp(stamp);
     ASSERT_NE(parsed, -1) << std::string(stamp.begin(), stamp.end());
     EXPECT_GE(parsed, before);

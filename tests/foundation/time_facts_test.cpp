@@ -1,4 +1,4 @@
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/TimeFacts.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -180,14 +181,42 @@ TEST(SessionRegistryDeathTest, AFailedDestructionBlocksNewRuntimesForTheRestOfTh
 
 TEST(SessionRegistry, UsageSignalsForHandlesThatNameNoRuntimeAreDropped)
 {
+    ScopedCapture sink;
     auto session = NewSession();
     RuntimeHandle runtime = Register(session);
-    for (const RuntimeHandle handle : {RuntimeHandle{}, RuntimeHandle{runtime.id, 2, RuntimeHandleKind::Runtime},
-                                       RuntimeHandle{runtime.id, 1, RuntimeHandleKind::Operation}, runtime})
+    std::atomic<int> events{0};
+    HostDispatcher dispatcher;
+    dispatcher.callback = [](void* context, std::uint32_t, const void*, std::uint32_t)
+    { ++*static_cast<std::atomic<int>*>(context); };
+    dispatcher.context = &events;
+    ASSERT_EQ(Code(session->RegisterDispatcher(dispatcher)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const int registered = events.load();
+    const QuiescenceState before = session->QueryQuiescence();
+
+    // No id, a stale generation, an operation's kind, an id no runtime ever had: each
+    // signal is dropped without raising anything or touching the session's counts.
+    for (const RuntimeHandle handle :
+         {RuntimeHandle{}, RuntimeHandle{runtime.id, runtime.generation + 1, RuntimeHandleKind::Runtime},
+          RuntimeHandle{runtime.id, runtime.generation, RuntimeHandleKind::Operation},
+          RuntimeHandle{runtime.id + 100, runtime.generation, RuntimeHandleKind::Runtime}})
     {
         RecordRuntimeUsageSignal(handle, 1, 2, 3);
     }
+    EXPECT_EQ(events.load(), registered);
+    EXPECT_TRUE(sink->Events().empty());
+    const QuiescenceState after = session->QueryQuiescence();
+    EXPECT_EQ(after.quiescent, before.quiescent);
+    EXPECT_EQ(after.openOperations, before.openOperations);
+    EXPECT_EQ(after.callbacksInFlight, before.callbacksInFlight);
+    // The live runtime still answers its own handle.
+    std::shared_ptr<ApplicationSession> leased;
+    EXPECT_EQ(Code(ResolveRuntime(runtime, leased)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(leased.get(), session.get());
+    leased.reset();
+
     session.reset();
     DestroyAndDrain(runtime);
+    // Once the runtime is gone its own handle names nothing either.
     RecordRuntimeUsageSignal(runtime, 1, 2, 3);
+    EXPECT_TRUE(sink->Events().empty());
 }

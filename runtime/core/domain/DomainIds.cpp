@@ -1,6 +1,6 @@
 #include "runtime/core/domain/DomainIds.h"
 
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/SecureRandom.h"
 
 #include <array>
 

@@ -2,6 +2,7 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/Ascii.h"
+#include "foundation/text/CLocale.h"
 
 #include <cmath>
 #include <cwchar>
@@ -96,11 +97,10 @@ bool IsKnownParameterKind(FilterParameterKind kind)
            raw <= static_cast<std::uint32_t>(FilterParameterKind::Source);
 }
 
-// The C locale, made once: number defaults never depend on the process locale.
+// Number defaults never depend on the process locale.
 locale_t NumberLocale() noexcept
 {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
+    return Text::CLocale();
 }
 
 // Checks one value against its definition; the parameter's own range counts, never a

@@ -134,6 +134,8 @@ struct FilterCatalogRecord
     std::wstring providerVersion;
     // The provider descriptor's flag word, kept unchanged for the host.
     std::uint64_t providerFlags = 0;
+    // The frames of delay a provider audio filter adds; 0 for built-in filters.
+    std::uint32_t latencyFrames = 0;
     std::vector<FilterParameterDefinitionRecord> parameters;
     std::wstring nameKey;
     std::wstring categoryKey;

@@ -90,6 +90,12 @@ enum class SourceType : std::uint32_t
     PdfDocument = 89,
 };
 
+// True when a stored source type number is `type`.
+constexpr bool IsSourceType(std::uint32_t value, SourceType type) noexcept
+{
+    return value == static_cast<std::uint32_t>(type);
+}
+
 // One row of the fixed source type table. The texts point at string literals, so a
 // row stays valid for the life of the process and may be copied freely.
 struct SourceTypeMetadataRecord

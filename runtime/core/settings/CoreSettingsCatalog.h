@@ -2,7 +2,7 @@
 
 #include "foundation/core/Export.h"
 #include "foundation/core/SettingValue.h"
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/PlatformFeatures.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "runtime/core/settings/SettingKeys.h"
 
-#include "foundation/core/SettingValue.h"
+#include "foundation/core/ScalarText.h"
 #include "runtime/core/settings/SettingsCatalogRows.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "foundation/core/SettingValue.h"
+#include "foundation/core/ScalarText.h"
 #include "runtime/core/settings/SettingsCatalogRows.h"
 
 #include <array>

@@ -1,11 +1,12 @@
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 
 #include "foundation/platform/DynamicModules.h"
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/EnvironmentFacts.h"
 #include "foundation/security/CryptoPrimitives.h"
 #include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/Paths.h"
 #include "runtime/media/ffmpeg/FfmpegFunctionTable.h"
+#include "runtime/media/ffmpeg/FfmpegInput.h"
 #include "runtime/media/ffmpeg/FfmpegRuntimeProbe.h"
 #include "runtime/media/payload/MediaPayloadPackages.h"
 
@@ -48,7 +49,10 @@ void FreeModules(ModuleSet& modules) noexcept
 {
     for (std::size_t i = LibraryCount; i-- > 0;)
     {
-        Foundation::UnloadDynamicModule(modules[i]);
+        if (!Detail::KeepReleasedLibrariesMapped)
+        {
+            Foundation::UnloadDynamicModule(modules[i]);
+        }
         modules[i] = nullptr;
     }
 }
@@ -78,17 +82,6 @@ MediaResult DependencyFailure(std::wstring message, const fs::path& path, std::u
     return MakeMediaResult(MediaErrorCode::Unavailable, std::move(message), path.wstring(), nativeCode);
 }
 
-std::wstring WidenBytes(std::string_view text)
-{
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (char c : text)
-    {
-        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    }
-    return wide;
-}
-
 MediaResult LoadModule(const fs::path& root, const fs::path& fileName, Foundation::DynamicModuleHandle& handle)
 {
     const fs::path path = root / fileName;
@@ -101,8 +94,7 @@ MediaResult LoadModule(const fs::path& root, const fs::path& fileName, Foundatio
     return OkMediaResult();
 }
 
-template <class T>
-MediaResult BindFunction(Foundation::DynamicModuleHandle module, const char* name, T& slot)
+template <class T> MediaResult BindFunction(Foundation::DynamicModuleHandle module, const char* name, T& slot)
 {
     void* address = nullptr;
     const Foundation::OperationResult resolved = Foundation::ResolveDynamicModuleSymbol(module, name, address);
@@ -110,7 +102,7 @@ MediaResult BindFunction(Foundation::DynamicModuleHandle module, const char* nam
     {
         slot = nullptr;
         return MakeMediaResult(MediaErrorCode::Unavailable, L"Locked FFmpeg library is missing a required export.",
-                               WidenBytes(name), resolved.nativeError);
+                               WidenAscii(name), resolved.nativeError);
     }
     slot = reinterpret_cast<T>(address);
     return OkMediaResult();
@@ -240,8 +232,8 @@ MediaResult VerifyRuntimeVersions(const FunctionTable& table, const Packages::Ff
         if (!Detail::LibraryVersionSatisfies(actual, library.required))
         {
             return MakeMediaResult(MediaErrorCode::Unavailable, L"Locked FFmpeg library version mismatch.",
-                                   std::wstring(library.name) + L" actual=" + VersionString(actual) +
-                                       L" expected=" + VersionString(library.required));
+                                   std::wstring(library.name) + L" actual=" + VersionString(actual) + L" expected=" +
+                                       VersionString(library.required));
         }
     }
     return OkMediaResult();
@@ -263,7 +255,8 @@ MediaResult VerifyPayloadFile(const fs::path& root, const Packages::LockedRuntim
     const std::uintmax_t size = fs::file_size(file, error);
     if (error || size != binary.byteSize)
     {
-        return MakeMediaResult(MediaErrorCode::Unavailable, L"Locked FFmpeg payload byte size mismatch.", file.wstring());
+        return MakeMediaResult(MediaErrorCode::Unavailable, L"Locked FFmpeg payload byte size mismatch.",
+                               file.wstring());
     }
     std::vector<std::byte> digest;
     const Foundation::OperationResult hashed = Platform::Security::Sha256File(file, digest);
@@ -418,8 +411,8 @@ MediaResult FfmpegRuntime::Load()
     }
 
     const std::array<const fs::path*, LibraryCount> fileNames = {
-        &package.avutilFileName,  &package.swresampleFileName, &package.swscaleFileName, &package.avcodecFileName,
-        &package.avformatFileName, &package.avfilterFileName,  &package.avdeviceFileName,
+        &package.avutilFileName,   &package.swresampleFileName, &package.swscaleFileName,  &package.avcodecFileName,
+        &package.avformatFileName, &package.avfilterFileName,   &package.avdeviceFileName,
     };
     for (std::size_t i = 0; i < LibraryCount; ++i)
     {
@@ -497,7 +490,7 @@ std::wstring AvErrorDetail(const FunctionTable& table, int error)
         char buffer[256] = {};
         if (table.av_strerror(error, buffer, sizeof(buffer)) == 0)
         {
-            return WidenBytes(buffer);
+            return WidenAscii(buffer);
         }
     }
     return L"FFmpeg error " + std::to_wstring(error);

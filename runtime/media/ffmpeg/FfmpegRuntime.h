@@ -1,11 +1,13 @@
 #pragma once
 
+#include "orvex/runtime/media_records.h"
 #include "runtime/media/MediaResult.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,18 @@ namespace Orvex::Native::Media
 struct FunctionTable;
 struct FfmpegRuntimeState;
 struct FfmpegRuntimeProbe;
+struct FfmpegInputOpenOptions;
+struct FfmpegAudioDecodeOptions;
+struct FfmpegAudioDecodeCursorOpenResult;
+struct FfmpegVideoDecodeOptions;
+struct FfmpegVideoDecodeCursorOpenResult;
+struct MediaProbeResult;
+struct FfmpegPacketVideoDecoderConfig;
+struct FfmpegEncodedMuxConfig;
+struct FfmpegEncodedMuxOpenResult;
+struct FfmpegPacketVideoDecoderOpenResult;
+struct FfmpegDecodedAudioBlock;
+struct FfmpegDecodedAudioSequence;
 
 struct FfmpegLibraryVersion
 {
@@ -59,6 +73,45 @@ public:
 
     FfmpegRuntimeProbe Probe() const;
 
+    // Describes the usable streams of an input without decoding.
+    MediaProbeResult ProbeMediaFile(const std::filesystem::path& path) const;
+    MediaProbeResult ProbeMediaFile(const std::filesystem::path& path, const FfmpegInputOpenOptions& options) const;
+
+    // The first audio block of the first audio stream.
+    FfmpegDecodedAudioBlock DecodeFirstAudioBlockFloat32Interleaved(const std::filesystem::path& path) const;
+    // Up to `maxBlocks` decoded frames of the first audio stream, converted to
+    // `target` when given (one converter for the whole call, flushed at the end).
+    FfmpegDecodedAudioSequence DecodeAudioBlocksFloat32Interleaved(const std::filesystem::path& path,
+                                                                   unsigned maxBlocks) const;
+    FfmpegDecodedAudioSequence DecodeAudioBlocksFloat32Interleaved(const std::filesystem::path& path,
+                                                                   unsigned maxBlocks,
+                                                                   const OrvexRuntimeAudioFormatDescriptor* target) const;
+    FfmpegDecodedAudioSequence DecodeAudioBlocksFloat32Interleaved(const std::filesystem::path& path,
+                                                                   unsigned maxBlocks,
+                                                                   const OrvexRuntimeAudioFormatDescriptor& target) const;
+    // The peak envelope of the whole file, one bucket per element (1 to 4096), kept
+    // in a small process-wide cache keyed by path, bucket count, size and write time.
+    MediaResult AnalyzeAudioWaveform(const std::filesystem::path& path, std::span<float> peaks,
+                                     std::int64_t& durationNanoseconds) const;
+
+    // A container file or live stream written from encoded video and float audio.
+    FfmpegEncodedMuxOpenResult OpenEncodedMux(FfmpegEncodedMuxConfig config) const;
+
+    // A decoder of compressed access units that arrive one by one.
+    FfmpegPacketVideoDecoderOpenResult OpenPacketVideoDecoder(FfmpegPacketVideoDecoderConfig config) const;
+
+    // Decode cursors; each loads a binding of its own on this runtime's root.
+    FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
+    FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegInputOpenOptions& options) const;
+    FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegAudioDecodeOptions& options) const;
+    FfmpegVideoDecodeCursorOpenResult OpenVideoDecodeCursor(const std::filesystem::path& path) const;
+    FfmpegVideoDecodeCursorOpenResult OpenVideoDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegInputOpenOptions& options) const;
+    FfmpegVideoDecodeCursorOpenResult OpenVideoDecodeCursor(const std::filesystem::path& path,
+                                                            const FfmpegVideoDecodeOptions& options) const;
+
 private:
     std::unique_ptr<FfmpegRuntimeState> state_;
 };
@@ -72,6 +125,15 @@ const std::vector<FfmpegRuntimeBinary>& LockedFfmpegRuntimeBinaries();
 
 namespace Detail
 {
+
+// Under AddressSanitizer released libraries stay mapped: unmapping them (and the
+// codec libraries they pulled in) would turn what those allocated at start-up into
+// leaks the checker cannot attribute.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool KeepReleasedLibrariesMapped = true;
+#else
+inline constexpr bool KeepReleasedLibrariesMapped = false;
+#endif
 
 // Same major version, and minor and micro not older than required.
 bool LibraryVersionSatisfies(std::uint32_t actual, std::uint32_t required) noexcept;

@@ -2,6 +2,7 @@
 
 #include "foundation/text/TextEncoding.h"
 #include "runtime/media/ffmpeg/FfmpegFunctionTable.h"
+#include "runtime/media/ffmpeg/FfmpegInput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,11 +65,7 @@ void AppendUniqueSinkNames(const char* const* names, int count, std::vector<std:
         std::wstring name;
         if (!Core::Text::TryUtf8ToWide(bytes, name))
         {
-            name.clear();
-            for (char c : bytes)
-            {
-                name.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-            }
+            name = WidenAscii(bytes);
         }
         if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end())
         {
@@ -91,9 +88,9 @@ FfmpegRuntimeProbe FfmpegRuntime::Probe() const
         return probe;
     }
     const FunctionTable& functions = Functions();
-    for (const char* c = functions.av_version_info(); c != nullptr && *c != '\0'; ++c)
+    if (const char* version = functions.av_version_info(); version != nullptr)
     {
-        probe.version.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+        probe.version = WidenAscii(version);
     }
     probe.avutil = SplitVersion(functions.avutil_version());
     probe.avcodec = SplitVersion(functions.avcodec_version());

@@ -3,6 +3,7 @@
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/security/CryptoPrimitives.h"
 #include "foundation/security/EncodingHelpers.h"
+#include "foundation/text/Ascii.h"
 #include "foundation/text/Paths.h"
 
 #include <syslog.h>
@@ -33,17 +34,6 @@ LockedRuntimeBinary MakeBinary(fs::path fileName)
 fs::path ModuleFileName(std::wstring_view stem)
 {
     return fs::path(std::wstring(stem) + std::wstring(Foundation::NativeModuleExtension()));
-}
-
-std::wstring UpperAscii(std::string_view text)
-{
-    std::wstring upper;
-    upper.reserve(text.size());
-    for (char c : text)
-    {
-        upper.push_back(c >= 'a' && c <= 'z' ? static_cast<wchar_t>(c - 'a' + 'A') : static_cast<wchar_t>(c));
-    }
-    return upper;
 }
 
 struct VerifiedAsset
@@ -113,7 +103,8 @@ bool VerifyToolFolder(const fs::path& payloadRoot, const fs::path& folder, std::
             return false;
         }
         std::wstring hex = Native::Core::Security::HexUpper(digest);
-        if (hex != UpperAscii(row->second->sha256))
+        const std::string_view expected = row->second->sha256;
+        if (hex != Native::Core::Text::AsciiUppered(std::wstring(expected.begin(), expected.end())))
         {
             LogAuthenticationFailure(AuthenticationFailedMessage);
             return false;

@@ -1,5 +1,6 @@
 // A child program for the process, pipe, restart and single-instance tests. The first
 // argument picks what it does; see the table in main.
+#include "foundation/io/FileDescriptor.h"
 #include "foundation/platform/SingleApplicationInstance.h"
 #include "foundation/process/ApplicationRestart.h"
 
@@ -22,22 +23,7 @@ namespace
 
 bool WriteAll(int fd, const void* data, std::size_t size)
 {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0)
-    {
-        const ssize_t count = ::write(fd, bytes, size);
-        if (count < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (count <= 0)
-        {
-            return false;
-        }
-        bytes += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
+    return Orvex::Platform::Foundation::WriteAll(fd, data, size) == 0;
 }
 
 // Byte i of every generated stream.

@@ -2,6 +2,7 @@
 
 #include "foundation/process/ChildProcess.h"
 #include "foundation/text/Paths.h"
+#include "runtime/media/platform/FfmpegHardwareDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace Orvex::Tests::Media
@@ -120,6 +124,41 @@ fs::path StagePayloadCopy(const fs::path& folder, const std::string& helperName)
     const fs::path program = folder / helperName;
     LinkOrCopy(PayloadRoot() / helperName, program);
     return program;
+}
+
+SilentLoopbackListener::SilentLoopbackListener()
+{
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(socket_, 8) != 0 || ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    {
+        throw std::system_error(errno, std::generic_category(), "loopback listener");
+    }
+    port_ = ntohs(address.sin_port);
+}
+
+SilentLoopbackListener::~SilentLoopbackListener()
+{
+    ::close(socket_);
+}
+
+std::string SilentLoopbackListener::Url() const
+{
+    return "tcp://127.0.0.1:" + std::to_string(port_);
+}
+
+RenderNodeOverride::RenderNodeOverride(fs::path node)
+{
+    Platform::Media::SetRenderNodeProbeForTesting([node] { return node; });
+}
+
+RenderNodeOverride::~RenderNodeOverride()
+{
+    Platform::Media::SetRenderNodeProbeForTesting({});
 }
 
 void ReplaceWithLongerCopy(const fs::path& file)

@@ -51,6 +51,33 @@ private:
 // helper program into `folder`, which becomes that program's payload root.
 std::filesystem::path StagePayloadCopy(const std::filesystem::path& folder, const std::string& helperName);
 
+// A loopback TCP listener that accepts connections (through its backlog) and never
+// sends a byte: inputs on it stall until their time-out.
+class SilentLoopbackListener
+{
+public:
+    SilentLoopbackListener();
+    ~SilentLoopbackListener();
+    SilentLoopbackListener(const SilentLoopbackListener&) = delete;
+    SilentLoopbackListener& operator=(const SilentLoopbackListener&) = delete;
+    // "tcp://127.0.0.1:<port>".
+    std::string Url() const;
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// Replaces the render node probe of hardware decoding for the life of the object.
+class RenderNodeOverride
+{
+public:
+    explicit RenderNodeOverride(std::filesystem::path node);
+    ~RenderNodeOverride();
+    RenderNodeOverride(const RenderNodeOverride&) = delete;
+    RenderNodeOverride& operator=(const RenderNodeOverride&) = delete;
+};
+
 // Replaces a file by a copy with one byte more, leaving any hard-linked original alone.
 void ReplaceWithLongerCopy(const std::filesystem::path& file);
 

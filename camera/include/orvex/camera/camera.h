@@ -210,7 +210,8 @@ typedef struct OrvexCameraNativeSessionDiagnostics
     uint64_t reserved5[3];
 } OrvexCameraNativeSessionDiagnostics;
 
-typedef void (*OrvexCameraLogCallback)(int32_t level, const OrvexCameraChar16* source, const OrvexCameraChar16* message);
+typedef void (*OrvexCameraLogCallback)(int32_t level, const OrvexCameraChar16* source,
+                                       const OrvexCameraChar16* message);
 typedef int32_t (*OrvexCameraNativeGpuFrameCallback)(void* userData, const OrvexCameraNativeGpuFrame* frame,
                                                      const OrvexCameraNativeSessionDiagnostics* diagnostics);
 typedef int32_t (*OrvexCameraNativeAudioCallback)(void* userData, const OrvexCameraNativeAudioBlock* block);
@@ -290,8 +291,7 @@ ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCapabilitySnapshot, count) 
 ORVEX_CAMERA_STATIC_ASSERT(sizeof(OrvexCameraNativeProviderDescriptor) == 900,
                            "OrvexCameraNativeProviderDescriptor size");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeProviderDescriptor, providerId) == 4, "descriptor.providerId");
-ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeProviderDescriptor, displayName) == 132,
-                           "descriptor.displayName");
+ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeProviderDescriptor, displayName) == 132, "descriptor.displayName");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeProviderDescriptor, statusText) == 388, "descriptor.statusText");
 
 ORVEX_CAMERA_STATIC_ASSERT(sizeof(OrvexCameraNativeCapability) == 336, "OrvexCameraNativeCapability size");
@@ -306,8 +306,7 @@ ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCapability, frameRateDenomi
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCapability, metadata) == 48, "capability.metadata");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCapability, fourCcText) == 68, "capability.fourCcText");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCapability, sourceText) == 196, "capability.sourceText");
-ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCapability, audioAvailable) == 324,
-                           "capability.audioAvailable");
+ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCapability, audioAvailable) == 324, "capability.audioAvailable");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCapability, audioStatus) == 328, "capability.audioStatus");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCapability, reserved) == 332, "capability.reserved");
 
@@ -317,8 +316,7 @@ ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeExternalCpuFrame, dataSize)
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeExternalCpuFrame, timestamp100ns) == 352,
                            "cpuFrame.timestamp100ns");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeExternalCpuFrame, sequence) == 360, "cpuFrame.sequence");
-ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeExternalCpuFrame, discontinuity) == 368,
-                           "cpuFrame.discontinuity");
+ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeExternalCpuFrame, discontinuity) == 368, "cpuFrame.discontinuity");
 ORVEX_CAMERA_STATIC_ASSERT(sizeof(OrvexCameraNativeCompressedFrame) == 376, "OrvexCameraNativeCompressedFrame size");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCompressedFrame, data) == 336, "compressedFrame.data");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeCompressedFrame, dataSize) == 344, "compressedFrame.dataSize");
@@ -380,8 +378,7 @@ ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeSessionDiagnostics, audioBl
 ORVEX_CAMERA_STATIC_ASSERT(sizeof(OrvexCameraNativeRequest) == 208, "OrvexCameraNativeRequest size");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeRequest, maxDimension) == 32, "request.maxDimension");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeRequest, gpuContext) == 40, "request.gpuContext");
-ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeRequest, appleDeviceScreen) == 152,
-                           "request.appleDeviceScreen");
+ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeRequest, appleDeviceScreen) == 152, "request.appleDeviceScreen");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeRequest, audioCallback) == 160, "request.audioCallback");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeRequest, audioUserData) == 168, "request.audioUserData");
 ORVEX_CAMERA_STATIC_ASSERT(offsetof(OrvexCameraNativeRequest, externalCpuFrameCallback) == 176,

@@ -1,12 +1,13 @@
 #include "runtime/core/workspace/rules/OutputProfileNormalization.h"
 
-#include "foundation/core/SettingValue.h"
+#include "foundation/core/Timestamps.h"
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/network/IpAddressKind.h"
 #include "foundation/platform/ApplicationFolders.h"
-#include "foundation/platform/ProcessFacts.h"
 #include "runtime/core/catalogs/BroadcastProviderCatalog.h"
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/core/domain/DomainIds.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/registries/SrtAddress.h"
 #include "runtime/core/workspace/LayoutPresetCatalogForState.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -23,10 +24,21 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr std::int32_t kBroadcast = 1;
-constexpr std::int32_t kRecording = 2;
-constexpr std::int32_t kExternalMonitor = 3;
-constexpr std::int32_t kNdi = 5;
+// The stored kind numbers of OutputProfileKind, for comparing with the record's field.
+constexpr std::int32_t KindNumber(OutputProfileKind kind) noexcept
+{
+    return static_cast<std::int32_t>(kind);
+}
+constexpr std::int32_t kBroadcast = KindNumber(OutputProfileKind::Broadcast);
+constexpr std::int32_t kRecording = KindNumber(OutputProfileKind::Recording);
+constexpr std::int32_t kExternalMonitor = KindNumber(OutputProfileKind::ExternalMonitor);
+constexpr std::int32_t kSrt = KindNumber(OutputProfileKind::Srt);
+constexpr std::int32_t kNdi = KindNumber(OutputProfileKind::Ndi);
+constexpr std::int32_t kDeckLink = KindNumber(OutputProfileKind::DeckLink);
+constexpr std::int32_t kRist = KindNumber(OutputProfileKind::Rist);
+constexpr std::int32_t kUdpMpegTs = KindNumber(OutputProfileKind::UdpMpegTs);
+constexpr std::int32_t kTcpMpegTs = KindNumber(OutputProfileKind::TcpMpegTs);
+constexpr std::int32_t kRtpMpegTs = KindNumber(OutputProfileKind::RtpMpegTs);
 
 const std::vector<BroadcastProviderOptionRecord>& Providers()
 {
@@ -290,7 +302,7 @@ CoreResult CheckFeedTarget(const DomainSnapshot& snapshot, OutputProfileRecord& 
             return CoreFailure(CoreErrorCode::NotFound, L"Core output profile source feed target was not found.",
                                out.feed_target_id);
         }
-        if (source->source_type_value == 21)
+        if (IsSourceType(source->source_type_value, SourceType::Replay))
         {
             return Localization::Failure(CoreErrorCode::InvalidState, L"native.847741f6a01b970c");
         }
@@ -572,7 +584,7 @@ CoreResult CheckExternalEndpointOfKind(OutputProfileRecord& out)
             return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.7c9907ea340bf412", out.name);
         }
         break;
-    case 4:
+    case kSrt:
     {
         // The host field may hold a whole SRT URL; its parts fill the profile's columns.
         // A passphrase must not stay in it: it belongs in the protected secret.
@@ -610,7 +622,7 @@ CoreResult CheckExternalEndpointOfKind(OutputProfileRecord& out)
                                out.name);
         }
         break;
-    case 6:
+    case kDeckLink:
         if (out.decklink_device_name.empty())
         {
             return CoreFailure(CoreErrorCode::InvalidArgument, L"Select an output device for this external output.",
@@ -621,7 +633,7 @@ CoreResult CheckExternalEndpointOfKind(OutputProfileRecord& out)
             out.decklink_format_code = L"auto";
         }
         break;
-    case 9:
+    case kRist:
     {
         if (out.rist_host.empty() || !InRange(out.rist_port, 1, 65535))
         {
@@ -641,9 +653,9 @@ CoreResult CheckExternalEndpointOfKind(OutputProfileRecord& out)
         }
         break;
     }
-    case 10:
-    case 11:
-    case 12:
+    case kUdpMpegTs:
+    case kTcpMpegTs:
+    case kRtpMpegTs:
     {
         const bool inRange =
             InRange(out.network_mode, 1, 2) && !out.network_host.empty() && InRange(out.network_port, 1, 65535) &&
@@ -656,11 +668,11 @@ CoreResult CheckExternalEndpointOfKind(OutputProfileRecord& out)
         {
             return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.acde2899aa9e9336", out.name);
         }
-        if (out.kind != 11 && out.network_mode != 1)
+        if (out.kind != kTcpMpegTs && out.network_mode != 1)
         {
             return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.0ce7bd5e9f484c39", out.name);
         }
-        if (out.kind != 12)
+        if (out.kind != kRtpMpegTs)
         {
             out.network_rtcp_port = 0;
             out.network_local_rtcp_port = 0;
@@ -680,16 +692,16 @@ CoreResult NormalizeExternalEndpoint(OutputProfileRecord& out, const OutputProfi
     {
         out.destination_name = out.name;
     }
-    if (out.kind != 4)
+    if (out.kind != kSrt)
     {
         out.srt_mode = 1;
         ResetSrt(out, d);
     }
-    if (out.kind != 9)
+    if (out.kind != kRist)
     {
         ResetRist(out, d);
     }
-    if (out.kind < 10 || out.kind > 12)
+    if (out.kind < kUdpMpegTs || out.kind > kRtpMpegTs)
     {
         ResetNetworkAddress(out, d);
         ResetNetworkTransport(out, d);
@@ -702,7 +714,7 @@ CoreResult NormalizeExternalEndpoint(OutputProfileRecord& out, const OutputProfi
     {
         out.ndi_groups.clear();
     }
-    if (out.kind != 6)
+    if (out.kind != kDeckLink)
     {
         ResetDeckLink(out, d);
     }
@@ -720,7 +732,7 @@ CoreResult NormalizeExternalEndpoint(OutputProfileRecord& out, const OutputProfi
     {
         return own;
     }
-    if (out.kind != 4 && out.kind != 9)
+    if (out.kind != kSrt && out.kind != kRist)
     {
         out.secret_id.clear();
     }
@@ -1109,7 +1121,7 @@ CoreResult NormalizeOutputProfile(const DomainSnapshot& snapshot, const OutputPr
     }
     const auto unsignedValue = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
     const std::uint32_t kind = unsignedValue(out.kind);
-    if (kind == 0 || kind == 7 || kind > 12)
+    if (kind == 0 || kind == 7 || kind > unsignedValue(kRtpMpegTs))
     {
         return CoreFailure(CoreErrorCode::InvalidArgument, L"Core output profile kind is not recognized.",
                            std::to_wstring(out.kind));

@@ -1,4 +1,5 @@
 #include "runtime/core/filters/FilterCatalog.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/validation/ValidationSteps.h"
@@ -32,8 +33,9 @@ bool SelectedFaceBlurOwnerValid(const DomainSnapshot& snapshot, const FilterNode
         return false;
     }
     const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, node.owner_id);
-    return source != nullptr &&
-           (source->source_type_value == 0 || source->source_type_value == 1 || source->source_type_value == 81);
+    return source != nullptr && (IsSourceType(source->source_type_value, SourceType::Video) ||
+                                 IsSourceType(source->source_type_value, SourceType::Image) ||
+                                 IsSourceType(source->source_type_value, SourceType::DynamicMedia));
 }
 
 RuleOutcome CheckFilterNode(const DomainSnapshot& snapshot, const FilterNodeRecord& node)

@@ -1,3 +1,4 @@
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/LayoutPresetCatalogForState.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
@@ -254,7 +255,7 @@ RuleOutcome CheckFeedTarget(const DomainSnapshot& snapshot, const OutputProfileR
         {
             return Plain(CoreErrorCode::NotFound, L"Core output profile source feed target is invalid.", profile.id);
         }
-        if (source->source_type_value == 21)
+        if (IsSourceType(source->source_type_value, SourceType::Replay))
         {
             return Keyed(CoreErrorCode::InvalidState, L"native.WorkspaceSession.c5094f0689be");
         }

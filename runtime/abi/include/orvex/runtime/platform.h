@@ -22,8 +22,9 @@
 #define ORVEX_RUNTIME_PERMISSION_STATE_GRANTED 5u
 
 /* One permission of the permission screen. The host sets size to 96; the runtime
- * fills the rest. Dispose it before handing it to the get export again; dispose
- * leaves all 96 bytes zero, size included. */
+ * fills the rest, writing over whatever it held without freeing it. Dispose it
+ * before handing it to the get export again; dispose leaves all 96 bytes zero, size
+ * included. */
 typedef struct OrvexRuntimePlatformPermissionDescriptor
 {
     uint32_t size; /* 96 */

@@ -1,4 +1,4 @@
-#include "foundation/platform/ProcessFacts.h"
+#include "foundation/platform/SecureRandom.h"
 
 #include <cerrno>
 #include <string.h>
@@ -35,15 +35,6 @@ OperationResult FillFromKernel(unsigned char* data, std::size_t size) noexcept
     return SucceededResult();
 }
 
-void EraseBytes(unsigned char* data, std::size_t size) noexcept
-{
-    // explicit_bzero is never dropped as a dead store, even right before a free.
-    if (size != 0)
-    {
-        ::explicit_bzero(data, size);
-    }
-}
-
 } // namespace
 
 OperationResult FillSecureRandom(std::span<std::uint8_t> bytes) noexcept
@@ -62,16 +53,6 @@ OperationResult FillSecureRandom(std::span<std::byte> bytes) noexcept
         return SucceededResult();
     }
     return FillFromKernel(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-}
-
-void SecureErase(std::span<std::uint8_t> bytes) noexcept
-{
-    EraseBytes(bytes.data(), bytes.size());
-}
-
-void SecureErase(std::span<std::byte> bytes) noexcept
-{
-    EraseBytes(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
 }
 
 } // namespace Orvex::Platform::Foundation

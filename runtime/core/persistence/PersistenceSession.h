@@ -1,0 +1,129 @@
+#pragma once
+
+#include "foundation/core/CoreResult.h"
+#include "runtime/core/persistence/SQLiteConnection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orvex::Native::Core
+{
+
+// What the recovery markers said about the previous run when the database opened.
+struct RecoverySnapshot
+{
+    bool previousRunWasClean = true;
+    std::wstring lastStartupUtc;
+    std::wstring lastShutdownUtc;
+    std::wstring lastFailureText;
+};
+
+// One row of the protected secret table: the sealed bytes, never the secret itself.
+struct PersistedSecretRow
+{
+    std::wstring secretId;
+    std::wstring purpose;
+    std::vector<std::byte> protectedBlob;
+};
+
+// The one owner of the workspace database. It creates a new file with the whole
+// schema, refuses a file of another application or schema version (there is no
+// migration), groups writes into nested transactions and keeps the recovery markers,
+// assistant history, window sizes and protected secret rows.
+//
+// Every operation runs under the session's recursive database lock, held for the
+// whole operation and across ExecuteTransaction, so a transaction may re-enter any
+// store on the same thread. The previous-run flag and the transaction depth live
+// across Close and reopen.
+class PersistenceSession
+{
+public:
+    PersistenceSession();
+    ~PersistenceSession();
+    PersistenceSession(const PersistenceSession&) = delete;
+    PersistenceSession& operator=(const PersistenceSession&) = delete;
+
+    // The default database file: the application data folder / "Master" /
+    // "studio-v5.orvex.db". Creates nothing.
+    static CoreResult ResolveDevelopmentMasterDatabasePath(std::filesystem::path& path);
+
+    // The file named by the last "--orvex-core-db=<path>" argument with a non-empty
+    // path, else the default file.
+    static CoreResult ResolveDatabasePath(std::span<const std::wstring> arguments, std::filesystem::path& path);
+
+    // The saved interface language of the default database, read without opening the
+    // session and without writing anything; "en-US" when nothing is saved.
+    static CoreResult ReadStartupUiLanguage(std::wstring& language);
+
+    // Opens the file. An empty or new file receives the schema, the identity row and
+    // the seeded markers in one transaction; an existing file is checked (identity,
+    // schema version) before anything is written to it, and a refused file is left
+    // exactly as it was. Any failure leaves the session closed.
+    CoreResult Open(const std::filesystem::path& path);
+    void Close();
+    bool IsOpen() const;
+    // The path of the last Open; read without the lock.
+    const std::filesystem::path& DatabasePath() const noexcept { return databasePath_; }
+
+    // ---- Metadata (the caller holds the lock or takes it through a store) ----
+    CoreResult InsertMetadataIfMissing(std::wstring_view key, std::wstring_view value);
+    // Writes only when the stored value differs, so an unchanged value keeps its time.
+    CoreResult UpsertMetadata(std::wstring_view key, std::wstring_view value);
+    // A missing key gives the empty text.
+    CoreResult LoadMetadata(std::wstring_view key, std::wstring& value);
+
+    // ---- Recovery markers ----
+    CoreResult LoadRecovery(RecoverySnapshot& snapshot);
+    bool PreviousRunWasClean() const;
+    CoreResult MarkStartupInProgress();
+    CoreResult MarkCleanShutdown();
+
+    // The one way to group writes: BEGIN IMMEDIATE at the outermost level, the
+    // savepoint "orvex_data_write" at nested levels; a failed result or an exception
+    // rolls the level back. The depth is restored on every path.
+    CoreResult ExecuteTransaction(const std::function<CoreResult()>& action);
+    std::int32_t TransactionDepth() const;
+
+    // ---- Assistant history and desktop window sizes ----
+    CoreResult LoadAssistantHistory(std::wstring& history);
+    CoreResult SaveAssistantHistory(std::wstring_view history);
+    // A JSON object of every stored window size: {"main":[800,600],...}.
+    CoreResult LoadDesktopWindowSizes(std::wstring& sizes);
+    CoreResult SaveDesktopWindowSize(std::wstring_view windowKey, std::uint32_t width, std::uint32_t height);
+
+    // ---- Protected secret rows (sealed bytes only) ----
+    CoreResult StoreSecret(std::wstring_view secretId, std::wstring_view purpose,
+                           std::span<const std::byte> protectedBytes);
+    CoreResult LoadSecret(std::wstring_view secretId, PersistedSecretRow& row);
+    CoreResult LoadLatestSecretByPurpose(std::wstring_view purpose, PersistedSecretRow& row);
+    CoreResult DeleteSecret(std::wstring_view secretId);
+    CoreResult DeleteSecretsByPurpose(std::wstring_view purpose, std::wstring_view keepSecretId);
+    CoreResult DeleteUnreferencedSecretsByPurpose(std::wstring_view purpose,
+                                                  std::span<const std::wstring> referencedIds);
+
+    // The database lock and connection, for writers that run their own statements
+    // (the row synchronization) inside ExecuteTransaction.
+    std::recursive_mutex& DatabaseLock() const noexcept { return databaseLock_; }
+    SQLiteConnection& Connection() noexcept { return connection_; }
+
+private:
+    CoreResult IsDatabaseEmpty(bool& empty);
+    CoreResult VerifyCurrentIdentity();
+    CoreResult CreateCurrentBaselineSchema();
+    CoreResult RollBackLevel(bool outermost);
+
+    mutable std::recursive_mutex databaseLock_;
+    SQLiteConnection connection_;
+    std::filesystem::path databasePath_;
+    bool previousRunWasClean_ = true;
+    std::int32_t transactionDepth_ = 0;
+};
+
+} // namespace Orvex::Native::Core

@@ -1,0 +1,424 @@
+// A filter provider module for the registry tests, compiled once per scenario
+// (-DTP_<scenario>). Plain C++ without exceptions across the interface and without
+// thread-local destructors, so that closing the library really unmaps it. The
+// exported tp_* values let a test see what the module was given and how often its
+// Unload and Destroy callbacks ran.
+#include "orvex/filter_provider/filter_provider.h"
+
+#include <cstring>
+
+#define TP_EXPORT extern "C" __attribute__((visibility("default")))
+
+extern "C" { __attribute__((visibility("default"))) int tp_unload_count = 0; }
+extern "C" { __attribute__((visibility("default"))) int tp_destroy_count = 0; }
+extern "C" { __attribute__((visibility("default"))) int tp_create_count = 0; }
+extern "C" { __attribute__((visibility("default"))) int tp_probe_count = 0; }
+// What the last create or update received.
+extern "C" { __attribute__((visibility("default"))) unsigned tp_last_value_count = 0; }
+extern "C" { __attribute__((visibility("default"))) unsigned tp_last_value_kinds[8] = {}; }
+extern "C" { __attribute__((visibility("default"))) unsigned tp_last_latency = 0; }
+extern "C" { __attribute__((visibility("default"))) unsigned char tp_last_config[sizeof(OrvexFilterProviderVisualInstanceConfig)] = {}; }
+extern "C" { __attribute__((visibility("default"))) unsigned char tp_last_frame[sizeof(OrvexFilterProviderVisualFrame)] = {}; }
+extern "C" { __attribute__((visibility("default"))) unsigned char tp_last_binding[sizeof(OrvexFilterProviderVisualTextureBinding)] = {}; }
+extern "C" { __attribute__((visibility("default"))) unsigned char tp_last_host[sizeof(OrvexFilterProviderHostContext)] = {}; }
+
+// The face analysis script: how CreateFaceAnalysis answers (0 a session, 1 a
+// failure that still leaves a handle, 2 success without a handle) and what
+// ReadFaceAnalysis reports.
+extern "C" { __attribute__((visibility("default"))) int tp_face_create_mode = 0; }
+extern "C" { __attribute__((visibility("default"))) unsigned tp_face_result_count = 1; }
+extern "C" { __attribute__((visibility("default"))) unsigned tp_face_result_flag = 0; }
+extern "C" { __attribute__((visibility("default"))) int tp_face_destroy_count = 0; }
+extern "C" { __attribute__((visibility("default"))) unsigned tp_last_read_mode = 99; }
+extern "C" { __attribute__((visibility("default"))) float tp_last_detect_settings[2] = {}; }
+extern "C" { __attribute__((visibility("default"))) char16_t tp_last_model_path[1024] = {}; }
+
+namespace
+{
+
+OrvexFilterProviderStatus Ok()
+{
+    OrvexFilterProviderStatus status{};
+    status.size = sizeof(status);
+    return status;
+}
+
+OrvexFilterProviderStatus Fail(int code, const char16_t* message)
+{
+    OrvexFilterProviderStatus status = Ok();
+    status.code = code;
+    status.message = message;
+    return status;
+}
+
+bool SameText(const char16_t* a, const char16_t* b)
+{
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+double NumberValue(const OrvexFilterProviderParameterValue* values, uint64_t count, const char16_t* id,
+                   double fallback)
+{
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        if (SameText(values[i].parameterId, id))
+        {
+            return values[i].numberValue;
+        }
+    }
+    return fallback;
+}
+
+void RecordValues(const OrvexFilterProviderParameterValue* values, uint64_t count)
+{
+    tp_last_value_count = static_cast<unsigned>(count);
+    for (uint64_t i = 0; i < count && i < 8; ++i)
+    {
+        tp_last_value_kinds[i] = values[i].valueKind;
+    }
+}
+
+const OrvexFilterProviderParameterOption kModeOptions[] = {
+    {sizeof(OrvexFilterProviderParameterOption), 0, u"soft", u"Soft"},
+    {sizeof(OrvexFilterProviderParameterOption), 0, u"hard", u"Hard"},
+};
+
+OrvexFilterProviderParameterDefinition Number(const char16_t* id, const char16_t* defaultText, double minimum,
+                                              double maximum)
+{
+    OrvexFilterProviderParameterDefinition definition{};
+    definition.size = sizeof(definition);
+    definition.id = id;
+    definition.label = id;
+    definition.kind = 1;
+    definition.defaultText = defaultText;
+    definition.minimum = minimum;
+    definition.maximum = maximum;
+    definition.step = 0.1;
+    definition.bounded = 1;
+    return definition;
+}
+
+const OrvexFilterProviderParameterDefinition kAudioParameters[] = {
+    Number(u"gain", u"1", 0.0, 4.0),
+    {sizeof(OrvexFilterProviderParameterDefinition), 0, u"bypass", u"Bypass", 2, 0, u"false", 0, 0, 0, 0, 0, nullptr,
+     0, nullptr, nullptr},
+    {sizeof(OrvexFilterProviderParameterDefinition), 0, u"mode", u"Mode", 5, 0, u"soft", 0, 0, 0, 0, 0, kModeOptions,
+     2, nullptr, nullptr},
+};
+
+const OrvexFilterProviderParameterDefinition kVisualParameters[] = {
+    Number(u"width", u"64", 0.0, 100000.0),
+    Number(u"height", u"32", 0.0, 100000.0),
+};
+
+const OrvexFilterProviderParameterDefinition kBadParameter[] = {
+    {sizeof(OrvexFilterProviderParameterDefinition), 0, u"odd", u"Odd", 8, 0, u"", 0, 0, 0, 0, 0, nullptr, 0, nullptr,
+     nullptr},
+};
+
+OrvexFilterProviderFilterDescriptor Descriptor(const char16_t* id, unsigned domain, unsigned flags,
+                                               const OrvexFilterProviderParameterDefinition* parameters,
+                                               uint64_t count)
+{
+    OrvexFilterProviderFilterDescriptor descriptor{};
+    descriptor.size = sizeof(descriptor);
+    descriptor.id = id;
+    descriptor.displayName = u"Test filter";
+    descriptor.category = u"Tests";
+    descriptor.description = u"A filter of the registry tests.";
+    descriptor.domain = domain;
+    descriptor.ownerKinds = domain == 2 ? 1 : 7;
+    descriptor.flags = flags;
+    descriptor.latencyFrames = domain == 2 ? 7 : 0;
+    descriptor.parameters = parameters;
+    descriptor.parameterCount = count;
+    return descriptor;
+}
+
+[[maybe_unused]] OrvexFilterProviderFilterDescriptor AudioDescriptor(const char16_t* id)
+{
+    return Descriptor(id, 2, 0, kAudioParameters, 3);
+}
+
+#if defined(TP_VISUAL)
+const char16_t* const kProviderName = u"Test Visual";
+#elif defined(TP_EMPTY_NAME)
+const char16_t* const kProviderName = u"";
+#else
+const char16_t* const kProviderName = u"Test Provider";
+#endif
+
+OrvexFilterProviderFilterDescriptor DescriptorAt(uint64_t index)
+{
+#if defined(TP_VISUAL)
+    (void)index;
+    return Descriptor(u"test_visual", 1, 2, kVisualParameters, 2);
+#elif defined(TP_FACE)
+    (void)index;
+    return Descriptor(u"test_face_blur", 1, 2, kVisualParameters, 2);
+#elif defined(TP_VISUAL_NO_CAP)
+    (void)index;
+    return Descriptor(u"test_visual_no_cap", 1, 0, kVisualParameters, 2);
+#elif defined(TP_BUILTIN_ID)
+    (void)index;
+    return AudioDescriptor(u"orvex_mask");
+#elif defined(TP_BAD_THIRD)
+    if (index == 0)
+    {
+        return AudioDescriptor(u"test_bad_a");
+    }
+    if (index == 1)
+    {
+        return AudioDescriptor(u"test_bad_b");
+    }
+    return Descriptor(u"test_bad_c", 2, 0, kBadParameter, 1);
+#elif defined(TP_AVAILABILITY_4)
+    (void)index;
+    return AudioDescriptor(u"test_unavailable_gain");
+#elif defined(TP_NULL_HANDLE)
+    (void)index;
+    return AudioDescriptor(u"test_null_handle");
+#else
+    (void)index;
+    return AudioDescriptor(u"test_gain");
+#endif
+}
+
+#if defined(TP_BAD_THIRD)
+constexpr uint64_t kFilterCount = 3;
+#else
+constexpr uint64_t kFilterCount = 1;
+#endif
+
+OrvexFilterProviderStatus Probe(const OrvexFilterProviderHostContext* host, OrvexFilterProviderProbeResult* result)
+{
+    ++tp_probe_count;
+    std::memcpy(tp_last_host, host, sizeof(tp_last_host));
+#if defined(TP_PROBE_FAILS)
+    (void)result;
+    return Fail(5, u"Test probe failed.");
+#else
+    result->providerId = u"test.provider";
+    result->providerName = kProviderName;
+    result->providerVersion = u"";
+    result->availability = Ok();
+#if defined(TP_AVAILABILITY_4)
+    result->availability = Fail(4, u"Test provider needs another graphics device.");
+#endif
+    return Ok();
+#endif
+}
+
+uint64_t GetFilterCount()
+{
+    return kFilterCount;
+}
+
+OrvexFilterProviderStatus GetFilterDescriptor(uint64_t index, OrvexFilterProviderFilterDescriptor* descriptor)
+{
+    if (index >= kFilterCount || descriptor->size < sizeof(OrvexFilterProviderFilterDescriptor))
+    {
+        return Fail(1, u"No such filter.");
+    }
+    *descriptor = DescriptorAt(index);
+    return Ok();
+}
+
+struct AudioInstance
+{
+    double gain;
+};
+
+OrvexFilterProviderStatus CreateAudio(const OrvexFilterProviderAudioInstanceConfig* config, void** instance)
+{
+    ++tp_create_count;
+    RecordValues(config->values, config->valueCount);
+    tp_last_latency = config->latencyFrames;
+#if defined(TP_NULL_HANDLE)
+    *instance = nullptr;
+#else
+    *instance = new AudioInstance{NumberValue(config->values, config->valueCount, u"gain", 1.0)};
+#endif
+    return Ok();
+}
+
+OrvexFilterProviderStatus UpdateAudio(void* instance, const OrvexFilterProviderAudioInstanceConfig* config)
+{
+    RecordValues(config->values, config->valueCount);
+    static_cast<AudioInstance*>(instance)->gain = NumberValue(config->values, config->valueCount, u"gain", 1.0);
+    return Ok();
+}
+
+OrvexFilterProviderStatus ProcessAudio(void* instance, const OrvexFilterProviderAudioBlock* block)
+{
+    const double gain = static_cast<AudioInstance*>(instance)->gain;
+    if (gain == 0.0)
+    {
+        return Fail(5, u"Gain \u00e9chou\u00e9.");
+    }
+    for (uint64_t i = 0; i < block->frameCount * block->channelCount; ++i)
+    {
+        block->samples[i] = static_cast<float>(block->samples[i] * gain);
+    }
+    return Ok();
+}
+
+void DestroyAudio(void* instance)
+{
+    ++tp_destroy_count;
+    delete static_cast<AudioInstance*>(instance);
+}
+
+struct VisualInstance
+{
+    int unused;
+};
+
+OrvexFilterProviderStatus CreateVisual(const OrvexFilterProviderVisualInstanceConfig* config, void** instance)
+{
+    ++tp_create_count;
+    std::memcpy(tp_last_config, config, sizeof(tp_last_config));
+    RecordValues(config->values, config->valueCount);
+    *instance = new VisualInstance{0};
+    return Ok();
+}
+
+OrvexFilterProviderStatus UpdateVisual(void*, const OrvexFilterProviderVisualInstanceConfig* config)
+{
+    std::memcpy(tp_last_config, config, sizeof(tp_last_config));
+    RecordValues(config->values, config->valueCount);
+    return Ok();
+}
+
+OrvexFilterProviderStatus GetVisualOutputGeometry(const OrvexFilterProviderVisualInstanceConfig* config,
+                                                  OrvexFilterProviderVisualOutputGeometry* geometry)
+{
+    std::memcpy(tp_last_config, config, sizeof(tp_last_config));
+    geometry->outputWidth = static_cast<unsigned>(NumberValue(config->values, config->valueCount, u"width", 64));
+    geometry->outputHeight = static_cast<unsigned>(NumberValue(config->values, config->valueCount, u"height", 32));
+    return Ok();
+}
+
+OrvexFilterProviderStatus ProcessVisual(void*, const OrvexFilterProviderVisualFrame* frame)
+{
+    std::memcpy(tp_last_frame, frame, sizeof(tp_last_frame));
+    if (frame->auxiliaryTextureCount > 0)
+    {
+        std::memcpy(tp_last_binding, frame->auxiliaryTextures, sizeof(tp_last_binding));
+    }
+    return Ok();
+}
+
+void DestroyVisual(void* instance)
+{
+    ++tp_destroy_count;
+    delete static_cast<VisualInstance*>(instance);
+}
+
+void Unload()
+{
+    ++tp_unload_count;
+}
+
+[[maybe_unused]] int g_faceSession = 0;
+
+[[maybe_unused]] OrvexFilterProviderStatus CreateFaceAnalysis(const OrvexNativeGpuContext*, const char16_t* modelPath,
+                                                              void** analysis)
+{
+    unsigned i = 0;
+    for (; modelPath[i] != 0 && i + 1 < sizeof(tp_last_model_path) / sizeof(char16_t); ++i)
+    {
+        tp_last_model_path[i] = modelPath[i];
+    }
+    tp_last_model_path[i] = 0;
+    *analysis = tp_face_create_mode == 2 ? nullptr : &g_faceSession;
+    return tp_face_create_mode == 1 ? Fail(5, u"Test face model is missing.") : Ok();
+}
+
+[[maybe_unused]] OrvexFilterProviderStatus DetectFaces(void*, const OrvexNativeGpuContext*,
+                                                       const OrvexFilterProviderVisualFrame*, float score,
+                                                       float overlap)
+{
+    tp_last_detect_settings[0] = score;
+    tp_last_detect_settings[1] = overlap;
+    return Ok();
+}
+
+[[maybe_unused]] OrvexFilterProviderStatus RecognizeFace(void*, const OrvexNativeGpuContext*,
+                                                         const OrvexFilterProviderVisualFrame*,
+                                                         const OrvexFilterProviderFaceDetection*)
+{
+    return Ok();
+}
+
+[[maybe_unused]] OrvexFilterProviderStatus ReadFaceAnalysis(void*, const OrvexNativeGpuContext*, uint32_t mode,
+                                                            OrvexFilterProviderFaceAnalysisResult* result)
+{
+    tp_last_read_mode = mode;
+    result->ready = 1;
+    result->detectorFlag = tp_face_result_flag;
+    result->faceCount = tp_face_result_count;
+    result->faces[0].score = 0.75F;
+    return Ok();
+}
+
+[[maybe_unused]] void DestroyFaceAnalysis(void*)
+{
+    ++tp_face_destroy_count;
+}
+
+} // namespace
+
+// Without the entry point the module exports its table under another name.
+#if defined(TP_NO_ENTRY)
+#define TP_ENTRY_POINT tp_other_entry_point
+#else
+#define TP_ENTRY_POINT orvex_filter_provider_get_api
+#endif
+
+TP_EXPORT OrvexFilterProviderStatus TP_ENTRY_POINT(uint32_t apiVersion, OrvexFilterProviderApi* api)
+{
+    if (api == nullptr || api->size < sizeof(OrvexFilterProviderApi))
+    {
+        return Fail(1, u"Test provider table is too small.");
+    }
+    if (apiVersion != ORVEX_FILTER_PROVIDER_API_VERSION)
+    {
+        return Fail(2, u"Test provider version mismatch.");
+    }
+    api->size = sizeof(OrvexFilterProviderApi);
+    api->apiVersion = ORVEX_FILTER_PROVIDER_API_VERSION;
+#if defined(TP_VERSION_90000)
+    api->apiVersion = 0x90000;
+#endif
+#if defined(TP_TABLE_144)
+    api->size = 144;
+#endif
+    api->probe = Probe;
+    api->getFilterCount = GetFilterCount;
+    api->getFilterDescriptor = GetFilterDescriptor;
+    api->createAudio = CreateAudio;
+    api->updateAudio = UpdateAudio;
+    api->processAudio = ProcessAudio;
+    api->destroyAudio = DestroyAudio;
+    api->createVisual = CreateVisual;
+    api->updateVisual = UpdateVisual;
+    api->getVisualOutputGeometry = GetVisualOutputGeometry;
+    api->processVisual = ProcessVisual;
+    api->destroyVisual = DestroyVisual;
+    api->unload = Unload;
+#if defined(TP_FACE)
+    api->createFaceAnalysis = CreateFaceAnalysis;
+    api->detectFaces = DetectFaces;
+    api->recognizeFace = RecognizeFace;
+    api->readFaceAnalysis = ReadFaceAnalysis;
+    api->destroyFaceAnalysis = DestroyFaceAnalysis;
+#endif
+    return Ok();
+}
