@@ -25,6 +25,7 @@ struct FfmpegVideoDecodeCursorOpenResult;
 struct MediaProbeResult;
 struct FfmpegPacketVideoDecoderConfig;
 struct FfmpegEncodedMuxConfig;
+enum class StillImageFormat : std::uint32_t;
 struct FfmpegEncodedMuxOpenResult;
 struct FfmpegPacketVideoDecoderOpenResult;
 struct FfmpegDecodedAudioBlock;
@@ -96,6 +97,13 @@ public:
 
     // A container file or live stream written from encoded video and float audio.
     FfmpegEncodedMuxOpenResult OpenEncodedMux(FfmpegEncodedMuxConfig config) const;
+
+    // One picture as a JPEG (I420 input), BMP (BGRA), TIFF (RGBA or BGRA) or
+    // lossless WebP (BGRA) file body. Every refusal is "screenshot.encoder.failed"
+    // with `output` empty.
+    MediaResult EncodeStillImage(StillImageFormat format, std::uint32_t width, std::uint32_t height,
+                                 std::uint32_t stride, std::span<const std::byte> pixels, std::vector<std::byte>& output,
+                                 OrvexRuntimePixelFormat pixelFormat) const;
 
     // A decoder of compressed access units that arrive one by one.
     FfmpegPacketVideoDecoderOpenResult OpenPacketVideoDecoder(FfmpegPacketVideoDecoderConfig config) const;
