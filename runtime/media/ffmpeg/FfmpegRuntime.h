@@ -23,6 +23,7 @@ struct FfmpegAudioDecodeCursorOpenResult;
 struct FfmpegVideoDecodeOptions;
 struct FfmpegVideoDecodeCursorOpenResult;
 struct MediaProbeResult;
+struct FfmpegInterleavedDecodeCursorOpenResult;
 struct FfmpegPacketVideoDecoderConfig;
 struct FfmpegEncodedMuxConfig;
 enum class StillImageFormat : std::uint32_t;
@@ -107,6 +108,13 @@ public:
 
     // A decoder of compressed access units that arrive one by one.
     FfmpegPacketVideoDecoderOpenResult OpenPacketVideoDecoder(FfmpegPacketVideoDecoderConfig config) const;
+
+    // A reader of video and audio from one demuxed input.
+    FfmpegInterleavedDecodeCursorOpenResult OpenInterleavedDecodeCursor(const std::filesystem::path& path) const;
+    FfmpegInterleavedDecodeCursorOpenResult OpenInterleavedDecodeCursor(const std::filesystem::path& path,
+                                                                        const FfmpegInputOpenOptions& options) const;
+    FfmpegInterleavedDecodeCursorOpenResult OpenInterleavedDecodeCursor(const std::filesystem::path& path,
+                                                                        const FfmpegVideoDecodeOptions& options) const;
 
     // Decode cursors; each loads a binding of its own on this runtime's root.
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
