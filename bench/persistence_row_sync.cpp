@@ -236,14 +236,15 @@ Workspace& WorkspaceOf(int rows)
         w.scenes = rows / kRowsPerScene;
         Check(w.session.Open(w.path), "open");
         w.Exec("BEGIN IMMEDIATE;");
-        w.Exec("INSERT INTO core_collections(id, name, brand_primary_color, brand_secondary_color,"
-               " brand_primary_text_color, brand_secondary_text_color, brand_font, default_camera_id,"
-               " default_audio_input_id, host_name, host_headline, quick_access_source_types, is_active, updated_utc)"
-               " VALUES ('col', 'Show', '#FFFF0000', '#FF0000FF', '#FFFFFFFF', '#FFFFFFFF', 'Arial', '', '', 'Host',"
-               " '', '', 1, '');"
-               "INSERT INTO core_sources VALUES ('src', 'col', 3, 'image', 'Logo', 0, 0, '');"
-               "INSERT INTO core_layouts VALUES ('lay_a', 'col', 'Wide', 1, 1920, 1080, 30, 1, '', '', '', '', '', 1, ''),"
-               " ('lay_b', 'col', 'Tall', 2, 1080, 1920, 30, 1, '', '', '', '', '', 0, '');");
+        w.Exec(
+            "INSERT INTO core_collections(id, name, brand_primary_color, brand_secondary_color,"
+            " brand_primary_text_color, brand_secondary_text_color, brand_font, default_camera_id,"
+            " default_audio_input_id, host_name, host_headline, quick_access_source_types, is_active, updated_utc)"
+            " VALUES ('col', 'Show', '#FFFF0000', '#FF0000FF', '#FFFFFFFF', '#FFFFFFFF', 'Arial', '', '', 'Host',"
+            " '', '', 1, '');"
+            "INSERT INTO core_sources VALUES ('src', 'col', 3, 'image', 'Logo', 0, 0, '');"
+            "INSERT INTO core_layouts VALUES ('lay_a', 'col', 'Wide', 1, 1920, 1080, 30, 1, '', '', '', '', '', 1, ''),"
+            " ('lay_b', 'col', 'Tall', 2, 1080, 1920, 30, 1, '', '', '', '', '', 0, '');");
         w.InsertAll();
         w.Exec("COMMIT;");
         if (std::getenv("ORVEX_BENCH_ANALYZE") != nullptr)
@@ -278,11 +279,12 @@ void Stage(WorkspaceRowSynchronization& sync, const char* sql, std::initializer_
 
 void StageLayoutState(WorkspaceRowSynchronization& sync, const std::string& layout, const std::string& item, double x)
 {
-    Stage(sync,
-          "INSERT INTO core_scene_item_layout_states(layout_id, scene_item_id, x, y, scale_x, scale_y, rotation_degrees,"
-          " crop_left, crop_top, crop_right, crop_bottom, updated_utc) VALUES (?1, ?2, ?3, 120.5, 1, 1, 0, 0, 0, 0, 0,"
-          " strftime('%Y-%m-%dT%H:%M:%fZ','now'));",
-          {layout, item}, {x});
+    Stage(
+        sync,
+        "INSERT INTO core_scene_item_layout_states(layout_id, scene_item_id, x, y, scale_x, scale_y, rotation_degrees,"
+        " crop_left, crop_top, crop_right, crop_bottom, updated_utc) VALUES (?1, ?2, ?3, 120.5, 1, 1, 0, 0, 0, 0, 0,"
+        " strftime('%Y-%m-%dT%H:%M:%fZ','now'));",
+        {layout, item}, {x});
 }
 
 void StageScene(WorkspaceRowSynchronization& sync, int scene)
@@ -332,58 +334,63 @@ void EngineSave(Workspace& w, Change change, int removedScene)
     {
         return;
     }
-    Check(w.session.ExecuteTransaction([&]() -> CoreResult {
-        WorkspaceRowSynchronization sync(w.session.Connection());
-        Check(sync.Begin(false), "begin");
-        for (const char* table : {"core_filter_nodes", "core_scene_item_layout_states", "core_scene_items", "core_scenes"})
-        {
-            Check(sync.PrepareTable(table), "plan");
-        }
-        const std::string item = ItemId(0, 0);
-        switch (change)
-        {
-        case Change::OneRow:
-            sync.SetWritingCurrent(false);
-            StageLayoutState(sync, "lay_a", item, w.firstX);
-            sync.SetWritingCurrent(true);
-            StageLayoutState(sync, "lay_a", item, 1.0 - w.firstX);
-            break;
-        case Change::RemovedScene:
-            sync.SetWritingCurrent(false);
-            StageScene(sync, removedScene);
-            break;
-        case Change::UnchangedRow:
-            sync.SetWritingCurrent(false);
-            StageLayoutState(sync, "lay_a", item, w.firstX);
-            sync.SetWritingCurrent(true);
-            StageLayoutState(sync, "lay_a", item, w.firstX);
-            break;
-        case Change::Nothing:
-            break;
-        }
-        return sync.Finish();
-    }),
+    Check(w.session.ExecuteTransaction(
+              [&]() -> CoreResult
+              {
+                  WorkspaceRowSynchronization sync(w.session.Connection());
+                  Check(sync.Begin(false), "begin");
+                  for (const char* table :
+                       {"core_filter_nodes", "core_scene_item_layout_states", "core_scene_items", "core_scenes"})
+                  {
+                      Check(sync.PrepareTable(table), "plan");
+                  }
+                  const std::string item = ItemId(0, 0);
+                  switch (change)
+                  {
+                  case Change::OneRow:
+                      sync.SetWritingCurrent(false);
+                      StageLayoutState(sync, "lay_a", item, w.firstX);
+                      sync.SetWritingCurrent(true);
+                      StageLayoutState(sync, "lay_a", item, 1.0 - w.firstX);
+                      break;
+                  case Change::RemovedScene:
+                      sync.SetWritingCurrent(false);
+                      StageScene(sync, removedScene);
+                      break;
+                  case Change::UnchangedRow:
+                      sync.SetWritingCurrent(false);
+                      StageLayoutState(sync, "lay_a", item, w.firstX);
+                      sync.SetWritingCurrent(true);
+                      StageLayoutState(sync, "lay_a", item, w.firstX);
+                      break;
+                  case Change::Nothing:
+                      break;
+                  }
+                  return sync.Finish();
+              }),
           "save");
 }
 
 void PlainSave(Workspace& w, Change change, int removedScene)
 {
-    Check(w.session.ExecuteTransaction([&]() -> CoreResult {
-        w.Exec("DELETE FROM core_filter_nodes;");
-        w.Exec("DELETE FROM core_scene_item_layout_states;");
-        w.Exec("DELETE FROM core_scene_items;");
-        w.Exec("DELETE FROM core_scenes;");
-        if (change == Change::OneRow)
-        {
-            w.firstX = 1.0 - w.firstX;
-        }
-        w.InsertAll(change == Change::RemovedScene ? removedScene : -1);
-        if (change == Change::OneRow)
-        {
-            w.firstX = 1.0 - w.firstX;
-        }
-        return CoreOk();
-    }),
+    Check(w.session.ExecuteTransaction(
+              [&]() -> CoreResult
+              {
+                  w.Exec("DELETE FROM core_filter_nodes;");
+                  w.Exec("DELETE FROM core_scene_item_layout_states;");
+                  w.Exec("DELETE FROM core_scene_items;");
+                  w.Exec("DELETE FROM core_scenes;");
+                  if (change == Change::OneRow)
+                  {
+                      w.firstX = 1.0 - w.firstX;
+                  }
+                  w.InsertAll(change == Change::RemovedScene ? removedScene : -1);
+                  if (change == Change::OneRow)
+                  {
+                      w.firstX = 1.0 - w.firstX;
+                  }
+                  return CoreOk();
+              }),
           "plain save");
 }
 
@@ -448,13 +455,34 @@ void PlainSizes(benchmark::internal::Benchmark* benchmark)
     benchmark->Iterations(3);
 }
 
-void BM_Engine_OneChangedRow(benchmark::State& state) { Run(state, Change::OneRow, true); }
-void BM_Engine_RemovedSceneWithDependents(benchmark::State& state) { Run(state, Change::RemovedScene, true); }
-void BM_Engine_UnchangedRowStagedAgain(benchmark::State& state) { Run(state, Change::UnchangedRow, true); }
-void BM_Engine_Nothing(benchmark::State& state) { Run(state, Change::Nothing, true); }
-void BM_Plain_OneChangedRow(benchmark::State& state) { Run(state, Change::OneRow, false); }
-void BM_Plain_RemovedSceneWithDependents(benchmark::State& state) { Run(state, Change::RemovedScene, false); }
-void BM_Plain_Nothing(benchmark::State& state) { Run(state, Change::Nothing, false); }
+void BM_Engine_OneChangedRow(benchmark::State& state)
+{
+    Run(state, Change::OneRow, true);
+}
+void BM_Engine_RemovedSceneWithDependents(benchmark::State& state)
+{
+    Run(state, Change::RemovedScene, true);
+}
+void BM_Engine_UnchangedRowStagedAgain(benchmark::State& state)
+{
+    Run(state, Change::UnchangedRow, true);
+}
+void BM_Engine_Nothing(benchmark::State& state)
+{
+    Run(state, Change::Nothing, true);
+}
+void BM_Plain_OneChangedRow(benchmark::State& state)
+{
+    Run(state, Change::OneRow, false);
+}
+void BM_Plain_RemovedSceneWithDependents(benchmark::State& state)
+{
+    Run(state, Change::RemovedScene, false);
+}
+void BM_Plain_Nothing(benchmark::State& state)
+{
+    Run(state, Change::Nothing, false);
+}
 
 BENCHMARK(BM_Engine_OneChangedRow)->Apply(Sizes);
 BENCHMARK(BM_Engine_RemovedSceneWithDependents)->Apply(Sizes);

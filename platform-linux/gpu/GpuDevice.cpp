@@ -179,15 +179,7 @@ std::vector<Candidate> ProductionDevices()
         result.push_back(std::move(candidate));
     }
     std::stable_sort(result.begin(), result.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.description.lowPower != b.description.lowPower)
-        {
-            return !a.description.lowPower;
-        }
-        if (a.description.workingSetBytes != b.description.workingSetBytes)
-        {
-            return a.description.workingSetBytes > b.description.workingSetBytes;
-        }
-        return a.description.name < b.description.name;
+        return PrecedesAdapter(a.description, b.description);
     });
     return result;
 }
@@ -249,6 +241,19 @@ VkInstance KeptInstance()
 {
     static VkInstance instance = CreateKeptInstance();
     return instance;
+}
+
+bool PrecedesAdapter(const AdapterDescription& a, const AdapterDescription& b) noexcept
+{
+    if (a.lowPower != b.lowPower)
+    {
+        return !a.lowPower;
+    }
+    if (a.workingSetBytes != b.workingSetBytes)
+    {
+        return a.workingSetBytes > b.workingSetBytes;
+    }
+    return a.name < b.name;
 }
 
 std::uint64_t ValidationErrorCount() noexcept

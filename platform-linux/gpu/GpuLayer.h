@@ -70,6 +70,8 @@ struct AdapterDescription
 // host memory import), in preference order: not low-power first, then the larger
 // working set, then by name.
 std::vector<AdapterDescription> EnumerateProductionAdapters();
+// The preference order of that list: true when `a` comes before `b`.
+bool PrecedesAdapter(const AdapterDescription& a, const AdapterDescription& b) noexcept;
 
 // Errors the Khronos validation layer reported so far in this process (the layer is on
 // when ORVEX_GPU_VALIDATION=1), and the last message.

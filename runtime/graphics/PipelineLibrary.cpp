@@ -10,60 +10,30 @@ namespace Orvex::Native::Graphics
 namespace
 {
 
-constexpr ShaderCatalogEntry Entry(std::uint32_t id, ShaderStage stage, std::string_view name)
-{
-    return {id, stage, name.data(), static_cast<std::uint32_t>(name.size())};
-}
-
 constexpr std::uint32_t kMaximumMask = 0xFFFFF;
 
 } // namespace
 
-const std::array<ShaderCatalogEntry, kShaderCount> kShaderCatalog{{
-    Entry(0, ShaderStage::Vertex, "TexturedVertexShader"),
-    Entry(1, ShaderStage::Fragment, "BasicTexturedPixelShader"),
-    Entry(2, ShaderStage::Fragment, "FastTexturedPixelShader"),
-    Entry(3, ShaderStage::Fragment, "GeneratedSourcePixelShader"),
-    Entry(4, ShaderStage::Fragment, "DrawSourcePixelShader"),
-    Entry(5, ShaderStage::Fragment, "BrowserTransitionPixelShader"),
-    Entry(6, ShaderStage::Fragment, "LumaTransitionPixelShader"),
-    Entry(7, ShaderStage::Fragment, "ShaderTransitionPixelShader"),
-    Entry(8, ShaderStage::Fragment, "MotionDesignerCheckerboardPixelShader"),
-    Entry(9, ShaderStage::Fragment, "MotionDesignerElementPixelShader"),
-    Entry(10, ShaderStage::Fragment, "MotionDesignerMaskedElementPixelShader"),
-    Entry(11, ShaderStage::Fragment, "MotionDesignerImagePixelShader"),
-    Entry(12, ShaderStage::Fragment, "MotionDesignerMaskedImagePixelShader"),
-    Entry(13, ShaderStage::Fragment, "MotionDesignerImageEffectPixelShader"),
-    Entry(14, ShaderStage::Fragment, "MotionDesignerQrPixelShader"),
-    Entry(15, ShaderStage::Fragment, "MotionDesignerMaskedQrPixelShader"),
-    Entry(16, ShaderStage::Fragment, "MotionDesignerTextPixelShader"),
-    Entry(17, ShaderStage::Fragment, "MotionDesignerMaskedTextPixelShader"),
-    Entry(18, ShaderStage::Fragment, "MotionDesignerGlyphPixelShader"),
-    Entry(19, ShaderStage::Fragment, "MotionDesignerMaskedGlyphPixelShader"),
-    Entry(20, ShaderStage::Fragment, "ScopeMonitorPixelShader"),
-    Entry(21, ShaderStage::Fragment, "SourceVideoConvertPixelShader"),
-    Entry(22, ShaderStage::Fragment, "SolidColorPixelShader"),
-    Entry(23, ShaderStage::Fragment, "StingerMattePixelShader"),
-    Entry(24, ShaderStage::Fragment, "TexturedEffectPixelShader"),
-    Entry(25, ShaderStage::Fragment, "PointwiseTexturedPixelShader"),
-    Entry(26, ShaderStage::Compute, "OutputRgbToI420ComputeShader"),
+const std::array<ShaderCatalogEntry, 3> kShaderCatalog{{
+    {kTexturedVertexShader, ShaderStage::Vertex, "TexturedVertexShader", 20, g_orvexTexturedVertexShaderSpirv,
+     g_orvexTexturedVertexShaderSpirvWords},
+    {kBasicTexturedPixelShader, ShaderStage::Fragment, "BasicTexturedPixelShader", 24,
+     g_orvexBasicTexturedPixelShaderSpirv, g_orvexBasicTexturedPixelShaderSpirvWords},
+    {kSolidColorPixelShader, ShaderStage::Fragment, "SolidColorPixelShader", 21, g_orvexSolidColorPixelShaderSpirv,
+     g_orvexSolidColorPixelShaderSpirvWords},
 }};
 
-const std::array<const std::uint32_t*, kShaderCount> kShaderSpirv = [] {
-    std::array<const std::uint32_t*, kShaderCount> table{};
-    table[kTexturedVertexShader] = g_orvexTexturedVertexShaderSpirv;
-    table[kBasicTexturedPixelShader] = g_orvexBasicTexturedPixelShaderSpirv;
-    table[kSolidColorPixelShader] = g_orvexSolidColorPixelShaderSpirv;
-    return table;
-}();
-
-const std::array<std::size_t, kShaderCount> kShaderSpirvWords = [] {
-    std::array<std::size_t, kShaderCount> table{};
-    table[kTexturedVertexShader] = g_orvexTexturedVertexShaderSpirvWords;
-    table[kBasicTexturedPixelShader] = g_orvexBasicTexturedPixelShaderSpirvWords;
-    table[kSolidColorPixelShader] = g_orvexSolidColorPixelShaderSpirvWords;
-    return table;
-}();
+const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept
+{
+    for (const ShaderCatalogEntry& entry : kShaderCatalog)
+    {
+        if (entry.id == id)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 std::uint32_t CountSpirvEntryPoints(std::span<const std::uint32_t> words) noexcept
 {
@@ -152,15 +122,15 @@ ShaderLibrary::ShaderLibrary(const GraphicsDevice& device)
     }
     for (const ShaderCatalogEntry& entry : kShaderCatalog)
     {
-        if (entry.id >= kShaderCount)
+        if (entry.id >= kShaderCount || entry.spirv == nullptr)
         {
             throw GraphicsException("Compiled Metal shader data is invalid.");
         }
-        if (kShaderSpirv[entry.id] == nullptr || entry.id == kTexturedEffectPixelShader)
+        if (entry.id == kTexturedEffectPixelShader || entry.stage == ShaderStage::Compute)
         {
             continue;
         }
-        const std::span<const std::uint32_t> words(kShaderSpirv[entry.id], kShaderSpirvWords[entry.id]);
+        const std::span<const std::uint32_t> words(entry.spirv, entry.spirvWords);
         if (CountSpirvEntryPoints(words) != 1)
         {
             throw GraphicsException("Metal shader library entry-point contract is invalid.");
@@ -175,7 +145,8 @@ ShaderLibrary::ShaderLibrary(const GraphicsDevice& device)
 
 std::shared_ptr<Platform::Gpu::ShaderModule> ShaderLibrary::Function(std::uint32_t id) const
 {
-    if (id >= kShaderCount || id == kTexturedEffectPixelShader || kShaderCatalog[id].stage == ShaderStage::Compute)
+    const ShaderCatalogEntry* entry = FindShader(id);
+    if (entry == nullptr || id == kTexturedEffectPixelShader || entry->stage == ShaderStage::Compute)
     {
         return nullptr;
     }
@@ -199,9 +170,9 @@ PipelineLibrary::PipelineLibrary(const GraphicsDevice& device)
 std::shared_ptr<Platform::Gpu::Pipeline> PipelineLibrary::Pipeline(std::uint32_t id, std::uint32_t pixelFormat,
                                                                    std::uint32_t blendMode, std::uint32_t mask)
 {
-    if (id >= kShaderCount || mask > kMaximumMask || pixelFormat == 0 ||
-        kShaderCatalog[id].stage != ShaderStage::Fragment || (mask != 0 && id != kTexturedEffectPixelShader) ||
-        kShaderSpirv[id] == nullptr)
+    const ShaderCatalogEntry* entry = FindShader(id);
+    if (entry == nullptr || mask > kMaximumMask || pixelFormat == 0 || entry->stage != ShaderStage::Fragment ||
+        (mask != 0 && id != kTexturedEffectPixelShader))
     {
         throw GraphicsException("Metal compositor pipeline request is invalid.");
     }

@@ -53,20 +53,22 @@ enum class ShaderStage : std::uint32_t
     Compute = 3,
 };
 
+// One compiled shader of the catalog: its id, stage, function name and SPIR-V module.
 struct ShaderCatalogEntry
 {
     std::uint32_t id;
     ShaderStage stage;
     const char* name;
     std::uint32_t nameLength;
+    const std::uint32_t* spirv;
+    std::size_t spirvWords;
 };
 
-extern const std::array<ShaderCatalogEntry, kShaderCount> kShaderCatalog;
-// The compiled module of each entry (SPIR-V words and their count); null for an entry
-// whose shader this build does not ship yet. An entry without a module is not a valid
-// pipeline shader.
-extern const std::array<const std::uint32_t*, kShaderCount> kShaderSpirv;
-extern const std::array<std::size_t, kShaderCount> kShaderSpirvWords;
+// The shaders this build ships, in id order. An id without a row names no shader (the
+// renderer's other shaders come with the parts that draw with them).
+extern const std::array<ShaderCatalogEntry, 3> kShaderCatalog;
+// The catalog row of an id, or null.
+const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept;
 
 // Entry points declared by a SPIR-V module (OpEntryPoint instructions); 0 for a
 // malformed module.
@@ -96,8 +98,7 @@ class ShaderLibrary
 {
 public:
     explicit ShaderLibrary(const GraphicsDevice& device);
-    // The module of a vertex or fragment entry; none for 24, ids above 26 and entries
-    // without a compiled module.
+    // The module of a vertex or fragment entry; none for 24 and ids without a row.
     std::shared_ptr<Platform::Gpu::ShaderModule> Function(std::uint32_t id) const;
 
 private:

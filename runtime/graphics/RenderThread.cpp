@@ -242,9 +242,14 @@ void RenderThread::ThreadMain()
                 leave = true;
                 break;
             }
-            std::lock_guard guard(mutex_);
-            if (failure_ || stopRequested_)
+            bool stop = false;
             {
+                std::lock_guard guard(mutex_);
+                stop = failure_ || stopRequested_;
+            }
+            if (stop)
+            {
+                discard(batch, i + 1);
                 leave = true;
             }
         }

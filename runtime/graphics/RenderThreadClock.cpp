@@ -1,5 +1,7 @@
 #include "runtime/graphics/RenderThreadClock.h"
 
+#include "foundation/platform/ProcessIdentity.h"
+
 #include <chrono>
 
 namespace Orvex::Native::Graphics
@@ -12,9 +14,8 @@ class SteadyClock final : public RenderThreadClock
 public:
     std::int64_t Now() override
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+        // The clock of std::chrono::steady_clock on Linux, which the wait below uses.
+        return static_cast<std::int64_t>(Platform::Foundation::MonotonicNanosecondsNow());
     }
 
     void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, std::int64_t deadline,

@@ -1,10 +1,10 @@
 #include "runtime/graphics/SourceFrameCacheState.h"
 
+#include "foundation/platform/ProcessIdentity.h"
 #include "runtime/av/VisualFrameDiagnostics.h"
 #include "runtime/graphics/SourceVideoSink.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 namespace Orvex::Native::Runtime::Av
@@ -52,8 +52,7 @@ constexpr std::int64_t kWindowMarginNanoseconds = 100'000'000;
 
 std::int64_t SteadyNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return static_cast<std::int64_t>(Platform::Foundation::MonotonicNanosecondsNow());
 }
 
 bool TimeOf(const CachedSourceVideoFrame& frame, std::int64_t& nanoseconds)

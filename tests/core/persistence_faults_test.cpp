@@ -120,8 +120,8 @@ void ExpectOneCompleteGeneration(PersistenceSession& session, int acknowledged)
     const std::int64_t items = Generations::kScenes * Generations::kItemsPerScene;
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM core_scene_items WHERE id LIKE '" + prefix + "%';"), items);
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM core_scene_items;"), items);
-    EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM core_scene_item_layout_states WHERE x = " + std::to_string(generation) +
-                               " AND scene_item_id LIKE '" + prefix + "%';"),
+    EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM core_scene_item_layout_states WHERE x = " +
+                               std::to_string(generation) + " AND scene_item_id LIKE '" + prefix + "%';"),
               items);
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM core_scene_item_layout_states;"), items);
 }
@@ -221,50 +221,39 @@ private:
         }
         wrapped->methods = *wrapped->real->pMethods;
         wrapped->methods.xClose = &Close;
-        wrapped->methods.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
-            return Real(f)->pMethods->xRead(Real(f), data, amount, offset);
-        };
+        wrapped->methods.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset)
+        { return Real(f)->pMethods->xRead(Real(f), data, amount, offset); };
         wrapped->methods.xWrite = &Write;
-        wrapped->methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
-            return Real(f)->pMethods->xTruncate(Real(f), size);
-        };
+        wrapped->methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size)
+        { return Real(f)->pMethods->xTruncate(Real(f), size); };
         wrapped->methods.xSync = [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); };
-        wrapped->methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
-            return Real(f)->pMethods->xFileSize(Real(f), size);
-        };
+        wrapped->methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size)
+        { return Real(f)->pMethods->xFileSize(Real(f), size); };
         wrapped->methods.xLock = [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); };
         wrapped->methods.xUnlock = [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); };
-        wrapped->methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
-            return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
-        };
-        wrapped->methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
-            return Real(f)->pMethods->xFileControl(Real(f), op, arg);
-        };
+        wrapped->methods.xCheckReservedLock = [](sqlite3_file* f, int* out)
+        { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); };
+        wrapped->methods.xFileControl = [](sqlite3_file* f, int op, void* arg)
+        { return Real(f)->pMethods->xFileControl(Real(f), op, arg); };
         wrapped->methods.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
-        wrapped->methods.xDeviceCharacteristics = [](sqlite3_file* f) {
-            return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-        };
+        wrapped->methods.xDeviceCharacteristics = [](sqlite3_file* f)
+        { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); };
         if (wrapped->methods.iVersion >= 2)
         {
-            wrapped->methods.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-                return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
-            };
-            wrapped->methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
-                return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
-            };
+            wrapped->methods.xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** out)
+            { return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out); };
+            wrapped->methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags)
+            { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); };
             wrapped->methods.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
-            wrapped->methods.xShmUnmap = [](sqlite3_file* f, int deleteFlag) {
-                return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
-            };
+            wrapped->methods.xShmUnmap = [](sqlite3_file* f, int deleteFlag)
+            { return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag); };
         }
         if (wrapped->methods.iVersion >= 3)
         {
-            wrapped->methods.xFetch = [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
-                return Real(f)->pMethods->xFetch(Real(f), offset, amount, out);
-            };
-            wrapped->methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 offset, void* page) {
-                return Real(f)->pMethods->xUnfetch(Real(f), offset, page);
-            };
+            wrapped->methods.xFetch = [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
+            { return Real(f)->pMethods->xFetch(Real(f), offset, amount, out); };
+            wrapped->methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 offset, void* page)
+            { return Real(f)->pMethods->xUnfetch(Real(f), offset, page); };
         }
         wrapped->base.pMethods = &wrapped->methods;
         return opened;
@@ -377,7 +366,8 @@ TEST(PersistenceDiskFullTest, AFirstOpenOnAFullDiskLeavesAFileTheNextOpenAccepts
         PersistenceSession session;
         ASSERT_TRUE(session.Open(path).Succeeded());
         SQLiteConnection& db = session.Connection();
-        EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%';"), 75);
+        EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%';"),
+                  75);
         EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL;"), 15);
         EXPECT_THAT(QueryRows(db, "SELECT id, application_identity, schema_version FROM orvex_identity;"),
                     testing::ElementsAre("1|Orvex.Native.CleanRebuild|131"));

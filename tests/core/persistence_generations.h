@@ -65,10 +65,11 @@ inline CoreResult StageGeneration(WorkspaceRowSynchronization& sync, int generat
     for (int scene = 0; scene < kScenes; ++scene)
     {
         const std::wstring sceneId = L"s" + std::to_wstring(scene);
-        if (CoreResult staged = Run(sync,
-                                    "INSERT INTO core_scenes(id, collection_id, parent_group_id, name, display_order,"
-                                    " updated_utc) VALUES (?1, 'col', '', ?2, 0, strftime('%Y-%m-%dT%H:%M:%fZ','now'));",
-                                    {sceneId, SceneName(generation)});
+        if (CoreResult staged =
+                Run(sync,
+                    "INSERT INTO core_scenes(id, collection_id, parent_group_id, name, display_order,"
+                    " updated_utc) VALUES (?1, 'col', '', ?2, 0, strftime('%Y-%m-%dT%H:%M:%fZ','now'));",
+                    {sceneId, SceneName(generation)});
             staged.Failed())
         {
             return staged;
@@ -76,12 +77,13 @@ inline CoreResult StageGeneration(WorkspaceRowSynchronization& sync, int generat
         for (int item = 0; item < kItemsPerScene; ++item)
         {
             const std::wstring itemId = ItemId(generation, scene, item);
-            if (CoreResult staged = Run(sync,
-                                        "INSERT INTO core_scene_items(shared_source_id, id, scene_id, source_id,"
-                                        " parent_group_item_id, display_order, is_enabled, is_locked, is_group_expanded,"
-                                        " updated_utc) VALUES ('', ?1, ?2, 'src', '', 0, 1, 0, 0,"
-                                        " strftime('%Y-%m-%dT%H:%M:%fZ','now'));",
-                                        {itemId, sceneId});
+            if (CoreResult staged =
+                    Run(sync,
+                        "INSERT INTO core_scene_items(shared_source_id, id, scene_id, source_id,"
+                        " parent_group_item_id, display_order, is_enabled, is_locked, is_group_expanded,"
+                        " updated_utc) VALUES ('', ?1, ?2, 'src', '', 0, 1, 0, 0,"
+                        " strftime('%Y-%m-%dT%H:%M:%fZ','now'));",
+                        {itemId, sceneId});
                 staged.Failed())
             {
                 return staged;
@@ -106,49 +108,54 @@ inline CoreResult StageGeneration(WorkspaceRowSynchronization& sync, int generat
 // The collection, source and layout every generation hangs from.
 inline Native::Core::CoreResult SeedOwners(Native::Core::PersistenceSession& session)
 {
-    return session.ExecuteTransaction([&] {
-        return session.Connection().Execute(
-            "INSERT OR IGNORE INTO core_collections(id, name, brand_primary_color, brand_secondary_color,"
-            " brand_primary_text_color, brand_secondary_text_color, brand_font, default_camera_id,"
-            " default_audio_input_id, host_name, host_headline, quick_access_source_types, is_active, updated_utc)"
-            " VALUES ('col', 'Collection', '', '', '', '', '', '', '', '', '', '', 1, '');"
-            "INSERT OR IGNORE INTO core_sources VALUES ('src', 'col', 3, 'image', 'Image', 0, 0, '');"
-            "INSERT OR IGNORE INTO core_layouts VALUES ('lay', 'col', 'L', 1, 1920, 1080, 30, 1, '', '', '', '', '', 1, '');");
-    });
+    return session.ExecuteTransaction(
+        [&]
+        {
+            return session.Connection().Execute(
+                "INSERT OR IGNORE INTO core_collections(id, name, brand_primary_color, brand_secondary_color,"
+                " brand_primary_text_color, brand_secondary_text_color, brand_font, default_camera_id,"
+                " default_audio_input_id, host_name, host_headline, quick_access_source_types, is_active, updated_utc)"
+                " VALUES ('col', 'Collection', '', '', '', '', '', '', '', '', '', '', 1, '');"
+                "INSERT OR IGNORE INTO core_sources VALUES ('src', 'col', 3, 'image', 'Image', 0, 0, '');"
+                "INSERT OR IGNORE INTO core_layouts VALUES ('lay', 'col', 'L', 1, 1920, 1080, 30, 1, '', '', '', '', "
+                "'', 1, '');");
+        });
 }
 
 // Replaces generation `previous` (0: nothing stored yet) with `next`.
 inline Native::Core::CoreResult SaveGeneration(Native::Core::PersistenceSession& session, int previous, int next)
 {
     using namespace Native::Core;
-    return session.ExecuteTransaction([&]() -> CoreResult {
-        WorkspaceRowSynchronization sync(session.Connection());
-        if (CoreResult begun = sync.Begin(false); begun.Failed())
+    return session.ExecuteTransaction(
+        [&]() -> CoreResult
         {
-            return begun;
-        }
-        for (const char* table : {"core_scene_item_layout_states", "core_scene_items", "core_scenes"})
-        {
-            if (CoreResult planned = sync.PrepareTable(table); planned.Failed())
+            WorkspaceRowSynchronization sync(session.Connection());
+            if (CoreResult begun = sync.Begin(false); begun.Failed())
             {
-                return planned;
+                return begun;
             }
-        }
-        if (previous > 0)
-        {
-            sync.SetWritingCurrent(false);
-            if (CoreResult staged = Detail::StageGeneration(sync, previous); staged.Failed())
+            for (const char* table : {"core_scene_item_layout_states", "core_scene_items", "core_scenes"})
+            {
+                if (CoreResult planned = sync.PrepareTable(table); planned.Failed())
+                {
+                    return planned;
+                }
+            }
+            if (previous > 0)
+            {
+                sync.SetWritingCurrent(false);
+                if (CoreResult staged = Detail::StageGeneration(sync, previous); staged.Failed())
+                {
+                    return staged;
+                }
+            }
+            sync.SetWritingCurrent(true);
+            if (CoreResult staged = Detail::StageGeneration(sync, next); staged.Failed())
             {
                 return staged;
             }
-        }
-        sync.SetWritingCurrent(true);
-        if (CoreResult staged = Detail::StageGeneration(sync, next); staged.Failed())
-        {
-            return staged;
-        }
-        return sync.Finish();
-    });
+            return sync.Finish();
+        });
 }
 
 // The generation the database holds: the number in the name of scene s0, 0 when none.

@@ -66,7 +66,8 @@ TEST_F(RowSyncRewriteTest, OnlyUnquotedPlannedNamesAreRedirected)
         {"SELECT 'core_scenes', \"core_scenes\", 'it''s core_scenes' FROM x;",
          "SELECT 'core_scenes', \"core_scenes\", 'it''s core_scenes' FROM x;"},
         {"SELECT * FROM core_scenes WHERE id IN (SELECT id FROM core_scenes);",
-         "SELECT * FROM temp.\"orvex_write_core_scenes\" WHERE id IN (SELECT id FROM temp.\"orvex_write_core_scenes\");"},
+         "SELECT * FROM temp.\"orvex_write_core_scenes\" WHERE id IN (SELECT id FROM "
+         "temp.\"orvex_write_core_scenes\");"},
         {"SELECT 'unterminated core_scenes", "SELECT 'unterminated core_scenes"},
         {"SELECT 1core_scenes", "SELECT 1temp.\"orvex_write_core_scenes\""},
     };
@@ -152,7 +153,8 @@ TEST(RowSyncPlanTest, UniqueKeysNeedNamedColumnsAndAReadablePredicate)
     };
     const Case cases[] = {
         {"CREATE UNIQUE INDEX t_lower ON t(lower(a))", L"A workspace unique key requires named columns.", nullptr},
-        {"CREATE UNIQUE INDEX t_new_line ON t(a)\nWHERE b <> 0", L"A workspace unique key predicate is missing.", nullptr},
+        {"CREATE UNIQUE INDEX t_new_line ON t(a)\nWHERE b <> 0", L"A workspace unique key predicate is missing.",
+         nullptr},
         {"CREATE UNIQUE INDEX t_lower_case ON t(a) where B <> 0", nullptr, "B <> 0"},
     };
     for (const Case& c : cases)
@@ -195,11 +197,12 @@ TEST(RowSyncPlanTest, TheConflictConditionUsesTheKeysCollationsAndPredicate)
     key.columns = {"na\"me"};
     key.collations = {"NOCASE"};
     key.predicate = "flag <> 0";
-    EXPECT_EQ(Sync::UniqueConflict(table, key),
-              "victim.rowid IN (SELECT o.orvex_rowid FROM (SELECT * FROM temp.\"orvex_write_t\" WHERE flag <> 0) AS n "
-              "CROSS JOIN (SELECT rowid AS orvex_rowid,* FROM main.\"t\" WHERE flag <> 0) AS o ON n.\"na\"\"me\" IS NOT "
-              "NULL AND o.\"na\"\"me\" IS NOT NULL AND n.\"na\"\"me\" COLLATE \"NOCASE\" = o.\"na\"\"me\" COLLATE "
-              "\"NOCASE\" WHERE NOT(n.\"id\" IS o.\"id\"))");
+    EXPECT_EQ(
+        Sync::UniqueConflict(table, key),
+        "victim.rowid IN (SELECT o.orvex_rowid FROM (SELECT * FROM temp.\"orvex_write_t\" WHERE flag <> 0) AS n "
+        "CROSS JOIN (SELECT rowid AS orvex_rowid,* FROM main.\"t\" WHERE flag <> 0) AS o ON n.\"na\"\"me\" IS NOT "
+        "NULL AND o.\"na\"\"me\" IS NOT NULL AND n.\"na\"\"me\" COLLATE \"NOCASE\" = o.\"na\"\"me\" COLLATE "
+        "\"NOCASE\" WHERE NOT(n.\"id\" IS o.\"id\"))");
 }
 
 } // namespace

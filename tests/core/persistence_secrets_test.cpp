@@ -66,13 +66,15 @@ TEST_F(PersistenceSecretRowsTest, TheLatestSecretOfAPurposeWinsAndTiesGoToTheGre
     ASSERT_TRUE(session.StoreSecret(L"sec_b", L"p", Bytes("b")).Succeeded());
     ASSERT_TRUE(session.StoreSecret(L"sec_c", L"p", Bytes("c")).Succeeded());
     ASSERT_TRUE(session.StoreSecret(L"sec_z", L"other", Bytes("z")).Succeeded());
-    ASSERT_TRUE(session.Connection().Execute("UPDATE core_secrets SET updated_utc = '2026-01-01T00:00:00.000Z';").Succeeded());
+    ASSERT_TRUE(
+        session.Connection().Execute("UPDATE core_secrets SET updated_utc = '2026-01-01T00:00:00.000Z';").Succeeded());
     PersistedSecretRow row;
     ASSERT_TRUE(session.LoadLatestSecretByPurpose(L"p", row).Succeeded());
     EXPECT_EQ(row.secretId, L"sec_c");
-    ASSERT_TRUE(session.Connection()
-                    .Execute("UPDATE core_secrets SET updated_utc = '2026-02-01T00:00:00.000Z' WHERE secret_id = 'sec_b';")
-                    .Succeeded());
+    ASSERT_TRUE(
+        session.Connection()
+            .Execute("UPDATE core_secrets SET updated_utc = '2026-02-01T00:00:00.000Z' WHERE secret_id = 'sec_b';")
+            .Succeeded());
     ASSERT_TRUE(session.LoadLatestSecretByPurpose(L"p", row).Succeeded());
     EXPECT_EQ(row.secretId, L"sec_b");
 

@@ -44,12 +44,13 @@ TEST_F(PersistenceOpenTest, AFreshStartCreatesTheWholeSchema)
                 testing::ElementsAre("1|Orvex.Native.CleanRebuild|131"));
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%';"), 75);
     EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL;"), 15);
-    EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql LIKE 'CREATE UNIQUE INDEX%';"), 6);
+    EXPECT_EQ(
+        QueryInt(db, "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql LIKE 'CREATE UNIQUE INDEX%';"), 6);
     EXPECT_THAT(QueryRows(db, "SELECT name FROM sqlite_master WHERE type='index' AND sql LIKE '% WHERE %';"),
                 testing::ElementsAre("core_saved_scene_transitions_default_per_collection"));
-    EXPECT_THAT(QueryRows(db, "SELECT key, value FROM core_metadata ORDER BY key;"),
-                testing::ElementsAre("last_failure_text|", "last_shutdown_utc|", "last_startup_utc|",
-                                     "startup_in_progress|0"));
+    EXPECT_THAT(
+        QueryRows(db, "SELECT key, value FROM core_metadata ORDER BY key;"),
+        testing::ElementsAre("last_failure_text|", "last_shutdown_utc|", "last_startup_utc|", "startup_in_progress|0"));
 
     // Columns declared ahead of their key.
     EXPECT_EQ(QueryText(db, "SELECT name FROM pragma_table_info('core_scenes') WHERE cid = 0;"), "managed_by_system");
@@ -69,13 +70,14 @@ TEST_F(PersistenceOpenTest, TheSchemaEnforcesItsConstraints)
     SQLiteConnection& db = session.Connection();
 
     EXPECT_EQ(db.Execute("INSERT INTO orvex_identity VALUES (2, 'x', 131, '', '');").code, CoreErrorCode::InvalidState);
-    ASSERT_TRUE(db.Execute("INSERT INTO core_collections(id, name, brand_primary_color, brand_secondary_color,"
-                           " brand_primary_text_color, brand_secondary_text_color, brand_font, default_camera_id,"
-                           " default_audio_input_id, host_name, host_headline, quick_access_source_types, is_active,"
-                           " updated_utc) VALUES ('col', 'C', '', '', '', '', '', '', '', '', '', '', 1, '');"
-                           "INSERT INTO core_output_profiles(id, collection_id, name, kind, feed_kind, destination_name,"
-                           " updated_utc) VALUES ('out', 'col', 'O', 1, 3, '', '');")
-                    .Succeeded());
+    ASSERT_TRUE(
+        db.Execute("INSERT INTO core_collections(id, name, brand_primary_color, brand_secondary_color,"
+                   " brand_primary_text_color, brand_secondary_text_color, brand_font, default_camera_id,"
+                   " default_audio_input_id, host_name, host_headline, quick_access_source_types, is_active,"
+                   " updated_utc) VALUES ('col', 'C', '', '', '', '', '', '', '', '', '', '', 1, '');"
+                   "INSERT INTO core_output_profiles(id, collection_id, name, kind, feed_kind, destination_name,"
+                   " updated_utc) VALUES ('out', 'col', 'O', 1, 3, '', '');")
+            .Succeeded());
     EXPECT_THAT(QueryRows(db, "SELECT render_profile_id, srt_latency_ms, iso_output_mode, decklink_format_code,"
                               " audio_output_device_id, chunk_duration_minutes FROM core_output_profiles;"),
                 testing::ElementsAre("render-default-active-layout|120|SeparateFiles|auto|default|5"));
@@ -91,8 +93,10 @@ TEST_F(PersistenceOpenTest, TheSchemaEnforcesItsConstraints)
         {"INSERT INTO core_direct_render_settings(sections, width, height, frame_rate, video_details, audio_details,"
          " codec_details, color_details, resize_details) VALUES (1, 0, 0, 0, '', '', '', '', '');",
          CoreErrorCode::InvalidState},
-        {"INSERT INTO core_direct_render_settings(output_profile_id, sections, width, height, frame_rate, video_details,"
-         " audio_details, codec_details, color_details, resize_details) VALUES ('out', 32, 0, 0, 0, '', '', '', '', '');",
+        {"INSERT INTO core_direct_render_settings(output_profile_id, sections, width, height, frame_rate, "
+         "video_details,"
+         " audio_details, codec_details, color_details, resize_details) VALUES ('out', 32, 0, 0, 0, '', '', '', '', "
+         "'');",
          CoreErrorCode::InvalidState},
         {"INSERT INTO core_sources VALUES ('s', NULL, 3, 'p', 'n', 0, 0, '');", CoreErrorCode::InvalidState},
         {"INSERT INTO core_sources VALUES ('s', 'col', 21, 'p', 'n', 0, 0, '');", CoreErrorCode::InvalidState},
@@ -127,7 +131,8 @@ TEST_F(PersistenceOpenTest, ReopeningKeepsIdentityAndMarkersAndRestoresMissingIn
     PersistenceSession session;
     ASSERT_TRUE(session.Open(DatabaseFile()).Succeeded());
     EXPECT_EQ(QueryText(session.Connection(), "SELECT created_utc FROM orvex_identity;"), created);
-    EXPECT_EQ(QueryText(session.Connection(), "SELECT value FROM core_metadata WHERE key = 'startup_in_progress';"), "1");
+    EXPECT_EQ(QueryText(session.Connection(), "SELECT value FROM core_metadata WHERE key = 'startup_in_progress';"),
+              "1");
     EXPECT_EQ(QueryInt(session.Connection(),
                        "SELECT COUNT(*) FROM sqlite_master WHERE name = 'core_output_profiles_render_profile_idx';"),
               1);
@@ -138,6 +143,16 @@ TEST_F(PersistenceOpenTest, ReopeningKeepsIdentityAndMarkersAndRestoresMissingIn
 
     PersistenceSession other;
     EXPECT_EQ(other.Open({}).code, CoreErrorCode::InvalidArgument);
+}
+
+TEST_F(PersistenceOpenTest, AFolderThatCannotBeCreatedFailsTheOpenAsAWriteFailure)
+{
+    WriteBytes(folder.Path() / "plain-file", {'x'});
+    PersistenceSession session;
+    const CoreResult failed = session.Open(folder.Path() / "plain-file" / "Master" / "studio-v5.orvex.db");
+    EXPECT_EQ(failed.code, CoreErrorCode::StorageFailed);
+    EXPECT_FALSE(session.IsOpen());
+    EXPECT_TRUE(session.DatabasePath().empty());
 }
 
 TEST_F(PersistenceOpenTest, AnEmptyFileCountsAsNew)
@@ -161,11 +176,14 @@ TEST_F(PersistenceOpenTest, AForeignOrOtherVersionFileIsRefusedAndLeftUntouched)
         std::wstring key;
     };
     const std::vector<Case> cases = {
-        {"older", {identityTable, "INSERT INTO orvex_identity VALUES (1, 'Orvex.Native.CleanRebuild', 130, '', '');"},
+        {"older",
+         {identityTable, "INSERT INTO orvex_identity VALUES (1, 'Orvex.Native.CleanRebuild', 130, '', '');"},
          L"native.RenderSettings.UpgradeUnsupported.PersistenceSession.context1"},
-        {"newer", {identityTable, "INSERT INTO orvex_identity VALUES (1, 'Orvex.Native.CleanRebuild', 132, '', '');"},
+        {"newer",
+         {identityTable, "INSERT INTO orvex_identity VALUES (1, 'Orvex.Native.CleanRebuild', 132, '', '');"},
          L"native.RenderSettings.UpgradeUnsupported.PersistenceSession.context1"},
-        {"other-identity", {identityTable, "INSERT INTO orvex_identity VALUES (1, 'orvex.native.cleanrebuild', 131, '', '');"},
+        {"other-identity",
+         {identityTable, "INSERT INTO orvex_identity VALUES (1, 'orvex.native.cleanrebuild', 131, '', '');"},
          L"native.RenderSettings.UpgradeUnsupported"},
         {"no-identity-row", {identityTable}, L"native.824316d6da10e30b"},
         {"no-identity-table", {"CREATE TABLE notes(x);"}, L"native.824316d6da10e30b"},

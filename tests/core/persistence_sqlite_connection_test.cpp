@@ -22,11 +22,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(connection.Open(folder.Path() / "a.db").Succeeded());
-        ASSERT_TRUE(connection
-                        .Execute("CREATE TABLE parent(id TEXT PRIMARY KEY);"
-                                 "CREATE TABLE child(id TEXT PRIMARY KEY, parent_id TEXT NOT NULL REFERENCES parent(id),"
-                                 " label TEXT, payload BLOB);")
-                        .Succeeded());
+        ASSERT_TRUE(
+            connection
+                .Execute("CREATE TABLE parent(id TEXT PRIMARY KEY);"
+                         "CREATE TABLE child(id TEXT PRIMARY KEY, parent_id TEXT NOT NULL REFERENCES parent(id),"
+                         " label TEXT, payload BLOB);")
+                .Succeeded());
     }
 
     TemporaryFolder folder;
@@ -104,16 +105,19 @@ TEST_F(SQLiteConnectionTest, TextThatDoesNotConvertBindsAndReadsAsEmpty)
 
     ASSERT_TRUE(connection.Execute("INSERT INTO parent VALUES ('p');").Succeeded());
     SQLiteStatement insert;
-    ASSERT_TRUE(connection.Prepare("INSERT INTO child(id, parent_id, label) VALUES ('c', 'p', ?1);", insert).Succeeded());
+    ASSERT_TRUE(
+        connection.Prepare("INSERT INTO child(id, parent_id, label) VALUES ('c', 'p', ?1);", insert).Succeeded());
     ASSERT_TRUE(insert.BindText(1, loneSurrogate).Succeeded());
     ASSERT_TRUE(insert.StepDone().Succeeded());
     EXPECT_EQ(QueryText(connection, "SELECT quote(label) FROM child;"), "''") << "empty, never partial";
 
-    ASSERT_TRUE(connection.Execute("INSERT INTO child(id, parent_id, label) VALUES ('d', 'p', NULL),"
-                                   " ('e', 'p', CAST(X'C328' AS TEXT));")
+    ASSERT_TRUE(connection
+                    .Execute("INSERT INTO child(id, parent_id, label) VALUES ('d', 'p', NULL),"
+                             " ('e', 'p', CAST(X'C328' AS TEXT));")
                     .Succeeded());
     SQLiteStatement read;
-    ASSERT_TRUE(connection.Prepare("SELECT label, payload FROM child WHERE id IN ('d','e') ORDER BY id;", read).Succeeded());
+    ASSERT_TRUE(
+        connection.Prepare("SELECT label, payload FROM child WHERE id IN ('d','e') ORDER BY id;", read).Succeeded());
     CoreResult result;
     for (int row = 0; row < 2; ++row)
     {
@@ -128,7 +132,8 @@ TEST_F(SQLiteConnectionTest, BlobsRoundTripExactly)
     ASSERT_TRUE(connection.Execute("INSERT INTO parent VALUES ('p');").Succeeded());
     const std::array<std::byte, 4> bytes{std::byte{0}, std::byte{0xFF}, std::byte{0}, std::byte{7}};
     SQLiteStatement insert;
-    ASSERT_TRUE(connection.Prepare("INSERT INTO child(id, parent_id, payload) VALUES ('c', 'p', ?1);", insert).Succeeded());
+    ASSERT_TRUE(
+        connection.Prepare("INSERT INTO child(id, parent_id, payload) VALUES ('c', 'p', ?1);", insert).Succeeded());
     ASSERT_TRUE(insert.BindBlob(1, bytes).Succeeded());
     ASSERT_TRUE(insert.StepDone().Succeeded());
     SQLiteStatement read;

@@ -27,7 +27,8 @@ protected:
     CoreResult Insert(const char* value)
     {
         SQLiteStatement statement;
-        if (CoreResult prepared = session.Connection().Prepare("INSERT INTO notes VALUES (?1);", statement); prepared.Failed())
+        if (CoreResult prepared = session.Connection().Prepare("INSERT INTO notes VALUES (?1);", statement);
+            prepared.Failed())
         {
             return prepared;
         }
@@ -43,20 +44,24 @@ protected:
 
 TEST_F(PersistenceTransactionTest, AFailedInnerLevelUndoesOnlyItsOwnWrites)
 {
-    const CoreResult result = session.ExecuteTransaction([&]() -> CoreResult {
-        EXPECT_EQ(session.TransactionDepth(), 1);
-        Insert("outer-1");
-        const CoreResult inner = session.ExecuteTransaction([&]() -> CoreResult {
-            EXPECT_EQ(session.TransactionDepth(), 2);
-            Insert("inner");
-            return CoreFailure(CoreErrorCode::InvalidState, L"inner refused");
+    const CoreResult result = session.ExecuteTransaction(
+        [&]() -> CoreResult
+        {
+            EXPECT_EQ(session.TransactionDepth(), 1);
+            Insert("outer-1");
+            const CoreResult inner = session.ExecuteTransaction(
+                [&]() -> CoreResult
+                {
+                    EXPECT_EQ(session.TransactionDepth(), 2);
+                    Insert("inner");
+                    return CoreFailure(CoreErrorCode::InvalidState, L"inner refused");
+                });
+            EXPECT_EQ(inner.code, CoreErrorCode::InvalidState);
+            EXPECT_EQ(session.TransactionDepth(), 1);
+            const CoreResult kept = session.ExecuteTransaction([&] { return Insert("inner-kept"); });
+            EXPECT_TRUE(kept.Succeeded());
+            return Insert("outer-2");
         });
-        EXPECT_EQ(inner.code, CoreErrorCode::InvalidState);
-        EXPECT_EQ(session.TransactionDepth(), 1);
-        const CoreResult kept = session.ExecuteTransaction([&] { return Insert("inner-kept"); });
-        EXPECT_TRUE(kept.Succeeded());
-        return Insert("outer-2");
-    });
     ASSERT_TRUE(result.Succeeded());
     EXPECT_THAT(Notes(), testing::ElementsAre("outer-1", "inner-kept", "outer-2"));
     EXPECT_EQ(session.TransactionDepth(), 0);
@@ -65,21 +70,27 @@ TEST_F(PersistenceTransactionTest, AFailedInnerLevelUndoesOnlyItsOwnWrites)
 
 TEST_F(PersistenceTransactionTest, AFailureOrAnExceptionRollsBackAndRestoresTheDepth)
 {
-    const CoreResult failed = session.ExecuteTransaction([&]() -> CoreResult {
-        Insert("lost");
-        return CoreFailure(CoreErrorCode::StorageFailed, L"no");
-    });
+    const CoreResult failed = session.ExecuteTransaction(
+        [&]() -> CoreResult
+        {
+            Insert("lost");
+            return CoreFailure(CoreErrorCode::StorageFailed, L"no");
+        });
     EXPECT_EQ(failed.code, CoreErrorCode::StorageFailed);
     EXPECT_TRUE(Notes().empty());
 
-    EXPECT_THROW(session.ExecuteTransaction([&]() -> CoreResult {
-        Insert("outer");
-        session.ExecuteTransaction([&]() -> CoreResult {
-            Insert("inner");
-            throw std::runtime_error("boom");
-        });
-        return CoreOk();
-    }),
+    EXPECT_THROW(session.ExecuteTransaction(
+                     [&]() -> CoreResult
+                     {
+                         Insert("outer");
+                         session.ExecuteTransaction(
+                             [&]() -> CoreResult
+                             {
+                                 Insert("inner");
+                                 throw std::runtime_error("boom");
+                             });
+                         return CoreOk();
+                     }),
                  std::runtime_error);
     EXPECT_EQ(session.TransactionDepth(), 0);
     EXPECT_FALSE(session.Connection().InTransaction());
@@ -96,10 +107,12 @@ TEST_F(PersistenceTransactionTest, ADeferredForeignKeyFailsTheCommitAndNothingRe
                     .Execute("CREATE TABLE parent(id TEXT PRIMARY KEY);"
                              "CREATE TABLE child(p TEXT REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);")
                     .Succeeded());
-    const CoreResult result = session.ExecuteTransaction([&]() -> CoreResult {
-        Insert("written");
-        return session.Connection().Execute("INSERT INTO child VALUES ('missing');");
-    });
+    const CoreResult result = session.ExecuteTransaction(
+        [&]() -> CoreResult
+        {
+            Insert("written");
+            return session.Connection().Execute("INSERT INTO child VALUES ('missing');");
+        });
     EXPECT_EQ(result.code, CoreErrorCode::InvalidState);
     EXPECT_TRUE(Notes().empty());
     EXPECT_EQ(QueryInt(session.Connection(), "SELECT COUNT(*) FROM child;"), 0);
@@ -121,7 +134,8 @@ TEST_F(PersistenceTransactionTest, ClosedSessionsRefuseTheirWork)
 TEST_F(PersistenceTransactionTest, UnchangedMetadataKeepsItsTime)
 {
     ASSERT_TRUE(session.UpsertMetadata(L"k", L"v").Succeeded());
-    ASSERT_TRUE(session.Connection().Execute("UPDATE core_metadata SET updated_utc = 'old' WHERE key = 'k';").Succeeded());
+    ASSERT_TRUE(
+        session.Connection().Execute("UPDATE core_metadata SET updated_utc = 'old' WHERE key = 'k';").Succeeded());
     ASSERT_TRUE(session.UpsertMetadata(L"k", L"v").Succeeded());
     EXPECT_EQ(QueryText(session.Connection(), "SELECT updated_utc FROM core_metadata WHERE key = 'k';"), "old");
     ASSERT_TRUE(session.UpsertMetadata(L"k", L"w").Succeeded());

@@ -49,15 +49,22 @@ protected:
         ASSERT_EQ(target.CommandBuffer()->Status(), Gpu::kCommandBufferCompleted);
     }
 
-    static CompositorDrawRequest Solid(const Rgba& color)
+    // A request whose inline quad covers the whole target.
+    static CompositorDrawRequest FullTarget()
     {
-        static thread_local Rgba constants;
-        constants = color;
         CompositorDrawRequest request;
         request.vertices[0] = {-1, 1, 0, 0};
         request.vertices[1] = {1, 1, 1, 0};
         request.vertices[2] = {-1, -1, 0, 1};
         request.vertices[3] = {1, -1, 1, 1};
+        return request;
+    }
+
+    static CompositorDrawRequest Solid(const Rgba& color)
+    {
+        static thread_local Rgba constants;
+        constants = color;
+        CompositorDrawRequest request = FullTarget();
         request.shader = kSolidColorPixelShader;
         request.blendMode = kBlendReplace;
         request.fragmentParameters = constants.data();
@@ -169,6 +176,43 @@ TEST_F(FrameEncoding, BoundsTheDrawsOfOneFrame)
         encoder->Submit();
         Finish(target);
     }
+}
+
+TEST_F(FrameEncoding, BoundsTheGeometryOfOneFrameAndUploadsLargeDrawsInABuffer)
+{
+    RenderTarget target = OwnedTarget(4, 4);
+    encoder->Begin(target, {0, 0, 0, 1});
+    // Degenerate strips: 1048576 vertices at the origin cover no pixel.
+    std::vector<CompositorVertex> vertices(FrameEncoder::kMaximumVerticesPerDraw);
+    CompositorDrawRequest large = Solid({1, 0, 0, 1});
+    large.vertexData = vertices.data();
+    large.vertexCount = vertices.size();
+    for (int i = 0; i < 4; ++i)
+    {
+        encoder->Draw(large);
+    }
+    EXPECT_EQ(ThrownBy([&] { encoder->Draw(large); }),
+              (Thrown{"The Metal compositor geometry exceeds its bounded upload budget.", 12}));
+    large.vertexCount = FrameEncoder::kMaximumVerticesPerDraw + 1;
+    EXPECT_EQ(ThrownBy([&] { encoder->Draw(large); }).message, "The Metal compositor draw request is invalid.");
+    // 257 vertices go through a buffer of their own: a strip whose last triangles cover
+    // the whole target.
+    std::vector<CompositorVertex> many(257);
+    many[253] = {-1, 1, 0, 0};
+    many[254] = {1, 1, 1, 0};
+    many[255] = {-1, -1, 0, 1};
+    many[256] = {1, -1, 1, 1};
+    encoder->Submit();
+    Finish(target);
+    target.SetCommandBuffer(Gpu::CommandBuffer::Create(device->Device()));
+    encoder->Begin(target, {0, 0, 0, 1});
+    CompositorDrawRequest buffered = Solid({0, 1, 0, 1});
+    buffered.vertexData = many.data();
+    buffered.vertexCount = many.size();
+    encoder->Draw(buffered);
+    encoder->Submit();
+    Finish(target);
+    EXPECT_EQ(Pixel(target.Texture()->ReadBack(), 4, 2, 2), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
 }
 
 TEST_F(FrameEncoding, ComputesTheEffectVariantFromItsSwitches)
@@ -313,11 +357,7 @@ TEST_F(FrameEncoding, BlendsEveryModeAsTheCpuDoes)
         {
             RenderTarget target = OwnedTarget(2, 2);
             encoder->Begin(target, clear);
-            CompositorDrawRequest request;
-            request.vertices[0] = {-1, 1, 0, 0};
-            request.vertices[1] = {1, 1, 1, 0};
-            request.vertices[2] = {-1, -1, 0, 1};
-            request.vertices[3] = {1, -1, 1, 1};
+            CompositorDrawRequest request = FullTarget();
             request.shader = kBasicTexturedPixelShader;
             request.blendMode = mode;
             request.fragmentParameters = &opacity;

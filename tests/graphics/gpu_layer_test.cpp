@@ -2,6 +2,7 @@
 #include "tests/graphics/support/GpuTestSupport.h"
 
 #include <array>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <span>
@@ -42,6 +43,26 @@ TEST_F(GpuLayer, DescribesTheAdapterAndCountsAllocationsAgainstTheWorkingSet)
     EXPECT_FALSE(Texture::Create(device, kPixelFormatBGRA8Unorm, 64, 64, kTextureUsageShaderRead,
                                  StorageMode::Private));
     EXPECT_FALSE(Texture::Create(device, 12345, 4, 4, kTextureUsageShaderRead, StorageMode::Private));
+}
+
+TEST(GpuAdapterOrder, PrefersDiscreteThenTheLargerWorkingSetThenTheName)
+{
+    auto adapter = [](const char* name, bool lowPower, std::uint64_t workingSet) {
+        AdapterDescription description;
+        description.name = name;
+        description.lowPower = lowPower;
+        description.workingSetBytes = workingSet;
+        return description;
+    };
+    std::vector<AdapterDescription> adapters{adapter("Integrated", true, 64), adapter("Beta", false, 8),
+                                             adapter("Alpha", false, 8), adapter("Big", false, 16)};
+    std::stable_sort(adapters.begin(), adapters.end(), PrecedesAdapter);
+    std::vector<std::string> names;
+    for (const auto& a : adapters)
+    {
+        names.push_back(a.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Big", "Alpha", "Beta", "Integrated"}));
 }
 
 TEST_F(GpuLayer, DrawsWithPushedConstantsAndReadsBack)

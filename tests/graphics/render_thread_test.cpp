@@ -380,6 +380,52 @@ TEST_F(VirtualRenderThread, StopReleasesAQueuedSynchronousCaller)
     EXPECT_TRUE(exitRan);
 }
 
+TEST_F(VirtualRenderThread, StopReleasesASynchronousCallerWhoseItemWasAlreadyTaken)
+{
+    thread.Start(60, 1, [](std::uint64_t) {}, nullptr);
+    ASSERT_TRUE(thread.WaitForPublishedFrame(1, kLongWait));
+    // Hold the thread in one item while a due frame's batch queues behind it: a plain
+    // item that will block, then a synchronous one.
+    std::promise<void> releaseHold;
+    std::promise<void> releaseFirst;
+    std::atomic<bool> holding{false};
+    std::atomic<bool> first{false};
+    WaitUntilIdle(*clock);
+    thread.Post([&] {
+        holding = true;
+        releaseHold.get_future().wait();
+    });
+    while (!holding)
+    {
+        std::this_thread::yield();
+    }
+    clock->Advance(kInterval60);
+    thread.Post([&] {
+        first = true;
+        releaseFirst.get_future().wait();
+    });
+    auto waiter = std::async(std::launch::async,
+                             [&] { return MessageOf([&] { thread.ExecuteAndWait([] {}, false); }); });
+    while (thread.Snapshot().queuedWork < 2)
+    {
+        std::this_thread::yield();
+    }
+    releaseHold.set_value();
+    while (!first)
+    {
+        std::this_thread::yield();
+    }
+    // Both items are in the loop's batch now; stop, then let the first return.
+    std::thread stopper([&] { thread.Stop(); });
+    while (thread.IsRunning())
+    {
+        std::this_thread::yield();
+    }
+    releaseFirst.set_value();
+    EXPECT_EQ(waiter.get(), "Graphics render thread work was canceled before execution.");
+    stopper.join();
+}
+
 TEST(RenderThreadTimeout, CancelsAQueuedItemThatTimedOut)
 {
     auto clock = std::make_shared<VirtualRenderThreadClock>();

@@ -115,6 +115,43 @@ TEST(RuntimeStatus, CorrelationNumbersAdvanceByOneAndOkStatusCarriesNone)
     EXPECT_EQ(ok.technicalDetails.size, 0u);
 }
 
+// The session's results become status records field by field; a bare success stays
+// the bare record, and a failure built by the session has its texts filtered already.
+TEST(RuntimeStatus, SessionResultsConvertFieldByField)
+{
+    OrvexRuntimeStatus ok = ToStatus(RuntimeOk());
+    EXPECT_EQ(ok.code, 0u);
+    EXPECT_EQ(ok.correlationId, 0u);
+    EXPECT_EQ(ok.component.size, 0u);
+
+    const RuntimeResult closing = MakeResult(RuntimeCode::Closing, L"Please wait.", ErrorCategory::Lifecycle,
+                                             ErrorSeverity::Information, ErrorRecoverability::RetryLater);
+    EXPECT_EQ(closing.component, L"Orvex");
+    OrvexRuntimeStatus status = ToStatus(closing);
+    EXPECT_EQ(status.code, ORVEX_RUNTIME_STATUS_CLOSING);
+    EXPECT_EQ(status.category, ORVEX_RUNTIME_CATEGORY_LIFECYCLE);
+    EXPECT_EQ(status.severity, ORVEX_RUNTIME_SEVERITY_INFORMATION);
+    EXPECT_EQ(status.recoverability, ORVEX_RUNTIME_RECOVERABILITY_RETRY_LATER);
+    EXPECT_EQ(Text(status.message), u"Please wait.");
+    EXPECT_EQ(Text(status.component), u"Orvex");
+    EXPECT_GE(status.correlationId, 1u);
+    DisposeRuntimeStatus(status);
+
+    const RuntimeResult filtered =
+        MakeResult(RuntimeCode::NotFound, L"The database row is gone.", DeriveCategory, ErrorSeverity::Warning,
+                   ErrorRecoverability::None, L"Scenes", L"Open C:\\x");
+    EXPECT_EQ(filtered.message, L"Request could not be completed.");
+    EXPECT_EQ(filtered.operation, L"The operation could not be completed.");
+    EXPECT_EQ(filtered.component, L"Scenes");
+    EXPECT_EQ(filtered.category, ErrorCategory::Unclassified);
+    EXPECT_EQ(filtered.recoverability, ErrorRecoverability::AbandonOperation);
+    status = ToStatus(filtered);
+    EXPECT_EQ(status.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(status.severity, ORVEX_RUNTIME_SEVERITY_WARNING);
+    EXPECT_EQ(Text(status.operation), u"The operation could not be completed.");
+    DisposeRuntimeStatus(status);
+}
+
 TEST(RuntimeStatus, TheFirstStatusOfAProcessCarriesCorrelationOne)
 {
     const std::string program = std::string(ORVEX_TEST_HELPER_DIR) + "/I_first_status_main";

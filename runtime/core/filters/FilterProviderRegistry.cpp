@@ -473,16 +473,15 @@ std::vector<FilterProviderDiagnostic> FilterProviderRegistry::Diagnostics() cons
     return diagnostics_;
 }
 
-std::shared_ptr<FilterProviderModule> FilterProviderRegistry::FindLoadedModule(std::wstring_view filterId,
-                                                                               FilterProcessingDomain domain,
-                                                                               FilterCatalogRecord* row) const
+std::shared_ptr<FilterProviderModule> FilterProviderRegistry::FindLoadedModule(
+    std::wstring_view filterId, std::optional<FilterProcessingDomain> domain, FilterCatalogRecord* row) const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     for (const std::shared_ptr<FilterProviderModule>& module : modules_)
     {
         for (const FilterCatalogRecord& candidate : module->rows)
         {
-            if (candidate.kind == filterId && candidate.domain == domain)
+            if (candidate.kind == filterId && (!domain || candidate.domain == *domain))
             {
                 if (row != nullptr)
                 {
@@ -490,21 +489,6 @@ std::shared_ptr<FilterProviderModule> FilterProviderRegistry::FindLoadedModule(s
                 }
                 return module;
             }
-        }
-    }
-    return nullptr;
-}
-
-std::shared_ptr<FilterProviderModule> FilterProviderRegistry::FindFaceAnalysisModule() const
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::shared_ptr<FilterProviderModule>& module : modules_)
-    {
-        const OrvexFilterProviderApi& api = module->api;
-        if (api.createFaceAnalysis != nullptr && api.detectFaces != nullptr && api.recognizeFace != nullptr &&
-            api.readFaceAnalysis != nullptr && api.destroyFaceAnalysis != nullptr)
-        {
-            return module;
         }
     }
     return nullptr;

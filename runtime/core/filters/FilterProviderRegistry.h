@@ -2,6 +2,7 @@
 
 #include "foundation/threading/AtomicSharedPtr.h"
 #include "runtime/core/filters/FilterCatalogRecords.h"
+#include "runtime/core/filters/FilterProviderFaceAnalysis.h"
 #include "runtime/core/filters/FilterProviderInstances.h"
 #include "runtime/core/filters/FilterProviderModule.h"
 #include "runtime/core/filters/FilterProviderRecords.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -78,15 +80,18 @@ public:
                                           const FilterProviderVisualInstance* instance);
     void ProcessVisual(FilterProviderVisualInstance& instance, const FilterProviderVisualFrame& frame);
 
-    // The first kept module whose table has every face analysis callback, or null.
-    std::shared_ptr<FilterProviderModule> FindFaceAnalysisModule() const;
+    // A face analysis session in the kept module that offers `filterId` (any domain);
+    // the module's recognition weights are below its payload root.
+    FilterProviderFaceAnalysis CreateFaceAnalysis(std::wstring_view filterId, const OrvexNativeGpuContext& gpu);
 
 private:
     FilterProviderRegistry();
 
     void RunPass(const FilterProviderBackendContext& context, bool loading);
-    // The kept module offering `filterId` in `domain`, with a copy of its row.
-    std::shared_ptr<FilterProviderModule> FindLoadedModule(std::wstring_view filterId, FilterProcessingDomain domain,
+    // The kept module offering `filterId` in `domain` (any domain when none), with a
+    // copy of its row.
+    std::shared_ptr<FilterProviderModule> FindLoadedModule(std::wstring_view filterId,
+                                                           std::optional<FilterProcessingDomain> domain,
                                                            FilterCatalogRecord* row) const;
 
     // Guards the module list, the diagnostics and the changes of the catalog.

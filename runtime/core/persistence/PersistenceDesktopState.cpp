@@ -66,10 +66,10 @@ CoreResult PersistenceSession::LoadDesktopWindowSizes(std::wstring& sizes)
 {
     const std::lock_guard lock(databaseLock_);
     SQLiteStatement statement;
-    if (CoreResult prepared = connection_.Prepare(
-            "SELECT json_group_object(substr(key, 20), json(value)) FROM core_metadata "
-            "WHERE key GLOB 'desktop.windowSize.*' AND json_valid(value);",
-            statement);
+    if (CoreResult prepared =
+            connection_.Prepare("SELECT json_group_object(substr(key, 20), json(value)) FROM core_metadata "
+                                "WHERE key GLOB 'desktop.windowSize.*' AND json_valid(value);",
+                                statement);
         prepared.Failed())
     {
         return prepared;

@@ -55,7 +55,8 @@ CoreResult PersistenceSession::StoreSecret(std::wstring_view secretId, std::wstr
     if (CoreResult prepared = connection_.Prepare(
             "INSERT INTO core_secrets(secret_id, purpose, protected_blob, updated_utc) VALUES (?, ?, ?, "
             "strftime('%Y-%m-%dT%H:%M:%fZ','now')) ON CONFLICT(secret_id) DO UPDATE SET purpose=excluded.purpose, "
-            "protected_blob=excluded.protected_blob, updated_utc=excluded.updated_utc WHERE core_secrets.purpose IS NOT "
+            "protected_blob=excluded.protected_blob, updated_utc=excluded.updated_utc WHERE core_secrets.purpose IS "
+            "NOT "
             "excluded.purpose OR core_secrets.protected_blob IS NOT excluded.protected_blob;",
             statement);
         prepared.Failed())
@@ -90,9 +91,9 @@ CoreResult PersistenceSession::LoadSecret(std::wstring_view secretId, PersistedS
         return CoreFailure(CoreErrorCode::NotOpen, L"Core protected secret cannot be loaded before Persistence opens.");
     }
     bool found = false;
-    if (CoreResult read = QuerySecretRow(connection_,
-                                         "SELECT secret_id, purpose, protected_blob FROM core_secrets WHERE secret_id = ?;",
-                                         secretId, row, found);
+    if (CoreResult read = QuerySecretRow(
+            connection_, "SELECT secret_id, purpose, protected_blob FROM core_secrets WHERE secret_id = ?;", secretId,
+            row, found);
         read.Failed())
     {
         row = PersistedSecretRow{};
@@ -118,10 +119,11 @@ CoreResult PersistenceSession::LoadLatestSecretByPurpose(std::wstring_view purpo
         return CoreFailure(CoreErrorCode::NotOpen, L"Core protected secret cannot be loaded before Persistence opens.");
     }
     bool found = false;
-    if (CoreResult read = QuerySecretRow(connection_,
-                                         "SELECT secret_id, purpose, protected_blob FROM core_secrets WHERE purpose = ? "
-                                         "ORDER BY updated_utc DESC, secret_id DESC LIMIT 1;",
-                                         purpose, row, found);
+    if (CoreResult read =
+            QuerySecretRow(connection_,
+                           "SELECT secret_id, purpose, protected_blob FROM core_secrets WHERE purpose = ? "
+                           "ORDER BY updated_utc DESC, secret_id DESC LIMIT 1;",
+                           purpose, row, found);
         read.Failed())
     {
         row = PersistedSecretRow{};
@@ -143,7 +145,8 @@ CoreResult PersistenceSession::DeleteSecret(std::wstring_view secretId)
     const std::lock_guard lock(databaseLock_);
     if (!connection_.IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, L"Core protected secret cannot be deleted before Persistence opens.");
+        return CoreFailure(CoreErrorCode::NotOpen,
+                           L"Core protected secret cannot be deleted before Persistence opens.");
     }
     SQLiteStatement statement;
     if (CoreResult prepared = connection_.Prepare("DELETE FROM core_secrets WHERE secret_id = ?;", statement);
@@ -167,13 +170,14 @@ CoreResult PersistenceSession::DeleteSecretsByPurpose(std::wstring_view purpose,
     const std::lock_guard lock(databaseLock_);
     if (!connection_.IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, L"Core protected secrets cannot be deleted before Persistence opens.");
+        return CoreFailure(CoreErrorCode::NotOpen,
+                           L"Core protected secrets cannot be deleted before Persistence opens.");
     }
     SQLiteStatement statement;
-    if (CoreResult prepared = connection_.Prepare(keepSecretId.empty()
-                                                      ? "DELETE FROM core_secrets WHERE purpose = ?;"
-                                                      : "DELETE FROM core_secrets WHERE purpose = ? AND secret_id <> ?;",
-                                                  statement);
+    if (CoreResult prepared =
+            connection_.Prepare(keepSecretId.empty() ? "DELETE FROM core_secrets WHERE purpose = ?;"
+                                                     : "DELETE FROM core_secrets WHERE purpose = ? AND secret_id <> ?;",
+                                statement);
         prepared.Failed())
     {
         return prepared;
@@ -193,44 +197,47 @@ CoreResult PersistenceSession::DeleteSecretsByPurpose(std::wstring_view purpose,
 }
 
 CoreResult PersistenceSession::DeleteUnreferencedSecretsByPurpose(std::wstring_view purpose,
-                                                                 std::span<const std::wstring> referencedIds)
+                                                                  std::span<const std::wstring> referencedIds)
 {
-    return ExecuteTransaction([&]() -> CoreResult {
-        std::vector<std::wstring> unreferenced;
+    return ExecuteTransaction(
+        [&]() -> CoreResult
         {
-            SQLiteStatement statement;
-            if (CoreResult prepared = connection_.Prepare("SELECT secret_id FROM core_secrets WHERE purpose = ?;", statement);
-                prepared.Failed())
+            std::vector<std::wstring> unreferenced;
             {
-                return prepared;
-            }
-            if (CoreResult bound = statement.BindText(1, purpose); bound.Failed())
-            {
-                return bound;
-            }
-            CoreResult stepped;
-            while (statement.StepRow(stepped))
-            {
-                std::wstring id = statement.ColumnText(0);
-                if (std::find(referencedIds.begin(), referencedIds.end(), id) == referencedIds.end())
+                SQLiteStatement statement;
+                if (CoreResult prepared =
+                        connection_.Prepare("SELECT secret_id FROM core_secrets WHERE purpose = ?;", statement);
+                    prepared.Failed())
                 {
-                    unreferenced.push_back(std::move(id));
+                    return prepared;
+                }
+                if (CoreResult bound = statement.BindText(1, purpose); bound.Failed())
+                {
+                    return bound;
+                }
+                CoreResult stepped;
+                while (statement.StepRow(stepped))
+                {
+                    std::wstring id = statement.ColumnText(0);
+                    if (std::find(referencedIds.begin(), referencedIds.end(), id) == referencedIds.end())
+                    {
+                        unreferenced.push_back(std::move(id));
+                    }
+                }
+                if (stepped.Failed())
+                {
+                    return stepped;
                 }
             }
-            if (stepped.Failed())
+            for (const std::wstring& id : unreferenced)
             {
-                return stepped;
+                if (CoreResult deleted = DeleteSecret(id); deleted.Failed())
+                {
+                    return deleted;
+                }
             }
-        }
-        for (const std::wstring& id : unreferenced)
-        {
-            if (CoreResult deleted = DeleteSecret(id); deleted.Failed())
-            {
-                return deleted;
-            }
-        }
-        return CoreOk();
-    });
+            return CoreOk();
+        });
 }
 
 } // namespace Orvex::Native::Core

@@ -66,7 +66,8 @@ CoreResult PersistenceSession::ResolveDatabasePath(std::span<const std::wstring>
     }
     catch (const std::exception&)
     {
-        return CoreFailure(CoreErrorCode::InvalidArgument, L"Core Persistence database path argument is not valid Unicode.");
+        return CoreFailure(CoreErrorCode::InvalidArgument,
+                           L"Core Persistence database path argument is not valid Unicode.");
     }
     return CoreOk();
 }
@@ -189,9 +190,10 @@ CoreResult PersistenceSession::IsDatabaseEmpty(bool& empty)
 {
     empty = false;
     SQLiteStatement statement;
-    if (CoreResult prepared = connection_.Prepare("SELECT COUNT(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' AND "
-                                                  "type IN ('table','index','view','trigger');",
-                                                  statement);
+    if (CoreResult prepared =
+            connection_.Prepare("SELECT COUNT(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' AND "
+                                "type IN ('table','index','view','trigger');",
+                                statement);
         prepared.Failed())
     {
         return prepared;
@@ -210,8 +212,8 @@ CoreResult PersistenceSession::IsDatabaseEmpty(bool& empty)
 CoreResult PersistenceSession::VerifyCurrentIdentity()
 {
     SQLiteStatement statement;
-    if (CoreResult prepared =
-            connection_.Prepare("SELECT application_identity, schema_version FROM orvex_identity WHERE id = 1;", statement);
+    if (CoreResult prepared = connection_.Prepare(
+            "SELECT application_identity, schema_version FROM orvex_identity WHERE id = 1;", statement);
         prepared.Failed())
     {
         // A damaged file fails here as damaged data, not as a foreign one.
@@ -225,9 +227,9 @@ CoreResult PersistenceSession::VerifyCurrentIdentity()
     CoreResult stepped;
     if (!statement.StepRow(stepped))
     {
-        return stepped.Failed()
-                   ? stepped
-                   : CoreFailure(CoreErrorCode::UnsupportedVersion, L"Core Persistence requires a valid Orvex identity row.");
+        return stepped.Failed() ? stepped
+                                : CoreFailure(CoreErrorCode::UnsupportedVersion,
+                                              L"Core Persistence requires a valid Orvex identity row.");
     }
     if (statement.ColumnText(0) != kCoreApplicationIdentity)
     {
@@ -245,48 +247,50 @@ CoreResult PersistenceSession::CreateCurrentBaselineSchema()
 {
     // One transaction: a crash or a full disk part-way leaves a file that the next
     // open still treats as new.
-    return ExecuteTransaction([this]() -> CoreResult {
-        for (const std::string_view statement : BaselineSchemaStatements())
+    return ExecuteTransaction(
+        [this]() -> CoreResult
         {
-            if (CoreResult created = connection_.ExecuteStatement(statement); created.Failed())
+            for (const std::string_view statement : BaselineSchemaStatements())
             {
-                return created;
+                if (CoreResult created = connection_.ExecuteStatement(statement); created.Failed())
+                {
+                    return created;
+                }
             }
-        }
-        SQLiteStatement identity;
-        if (CoreResult prepared = connection_.Prepare(
-                "INSERT INTO orvex_identity(id, application_identity, schema_version, created_utc, updated_utc) "
-                "VALUES (1, ?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ','now'), strftime('%Y-%m-%dT%H:%M:%fZ','now')) "
-                "ON CONFLICT(id) DO NOTHING;",
-                identity);
-            prepared.Failed())
-        {
-            return prepared;
-        }
-        if (CoreResult bound = identity.BindText(1, kCoreApplicationIdentity); bound.Failed())
-        {
-            return bound;
-        }
-        if (CoreResult bound = identity.BindInt(2, kCoreSchemaVersion); bound.Failed())
-        {
-            return bound;
-        }
-        if (CoreResult inserted = identity.StepDone(); inserted.Failed())
-        {
-            return inserted;
-        }
-        for (const auto& [key, value] : {std::pair{kStartupInProgressKey, std::wstring_view(L"0")},
-                                         std::pair{kLastStartupKey, std::wstring_view()},
-                                         std::pair{kLastShutdownKey, std::wstring_view()},
-                                         std::pair{kLastFailureKey, std::wstring_view()}})
-        {
-            if (CoreResult seeded = InsertMetadataIfMissing(key, value); seeded.Failed())
+            SQLiteStatement identity;
+            if (CoreResult prepared = connection_.Prepare(
+                    "INSERT INTO orvex_identity(id, application_identity, schema_version, created_utc, updated_utc) "
+                    "VALUES (1, ?1, ?2, strftime('%Y-%m-%dT%H:%M:%fZ','now'), strftime('%Y-%m-%dT%H:%M:%fZ','now')) "
+                    "ON CONFLICT(id) DO NOTHING;",
+                    identity);
+                prepared.Failed())
             {
-                return seeded;
+                return prepared;
             }
-        }
-        return CoreOk();
-    });
+            if (CoreResult bound = identity.BindText(1, kCoreApplicationIdentity); bound.Failed())
+            {
+                return bound;
+            }
+            if (CoreResult bound = identity.BindInt(2, kCoreSchemaVersion); bound.Failed())
+            {
+                return bound;
+            }
+            if (CoreResult inserted = identity.StepDone(); inserted.Failed())
+            {
+                return inserted;
+            }
+            for (const auto& [key, value] :
+                 {std::pair{kStartupInProgressKey, std::wstring_view(L"0")},
+                  std::pair{kLastStartupKey, std::wstring_view()}, std::pair{kLastShutdownKey, std::wstring_view()},
+                  std::pair{kLastFailureKey, std::wstring_view()}})
+            {
+                if (CoreResult seeded = InsertMetadataIfMissing(key, value); seeded.Failed())
+                {
+                    return seeded;
+                }
+            }
+            return CoreOk();
+        });
 }
 
 // ---- Metadata ----
@@ -294,7 +298,8 @@ CoreResult PersistenceSession::CreateCurrentBaselineSchema()
 namespace
 {
 
-CoreResult RunMetadataWrite(SQLiteConnection& connection, const char* sql, std::wstring_view key, std::wstring_view value)
+CoreResult RunMetadataWrite(SQLiteConnection& connection, const char* sql, std::wstring_view key,
+                            std::wstring_view value)
 {
     SQLiteStatement statement;
     if (CoreResult prepared = connection.Prepare(sql, statement); prepared.Failed())
@@ -370,9 +375,9 @@ CoreResult PersistenceSession::LoadRecovery(RecoverySnapshot& snapshot)
     {
         return loaded;
     }
-    for (const auto& [key, field] : {std::pair{kLastStartupKey, &snapshot.lastStartupUtc},
-                                     std::pair{kLastShutdownKey, &snapshot.lastShutdownUtc},
-                                     std::pair{kLastFailureKey, &snapshot.lastFailureText}})
+    for (const auto& [key, field] :
+         {std::pair{kLastStartupKey, &snapshot.lastStartupUtc}, std::pair{kLastShutdownKey, &snapshot.lastShutdownUtc},
+          std::pair{kLastFailureKey, &snapshot.lastFailureText}})
     {
         if (CoreResult loaded = LoadMetadata(key, *field); loaded.Failed())
         {
@@ -397,13 +402,15 @@ CoreResult PersistenceSession::MarkStartupInProgress()
     {
         return CoreFailure(CoreErrorCode::NotOpen, L"Core startup state cannot be written before Persistence opens.");
     }
-    return ExecuteTransaction([this]() -> CoreResult {
-        if (CoreResult marked = UpsertMetadata(kStartupInProgressKey, L"1"); marked.Failed())
+    return ExecuteTransaction(
+        [this]() -> CoreResult
         {
-            return marked;
-        }
-        return UpsertMetadata(kLastStartupKey, UtcTimestampNow());
-    });
+            if (CoreResult marked = UpsertMetadata(kStartupInProgressKey, L"1"); marked.Failed())
+            {
+                return marked;
+            }
+            return UpsertMetadata(kLastStartupKey, UtcTimestampNow());
+        });
 }
 
 CoreResult PersistenceSession::MarkCleanShutdown()
@@ -413,17 +420,19 @@ CoreResult PersistenceSession::MarkCleanShutdown()
     {
         return CoreFailure(CoreErrorCode::NotOpen, L"Core shutdown state cannot be written before Persistence opens.");
     }
-    return ExecuteTransaction([this]() -> CoreResult {
-        if (CoreResult marked = UpsertMetadata(kStartupInProgressKey, L"0"); marked.Failed())
+    return ExecuteTransaction(
+        [this]() -> CoreResult
         {
-            return marked;
-        }
-        if (CoreResult marked = UpsertMetadata(kLastShutdownKey, UtcTimestampNow()); marked.Failed())
-        {
-            return marked;
-        }
-        return UpsertMetadata(kLastFailureKey, L"");
-    });
+            if (CoreResult marked = UpsertMetadata(kStartupInProgressKey, L"0"); marked.Failed())
+            {
+                return marked;
+            }
+            if (CoreResult marked = UpsertMetadata(kLastShutdownKey, UtcTimestampNow()); marked.Failed())
+            {
+                return marked;
+            }
+            return UpsertMetadata(kLastFailureKey, L"");
+        });
 }
 
 // ---- Transactions ----

@@ -99,12 +99,14 @@ public:
     CoreResult SaveDesktopWindowSize(std::wstring_view windowKey, std::uint32_t width, std::uint32_t height);
 
     // ---- Protected secret rows (sealed bytes only) ----
-    CoreResult StoreSecret(std::wstring_view secretId, std::wstring_view purpose, std::span<const std::byte> protectedBytes);
+    CoreResult StoreSecret(std::wstring_view secretId, std::wstring_view purpose,
+                           std::span<const std::byte> protectedBytes);
     CoreResult LoadSecret(std::wstring_view secretId, PersistedSecretRow& row);
     CoreResult LoadLatestSecretByPurpose(std::wstring_view purpose, PersistedSecretRow& row);
     CoreResult DeleteSecret(std::wstring_view secretId);
     CoreResult DeleteSecretsByPurpose(std::wstring_view purpose, std::wstring_view keepSecretId);
-    CoreResult DeleteUnreferencedSecretsByPurpose(std::wstring_view purpose, std::span<const std::wstring> referencedIds);
+    CoreResult DeleteUnreferencedSecretsByPurpose(std::wstring_view purpose,
+                                                  std::span<const std::wstring> referencedIds);
 
     // The database lock and connection, for writers that run their own statements
     // (the row synchronization) inside ExecuteTransaction.

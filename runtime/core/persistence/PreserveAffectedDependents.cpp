@@ -33,7 +33,8 @@ public:
         {
             try
             {
-                connection_.ExecuteStatement("DROP TABLE IF EXISTS temp." + WorkspaceRowSynchronization::Quote(name) + ";");
+                connection_.ExecuteStatement("DROP TABLE IF EXISTS temp." + WorkspaceRowSynchronization::Quote(name) +
+                                             ";");
             }
             catch (...)
             {
@@ -137,28 +138,30 @@ CoreResult WorkspaceRowSynchronization::PreserveAffectedDependents()
     SQLiteConnection& connection = *connection_;
     VacatedRows vacated(connection);
 
-    auto ensureVacateTable = [&](const Table& table) -> CoreResult {
+    auto ensureVacateTable = [&](const Table& table) -> CoreResult
+    {
         const std::string vacate = VacateName(table);
         if (vacated.Contains(vacate))
         {
             return CoreOk();
         }
-        if (CoreResult created = connection.ExecuteStatement("CREATE TEMP TABLE " + Q::Quote(vacate) +
-                                                             " AS SELECT * FROM main." + Q::Quote(table.name) +
-                                                             " WHERE 0;");
+        if (CoreResult created =
+                connection.ExecuteStatement("CREATE TEMP TABLE " + Q::Quote(vacate) + " AS SELECT * FROM main." +
+                                            Q::Quote(table.name) + " WHERE 0;");
             created.Failed())
         {
             return created;
         }
         vacated.Add(vacate);
-        return connection.ExecuteStatement("CREATE INDEX temp." + Q::Quote(vacate + "_keys") + " ON " + Q::Quote(vacate) +
-                                           "(" + JoinColumns(table.keyColumns, "") + ");");
+        return connection.ExecuteStatement("CREATE INDEX temp." + Q::Quote(vacate + "_keys") + " ON " +
+                                           Q::Quote(vacate) + "(" + JoinColumns(table.keyColumns, "") + ");");
     };
 
     std::set<std::string> deletingTables;
     std::set<std::string> pendingTables;
     // After an INSERT into a vacate table: its rows' own dependents must be followed.
-    auto notePendingWhenCopied = [&](const std::string& table) -> CoreResult {
+    auto notePendingWhenCopied = [&](const std::string& table) -> CoreResult
+    {
         CoreResult changed;
         if (RowsChanged(connection, changed))
         {
@@ -175,7 +178,8 @@ CoreResult WorkspaceRowSynchronization::PreserveAffectedDependents()
             continue;
         }
         bool found = false;
-        if (CoreResult probed = Probe(connection, DeletedRows(table, "SELECT 1 FROM") + " LIMIT 1;", found); probed.Failed())
+        if (CoreResult probed = Probe(connection, DeletedRows(table, "SELECT 1 FROM") + " LIMIT 1;", found);
+            probed.Failed())
         {
             return probed;
         }
@@ -199,11 +203,11 @@ CoreResult WorkspaceRowSynchronization::PreserveAffectedDependents()
             const std::string staged = "EXISTS(SELECT 1 FROM temp." + Quote(table.stagingName) + " AS n WHERE " +
                                        Match(table.keyColumns, "victim.", "n.") + ")";
             bool found = false;
-            if (CoreResult probed = Probe(connection,
-                                          "SELECT 1 FROM main." + Quote(table.name) + " AS victim WHERE " + conflict +
-                                              " AND NOT " + staged + " AND NOT(" + DeletionCondition(table, "victim.") +
-                                              ") LIMIT 1;",
-                                          found);
+            if (CoreResult probed =
+                    Probe(connection,
+                          "SELECT 1 FROM main." + Quote(table.name) + " AS victim WHERE " + conflict + " AND NOT " +
+                              staged + " AND NOT(" + DeletionCondition(table, "victim.") + ") LIMIT 1;",
+                          found);
                 probed.Failed())
             {
                 return probed;
@@ -248,7 +252,8 @@ CoreResult WorkspaceRowSynchronization::PreserveAffectedDependents()
 
     const std::map<std::string, std::vector<Relation>> relationsByParent = RelationsByParent(*schema_);
     const std::vector<Relation> noRelations;
-    auto relationsOf = [&](const std::string& parent) -> const std::vector<Relation>& {
+    auto relationsOf = [&](const std::string& parent) -> const std::vector<Relation>&
+    {
         const auto found = relationsByParent.find(parent);
         return found == relationsByParent.end() ? noRelations : found->second;
     };
@@ -336,8 +341,8 @@ CoreResult WorkspaceRowSynchronization::PreserveAffectedDependents()
                 return noted;
             }
             if (CoreResult staged = connection.ExecuteStatement(
-                    "INSERT INTO temp." + Quote(child->stagingName) + "(" + JoinColumns(child->columns, "") + ") SELECT " +
-                    JoinColumns(child->columns, "v.") + " FROM temp." + Quote(childVacate) +
+                    "INSERT INTO temp." + Quote(child->stagingName) + "(" + JoinColumns(child->columns, "") +
+                    ") SELECT " + JoinColumns(child->columns, "v.") + " FROM temp." + Quote(childVacate) +
                     " AS v WHERE NOT EXISTS(SELECT 1 FROM temp." + Quote(child->stagingName) + " AS n WHERE " +
                     Match(child->keyColumns, "v.", "n.") + ");");
                 staged.Failed())

@@ -53,7 +53,8 @@ CoreResult ProtectedSecretStore::Store(std::wstring_view purpose, std::wstring_v
     secretId.clear();
     if (purpose.empty() || secret.empty())
     {
-        return CoreFailure(CoreErrorCode::InvalidArgument, L"Core protected secret storage requires a purpose and a secret.");
+        return CoreFailure(CoreErrorCode::InvalidArgument,
+                           L"Core protected secret storage requires a purpose and a secret.");
     }
     WipedText utf8;
     if (!Text::TryWideToUtf8(secret, utf8.text))

@@ -14,7 +14,8 @@ namespace
 CoreResult ReadColumns(SQLiteConnection& connection, SchemaTable& table)
 {
     SQLiteStatement statement;
-    if (CoreResult prepared = connection.Prepare("PRAGMA main.table_info(" + QuoteIdentifier(table.name) + ");", statement);
+    if (CoreResult prepared =
+            connection.Prepare("PRAGMA main.table_info(" + QuoteIdentifier(table.name) + ");", statement);
         prepared.Failed())
     {
         return prepared;
@@ -31,7 +32,8 @@ CoreResult ReadColumns(SQLiteConnection& connection, SchemaTable& table)
 CoreResult ReadIndexColumns(SQLiteConnection& connection, SchemaIndex& index)
 {
     SQLiteStatement statement;
-    if (CoreResult prepared = connection.Prepare("PRAGMA main.index_xinfo(" + QuoteIdentifier(index.name) + ");", statement);
+    if (CoreResult prepared =
+            connection.Prepare("PRAGMA main.index_xinfo(" + QuoteIdentifier(index.name) + ");", statement);
         prepared.Failed())
     {
         return prepared;
@@ -72,7 +74,8 @@ CoreResult ReadIndexDefinition(SQLiteConnection& connection, SchemaIndex& index)
 CoreResult ReadIndexes(SQLiteConnection& connection, SchemaTable& table)
 {
     SQLiteStatement statement;
-    if (CoreResult prepared = connection.Prepare("PRAGMA main.index_list(" + QuoteIdentifier(table.name) + ");", statement);
+    if (CoreResult prepared =
+            connection.Prepare("PRAGMA main.index_list(" + QuoteIdentifier(table.name) + ");", statement);
         prepared.Failed())
     {
         return prepared;
@@ -135,7 +138,8 @@ CoreResult ReadRowIdSupport(SQLiteConnection& connection, SchemaTable& table)
 {
     SQLiteStatement statement;
     table.hasRowId =
-        connection.Prepare("SELECT rowid FROM main." + QuoteIdentifier(table.name) + " LIMIT 0;", statement).Succeeded();
+        connection.Prepare("SELECT rowid FROM main." + QuoteIdentifier(table.name) + " LIMIT 0;", statement)
+            .Succeeded();
     return CoreOk();
 }
 
@@ -221,7 +225,8 @@ const SchemaTable* SchemaCatalog::FindTable(std::string_view name) const noexcep
 
 const SchemaCatalog& BuiltInSchemaCatalog()
 {
-    static const SchemaCatalog catalog = [] {
+    static const SchemaCatalog catalog = []
+    {
         SchemaCatalog built;
         if (SchemaCatalog::Build(BaselineSchemaStatements(), built).Failed())
         {

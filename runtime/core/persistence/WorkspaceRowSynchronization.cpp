@@ -1,7 +1,8 @@
 #include "runtime/core/persistence/WorkspaceRowSynchronization.h"
 
+#include "foundation/text/Ascii.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace Orvex::Native::Core
 {
@@ -26,8 +27,7 @@ CoreResult EngineFailure(CoreErrorCode code, const wchar_t* message)
 bool ExtractPredicate(const std::string& definition, std::string& predicate)
 {
     std::string upper = definition;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    Text::UpperAsciiInPlace(upper);
     const std::size_t found = upper.find(" WHERE ");
     if (found == std::string::npos)
     {
@@ -267,9 +267,9 @@ CoreResult WorkspaceRowSynchronization::PrepareTable(std::string_view tableName)
     {
         table.keyColumns = table.comparedColumns;
     }
-    if (CoreResult created = connection_->ExecuteStatement("CREATE TEMP TABLE " + Quote(table.beforeName) +
-                                                           " AS SELECT * FROM temp." + Quote(table.stagingName) +
-                                                           " WHERE 0;");
+    if (CoreResult created =
+            connection_->ExecuteStatement("CREATE TEMP TABLE " + Quote(table.beforeName) + " AS SELECT * FROM temp." +
+                                          Quote(table.stagingName) + " WHERE 0;");
         created.Failed())
     {
         return created;
@@ -283,12 +283,14 @@ CoreResult WorkspaceRowSynchronization::DropInputs()
     while (!tables_.empty())
     {
         const Table& table = tables_.back();
-        if (CoreResult dropped = connection_->ExecuteStatement("DROP TABLE IF EXISTS temp." + Quote(table.beforeName) + ";");
+        if (CoreResult dropped =
+                connection_->ExecuteStatement("DROP TABLE IF EXISTS temp." + Quote(table.beforeName) + ";");
             dropped.Failed())
         {
             return dropped;
         }
-        if (CoreResult dropped = connection_->ExecuteStatement("DROP TABLE IF EXISTS temp." + Quote(table.stagingName) + ";");
+        if (CoreResult dropped =
+                connection_->ExecuteStatement("DROP TABLE IF EXISTS temp." + Quote(table.stagingName) + ";");
             dropped.Failed())
         {
             return dropped;
@@ -384,10 +386,10 @@ CoreResult WorkspaceRowSynchronization::PreparePartition(std::string_view tableN
     }
     const std::string keys = JoinColumns(table.keyColumns, "");
     SQLiteStatement statement;
-    if (CoreResult prepared = connection_->Prepare("INSERT INTO temp." + Quote(table.beforeName) + "(" + keys +
-                                                       ") SELECT " + keys + " FROM main." + Quote(table.name) +
-                                                       " WHERE " + Quote(ownerColumn) + "=?1;",
-                                                   statement);
+    if (CoreResult prepared =
+            connection_->Prepare("INSERT INTO temp." + Quote(table.beforeName) + "(" + keys + ") SELECT " + keys +
+                                     " FROM main." + Quote(table.name) + " WHERE " + Quote(ownerColumn) + "=?1;",
+                                 statement);
         prepared.Failed())
     {
         return prepared;
@@ -475,8 +477,8 @@ CoreResult WorkspaceRowSynchronization::Finish()
             {
                 continue;
             }
-            if (CoreResult cleared = connection_->ExecuteStatement("DELETE FROM main." + Quote(table.name) +
-                                                                   " AS victim WHERE " + UniqueConflict(table, key) + ";");
+            if (CoreResult cleared = connection_->ExecuteStatement(
+                    "DELETE FROM main." + Quote(table.name) + " AS victim WHERE " + UniqueConflict(table, key) + ";");
                 cleared.Failed())
             {
                 return cleared;

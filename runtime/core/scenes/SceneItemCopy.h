@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/CoreResult.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 
 #include <vector>
@@ -21,5 +22,10 @@ struct SceneItemCopyRecord
 
     bool operator==(const SceneItemCopyRecord&) const = default;
 };
+
+// Captures the item with its source (less the settings that are never saved), layout
+// states, filters and, for a group-kind source, its members in item order. `out` is
+// written only on success.
+CoreResult CaptureSceneItemCopy(const DomainSnapshot& snapshot, const SceneItemRecord& item, SceneItemCopyRecord& out);
 
 } // namespace Orvex::Native::Core

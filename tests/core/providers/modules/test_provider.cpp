@@ -22,6 +22,17 @@ extern "C" { __attribute__((visibility("default"))) unsigned char tp_last_frame[
 extern "C" { __attribute__((visibility("default"))) unsigned char tp_last_binding[sizeof(OrvexFilterProviderVisualTextureBinding)] = {}; }
 extern "C" { __attribute__((visibility("default"))) unsigned char tp_last_host[sizeof(OrvexFilterProviderHostContext)] = {}; }
 
+// The face analysis script: how CreateFaceAnalysis answers (0 a session, 1 a
+// failure that still leaves a handle, 2 success without a handle) and what
+// ReadFaceAnalysis reports.
+extern "C" { __attribute__((visibility("default"))) int tp_face_create_mode = 0; }
+extern "C" { __attribute__((visibility("default"))) unsigned tp_face_result_count = 1; }
+extern "C" { __attribute__((visibility("default"))) unsigned tp_face_result_flag = 0; }
+extern "C" { __attribute__((visibility("default"))) int tp_face_destroy_count = 0; }
+extern "C" { __attribute__((visibility("default"))) unsigned tp_last_read_mode = 99; }
+extern "C" { __attribute__((visibility("default"))) float tp_last_detect_settings[2] = {}; }
+extern "C" { __attribute__((visibility("default"))) char16_t tp_last_model_path[1024] = {}; }
+
 namespace
 {
 
@@ -148,6 +159,9 @@ OrvexFilterProviderFilterDescriptor DescriptorAt(uint64_t index)
 #if defined(TP_VISUAL)
     (void)index;
     return Descriptor(u"test_visual", 1, 2, kVisualParameters, 2);
+#elif defined(TP_FACE)
+    (void)index;
+    return Descriptor(u"test_face_blur", 1, 2, kVisualParameters, 2);
 #elif defined(TP_VISUAL_NO_CAP)
     (void)index;
     return Descriptor(u"test_visual_no_cap", 1, 0, kVisualParameters, 2);
@@ -312,6 +326,53 @@ void Unload()
     ++tp_unload_count;
 }
 
+[[maybe_unused]] int g_faceSession = 0;
+
+[[maybe_unused]] OrvexFilterProviderStatus CreateFaceAnalysis(const OrvexNativeGpuContext*, const char16_t* modelPath,
+                                                              void** analysis)
+{
+    unsigned i = 0;
+    for (; modelPath[i] != 0 && i + 1 < sizeof(tp_last_model_path) / sizeof(char16_t); ++i)
+    {
+        tp_last_model_path[i] = modelPath[i];
+    }
+    tp_last_model_path[i] = 0;
+    *analysis = tp_face_create_mode == 2 ? nullptr : &g_faceSession;
+    return tp_face_create_mode == 1 ? Fail(5, u"Test face model is missing.") : Ok();
+}
+
+[[maybe_unused]] OrvexFilterProviderStatus DetectFaces(void*, const OrvexNativeGpuContext*,
+                                                       const OrvexFilterProviderVisualFrame*, float score,
+                                                       float overlap)
+{
+    tp_last_detect_settings[0] = score;
+    tp_last_detect_settings[1] = overlap;
+    return Ok();
+}
+
+[[maybe_unused]] OrvexFilterProviderStatus RecognizeFace(void*, const OrvexNativeGpuContext*,
+                                                         const OrvexFilterProviderVisualFrame*,
+                                                         const OrvexFilterProviderFaceDetection*)
+{
+    return Ok();
+}
+
+[[maybe_unused]] OrvexFilterProviderStatus ReadFaceAnalysis(void*, const OrvexNativeGpuContext*, uint32_t mode,
+                                                            OrvexFilterProviderFaceAnalysisResult* result)
+{
+    tp_last_read_mode = mode;
+    result->ready = 1;
+    result->detectorFlag = tp_face_result_flag;
+    result->faceCount = tp_face_result_count;
+    result->faces[0].score = 0.75F;
+    return Ok();
+}
+
+[[maybe_unused]] void DestroyFaceAnalysis(void*)
+{
+    ++tp_face_destroy_count;
+}
+
 } // namespace
 
 // Without the entry point the module exports its table under another name.
@@ -352,5 +413,12 @@ TP_EXPORT OrvexFilterProviderStatus TP_ENTRY_POINT(uint32_t apiVersion, OrvexFil
     api->processVisual = ProcessVisual;
     api->destroyVisual = DestroyVisual;
     api->unload = Unload;
+#if defined(TP_FACE)
+    api->createFaceAnalysis = CreateFaceAnalysis;
+    api->detectFaces = DetectFaces;
+    api->recognizeFace = RecognizeFace;
+    api->readFaceAnalysis = ReadFaceAnalysis;
+    api->destroyFaceAnalysis = DestroyFaceAnalysis;
+#endif
     return Ok();
 }

@@ -7,6 +7,7 @@
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/media_records.h"
 #include "orvex/runtime/platform.h"
+#include "orvex/runtime/qr_code.h"
 #include "orvex/runtime/types.h"
 
 #endif

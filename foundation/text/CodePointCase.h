@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Letter case of whole texts by the Unicode simple case mapping, one code point at a
+// time, the same in every process: the process locale is never read, so a key that
+// matches for one user matches for all.
+namespace Orvex::Native::Core::Text
+{
+
+// Every code point mapped to its simple lower-case form; the length never changes.
+std::wstring LowerCodePoints(std::wstring_view text);
+
+// The text without leading and trailing wide white space (IsWideSpace), lower-cased as
+// LowerCodePoints does; an all-blank text gives the empty text.
+std::wstring TrimLowerCodePoints(std::wstring_view text);
+
+} // namespace Orvex::Native::Core::Text

@@ -1,0 +1,35 @@
+#include "foundation/text/CodePointCase.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace
+{
+
+using namespace Orvex::Native::Core::Text;
+
+TEST(CodePointCase, LowersEveryCodePointWithoutTheProcessLocale)
+{
+    // A Turkish process locale must not turn "I" into a dotless i.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous == nullptr ? "C" : previous;
+    std::setlocale(LC_ALL, "tr_TR.UTF-8");
+    // U+0130 lowers to U+0069 alone under the simple mapping; the length never changes.
+    EXPECT_EQ(LowerCodePoints(L"COVER \u00C9T\u00C9 \u0130I \u03A3\u039F\u03A6\u0399\u0391 \U00010400"),
+              L"cover \u00E9t\u00E9 \u0069i \u03C3\u03BF\u03C6\u03B9\u03B1 \U00010428");
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(LowerCodePoints(L"ABC\u00C9\u0130I\U00010400"), L"abc\u00E9\u0069i\U00010428");
+    EXPECT_EQ(LowerCodePoints(std::wstring(1, static_cast<wchar_t>(0x80000000u))),
+              std::wstring(1, static_cast<wchar_t>(0x80000000u)));
+}
+
+TEST(CodePointCase, TrimsWideWhiteSpaceThenLowers)
+{
+    EXPECT_EQ(TrimLowerCodePoints(L"  Cover \t"), L"cover");
+    EXPECT_EQ(TrimLowerCodePoints(L"\u3000\u00A0Fill\u2028"), L"fill");
+    EXPECT_EQ(TrimLowerCodePoints(L" \t\n "), L"");
+    EXPECT_EQ(TrimLowerCodePoints(L"A b"), L"a b");
+}
+
+} // namespace
