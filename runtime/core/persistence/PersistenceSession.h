@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/core/CoreResult.h"
+#include "foundation/core/SettingValue.h"
+#include "runtime/core/persistence/GuestConfiguration.h"
 #include "runtime/core/persistence/SQLiteConnection.h"
 
 #include <cstddef>
@@ -23,6 +25,21 @@ struct RecoverySnapshot
     std::wstring lastStartupUtc;
     std::wstring lastShutdownUtc;
     std::wstring lastFailureText;
+};
+
+// One setting as the settings session hands it to the store; the rows read only the
+// key and the value.
+struct SettingSnapshot
+{
+    std::wstring key;
+    SettingValue value;
+};
+
+// One typed settings row as it is loaded or replaced.
+struct PersistedSettingRow
+{
+    std::wstring key;
+    SettingValue value;
 };
 
 // One row of the protected secret table: the sealed bytes, never the secret itself.
@@ -97,6 +114,28 @@ public:
     // A JSON object of every stored window size: {"main":[800,600],...}.
     CoreResult LoadDesktopWindowSizes(std::wstring& sizes);
     CoreResult SaveDesktopWindowSize(std::wstring_view windowKey, std::uint32_t width, std::uint32_t height);
+
+    // ---- Typed settings rows ----
+    // Application settings ordered by key, without the keys that are kept only for
+    // older builds. A read failure keeps the rows read before it.
+    CoreResult LoadSettings(std::vector<PersistedSettingRow>& rows);
+    // Writes only when the value differs, so an unchanged value keeps its time.
+    CoreResult UpsertSetting(const SettingSnapshot& setting);
+    CoreResult LoadCollectionSettings(std::wstring_view collectionId, std::vector<PersistedSettingRow>& rows);
+    CoreResult UpsertCollectionSetting(std::wstring_view collectionId, const SettingSnapshot& setting);
+    CoreResult LoadReplaySettings(std::wstring_view collectionId, std::vector<PersistedSettingRow>& rows);
+    // Replaces the whole replay settings of one collection in one transaction; only
+    // rows that differ are written.
+    CoreResult UpsertReplaySettings(std::wstring_view collectionId, const std::vector<PersistedSettingRow>& rows);
+
+    // ---- Guest configuration of one collection ----
+    // Room passwords come back plain: a sealed value is opened (a value that cannot be
+    // opened fails with SecurityFailed), a value written before sealing is taken as it
+    // stands and sealed by the next save.
+    CoreResult LoadGuestConfiguration(std::wstring_view collectionId, GuestConfigurationSnapshot& snapshot);
+    // Checks the whole snapshot first, then replaces the collection's four guest tables
+    // in one transaction, writing only rows that differ.
+    CoreResult SaveGuestConfiguration(const GuestConfigurationSnapshot& snapshot);
 
     // ---- Protected secret rows (sealed bytes only) ----
     CoreResult StoreSecret(std::wstring_view secretId, std::wstring_view purpose,
