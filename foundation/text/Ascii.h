@@ -35,6 +35,13 @@ template <typename Char> constexpr bool IsAsciiAlphanumeric(Char c) noexcept
     return IsAsciiLetter(c) || IsAsciiDigit(c);
 }
 
+// Tab, line feed, vertical tab, form feed, carriage return and space: the space class
+// of the C locale.
+template <typename Char> constexpr bool IsAsciiSpace(Char c) noexcept
+{
+    return c == Char(' ') || (c >= Char('\t') && c <= Char('\r'));
+}
+
 template <typename Char> constexpr bool IsAsciiHexDigit(Char c) noexcept
 {
     return IsAsciiDigit(c) || (c >= Char('a') && c <= Char('f')) || (c >= Char('A') && c <= Char('F'));

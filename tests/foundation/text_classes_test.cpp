@@ -32,6 +32,8 @@ TEST(AsciiText, CaseRulesFoldOnlyTheAsciiLetters)
             EXPECT_FALSE(IsAsciiHexDigit(L'g') || IsAsciiHexDigit(L'G') || IsAsciiHexDigit(L'\uFF10'));
             EXPECT_TRUE(IsAsciiAlphanumeric(L'z') && IsAsciiAlphanumeric(L'9'));
             EXPECT_FALSE(IsAsciiAlphanumeric(L'\u00E4') || IsAsciiAlphanumeric(L'_'));
+            EXPECT_TRUE(IsAsciiSpace('\t') && IsAsciiSpace('\v') && IsAsciiSpace('\r') && IsAsciiSpace(' '));
+            EXPECT_FALSE(IsAsciiSpace('\x1C') || IsAsciiSpace('\x85') || IsAsciiSpace('\xA0') || IsAsciiSpace('\0'));
         });
 }
 

@@ -1,11 +1,11 @@
 #include "runtime/core/persistence/SQLiteConnection.h"
 
+#include "foundation/text/Ascii.h"
 #include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <limits>
 #include <memory>
 #include <system_error>
@@ -70,7 +70,7 @@ bool OnlyBlanksAndComments(std::string_view text)
     while (position < text.size())
     {
         const char c = text[position];
-        if (std::isspace(static_cast<unsigned char>(c)) != 0)
+        if (Text::IsAsciiSpace(c))
         {
             ++position;
         }

@@ -1,7 +1,8 @@
 #include "runtime/core/persistence/WorkspaceRowSynchronization.h"
 
+#include "foundation/text/Ascii.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace Orvex::Native::Core
 {
@@ -26,8 +27,7 @@ CoreResult EngineFailure(CoreErrorCode code, const wchar_t* message)
 bool ExtractPredicate(const std::string& definition, std::string& predicate)
 {
     std::string upper = definition;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    Text::UpperAsciiInPlace(upper);
     const std::size_t found = upper.find(" WHERE ");
     if (found == std::string::npos)
     {

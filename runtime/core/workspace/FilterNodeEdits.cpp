@@ -9,7 +9,6 @@
 #include "runtime/core/workspace/WorkspaceText.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace Orvex::Native::Core
 {
@@ -27,11 +26,11 @@ bool ValidFilterName(std::wstring_view name)
     bool visible = false;
     for (const wchar_t c : name)
     {
-        if (std::iswcntrl(static_cast<std::wint_t>(c)))
+        if (Text::IsWideControl(c))
         {
             return false;
         }
-        visible = visible || !std::iswspace(static_cast<std::wint_t>(c));
+        visible = visible || !Text::IsWideSpace(c);
     }
     return visible;
 }

@@ -24,6 +24,8 @@ struct FfmpegVideoDecodeOptions;
 struct FfmpegVideoDecodeCursorOpenResult;
 struct MediaProbeResult;
 struct FfmpegPacketVideoDecoderConfig;
+struct FfmpegEncodedMuxConfig;
+struct FfmpegEncodedMuxOpenResult;
 struct FfmpegPacketVideoDecoderOpenResult;
 struct FfmpegDecodedAudioBlock;
 struct FfmpegDecodedAudioSequence;
@@ -92,6 +94,9 @@ public:
     MediaResult AnalyzeAudioWaveform(const std::filesystem::path& path, std::span<float> peaks,
                                      std::int64_t& durationNanoseconds) const;
 
+    // A container file or live stream written from encoded video and float audio.
+    FfmpegEncodedMuxOpenResult OpenEncodedMux(FfmpegEncodedMuxConfig config) const;
+
     // A decoder of compressed access units that arrive one by one.
     FfmpegPacketVideoDecoderOpenResult OpenPacketVideoDecoder(FfmpegPacketVideoDecoderConfig config) const;
 
@@ -120,6 +125,15 @@ const std::vector<FfmpegRuntimeBinary>& LockedFfmpegRuntimeBinaries();
 
 namespace Detail
 {
+
+// Under AddressSanitizer released libraries stay mapped: unmapping them (and the
+// codec libraries they pulled in) would turn what those allocated at start-up into
+// leaks the checker cannot attribute.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool KeepReleasedLibrariesMapped = true;
+#else
+inline constexpr bool KeepReleasedLibrariesMapped = false;
+#endif
 
 // Same major version, and minor and micro not older than required.
 bool LibraryVersionSatisfies(std::uint32_t actual, std::uint32_t required) noexcept;
