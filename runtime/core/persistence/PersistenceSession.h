@@ -3,6 +3,7 @@
 #include "foundation/core/CoreResult.h"
 #include "foundation/core/SettingValue.h"
 #include "runtime/core/persistence/GuestConfiguration.h"
+#include "runtime/core/persistence/RecordingFileCatalog.h"
 #include "runtime/core/persistence/SQLiteConnection.h"
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,11 +61,11 @@ struct PersistedSecretRow
 // whole operation and across ExecuteTransaction, so a transaction may re-enter any
 // store on the same thread. The previous-run flag and the transaction depth live
 // across Close and reopen.
-class PersistenceSession
+class PersistenceSession : public RecordingFileCatalog
 {
 public:
     PersistenceSession();
-    ~PersistenceSession();
+    ~PersistenceSession() override;
     PersistenceSession(const PersistenceSession&) = delete;
     PersistenceSession& operator=(const PersistenceSession&) = delete;
 
@@ -147,6 +149,13 @@ public:
     CoreResult DeleteUnreferencedSecretsByPurpose(std::wstring_view purpose,
                                                   std::span<const std::wstring> referencedIds);
 
+    // ---- Completed recording files (the active set lives in memory only) ----
+    std::filesystem::path BeginRecordingFile(const std::filesystem::path& path) override;
+    void EndRecordingFile(const std::filesystem::path& key, std::wstring_view profileId, bool chunked,
+                          const ::Orvex::Platform::Foundation::RecordingFileStamp* stamp) override;
+    bool RemoveOldestRecordingFile(const std::filesystem::path& path, std::wstring_view profileId,
+                                   bool chunked) override;
+
     // The database lock and connection, for writers that run their own statements
     // (the row synchronization) inside ExecuteTransaction.
     std::recursive_mutex& DatabaseLock() const noexcept { return databaseLock_; }
@@ -163,6 +172,9 @@ private:
     std::filesystem::path databasePath_;
     bool previousRunWasClean_ = true;
     std::int32_t transactionDepth_ = 0;
+    // Recording files being written. Taken before the database lock, never inside it.
+    std::mutex activeRecordingFilesLock_;
+    std::set<std::filesystem::path> activeRecordingFiles_;
 };
 
 } // namespace Orvex::Native::Core
