@@ -119,6 +119,9 @@ std::wstring BuildDuplicateSourceName(const DomainSnapshot& snapshot, const Sour
 void SeedSourceTransitionDurations(const DomainSnapshot& snapshot, std::wstring_view collectionId,
                                    SceneItemRecord& item);
 
+// Whether the item places a Draw source (its shared source is not looked at).
+bool IsDrawSourceItem(const DomainSnapshot& snapshot, const SceneItemRecord& item);
+
 // Whether two sources share one visual filter chain: the same source, or Scene sources of
 // one collection showing the same scene.
 bool SameVisualFilterSource(const SourceDefinitionRecord& left, const SourceDefinitionRecord& right);
@@ -308,6 +311,45 @@ public:
     CoreResult SetSceneItemTransition(std::wstring_view sceneIdOrName, std::wstring_view itemId, bool isShow,
                                       const SceneItemTransitionRecord& transition);
 
+    // ---- Item flags and display options -------------------------------------------------
+    // The layout is only checked: these flags belong to the item in every layout.
+    CoreResult SetSceneItemEnabled(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                   std::wstring_view itemId, bool enabled);
+    CoreResult ToggleSceneItemEnabled(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                      std::wstring_view itemId);
+    // Shows the items of `visibleSourceId` and hides those of the other listed sources in
+    // every scene of the active collection; `changed` tells whether any item changed.
+    CoreResult SetSourceVisibilityAcrossActiveCollectionLayouts(const std::vector<std::wstring>& sourceIds,
+                                                                std::wstring_view visibleSourceId, bool& changed);
+    CoreResult SetSceneItemLocked(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                  std::wstring_view itemId, bool locked);
+    CoreResult SetSceneItemHideInMixer(std::wstring_view sceneIdOrName, std::wstring_view itemId, bool hide);
+    CoreResult SetSourceHiddenInMixer(std::wstring_view sourceId, bool hidden);
+    CoreResult UnhideAllMixerSources();
+    // An empty colour or "#RRGGBB"/"#AARRGGBB" with or without "#", stored "#AARRGGBB".
+    CoreResult SetSceneItemListColor(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                     std::wstring_view color);
+    CoreResult SetSceneItemScaleFiltering(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                          std::uint32_t value);
+    CoreResult SetSceneItemBlendingMode(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                        std::uint32_t value);
+    CoreResult SetSceneItemBlendingMethod(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                          std::uint32_t value);
+    CoreResult SetSceneItemDeinterlacingMode(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                             std::uint32_t value);
+    CoreResult SetSceneItemDeinterlacingFieldOrder(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                                   std::uint32_t value);
+
+    // ---- Item order, preview and program ---------------------------------------------------
+    // Places the dragged items before or after the target, or into the target group when
+    // both `after` and `intoGroup` are set, permuting the orders they hold.
+    CoreResult ReorderSceneItems(std::wstring_view sceneIdOrName, const std::vector<std::wstring>& draggedItemIds,
+                                 std::wstring_view targetItemId, bool after, bool intoGroup);
+    // The active collection's preview and program scenes (id or name); no final check.
+    CoreResult SetPreviewScene(std::wstring_view sceneIdOrName);
+    CoreResult SetProgramScene(std::wstring_view sceneIdOrName);
+    CoreResult SetPreviewProgramScenes(std::wstring_view previewSceneIdOrName, std::wstring_view programSceneIdOrName);
+
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
     void NormalizeOverlayChannelOrder(std::wstring_view collectionId);
@@ -381,6 +423,19 @@ private:
     template <typename Write>
     CoreResult EditItemGeometry(std::wstring_view sceneIdOrName, std::wstring_view layoutId, std::wstring_view itemId,
                                 const ItemGeometryMessages& messages, bool checkSource, Write write);
+
+    // Finds the scene (id or name), optionally checks the layout, and finds the item;
+    // `item` is null on failure.
+    CoreResult FindFlagTargetLocked(std::wstring_view sceneIdOrName, const std::wstring_view* layoutId,
+                                    std::wstring_view itemId, const wchar_t* sceneMissing,
+                                    const wchar_t* layoutForeign, const wchar_t* itemMissing, SceneItemRecord*& item);
+    // Shared body of the enabled setters.
+    CoreResult ApplySceneItemEnabledLocked(SceneItemRecord& item, bool enabled, bool honourLayerRoutes);
+    // Shared body of the five render option setters.
+    CoreResult SetSceneItemRenderOption(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                        std::uint32_t value, std::uint32_t highest, std::int32_t SceneItemRecord::*field,
+                                        const wchar_t* invalid, const wchar_t* sceneMissing,
+                                        const wchar_t* itemMissing);
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;

@@ -1,6 +1,6 @@
 #include "MultiviewMonitors.h"
 
-#include "SceneLookup.h"
+#include "DisplayFeedResolution.h"
 #include "foundation/text/CodePointCase.h"
 #include "foundation/text/WideClasses.h"
 #include "runtime/graphics/renderstate/RenderStateOrder.h"
@@ -68,6 +68,8 @@ void PlaceTile(MultiviewTilePlan& tile, double x, double y, double width, double
     tile.ContentHeight = std::max(height - 2.0 * inset, 1.0);
 }
 
+} // namespace
+
 std::wstring NormalizeScopeMonitorKind(const std::wstring& kind)
 {
     std::wstring kept;
@@ -101,8 +103,6 @@ std::wstring NormalizeScopeMonitorKind(const std::wstring& kind)
     }
     return L"WaveformY";
 }
-
-} // namespace
 
 MultiviewRenderPlan BuildMultiviewRenderPlan(const SceneRenderState& state, const std::wstring& layoutId,
                                              const MultiviewRenderDefinition& multiview, std::uint32_t targetWidth,

@@ -72,6 +72,10 @@ MultiviewRenderPlan BuildMultiviewRenderPlan(const SceneRenderState& state, cons
                                              const MultiviewRenderDefinition& multiview, std::uint32_t targetWidth,
                                              std::uint32_t targetHeight, std::uint32_t page, bool sourceTileOption);
 
+// The canonical scope kind of a text: white space, '-' and '_' dropped, case ignored;
+// "WaveformY" for anything unknown.
+std::wstring NormalizeScopeMonitorKind(const std::wstring& kind);
+
 // A scope kind text such as "RGB parade" to its plan; an unknown kind is the luma waveform.
 ScopeMonitorRenderPlan BuildScopeMonitorRenderPlan(const std::wstring& kind);
 

@@ -1,5 +1,6 @@
 #include "OutputFrameDescription.h"
 
+#include "DisplayFeedResolution.h"
 #include "runtime/av/VideoFormat.h"
 #include "runtime/graphics/GraphicsContracts.h"
 
@@ -73,6 +74,48 @@ void MakeSlideScene(SceneRenderState& state, std::wstring_view id, std::wstring_
 }
 
 } // namespace
+
+SceneRenderState ResolveOutputFeedRenderState(const SceneRenderState& state, const GraphicsOutputFrameRequest& request)
+{
+    SceneRenderState result = state;
+    if (request.analysisCapture)
+    {
+        return result;
+    }
+    if (request.feed.kind == kDesignerCanvasFeed)
+    {
+        const MotionDesignerRenderState& designer = state.motionDesigner;
+        if (!designer.valid)
+        {
+            throw GraphicsException("The output designer render contract is unavailable.");
+        }
+        result.canvasWidth = designer.surfaceWidth;
+        result.canvasHeight = designer.surfaceHeight;
+        result.colorProfile = {designer.pixelFormat, designer.colorSpace, designer.colorRange, designer.transferFunction};
+        return result;
+    }
+    const DisplayRenderState resolved = Composition::ResolveDisplayFeed(request.feed, state);
+    if (resolved.LayoutId.empty() || resolved.LayoutId == state.layoutId)
+    {
+        return result;
+    }
+    const auto scene = std::find_if(state.scenes.begin(), state.scenes.end(), [&resolved](const SceneRenderScene& candidate) {
+        return candidate.layoutId == resolved.LayoutId;
+    });
+    if (scene == state.scenes.end())
+    {
+        if (resolved.Resolved)
+        {
+            throw GraphicsException("The output feed has no resolved layout render contract.");
+        }
+        return result;
+    }
+    result.layoutId = resolved.LayoutId;
+    result.canvasWidth = scene->width;
+    result.canvasHeight = scene->height;
+    result.colorProfile = scene->colorProfile;
+    return result;
+}
 
 OrvexRuntimePixelFormat ResolveCapturablePixelFormatForActiveLayout(const SceneRenderState& state,
                                                                    OrvexRuntimePixelFormat requested)

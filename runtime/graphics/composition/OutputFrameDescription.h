@@ -28,6 +28,11 @@ struct GraphicsOutputFrameRequest
     bool analysisCapture = false;
 };
 
+// The state with the active layout contract of the feed the request captures: the
+// designer's for a designer canvas feed, the resolved layout's otherwise. Throws
+// GraphicsException when the needed contract is missing.
+SceneRenderState ResolveOutputFeedRenderState(const SceneRenderState& state, const GraphicsOutputFrameRequest& request);
+
 // The packed format a readback produces; throws GraphicsException for a format that
 // cannot be read back.
 OrvexRuntimePixelFormat ResolveCapturablePixelFormatForActiveLayout(const SceneRenderState& state,

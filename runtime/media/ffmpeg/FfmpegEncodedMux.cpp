@@ -2,6 +2,7 @@
 
 #include "foundation/platform/ProcessFacts.h"
 #include "foundation/text/Paths.h"
+#include "runtime/media/ffmpeg/FfmpegEncodedVideoCodec.h"
 #include "runtime/media/ffmpeg/FfmpegFunctionTable.h"
 #include "runtime/media/ffmpeg/FfmpegInput.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
@@ -65,23 +66,6 @@ MediaResult Keyed(MediaErrorCode code, const wchar_t* key)
 MediaErrorCode CodeFor(int error) noexcept
 {
     return error == AVERROR_EXIT ? MediaErrorCode::Cancelled : MediaErrorCode::OperationFailed;
-}
-
-AVCodecID CodecIdOf(EncodedVideoCodec codec) noexcept
-{
-    switch (codec)
-    {
-    case EncodedVideoCodec::H264: return AV_CODEC_ID_H264;
-    case EncodedVideoCodec::Hevc: return AV_CODEC_ID_HEVC;
-    case EncodedVideoCodec::Av1: return AV_CODEC_ID_AV1;
-    case EncodedVideoCodec::Vp9: return AV_CODEC_ID_VP9;
-    case EncodedVideoCodec::Mpeg2: return AV_CODEC_ID_MPEG2VIDEO;
-    case EncodedVideoCodec::ProRes: return AV_CODEC_ID_PRORES;
-    case EncodedVideoCodec::DnxHd: return AV_CODEC_ID_DNXHD;
-    case EncodedVideoCodec::Mjpeg: return AV_CODEC_ID_MJPEG;
-    case EncodedVideoCodec::Mpeg4: return AV_CODEC_ID_MPEG4;
-    }
-    return AV_CODEC_ID_NONE;
 }
 
 bool DiagnosticsRequested()
@@ -511,7 +495,7 @@ MediaResult OpenState(State& state, FfmpegEncodedMuxConfig& config, const std::s
         stream.r_frame_rate = rate;
         AVCodecParameters& parameters = *stream.codecpar;
         parameters.codec_type = AVMEDIA_TYPE_VIDEO;
-        parameters.codec_id = CodecIdOf(config.videoCodec);
+        parameters.codec_id = FfmpegCodecIdOf(config.videoCodec);
         parameters.codec_tag = 0;
         parameters.format = AV_PIX_FMT_NONE;
         parameters.bit_rate = static_cast<std::int64_t>(config.videoBitrateKbps) * 1000;

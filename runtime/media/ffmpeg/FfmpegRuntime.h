@@ -23,8 +23,10 @@ struct FfmpegAudioDecodeCursorOpenResult;
 struct FfmpegVideoDecodeOptions;
 struct FfmpegVideoDecodeCursorOpenResult;
 struct MediaProbeResult;
+struct FfmpegInterleavedDecodeCursorOpenResult;
 struct FfmpegPacketVideoDecoderConfig;
 struct FfmpegEncodedMuxConfig;
+enum class StillImageFormat : std::uint32_t;
 struct FfmpegEncodedMuxOpenResult;
 struct FfmpegPacketVideoDecoderOpenResult;
 struct FfmpegDecodedAudioBlock;
@@ -97,8 +99,22 @@ public:
     // A container file or live stream written from encoded video and float audio.
     FfmpegEncodedMuxOpenResult OpenEncodedMux(FfmpegEncodedMuxConfig config) const;
 
+    // One picture as a JPEG (I420 input), BMP (BGRA), TIFF (RGBA or BGRA) or
+    // lossless WebP (BGRA) file body. Every refusal is "screenshot.encoder.failed"
+    // with `output` empty.
+    MediaResult EncodeStillImage(StillImageFormat format, std::uint32_t width, std::uint32_t height,
+                                 std::uint32_t stride, std::span<const std::byte> pixels, std::vector<std::byte>& output,
+                                 OrvexRuntimePixelFormat pixelFormat) const;
+
     // A decoder of compressed access units that arrive one by one.
     FfmpegPacketVideoDecoderOpenResult OpenPacketVideoDecoder(FfmpegPacketVideoDecoderConfig config) const;
+
+    // A reader of video and audio from one demuxed input.
+    FfmpegInterleavedDecodeCursorOpenResult OpenInterleavedDecodeCursor(const std::filesystem::path& path) const;
+    FfmpegInterleavedDecodeCursorOpenResult OpenInterleavedDecodeCursor(const std::filesystem::path& path,
+                                                                        const FfmpegInputOpenOptions& options) const;
+    FfmpegInterleavedDecodeCursorOpenResult OpenInterleavedDecodeCursor(const std::filesystem::path& path,
+                                                                        const FfmpegVideoDecodeOptions& options) const;
 
     // Decode cursors; each loads a binding of its own on this runtime's root.
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
