@@ -114,13 +114,15 @@ void BM_DeepCopyOfEveryRecord(benchmark::State& run)
 void BM_FrameCopyWithOneItemRewritten(benchmark::State& run)
 {
     const SceneRenderState committed = BuildState(static_cast<int>(run.range(0)), static_cast<int>(run.range(1)));
+    // A running transition rewrites the same scene frame after frame.
+    const std::size_t rewritten = committed.scenes.size() / 2;
     std::uint64_t frameNumber = 0;
     for (auto _ : run)
     {
         SceneRenderState frame = committed;
         frame.frameNumber = ++frameNumber;
         frame.frameTimeSeconds = static_cast<double>(frameNumber) / 60.0;
-        SceneRenderItem& item = frame.scenes.Edit(frameNumber % frame.scenes.size()).items[0];
+        SceneRenderItem& item = frame.scenes.Edit(rewritten).items[0];
         item.visibilityTransition.progress = 0.5;
         benchmark::DoNotOptimize(frame);
     }

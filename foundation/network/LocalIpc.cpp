@@ -373,7 +373,8 @@ bool IsLiveDescriptor(LocalIpcNativeHandle handle) noexcept
 
 // Reads the connect request waiting on an accepted socket and answers it. The request
 // must come from the very process that connected, under this user. 0 on success, with
-// the peer recorded; ECONNRESET when the peer left without a request.
+// the peer recorded; ECONNRESET when the peer left without a request, EAGAIN when
+// the request is not there yet.
 int AnswerConnectRequest(Connection& connection) noexcept
 {
     ucred peer{};
@@ -395,7 +396,8 @@ int AnswerConnectRequest(Connection& connection) noexcept
     }
     if (error != 0)
     {
-        return error == ETIMEDOUT ? ECONNRESET : error;
+        // Not there after all: the caller waits for it again.
+        return error == ETIMEDOUT ? EAGAIN : error;
     }
     if (!IsHandshake(request, received, LocalIpcConnectRequestId) || !SenderIsSameUser(received) ||
         received.credentials.pid != peer.pid)
@@ -521,6 +523,12 @@ OperationResult AcceptLocalIpcConnection(LocalIpcListener& listener, std::int64_
             pending.erase(pending.begin() + (ready - (entries.begin() + 1)));
             connection->socket = ready->fd;
             const int answered = AnswerConnectRequest(*connection);
+            if (answered == EAGAIN)
+            {
+                pending.push_back(connection->socket);
+                connection->socket = -1;
+                continue;
+            }
             if (answered == ECONNRESET)
             {
                 // The peer left without a request: as if it had never connected.

@@ -1,5 +1,7 @@
 #include "runtime/motion/MotionQrCode.h"
 
+#include "foundation/text/Ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -517,7 +519,7 @@ MotionQrErrorCorrectionLevel ParseMotionQrErrorCorrectionLevel(std::wstring_view
         {
             continue;
         }
-        word.push_back(c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c);
+        word.push_back(Core::Text::AsciiLower(c));
     }
     if (word == L"l" || word == L"low" || word == L"7")
     {

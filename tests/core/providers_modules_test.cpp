@@ -198,6 +198,7 @@ TEST_F(FilterProviderModules, RefusesBrokenModulesWithOneDiagnosticEach)
         {"probe_fails", 5, L"Test probe failed.", L"", 0, 1},
         {"empty_name", 2, L"Audio filter provider identity is invalid.", L"", 0, 1},
         {"builtin_id", 2, L"Audio filter provider returned a duplicate filter id.", L"orvex_mask", 0, 1},
+        {"no_audio_process", 2, L"Audio filter provider descriptor is incomplete.", L"", 0, 1},
         {"bad_third", 2, L"Audio filter provider returned an invalid filter descriptor.",
          L"Native filter provider reported an unsupported parameter kind.", 0, 1},
         {"visual_no_cap", 4,

@@ -281,6 +281,40 @@ TEST(RenderStateValues, SharedListBehavesLikeAVector)
     EXPECT_TRUE(list.empty());
 }
 
+// Lists longer than one chunk of handles keep every operation's meaning, and a write
+// shares every element but the written one.
+TEST(RenderStateValues, LongSharedListsAcrossChunkBoundaries)
+{
+    SharedList<int> list;
+    for (int value = 0; value < 100; ++value)
+    {
+        list.push_back(99 - value);
+    }
+    const SharedList<int> copy = list;
+    list.Edit(70) = -1;
+    EXPECT_EQ(copy[70], 29);
+    EXPECT_EQ(list[70], -1);
+    for (std::size_t index = 0; index < 100; ++index)
+    {
+        EXPECT_EQ(list.SharesElementWith(copy, index), index != 70) << index;
+    }
+    list.Sort([](int a, int b) { return a < b; });
+    EXPECT_EQ(list.front(), -1);
+    EXPECT_EQ(list[1], 0);
+    EXPECT_EQ(list.back(), 99);
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+    list.erase(list.begin() + 33);
+    list.pop_back();
+    EXPECT_EQ(list.size(), 98u);
+    EXPECT_EQ(list[33], 34);
+    EXPECT_EQ(list.back(), 98);
+    list.push_back(500);
+    EXPECT_EQ(list[98], 500);
+    EXPECT_EQ(std::distance(list.begin(), list.end()), 99);
+    EXPECT_EQ(copy.size(), 100u);
+    EXPECT_EQ(copy[0], 99);
+}
+
 std::vector<std::wstring> SortedItemIds(std::vector<SceneRenderItem> items)
 {
     std::sort(items.begin(), items.end(), RenderItemComesBefore);

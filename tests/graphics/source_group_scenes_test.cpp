@@ -1,4 +1,4 @@
-#include "runtime/graphics/composition/SceneLookup.h"
+#include "runtime/graphics/composition/DisplayFeedResolution.h"
 #include "runtime/graphics/composition/SourceGroupScenes.h"
 #include "tests/graphics/support/GraphicsTestSupport.h"
 

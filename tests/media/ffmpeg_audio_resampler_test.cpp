@@ -196,7 +196,7 @@ TEST(ResamplerFactoryTest, ConvertersKeepTheLibrariesLoaded)
     std::vector<std::vector<float>> planes = {{0.5f}};
     EXPECT_EQ(converter->Convert(Block(Format(1, 1, 48000), planes, 1), {}).frames, 1u);
     converter.reset();
-    EXPECT_TRUE(MappedFfmpegLibraries().empty());
+    EXPECT_TRUE(FfmpegLibrariesReleased());
 }
 
 } // namespace

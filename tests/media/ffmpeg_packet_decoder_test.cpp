@@ -129,7 +129,7 @@ TEST(PacketVideoDecoderTest, ConfigurationsAreCheckedBeforeLoading)
         // "...decoder configuration is invalid." names the decoder: no key of its own.
         EXPECT_EQ(result.messageKey, L"status.1399a5710a2e0e83");
     }
-    EXPECT_TRUE(MappedFfmpegLibraries().empty());
+    EXPECT_TRUE(FfmpegLibrariesReleased());
 
     const MediaResult codec = refused([](FfmpegPacketVideoDecoderConfig& c) { c.videoCodec = static_cast<EncodedVideoCodec>(10); });
     EXPECT_EQ(codec.messageKey, L"native.5556d0ad54dc8a1e");
@@ -150,7 +150,7 @@ TEST(PacketVideoDecoderTest, ClosedDecodersRefuseOnlyDecoding)
     EXPECT_EQ(decoder->Decode(MjpegPackets()[0], 0, true).result.code, MediaErrorCode::InvalidArgument);
     EXPECT_TRUE(decoder->Flush().Succeeded());
     EXPECT_TRUE(decoder->Close().Succeeded());
-    EXPECT_TRUE(MappedFfmpegLibraries().empty());
+    EXPECT_TRUE(FfmpegLibrariesReleased());
 }
 
 TEST(PacketVideoDecoderTest, H264FallsBackToSoftwareUnlessHardwareIsRequired)

@@ -96,7 +96,7 @@ TEST(FfmpegRuntimeTest, LoadsEachStagedLibraryOnceAndSharesItPerRoot)
     second.Unload();
     EXPECT_FALSE(second.Loaded());
     EXPECT_EQ(second.Functions().avcodec_version, nullptr);
-    EXPECT_TRUE(MappedFfmpegLibraries().empty());
+    EXPECT_TRUE(FfmpegLibrariesReleased());
 
     // Moving hands the binding over.
     FfmpegRuntime third(ToolsRoot());
@@ -131,7 +131,7 @@ TEST(FfmpegRuntimeTest, FoldersWithoutTheVerifiedFilesDoNotLoad)
         EXPECT_FALSE(runtime.Loaded());
         EXPECT_EQ(runtime.Functions().av_version_info, nullptr);
     }
-    EXPECT_TRUE(MappedFfmpegLibraries().empty());
+    EXPECT_TRUE(FfmpegLibrariesReleased());
 }
 
 TEST(FfmpegRuntimeTest, VersionsMustShareTheMajorAndNotBeOlder)
@@ -236,7 +236,7 @@ TEST(FfmpegRuntimeProbeTest, ReportsVersionsDecodersAndProtocols)
     EXPECT_FALSE(probe.deckLinkOutputAvailable);
     EXPECT_TRUE(probe.deckLinkOutputs.empty());
     // The temporary runtime took its libraries with it.
-    EXPECT_TRUE(MappedFfmpegLibraries().empty());
+    EXPECT_TRUE(FfmpegLibrariesReleased());
 }
 
 TEST(FfmpegRuntimeProbeTest, FailedProbesCarryOnlyTheFailureAndRoot)
@@ -303,7 +303,7 @@ TEST(FfmpegPayloadProcessTest, ASharedSetReadsNoFileUntilEveryRuntimeIsGone)
     ScratchFolder folder;
     StagePayloadCopy(folder.Path(), "media_payload_main");
     EXPECT_EQ(RunPayloadHelper(folder.Path(), {"replace", "libswscale.so.6"}),
-              "first=0||\nsecond=0||\nmapped=0\n"
+              std::string("first=0||\nsecond=0||\nmapped=") + (Detail::KeepReleasedLibrariesMapped ? "7" : "0") + "\n" +
               "third=3|Media operation could not be completed.|status.1399a5710a2e0e83\n");
 }
 

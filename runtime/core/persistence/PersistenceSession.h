@@ -1,6 +1,9 @@
 #pragma once
 
 #include "foundation/core/CoreResult.h"
+#include "foundation/core/SettingValue.h"
+#include "runtime/core/persistence/GuestConfiguration.h"
+#include "runtime/core/persistence/RecordingFileCatalog.h"
 #include "runtime/core/persistence/SQLiteConnection.h"
 
 #include <cstddef>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +27,21 @@ struct RecoverySnapshot
     std::wstring lastStartupUtc;
     std::wstring lastShutdownUtc;
     std::wstring lastFailureText;
+};
+
+// One setting as the settings session hands it to the store; the rows read only the
+// key and the value.
+struct SettingSnapshot
+{
+    std::wstring key;
+    SettingValue value;
+};
+
+// One typed settings row as it is loaded or replaced.
+struct PersistedSettingRow
+{
+    std::wstring key;
+    SettingValue value;
 };
 
 // One row of the protected secret table: the sealed bytes, never the secret itself.
@@ -42,11 +61,11 @@ struct PersistedSecretRow
 // whole operation and across ExecuteTransaction, so a transaction may re-enter any
 // store on the same thread. The previous-run flag and the transaction depth live
 // across Close and reopen.
-class PersistenceSession
+class PersistenceSession : public RecordingFileCatalog
 {
 public:
     PersistenceSession();
-    ~PersistenceSession();
+    ~PersistenceSession() override;
     PersistenceSession(const PersistenceSession&) = delete;
     PersistenceSession& operator=(const PersistenceSession&) = delete;
 
@@ -98,6 +117,28 @@ public:
     CoreResult LoadDesktopWindowSizes(std::wstring& sizes);
     CoreResult SaveDesktopWindowSize(std::wstring_view windowKey, std::uint32_t width, std::uint32_t height);
 
+    // ---- Typed settings rows ----
+    // Application settings ordered by key, without the keys that are kept only for
+    // older builds. A read failure keeps the rows read before it.
+    CoreResult LoadSettings(std::vector<PersistedSettingRow>& rows);
+    // Writes only when the value differs, so an unchanged value keeps its time.
+    CoreResult UpsertSetting(const SettingSnapshot& setting);
+    CoreResult LoadCollectionSettings(std::wstring_view collectionId, std::vector<PersistedSettingRow>& rows);
+    CoreResult UpsertCollectionSetting(std::wstring_view collectionId, const SettingSnapshot& setting);
+    CoreResult LoadReplaySettings(std::wstring_view collectionId, std::vector<PersistedSettingRow>& rows);
+    // Replaces the whole replay settings of one collection in one transaction; only
+    // rows that differ are written.
+    CoreResult UpsertReplaySettings(std::wstring_view collectionId, const std::vector<PersistedSettingRow>& rows);
+
+    // ---- Guest configuration of one collection ----
+    // Room passwords come back plain: a sealed value is opened (a value that cannot be
+    // opened fails with SecurityFailed), a value written before sealing is taken as it
+    // stands and sealed by the next save.
+    CoreResult LoadGuestConfiguration(std::wstring_view collectionId, GuestConfigurationSnapshot& snapshot);
+    // Checks the whole snapshot first, then replaces the collection's four guest tables
+    // in one transaction, writing only rows that differ.
+    CoreResult SaveGuestConfiguration(const GuestConfigurationSnapshot& snapshot);
+
     // ---- Protected secret rows (sealed bytes only) ----
     CoreResult StoreSecret(std::wstring_view secretId, std::wstring_view purpose,
                            std::span<const std::byte> protectedBytes);
@@ -107,6 +148,13 @@ public:
     CoreResult DeleteSecretsByPurpose(std::wstring_view purpose, std::wstring_view keepSecretId);
     CoreResult DeleteUnreferencedSecretsByPurpose(std::wstring_view purpose,
                                                   std::span<const std::wstring> referencedIds);
+
+    // ---- Completed recording files (the active set lives in memory only) ----
+    std::filesystem::path BeginRecordingFile(const std::filesystem::path& path) override;
+    void EndRecordingFile(const std::filesystem::path& key, std::wstring_view profileId, bool chunked,
+                          const ::Orvex::Platform::Foundation::RecordingFileStamp* stamp) override;
+    bool RemoveOldestRecordingFile(const std::filesystem::path& path, std::wstring_view profileId,
+                                   bool chunked) override;
 
     // The database lock and connection, for writers that run their own statements
     // (the row synchronization) inside ExecuteTransaction.
@@ -124,6 +172,9 @@ private:
     std::filesystem::path databasePath_;
     bool previousRunWasClean_ = true;
     std::int32_t transactionDepth_ = 0;
+    // Recording files being written. Taken before the database lock, never inside it.
+    std::mutex activeRecordingFilesLock_;
+    std::set<std::filesystem::path> activeRecordingFiles_;
 };
 
 } // namespace Orvex::Native::Core

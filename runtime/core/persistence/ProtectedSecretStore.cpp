@@ -6,6 +6,7 @@
 #include "foundation/security/SecretProtection.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/persistence/PersistenceSession.h"
+#include "runtime/core/persistence/WipedBuffers.h"
 
 #include <vector>
 
@@ -13,19 +14,6 @@ namespace Orvex::Native::Core
 {
 namespace
 {
-
-// Wipes a byte buffer when it goes out of scope.
-struct WipedBytes
-{
-    std::vector<std::byte> bytes;
-    ~WipedBytes() { ::Orvex::Platform::Foundation::SecureErase(bytes.data(), bytes.size()); }
-};
-
-struct WipedText
-{
-    std::string text;
-    ~WipedText() { ::Orvex::Platform::Foundation::SecureErase(text.data(), text.size()); }
-};
 
 CoreResult OpenRow(const PersistedSecretRow& row, std::wstring_view purpose, std::wstring& secret)
 {

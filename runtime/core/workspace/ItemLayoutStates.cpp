@@ -3,6 +3,7 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/ItemGeometryFrame.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ auto* FindState(States& states, std::wstring_view layoutId, std::wstring_view sc
         return state.layout_id == layoutId && state.scene_item_id == sceneItemId;
     });
     return found == states.end() ? nullptr : &*found;
-}
-
-double AtLeastOne(std::uint32_t size) noexcept
-{
-    return size == 0 ? 1.0 : static_cast<double>(size);
 }
 
 } // namespace
@@ -79,8 +75,8 @@ CoreResult WorkspaceSession::EnsureSceneItemLayoutStateForLayout(std::wstring_vi
     }
     if (!SourceTypeRegistry::UsesNaturalSizePlacement(source->source_type_value))
     {
-        state.scale_x = AtLeastOne(layout->width);
-        state.scale_y = AtLeastOne(layout->height);
+        state.scale_x = LayoutSideAtLeastOne(layout->width);
+        state.scale_y = LayoutSideAtLeastOne(layout->height);
     }
     const SceneRecord* scene = FindSceneById(state_, item->scene_id);
     if (scene != nullptr && scene->center_and_fit && scene->auto_arrange == 0)

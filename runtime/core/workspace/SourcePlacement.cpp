@@ -6,6 +6,7 @@
 #include "runtime/core/scenes/SceneItemCopy.h"
 #include "runtime/core/workspace/GeometryNormalization.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/ItemGeometryFrame.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -23,16 +24,6 @@ namespace
 bool NoTransform(const DomainTransform& transform) noexcept
 {
     return transform == DomainTransform{};
-}
-
-bool IsBoxSource(std::uint32_t type) noexcept
-{
-    return type == SourceTypeValue(SourceType::DynamicText) || type == SourceTypeValue(SourceType::DynamicMedia);
-}
-
-double AtLeastOne(std::uint32_t size) noexcept
-{
-    return size == 0 ? 1.0 : static_cast<double>(size);
 }
 
 bool IsMasterSceneName(std::wstring_view name) noexcept
@@ -279,8 +270,8 @@ CoreResult WorkspaceSession::AddSourceToSceneLocked(std::wstring_view sceneIdOrN
     {
         if (given)
         {
-            if (std::abs(transform.scale_x) > AtLeastOne(layout->width) ||
-                std::abs(transform.scale_y) > AtLeastOne(layout->height))
+            if (std::abs(transform.scale_x) > LayoutSideAtLeastOne(layout->width) ||
+                std::abs(transform.scale_y) > LayoutSideAtLeastOne(layout->height))
             {
                 return Localization::Failure(CoreErrorCode::InvalidState, L"native.WorkspaceSession.dad5164c50c9");
             }

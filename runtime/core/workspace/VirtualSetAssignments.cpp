@@ -1,7 +1,17 @@
 #include "runtime/core/workspace/VirtualSetAssignments.h"
 
+#include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
+
 namespace Orvex::Native::Core::VirtualSets
 {
+
+bool IsLayeredSource(const SourceDefinitionRecord& source)
+{
+    const auto type = static_cast<SourceType>(source.source_type_value);
+    return type == SourceType::VirtualSet || type == SourceType::Multilayer ||
+           (type == SourceType::Group && !SourceSettingText(source.settings, L"virtualSet.libraryId").empty());
+}
 
 AssignmentRoutes ResolveAssignments(const DomainSnapshot&)
 {

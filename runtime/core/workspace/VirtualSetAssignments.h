@@ -17,6 +17,9 @@ struct AssignmentRoutes
     std::set<std::wstring> layerAssignedItems;
 };
 
+// A virtual set or multilayer source, or a group made from a virtual set library entry.
+bool IsLayeredSource(const SourceDefinitionRecord& source);
+
 // The routes of the workspace. Without virtual set definitions no item is routed.
 AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot);
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,6 +34,55 @@ struct SceneCreateOptions
     std::uint32_t auto_arrange_margin = 0;
     std::uint32_t auto_arrange_padding = 0;
 };
+
+// The full geometry of one item in a batch, with an optional resize of its source.
+struct SceneItemGeometryUpdate
+{
+    std::wstring item_id;
+    DomainTransform transform;
+    DomainCrop crop;
+    std::int32_t alignment = kAlignmentTopLeft;
+    DomainBounds bounds;
+    // The source's new settings (only its dimensions may differ), empty when not resized.
+    std::vector<SourceSettingRecord> source_settings;
+    // The settings the caller read before the resize.
+    std::vector<SourceSettingRecord> previous_source_settings;
+};
+
+class DomainMutationGuard;
+
+// The failure texts of one geometry operation (defined with the operations).
+struct ItemGeometryMessages;
+
+// A one-step canvas action on an item's geometry in one layout (1 reset to 34 align
+// inside the bounds box; 0 and 35 up are not actions).
+using DomainTransformAction = std::uint32_t;
+namespace TransformActions
+{
+inline constexpr DomainTransformAction ResetTransform = 1;
+inline constexpr DomainTransformAction FitToScreen = 2;
+inline constexpr DomainTransformAction StretchToScreen = 3;
+inline constexpr DomainTransformAction CenterToScreen = 4;
+inline constexpr DomainTransformAction CenterVertically = 5;
+inline constexpr DomainTransformAction CenterHorizontally = 6;
+inline constexpr DomainTransformAction RotatePlus90 = 7;
+inline constexpr DomainTransformAction RotateMinus90 = 8;
+inline constexpr DomainTransformAction Rotate180 = 9;
+inline constexpr DomainTransformAction FlipHorizontal = 10;
+inline constexpr DomainTransformAction FlipVertical = 11;
+inline constexpr DomainTransformAction FillScreen = 12;
+inline constexpr DomainTransformAction NoBounds = 13;
+inline constexpr DomainTransformAction InnerBounds = 14;
+inline constexpr DomainTransformAction OuterBounds = 15;
+inline constexpr DomainTransformAction StretchToBounds = 16;
+inline constexpr DomainTransformAction AlignTopLeft = 17;
+inline constexpr DomainTransformAction AlignBottomRight = 25;
+inline constexpr DomainTransformAction BoundsAlignTopLeft = 26;
+inline constexpr DomainTransformAction BoundsAlignBottomRight = 34;
+} // namespace TransformActions
+
+// The anchor alignment an align action (17 to 34) stands for; none for other actions.
+std::optional<std::int32_t> AlignmentForTransformAction(DomainTransformAction action) noexcept;
 
 // Where a dragged scene panel item lands relative to its target.
 using ScenePanelDropPlacement = std::uint32_t;
@@ -67,6 +118,9 @@ std::wstring BuildDuplicateSourceName(const DomainSnapshot& snapshot, const Sour
 // collection) for its show and hide transitions.
 void SeedSourceTransitionDurations(const DomainSnapshot& snapshot, std::wstring_view collectionId,
                                    SceneItemRecord& item);
+
+// Whether the item places a Draw source (its shared source is not looked at).
+bool IsDrawSourceItem(const DomainSnapshot& snapshot, const SceneItemRecord& item);
 
 // Whether two sources share one visual filter chain: the same source, or Scene sources of
 // one collection showing the same scene.
@@ -230,6 +284,72 @@ public:
     CoreResult ApplySceneTypeSourceRulesLocked(std::wstring_view sceneKey, std::wstring_view itemId,
                                                bool itemJustCreated);
 
+    // ---- Per-layout item geometry -------------------------------------------------------
+    // Each edits one layout's state of items of the scene (id or name). Locked, transform
+    // synchronised, layer assigned and Draw items are refused; grouped geometry, centre-
+    // and-fit scenes and transform sync are brought up to date before the final check.
+    CoreResult SetSceneItemTransform(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                     std::wstring_view itemId, const DomainTransform& transform);
+    CoreResult SetSceneItemTransformAndCrop(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                            std::wstring_view itemId, const DomainTransform& transform,
+                                            const DomainCrop& crop);
+    CoreResult SetSceneItemBounds(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                  std::wstring_view itemId, std::int32_t alignment, const DomainBounds& bounds);
+    // Rounds the crops to whole pixels and keeps the item's pixel density.
+    CoreResult SetSceneItemCrop(std::wstring_view sceneIdOrName, std::wstring_view layoutId, std::wstring_view itemId,
+                                const DomainCrop& crop, double naturalWidth, double naturalHeight);
+    CoreResult SetSceneItemTransforms(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                      const std::vector<std::pair<std::wstring, DomainTransform>>& transforms);
+    CoreResult SetSceneItemGeometries(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                      const std::vector<SceneItemGeometryUpdate>& updates);
+    // Applies one canvas action to the item's state on the layout, from the natural size
+    // of its source.
+    CoreResult ApplySceneItemTransformAction(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                             std::wstring_view itemId, DomainTransformAction action,
+                                             double naturalWidth, double naturalHeight);
+    // Sets the show (`isShow`) or hide transition of an item.
+    CoreResult SetSceneItemTransition(std::wstring_view sceneIdOrName, std::wstring_view itemId, bool isShow,
+                                      const SceneItemTransitionRecord& transition);
+
+    // ---- Item flags and display options -------------------------------------------------
+    // The layout is only checked: these flags belong to the item in every layout.
+    CoreResult SetSceneItemEnabled(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                   std::wstring_view itemId, bool enabled);
+    CoreResult ToggleSceneItemEnabled(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                      std::wstring_view itemId);
+    // Shows the items of `visibleSourceId` and hides those of the other listed sources in
+    // every scene of the active collection; `changed` tells whether any item changed.
+    CoreResult SetSourceVisibilityAcrossActiveCollectionLayouts(const std::vector<std::wstring>& sourceIds,
+                                                                std::wstring_view visibleSourceId, bool& changed);
+    CoreResult SetSceneItemLocked(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                  std::wstring_view itemId, bool locked);
+    CoreResult SetSceneItemHideInMixer(std::wstring_view sceneIdOrName, std::wstring_view itemId, bool hide);
+    CoreResult SetSourceHiddenInMixer(std::wstring_view sourceId, bool hidden);
+    CoreResult UnhideAllMixerSources();
+    // An empty colour or "#RRGGBB"/"#AARRGGBB" with or without "#", stored "#AARRGGBB".
+    CoreResult SetSceneItemListColor(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                     std::wstring_view color);
+    CoreResult SetSceneItemScaleFiltering(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                          std::uint32_t value);
+    CoreResult SetSceneItemBlendingMode(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                        std::uint32_t value);
+    CoreResult SetSceneItemBlendingMethod(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                          std::uint32_t value);
+    CoreResult SetSceneItemDeinterlacingMode(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                             std::uint32_t value);
+    CoreResult SetSceneItemDeinterlacingFieldOrder(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                                   std::uint32_t value);
+
+    // ---- Item order, preview and program ---------------------------------------------------
+    // Places the dragged items before or after the target, or into the target group when
+    // both `after` and `intoGroup` are set, permuting the orders they hold.
+    CoreResult ReorderSceneItems(std::wstring_view sceneIdOrName, const std::vector<std::wstring>& draggedItemIds,
+                                 std::wstring_view targetItemId, bool after, bool intoGroup);
+    // The active collection's preview and program scenes (id or name); no final check.
+    CoreResult SetPreviewScene(std::wstring_view sceneIdOrName);
+    CoreResult SetProgramScene(std::wstring_view sceneIdOrName);
+    CoreResult SetPreviewProgramScenes(std::wstring_view previewSceneIdOrName, std::wstring_view programSceneIdOrName);
+
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
     void NormalizeOverlayChannelOrder(std::wstring_view collectionId);
@@ -284,6 +404,38 @@ private:
     CoreResult MoveDynamicSourceGroupMembers(std::wstring_view collectionId, std::wstring_view fromName,
                                              std::wstring_view toName);
     SourceDefinitionRecord* FindSource(std::wstring_view sourceId);
+
+    // Resolves one item of a geometry edit and applies the refusals every edit shares;
+    // `stateIndex` receives the position of the item's state in the layout states.
+    CoreResult ResolveGeometryTargetLocked(const SceneRecord& scene, std::wstring_view layoutId,
+                                           std::wstring_view itemId, const ItemGeometryMessages& messages,
+                                           const std::set<std::wstring>& layerAssigned, std::size_t& stateIndex);
+    // The box limit of a box source and the presence of the item's source and layout.
+    CoreResult CheckGeometrySourceLocked(std::wstring_view itemId, std::wstring_view layoutId, double scaleX,
+                                         double scaleY, const ItemGeometryMessages& messages);
+    // The scene (id or name) of a geometry edit, which must share the layout's collection.
+    CoreResult ResolveGeometrySceneLocked(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                          const ItemGeometryMessages& messages, SceneRecord& scene);
+    // Reconciles grouped geometry, re-fits centre-and-fit scenes and re-syncs transforms
+    // after a geometry write, then checks the whole state; commits the guard on success.
+    CoreResult FinishGeometryEditLocked(DomainMutationGuard& guard);
+    // Runs one single-item geometry edit in its frame.
+    template <typename Write>
+    CoreResult EditItemGeometry(std::wstring_view sceneIdOrName, std::wstring_view layoutId, std::wstring_view itemId,
+                                const ItemGeometryMessages& messages, bool checkSource, Write write);
+
+    // Finds the scene (id or name), optionally checks the layout, and finds the item;
+    // `item` is null on failure.
+    CoreResult FindFlagTargetLocked(std::wstring_view sceneIdOrName, const std::wstring_view* layoutId,
+                                    std::wstring_view itemId, const wchar_t* sceneMissing,
+                                    const wchar_t* layoutForeign, const wchar_t* itemMissing, SceneItemRecord*& item);
+    // Shared body of the enabled setters.
+    CoreResult ApplySceneItemEnabledLocked(SceneItemRecord& item, bool enabled, bool honourLayerRoutes);
+    // Shared body of the five render option setters.
+    CoreResult SetSceneItemRenderOption(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                        std::uint32_t value, std::uint32_t highest, std::int32_t SceneItemRecord::*field,
+                                        const wchar_t* invalid, const wchar_t* sceneMissing,
+                                        const wchar_t* itemMissing);
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;

@@ -1,6 +1,6 @@
 #include "SourceGroupScenes.h"
 
-#include "SceneLookup.h"
+#include "DisplayFeedResolution.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/renderstate/RenderStateOrder.h"
 

@@ -34,6 +34,36 @@ struct SceneRenderTransitionState
     std::uint64_t previewColor = 0;
 };
 
+// The output settings of a transition preview, as the transition state carries them.
+struct TransitionPreviewRenderSettings
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t pixelFormat = 0;
+    std::uint32_t colorSpace = 0;
+    std::uint32_t colorRange = 0;
+    std::uint32_t transferFunction = 0;
+};
+
+inline TransitionPreviewRenderSettings TransitionPreviewSettingsOf(const SceneRenderTransitionState& state) noexcept
+{
+    const auto low = [](std::uint64_t value) { return static_cast<std::uint32_t>(value & 0xFFFFFFFFu); };
+    const auto high = [](std::uint64_t value) { return static_cast<std::uint32_t>(value >> 32); };
+    return {low(state.previewSize),   high(state.previewSize),  low(state.previewFormat),
+            high(state.previewFormat), low(state.previewColor), high(state.previewColor)};
+}
+
+inline void SetTransitionPreviewSettings(SceneRenderTransitionState& state,
+                                         const TransitionPreviewRenderSettings& settings) noexcept
+{
+    const auto pack = [](std::uint32_t low, std::uint32_t high) {
+        return static_cast<std::uint64_t>(low) | (static_cast<std::uint64_t>(high) << 32);
+    };
+    state.previewSize = pack(settings.width, settings.height);
+    state.previewFormat = pack(settings.pixelFormat, settings.colorSpace);
+    state.previewColor = pack(settings.colorRange, settings.transferFunction);
+}
+
 // One preview guide: a kind such as "action-safe", whether it is drawn and its colour.
 struct SceneRenderPreviewGuide
 {

@@ -3,6 +3,7 @@
 #include "foundation/text/Paths.h"
 #include "runtime/av/VisualFrameDiagnostics.h"
 #include "runtime/media/ffmpeg/FfmpegCodecSession.h"
+#include "runtime/media/ffmpeg/FfmpegEncodedVideoCodec.h"
 #include "runtime/media/ffmpeg/FfmpegVideoConversion.h"
 #include "runtime/media/ffmpeg/H264HardwareProfile.h"
 
@@ -16,23 +17,6 @@ namespace
 constexpr std::size_t MaxPacketBytes = 64u * 1024u * 1024u;
 constexpr std::size_t MaxFramesPerDecode = 32;
 constexpr std::uint32_t MaxDimension = 16384;
-
-AVCodecID CodecIdOf(EncodedVideoCodec codec) noexcept
-{
-    switch (codec)
-    {
-    case EncodedVideoCodec::H264: return AV_CODEC_ID_H264;
-    case EncodedVideoCodec::Hevc: return AV_CODEC_ID_HEVC;
-    case EncodedVideoCodec::Av1: return AV_CODEC_ID_AV1;
-    case EncodedVideoCodec::Vp9: return AV_CODEC_ID_VP9;
-    case EncodedVideoCodec::Mpeg2: return AV_CODEC_ID_MPEG2VIDEO;
-    case EncodedVideoCodec::ProRes: return AV_CODEC_ID_PRORES;
-    case EncodedVideoCodec::DnxHd: return AV_CODEC_ID_DNXHD;
-    case EncodedVideoCodec::Mjpeg: return AV_CODEC_ID_MJPEG;
-    case EncodedVideoCodec::Mpeg4: return AV_CODEC_ID_MPEG4;
-    }
-    return AV_CODEC_ID_NONE;
-}
 
 MediaResult Failure(MediaErrorCode code, const wchar_t* message)
 {
@@ -305,7 +289,7 @@ FfmpegPacketVideoDecoderOpenResult FfmpegRuntime::OpenPacketVideoDecoder(FfmpegP
         return opened;
     }
     const FunctionTable& ffmpeg = state->runtime.Functions();
-    const AVCodec* decoder = ffmpeg.avcodec_find_decoder(CodecIdOf(config.videoCodec));
+    const AVCodec* decoder = ffmpeg.avcodec_find_decoder(FfmpegCodecIdOf(config.videoCodec));
     if (decoder == nullptr)
     {
         state->runtime.Unload();

@@ -49,7 +49,10 @@ void FreeModules(ModuleSet& modules) noexcept
 {
     for (std::size_t i = LibraryCount; i-- > 0;)
     {
-        Foundation::UnloadDynamicModule(modules[i]);
+        if (!Detail::KeepReleasedLibrariesMapped)
+        {
+            Foundation::UnloadDynamicModule(modules[i]);
+        }
         modules[i] = nullptr;
     }
 }

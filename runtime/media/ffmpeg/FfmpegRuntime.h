@@ -23,7 +23,11 @@ struct FfmpegAudioDecodeCursorOpenResult;
 struct FfmpegVideoDecodeOptions;
 struct FfmpegVideoDecodeCursorOpenResult;
 struct MediaProbeResult;
+struct FfmpegInterleavedDecodeCursorOpenResult;
 struct FfmpegPacketVideoDecoderConfig;
+struct FfmpegEncodedMuxConfig;
+enum class StillImageFormat : std::uint32_t;
+struct FfmpegEncodedMuxOpenResult;
 struct FfmpegPacketVideoDecoderOpenResult;
 struct FfmpegDecodedAudioBlock;
 struct FfmpegDecodedAudioSequence;
@@ -92,8 +96,25 @@ public:
     MediaResult AnalyzeAudioWaveform(const std::filesystem::path& path, std::span<float> peaks,
                                      std::int64_t& durationNanoseconds) const;
 
+    // A container file or live stream written from encoded video and float audio.
+    FfmpegEncodedMuxOpenResult OpenEncodedMux(FfmpegEncodedMuxConfig config) const;
+
+    // One picture as a JPEG (I420 input), BMP (BGRA), TIFF (RGBA or BGRA) or
+    // lossless WebP (BGRA) file body. Every refusal is "screenshot.encoder.failed"
+    // with `output` empty.
+    MediaResult EncodeStillImage(StillImageFormat format, std::uint32_t width, std::uint32_t height,
+                                 std::uint32_t stride, std::span<const std::byte> pixels, std::vector<std::byte>& output,
+                                 OrvexRuntimePixelFormat pixelFormat) const;
+
     // A decoder of compressed access units that arrive one by one.
     FfmpegPacketVideoDecoderOpenResult OpenPacketVideoDecoder(FfmpegPacketVideoDecoderConfig config) const;
+
+    // A reader of video and audio from one demuxed input.
+    FfmpegInterleavedDecodeCursorOpenResult OpenInterleavedDecodeCursor(const std::filesystem::path& path) const;
+    FfmpegInterleavedDecodeCursorOpenResult OpenInterleavedDecodeCursor(const std::filesystem::path& path,
+                                                                        const FfmpegInputOpenOptions& options) const;
+    FfmpegInterleavedDecodeCursorOpenResult OpenInterleavedDecodeCursor(const std::filesystem::path& path,
+                                                                        const FfmpegVideoDecodeOptions& options) const;
 
     // Decode cursors; each loads a binding of its own on this runtime's root.
     FfmpegAudioDecodeCursorOpenResult OpenAudioDecodeCursor(const std::filesystem::path& path) const;
@@ -120,6 +141,15 @@ const std::vector<FfmpegRuntimeBinary>& LockedFfmpegRuntimeBinaries();
 
 namespace Detail
 {
+
+// Under AddressSanitizer released libraries stay mapped: unmapping them (and the
+// codec libraries they pulled in) would turn what those allocated at start-up into
+// leaks the checker cannot attribute.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool KeepReleasedLibrariesMapped = true;
+#else
+inline constexpr bool KeepReleasedLibrariesMapped = false;
+#endif
 
 // Same major version, and minor and micro not older than required.
 bool LibraryVersionSatisfies(std::uint32_t actual, std::uint32_t required) noexcept;

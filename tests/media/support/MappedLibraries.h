@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/media/ffmpeg/FfmpegRuntime.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +37,13 @@ inline std::map<std::string, std::set<std::string>> MappedFfmpegLibraries()
         }
     }
     return mapped;
+}
+
+// Whether no FFmpeg library is mapped any more, where the build unmaps released
+// libraries at all.
+inline bool FfmpegLibrariesReleased()
+{
+    return Native::Media::Detail::KeepReleasedLibrariesMapped || MappedFfmpegLibraries().empty();
 }
 
 } // namespace Orvex::Tests::Media

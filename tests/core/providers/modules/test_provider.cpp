@@ -255,7 +255,7 @@ OrvexFilterProviderStatus UpdateAudio(void* instance, const OrvexFilterProviderA
     return Ok();
 }
 
-OrvexFilterProviderStatus ProcessAudio(void* instance, const OrvexFilterProviderAudioBlock* block)
+[[maybe_unused]] OrvexFilterProviderStatus ProcessAudio(void* instance, const OrvexFilterProviderAudioBlock* block)
 {
     const double gain = static_cast<AudioInstance*>(instance)->gain;
     if (gain == 0.0)
@@ -403,9 +403,14 @@ TP_EXPORT OrvexFilterProviderStatus TP_ENTRY_POINT(uint32_t apiVersion, OrvexFil
     api->probe = Probe;
     api->getFilterCount = GetFilterCount;
     api->getFilterDescriptor = GetFilterDescriptor;
+#if defined(TP_NO_AUDIO_PROCESS)
+    // An audio filter without its process callback.
+    api->processAudio = nullptr;
+#else
+    api->processAudio = ProcessAudio;
+#endif
     api->createAudio = CreateAudio;
     api->updateAudio = UpdateAudio;
-    api->processAudio = ProcessAudio;
     api->destroyAudio = DestroyAudio;
     api->createVisual = CreateVisual;
     api->updateVisual = UpdateVisual;
