@@ -215,6 +215,20 @@ public:
     CoreResult SetSceneHidden(std::wstring_view sceneIdOrName, bool hidden);
     // The reduced level keeps at least one user scene of a collection in its list.
     CoreResult SetSceneNormalPanelVisible(std::wstring_view sceneIdOrName, bool visible);
+    // Replaces the scene's settings as a whole. `preferredItemId` is the item the scene type
+    // rules keep shown; margin and padding are limited to 2047; turning transform sync on
+    // needs a duplicate scene, turning it off gives its items their geometry back.
+    CoreResult SetSceneSettings(std::wstring_view sceneIdOrName, std::wstring_view name, std::uint32_t type,
+                                std::wstring_view transitionId, bool allowCardPreview, bool allowHoverPreview,
+                                bool allowSourceCardPreview, bool allowSourceHoverPreview,
+                                std::wstring_view preferredItemId, bool excludeFromOverlays,
+                                bool excludeFromUnderlays, bool flexy, bool centerAndFit, bool acceptDrop,
+                                bool transformSync, std::uint32_t autoArrange, std::uint32_t margin,
+                                std::uint32_t padding, std::optional<std::uint32_t> transitionDurationMs,
+                                const std::optional<std::wstring>& contentTransition,
+                                const std::optional<std::wstring>& spotlightTransition,
+                                std::optional<std::uint32_t> spotlightDurationMs,
+                                std::optional<std::uint32_t> contentDurationMs);
     // Each given value replaces the scene's own; a given transition id is trimmed, and an
     // empty one clears the field.
     CoreResult SetSceneTransition(std::wstring_view sceneIdOrName, const std::optional<std::wstring>& transitionId,
