@@ -227,7 +227,8 @@ TEST_F(GuestConfigurationTest, ASealedPasswordThatCannotBeOpenedFailsTheLoad)
     const std::string stored = QueryText(session.Connection(), "SELECT password FROM core_guest_rooms WHERE id='r1';");
     // A damaged seal, a seal that is not base64url, and a seal of another key.
     std::string damaged = stored;
-    damaged.back() = damaged.back() == 'A' ? 'B' : 'A';
+    char& middle = damaged[damaged.size() / 2];
+    middle = middle == 'A' ? 'B' : 'A';
     for (const std::string& value : {damaged, std::string("oxsealed1:!!"), std::string("oxsealed1:")})
     {
         Exec("UPDATE core_guest_rooms SET password = '" + value + "' WHERE id = 'r1';");

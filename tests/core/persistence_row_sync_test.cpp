@@ -1,6 +1,7 @@
 #include "runtime/core/persistence/WorkspaceRowSynchronization.h"
 
 #include "runtime/core/persistence/PersistenceSession.h"
+#include "tests/core/persistence_row_sync_fixture.h"
 #include "tests/core/persistence_test_support.h"
 
 #include <gmock/gmock.h>
@@ -505,77 +506,6 @@ TEST(RowSyncCraftedFileTest, SchemaTextOfTheFileNeverReachesAStatement)
     EXPECT_EQ(QueryInt(session.Connection(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'core_metadata';"), 1);
     EXPECT_EQ(QueryInt(session.Connection(), "SELECT COUNT(*) FROM core_scenes;"), 1);
 }
-
-// Schemas of their own, for the rules that the workspace tables do not exercise.
-class RowSyncCustomSchemaTest : public testing::Test
-{
-protected:
-    void Load(std::vector<std::string_view> schema)
-    {
-        ASSERT_TRUE(connection.Open(folder.Path() / "c.db").Succeeded());
-        ASSERT_TRUE(SchemaCatalog::Build(schema, catalog).Succeeded());
-        for (std::string_view statement : schema)
-        {
-            ASSERT_TRUE(connection.ExecuteStatement(statement).Succeeded());
-        }
-    }
-
-    CoreResult Synchronize(const std::vector<std::string>& tables, const std::vector<std::string>& before,
-                           const std::vector<std::string>& current)
-    {
-        if (CoreResult begun = connection.ExecuteStatement("BEGIN IMMEDIATE;"); begun.Failed())
-        {
-            return begun;
-        }
-        CoreResult result = [&]() -> CoreResult
-        {
-            Sync sync(connection, catalog);
-            if (CoreResult begun = sync.Begin(false); begun.Failed())
-            {
-                return begun;
-            }
-            for (const std::string& table : tables)
-            {
-                if (CoreResult planned = sync.PrepareTable(table); planned.Failed())
-                {
-                    return planned;
-                }
-            }
-            for (const auto& [rows, writingCurrent] : {std::pair{&before, false}, std::pair{&current, true}})
-            {
-                sync.SetWritingCurrent(writingCurrent);
-                for (const std::string& row : *rows)
-                {
-                    SQLiteStatement statement;
-                    if (CoreResult prepared = sync.Prepare(row, statement); prepared.Failed())
-                    {
-                        return prepared;
-                    }
-                    if (CoreResult staged = statement.StepDone(); staged.Failed())
-                    {
-                        return staged;
-                    }
-                }
-            }
-            return sync.Finish();
-        }();
-        if (result.Succeeded())
-        {
-            result = connection.ExecuteStatement("COMMIT;");
-        }
-        if (result.Failed())
-        {
-            connection.ExecuteStatement("ROLLBACK;");
-        }
-        return result;
-    }
-
-    std::vector<std::string> Rows(const std::string& sql) { return QueryRows(connection, sql); }
-
-    TemporaryFolder folder;
-    SQLiteConnection connection;
-    SchemaCatalog catalog;
-};
 
 TEST_F(RowSyncCustomSchemaTest, AChangedRowKeepsItsCreationTime)
 {

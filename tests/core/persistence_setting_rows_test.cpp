@@ -46,9 +46,10 @@ TEST_F(PersistenceSettingRowsTest, EveryKindRoundTripsAndUnknownKindsLoadAsEmpty
         {L"c.double", SettingValue::Double(0.25)},         {L"d.text", SettingValue::Text(L"h\u00e9llo")},
         {L"e.secret", SettingValue::SecretReference(L"sec_1")},
     };
-    for (const SettingSnapshot& setting : settings)
+    // Stored newest key first: the load orders by key.
+    for (auto setting = settings.rbegin(); setting != settings.rend(); ++setting)
     {
-        ASSERT_TRUE(session.UpsertSetting(setting).Succeeded());
+        ASSERT_TRUE(session.UpsertSetting(*setting).Succeeded());
     }
     Exec("INSERT INTO core_settings(key, kind, boolean_value, text_value, updated_utc)"
          " VALUES ('f.unknown', 7, 0, 'dropped', 'T0'), ('g.two', 1, 2, '', 'T0');");

@@ -56,9 +56,9 @@ TEST_F(ItemOrder, GroupsMoveWithTheirMembersAndItemsMoveInAndOut)
     EXPECT_EQ(Find(State().scene_items, L"itm_m")->parent_group_item_id, L"itm_g");
 
     ASSERT_TRUE(session_.ReorderSceneItems(L"scn_main", {L"itm_m"}, L"itm_q", true, false).Succeeded());
-    const SceneItemRecord* out = Find(State().scene_items, L"itm_m");
-    EXPECT_TRUE(out->parent_group_item_id.empty());
-    EXPECT_TRUE(out->gallery_group_id.empty());
+    const SceneItemRecord out = *Find(State().scene_items, L"itm_m");
+    EXPECT_TRUE(out.parent_group_item_id.empty());
+    EXPECT_TRUE(out.gallery_group_id.empty());
 
     ASSERT_TRUE(session_.ReorderSceneItems(L"scn_main", {L"itm_m", L"itm_r"}, L"itm_g", true, true).Succeeded());
     const DomainSnapshot state = State();

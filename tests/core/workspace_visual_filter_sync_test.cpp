@@ -197,9 +197,9 @@ TEST_F(VisualFilterSync, SoloIsRefusedForPlacementsWithoutAPictureOfTheirOwn)
     ASSERT_TRUE(session_.SetSceneItemVisualFilterSolo(L"itm_video", true).Succeeded());
     ASSERT_TRUE(session_.SetSceneItemSoloFilterEdges(L"itm_video", true).Succeeded());
     ASSERT_TRUE(session_.SetSceneItemVisualFilterSolo(L"itm_video", false).Succeeded());
-    const SceneItemRecord* item = Find(State().scene_items, L"itm_video");
-    EXPECT_FALSE(item->visual_filter_solo);
-    EXPECT_TRUE(item->solo_original_filter_edges);
+    const SceneItemRecord item = *Find(State().scene_items, L"itm_video");
+    EXPECT_FALSE(item.visual_filter_solo);
+    EXPECT_TRUE(item.solo_original_filter_edges);
     EXPECT_TRUE(FailsWith(session_.SetSceneItemVisualFilterSolo(L"itm_gone", true), CoreErrorCode::NotFound,
                           L"The source placement is no longer available."));
 }

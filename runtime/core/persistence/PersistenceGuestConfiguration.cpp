@@ -6,6 +6,7 @@
 // sealing existed, read as it stands and sealed by the next save. A prefixed value
 // that cannot be opened is a failure, never mistaken for the password itself.
 #include "runtime/core/persistence/PersistenceSession.h"
+#include "runtime/core/persistence/StatementBinder.h"
 #include "runtime/core/persistence/WipedBuffers.h"
 #include "runtime/core/persistence/WorkspaceRowSynchronization.h"
 
@@ -90,61 +91,6 @@ CoreResult SealPassword(std::wstring_view password, std::string& stored)
     stored += Security::Base64UrlEncode(sealed);
     return CoreOk();
 }
-
-// Binds values in order from index 1 and keeps the first failure.
-class Binder
-{
-public:
-    explicit Binder(SQLiteStatement& statement) noexcept : statement_(statement) {}
-
-    Binder& Text(std::wstring_view value)
-    {
-        Keep(statement_.BindText(next_++, value));
-        return *this;
-    }
-    Binder& Utf8(std::string_view value)
-    {
-        Keep(statement_.BindUtf8(next_++, value));
-        return *this;
-    }
-    Binder& Int(std::int32_t value)
-    {
-        Keep(statement_.BindInt(next_++, value));
-        return *this;
-    }
-    Binder& Flag(bool value) { return Int(value ? 1 : 0); }
-    Binder& Int64(std::int64_t value)
-    {
-        Keep(statement_.BindInt64(next_++, value));
-        return *this;
-    }
-    Binder& Double(double value)
-    {
-        Keep(statement_.BindDouble(next_++, value));
-        return *this;
-    }
-    CoreResult Step()
-    {
-        if (result_.Failed())
-        {
-            return result_;
-        }
-        return statement_.StepDone();
-    }
-
-private:
-    void Keep(CoreResult result)
-    {
-        if (result_.Succeeded() && result.Failed())
-        {
-            result_ = std::move(result);
-        }
-    }
-
-    SQLiteStatement& statement_;
-    int next_ = 1;
-    CoreResult result_;
-};
 
 CoreResult PrepareWithCollection(SQLiteConnection& connection, const char* sql, std::wstring_view collectionId,
                                  SQLiteStatement& statement)
@@ -458,7 +404,7 @@ CoreResult PersistenceSession::SaveGuestConfiguration(const GuestConfigurationSn
             {
                 return prepared;
             }
-            if (CoreResult stepped = Binder(statement)
+            if (CoreResult stepped = StatementBinder(statement)
                                          .Text(collectionId)
                                          .Flag(snapshot.hostAudioEnabled)
                                          .Flag(snapshot.hostVideoEnabled)
@@ -484,7 +430,7 @@ CoreResult PersistenceSession::SaveGuestConfiguration(const GuestConfigurationSn
             {
                 return prepared;
             }
-            if (CoreResult stepped = Binder(statement)
+            if (CoreResult stepped = StatementBinder(statement)
                                          .Text(collectionId)
                                          .Text(input.id)
                                          .Text(host ? std::wstring_view() : std::wstring_view(input.name))
@@ -525,7 +471,7 @@ CoreResult PersistenceSession::SaveGuestConfiguration(const GuestConfigurationSn
             {
                 return prepared;
             }
-            if (CoreResult stepped = Binder(statement)
+            if (CoreResult stepped = StatementBinder(statement)
                                          .Text(collectionId)
                                          .Text(room.id)
                                          .Text(room.name)
@@ -563,7 +509,7 @@ CoreResult PersistenceSession::SaveGuestConfiguration(const GuestConfigurationSn
             {
                 return prepared;
             }
-            if (CoreResult stepped = Binder(statement)
+            if (CoreResult stepped = StatementBinder(statement)
                                          .Text(collectionId)
                                          .Text(participant.roomId)
                                          .Text(participant.id)

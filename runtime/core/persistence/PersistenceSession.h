@@ -3,6 +3,7 @@
 #include "foundation/core/CoreResult.h"
 #include "foundation/core/SettingValue.h"
 #include "runtime/core/persistence/GuestConfiguration.h"
+#include "runtime/core/persistence/OutputMarkArtifacts.h"
 #include "runtime/core/persistence/RecordingFileCatalog.h"
 #include "runtime/core/persistence/SQLiteConnection.h"
 
@@ -148,6 +149,14 @@ public:
     CoreResult DeleteSecretsByPurpose(std::wstring_view purpose, std::wstring_view keepSecretId);
     CoreResult DeleteUnreferencedSecretsByPurpose(std::wstring_view purpose,
                                                   std::span<const std::wstring> referencedIds);
+
+    // ---- Output mark artifacts ----
+    // The artifacts of one layout (every layout for an empty id), newest first, each
+    // with its ranges in their saved order.
+    CoreResult LoadOutputMarkArtifacts(std::wstring_view layoutId, std::vector<PersistedOutputMarkArtifactRow>& artifacts);
+    // Stores the artifact and exactly its ranges; a bad range leaves it as it was.
+    CoreResult SaveOutputMarkArtifact(const PersistedOutputMarkArtifactRow& artifact);
+    CoreResult DeleteOutputMarkArtifact(std::wstring_view artifactId);
 
     // ---- Completed recording files (the active set lives in memory only) ----
     std::filesystem::path BeginRecordingFile(const std::filesystem::path& path) override;

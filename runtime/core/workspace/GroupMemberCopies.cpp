@@ -5,6 +5,7 @@
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/workspace/CreatedOrder.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/ItemGeometryFrame.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/SourceSettingPersistence.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -30,7 +31,7 @@ bool ValidCopiedLayoutState(const SceneItemLayoutStateRecord& state, std::wstrin
 {
     const DomainTransform transform{state.x, state.y, state.scale_x, state.scale_y, state.rotation_degrees};
     return state.scene_item_id == itemId && IsValidTransform(transform) && IsValidCrop(state.crop) &&
-           state.alignment >= 0 && state.alignment <= 11 && (state.alignment & 3) != 3 && IsValidBounds(state.bounds);
+           ValidAlignment(state.alignment) && IsValidBounds(state.bounds);
 }
 
 } // namespace
