@@ -450,6 +450,19 @@ TEST(SimplifiedScenePreview, NestedScenesAreDrawnInsideTheirTile)
     // The inner scene fills the 100 x 100 tile; its camera sits in the tile's top-right quarter.
     ExpectRect(quads[1], 400, 400, 250.5, 200.5, 299.5, 249.5, "nested camera tile");
 
+    // The nested scene is the one of the showing scene's layout, even when the active
+    // layout has a scene of that id first.
+    SceneRenderState otherLayout = state;
+    otherLayout.layoutId = L"L2";
+    SceneRenderScene elsewhere = Scene(L"inner", 200, 200);
+    elsewhere.layoutId = L"L2";
+    otherLayout.scenes.clear();
+    otherLayout.scenes.push_back(elsewhere);
+    otherLayout.scenes.push_back(inner);
+    const std::vector<SimplifiedScenePreviewQuad> ofLayout = BuildSimplifiedScenePreview(otherLayout, outer, 400, 400);
+    ASSERT_EQ(ofLayout.size(), quads.size());
+    ExpectRect(ofLayout[1], 400, 400, 250.5, 200.5, 299.5, 249.5, "camera tile of the layout's scene");
+
     // A nested scene named "content_master", or one that cannot be found, is a plain tile.
     for (const std::wstring& name : {std::wstring(L"content_master"), std::wstring(L"gone")})
     {
