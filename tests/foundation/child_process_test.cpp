@@ -113,7 +113,8 @@ TEST(ChildProcessTest, RunTimeOutKillsTheWholeProcessGroup)
     // The shell starts a sleeper in its own group and reports its pid.
     OutputCollector output;
     ProcessRunRequest request = ShellRun("sleep 30 >/dev/null & echo $!; wait");
-    request.timeoutMilliseconds = 100;
+    // Long enough for a loaded machine to reach the echo before the time-out.
+    request.timeoutMilliseconds = 1000;
     request.standardOutput = output.Callback();
 
     const auto started = std::chrono::steady_clock::now();
@@ -122,7 +123,7 @@ TEST(ChildProcessTest, RunTimeOutKillsTheWholeProcessGroup)
 
     EXPECT_EQ(result.status, ProcessRunStatus::TimedOut);
     EXPECT_EQ(result.nativeError, static_cast<std::uint32_t>(ETIMEDOUT));
-    EXPECT_GE(elapsed, std::chrono::milliseconds(100));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
     const pid_t sleeper = static_cast<pid_t>(std::atoi(output.Text().c_str()));
     ASSERT_GT(sleeper, 0);
     EXPECT_FALSE(IsLive(sleeper));
