@@ -132,6 +132,17 @@ bool FilterOwnerExistsLocked(const DomainSnapshot& snapshot, FilterNodeOwnerKind
 // The name trimmed of white space, "Default" when nothing remains.
 std::wstring NormalizeDynamicSourceGroupName(std::wstring_view name);
 
+// Stores the given transitions of the scene (trimmed; each empty or an active transition
+// of its collection) and durations, then fills the spotlight defaults (300 ms). Stops at
+// the first unknown transition, leaving the later fields untouched.
+CoreResult UpdateSceneTransitions(const DomainSnapshot& snapshot, SceneRecord& scene,
+                                  const std::optional<std::wstring>& transitionId,
+                                  std::optional<std::uint32_t> transitionDurationMs,
+                                  const std::optional<std::wstring>& contentTransition,
+                                  const std::optional<std::wstring>& spotlightTransition,
+                                  std::optional<std::uint32_t> spotlightDurationMs,
+                                  std::optional<std::uint32_t> contentDurationMs);
+
 // The failure a scene copy reports when its requested name is taken.
 CoreResult SceneNameAlreadyExistsFailure();
 
@@ -197,6 +208,40 @@ public:
     // Replaces the owner's note; the texts of a locked note cannot change.
     CoreResult SetSceneSourceNote(std::int32_t ownerKind, std::wstring_view ownerId,
                                   const SceneSourceNoteRecord& note);
+
+    // Steps the scene or scene group (id or name) through its panel siblings; under the
+    // reduced level a user scene passes over asset and system scenes.
+    CoreResult MoveScene(std::wstring_view sceneOrGroupIdOrName, DomainMoveKind kind);
+    CoreResult SetSceneHidden(std::wstring_view sceneIdOrName, bool hidden);
+    // The reduced level keeps at least one user scene of a collection in its list.
+    CoreResult SetSceneNormalPanelVisible(std::wstring_view sceneIdOrName, bool visible);
+    // The reduced level's overlay assets, from Text requests checked as a whole before any
+    // applies: "name.<scene>" names one of the four overlay asset scenes (1 to 128
+    // characters once trimmed), "channel.<channel>" assigns an overlay target scene to an
+    // overlay channel, or clears it with an empty value.
+    CoreResult ConfigureNormalOverlays(std::wstring_view layoutId, const std::vector<SourceSettingRecord>& settings);
+    // Replaces the scene's settings as a whole. `preferredItemId` is the item the scene type
+    // rules keep shown; margin and padding are limited to 2047; turning transform sync on
+    // needs a duplicate scene, turning it off gives its items their geometry back.
+    CoreResult SetSceneSettings(std::wstring_view sceneIdOrName, std::wstring_view name, std::uint32_t type,
+                                std::wstring_view transitionId, bool allowCardPreview, bool allowHoverPreview,
+                                bool allowSourceCardPreview, bool allowSourceHoverPreview,
+                                std::wstring_view preferredItemId, bool excludeFromOverlays,
+                                bool excludeFromUnderlays, bool flexy, bool centerAndFit, bool acceptDrop,
+                                bool transformSync, std::uint32_t autoArrange, std::uint32_t margin,
+                                std::uint32_t padding, std::optional<std::uint32_t> transitionDurationMs,
+                                const std::optional<std::wstring>& contentTransition,
+                                const std::optional<std::wstring>& spotlightTransition,
+                                std::optional<std::uint32_t> spotlightDurationMs,
+                                std::optional<std::uint32_t> contentDurationMs);
+    // Each given value replaces the scene's own; a given transition id is trimmed, and an
+    // empty one clears the field.
+    CoreResult SetSceneTransition(std::wstring_view sceneIdOrName, const std::optional<std::wstring>& transitionId,
+                                  std::optional<std::uint32_t> transitionDurationMs,
+                                  const std::optional<std::wstring>& contentTransition,
+                                  const std::optional<std::wstring>& spotlightTransition,
+                                  std::optional<std::uint32_t> spotlightDurationMs,
+                                  std::optional<std::uint32_t> contentDurationMs);
 
     // ---- Scene groups and the scene panel order ---------------------------------------
     CoreResult CreateSceneGroup(std::wstring_view collectionId, std::wstring_view name, SceneGroupRecord& created);
