@@ -53,22 +53,6 @@ std::wstring ViewText(const OrvexRuntimeTextView& view)
     return text;
 }
 
-template <typename Call> SourceProviderResult Guarded(const char* operation, Call&& call)
-{
-    try
-    {
-        return call();
-    }
-    catch (const std::exception& error)
-    {
-        return ExceptionResult(operation, error);
-    }
-    catch (...)
-    {
-        return UnknownExceptionResult();
-    }
-}
-
 } // namespace
 
 std::optional<SourceProviderCatalogEntry> FindRegisteredProvider(const std::vector<SourceProviderCatalogEntry>& entries,
@@ -168,7 +152,7 @@ SourceProviderResult SourceProviderCatalog::RegisterProvider(std::shared_ptr<ISo
         return MakeLocalizedProviderResult(1, L"native.7a6098714ded9c11");
     }
     SourceProviderCatalogEntry entry;
-    SourceProviderResult described = Guarded("registration", [&] {
+    SourceProviderResult described = GuardProviderCall("registration", [&] {
         entry = factory->DescribeProvider();
         return OkProviderResult();
     });
@@ -333,7 +317,7 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
     }
 
     std::unique_ptr<ISourceProviderInstance> instance;
-    SourceProviderResult created = Guarded("creation", [&] {
+    SourceProviderResult created = GuardProviderCall("creation", [&] {
         SourceProviderResult validated = factory->ValidateSettings(context);
         if (validated.Failed())
         {
@@ -362,7 +346,7 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
         return created;
     }
 
-    SourceProviderResult attached = Guarded("sink attachment", [&] {
+    SourceProviderResult attached = GuardProviderCall("sink attachment", [&] {
         if (videoSink != nullptr && (entry.capabilities & kSourceProviderProducesVideo) != 0)
         {
             instance->AttachVideoSink(*videoSink);
@@ -444,7 +428,7 @@ SourceProviderResult SourceProviderCatalog::ValidateSettings(const Core::SourceD
     context.source = source;
     context.settings = settings;
     context.renderContext = std::move(renderContext);
-    return Guarded("settings validation", [&] { return factory->ValidateSettings(context); });
+    return GuardProviderCall("settings validation", [&] { return factory->ValidateSettings(context); });
 }
 
 template <typename Operation>
