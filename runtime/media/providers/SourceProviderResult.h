@@ -56,4 +56,21 @@ void SetProviderHealthMessage(SourceProviderHealthSnapshot& health, std::wstring
 SourceProviderResult ExceptionResult(std::string_view operation, const std::exception& error);
 SourceProviderResult UnknownExceptionResult();
 
+// Runs one provider call, turning a throw into the matching exception result.
+template <typename Call> SourceProviderResult GuardProviderCall(const char* operation, Call&& call)
+{
+    try
+    {
+        return call();
+    }
+    catch (const std::exception& error)
+    {
+        return ExceptionResult(operation, error);
+    }
+    catch (...)
+    {
+        return UnknownExceptionResult();
+    }
+}
+
 } // namespace Orvex::Native::Runtime::Providers

@@ -123,23 +123,6 @@ void SourceProviderSession::UpdateStateLocked()
     AdvancePresentationRevisionLocked();
 }
 
-// Runs one provider call; a throw becomes a result. Failures are not recorded here.
-template <typename Call> SourceProviderResult SourceProviderSession::CallProvider(const char* operation, Call&& call)
-{
-    try
-    {
-        return call();
-    }
-    catch (const std::exception& error)
-    {
-        return ExceptionResult(operation, error);
-    }
-    catch (...)
-    {
-        return UnknownExceptionResult();
-    }
-}
-
 SourceProviderResult SourceProviderSession::Activate(SourceProviderViewKind kind)
 {
     std::lock_guard operation(operationMutex_);
@@ -157,7 +140,7 @@ SourceProviderResult SourceProviderSession::Activate(SourceProviderViewKind kind
     const bool showing = visible == 0;
     if (showing)
     {
-        SourceProviderResult shown = CallProvider("activation", [&] { return instance_->Show(); });
+        SourceProviderResult shown = GuardProviderCall("activation", [&] { return instance_->Show(); });
         if (shown.Failed())
         {
             return RecordFailure(shown);
@@ -165,12 +148,12 @@ SourceProviderResult SourceProviderSession::Activate(SourceProviderViewKind kind
     }
     if (needActivate)
     {
-        SourceProviderResult activated = CallProvider("activation", [&] { return instance_->Activate(); });
+        SourceProviderResult activated = GuardProviderCall("activation", [&] { return instance_->Activate(); });
         if (activated.Failed())
         {
             if (showing)
             {
-                SourceProviderResult hidden = CallProvider("activation", [&] { return instance_->Hide(); });
+                SourceProviderResult hidden = GuardProviderCall("activation", [&] { return instance_->Hide(); });
                 (void)hidden;
             }
             return RecordFailure(activated);
@@ -211,7 +194,7 @@ SourceProviderResult SourceProviderSession::Deactivate(SourceProviderViewKind ki
     }
     if (kind == kSourceProviderLiveView && live == 1)
     {
-        SourceProviderResult result = CallProvider("deactivation", [&] { return instance_->Deactivate(); });
+        SourceProviderResult result = GuardProviderCall("deactivation", [&] { return instance_->Deactivate(); });
         if (result.Failed())
         {
             return RecordFailure(result);
@@ -219,7 +202,7 @@ SourceProviderResult SourceProviderSession::Deactivate(SourceProviderViewKind ki
     }
     if (visible == 1)
     {
-        SourceProviderResult result = CallProvider("deactivation", [&] { return instance_->Hide(); });
+        SourceProviderResult result = GuardProviderCall("deactivation", [&] { return instance_->Hide(); });
         if (result.Failed())
         {
             return RecordFailure(result);
@@ -254,7 +237,7 @@ SourceProviderResult SourceProviderSession::ExecuteCommand(const SourceProviderC
             return MakeLocalizedProviderResult(1, L"native.deec0dd6bf798cf9");
         }
     }
-    SourceProviderResult result = CallProvider("command execution", [&] { return instance_->ExecuteCommand(command); });
+    SourceProviderResult result = GuardProviderCall("command execution", [&] { return instance_->ExecuteCommand(command); });
     return result.Failed() ? RecordFailure(result) : result;
 }
 
@@ -270,7 +253,7 @@ SourceProviderResult SourceProviderSession::UpdateSettings(const SourceProviderS
         }
     }
     SourceProviderResult result =
-        CallProvider("settings update", [&] { return instance_->UpdateSettings(settings, context); });
+        GuardProviderCall("settings update", [&] { return instance_->UpdateSettings(settings, context); });
     if (result.Failed())
     {
         return RecordFailure(result);
@@ -320,7 +303,7 @@ SourceProviderResult SourceProviderSession::Destroy(std::chrono::milliseconds ti
     instance_->PrepareDestroy();
     if (live > 0)
     {
-        SourceProviderResult result = CallProvider("destroy", [&] { return instance_->Deactivate(); });
+        SourceProviderResult result = GuardProviderCall("destroy", [&] { return instance_->Deactivate(); });
         if (result.Failed())
         {
             return RecordFailure(result);
@@ -328,14 +311,14 @@ SourceProviderResult SourceProviderSession::Destroy(std::chrono::milliseconds ti
     }
     if (visible > 0)
     {
-        SourceProviderResult result = CallProvider("destroy", [&] { return instance_->Hide(); });
+        SourceProviderResult result = GuardProviderCall("destroy", [&] { return instance_->Hide(); });
         if (result.Failed())
         {
             return RecordFailure(result);
         }
     }
     instance_->DetachSinks();
-    SourceProviderResult destroyed = CallProvider("destroy", [&] { return instance_->Destroy(); });
+    SourceProviderResult destroyed = GuardProviderCall("destroy", [&] { return instance_->Destroy(); });
     if (destroyed.Failed())
     {
         return RecordFailure(destroyed);

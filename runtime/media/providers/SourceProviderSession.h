@@ -72,7 +72,6 @@ private:
     void UpdateStateLocked();
     void AdvancePresentationRevisionLocked() noexcept;
     SourceProviderResult RecordFailure(const SourceProviderResult& result);
-    template <typename Call> SourceProviderResult CallProvider(const char* operation, Call&& call);
 
     mutable std::mutex operationMutex_;
     mutable std::mutex stateMutex_;

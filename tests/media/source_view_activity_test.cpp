@@ -1,0 +1,73 @@
+#include "runtime/media/providers/SourceViewActivity.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace Orvex::Native;
+using namespace Orvex::Native::Runtime;
+
+Core::DomainSnapshot Workspace()
+{
+    Core::DomainSnapshot domain;
+    for (const wchar_t* id : {L"b", L"a", L"unplaced"})
+    {
+        Core::SourceDefinitionRecord source;
+        source.id = id;
+        domain.source_definitions.push_back(source);
+    }
+    Core::SceneRecord scene;
+    scene.id = L"scene";
+    scene.collection_id = L"c1";
+    domain.scenes.push_back(scene);
+    scene.collection_id = L"c2"; // a second scene with the same id: the first counts
+    domain.scenes.push_back(scene);
+    Core::SceneRecord bare;
+    bare.id = L"bare";
+    bare.collection_id = L"c3"; // a collection without layouts
+    domain.scenes.push_back(bare);
+    for (const auto& [id, collection] : {std::pair{L"L1", L"c1"}, std::pair{L"L2", L"c1"}, std::pair{L"L3", L"c2"}})
+    {
+        Core::LayoutRecord layout;
+        layout.id = id;
+        layout.collection_id = collection;
+        domain.layouts.push_back(layout);
+    }
+    for (const auto& [sceneId, sourceId] :
+         {std::pair{L"scene", L"a"}, std::pair{L"scene", L"ghost"}, std::pair{L"bare", L"b"}, std::pair{L"none", L"b"}})
+    {
+        Core::SceneItemRecord item;
+        item.scene_id = sceneId;
+        item.source_id = sourceId;
+        domain.scene_items.push_back(item);
+    }
+    return domain;
+}
+
+TEST(SourceViewActivityTest, CatalogListsEveryPairThatCanExist)
+{
+    const SourceViewActivityMap map = SourceViewActivityCatalog(Workspace());
+    const SourceViewActivityMap expected = {
+        {{L"a", L""}, 0}, {{L"a", L"L1"}, 0}, {{L"a", L"L2"}, 0}, {{L"b", L""}, 0}, {{L"unplaced", L""}, 0}};
+    EXPECT_EQ(map, expected);
+
+    Core::DomainSnapshot sourcesOnly;
+    sourcesOnly.source_definitions.resize(2);
+    sourcesOnly.source_definitions[0].id = L"x";
+    sourcesOnly.source_definitions[1].id = L"y";
+    EXPECT_EQ(SourceViewActivityCatalog(sourcesOnly).size(), 2u);
+}
+
+TEST(SourceViewActivityTest, ActivityIsOredIntoTheOverallAndLayoutEntries)
+{
+    SourceViewActivityMap map;
+    AddSourceViewActivity(map, L"s", L"L", kSourceViewActivityProgram);
+    AddSourceViewActivity(map, L"s", L"", kSourceViewActivityPreview);
+    AddSourceViewActivity(map, L"s", L"L", 0);
+    AddSourceViewActivity(map, L"", L"L", 2);
+    const SourceViewActivityMap expected = {{{L"s", L""}, 3}, {{L"s", L"L"}, 2}};
+    EXPECT_EQ(map, expected);
+}
+
+} // namespace
