@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/workspace/PanelLookups.h"
+
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -352,6 +355,115 @@ TEST_F(SceneStateEdits, SettingsSetOnlyTheScenesOwnExclusionRows)
     const DomainSnapshot again = State();
     ASSERT_EQ(again.overlay_excluded_scenes.size(), 3u);
     EXPECT_EQ(again.underlay_excluded_scenes.size(), 1u);
+}
+
+class NormalOverlays : public Testing::SessionTest
+{
+protected:
+    // A reduced-level collection with the first overlay asset scene, a banner scene and a
+    // scene nobody can target.
+    NormalOverlays()
+    {
+        snapshot_.collections.front().functionality_level = kNormalFunctionalityLevel;
+        SceneRecord& assets = AddScene(L"scn_assets_a", L"overls_assets_a", 1);
+        assets.managed_by_system = true;
+        SourceDefinitionRecord& banner = AddSource(L"src_banner", 20);
+        banner.settings.push_back({L"normal.assetRole", SettingValue::Text(L"banner")});
+        SceneRecord& bannerScene = AddScene(L"scn_banner", L"Banner", 2);
+        bannerScene.fixed_source = L"src_banner";
+        bannerScene.scene_type = kSceneTypeSingleSource;
+        AddItem(L"itm_banner", L"src_banner", L"scn_banner");
+        SceneChannelAssignmentRecord assignment;
+        assignment.collection_id = L"col_main";
+        assignment.scene_id = L"scn_assets_a";
+        assignment.channel_id = L"A";
+        snapshot_.overlay_scene_channel_assignments.push_back(assignment);
+        for (const wchar_t* panelSceneId : {L"scn_assets_a", L"scn_banner"})
+        {
+            SceneChannelPanelSceneRecord panelScene;
+            panelScene.collection_id = L"col_main";
+            panelScene.scene_id = panelSceneId;
+            panelScene.display_order = static_cast<std::int64_t>(snapshot_.overlay_panel_scenes.size());
+            snapshot_.overlay_panel_scenes.push_back(panelScene);
+        }
+    }
+
+    static SourceSettingRecord Request(const wchar_t* key, const std::wstring& value)
+    {
+        return {key, SettingValue::Text(value)};
+    }
+};
+
+TEST_F(NormalOverlays, TargetsFillTheirFixedSlots)
+{
+    const auto targets = NormalOverlayTargets(snapshot_, L"col_main");
+    EXPECT_EQ(targets[0], L"scn_assets_a");
+    EXPECT_EQ(targets[4], L"scn_banner");
+    for (const std::size_t empty : {1u, 2u, 3u, 5u, 6u, 7u})
+    {
+        EXPECT_TRUE(targets[empty].empty()) << empty;
+    }
+    EXPECT_EQ(NormalOverlayTargets(snapshot_, L"col_other"), (std::array<std::wstring, 8>{}));
+}
+
+TEST_F(NormalOverlays, RequestsNameAssetScenesAndAssignChannels)
+{
+    Load();
+    ASSERT_TRUE(Succeeds(session_.ConfigureNormalOverlays(
+        L"lay_main", {Request(L"name.scn_assets_a", L"  Lower third \t"), Request(L"channel.A", L"scn_banner")})));
+    DomainSnapshot state = State();
+    EXPECT_EQ(Find(state.scenes, L"scn_assets_a")->normal_asset_name, L"Lower third");
+    ASSERT_EQ(state.overlay_scene_channel_assignments.size(), 1u);
+    EXPECT_EQ(state.overlay_scene_channel_assignments[0].scene_id, L"scn_banner");
+    EXPECT_EQ(state.overlay_scene_channel_assignments[0].channel_id, L"A");
+    EXPECT_TRUE(state.overlay_scene_channel_assignments[0].is_active);
+
+    ASSERT_TRUE(Succeeds(session_.ConfigureNormalOverlays(L"lay_main", {Request(L"channel.A", L"")})));
+    EXPECT_TRUE(State().overlay_scene_channel_assignments.empty());
+}
+
+TEST_F(NormalOverlays, AnyBadRequestRefusesTheWholeList)
+{
+    const std::wstring valid = L"name.scn_assets_a";
+    const struct
+    {
+        std::vector<SourceSettingRecord> requests;
+        const wchar_t* key;
+    } cases[] = {
+        {{Request(L"name.scn_main", L"Main")}, L"normal.overlay.config.nameInvalid"},
+        {{Request(L"name.", L"Main")}, L"normal.overlay.config.nameInvalid"},
+        {{Request(L"name.scn_assets_a", L" \t ")}, L"normal.overlay.config.nameInvalid"},
+        {{Request(L"name.scn_assets_a", std::wstring(129, L'x'))}, L"normal.overlay.config.nameInvalid"},
+        {{Request(L"name.scn_assets_a", L"One"), Request(L"name.scn_assets_a", L"Two")},
+         L"normal.overlay.config.invalid.WorkspaceSession.context2"},
+        {{Request(L"name.scn_assets_a", L"One"), {L"channel.A", SettingValue::Boolean(true)}},
+         L"normal.overlay.config.invalid.WorkspaceSession.context2"},
+        {{Request(L"channel.Z", L"")}, L"normal.overlay.config.invalid.WorkspaceSession.context3"},
+        {{Request(L"channel.A", L"scn_main")}, L"normal.overlay.config.invalid.WorkspaceSession.context3"},
+        {{Request(L"channel.A", L""), Request(L"layer.A", L"")},
+         L"normal.overlay.config.invalid.WorkspaceSession.context4"},
+    };
+    Load();
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(FailsWith(session_.ConfigureNormalOverlays(L"lay_main", c.requests),
+                              CoreErrorCode::InvalidArgument, c.key))
+            << static_cast<int>(&c - cases);
+    }
+    EXPECT_TRUE(Unchanged());
+    ASSERT_TRUE(Succeeds(session_.ConfigureNormalOverlays(L"lay_main", {Request(L"name.scn_assets_a",
+                                                                               std::wstring(128, L'x'))})));
+}
+
+TEST_F(NormalOverlays, OnlyAReducedLevelLayoutTakesOverlayAssets)
+{
+    snapshot_.collections.front().functionality_level = kProFunctionalityLevel;
+    Load();
+    EXPECT_TRUE(FailsWith(session_.ConfigureNormalOverlays(L"lay_none", {}), CoreErrorCode::InvalidArgument,
+                          L"normal.overlay.config.invalid"));
+    EXPECT_TRUE(FailsWith(session_.ConfigureNormalOverlays(L"lay_main", {}), CoreErrorCode::InvalidArgument,
+                          L"normal.overlay.config.invalid.WorkspaceSession.context1"));
+    EXPECT_TRUE(Unchanged());
 }
 
 } // namespace

@@ -43,11 +43,14 @@ JoiningThread StartPollingWorker(WorkerRecord& record)
         });
 }
 
+// A loaded machine can take a while to schedule a new thread: wait on the clock, not
+// on a count of yields.
 void WaitUntilStarted(const WorkerRecord& record)
 {
-    for (int round = 0; round < 100000 && !record.started; ++round)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!record.started && std::chrono::steady_clock::now() < deadline)
     {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     ASSERT_TRUE(record.started);
 }

@@ -5,12 +5,14 @@
 #include "runtime/core/persistence/GuestConfiguration.h"
 #include "runtime/core/persistence/OutputMarkArtifacts.h"
 #include "runtime/core/persistence/RecordingFileCatalog.h"
+#include "runtime/core/persistence/ReplayCatalog.h"
 #include "runtime/core/persistence/SQLiteConnection.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <span>
@@ -157,6 +159,26 @@ public:
     // Stores the artifact and exactly its ranges; a bad range leaves it as it was.
     CoreResult SaveOutputMarkArtifact(const PersistedOutputMarkArtifactRow& artifact);
     CoreResult DeleteOutputMarkArtifact(std::wstring_view artifactId);
+
+    // ---- Replay catalog (definitions here, entries in the session folder's catalog) ----
+    // `found` tells whether the session catalog exists with this collection's identity;
+    // without it the row still carries the definitions. Loading never writes a file.
+    CoreResult LoadReplayCatalog(std::wstring_view collectionId, std::wstring_view sessionKey,
+                                 PersistedReplayCatalogRow& row, bool& found);
+    // Every saved session of the collection, newest first, with its buffer id (empty
+    // when its catalog is gone or unreadable).
+    CoreResult ListReplayCatalogSessions(std::wstring_view collectionId,
+                                         std::vector<PersistedReplayCatalogSessionRow>& rows);
+    // Playlist item id to display name over the sessions, the newest session winning;
+    // an empty item id means every item.
+    CoreResult ListReplayPlaylistSoundTargets(std::wstring_view collectionId, std::wstring_view itemId,
+                                              std::map<std::wstring, std::wstring>& targets);
+    // Tags, event lists and playlists only, in their own transaction.
+    CoreResult SaveReplayCatalogDefinitions(const PersistedReplayCatalogRow& row);
+    // The same inside a transaction the caller holds open on the workspace database.
+    CoreResult SaveReplayCatalogDefinitionsLocked(const PersistedReplayCatalogRow& row);
+    // Definitions, the session location and every entry; only changed rows are written.
+    CoreResult SaveReplayCatalog(const PersistedReplayCatalogRow& row);
 
     // ---- Completed recording files (the active set lives in memory only) ----
     std::filesystem::path BeginRecordingFile(const std::filesystem::path& path) override;

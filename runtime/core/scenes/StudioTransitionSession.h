@@ -2,10 +2,14 @@
 
 #include "foundation/core/CoreResult.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/scenes/SourcePresentation.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Orvex::Native::Core
 {
@@ -65,6 +69,19 @@ struct StudioTransitionSnapshot
     bool operator==(const StudioTransitionSnapshot&) const = default;
 };
 
+// The workspace to render: the live one plus, with Duplicate Scene, the frozen program
+// scenes and their records under new ids, the program scene pointing at its duplicate.
+struct StudioRenderSnapshot
+{
+    DomainSnapshot domain;
+    StudioTransitionSnapshot studio;
+    // Duplicated source id to original source id.
+    std::map<std::wstring, std::wstring> duplicatedSourceOrigins;
+    std::unordered_map<std::wstring, std::wstring> duplicatedItemOrigins;
+    // The flags of the item's source as found in the program copy.
+    std::unordered_map<std::wstring, SourcePresentationFlags> duplicatedItemPresentation;
+};
+
 // Studio mode: preview and program, the one transition that may run (automatic or
 // under the T-Bar) and, with Duplicate Scene, a frozen copy of the workspace taken
 // when the program last changed. It never changes the workspace it is given; scene
@@ -98,6 +115,9 @@ public:
     // fresh program copy.
     void SynchronizeDomain(const DomainSnapshot& domain, bool recaptureProgram);
     StudioTransitionSnapshot Snapshot(const DomainSnapshot& domain) const;
+    // `duplicableSourceTypes`: source type values the caller lets Duplicate Sources copy.
+    StudioRenderSnapshot RenderSnapshot(const DomainSnapshot& domain,
+                                        const std::set<std::uint32_t>& duplicableSourceTypes) const;
 
     bool HasProgramSnapshot() const noexcept { return programSnapshotValid; }
     std::uint64_t ProgramSnapshotGeneration() const noexcept { return programSnapshotGeneration; }
@@ -132,5 +152,9 @@ private:
 
 // The id of the collection's first active layout, or empty.
 std::wstring ActiveLayoutId(const DomainSnapshot& domain, std::wstring_view collectionId);
+
+// "orvex-studio-program:" + kind word + ":" + generation + ":" + id: stable for one
+// capture, never colliding between captures.
+std::wstring StudioProgramId(std::wstring_view kind, std::uint64_t generation, std::wstring_view id);
 
 } // namespace Orvex::Native::Core

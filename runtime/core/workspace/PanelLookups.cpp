@@ -1,5 +1,6 @@
 #include "runtime/core/workspace/PanelLookups.h"
 
+#include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 
 #include <algorithm>
@@ -64,6 +65,54 @@ OrderedPanelScenes(const DomainSnapshot& snapshot, SceneChannelPanelKind kind, s
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto* left, const auto* right) { return left->display_order < right->display_order; });
     return ordered;
+}
+
+std::array<std::wstring, kNormalOverlayTargetCount> NormalOverlayTargets(const DomainSnapshot& snapshot,
+                                                                         std::wstring_view collectionId)
+{
+    static constexpr std::wstring_view kManagedSlots[] = {L"overls_assets_a", L"overls_assets_b", L"overls_assets_c",
+                                                          L"overls_assets_d", L"", L"", L"", L"video_master"};
+    std::array<std::wstring, kNormalOverlayTargetCount> slots;
+    for (const SceneRecord& scene : snapshot.scenes)
+    {
+        if (scene.collection_id != collectionId)
+        {
+            continue;
+        }
+        if (scene.managed_by_system)
+        {
+            for (std::size_t slot = 0; slot < kNormalOverlayTargetCount; ++slot)
+            {
+                if (!kManagedSlots[slot].empty() && scene.name == kManagedSlots[slot])
+                {
+                    slots[slot] = scene.id;
+                }
+            }
+        }
+        if (scene.fixed_source.empty())
+        {
+            continue;
+        }
+        const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, scene.fixed_source);
+        if (source == nullptr)
+        {
+            continue;
+        }
+        const std::wstring_view role = SourceSettingText(*source, L"normal.assetRole");
+        if (source->provider_key == L"PlatformChat" && role == L"chat")
+        {
+            slots[5] = scene.id;
+        }
+        else if (source->provider_key == L"MotionTemplate" && role == L"banner")
+        {
+            slots[4] = scene.id;
+        }
+        else if (source->provider_key == L"MotionTemplate" && role == L"scroll")
+        {
+            slots[6] = scene.id;
+        }
+    }
+    return slots;
 }
 
 } // namespace Orvex::Native::Core

@@ -2,6 +2,8 @@
 
 #include "runtime/core/domain/DomainSnapshot.h"
 
+#include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +28,13 @@ bool UnderlayChannelExists(const DomainSnapshot& snapshot, std::wstring_view col
 // The panel scenes of one side and collection in display order (stable for equal orders).
 std::vector<const SceneChannelPanelSceneRecord*>
 OrderedPanelScenes(const DomainSnapshot& snapshot, SceneChannelPanelKind kind, std::wstring_view collectionId);
+
+// The eight overlay target slots of the reduced level's collection, each a scene id or
+// empty: the four overlay asset scenes (the only ones that can be named), the banner,
+// chat and scroll asset scenes, and the video master. A later scene wins a slot.
+inline constexpr std::size_t kNormalOverlayTargetCount = 8;
+inline constexpr std::size_t kNamedNormalOverlayTargetCount = 4;
+std::array<std::wstring, kNormalOverlayTargetCount> NormalOverlayTargets(const DomainSnapshot& snapshot,
+                                                                         std::wstring_view collectionId);
 
 } // namespace Orvex::Native::Core

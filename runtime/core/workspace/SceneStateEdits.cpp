@@ -5,6 +5,7 @@
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/workspace/CollectionDefaults.h"
 #include "runtime/core/workspace/GeometryNormalization.h"
+#include "runtime/core/workspace/PanelLookups.h"
 #include "runtime/core/workspace/SceneNameMarks.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -245,6 +246,97 @@ CoreResult WorkspaceSession::SetSceneNormalPanelVisible(std::wstring_view sceneI
             }
         }
         scene->normal_panel_visible = visible;
+        return ValidateState();
+    });
+}
+
+CoreResult WorkspaceSession::ConfigureNormalOverlays(std::wstring_view layoutId,
+                                                     const std::vector<SourceSettingRecord>& settings)
+{
+    static constexpr std::wstring_view kNamePrefix = L"name.";
+    static constexpr std::wstring_view kChannelPrefix = L"channel.";
+    constexpr std::size_t kMaximumAssetNameLength = 128;
+    return RunEdit([&] {
+        const LayoutRecord* layout = FindLayoutById(state_, layoutId);
+        if (layout == nullptr)
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"normal.overlay.config.invalid");
+        }
+        const std::wstring collectionId = layout->collection_id;
+        if (!IsReducedLevelCollection(state_, collectionId))
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument,
+                                         L"normal.overlay.config.invalid.WorkspaceSession.context1");
+        }
+        const auto targets = NormalOverlayTargets(state_, collectionId);
+        const auto isTarget = [&](std::wstring_view sceneId, std::size_t count) {
+            return std::find(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(count), sceneId) !=
+                   targets.begin() + static_cast<std::ptrdiff_t>(count);
+        };
+        for (std::size_t i = 0; i < settings.size(); ++i)
+        {
+            const SourceSettingRecord& request = settings[i];
+            const bool repeated = std::any_of(settings.begin(), settings.begin() + static_cast<std::ptrdiff_t>(i),
+                                              [&](const SourceSettingRecord& earlier) { return earlier.key == request.key; });
+            if (request.value.kind != SettingValueKind::Text || repeated)
+            {
+                return Localization::Failure(CoreErrorCode::InvalidArgument,
+                                             L"normal.overlay.config.invalid.WorkspaceSession.context2");
+            }
+            const std::wstring_view key = request.key;
+            if (key.starts_with(kNamePrefix))
+            {
+                const std::wstring_view sceneKey = key.substr(kNamePrefix.size());
+                const std::wstring_view name = TrimWhitespaceView(request.value.textValue);
+                if (sceneKey.empty() || !isTarget(sceneKey, kNamedNormalOverlayTargetCount) || name.empty() ||
+                    name.size() > kMaximumAssetNameLength)
+                {
+                    return Localization::Failure(CoreErrorCode::InvalidArgument, L"normal.overlay.config.nameInvalid");
+                }
+            }
+            else if (key.starts_with(kChannelPrefix))
+            {
+                const std::wstring_view channelKey = key.substr(kChannelPrefix.size());
+                const std::wstring& value = request.value.textValue;
+                if (!OverlayChannelExists(state_, collectionId, channelKey, L"") ||
+                    (!value.empty() && !isTarget(value, kNormalOverlayTargetCount)))
+                {
+                    return Localization::Failure(CoreErrorCode::InvalidArgument,
+                                                 L"normal.overlay.config.invalid.WorkspaceSession.context3");
+                }
+            }
+            else
+            {
+                return Localization::Failure(CoreErrorCode::InvalidArgument,
+                                             L"normal.overlay.config.invalid.WorkspaceSession.context4");
+            }
+        }
+
+        for (const SourceSettingRecord& request : settings)
+        {
+            const std::wstring_view key = request.key;
+            if (key.starts_with(kNamePrefix))
+            {
+                if (SceneRecord* scene = FindScene(key.substr(kNamePrefix.size())))
+                {
+                    scene->normal_asset_name = std::wstring(TrimWhitespaceView(request.value.textValue));
+                }
+                continue;
+            }
+            const std::wstring channelKey(key.substr(kChannelPrefix.size()));
+            std::erase_if(state_.overlay_scene_channel_assignments, [&](const SceneChannelAssignmentRecord& row) {
+                return row.collection_id == collectionId && row.channel_id == channelKey;
+            });
+            if (!request.value.textValue.empty())
+            {
+                SceneChannelAssignmentRecord assignment;
+                assignment.collection_id = collectionId;
+                assignment.scene_id = request.value.textValue;
+                assignment.channel_id = channelKey;
+                assignment.is_active = true;
+                state_.overlay_scene_channel_assignments.push_back(std::move(assignment));
+            }
+        }
         return ValidateState();
     });
 }

@@ -215,6 +215,11 @@ public:
     CoreResult SetSceneHidden(std::wstring_view sceneIdOrName, bool hidden);
     // The reduced level keeps at least one user scene of a collection in its list.
     CoreResult SetSceneNormalPanelVisible(std::wstring_view sceneIdOrName, bool visible);
+    // The reduced level's overlay assets, from Text requests checked as a whole before any
+    // applies: "name.<scene>" names one of the four overlay asset scenes (1 to 128
+    // characters once trimmed), "channel.<channel>" assigns an overlay target scene to an
+    // overlay channel, or clears it with an empty value.
+    CoreResult ConfigureNormalOverlays(std::wstring_view layoutId, const std::vector<SourceSettingRecord>& settings);
     // Replaces the scene's settings as a whole. `preferredItemId` is the item the scene type
     // rules keep shown; margin and padding are limited to 2047; turning transform sync on
     // needs a duplicate scene, turning it off gives its items their geometry back.
