@@ -1,5 +1,7 @@
 #include "runtime/graphics/composition/GeneratedColorSources.h"
 
+#include "tests/graphics/support/SourceSettingBuilders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,44 +15,12 @@ namespace
 
 using namespace Orvex::Native::Graphics;
 using namespace Orvex::Native::Graphics::GeneratedSources;
+using Orvex::Tests::Graphics::Int;
+using Orvex::Tests::Graphics::Real;
+using Orvex::Tests::Graphics::Text;
+using Orvex::Tests::Graphics::Flag;
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-SceneRenderSourceSetting Int(std::wstring key, std::int64_t value)
-{
-    SceneRenderSourceSetting setting;
-    setting.key = std::move(key);
-    setting.kind = SceneRenderValueInt64;
-    setting.int64Value = value;
-    return setting;
-}
-
-SceneRenderSourceSetting Real(std::wstring key, double value)
-{
-    SceneRenderSourceSetting setting;
-    setting.key = std::move(key);
-    setting.kind = SceneRenderValueDouble;
-    setting.doubleValue = value;
-    return setting;
-}
-
-SceneRenderSourceSetting Text(std::wstring key, std::wstring value)
-{
-    SceneRenderSourceSetting setting;
-    setting.key = std::move(key);
-    setting.kind = SceneRenderValueText;
-    setting.textValue = std::move(value);
-    return setting;
-}
-
-SceneRenderSourceSetting Flag(std::wstring key, bool value)
-{
-    SceneRenderSourceSetting setting;
-    setting.key = std::move(key);
-    setting.kind = SceneRenderValueBoolean;
-    setting.boolValue = value;
-    return setting;
-}
 
 SceneRenderSource Source(std::int32_t type, std::vector<SceneRenderSourceSetting> settings)
 {

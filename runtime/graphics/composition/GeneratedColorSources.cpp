@@ -1,5 +1,6 @@
 #include "runtime/graphics/composition/GeneratedColorSources.h"
 
+#include "runtime/graphics/composition/GeneratedSourceHash.h"
 #include "runtime/graphics/composition/SourceSettings.h"
 
 #include <algorithm>
@@ -18,33 +19,14 @@ namespace
 
 namespace Settings = SourceSettings;
 
-constexpr std::uint64_t kHashSeed = 0x14650fb0739d0383ULL;
-constexpr std::uint64_t kHashPrime = 0x100000001b3ULL;
 constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
-
-std::uint64_t HashBytes(std::uint64_t state, const void* data, std::size_t size) noexcept
-{
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i)
-    {
-        state = (state ^ bytes[i]) * kHashPrime;
-    }
-    return state;
-}
-
-std::uint64_t HashU32(std::uint64_t state, std::uint32_t value) noexcept
-{
-    for (int shift = 0; shift < 32; shift += 8)
-    {
-        state = (state ^ ((value >> shift) & 0xFFu)) * kHashPrime;
-    }
-    return state;
-}
 
 std::uint64_t HashOf(const SceneRenderSource& source, const GeneratedShaderConstants& constants) noexcept
 {
-    return HashBytes(HashU32(kHashSeed, static_cast<std::uint32_t>(source.sourceType)), &constants,
-                     sizeof(constants));
+    PlanHash hash;
+    hash.Integer(static_cast<std::uint32_t>(source.sourceType));
+    hash.Bytes(&constants, sizeof(constants));
+    return hash.Value();
 }
 
 void WriteColor(float (&out)[4], std::uint32_t color) noexcept
@@ -199,10 +181,12 @@ SolidPlan BuildSolidPlan(const SceneRenderSource& source)
     plan.Green = Settings::RgbaChannel(color, 16);
     plan.Blue = Settings::RgbaChannel(color, 8);
     plan.Alpha = Settings::RgbaChannel(color, 0);
-    std::uint64_t hash = HashU32(kHashSeed, static_cast<std::uint32_t>(source.sourceType));
-    hash = HashU32(hash, plan.Width);
-    hash = HashU32(hash, plan.Height);
-    plan.Hash = HashU32(hash, color);
+    PlanHash hash;
+    hash.Integer(static_cast<std::uint32_t>(source.sourceType));
+    hash.Integer(plan.Width);
+    hash.Integer(plan.Height);
+    hash.Integer(color);
+    plan.Hash = hash.Value();
     return plan;
 }
 
