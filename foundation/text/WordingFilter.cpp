@@ -39,4 +39,16 @@ std::wstring FilterWording(std::wstring text, std::span<const WordingRule> rules
     return rule != nullptr ? std::wstring(rule->replacement) : std::move(text);
 }
 
+void ReplaceEveryOccurrence(std::wstring& text, std::wstring_view from, std::wstring_view to)
+{
+    if (from.empty())
+    {
+        return;
+    }
+    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
+    {
+        text.replace(at, from.size(), to);
+    }
+}
+
 } // namespace Orvex::Native::Core::Text

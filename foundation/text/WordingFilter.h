@@ -26,4 +26,8 @@ const WordingRule* FirstMatchingWordingRule(std::wstring_view text, std::span<co
 // The replacement of the first matching rule, or the text itself.
 std::wstring FilterWording(std::wstring text, std::span<const WordingRule> rules);
 
+// Replaces every occurrence of `from` in `text` with `to`, left to right; replaced text
+// is never searched again.
+void ReplaceEveryOccurrence(std::wstring& text, std::wstring_view from, std::wstring_view to);
+
 } // namespace Orvex::Native::Core::Text

@@ -32,16 +32,6 @@ bool IsTechnical(std::wstring_view message)
     return Core::Text::FirstMatchingWordingRule(message, TechnicalWording) != nullptr;
 }
 
-void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)
-{
-    std::size_t position = 0;
-    while ((position = text.find(from, position)) != std::wstring::npos)
-    {
-        text.replace(position, from.size(), to);
-        position += to.size();
-    }
-}
-
 } // namespace
 
 MediaResult OkMediaResult()
@@ -63,10 +53,10 @@ MediaResult MakeMediaResult(MediaErrorCode code, std::wstring message, std::wstr
         }
         else
         {
-            ReplaceAll(result.message, L"Native ", L"");
-            ReplaceAll(result.message, L"native ", L"");
-            ReplaceAll(result.message, L"atomically committed", L"saved");
-            ReplaceAll(result.message, L"atomically replaced", L"saved");
+            Core::Text::ReplaceEveryOccurrence(result.message, L"Native ", L"");
+            Core::Text::ReplaceEveryOccurrence(result.message, L"native ", L"");
+            Core::Text::ReplaceEveryOccurrence(result.message, L"atomically committed", L"saved");
+            Core::Text::ReplaceEveryOccurrence(result.message, L"atomically replaced", L"saved");
         }
     }
     if (result.message == GenericMediaFailureMessage)

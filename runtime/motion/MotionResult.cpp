@@ -28,14 +28,6 @@ constexpr std::pair<std::wstring_view, std::wstring_view> kRewordings[] = {
     {L"atomically replaced", L"saved"},
 };
 
-void ReplaceEvery(std::wstring& text, std::wstring_view from, std::wstring_view to)
-{
-    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
-    {
-        text.replace(at, from.size(), to);
-    }
-}
-
 } // namespace
 
 MotionResult OkMotionResult()
@@ -57,7 +49,7 @@ MotionResult MotionFailure(MotionErrorCode code, std::wstring message, std::wstr
         {
             for (const auto& [from, to] : kRewordings)
             {
-                ReplaceEvery(message, from, to);
+                Core::Text::ReplaceEveryOccurrence(message, from, to);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "runtime/media/providers/SourceProviderResult.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/WordingFilter.h"
 #include "foundation/text/Ascii.h"
 #include "runtime/media/providers/SourceProvider.h"
 
@@ -36,16 +37,6 @@ bool LooksTechnical(std::wstring_view lowered)
         }
     }
     return false;
-}
-
-void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)
-{
-    std::size_t position = 0;
-    while ((position = text.find(from, position)) != std::wstring::npos)
-    {
-        text.replace(position, from.size(), to);
-        position += to.size();
-    }
 }
 
 } // namespace
@@ -90,13 +81,13 @@ std::wstring SanitizeProviderStatusMessage(std::wstring text)
     {
         return std::wstring(kGenericProviderStatusMessage);
     }
-    ReplaceAll(text, L"Native MotionTemplate", L"Motion Template");
-    ReplaceAll(text, L"Native Motion", L"Motion");
-    ReplaceAll(text, L"native Motion", L"Motion");
-    ReplaceAll(text, L"native ", L"Orvex ");
-    ReplaceAll(text, L"Native ", L"Orvex ");
-    ReplaceAll(text, L"COM", L"system imaging");
-    ReplaceAll(text, L"WIC", L"image decoder");
+    Core::Text::ReplaceEveryOccurrence(text, L"Native MotionTemplate", L"Motion Template");
+    Core::Text::ReplaceEveryOccurrence(text, L"Native Motion", L"Motion");
+    Core::Text::ReplaceEveryOccurrence(text, L"native Motion", L"Motion");
+    Core::Text::ReplaceEveryOccurrence(text, L"native ", L"Orvex ");
+    Core::Text::ReplaceEveryOccurrence(text, L"Native ", L"Orvex ");
+    Core::Text::ReplaceEveryOccurrence(text, L"COM", L"system imaging");
+    Core::Text::ReplaceEveryOccurrence(text, L"WIC", L"image decoder");
     return text;
 }
 
