@@ -1,6 +1,7 @@
 #include "runtime/core/workspace/WorkspaceSessionEdit.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SceneTransformSync.h"
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/workspace/CollectionDefaults.h"
@@ -25,25 +26,23 @@ namespace
 
 constexpr std::uint32_t kSpotlightDefaultDurationMs = 300;
 constexpr std::uint32_t kMaximumAutoArrangeSpacing = 2047;
-constexpr std::uint32_t kSceneSourceType = 14;
 
 // Adds or removes the scene's own exclusion row (the one that names no item scene) of one
 // panel list, then renumbers that list for the collection.
 void SetOwnExclusion(std::vector<SceneChannelExcludedSceneRecord>& rows, const std::wstring& collectionId,
                      const std::wstring& sceneId, bool excluded)
 {
-    const auto isOwn = [&](const SceneChannelExcludedSceneRecord& row) {
-        return row.collection_id == collectionId && row.scene_id == sceneId && row.item_scene_id.empty();
-    };
+    const auto isOwn = [&](const SceneChannelExcludedSceneRecord& row)
+    { return row.collection_id == collectionId && row.scene_id == sceneId && row.item_scene_id.empty(); };
     const bool present = std::any_of(rows.begin(), rows.end(), isOwn);
     if (excluded && !present)
     {
         SceneChannelExcludedSceneRecord row;
         row.collection_id = collectionId;
         row.scene_id = sceneId;
-        row.display_order = std::count_if(rows.begin(), rows.end(), [&](const SceneChannelExcludedSceneRecord& other) {
-            return other.collection_id == collectionId;
-        });
+        row.display_order = std::count_if(rows.begin(), rows.end(),
+                                          [&](const SceneChannelExcludedSceneRecord& other)
+                                          { return other.collection_id == collectionId; });
         rows.push_back(std::move(row));
     }
     else if (!excluded)
@@ -117,137 +116,145 @@ CoreResult UpdateSceneTransitions(const DomainSnapshot& snapshot, SceneRecord& s
 
 CoreResult WorkspaceSession::MoveScene(std::wstring_view sceneOrGroupIdOrName, DomainMoveKind kind)
 {
-    return RunEdit([&] {
-        std::wstring subjectId;
-        std::wstring collectionId;
-        std::wstring parentId;
-        bool subjectIsAsset = false;
-        if (const SceneRecord* scene = FindScene(sceneOrGroupIdOrName))
+    return RunEdit(
+        [&]
         {
-            subjectId = scene->id;
-            collectionId = scene->collection_id;
-            parentId = scene->parent_group_id;
-            subjectIsAsset = IsAssetScene(*scene);
-        }
-        else if (const SceneGroupRecord* group = FindSceneGroup(sceneOrGroupIdOrName))
-        {
-            subjectId = group->id;
-            collectionId = group->collection_id;
-        }
-        else
-        {
-            return Localization::Failure(CoreErrorCode::NotFound, L"native.3b879f8c367f74b3");
-        }
-        const bool reduced = IsReducedLevelCollection(state_, collectionId);
-
-        std::vector<std::pair<std::int64_t, std::wstring>> siblings;
-        if (parentId.empty())
-        {
-            for (const SceneGroupRecord& group : state_.scene_groups)
+            std::wstring subjectId;
+            std::wstring collectionId;
+            std::wstring parentId;
+            bool subjectIsAsset = false;
+            if (const SceneRecord* scene = FindScene(sceneOrGroupIdOrName))
             {
-                if (group.collection_id == collectionId)
+                subjectId = scene->id;
+                collectionId = scene->collection_id;
+                parentId = scene->parent_group_id;
+                subjectIsAsset = IsAssetScene(*scene);
+            }
+            else if (const SceneGroupRecord* group = FindSceneGroup(sceneOrGroupIdOrName))
+            {
+                subjectId = group->id;
+                collectionId = group->collection_id;
+            }
+            else
+            {
+                return Localization::Failure(CoreErrorCode::NotFound, L"native.3b879f8c367f74b3");
+            }
+            const bool reduced = IsReducedLevelCollection(state_, collectionId);
+
+            std::vector<std::pair<std::int64_t, std::wstring>> siblings;
+            if (parentId.empty())
+            {
+                for (const SceneGroupRecord& group : state_.scene_groups)
                 {
-                    siblings.emplace_back(group.display_order, group.id);
+                    if (group.collection_id == collectionId)
+                    {
+                        siblings.emplace_back(group.display_order, group.id);
+                    }
                 }
             }
-        }
-        for (const SceneRecord& scene : state_.scenes)
-        {
-            if (scene.collection_id != collectionId || scene.parent_group_id != parentId)
+            for (const SceneRecord& scene : state_.scenes)
             {
-                continue;
+                if (scene.collection_id != collectionId || scene.parent_group_id != parentId)
+                {
+                    continue;
+                }
+                if (reduced && (scene.managed_by_system || scene.scene_type == kSceneTypeManagedChannel ||
+                                IsAssetScene(scene) != subjectIsAsset))
+                {
+                    continue;
+                }
+                siblings.emplace_back(scene.display_order, scene.id);
             }
-            if (reduced && (scene.managed_by_system || scene.scene_type == kSceneTypeManagedChannel ||
-                            IsAssetScene(scene) != subjectIsAsset))
-            {
-                continue;
-            }
-            siblings.emplace_back(scene.display_order, scene.id);
-        }
-        std::sort(siblings.begin(), siblings.end());
-        const auto found = std::find_if(siblings.begin(), siblings.end(),
-                                        [&](const auto& sibling) { return sibling.second == subjectId; });
-        const std::size_t position = static_cast<std::size_t>(found - siblings.begin());
+            std::sort(siblings.begin(), siblings.end());
+            const auto found = std::find_if(siblings.begin(), siblings.end(),
+                                            [&](const auto& sibling) { return sibling.second == subjectId; });
+            const std::size_t position = static_cast<std::size_t>(found - siblings.begin());
 
-        std::size_t target = position;
-        switch (kind)
-        {
-        case kDomainMoveEarlier:
-            target = position == 0 ? 0 : position - 1;
-            break;
-        case kDomainMoveLater:
-            target = position + 1 < siblings.size() ? position + 1 : position;
-            break;
-        case kDomainMoveFirst:
-            target = 0;
-            break;
-        case kDomainMoveLast:
-            target = siblings.empty() ? 0 : siblings.size() - 1;
-            break;
-        default:
-            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.32c51bf45ddeff40");
-        }
-        if (target == position || target >= siblings.size())
-        {
-            return CoreOk();
-        }
-        const std::wstring targetId = siblings[target].second;
-        const ScenePanelDropPlacement placement = target < position ? kScenePanelDropBefore : kScenePanelDropAfter;
-        if (CoreResult result = ReorderScenePanelItemLocked(subjectId, targetId, placement); result.Failed())
-        {
-            return result;
-        }
-        return ValidateState();
-    });
+            std::size_t target = position;
+            switch (kind)
+            {
+            case kDomainMoveEarlier:
+                target = position == 0 ? 0 : position - 1;
+                break;
+            case kDomainMoveLater:
+                target = position + 1 < siblings.size() ? position + 1 : position;
+                break;
+            case kDomainMoveFirst:
+                target = 0;
+                break;
+            case kDomainMoveLast:
+                target = siblings.empty() ? 0 : siblings.size() - 1;
+                break;
+            default:
+                return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.32c51bf45ddeff40");
+            }
+            if (target == position || target >= siblings.size())
+            {
+                return CoreOk();
+            }
+            const std::wstring targetId = siblings[target].second;
+            const ScenePanelDropPlacement placement = target < position ? kScenePanelDropBefore : kScenePanelDropAfter;
+            if (CoreResult result = ReorderScenePanelItemLocked(subjectId, targetId, placement); result.Failed())
+            {
+                return result;
+            }
+            return ValidateState();
+        });
 }
 
 CoreResult WorkspaceSession::SetSceneHidden(std::wstring_view sceneIdOrName, bool hidden)
 {
-    return RunEdit([&] {
-        SceneRecord* scene = FindScene(sceneIdOrName);
-        if (scene == nullptr)
+    return RunEdit(
+        [&]
         {
-            return CoreFailure(CoreErrorCode::NotFound, L"Core scene was not found for hidden-state update.",
-                               std::wstring(sceneIdOrName));
-        }
-        if (scene->scene_type == kSceneTypeManagedChannel)
-        {
-            return Localization::Failure(CoreErrorCode::InvalidState, L"native.078af0254ec21e13");
-        }
-        scene->is_hidden = hidden;
-        return ValidateState();
-    });
+            SceneRecord* scene = FindScene(sceneIdOrName);
+            if (scene == nullptr)
+            {
+                return CoreFailure(CoreErrorCode::NotFound, L"Core scene was not found for hidden-state update.",
+                                   std::wstring(sceneIdOrName));
+            }
+            if (scene->scene_type == kSceneTypeManagedChannel)
+            {
+                return Localization::Failure(CoreErrorCode::InvalidState, L"native.078af0254ec21e13");
+            }
+            scene->is_hidden = hidden;
+            return ValidateState();
+        });
 }
 
 CoreResult WorkspaceSession::SetSceneNormalPanelVisible(std::wstring_view sceneIdOrName, bool visible)
 {
-    return RunEdit([&] {
-        SceneRecord* scene = FindScene(sceneIdOrName);
-        if (scene == nullptr)
+    return RunEdit(
+        [&]
         {
-            return CoreFailure(CoreErrorCode::NotFound, L"Core scene was not found for normal panel visibility update.",
-                               std::wstring(sceneIdOrName));
-        }
-        if (scene->scene_type == kSceneTypeManagedChannel)
-        {
-            return Localization::Failure(CoreErrorCode::InvalidState,
-                                         L"native.078af0254ec21e13.WorkspaceSession.context1");
-        }
-        if (!visible && IsVisibleNormalUserScene(*scene) && IsReducedLevelCollection(state_, scene->collection_id))
-        {
-            const bool anotherVisible =
-                std::any_of(state_.scenes.begin(), state_.scenes.end(), [&](const SceneRecord& other) {
-                    return &other != scene && other.collection_id == scene->collection_id &&
-                           IsVisibleNormalUserScene(other);
-                });
-            if (!anotherVisible)
+            SceneRecord* scene = FindScene(sceneIdOrName);
+            if (scene == nullptr)
             {
-                return Localization::Failure(CoreErrorCode::InvalidState, L"normal.scenes.visible.required");
+                return CoreFailure(CoreErrorCode::NotFound,
+                                   L"Core scene was not found for normal panel visibility update.",
+                                   std::wstring(sceneIdOrName));
             }
-        }
-        scene->normal_panel_visible = visible;
-        return ValidateState();
-    });
+            if (scene->scene_type == kSceneTypeManagedChannel)
+            {
+                return Localization::Failure(CoreErrorCode::InvalidState,
+                                             L"native.078af0254ec21e13.WorkspaceSession.context1");
+            }
+            if (!visible && IsVisibleNormalUserScene(*scene) && IsReducedLevelCollection(state_, scene->collection_id))
+            {
+                const bool anotherVisible = std::any_of(state_.scenes.begin(), state_.scenes.end(),
+                                                        [&](const SceneRecord& other) {
+                                                            return &other != scene &&
+                                                                   other.collection_id == scene->collection_id &&
+                                                                   IsVisibleNormalUserScene(other);
+                                                        });
+                if (!anotherVisible)
+                {
+                    return Localization::Failure(CoreErrorCode::InvalidState, L"normal.scenes.visible.required");
+                }
+            }
+            scene->normal_panel_visible = visible;
+            return ValidateState();
+        });
 }
 
 CoreResult WorkspaceSession::ConfigureNormalOverlays(std::wstring_view layoutId,
@@ -256,89 +263,93 @@ CoreResult WorkspaceSession::ConfigureNormalOverlays(std::wstring_view layoutId,
     static constexpr std::wstring_view kNamePrefix = L"name.";
     static constexpr std::wstring_view kChannelPrefix = L"channel.";
     constexpr std::size_t kMaximumAssetNameLength = 128;
-    return RunEdit([&] {
-        const LayoutRecord* layout = FindLayoutById(state_, layoutId);
-        if (layout == nullptr)
+    return RunEdit(
+        [&]
         {
-            return Localization::Failure(CoreErrorCode::InvalidArgument, L"normal.overlay.config.invalid");
-        }
-        const std::wstring collectionId = layout->collection_id;
-        if (!IsReducedLevelCollection(state_, collectionId))
-        {
-            return Localization::Failure(CoreErrorCode::InvalidArgument,
-                                         L"normal.overlay.config.invalid.WorkspaceSession.context1");
-        }
-        const auto targets = NormalOverlayTargets(state_, collectionId);
-        const auto isTarget = [&](std::wstring_view sceneId, std::size_t count) {
-            return std::find(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(count), sceneId) !=
-                   targets.begin() + static_cast<std::ptrdiff_t>(count);
-        };
-        for (std::size_t i = 0; i < settings.size(); ++i)
-        {
-            const SourceSettingRecord& request = settings[i];
-            const bool repeated = std::any_of(settings.begin(), settings.begin() + static_cast<std::ptrdiff_t>(i),
-                                              [&](const SourceSettingRecord& earlier) { return earlier.key == request.key; });
-            if (request.value.kind != SettingValueKind::Text || repeated)
+            const LayoutRecord* layout = FindLayoutById(state_, layoutId);
+            if (layout == nullptr)
+            {
+                return Localization::Failure(CoreErrorCode::InvalidArgument, L"normal.overlay.config.invalid");
+            }
+            const std::wstring collectionId = layout->collection_id;
+            if (!IsReducedLevelCollection(state_, collectionId))
             {
                 return Localization::Failure(CoreErrorCode::InvalidArgument,
-                                             L"normal.overlay.config.invalid.WorkspaceSession.context2");
+                                             L"normal.overlay.config.invalid.WorkspaceSession.context1");
             }
-            const std::wstring_view key = request.key;
-            if (key.starts_with(kNamePrefix))
+            const auto targets = NormalOverlayTargets(state_, collectionId);
+            const auto isTarget = [&](std::wstring_view sceneId, std::size_t count)
             {
-                const std::wstring_view sceneKey = key.substr(kNamePrefix.size());
-                const std::wstring_view name = TrimWhitespaceView(request.value.textValue);
-                if (sceneKey.empty() || !isTarget(sceneKey, kNamedNormalOverlayTargetCount) || name.empty() ||
-                    name.size() > kMaximumAssetNameLength)
-                {
-                    return Localization::Failure(CoreErrorCode::InvalidArgument, L"normal.overlay.config.nameInvalid");
-                }
-            }
-            else if (key.starts_with(kChannelPrefix))
+                return std::find(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(count), sceneId) !=
+                       targets.begin() + static_cast<std::ptrdiff_t>(count);
+            };
+            for (std::size_t i = 0; i < settings.size(); ++i)
             {
-                const std::wstring_view channelKey = key.substr(kChannelPrefix.size());
-                const std::wstring& value = request.value.textValue;
-                if (!OverlayChannelExists(state_, collectionId, channelKey, L"") ||
-                    (!value.empty() && !isTarget(value, kNormalOverlayTargetCount)))
+                const SourceSettingRecord& request = settings[i];
+                const bool repeated =
+                    std::any_of(settings.begin(), settings.begin() + static_cast<std::ptrdiff_t>(i),
+                                [&](const SourceSettingRecord& earlier) { return earlier.key == request.key; });
+                if (request.value.kind != SettingValueKind::Text || repeated)
                 {
                     return Localization::Failure(CoreErrorCode::InvalidArgument,
-                                                 L"normal.overlay.config.invalid.WorkspaceSession.context3");
+                                                 L"normal.overlay.config.invalid.WorkspaceSession.context2");
                 }
-            }
-            else
-            {
-                return Localization::Failure(CoreErrorCode::InvalidArgument,
-                                             L"normal.overlay.config.invalid.WorkspaceSession.context4");
-            }
-        }
-
-        for (const SourceSettingRecord& request : settings)
-        {
-            const std::wstring_view key = request.key;
-            if (key.starts_with(kNamePrefix))
-            {
-                if (SceneRecord* scene = FindScene(key.substr(kNamePrefix.size())))
+                const std::wstring_view key = request.key;
+                if (key.starts_with(kNamePrefix))
                 {
-                    scene->normal_asset_name = std::wstring(TrimWhitespaceView(request.value.textValue));
+                    const std::wstring_view sceneKey = key.substr(kNamePrefix.size());
+                    const std::wstring_view name = TrimWhitespaceView(request.value.textValue);
+                    if (sceneKey.empty() || !isTarget(sceneKey, kNamedNormalOverlayTargetCount) || name.empty() ||
+                        name.size() > kMaximumAssetNameLength)
+                    {
+                        return Localization::Failure(CoreErrorCode::InvalidArgument,
+                                                     L"normal.overlay.config.nameInvalid");
+                    }
                 }
-                continue;
+                else if (key.starts_with(kChannelPrefix))
+                {
+                    const std::wstring_view channelKey = key.substr(kChannelPrefix.size());
+                    const std::wstring& value = request.value.textValue;
+                    if (!OverlayChannelExists(state_, collectionId, channelKey, L"") ||
+                        (!value.empty() && !isTarget(value, kNormalOverlayTargetCount)))
+                    {
+                        return Localization::Failure(CoreErrorCode::InvalidArgument,
+                                                     L"normal.overlay.config.invalid.WorkspaceSession.context3");
+                    }
+                }
+                else
+                {
+                    return Localization::Failure(CoreErrorCode::InvalidArgument,
+                                                 L"normal.overlay.config.invalid.WorkspaceSession.context4");
+                }
             }
-            const std::wstring channelKey(key.substr(kChannelPrefix.size()));
-            std::erase_if(state_.overlay_scene_channel_assignments, [&](const SceneChannelAssignmentRecord& row) {
-                return row.collection_id == collectionId && row.channel_id == channelKey;
-            });
-            if (!request.value.textValue.empty())
+
+            for (const SourceSettingRecord& request : settings)
             {
-                SceneChannelAssignmentRecord assignment;
-                assignment.collection_id = collectionId;
-                assignment.scene_id = request.value.textValue;
-                assignment.channel_id = channelKey;
-                assignment.is_active = true;
-                state_.overlay_scene_channel_assignments.push_back(std::move(assignment));
+                const std::wstring_view key = request.key;
+                if (key.starts_with(kNamePrefix))
+                {
+                    if (SceneRecord* scene = FindScene(key.substr(kNamePrefix.size())))
+                    {
+                        scene->normal_asset_name = std::wstring(TrimWhitespaceView(request.value.textValue));
+                    }
+                    continue;
+                }
+                const std::wstring channelKey(key.substr(kChannelPrefix.size()));
+                std::erase_if(state_.overlay_scene_channel_assignments, [&](const SceneChannelAssignmentRecord& row)
+                              { return row.collection_id == collectionId && row.channel_id == channelKey; });
+                if (!request.value.textValue.empty())
+                {
+                    SceneChannelAssignmentRecord assignment;
+                    assignment.collection_id = collectionId;
+                    assignment.scene_id = request.value.textValue;
+                    assignment.channel_id = channelKey;
+                    assignment.is_active = true;
+                    state_.overlay_scene_channel_assignments.push_back(std::move(assignment));
+                }
             }
-        }
-        return ValidateState();
-    });
+            return ValidateState();
+        });
 }
 
 CoreResult WorkspaceSession::SetSceneSettings(
@@ -426,7 +437,8 @@ CoreResult WorkspaceSession::SetSceneSettings(
         std::vector<std::wstring> sceneSources;
         for (const SourceDefinitionRecord& source : state_.source_definitions)
         {
-            if (source.source_type_value == kSceneSourceType && SceneReferenceTargetSceneId(source) == sceneId)
+            if (IsSourceType(source.source_type_value, SourceType::Scene) &&
+                SceneReferenceTargetSceneId(source) == sceneId)
             {
                 sceneSources.push_back(source.id);
             }
@@ -492,22 +504,24 @@ CoreResult WorkspaceSession::SetSceneTransition(std::wstring_view sceneIdOrName,
                                                 std::optional<std::uint32_t> spotlightDurationMs,
                                                 std::optional<std::uint32_t> contentDurationMs)
 {
-    return RunEdit([&] {
-        SceneRecord* scene = FindScene(sceneIdOrName);
-        if (scene == nullptr)
+    return RunEdit(
+        [&]
         {
-            return CoreFailure(CoreErrorCode::NotFound, L"Core scene was not found for transition update.",
-                               std::wstring(sceneIdOrName));
-        }
-        if (CoreResult result = UpdateSceneTransitions(state_, *scene, transitionId, transitionDurationMs,
-                                                       contentTransition, spotlightTransition, spotlightDurationMs,
-                                                       contentDurationMs);
-            result.Failed())
-        {
-            return result;
-        }
-        return ValidateState();
-    });
+            SceneRecord* scene = FindScene(sceneIdOrName);
+            if (scene == nullptr)
+            {
+                return CoreFailure(CoreErrorCode::NotFound, L"Core scene was not found for transition update.",
+                                   std::wstring(sceneIdOrName));
+            }
+            if (CoreResult result =
+                    UpdateSceneTransitions(state_, *scene, transitionId, transitionDurationMs, contentTransition,
+                                           spotlightTransition, spotlightDurationMs, contentDurationMs);
+                result.Failed())
+            {
+                return result;
+            }
+            return ValidateState();
+        });
 }
 
 } // namespace Orvex::Native::Core
