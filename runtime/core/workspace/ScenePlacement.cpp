@@ -1,4 +1,5 @@
 #include "runtime/core/workspace/ScenePlacement.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -10,8 +11,8 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr std::uint32_t kSceneSourceType = 14;
-constexpr std::uint32_t kReplaySourceType = 21;
+constexpr std::uint32_t kSceneSourceType = static_cast<std::uint32_t>(SourceType::Scene);
+constexpr std::uint32_t kReplaySourceType = static_cast<std::uint32_t>(SourceType::Replay);
 
 bool IsGlobalSource(const SourceDefinitionRecord& source) noexcept
 {

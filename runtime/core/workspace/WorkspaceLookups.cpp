@@ -1,4 +1,5 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 
 namespace Orvex::Native::Core
 {
@@ -139,7 +140,7 @@ std::wstring_view SourceSettingText(const SourceDefinitionRecord& source, std::w
 
 bool SourceAvailableInCollection(const SourceDefinitionRecord& source, std::wstring_view collectionId) noexcept
 {
-    constexpr std::uint32_t kReplaySourceType = 21;
+    constexpr std::uint32_t kReplaySourceType = static_cast<std::uint32_t>(SourceType::Replay);
     if (collectionId.empty())
     {
         return false;

@@ -1,4 +1,5 @@
 #include "runtime/core/workspace/rules/OutputProfileRules.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/Paths.h"
@@ -181,7 +182,7 @@ std::wstring NormalizeFolderPath(std::wstring_view folder)
 std::vector<std::wstring> SourceIdsForCollection(const std::vector<SourceDefinitionRecord>& sources,
                                                  std::wstring_view collectionId)
 {
-    constexpr std::uint32_t kReplaySourceType = 21;
+    constexpr std::uint32_t kReplaySourceType = static_cast<std::uint32_t>(SourceType::Replay);
     std::vector<std::wstring> ids;
     for (const SourceDefinitionRecord& source : sources)
     {

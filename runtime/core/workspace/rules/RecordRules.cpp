@@ -1,4 +1,5 @@
 #include "runtime/core/workspace/rules/RecordRules.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/Paths.h"
@@ -13,9 +14,9 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr std::uint32_t kDynamicTextSourceType = 9;
-constexpr std::uint32_t kSceneSourceType = 14;
-constexpr std::uint32_t kDynamicMediaSourceType = 81;
+constexpr std::uint32_t kDynamicTextSourceType = static_cast<std::uint32_t>(SourceType::DynamicText);
+constexpr std::uint32_t kSceneSourceType = static_cast<std::uint32_t>(SourceType::Scene);
+constexpr std::uint32_t kDynamicMediaSourceType = static_cast<std::uint32_t>(SourceType::DynamicMedia);
 
 // Trims, drops one leading "#" and upper-cases six or eight hexadecimal digits into
 // "#AARRGGBB"; false when the digits do not fit.

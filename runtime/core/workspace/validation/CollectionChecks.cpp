@@ -1,4 +1,5 @@
 #include "runtime/core/scenes/SceneTransformSync.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
@@ -9,7 +10,7 @@ namespace Orvex::Native::Core::Validation
 namespace
 {
 
-constexpr std::uint32_t kReplaySourceType = 21;
+constexpr std::uint32_t kReplaySourceType = static_cast<std::uint32_t>(SourceType::Replay);
 constexpr wchar_t kReplaySuiteChannelASourceName[] = L"Replay Channel A Source";
 constexpr wchar_t kReplaySuiteChannelBSourceName[] = L"Replay Channel B Source";
 constexpr wchar_t kReplayChannelASourceFrameId[] = L"__orvex_replay_channel_a";

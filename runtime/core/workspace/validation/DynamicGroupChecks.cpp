@@ -1,4 +1,5 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/validation/ValidationSteps.h"
 
@@ -9,8 +10,8 @@ namespace Orvex::Native::Core::Validation
 namespace
 {
 
-constexpr std::uint32_t kDynamicTextSourceType = 9;
-constexpr std::uint32_t kDynamicMediaSourceType = 81;
+constexpr std::uint32_t kDynamicTextSourceType = static_cast<std::uint32_t>(SourceType::DynamicText);
+constexpr std::uint32_t kDynamicMediaSourceType = static_cast<std::uint32_t>(SourceType::DynamicMedia);
 
 RuleFailure DefaultGroupCountFailure(const CollectionRecord& collection)
 {

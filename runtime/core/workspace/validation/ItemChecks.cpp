@@ -1,4 +1,5 @@
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
@@ -14,7 +15,7 @@ namespace Orvex::Native::Core::Validation
 namespace
 {
 
-constexpr std::uint32_t kDrawSourceType = 76;
+constexpr std::uint32_t kDrawSourceType = static_cast<std::uint32_t>(SourceType::Draw);
 
 bool IsGroupSource(const SourceDefinitionRecord* source) noexcept
 {

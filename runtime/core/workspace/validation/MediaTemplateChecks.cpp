@@ -1,4 +1,5 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 #include "runtime/core/workspace/validation/ValidationSteps.h"
@@ -8,7 +9,7 @@ namespace Orvex::Native::Core::Validation
 namespace
 {
 
-constexpr std::uint32_t kDynamicMediaSourceType = 81;
+constexpr std::uint32_t kDynamicMediaSourceType = static_cast<std::uint32_t>(SourceType::DynamicMedia);
 
 const DynamicMediaTemplateRecord* FindTemplateInstance(const DomainSnapshot& snapshot, std::wstring_view id)
 {

@@ -12,7 +12,7 @@ namespace Orvex::Native::Core::Validation
 namespace
 {
 
-constexpr std::uint32_t kReplaySourceType = 21;
+constexpr std::uint32_t kReplaySourceType = static_cast<std::uint32_t>(SourceType::Replay);
 
 RuleFailure Conflict(const wchar_t* message, std::wstring detail)
 {
