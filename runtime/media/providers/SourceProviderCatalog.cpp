@@ -301,7 +301,8 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
         context.secretResolver = secretResolver_;
         context.transitionPresetSource = transitionPresetSource_;
         context.gpuContextProvider = gpuContextProvider_;
-        if (source.source_type_value == 3 || source.source_type_value == 4)
+        if (Core::IsSourceType(source.source_type_value, Core::SourceType::DisplayCapture) ||
+            Core::IsSourceType(source.source_type_value, Core::SourceType::WindowCapture))
         {
             std::shared_ptr<SourceProviderCaptureConsent>& consent = captureConsents_[source.id];
             if (!consent)
@@ -532,7 +533,8 @@ void SourceProviderCatalog::PruneCaptureConsents(const std::vector<Core::SourceD
     std::vector<std::wstring> keep;
     for (const Core::SourceDefinitionRecord& source : sources)
     {
-        if (source.source_type_value == 3 || source.source_type_value == 4)
+        if (Core::IsSourceType(source.source_type_value, Core::SourceType::DisplayCapture) ||
+            Core::IsSourceType(source.source_type_value, Core::SourceType::WindowCapture))
         {
             keep.push_back(source.id);
         }
