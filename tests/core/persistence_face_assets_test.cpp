@@ -1,13 +1,18 @@
 #include "runtime/core/persistence/FaceAnalysisAssets.h"
+#include "runtime/core/persistence/PersistenceSession.h"
 
 #include "foundation/text/TextEncoding.h"
 #include "tests/core/face_analysis_samples.h"
+#include "tests/core/persistence_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -257,6 +262,190 @@ TEST(FaceAnalysisFormat, AssetIdsAreSixtyFourLowerCaseHexDigits)
     EXPECT_FALSE(IsAnalysisAssetId(std::wstring(63, L'a') + L"A"));
     EXPECT_FALSE(IsAnalysisAssetId(std::wstring(63, L'a') + L"g"));
     EXPECT_EQ(AnalysisAssetId(std::vector<std::byte>(31)), L"");
+}
+
+class FaceAssetStoreTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(session.Open(folder.Path() / "studio.db").Succeeded()); }
+
+    std::filesystem::path AssetFolder() const { return folder.Path() / "assets" / "face-analysis"; }
+    std::filesystem::path AssetPath(const std::wstring& id) const
+    {
+        return AssetFolder() / (std::string(id.begin(), id.end()) + ".mface");
+    }
+    std::set<std::string> FileNames() const
+    {
+        std::set<std::string> names;
+        if (std::filesystem::exists(AssetFolder()))
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(AssetFolder()))
+            {
+                names.insert(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+    std::wstring Store(const std::shared_ptr<const Analysis>& analysis)
+    {
+        std::wstring id;
+        const CoreResult stored = session.StoreFaceAnalysisAsset(analysis, id);
+        EXPECT_TRUE(stored.Succeeded()) << std::string(stored.messageKey.begin(), stored.messageKey.end());
+        return id;
+    }
+
+    Orvex::Tests::TemporaryFolder folder;
+    PersistenceSession session;
+};
+
+std::shared_ptr<const Analysis> Shared(std::uint32_t seed)
+{
+    return std::make_shared<const Analysis>(SampleAnalysis(seed));
+}
+
+TEST_F(FaceAssetStoreTest, StoresUnderTheDigestAndLoadsBackEqual)
+{
+    const auto analysis = Shared(1);
+    const std::wstring id = Store(analysis);
+    EXPECT_EQ(id, AnalysisAssetId(EncodeAnalysis(*analysis)));
+    // Storing it again, even as another object, gives the same id and the one file.
+    EXPECT_EQ(Store(Shared(1)), id);
+    EXPECT_EQ(FileNames(), (std::set<std::string>{std::string(id.begin(), id.end()) + ".mface"}));
+    const std::vector<char> bytes = Orvex::Tests::Persistence::ReadBytes(AssetPath(id));
+    const std::vector<std::byte> expected = EncodeAnalysis(*analysis);
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0);
+
+    // A fresh session has no cache: the analysis comes from the file.
+    session.Close();
+    ASSERT_TRUE(session.Open(folder.Path() / "studio.db").Succeeded());
+    std::shared_ptr<const Analysis> loaded;
+    ASSERT_TRUE(session.LoadFaceAnalysisAsset(id, loaded).Succeeded());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(*loaded, *analysis);
+    // A second load while the first is held shares the object.
+    std::shared_ptr<const Analysis> again;
+    ASSERT_TRUE(session.LoadFaceAnalysisAsset(id, again).Succeeded());
+    EXPECT_EQ(again.get(), loaded.get());
+}
+
+TEST_F(FaceAssetStoreTest, AnAnalysisInUseIsSharedWithoutReadingTheFile)
+{
+    const auto analysis = Shared(2);
+    const std::wstring id = Store(analysis);
+    std::filesystem::remove(AssetPath(id));
+    std::shared_ptr<const Analysis> loaded;
+    ASSERT_TRUE(session.LoadFaceAnalysisAsset(id, loaded).Succeeded());
+    EXPECT_EQ(loaded.get(), analysis.get());
+
+    // Once every user lets go the file is needed again; Close forgets the cache too.
+    loaded.reset();
+    session.Close();
+    ASSERT_TRUE(session.Open(folder.Path() / "studio.db").Succeeded());
+    const CoreResult missing = session.LoadFaceAnalysisAsset(id, loaded);
+    EXPECT_EQ(missing.messageKey, L"native.ea91e19b5ef435fa");
+    EXPECT_EQ(loaded, nullptr);
+}
+
+TEST_F(FaceAssetStoreTest, RefusesBadIdsAndFilesThatBreakTheirName)
+{
+    const std::wstring id = Store(Shared(3));
+    const std::wstring other = Store(Shared(4));
+    session.Close();
+    ASSERT_TRUE(session.Open(folder.Path() / "studio.db").Succeeded());
+    // The other asset's valid bytes under this asset's name.
+    std::filesystem::copy_file(AssetPath(other), AssetPath(id), std::filesystem::copy_options::overwrite_existing);
+
+    std::wstring upper = other;
+    upper[0] = L'A';
+    if (other[0] >= L'a')
+    {
+        upper[0] = static_cast<wchar_t>(other[0] - L'a' + L'A');
+    }
+    for (const std::wstring& bad : {id, other.substr(1), other + L"0", upper, std::wstring()})
+    {
+        std::shared_ptr<const Analysis> loaded = Shared(9);
+        const CoreResult result = session.LoadFaceAnalysisAsset(bad, loaded);
+        EXPECT_EQ(result.code, CoreErrorCode::InvalidArgument);
+        EXPECT_EQ(result.messageKey, L"native.ea91e19b5ef435fa");
+        EXPECT_EQ(result.message, L"Saved face analysis is unavailable. Scan the media again.");
+        EXPECT_EQ(loaded, nullptr);
+    }
+    std::shared_ptr<const Analysis> loaded;
+    EXPECT_TRUE(session.LoadFaceAnalysisAsset(other, loaded).Succeeded());
+
+    // A file of the right name whose bytes were cut short.
+    std::vector<char> bytes = Orvex::Tests::Persistence::ReadBytes(AssetPath(other));
+    loaded.reset();
+    session.Close();
+    ASSERT_TRUE(session.Open(folder.Path() / "studio.db").Succeeded());
+    bytes.erase(bytes.begin() + 10);
+    Orvex::Tests::Persistence::WriteBytes(AssetPath(other), bytes);
+    EXPECT_TRUE(session.LoadFaceAnalysisAsset(other, loaded).Failed());
+}
+
+TEST_F(FaceAssetStoreTest, FailuresLeaveNoTemporaryFileAndNoId)
+{
+    std::wstring id = L"stale";
+    EXPECT_EQ(session.StoreFaceAnalysisAsset(nullptr, id).messageKey, L"native.ea91e19b5ef435fa");
+    EXPECT_EQ(id, L"");
+    Analysis invalid = SampleAnalysis(5);
+    invalid.assets.clear();
+    EXPECT_EQ(session.StoreFaceAnalysisAsset(std::make_shared<const Analysis>(invalid), id).messageKey,
+              L"native.ea91e19b5ef435fa");
+
+    // A folder in place of the asset file makes the replace fail.
+    const auto analysis = Shared(6);
+    const std::wstring expected = AnalysisAssetId(EncodeAnalysis(*analysis));
+    std::filesystem::create_directories(AssetPath(expected) / "inside");
+    id = L"stale";
+    const CoreResult failed = session.StoreFaceAnalysisAsset(analysis, id);
+    EXPECT_EQ(failed.code, CoreErrorCode::InvalidArgument);
+    EXPECT_EQ(failed.messageKey, L"native.d25c4065b19ef1cb");
+    EXPECT_EQ(id, L"");
+    EXPECT_EQ(FileNames(), (std::set<std::string>{std::string(expected.begin(), expected.end()) + ".mface"}));
+    // Nothing was cached: the store did not take the analysis in.
+    std::shared_ptr<const Analysis> loaded;
+    EXPECT_TRUE(session.LoadFaceAnalysisAsset(expected, loaded).Failed());
+
+    session.Close();
+    EXPECT_EQ(session.StoreFaceAnalysisAsset(analysis, id).messageKey, L"native.ea91e19b5ef435fa");
+    EXPECT_EQ(session.LoadFaceAnalysisAsset(expected, loaded).messageKey, L"native.ea91e19b5ef435fa");
+    EXPECT_EQ(session.RetainFaceAnalysisAssets({}).messageKey, L"native.ea91e19b5ef435fa");
+}
+
+TEST_F(FaceAssetStoreTest, RetainDeletesOnlyUnusedAssetFiles)
+{
+    EXPECT_TRUE(session.RetainFaceAnalysisAssets({}).Succeeded()); // the folder does not exist yet
+    const std::wstring kept = Store(Shared(7));
+    auto inUse = Shared(8);
+    const std::wstring used = Store(inUse);
+    const std::wstring unused = Store(Shared(10));
+    auto file = [](const std::wstring& id) { return std::string(id.begin(), id.end()) + ".mface"; };
+    std::string upper = file(unused);
+    upper.replace(upper.size() - 6, 6, ".MFACE");
+    for (const std::string& name : {upper, std::string("face_123.tmp"), std::string("notes.mface"),
+                                    file(unused).substr(1)})
+    {
+        Orvex::Tests::Persistence::WriteBytes(AssetFolder() / name, {'x'});
+    }
+    std::filesystem::create_directories(AssetFolder() / file(std::wstring(64, L'e')));
+
+    ASSERT_TRUE(session.RetainFaceAnalysisAssets({kept}).Succeeded());
+    const std::set<std::string> expected = {file(kept),
+                                            file(used),
+                                            upper,
+                                            "face_123.tmp",
+                                            "notes.mface",
+                                            file(unused).substr(1),
+                                            file(std::wstring(64, L'e'))};
+    EXPECT_EQ(FileNames(), expected);
+
+    // Released, the analysis is no longer protected.
+    inUse.reset();
+    ASSERT_TRUE(session.RetainFaceAnalysisAssets({}).Succeeded());
+    EXPECT_FALSE(FileNames().contains(file(used)));
+    EXPECT_FALSE(FileNames().contains(file(kept)));
 }
 
 } // namespace
