@@ -17,6 +17,26 @@ Apply Find(std::wstring_view filterId) noexcept;
 void Opacity(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
 void ColorCorrection(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
 void Lut(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void LumaKey(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void ColorKey(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void ChromaKey(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Crop(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Fill(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Blur(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Sharpen(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Glow(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Shadow(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Border(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Mask(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void AdvancedMask(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void CompositeBlur(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Recursion(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void PixelArt(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void VirtualSetProjection(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Effect3d(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void FreezeMask(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void ScaleAspect(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
+void Scroll(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
 
 // Nearest integer, halves away from zero, of a value already clamped to a small range.
 inline std::uint32_t NearestCount(double value) noexcept

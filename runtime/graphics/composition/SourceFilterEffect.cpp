@@ -2,6 +2,7 @@
 
 #include "BuiltInFilterEffects.h"
 
+#include "runtime/core/filters/FilterCatalogRecords.h"
 #include "runtime/graphics/renderstate/RenderStateOrder.h"
 
 #include <algorithm>
@@ -19,6 +20,26 @@ Apply Find(std::wstring_view filterId) noexcept
         {L"orvex_opacity", &Opacity},
         {L"orvex_color_correction", &ColorCorrection},
         {L"orvex_lut", &Lut},
+        {L"orvex_source_luma_key", &LumaKey},
+        {L"orvex_source_color_key", &ColorKey},
+        {L"orvex_chroma_key", &ChromaKey},
+        {L"orvex_crop", &Crop},
+        {L"orvex_fill", &Fill},
+        {L"orvex_blur", &Blur},
+        {L"orvex_sharpen", &Sharpen},
+        {L"orvex_glow", &Glow},
+        {L"orvex_shadow", &Shadow},
+        {L"orvex_border", &Border},
+        {Core::kMaskerFilterKind, &Mask},
+        {L"orvex_source_advanced_mask", &AdvancedMask},
+        {L"orvex_composite_blur", &CompositeBlur},
+        {L"orvex_recursion_effect", &Recursion},
+        {L"orvex_pixel_art", &PixelArt},
+        {L"orvex_virtual_set_projection", &VirtualSetProjection},
+        {L"orvex_3d_effect", &Effect3d},
+        {L"orvex_freeze_filter", &FreezeMask},
+        {L"orvex_source_scaling_aspect_ratio", &ScaleAspect},
+        {L"orvex_source_scroll", &Scroll},
     };
     for (const auto& [id, apply] : kMappings)
     {
