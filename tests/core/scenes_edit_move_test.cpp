@@ -251,13 +251,7 @@ TEST_F(SceneEditMove, CommitsInTheLayoutStatesOwnSpaceKeepingNaturalSizes)
 
 TEST_F(SceneEditMove, RefusedBeginsChangeNothing)
 {
-    AddBox(L"box", 0, 0, 100, 50);
-    AddBox(L"locked", 0, 0, 100, 50);
-    ItemOf(L"locked").is_locked = true;
-    AddSource(L"src_draw", SourceType::Draw);
-    AddItem(L"draw", L"src_draw");
-    AddState(L"draw", 0, 0, 1, 1);
-    AddItem(L"unplaced", L"src_box");
+    AddRefusalCases();
     ASSERT_TRUE(session.SetSelection(snapshot, kScene, kLayout, {L"box"}, SceneEditSelectionMode::Replace)
                     .Succeeded());
     const SceneEditSnapshot before = State();
@@ -275,6 +269,7 @@ TEST_F(SceneEditMove, RefusedBeginsChangeNothing)
         {L"", kLayout, {L"box"}, 0, CoreErrorCode::InvalidArgument, L"native.8b5a05fbd9747ab3"},
         {L"nowhere", kLayout, {L"box"}, 0, CoreErrorCode::NotFound, L"native.7f1e29b0a9ffddb0"},
         {kScene, L"lay_none", {L"box"}, 0, CoreErrorCode::NotFound, L"native.cec84fb82ea94343"},
+        {kScene, L"lay_foreign", {L"box"}, 0, CoreErrorCode::NotFound, L"native.cec84fb82ea94343"},
         {kScene, kLayout, {L"box"}, kNaN, CoreErrorCode::InvalidArgument, L"native.8512db08e00b74e5"},
         {kScene, kLayout, {L"box", L"box"}, 0, CoreErrorCode::InvalidState, L"native.de28f97484333590"},
         {kScene, kLayout, {L"box", L"draw"}, 0, CoreErrorCode::InvalidState, L"native.17c099af0370bdfb"},

@@ -345,17 +345,7 @@ TEST_F(SceneEditDrag, SourceSizeModeResizesTheSourceAndKeepsTheScale)
 
 TEST_F(SceneEditDrag, RefusedBeginsUpdatesAndCommitsChangeNothing)
 {
-    AddBox(L"box", 0, 0, 100, 50);
-    AddBox(L"locked", 0, 0, 100, 50);
-    ItemOf(L"locked").is_locked = true;
-    AddSource(L"src_draw", SourceType::Draw);
-    AddItem(L"draw", L"src_draw");
-    AddState(L"draw", 0, 0, 1, 1);
-    AddItem(L"unplaced", L"src_box");
-    LayoutRecord foreign = snapshot.layouts.front();
-    foreign.id = L"lay_foreign";
-    foreign.collection_id = L"col_other";
-    snapshot.layouts.push_back(foreign);
+    AddRefusalCases();
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     struct Case
     {
