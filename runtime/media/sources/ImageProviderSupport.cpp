@@ -72,6 +72,15 @@ void AddDoubleDefault(SourceProviderSettings& settings, std::wstring key, double
     settings.push_back(std::move(setting));
 }
 
+void AddTextDefault(SourceProviderSettings& settings, std::wstring key, std::wstring value)
+{
+    SourceProviderSetting setting;
+    setting.key = std::move(key);
+    setting.kind = SourceProviderSettingKind::Text;
+    setting.textValue = std::move(value);
+    settings.push_back(std::move(setting));
+}
+
 void AddPathDefault(SourceProviderSettings& settings, std::wstring key, std::wstring value)
 {
     SourceProviderSetting setting;

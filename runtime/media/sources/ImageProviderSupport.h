@@ -33,6 +33,7 @@ const Runtime::Providers::SourceProviderSetting* FindProviderSetting(const Runti
 
 void AddBoolDefault(Runtime::Providers::SourceProviderSettings& settings, std::wstring key, bool value);
 void AddDoubleDefault(Runtime::Providers::SourceProviderSettings& settings, std::wstring key, double value);
+void AddTextDefault(Runtime::Providers::SourceProviderSettings& settings, std::wstring key, std::wstring value);
 void AddPathDefault(Runtime::Providers::SourceProviderSettings& settings, std::wstring key, std::wstring value);
 
 // The first "loop" setting becomes a Boolean with `value`, or one is appended.

@@ -5,6 +5,7 @@
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/BasicSourceDescriptors.h"
 #include "runtime/media/sources/ImageMetadataProbe.h"
+#include "runtime/media/sources/ImagePlaybackInstance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,33 +131,20 @@ std::vector<std::filesystem::path> FindFrames(const std::filesystem::path& first
     return frames;
 }
 
-class ImageSequenceSourceProviderInstance final : public Providers::ISourceProviderInstance
+class ImageSequenceSourceProviderInstance final : public ImagePlaybackInstance
 {
 public:
     ImageSequenceSourceProviderInstance(const Providers::SourceProviderCreateContext& context, ProviderClock clock)
-        : ISourceProviderInstance(context.playbackObserver), clock_(std::move(clock)),
-          identity_(context.source, ToRuntimeSourceProviderCapabilities(kImageSequenceCapabilities),
-                    kImageSequenceQueueDepth, 0),
-          settings_(context.settings), parsed_(ParseImageSequenceSettings(context.settings)),
-          loopEnabled_(parsed_.loop)
+        : ImagePlaybackInstance(context,
+                                ProviderIdentity(context.source,
+                                                 ToRuntimeSourceProviderCapabilities(kImageSequenceCapabilities),
+                                                 kImageSequenceQueueDepth, 0),
+                                L"Image Sequence", std::move(clock)),
+          parsed_(ParseImageSequenceSettings(context.settings)), loopEnabled_(parsed_.loop)
     {
-        health_.state = SourceProviderHealthState::Ready;
-        health_.statusText = L"Image Sequence source provider ready.";
     }
 
     ~ImageSequenceSourceProviderInstance() override { StopWorker(); }
-
-    Providers::SourceProviderDescriptor DescribeSourceProvider() const override { return identity_.Describe(); }
-    void AttachVideoSink(Runtime::Av::IRuntimeVideoSink&) override {}
-    void AttachAudioSink(Runtime::Av::IRuntimeAudioSink&) override {}
-    void DetachSinks() noexcept override {}
-
-    SourceProviderHealthSnapshot Health() const override
-    {
-        std::lock_guard lock(mutex_);
-        const PlaybackObservation observe = ObserveLocked(false);
-        return health_;
-    }
 
     SourceProviderResult Show() override
     {
@@ -438,145 +426,19 @@ public:
         {
             return false;
         }
-        snapshot = {};
-        const bool hasFrames = !framePaths_.empty();
-        const bool usable = shown_ && !destroyed_;
-        const std::int64_t frameDuration = FrameDurationNanoseconds(parsed_.frameRate);
-        snapshot.available = true;
-        snapshot.state = ComputeStateLocked();
-        snapshot.seekable = hasFrames;
-        snapshot.canPlayPause = snapshot.canStop = snapshot.canRestart = usable;
-        snapshot.canStep = usable && hasFrames;
+        FillSnapshotLocked(snapshot, FrameDurationNanoseconds(parsed_.frameRate));
         snapshot.loop = loopEnabled_;
         snapshot.naturalWidth = naturalWidth_;
         snapshot.naturalHeight = naturalHeight_;
-        snapshot.durationNanoseconds = hasFrames ? CappedProduct(frameDuration, framePaths_.size()) : 0;
-        snapshot.itemIndex = hasFrames ? static_cast<std::int64_t>(
-                                             std::min<std::uint64_t>(currentIndex_, framePaths_.size() - 1))
-                                       : -1;
-        snapshot.positionNanoseconds =
-            snapshot.itemIndex < 1 ? 0 : CappedProduct(frameDuration, static_cast<std::uint64_t>(snapshot.itemIndex));
-        snapshot.itemCount = static_cast<std::int64_t>(framePaths_.size());
-        snapshot.status = health_.statusText;
-        snapshot.detail = health_.detail;
-        snapshot.statusKey = health_.messageKey;
         return true;
     }
 
-    void PublishPlaybackState() const override
+private:
+    std::size_t ItemCountLocked() const override { return framePaths_.size(); }
+    void ReleaseItemsLocked() override
     {
-        std::lock_guard lock(mutex_);
-        PublishPlaybackStateLocked(ComputeStateLocked(), true, false);
-    }
-
-    SourceProviderResult Destroy() override
-    {
-        StopWorker();
-        std::lock_guard lock(mutex_);
-        const PlaybackObservation observe = ObserveLocked(true);
-        destroyed_ = true;
-        shown_ = active_ = paused_ = false;
         framePaths_.clear();
         naturalWidth_ = naturalHeight_ = 0;
-        lifecyclePhase_ = kPhaseInactive;
-        idlePlaybackState_ = Providers::kPlaybackReady;
-        health_.state = SourceProviderHealthState::Closed;
-        Providers::SetProviderHealthText(health_, L"Image Sequence source provider destroyed.", {});
-        health_.detail.clear();
-        health_.nativeCode = 0;
-        return Providers::OkProviderResult();
-    }
-
-private:
-    static constexpr std::uint32_t kPhaseReady = 2;
-    static constexpr std::uint32_t kPhaseRunning = 3;
-    static constexpr std::uint32_t kPhasePaused = 4;
-    static constexpr std::uint32_t kPhaseInactive = 6;
-    static constexpr std::uint32_t kPhaseFailed = 7;
-
-    static SourceProviderResult Destroyed()
-    {
-        return ProviderFailure(7, L"Image Sequence source provider is destroyed.");
-    }
-
-    SourceProviderPlaybackState ComputeStateLocked() const
-    {
-        if (destroyed_ || (!shown_ && !active_ && framePaths_.empty()))
-        {
-            return Providers::kPlaybackUnavailable;
-        }
-        if (lifecyclePhase_ == kPhaseFailed || health_.state == SourceProviderHealthState::Failed)
-        {
-            return Providers::kPlaybackFailed;
-        }
-        if (ended_)
-        {
-            return Providers::kPlaybackEnded;
-        }
-        if (lifecyclePhase_ == kPhasePaused)
-        {
-            return Providers::kPlaybackPaused;
-        }
-        if (lifecyclePhase_ == kPhaseRunning)
-        {
-            return Providers::kPlaybackPlaying;
-        }
-        return idlePlaybackState_;
-    }
-
-    // Operations refresh the publisher with what they changed; queries publish plainly.
-    PlaybackObservation ObserveLocked(bool refreshPublisher) const
-    {
-        return PlaybackObservation([this] { return ComputeStateLocked(); },
-                                   [this, refreshPublisher](SourceProviderPlaybackState state) {
-                                       PublishPlaybackStateLocked(state, false, refreshPublisher);
-                                   });
-    }
-
-    void SetHealthLocked(SourceProviderHealthState state, std::wstring_view key)
-    {
-        health_.state = state;
-        Providers::SetProviderHealthMessage(health_, key);
-        health_.detail.clear();
-        health_.nativeCode = 0;
-    }
-
-    void ReadyStepLocked(std::wstring_view key)
-    {
-        lifecyclePhase_ = kPhaseReady;
-        idlePlaybackState_ = Providers::kPlaybackReady;
-        SetHealthLocked(SourceProviderHealthState::Visible, key);
-    }
-
-    SourceProviderResult StartWorkerLocked(std::wstring text)
-    {
-        paused_ = false;
-        active_ = true;
-        lifecyclePhase_ = kPhaseRunning;
-        idlePlaybackState_ = Providers::kPlaybackReady;
-        health_.state = SourceProviderHealthState::Live;
-        Providers::SetProviderHealthText(health_, std::move(text), {});
-        health_.detail.clear();
-        health_.nativeCode = 0;
-        return Providers::OkProviderResult();
-    }
-
-    void StopWorker() noexcept
-    {
-        std::lock_guard lock(mutex_);
-        const PlaybackObservation observe = ObserveLocked(false);
-        active_ = paused_ = false;
-    }
-
-    void MarkFailedLocked(const SourceProviderResult& result)
-    {
-        lifecyclePhase_ = kPhaseFailed;
-        idlePlaybackState_ = Providers::kPlaybackReady;
-        health_.state = SourceProviderHealthState::Failed;
-        health_.statusText = result.message;
-        health_.messageKey = result.messageKey;
-        health_.detail = result.technicalDetail;
-        health_.nativeCode = result.nativeCode;
     }
 
     void ApplyHiddenPlaybackClockLocked(std::int64_t now)
@@ -718,27 +580,11 @@ private:
         return Providers::OkProviderResult();
     }
 
-    ProviderClock clock_;
-    const ProviderIdentity identity_;
-    SourceProviderPlaybackState idlePlaybackState_ = Providers::kPlaybackReady;
-    mutable std::recursive_mutex mutex_;
-    SourceProviderSettings settings_;
     ImageSequenceSourceSettings parsed_;
-    SourceProviderHealthSnapshot health_;
-    std::uint32_t lifecyclePhase_ = 0;
     std::vector<std::filesystem::path> framePaths_;
     std::uint32_t naturalWidth_ = 0;
     std::uint32_t naturalHeight_ = 0;
     bool loopEnabled_ = true;
-    std::int64_t hiddenClockStart_ = 0;
-    std::uint64_t indexAtHide_ = 0;
-    std::uint64_t currentIndex_ = 0;
-    bool shown_ = false;
-    bool active_ = false;
-    bool paused_ = false;
-    bool destroyed_ = false;
-    bool ended_ = false;
-    bool hiddenClockRunning_ = false;
 };
 
 } // namespace
