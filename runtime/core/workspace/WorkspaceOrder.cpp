@@ -121,6 +121,14 @@ void WorkspaceSession::NormalizeExcludedSceneOrder(SceneChannelPanelKind kind, s
         [](const SceneChannelExcludedSceneRecord& row) { return std::wstring_view(row.scene_id); });
 }
 
+void WorkspaceSession::NormalizePanelSceneOrder(SceneChannelPanelKind kind, std::wstring_view collectionId)
+{
+    auto& rows = kind == SceneChannelPanelKind::Overlay ? state_.overlay_panel_scenes : state_.underlay_panel_scenes;
+    RenumberWhere(
+        rows, [&](const SceneChannelPanelSceneRecord& row) { return row.collection_id == collectionId; },
+        [](const SceneChannelPanelSceneRecord& row) { return std::wstring_view(row.scene_id); });
+}
+
 void WorkspaceSession::NormalizeFilterNodeOrder(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId)
 {
     std::vector<OrderedRow> rows;

@@ -420,6 +420,21 @@ public:
     // most one enabled member: the preferred one when it is enabled, else the first.
     void ApplySourceGroupVisibilityRulesLocked(std::wstring_view sceneId, std::wstring_view preferredItemId);
 
+    // ---- Scene deletion, scene copies and source definition edits ----------------------
+    // Deletes the scene with every row that exists only for it or names it: its items,
+    // the Scene sources showing it and their items everywhere, the hidden scenes
+    // mirroring it, the multilayer presets its items own, filters, panel rows, board
+    // rules and multiview entries. Refused for channel scenes, the last user scene of a
+    // collection, built-in asset scenes of the reduced level and anything an output shows.
+    CoreResult DeleteScene(std::wstring_view sceneIdOrName);
+    // `ownedSourceId`, when not empty, is one more source to remove with the scene.
+    CoreResult DeleteSceneLocked(std::wstring_view sceneIdOrName, std::wstring ownedSourceId);
+    // The dynamic content of the sources, with the template rows depending on it.
+    void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+    // Renumbers one side's panel scene rows of the collection (overlay for kind 1, the
+    // underlay side for every other kind).
+    void NormalizePanelSceneOrder(SceneChannelPanelKind kind, std::wstring_view collectionId);
+
 private:
     // Holds the mutex; in debug builds it also catches a thread that enters twice.
     class StateLock
