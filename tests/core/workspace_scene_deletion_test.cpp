@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "runtime/core/filters/FilterCatalog.h"
-#include "runtime/core/workspace/validation/WorkspaceValidation.h"
 
 #include <algorithm>
 #include <string>
@@ -16,22 +15,7 @@ namespace
 
 using Testing::FailsWith;
 using Testing::Succeeds;
-
-// The snapshot passes every rule; otherwise the first broken one is shown.
-testing::AssertionResult Valid(const DomainSnapshot& snapshot)
-{
-    const std::optional<WorkspaceRuleViolation> violation = FindWorkspaceRuleViolation(snapshot);
-    if (!violation)
-    {
-        return testing::AssertionSuccess();
-    }
-    std::string shown;
-    for (const wchar_t c : violation->failure.message + violation->failure.key + L" " + violation->failure.detail)
-    {
-        shown.push_back(c < 128 ? static_cast<char>(c) : '?');
-    }
-    return testing::AssertionFailure() << "step " << violation->step << ": " << shown;
-}
+using Testing::Valid;
 
 constexpr std::uint32_t kSceneSource = 14;
 constexpr std::uint32_t kImageSource = 1;
@@ -39,52 +23,6 @@ constexpr std::uint32_t kImageSource = 1;
 class SceneDeletion : public Testing::SessionTest
 {
 protected:
-    // Installs the snapshot, which must itself be valid.
-    void LoadValid()
-    {
-        ASSERT_TRUE(Valid(snapshot_));
-        Load();
-    }
-
-    // An inactive collection without layouts whose one scene comes first in the
-    // snapshot, with the channels, panels, transitions and multiview every collection has
-    // (without a layout its channels carry no designer layers).
-    void AddLeadingCollection()
-    {
-        CollectionRecord other = snapshot_.collections.front();
-        other.id = L"col_other";
-        other.is_active = false;
-        other.preview_scene_id = L"scn_other";
-        other.program_scene_id = L"scn_other";
-        snapshot_.collections.push_back(other);
-        SceneRecord scene;
-        scene.id = L"scn_other";
-        scene.collection_id = other.id;
-        scene.name = L"Other";
-        snapshot_.scenes.insert(snapshot_.scenes.begin(), scene);
-        const auto copyRows = [&](auto& rows)
-        {
-            const std::size_t count = rows.size();
-            for (std::size_t i = 0; i < count; ++i)
-            {
-                auto copy = rows[i];
-                copy.collection_id = other.id;
-                if constexpr (requires { copy.id; })
-                {
-                    copy.id += L"_other";
-                }
-                rows.push_back(copy);
-            }
-        };
-        copyRows(snapshot_.dynamic_source_groups);
-        copyRows(snapshot_.multiviews);
-        copyRows(snapshot_.overlay_channels);
-        copyRows(snapshot_.underlay_channels);
-        copyRows(snapshot_.overlay_panel_settings);
-        copyRows(snapshot_.underlay_panel_settings);
-        copyRows(snapshot_.saved_scene_transitions);
-    }
-
     // A Scene source that shows the scene.
     SourceDefinitionRecord& AddSceneSource(const wchar_t* id, const wchar_t* sceneId)
     {

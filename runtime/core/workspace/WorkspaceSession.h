@@ -435,6 +435,27 @@ public:
     // underlay side for every other kind).
     void NormalizePanelSceneOrder(SceneChannelPanelKind kind, std::wstring_view collectionId);
 
+    // Each edits a source of the active collection (or a shared Replay source, whose
+    // names and settings are managed). The name is stored as given; names may repeat.
+    CoreResult RenameSourceDefinition(std::wstring_view sourceId, std::wstring_view name);
+    CoreResult SetSourceGroupSettings(std::wstring_view sourceId, std::wstring_view name, bool singleActiveSource);
+    // Sets or clears the Hero mark ("behavior.gerro") or the spotlight
+    // ("behavior.spotlight"), run-time marks that need no whole-workspace check.
+    CoreResult SetSourceMetadataFlag(std::wstring_view sourceId, std::wstring_view flagKey, bool value);
+    // Replaces the settings as a whole, keeping those other operations own (the marks,
+    // visual filter sync, the video size, the asset role) and the flexy behaviour and
+    // edge reference the caller leaves out; the active dynamic content is applied again.
+    // `reconcileFlexyContainer` frees the items' geometry when the source stops being a
+    // flexy container.
+    CoreResult SetSourceDefinitionSettings(std::wstring_view sourceId, const std::vector<SourceSettingRecord>& settings,
+                                           bool reconcileFlexyContainer);
+    // The same replacement together with the transform of one of the source's items on
+    // one layout, as one edit.
+    CoreResult SetSourceDefinitionSettingsAndSceneItemTransform(std::wstring_view sourceId, std::wstring_view layoutId,
+                                                                std::wstring_view sceneId, std::wstring_view itemId,
+                                                                const std::vector<SourceSettingRecord>& settings,
+                                                                const DomainTransform& transform);
+
 private:
     // Holds the mutex; in debug builds it also catches a thread that enters twice.
     class StateLock
