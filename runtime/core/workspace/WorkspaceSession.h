@@ -508,9 +508,6 @@ public:
     CoreResult DeleteSceneLocked(std::wstring_view sceneIdOrName, std::wstring ownedSourceId);
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
-    // Renumbers one side's panel scene rows of the collection (overlay for kind 1, the
-    // underlay side for every other kind).
-    void NormalizePanelSceneOrder(SceneChannelPanelKind kind, std::wstring_view collectionId);
 
     // Each edits a source of the active collection (or a shared Replay source, whose
     // names and settings are managed). The name is stored as given; names may repeat.
