@@ -283,6 +283,8 @@ private:
     void ClearGestureDataLocked() noexcept;
     void EndMoveLocked() noexcept;
     void EndTransformDragLocked() noexcept;
+    // A source paste needs no gesture in progress and a copied source.
+    CoreResult CheckSourcePasteLocked(std::wstring_view activeKey, std::wstring_view emptyKey) const;
 
     SourceSizeProvider sourceSizeProvider_;
     mutable std::mutex mutex_;

@@ -538,6 +538,39 @@ public:
     // most one enabled member: the preferred one when it is enabled, else the first.
     void ApplySourceGroupVisibilityRulesLocked(std::wstring_view sceneId, std::wstring_view preferredItemId);
 
+    // ---- Scene deletion, scene copies and source definition edits ----------------------
+    // Deletes the scene with every row that exists only for it or names it: its items,
+    // the Scene sources showing it and their items everywhere, the hidden scenes
+    // mirroring it, the multilayer presets its items own, filters, panel rows, board
+    // rules and multiview entries. Refused for channel scenes, the last user scene of a
+    // collection, built-in asset scenes of the reduced level and anything an output shows.
+    CoreResult DeleteScene(std::wstring_view sceneIdOrName);
+    // `ownedSourceId`, when not empty, is one more source to remove with the scene.
+    CoreResult DeleteSceneLocked(std::wstring_view sceneIdOrName, std::wstring ownedSourceId);
+    // The dynamic content of the sources, with the template rows depending on it.
+    void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+
+    // Each edits a source of the active collection (or a shared Replay source, whose
+    // names and settings are managed). The name is stored as given; names may repeat.
+    CoreResult RenameSourceDefinition(std::wstring_view sourceId, std::wstring_view name);
+    CoreResult SetSourceGroupSettings(std::wstring_view sourceId, std::wstring_view name, bool singleActiveSource);
+    // Sets or clears the Hero mark ("behavior.gerro") or the spotlight
+    // ("behavior.spotlight"), run-time marks that need no whole-workspace check.
+    CoreResult SetSourceMetadataFlag(std::wstring_view sourceId, std::wstring_view flagKey, bool value);
+    // Replaces the settings as a whole, keeping those other operations own (the marks,
+    // visual filter sync, the video size, the asset role) and the flexy behaviour and
+    // edge reference the caller leaves out; the active dynamic content is applied again.
+    // `reconcileFlexyContainer` frees the items' geometry when the source stops being a
+    // flexy container.
+    CoreResult SetSourceDefinitionSettings(std::wstring_view sourceId, const std::vector<SourceSettingRecord>& settings,
+                                           bool reconcileFlexyContainer);
+    // The same replacement together with the transform of one of the source's items on
+    // one layout, as one edit.
+    CoreResult SetSourceDefinitionSettingsAndSceneItemTransform(std::wstring_view sourceId, std::wstring_view layoutId,
+                                                                std::wstring_view sceneId, std::wstring_view itemId,
+                                                                const std::vector<SourceSettingRecord>& settings,
+                                                                const DomainTransform& transform);
+
 private:
     // Holds the mutex; in debug builds it also catches a thread that enters twice.
     class StateLock
