@@ -168,4 +168,57 @@ void ReconcileSourceSpotlight(DomainSnapshot& snapshot, std::wstring_view change
     }
 }
 
+bool ClearSourceSpotlightSelections(DomainSnapshot& snapshot)
+{
+    bool removed = false;
+    for (SourceDefinitionRecord& source : snapshot.source_definitions)
+    {
+        removed = std::erase_if(source.settings, [](const SourceSettingRecord& setting) {
+                      return setting.key == kSourceSpotlightSetting;
+                  }) > 0 ||
+                  removed;
+    }
+    return removed;
+}
+
+bool HasSameSourceSpotlightSceneSelection(const std::vector<CollectionRecord>& left,
+                                          const std::vector<CollectionRecord>& right)
+{
+    const auto active = [](const std::vector<CollectionRecord>& collections) {
+        const auto found = std::find_if(collections.begin(), collections.end(),
+                                        [](const CollectionRecord& collection) { return collection.is_active; });
+        return found == collections.end() ? nullptr : &*found;
+    };
+    const CollectionRecord* a = active(left);
+    const CollectionRecord* b = active(right);
+    if (a == nullptr || b == nullptr)
+    {
+        return a == b;
+    }
+    return a->id == b->id && a->preview_scene_id == b->preview_scene_id &&
+           a->program_scene_id == b->program_scene_id;
+}
+
+void TransferSourceSpotlightForHistoryStep(DomainSnapshot& entered, DomainSnapshot& left)
+{
+    if (HasSameSourceSpotlightSceneSelection(left.collections, entered.collections))
+    {
+        for (const SourceDefinitionRecord& source : left.source_definitions)
+        {
+            if (!TakesPartInSpotlight(source.source_type_value) || !Spotlighted(source))
+            {
+                continue;
+            }
+            const auto match = std::find_if(entered.source_definitions.begin(), entered.source_definitions.end(),
+                                            [&](const SourceDefinitionRecord& candidate) { return candidate.id == source.id; });
+            if (match != entered.source_definitions.end())
+            {
+                SetSourceSettingBoolean(match->settings, kSourceSpotlightSetting, true);
+            }
+        }
+        ReconcileSourceSpotlight(entered, L"");
+    }
+    ClearSourceSpotlightSelections(left);
+}
+
 } // namespace Orvex::Native::Core

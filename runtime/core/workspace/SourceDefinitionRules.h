@@ -41,4 +41,17 @@ CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& sna
 // changed source gets it. Audio-only sources and scene zooms never take part.
 void ReconcileSourceSpotlight(DomainSnapshot& snapshot, std::wstring_view changedSourceId);
 
+// Removes every spotlight setting, whatever its kind; true when one was removed.
+bool ClearSourceSpotlightSelections(DomainSnapshot& snapshot);
+
+// Both have no active collection, or their first active collections agree in id, preview
+// and program scene.
+bool HasSameSourceSpotlightSceneSelection(const std::vector<CollectionRecord>& left,
+                                          const std::vector<CollectionRecord>& right);
+
+// Across an undo or redo step the spotlighted sources of the snapshot left behind keep
+// their spotlight in the snapshot entered, as long as the scene selection is the same;
+// the snapshot left behind keeps none.
+void TransferSourceSpotlightForHistoryStep(DomainSnapshot& entered, DomainSnapshot& left);
+
 } // namespace Orvex::Native::Core

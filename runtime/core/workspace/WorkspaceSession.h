@@ -51,6 +51,10 @@ struct SceneItemGeometryUpdate
 
 class DomainMutationGuard;
 struct SourceTypeMetadataRecord;
+namespace SourceGroups
+{
+struct SourceVideoDimensionsChange;
+}
 
 // The failure texts of one geometry operation (defined with the operations).
 struct ItemGeometryMessages;
@@ -481,6 +485,27 @@ public:
     // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
     CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
 
+    // ---- Undo history and the source spotlight ---------------------------------------
+    // Keeps `before` as the newest undo step (without spotlight marks; at most 256 steps)
+    // and forgets every redo step.
+    void RecordDomainMutation(const DomainSnapshot& before);
+    // Forgets the newest undo step, and every redo step, after a later failure of the edit.
+    void RollbackRecordedDomainMutation();
+    // Each steps the state one snapshot back or forward, carrying the spotlight across
+    // while the scene selection stays the same; the step stays taken when the state then
+    // fails to validate.
+    CoreResult UndoDomainMutation();
+    CoreResult RedoDomainMutation();
+    // Applies a measured video size to the state (checked when something changed) ...
+    CoreResult ReconcileSourceVideoDimensions(const SourceGroups::SourceVideoDimensionsChange& change, bool& changed);
+    // ... and, once saved, to every undo and redo step, so it is never undone.
+    void RebaseSourceVideoDimensionHistory(const SourceGroups::SourceVideoDimensionsChange& change);
+    // Re-syncs the transform-synchronised scenes, then keeps one spotlight per scene.
+    CoreResult SynchronizeSceneTransformState();
+    // Clears every spotlight when the active collection or its preview or program scene
+    // differs from `previous`; true when a source lost its mark.
+    bool ResetSourceSpotlightAfterSceneSelection(const DomainSnapshot& previous);
+
     // ---- Seed state steps (caller holds the mutex; no undo of their own) ---------------
     // Adds the built-in render profiles and brings their catalog fields up to date (their
     // direct render settings stay as they are).
@@ -652,6 +677,9 @@ private:
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
 
+    // Moves the state onto `to` and the top of `from` into the state.
+    CoreResult StepDomainHistoryLocked(std::vector<DomainSnapshot>& from, std::vector<DomainSnapshot>& to);
+
     // ---- Steps of the replay channel scenes ---------------------------------------------
     CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
     // Repairs the channel scene (the known id first, else by name) or creates it.
@@ -687,6 +715,9 @@ private:
     NaturalSizeCallback naturalSize_;
     LockedEditPermissionCallback lockedEditPermission_;
     DomainIdRandomSource* idRandom_;
+    // Oldest first; the undo stack holds at most 256 snapshots.
+    std::vector<DomainSnapshot> undo_;
+    std::vector<DomainSnapshot> redo_;
     mutable std::mutex mutex_;
     mutable std::atomic<std::thread::id> owner_{};
     DomainSnapshot state_;
