@@ -7,6 +7,7 @@
 #include "runtime/core/workspace/CollectionDefaults.h"
 #include "runtime/core/workspace/GeometryNormalization.h"
 #include "runtime/core/workspace/PanelLookups.h"
+#include "runtime/core/workspace/PanelRows.h"
 #include "runtime/core/workspace/SceneNameMarks.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -28,26 +29,24 @@ constexpr std::uint32_t kSpotlightDefaultDurationMs = 300;
 constexpr std::uint32_t kMaximumAutoArrangeSpacing = 2047;
 
 // Adds or removes the scene's own exclusion row (the one that names no item scene) of one
-// panel list, then renumbers that list for the collection.
-void SetOwnExclusion(std::vector<SceneChannelExcludedSceneRecord>& rows, const std::wstring& collectionId,
+// panel list.
+void SetOwnExclusion(DomainSnapshot& snapshot, SceneChannelPanelKind kind, const std::wstring& collectionId,
                      const std::wstring& sceneId, bool excluded)
 {
-    const auto isOwn = [&](const SceneChannelExcludedSceneRecord& row)
-    { return row.collection_id == collectionId && row.scene_id == sceneId && row.item_scene_id.empty(); };
-    const bool present = std::any_of(rows.begin(), rows.end(), isOwn);
-    if (excluded && !present)
+    std::vector<SceneChannelExcludedSceneRecord>& rows = ExcludedSceneRows(snapshot, kind);
+    if (!excluded)
+    {
+        std::erase_if(rows, [&](const SceneChannelExcludedSceneRecord& row) {
+            return row.collection_id == collectionId && row.scene_id == sceneId && row.item_scene_id.empty();
+        });
+    }
+    else if (!ExcludedSceneExists(snapshot, kind, collectionId, sceneId, L""))
     {
         SceneChannelExcludedSceneRecord row;
         row.collection_id = collectionId;
         row.scene_id = sceneId;
-        row.display_order = std::count_if(rows.begin(), rows.end(),
-                                          [&](const SceneChannelExcludedSceneRecord& other)
-                                          { return other.collection_id == collectionId; });
+        row.display_order = NextExcludedSceneOrder(snapshot, kind, collectionId);
         rows.push_back(std::move(row));
-    }
-    else if (!excluded)
-    {
-        std::erase_if(rows, isOwn);
     }
 }
 
@@ -457,9 +456,9 @@ CoreResult WorkspaceSession::SetSceneSettings(
     {
         return result;
     }
-    SetOwnExclusion(state_.overlay_excluded_scenes, collectionId, sceneId, excludeFromOverlays);
+    SetOwnExclusion(state_, SceneChannelPanelKind::Overlay, collectionId, sceneId, excludeFromOverlays);
     NormalizeExcludedSceneOrder(SceneChannelPanelKind::Overlay, collectionId);
-    SetOwnExclusion(state_.underlay_excluded_scenes, collectionId, sceneId, excludeFromUnderlays);
+    SetOwnExclusion(state_, SceneChannelPanelKind::Underlay, collectionId, sceneId, excludeFromUnderlays);
     NormalizeExcludedSceneOrder(SceneChannelPanelKind::Underlay, collectionId);
 
     if (wasTransformSync && !transformSync)
