@@ -436,3 +436,325 @@ TEST(QuadEffectShaderPlan, PassControlsAndBoundTextures)
 }
 
 } // namespace
+
+namespace
+{
+
+struct CopyCase
+{
+    double SourceFilterEffect::*field;
+    double value;
+    float QuadEffectConstants::*member;
+    float expected;
+};
+
+TEST(QuadEffectShaderPlan, EffectValuesAreCopiedWithinTheShaderRanges)
+{
+    using E = SourceFilterEffect;
+    using C = QuadEffectConstants;
+    const double pi = std::numbers::pi;
+    const CopyCase cases[] = {
+        {&E::Brightness, -3, &C::brightness, -1},
+        {&E::Contrast, 9, &C::contrast, 8},
+        {&E::Saturation, -1, &C::saturation, 0},
+        {&E::Gamma, 0, &C::gamma, 0.0001f},
+        {&E::HueShift, 10, &C::hueRadians, static_cast<float>(2 * pi)},
+        {&E::MultiplyRed, 9, &C::colorMultiplyR, 8},
+        {&E::MultiplyGreen, -1, &C::colorMultiplyG, 0},
+        {&E::MultiplyBlue, 2, &C::colorMultiplyB, 2},
+        {&E::AddRed, -9, &C::colorAddR, -8},
+        {&E::AddGreen, 9, &C::colorAddG, 8},
+        {&E::AddBlue, 0.5, &C::colorAddB, 0.5f},
+        {&E::LumaMinSmooth, 2, &C::lumaMinSmooth, 1},
+        {&E::LumaMaxSmooth, -1, &C::lumaMaxSmooth, 0},
+        {&E::KeySimilarity, 3, &C::keySimilarity, 2},
+        {&E::KeySmoothness, 0, &C::keySmoothness, 0.0001f},
+        {&E::KeySpill, 3, &C::keySpill, 2},
+        {&E::SharpenAmount, 9, &C::sharpness, 5},
+        {&E::SharpenRadius, 0, &C::sharpenRadius, 1},
+        {&E::SharpenThreshold, 2, &C::sharpenThreshold, 1},
+        {&E::FillOpacity, 2, &C::fillOpacity, 1},
+        {&E::BlurOpacity, -1, &C::blurOpacity, 0},
+        {&E::MaskOpacity, 2, &C::maskOpacity, 1},
+        {&E::MaskFeather, 300, &C::maskFeather, 256},
+        {&E::SourceZoom, 20, &C::sourceZoom, 10},
+        {&E::ShapeCenterX, 7000, &C::shapeCenterX, 6000},
+        {&E::ShapeCenterY, -2e9, &C::shapeCenterY, -1e9f},
+        {&E::ShapeRotation, -10, &C::shapeRotationRadians, static_cast<float>(-2 * pi)},
+        {&E::ShapeFeatherAmount, 2000, &C::shapeFeatherAmount, 1000},
+        {&E::RectangleWidth, 6000, &C::rectangleWidth, 5000},
+        {&E::RectangleHeight, 6000, &C::rectangleHeight, 5000},
+        {&E::RectangleCornerRadius, 3000, &C::rectangleCornerRadius, 2500},
+        {&E::CircleRadius, 6000, &C::circleRadius, 5000},
+        {&E::EllipseA, 6000, &C::ellipseWidth, 5000},
+        {&E::EllipseB, 6000, &C::ellipseHeight, 5000},
+        {&E::PolygonSides, 1, &C::polygonSides, 3},
+        {&E::PolygonCornerRadius, 3000, &C::shapeCornerRadius, 2500},
+        {&E::StarPoints, 100, &C::starPoints, 64},
+        {&E::StarOuterRadius, 6000, &C::starOuterRadius, 5000},
+        {&E::StarInnerRadius, 200, &C::starInnerRadius, 100},
+        {&E::HeartSize, 6000, &C::heartSize, 5000},
+        {&E::SuperMode, 5, &C::superMode, 3},
+        {&E::SquircleSize, 6000, &C::superSquircleSize, 5000},
+        {&E::SquircleCurvature, 30, &C::superSquircleCurvature, 20},
+        {&E::SuperEllipseWidth, 6000, &C::superEllipseWidth, 5000},
+        {&E::SuperEllipseHeight, 6000, &C::superEllipseHeight, 5000},
+        {&E::SuperEllipseCurvature, 0, &C::superEllipseCurvature, 0.1f},
+        {&E::SuperShapeWidth, 20, &C::superWidth, 10},
+        {&E::SuperShapeHeight, 0, &C::superHeight, 0.05f},
+        {&E::SuperShapeM, 50, &C::superM, 40},
+        {&E::SuperShapeN1, 50, &C::superN1, 40},
+        {&E::SuperShapeN2, 0, &C::superN2, 0.05f},
+        {&E::SuperShapeN3, 50, &C::superN3, 40},
+        {&E::GradientWidth, 5000, &C::gradientWidth, 4000},
+        {&E::GradientPosition, 7000, &C::gradientPosition, 6000},
+        {&E::GradientRotation, 10, &C::gradientRotationRadians, static_cast<float>(2 * pi)},
+        {&E::MaskFeatherSize, 60, &C::featherSize, 50},
+        {&E::SourceFilterMultiplier, 200, &C::imageMultiplier, 100},
+        {&E::SourceFilterRed, -200, &C::imageRed, -100},
+        {&E::SourceFilterGreen, 200, &C::imageGreen, 100},
+        {&E::SourceFilterBlue, -200, &C::imageBlue, -100},
+        {&E::SourceFilterAlpha, 200, &C::imageAlpha, 100},
+        {&E::SourceThreshold, 2, &C::threshold, 1},
+        {&E::SourceRangeMin, -1, &C::rangeMin, 0},
+        {&E::SourceMaskScale, 20, &C::maskSourceScalePercent, 10},
+        {&E::SourceMaskWidth, -5, &C::maskSourceMaskWidth, -1},
+        {&E::SourceMaskHeight, 6000, &C::maskSourceMaskHeight, 5000},
+        {&E::SourceMaskRotation, 10, &C::maskSourceRotationRadians, static_cast<float>(2 * pi)},
+        {&E::SourceMaskPositionX, 6000, &C::maskSourcePositionX, 5000},
+        {&E::SourceMaskPositionY, -6000, &C::maskSourcePositionY, -5000},
+        {&E::SourceMaskOffsetX, -6000, &C::maskSourceOffsetX, -5000},
+        {&E::SourceMaskOffsetY, 6000, &C::maskSourceOffsetY, 5000},
+        {&E::SourceMaskScaleBy, 5, &C::maskSourceScaleBy, 3},
+        {&E::SourceMaskAlignment, 9, &C::maskSourceAlignment, 8},
+        {&E::SourceMaskBoundaryHorizontal, 4, &C::maskBoundaryHorizontal, 3},
+        {&E::SourceMaskBoundaryVertical, 4, &C::maskBoundaryVertical, 3},
+        {&E::AdvancedKeyOpacity, 2, &C::advancedKeyOpacity, 1},
+        {&E::AdvancedKeyContrast, 9, &C::advancedKeyContrast, 8},
+        {&E::AdvancedKeyGamma, 0, &C::advancedKeyGamma, 0.0001f},
+        {&E::AdvancedKeyBrightness, 2, &C::advancedKeyBrightness, 1},
+        {&E::AdvancedKeySimilarity, 2, &C::advancedKeySimilarity, 1},
+        {&E::AdvancedKeySmoothness, 0, &C::advancedKeySmoothness, 0.000001f},
+        {&E::AdvancedKeySpillReduction, 0, &C::advancedKeySpill, 0.000001f},
+        {&E::SuperKeyK, 20, &C::superKeyK, 10},
+        {&E::SuperKeyK2, 20, &C::superKeyK2, 10},
+        {&E::SuperKeyVeil, 200, &C::superKeyVeil, 100},
+        {&E::MinBrightness, -2, &C::minBrightness, -1},
+        {&E::MaxBrightness, 2, &C::maxBrightness, 1},
+        {&E::MinContrast, -5, &C::minContrast, -4},
+        {&E::MaxContrast, 5, &C::maxContrast, 4},
+        {&E::MinSaturation, -1, &C::minSaturation, 0},
+        {&E::MaxSaturation, 6, &C::maxSaturation, 5},
+        {&E::MinHueShift, -400, &C::minHueShift, -360},
+        {&E::MaxHueShift, 400, &C::maxHueShift, 360},
+        {&E::LutMix, 2, &C::lutAmount, 1},
+        {&E::StarCornerRadius, 3000, &C::starCornerRadius, 2500},
+        {&E::BorderThickness, 3000, &C::borderWidth, 2000},
+        {&E::BorderOpacity, 2, &C::borderOpacity, 1},
+        {&E::ShadowOffsetX, 2000, &C::shadowOffsetX, 1024},
+        {&E::ShadowOffsetY, -2000, &C::shadowOffsetY, -1024},
+        {&E::ShadowBlurRadius, 600, &C::shadowBlurRadius, 512},
+        {&E::ShadowOpacity, 2, &C::shadowOpacity, 1},
+        {&E::GlowRadius, 600, &C::glowRadius, 512},
+        {&E::GlowIntensity, 9, &C::glowIntensity, 8},
+        {&E::OutlinePosition, 5, &C::outlinePosition, 4},
+        {&E::OutlinePaddingMode, 3, &C::outlinePaddingMode, 2},
+        {&E::OutlinePaddingAmount, 5000, &C::outlinePaddingAmount, 4000},
+        {&E::OutlineBlurType, 3, &C::outlineBlurType, 2},
+        {&E::OutlineThresholdInner, 2, &C::outlineThresholdInner, 1},
+        {&E::OutlineThresholdOuter, -1, &C::outlineThresholdOuter, 0},
+        {&E::OutlineFillType, 0, &C::outlineFillType, 1},
+        {&E::StrokeOffset, 3000, &C::strokeOffset, 2000},
+        {&E::ContourSpacing, 3000, &C::contourSpacing, 2000},
+        {&E::ContourSpacingPower, 0, &C::contourSpacingPower, 0.01f},
+        {&E::ContourOffset, -600, &C::contourOffset, -500},
+        {&E::ContourFalloffStart, 3000, &C::contourFalloffStart, 2000},
+        {&E::AuxiliaryPassValue, 0.75, &C::auxiliaryPassValue, 0.75f},
+        {&E::RecursionAlpha, 0, &C::recursionAlpha, 0.001f},
+        {&E::RecursionOffsetX, 2000, &C::recursionOffsetX, 1000},
+        {&E::RecursionOffsetY, -2000, &C::recursionOffsetY, -1000},
+        {&E::RecursionScaleX, 0, &C::recursionScaleX, 0.01f},
+        {&E::RecursionScaleY, 20, &C::recursionScaleY, 10},
+        {&E::RecursionRotation, -10, &C::recursionRotationRadians, static_cast<float>(-2 * pi)},
+        {&E::PixelArtDitherSpread, 2, &C::pixelArtDitherSpread, 1},
+        {&E::FreezeMaskLeft, 2, &C::freezeMaskLeft, 1},
+        {&E::FreezeMaskRight, 0.25, &C::freezeMaskRight, 0.25f},
+        {&E::FreezeMaskTop, -1, &C::freezeMaskTop, 0},
+        {&E::FreezeMaskBottom, 0.5, &C::freezeMaskBottom, 0.5f},
+        {&E::CompositeBlurRadius, 2000, &C::compositeBlurRadius, 1025},
+        {&E::CompositeBlurAngle, 1.5, &C::compositeBlurAngleRadians, 1.5f},
+        {&E::CompositeCenterX, 12, &C::compositeBlurCenterX, 12},
+        {&E::CompositeCenterY, 13, &C::compositeBlurCenterY, 13},
+        {&E::CompositeInactiveRadius, 14, &C::compositeBlurInactiveRadius, 14},
+        {&E::TiltShiftCenter, 0.3, &C::compositeTiltCenter, 0.3f},
+        {&E::TiltShiftWidth, 0.4, &C::compositeTiltWidth, 0.4f},
+        {&E::TiltShiftAngle, 0.5, &C::compositeTiltAngleRadians, 0.5f},
+        {&E::PixelateSmoothing, 0.6, &C::compositePixelateSmoothing, 0.6f},
+        {&E::PixelateOriginX, 15, &C::compositePixelateOriginX, 15},
+        {&E::PixelateOriginY, 16, &C::compositePixelateOriginY, 16},
+        {&E::PixelateRotation, 0.7, &C::compositePixelateRotationRadians, 0.7f},
+        {&E::PixelateTime, 17, &C::compositePixelateTime, 17},
+        {&E::PixelateAnimationSpeed, 2, &C::compositePixelateAnimationSpeed, 2},
+        {&E::TemporalCurrentWeight, 0.2, &C::compositeTemporalCurrentWeight, 0.2f},
+        {&E::TemporalClearThreshold, 0.3, &C::compositeTemporalClearThreshold, 0.3f},
+        {&E::VectorBlurAmount, -5, &C::compositeVectorAmount, -5},
+        {&E::VectorBlurSmoothing, 6, &C::compositeVectorSmoothing, 6},
+        {&E::EffectMaskCropTop, 0.1, &C::compositeMaskCropTop, 0.1f},
+        {&E::EffectMaskCropBottom, 0.15, &C::compositeMaskCropBottom, 0.15f},
+        {&E::EffectMaskCropLeft, 0.25, &C::compositeMaskCropLeft, 0.25f},
+        {&E::EffectMaskCropRight, 0.35, &C::compositeMaskCropRight, 0.35f},
+        {&E::EffectMaskCropCornerRadius, 0.45, &C::compositeMaskCropCornerRadius, 0.45f},
+        {&E::EffectMaskCropFeathering, 0.55, &C::compositeMaskCropFeathering, 0.55f},
+        {&E::EffectMaskCircleCenterX, 0.65, &C::compositeMaskCircleCenterX, 0.65f},
+        {&E::EffectMaskCircleCenterY, 0.75, &C::compositeMaskCircleCenterY, 0.75f},
+        {&E::EffectMaskCircleRadius, 0.85, &C::compositeMaskCircleRadius, 0.85f},
+        {&E::EffectMaskCircleFeathering, 0.95, &C::compositeMaskCircleFeathering, 0.95f},
+        {&E::EffectMaskRectCenterX, 0.12, &C::compositeMaskRectCenterX, 0.12f},
+        {&E::EffectMaskRectCenterY, 0.22, &C::compositeMaskRectCenterY, 0.22f},
+        {&E::EffectMaskRectWidth, 0.32, &C::compositeMaskRectWidth, 0.32f},
+        {&E::EffectMaskRectHeight, 0.42, &C::compositeMaskRectHeight, 0.42f},
+        {&E::EffectMaskRectCornerRadius, 0.52, &C::compositeMaskRectCornerRadius, 0.52f},
+        {&E::EffectMaskRectFeathering, 0.62, &C::compositeMaskRectFeathering, 0.62f},
+        {&E::EffectMaskMultiplier, 3, &C::compositeMaskMultiplier, 3},
+        {&E::CompositeBlurMixRatio, -1, &C::compositeBlurMixRatio, 0},
+    };
+    for (const CopyCase& c : cases)
+    {
+        SourceFilterGeometryPlan geometry;
+        geometry.Effect.*c.field = c.value;
+        const QuadEffectShaderPlan plan = BuildQuadEffectShaderPlan(geometry, Context());
+        const std::size_t offset = static_cast<std::size_t>(
+            reinterpret_cast<const unsigned char*>(&(plan.Constants.*c.member)) -
+            reinterpret_cast<const unsigned char*>(&plan.Constants));
+        EXPECT_FLOAT_EQ(plan.Constants.*c.member, c.expected) << "member at offset " << offset;
+    }
+
+    // Ranges that depend on another member.
+    SourceFilterGeometryPlan ranges;
+    ranges.Effect.SourceRangeMin = 0.6;
+    ranges.Effect.SourceRangeMax = 0.2;
+    ranges.Effect.ContourFalloffStart = 900;
+    ranges.Effect.ContourFalloffEnd = 100;
+    const QuadEffectShaderPlan plan = BuildQuadEffectShaderPlan(ranges, Context());
+    EXPECT_FLOAT_EQ(plan.Constants.rangeMax, 0.6f);
+    EXPECT_FLOAT_EQ(plan.Constants.contourFalloffEnd, 900.0f);
+}
+
+TEST(QuadEffectShaderPlan, EnumerationsFlagsAndColoursAreCopied)
+{
+    SourceFilterGeometryPlan geometry;
+    SourceFilterEffect& e = geometry.Effect;
+    e.AdvancedMaskEffect = 0;
+    e.ShapeType = 9;
+    e.AdvancedMaskType = 8;
+    e.SourceMaskProperties = 3;
+    e.SourceMaskCompression = 2;
+    e.SourceMaskScalingType = 1;
+    e.ShapeFeatherType = 4;
+    e.PixelArtBayerLevel = 7;
+    e.PixelArtRedCount = 0;
+    e.PixelArtGreenCount = 40;
+    e.PixelArtBlueCount = 5;
+    e.CompositeBlurAlgorithm = 3;
+    e.CompositeBlurType = 4;
+    e.CompositePixelateType = 5;
+    e.VectorBlurChannel = 2;
+    e.VectorGradientType = 1;
+    e.EffectMaskKind = 4;
+    e.AuxiliaryPassMode = 6;
+    e.EffectMaskChannelWeights = {0.1, 0.2, 0.3, 0.4};
+    e.KeyColor = {0.2, 1.5, -0.5};
+    e.FillColor = {0.3, 0.4, 0.5};
+    e.BorderColor = {0.6, 0.7, 0.8};
+    e.ShadowColor = {0.9, 0.1, 0.2};
+    e.GlowColor = {0.25, 0.35, 0.45};
+    e.AdvancedKeyColor = {0.5, 0.6, 2.0};
+    e.ShowMatte = e.ShapeInvert = e.ShapeFrameCheck = e.GradientInvert = e.SourceInvert = true;
+    e.SuperKey = e.AdjustBrightness = e.AdjustContrast = e.AdjustSaturation = e.AdjustHueShift = true;
+    e.GradientDebug = e.MaskInvert = e.OutlineIgnoreSourceBorder = e.BlurCompositeOriginal = true;
+    e.AuxiliarySeedTransparent = e.RecursionEnabled = e.RecursionInversed = e.PixelArtEnabled = true;
+    e.FreezeMask = e.EffectMaskCropInvert = e.EffectMaskCircleInvert = e.EffectMaskRectInvert = true;
+    e.EffectMaskInvert = e.FillEnabled = e.SharpenEnabled = e.ColorKeyEnabled = e.AdvancedMaskEnabled = true;
+    e.VirtualSetHasMap = true;
+    e.StrokeFillZeroOffset = false;
+    geometry.ScaleUndistortEnabled = true;
+    geometry.ScaleUndistortFactor = 30.0;
+    geometry.OutputWidth = 20000.0;
+    geometry.OutputHeight = 0.0;
+    geometry.ScrollEnabled = true;
+    geometry.ScrollOffsetX = 2.0;
+    geometry.ScrollOffsetY = -0.5;
+    geometry.ScrollMultiplierX = 0.0;
+    geometry.ScrollMultiplierY = 3.0;
+    geometry.ScrollLoop = false;
+    QuadEffectBuildContext context = Context();
+    context.OutlineFillPremultiplied = true;
+    const QuadEffectConstants c = BuildQuadEffectShaderPlan(geometry, context).Constants;
+    EXPECT_EQ(c.advancedMaskEffect, 1.0f);
+    EXPECT_EQ(c.advancedShapeType, 7.0f);
+    EXPECT_EQ(c.advancedMaskType, 8.0f);
+    EXPECT_EQ(c.imageChannel, 3.0f);
+    EXPECT_EQ(c.imageCompression, 2.0f);
+    EXPECT_EQ(c.imageScalingType, 1.0f);
+    EXPECT_EQ(c.shapeFeatherType, 4.0f);
+    EXPECT_EQ(c.pixelArtBayerLevel, 2.0f);
+    EXPECT_EQ(c.pixelArtRedColorCount, 1.0f);
+    EXPECT_EQ(c.pixelArtGreenColorCount, 16.0f);
+    EXPECT_EQ(c.pixelArtBlueColorCount, 5.0f);
+    EXPECT_EQ(c.pixelArtOutputWidth, 16384.0f);
+    EXPECT_EQ(c.pixelArtOutputHeight, 1.0f);
+    EXPECT_EQ(c.scaleOutputWidth, 16384.0f);
+    EXPECT_EQ(c.scaleOutputHeight, 1.0f);
+    EXPECT_EQ(c.scaleUndistortEnabled, 1.0f);
+    EXPECT_EQ(c.scaleUndistortFactor, 20.0f);
+    EXPECT_EQ(c.scrollEnabled, 1.0f);
+    EXPECT_EQ(c.scrollOffsetX, 1.0f);
+    EXPECT_EQ(c.scrollOffsetY, -0.5f);
+    EXPECT_EQ(c.scrollMulX, 0.000001f);
+    EXPECT_EQ(c.scrollMulY, 3.0f);
+    EXPECT_EQ(c.scrollLoop, 0.0f);
+    EXPECT_EQ(c.compositeBlurAlgorithm, 3.0f);
+    EXPECT_EQ(c.compositeBlurType, 4.0f);
+    EXPECT_EQ(c.compositePixelateType, 5.0f);
+    EXPECT_EQ(c.compositeVectorChannel, 2.0f);
+    EXPECT_EQ(c.compositeVectorGradientType, 1.0f);
+    EXPECT_EQ(c.compositeMaskType, 4.0f);
+    EXPECT_EQ(c.auxiliaryPassMode, 6.0f);
+    EXPECT_EQ(c.compositeMaskWeightR, 0.1f);
+    EXPECT_EQ(c.compositeMaskWeightG, 0.2f);
+    EXPECT_EQ(c.compositeMaskWeightB, 0.3f);
+    EXPECT_EQ(c.compositeMaskWeightA, 0.4f);
+    EXPECT_EQ(c.keyColorR, 0.2f);
+    EXPECT_EQ(c.keyColorG, 1.0f);
+    EXPECT_EQ(c.keyColorB, 0.0f);
+    EXPECT_EQ(c.fillR, 0.3f);
+    EXPECT_EQ(c.fillG, 0.4f);
+    EXPECT_EQ(c.fillB, 0.5f);
+    EXPECT_EQ(c.borderR, 0.6f);
+    EXPECT_EQ(c.borderG, 0.7f);
+    EXPECT_EQ(c.borderB, 0.8f);
+    EXPECT_EQ(c.shadowR, 0.9f);
+    EXPECT_EQ(c.shadowG, 0.1f);
+    EXPECT_EQ(c.shadowB, 0.2f);
+    EXPECT_EQ(c.glowR, 0.25f);
+    EXPECT_EQ(c.glowG, 0.35f);
+    EXPECT_EQ(c.glowB, 0.45f);
+    EXPECT_EQ(c.advancedKeyColorR, 0.5f);
+    EXPECT_EQ(c.advancedKeyColorG, 0.6f);
+    EXPECT_EQ(c.advancedKeyColorB, 1.0f);
+    for (const float flag :
+         {c.advancedShowMatte, c.shapeInvert, c.shapeFrameCheck, c.gradientInvert, c.imageInvert,
+          c.advancedKeySuperMode, c.adjustBrightness, c.adjustContrast, c.adjustSaturation, c.adjustHue,
+          c.gradientDebug, c.maskInvert, c.outlineIgnoreSourceBorder, c.blurCompositeOriginal,
+          c.auxiliarySeedTransparent, c.recursionEnabled, c.recursionInversed, c.pixelArtEnabled, c.freezeMaskEnabled,
+          c.compositeMaskCropInvert, c.compositeMaskCircleInvert, c.compositeMaskRectInvert,
+          c.compositeMaskSourceInvert, c.fillEnabled, c.sharpenEnabled, c.colorKeyEnabled, c.advancedMaskEnabled,
+          c.virtualSetUvEnabled, c.outlineFillPremultipliedAlpha})
+    {
+        EXPECT_EQ(flag, 1.0f);
+    }
+    EXPECT_EQ(c.strokeFillZeroOffset, 0.0f);
+    EXPECT_EQ(c.chromaKeyEnabled, 0.0f);
+}
+
+} // namespace
