@@ -6,6 +6,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/CreatedOrder.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/SourceDefinitionRules.h"
 #include "runtime/core/workspace/SourceSettingPersistence.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
@@ -18,7 +19,6 @@ namespace
 {
 
 constexpr wchar_t kFlexySetting[] = L"behavior.flexy";
-constexpr wchar_t kVisualFilterSyncSetting[] = L"filters.visual.sync";
 
 bool HasSetting(const SourceDefinitionRecord& source, std::wstring_view key)
 {

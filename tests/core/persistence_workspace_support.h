@@ -1,0 +1,422 @@
+#pragma once
+
+// A workspace that touches every column the database mapping stores, and helpers that
+// read the database back as plain text rows.
+
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/persistence/PersistenceSession.h"
+#include "tests/core/persistence_test_support.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Orvex::Tests::Persistence
+{
+
+using namespace Orvex::Native::Core;
+
+// The code, message and key of a result, with the engine's last error.
+inline std::string Describe(const CoreResult& result, SQLiteConnection& connection)
+{
+    const auto narrow = [](const std::wstring& text) { return std::string(text.begin(), text.end()); };
+    return std::to_string(static_cast<int>(result.code)) + " " + narrow(result.message) + " [" +
+           narrow(result.messageKey) + "] " + narrow(connection.LastErrorMessage());
+}
+
+// The workspace tables the mapping writes, in no particular order.
+inline const std::vector<std::string>& MappedWorkspaceTables()
+{
+    static const std::vector<std::string> tables = {
+        "core_collections",
+        "core_dynamic_source_groups",
+        "core_custom_layout_presets",
+        "core_layouts",
+        "core_direct_render_settings",
+        "core_sources",
+        "core_source_settings",
+        "core_dynamic_content_groups",
+        "core_dynamic_content_items",
+        "core_dynamic_media_templates",
+        "core_dynamic_media_template_field_values",
+        "core_dynamic_media_template_content_states",
+        "core_dynamic_media_template_layout_states",
+        "core_scene_groups",
+        "core_scenes",
+        "core_scene_source_notes",
+        "core_scene_items",
+        "core_scene_item_layout_states",
+        "core_filter_nodes",
+        "core_filter_node_parameters",
+        "core_filter_presets",
+        "core_filter_preset_items",
+        "core_filter_preset_parameters",
+        "core_draw_tool_presets",
+        "core_scene_tabs",
+        "core_scene_tab_memberships",
+        "core_scene_tab_settings",
+    };
+    return tables;
+}
+
+inline SourceSettingRecord Setting(const wchar_t* key, SettingValue value)
+{
+    return SourceSettingRecord{key, std::move(value)};
+}
+
+inline FilterParameterValueRecord Parameter(const wchar_t* id, SettingValue value)
+{
+    return FilterParameterValueRecord{id, std::move(value)};
+}
+
+inline SceneRecord Scene(const wchar_t* id, const wchar_t* collection, const wchar_t* name, std::int64_t order)
+{
+    SceneRecord scene;
+    scene.id = id;
+    scene.collection_id = collection;
+    scene.name = name;
+    scene.display_order = order;
+    return scene;
+}
+
+inline SceneItemRecord Item(const wchar_t* id, const wchar_t* scene, const wchar_t* source, std::int64_t order)
+{
+    SceneItemRecord item;
+    item.id = id;
+    item.scene_id = scene;
+    item.source_id = source;
+    item.display_order = order;
+    return item;
+}
+
+// One tab per collection holding every scene of it, and the tab settings.
+inline void AddSceneTabs(DomainSnapshot& s)
+{
+    for (const CollectionRecord& collection : s.collections)
+    {
+        SceneTabRecord tab;
+        tab.id = L"stab_" + collection.id;
+        tab.collection_id = collection.id;
+        tab.name = L"Main";
+        s.scene_tabs.push_back(tab);
+        std::int64_t order = 0;
+        for (const SceneRecord& scene : s.scenes)
+        {
+            if (scene.collection_id == collection.id)
+            {
+                s.scene_tab_memberships.push_back(SceneTabMembershipRecord{tab.id, scene.id, order++, true});
+            }
+        }
+        s.scene_tab_settings.push_back(SceneTabSettingsRecord{collection.id, 1, tab.id});
+    }
+}
+
+// Records in the order the load returns them, so that a round trip compares equal.
+inline DomainSnapshot SampleWorkspace()
+{
+    DomainSnapshot s;
+
+    ShortcutBindingRecord binding;
+    binding.bindingId = L"user:1";
+    binding.commandId = L"scene.switch";
+    binding.controlId = L"Ctrl+K";
+    binding.title = L"Switch";
+    s.shortcut_bindings.push_back(binding);
+
+    CollectionRecord pro;
+    pro.id = L"col-a";
+    pro.name = L"Alpha";
+    pro.is_active = true;
+    pro.preview_scene_id = L"sc-1";
+    pro.program_scene_id = L"sc-2";
+    pro.replay_suite_enabled = true;
+    pro.instant_replay_output_folder = L"/tmp/replays";
+    pro.instant_replay_maximum_seconds = 1LL << 40;
+    pro.brand_font = L"Inter";
+    pro.default_camera_id = L"cam-0";
+    pro.host_headline = L"Live \u00e9t\u00e9";
+    pro.quick_access_source_types = L"2,5";
+    pro.use_floating_ui = true;
+    pro.scene_preview_card_only = true;
+    pro.show_source_preview = false;
+    pro.show_underlay_hover_preview = true;
+    pro.monitor_new_inputs = true;
+    pro.assets_directory = L"/media/assets";
+    pro.transition_duration_seed_ms = 450;
+    pro.normal_content_screen_initialized = true;
+    pro.show_simplified_scene_preview = true;
+    s.collections.push_back(pro);
+
+    CollectionRecord normal;
+    normal.id = L"col-b";
+    normal.name = L"Beta";
+    normal.functionality_level = kNormalFunctionalityLevel;
+    normal.normal_user_scenes_stage1 = true;
+    normal.normal_user_scenes_stage2 = true;
+    s.collections.push_back(normal);
+
+    DynamicMediaTemplateRecord templ{L"tpl-1", L"src-cam", L"lower-third", L"Lower third", 3, L"T1", L"T2"};
+    s.dynamic_media_templates.push_back(templ);
+    s.dynamic_media_template_field_values.push_back({L"dci-1", L"tpl-1", L"title", L"Hello", L""});
+    s.dynamic_media_template_content_states.push_back({L"dci-1", L"tpl-1", false, L""});
+    s.dynamic_media_template_layout_states.push_back(
+        {L"lay-1", L"src-cam", L"tpl-1", 1.5, -2.0, 0.5, 0.75, 90.0, false, L""});
+
+    s.dynamic_source_groups.push_back({L"dsg-1", L"col-a", L"Rotation", 2, kDynamicSourceGroupBehaviorShowAll});
+
+    CustomLayoutPresetRecord preset;
+    preset.kind = 3;
+    preset.id = L"clp-1";
+    preset.name = L"Wide";
+    preset.details = L"3840x1080";
+    preset.width = -1; // the full unsigned range: 4294967295
+    preset.height = 1080;
+    preset.frame_rate = 60;
+    s.custom_layout_presets.push_back(preset);
+
+    LayoutRecord layout;
+    layout.id = L"lay-1";
+    layout.collection_id = L"col-a";
+    layout.name = L"HD";
+    layout.width = 4294967295u;
+    layout.is_active = true;
+    layout.sections = 3;
+    static_cast<DirectRenderSettings&>(layout).width = 1280;
+    layout.frame_rate = 50;
+    layout.video_details = L"1280x720";
+    layout.audio_details = L"aac";
+    s.layouts.push_back(layout);
+
+    SourceDefinitionRecord replay;
+    replay.id = L"src-replay";
+    replay.source_type_value = static_cast<std::uint32_t>(21);
+    replay.provider_key = L"Replay";
+    replay.name = L"Instant replay";
+    replay.created_order = 7;
+    s.source_definitions.push_back(replay);
+
+    SourceDefinitionRecord camera;
+    camera.collection_id = L"col-a";
+    camera.created_order = 1;
+    camera.id = L"src-cam";
+    camera.source_type_value = 2;
+    camera.provider_key = L"Camera";
+    camera.name = L"Main camera";
+    camera.hidden_in_mixer = true;
+    camera.settings = {Setting(L"device", SettingValue::Text(L"/dev/video0")),
+                       Setting(L"fps", SettingValue::Double(29.97)), Setting(L"mirror", SettingValue::Boolean(true)),
+                       Setting(L"stream.key", SettingValue::SecretReference(L"sec-9")),
+                       Setting(L"width", SettingValue::Int64(-5))};
+    camera.note = {L"e1xydGY=", L"note text", 4, 12.5, true};
+    s.source_definitions.push_back(camera);
+
+    s.dynamic_content_groups.push_back({L"dcg-1", L"src-cam", L"Group", 0});
+    DynamicContentItemRecord content;
+    content.id = L"dci-1";
+    content.source_id = L"src-cam";
+    content.content_kind = kDynamicContentVideo;
+    content.content_path = L"/media/clip.mp4";
+    content.video_in_point_nanoseconds = 1000;
+    content.video_out_point_nanoseconds = 9000000000LL;
+    content.is_active_for_source = true;
+    content.dynamic_content_created_utc = L"2026-01-01T00:00:00.000Z";
+    content.note.plain_text = L"content note";
+    content.group_id = L"dcg-1";
+    s.dynamic_content_items.push_back(content);
+
+    s.scene_groups.push_back({L"sg-1", L"col-a", L"Group A", 0, false});
+
+    SceneRecord first = Scene(L"sc-1", L"col-a", L"Intro", 0);
+    first.list_color = L"#FF112233";
+    first.user_panel_visible = false;
+    first.normal_background = true;
+    first.normal_asset_name = L"bg.png";
+    first.fixed_source = L"src-cam";
+    first.normal_panel_visible = false;
+    first.flexy = true;
+    first.center_and_fit = true;
+    first.accept_drop = false;
+    first.parent_group_id = L"sg-1";
+    first.scene_type = kSceneTypeSingleSource;
+    first.allow_hover_preview = false;
+    first.transition_id = L"tr-1";
+    first.transition_duration_ms = 60000;
+    first.note = {L"", L"scene note", 2, 0.0, false};
+    first.duplicate_source = L"src-cam";
+    first.transform_sync = true;
+    first.auto_arrange = 2;
+    first.auto_arrange_margin = 2047;
+    first.auto_arrange_padding = 8;
+    first.content_transition = L"fade";
+    first.content_transition_duration_ms = 0;
+    first.spotlight_transition = L"zoom";
+    first.spotlight_transition_duration_ms = 250;
+    s.scenes.push_back(first);
+    SceneRecord second = Scene(L"sc-2", L"col-a", L"Main", 1);
+    second.is_hidden = true;
+    second.managed_by_system = true;
+    s.scenes.push_back(second);
+    s.scenes.push_back(Scene(L"sc-3", L"col-b", L"Host", 0));
+
+    SceneItemRecord item = Item(L"it-1", L"sc-1", L"src-cam", 0);
+    item.hide_in_mixer = true;
+    item.is_group_expanded = false;
+    item.list_color = L"#FFAABBCC";
+    item.scale_filtering = 3;
+    item.blending_mode = 6;
+    item.blending_method = 1;
+    item.deinterlacing_mode = 8;
+    item.deinterlacing_field_order = 1;
+    item.show_transition = {true, L"tr-1", 700};
+    item.hide_transition = {false, L"tr-2", 0};
+    item.is_enabled = false;
+    item.is_locked = true;
+    item.gallery_group_id = L"gal";
+    item.visual_filter_solo = true;
+    item.solo_original_filter_edges = true;
+    item.transform_origin = L"center";
+    s.scene_items.push_back(item);
+    s.scene_items.push_back(Item(L"it-2", L"sc-1", L"src-cam", 1));
+
+    SceneItemLayoutStateRecord state;
+    state.layout_id = L"lay-1";
+    state.scene_item_id = L"it-1";
+    state.alignment = 9;
+    state.x = 10.25;
+    state.y = -4.0;
+    state.scale_x = 0.5;
+    state.rotation_degrees = 45.0;
+    state.crop = {1.0, 2.0, 3.0, 4.0};
+    state.bounds = {2, 5, 640.0, 360.0};
+    s.scene_item_layout_states.push_back(state);
+
+    FilterNodeRecord node;
+    node.id = L"fn-1";
+    node.owner_kind = FilterNodeOwnerKinds::SceneItem;
+    node.owner_id = L"it-1";
+    node.node_kind = L"orvex_color_correction";
+    node.display_order = 0;
+    node.is_enabled = false;
+    node.parameters = {Parameter(L"gamma", SettingValue::Double(1.2)),
+                       Parameter(L"lut", SettingValue::Text(L"a.cube"))};
+    node.name = L"Grade";
+    s.filter_nodes.push_back(node);
+
+    FilterPresetRecord filterPreset;
+    filterPreset.id = L"fp-1";
+    filterPreset.name = L"Look";
+    filterPreset.owner_kind = FilterNodeOwnerKinds::Scene;
+    filterPreset.items = {
+        FilterPresetItemRecord{L"orvex_blur", true, {Parameter(L"radius", SettingValue::Int64(4))}, L"Blur"},
+        FilterPresetItemRecord{L"orvex_sharpen", false, {}, L""}};
+    s.filter_presets.push_back(filterPreset);
+
+    DrawToolPresetRecord draw;
+    draw.id = L"dt-1";
+    draw.collection_id = L"col-a";
+    draw.name = L"Marker";
+    draw.tool = 3;
+    draw.tool_image_path = L"/img/pen.png";
+    draw.tool_alpha_percent = 55.5;
+    s.draw_tool_presets.push_back(draw);
+
+    AddSceneTabs(s);
+    return s;
+}
+
+// What the load cannot reproduce: the row time stamps the state records keep.
+inline void ClearRowTimes(DomainSnapshot& s)
+{
+    for (auto& row : s.dynamic_media_template_field_values)
+    {
+        row.updated_utc.clear();
+    }
+    for (auto& row : s.dynamic_media_template_content_states)
+    {
+        row.updated_utc.clear();
+    }
+    for (auto& row : s.dynamic_media_template_layout_states)
+    {
+        row.updated_utc.clear();
+    }
+}
+
+// Every row of the table as text, time stamps left out, sorted.
+inline std::vector<std::string> DumpTable(SQLiteConnection& connection, const std::string& table)
+{
+    const std::vector<std::string> columns = QueryRows(connection, "SELECT name FROM pragma_table_info('" + table +
+                                                                       "') WHERE name <> 'updated_utc' ORDER BY cid;");
+    std::string list;
+    for (const std::string& column : columns)
+    {
+        list += (list.empty() ? "" : ", ") + std::string("quote(") + column + ")";
+    }
+    std::vector<std::string> rows = QueryRows(connection, "SELECT " + list + " FROM " + table + ";");
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+inline std::map<std::string, std::vector<std::string>> DumpWorkspace(SQLiteConnection& connection)
+{
+    std::map<std::string, std::vector<std::string>> dump;
+    for (const std::string& table : MappedWorkspaceTables())
+    {
+        dump[table] = DumpTable(connection, table);
+    }
+    // The list colour and user panel keys of a scene outlive it by design, so a file
+    // that once held a scene keeps them where a fresh file has none.
+    dump["core_metadata"] =
+        QueryRows(connection, "SELECT key, value FROM core_metadata WHERE (key LIKE 'scene%' OR key "
+                              "LIKE 'collection%' OR key LIKE 'normal%' OR key LIKE 'simplified%') "
+                              "AND key NOT LIKE 'scene_list_color.%' AND key NOT LIKE "
+                              "'scene_user_panel_visible.%' ORDER BY key;");
+    return dump;
+}
+
+// Marks every row of the workspace tables, the metadata and the settings as old, so
+// that a later save shows which rows it wrote.
+inline void MarkEveryRowOld(SQLiteConnection& connection)
+{
+    for (const std::string& table : MappedWorkspaceTables())
+    {
+        if (!QueryRows(connection, "SELECT 1 FROM pragma_table_info('" + table + "') WHERE name='updated_utc';")
+                 .empty())
+        {
+            ASSERT_TRUE(connection.Execute(("UPDATE " + table + " SET updated_utc='old';").c_str()).Succeeded());
+        }
+    }
+    ASSERT_TRUE(
+        connection.Execute("UPDATE core_metadata SET updated_utc='old'; UPDATE core_settings SET updated_utc='old';")
+            .Succeeded());
+}
+
+// "table:first column" of every row written since MarkEveryRowOld.
+inline std::vector<std::string> RowsWrittenSinceMark(SQLiteConnection& connection)
+{
+    std::vector<std::string> written;
+    std::vector<std::string> tables = MappedWorkspaceTables();
+    tables.push_back("core_metadata");
+    tables.push_back("core_settings");
+    for (const std::string& table : tables)
+    {
+        if (QueryRows(connection, "SELECT 1 FROM pragma_table_info('" + table + "') WHERE name='updated_utc';").empty())
+        {
+            continue;
+        }
+        // The id names the row where the table has one.
+        const std::string first = QueryText(connection, "SELECT name FROM pragma_table_info('" + table +
+                                                            "') ORDER BY name <> 'id', cid LIMIT 1;");
+        for (const std::string& row :
+             QueryRows(connection, "SELECT " + first + " FROM " + table + " WHERE updated_utc <> 'old';"))
+        {
+            written.push_back(table + ":" + row);
+        }
+    }
+    std::sort(written.begin(), written.end());
+    return written;
+}
+
+} // namespace Orvex::Tests::Persistence
