@@ -33,6 +33,24 @@ constexpr PlannedTable kPlannedTables[] = {
     {"core_filter_presets", &WorkspaceChanges::filter_presets},
     {"core_filter_node_parameters", &WorkspaceChanges::filter_nodes},
     {"core_filter_nodes", &WorkspaceChanges::filter_nodes},
+    {"core_overlay_scene_channel_assignments", &WorkspaceChanges::overlay_scene_channel_assignments},
+    {"core_underlay_scene_channel_assignments", &WorkspaceChanges::underlay_scene_channel_assignments},
+    {"core_overlay_excluded_scenes", &WorkspaceChanges::overlay_excluded_scenes},
+    {"core_underlay_excluded_scenes", &WorkspaceChanges::underlay_excluded_scenes},
+    {"core_overlay_panel_scenes", &WorkspaceChanges::overlay_panel_scenes},
+    {"core_underlay_panel_scenes", &WorkspaceChanges::underlay_panel_scenes},
+    {"core_multiview_sources", &WorkspaceChanges::multiviews},
+    {"core_multiview_scenes", &WorkspaceChanges::multiviews},
+    {"core_trigger_action_command_parameters", &WorkspaceChanges::triggers},
+    {"core_trigger_actions", &WorkspaceChanges::triggers},
+    {"core_triggers", &WorkspaceChanges::triggers},
+    {"core_multiviews", &WorkspaceChanges::multiviews},
+    {"core_overlay_channel_layers", &WorkspaceChanges::overlay_channel_layers},
+    {"core_underlay_channel_layers", &WorkspaceChanges::underlay_channel_layers},
+    {"core_overlay_channels", &WorkspaceChanges::overlay_channels},
+    {"core_underlay_channels", &WorkspaceChanges::underlay_channels},
+    {"core_overlay_panel_settings", &WorkspaceChanges::overlay_panel_settings},
+    {"core_underlay_panel_settings", &WorkspaceChanges::underlay_panel_settings},
     {"core_scene_item_layout_states", &WorkspaceChanges::scene_item_layout_states},
     {"core_dynamic_media_template_layout_states", &WorkspaceChanges::dynamic_media_template_layout_states},
     {"core_dynamic_media_template_content_states", &WorkspaceChanges::dynamic_media_template_content_states},
@@ -171,14 +189,11 @@ CoreResult WriteSnapshotRows(WorkspaceRowWriter& writer, const DomainSnapshot& p
 {
     writer.engine.SetWritingCurrent(writer.incoming);
     using Step = CoreResult (*)(WorkspaceRowWriter&, const DomainSnapshot&);
+    // Owners before the rows that name them, in the order the tables are listed.
     constexpr Step kSteps[] = {
-        WriteCollections,
-        WriteCollectionChildren,
-        WriteDirectRenderSettings,
-        WriteSources,
-        WriteScenes,
-        WriteSceneItems,
-        WriteFilters,
+        WriteCollections,    WriteCollectionChildren, WriteDirectRenderSettings, WriteTriggers,
+        WriteChannels,       WriteSources,            WriteScenes,               WriteTriggerActions,
+        WriteChannelPanels,  WriteSceneItems,         WriteFilters,
     };
     for (const Step step : kSteps)
     {

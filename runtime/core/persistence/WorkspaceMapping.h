@@ -310,6 +310,19 @@ CoreResult WriteRecords(WorkspaceRowWriter& writer, const std::string& sql, cons
     return CoreOk();
 }
 
+// Runs the steps in order; the first failure ends the run.
+inline CoreResult FirstFailure(std::initializer_list<std::function<CoreResult()>> steps)
+{
+    for (const std::function<CoreResult()>& step : steps)
+    {
+        if (CoreResult result = step(); result.Failed())
+        {
+            return result;
+        }
+    }
+    return CoreOk();
+}
+
 inline std::wstring FlagText(bool value)
 {
     return value ? L"1" : L"0";
@@ -332,6 +345,19 @@ CoreResult WriteDirectRenderSettings(WorkspaceRowWriter& writer, const DomainSna
 CoreResult LoadDynamicMediaTemplates(WorkspaceLoadContext& load);
 CoreResult LoadSources(WorkspaceLoadContext& load);
 CoreResult WriteSources(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+
+// Triggers with their actions and command parameters.
+CoreResult LoadTriggers(WorkspaceLoadContext& load);
+CoreResult LoadTriggerActions(WorkspaceLoadContext& load);
+CoreResult WriteTriggers(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+CoreResult WriteTriggerActions(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+
+// Multiviews, overlay and underlay channels with their layers and panels. The
+// multiviews, channels, layers and panel settings are written before the sources,
+// the multiview entries and panel rows after the trigger actions.
+CoreResult LoadChannels(WorkspaceLoadContext& load);
+CoreResult WriteChannels(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+CoreResult WriteChannelPanels(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 
 // Scene groups, scenes, notes, scene items, item layout states.
 CoreResult LoadScenes(WorkspaceLoadContext& load);
