@@ -110,4 +110,29 @@ TEST_F(WorkspaceChannelsTest, RemovedLayersAndPanelScenesTakeTheirDurationKeys)
     EXPECT_EQ(keys("underlay_item_%_duration.sc-1"), 2);
 }
 
+TEST_F(WorkspaceChannelsTest, ItemsBelongToTheSwitcherThatHoldsThem)
+{
+    PersistenceSession session;
+    ASSERT_TRUE(session.Open(Path()).Succeeded());
+    const DomainSnapshot s = SampleWorkspace();
+    DomainSnapshot moved = s;
+    AutoSwitcherRecord other;
+    other.id = L"asw-2";
+    other.collection_id = L"col-a";
+    other.name = L"Other";
+    other.items.push_back(moved.auto_switchers[0].items[1]); // still names asw-1
+    moved.auto_switchers[0].items.pop_back();
+    moved.auto_switchers.push_back(other);
+    ASSERT_TRUE(session.SaveDomain(moved, &s).Succeeded());
+    EXPECT_EQ(
+        QueryText(session.Connection(), "SELECT auto_switcher_id FROM core_auto_switcher_items WHERE id='asi-2';"),
+        "asw-2");
+    EXPECT_EQ(
+        QueryInt(session.Connection(), "SELECT count(*) FROM core_auto_switcher_item_browser_transition_settings;"), 2);
+    EXPECT_EQ(QueryInt(session.Connection(), "SELECT display_order FROM core_auto_switcher_items WHERE id='asi-1';"),
+              -3);
+    EXPECT_EQ(QueryInt(session.Connection(), "SELECT count(*) FROM core_saved_scene_transition_browser_settings;"), 2)
+        << "every saved transition has browser settings, whatever its kind";
+}
+
 } // namespace

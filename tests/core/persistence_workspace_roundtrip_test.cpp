@@ -52,6 +52,9 @@ TEST_F(WorkspaceRoundTripTest, AFullSaveLoadsBackEqualInAFreshSession)
     EXPECT_EQ(loaded.scene_tabs, sample.scene_tabs);
     EXPECT_EQ(loaded.shortcut_bindings, sample.shortcut_bindings);
     EXPECT_EQ(loaded.triggers, sample.triggers);
+    EXPECT_EQ(loaded.saved_scene_transitions, sample.saved_scene_transitions);
+    EXPECT_EQ(loaded.transition_board_rules, sample.transition_board_rules);
+    EXPECT_EQ(loaded.auto_switchers, sample.auto_switchers);
     EXPECT_EQ(loaded.multiviews, sample.multiviews);
     EXPECT_EQ(loaded.overlay_channels, sample.overlay_channels);
     EXPECT_EQ(loaded.underlay_channels, sample.underlay_channels);
@@ -162,6 +165,12 @@ TEST_F(WorkspaceRoundTripTest, OneChangedRecordRewritesOnlyItsOwnRows)
         {"move a multiview scene",
          [](DomainSnapshot& s) { s.multiviews[0].scenes[1].display_order = 10; },
          {"core_multiview_scenes:mv-1"}},
+        {"change an item's transition browser page",
+         [](DomainSnapshot& s) { s.auto_switchers[0].items[0].transition.browser.custom_css = L"body{}"; },
+         {}},
+        {"change a saved transition's move settings",
+         [](DomainSnapshot& s) { s.saved_scene_transitions[0].move.move_scale_type = 3; },
+         {"core_saved_scene_transitions:tr-1"}},
         {"change what only memory keeps",
          [](DomainSnapshot& s) { s.underlay_scene_channel_assignments[0].is_active = true; },
          {}},

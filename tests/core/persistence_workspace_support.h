@@ -77,6 +77,12 @@ inline const std::vector<std::string>& MappedWorkspaceTables()
         "core_triggers",
         "core_trigger_actions",
         "core_trigger_action_command_parameters",
+        "core_saved_scene_transitions",
+        "core_saved_scene_transition_browser_settings",
+        "core_transition_board_rules",
+        "core_auto_switchers",
+        "core_auto_switcher_items",
+        "core_auto_switcher_item_browser_transition_settings",
     };
     return tables;
 }
@@ -134,7 +140,8 @@ inline void AddSceneTabs(DomainSnapshot& s)
 }
 
 // Removes a scene with every row that needs it: its items with their states and
-// filters, its tab memberships (renumbered), multiview entries and panel rows.
+// filters, its tab memberships (renumbered), switcher steps, multiview entries and
+// panel rows.
 inline void RemoveScene(DomainSnapshot& s, std::wstring_view id)
 {
     std::vector<std::wstring> items;
@@ -157,6 +164,10 @@ inline void RemoveScene(DomainSnapshot& s, std::wstring_view id)
     for (SceneTabMembershipRecord& membership : s.scene_tab_memberships)
     {
         membership.display_order = next[membership.tab_id]++;
+    }
+    for (AutoSwitcherRecord& switcher : s.auto_switchers)
+    {
+        std::erase_if(switcher.items, [&](const AutoSwitcherItemRecord& r) { return r.scene_id == id; });
     }
     for (MultiviewRecord& multiview : s.multiviews)
     {
@@ -382,6 +393,67 @@ inline DomainSnapshot SampleWorkspace()
     draw.tool_image_path = L"/img/pen.png";
     draw.tool_alpha_percent = 55.5;
     s.draw_tool_presets.push_back(draw);
+
+    SavedSceneTransitionRecord move;
+    move.id = L"tr-1";
+    move.collection_id = L"col-a";
+    move.name = L"Move";
+    move.is_default = true;
+    move.quick_duration_ms = 4294967295u & 0x7FFFFFFF;
+    move.transition_kind = TransitionKindValue(SceneTransitionKind::Move);
+    move.duration_ms = 800;
+    move.easing = 4;
+    move.color = L"#FF102030";
+    move.stinger_point_type = 2;
+    move.stinger_point_frame = 12;
+    move.move.move_appearing_position = 5;
+    move.move.move_appearing_zoom_percent = 80.0;
+    move.move.move_match_by_name_without_last_word = true;
+    move.shader.shader_diffuse_samples = 24;
+    move.shader.shader_page_color = L"#FF00FF00";
+    s.saved_scene_transitions.push_back(move);
+    SavedSceneTransitionRecord browser;
+    browser.id = L"tr-2";
+    browser.collection_id = L"col-a";
+    browser.name = L"Page";
+    browser.transition_kind = TransitionKindValue(SceneTransitionKind::Browser);
+    browser.browser.local_file = true;
+    browser.browser.local_file_path = L"/pages/wipe.html";
+    browser.browser.frame_rate = 60;
+    browser.browser.transition_point_ms = 900;
+    browser.browser.audio_volume_percent = 25.5;
+    s.saved_scene_transitions.push_back(browser);
+    s.transition_board_rules.push_back({L"tbr-1", L"col-a", L"sc-1", L"", L"tr-1", 4294967295u & 0x7FFFFFFF});
+
+    AutoSwitcherRecord switcher;
+    switcher.id = L"asw-1";
+    switcher.collection_id = L"col-a";
+    switcher.name = L"Loop";
+    switcher.run_trigger = 2;
+    switcher.loop = true;
+    switcher.clear_underlay = true;
+    AutoSwitcherItemRecord step;
+    step.id = L"asi-1";
+    step.auto_switcher_id = L"asw-1";
+    step.scene_id = L"sc-1";
+    step.display_order = -3;
+    step.starting_position_enabled = true;
+    step.starting_position_ms = 250;
+    step.transition.transition_name = L"Slow move";
+    step.transition.transition_kind = TransitionKindValue(SceneTransitionKind::Move);
+    step.transition.transition_settings_duration_ms = 1200;
+    step.transition.move.move_scale_type = 1;
+    step.transition.shader.shader_zoom_strength = 0.9;
+    step.transition.browser.url = L"https://example.org/wipe";
+    step.display_type = 1;
+    switcher.items.push_back(step);
+    AutoSwitcherItemRecord cut;
+    cut.id = L"asi-2";
+    cut.auto_switcher_id = L"asw-1";
+    cut.scene_id = L"sc-2";
+    cut.display_order = 1;
+    switcher.items.push_back(cut);
+    s.auto_switchers.push_back(switcher);
 
     TriggerRecord trigger;
     trigger.id = L"trg-1";

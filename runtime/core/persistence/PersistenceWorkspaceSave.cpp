@@ -44,6 +44,8 @@ constexpr PlannedTable kPlannedTables[] = {
     {"core_trigger_action_command_parameters", &WorkspaceChanges::triggers},
     {"core_trigger_actions", &WorkspaceChanges::triggers},
     {"core_triggers", &WorkspaceChanges::triggers},
+    {"core_auto_switcher_item_browser_transition_settings", &WorkspaceChanges::auto_switchers},
+    {"core_auto_switcher_items", &WorkspaceChanges::auto_switchers},
     {"core_multiviews", &WorkspaceChanges::multiviews},
     {"core_overlay_channel_layers", &WorkspaceChanges::overlay_channel_layers},
     {"core_underlay_channel_layers", &WorkspaceChanges::underlay_channel_layers},
@@ -69,6 +71,10 @@ constexpr PlannedTable kPlannedTables[] = {
     {"core_sources", &WorkspaceChanges::source_definitions},
     {"core_direct_render_settings", &WorkspaceChanges::render_settings},
     {"core_layouts", &WorkspaceChanges::layouts},
+    {"core_auto_switchers", &WorkspaceChanges::auto_switchers},
+    {"core_transition_board_rules", &WorkspaceChanges::transition_board_rules},
+    {"core_saved_scene_transition_browser_settings", &WorkspaceChanges::saved_scene_transitions},
+    {"core_saved_scene_transitions", &WorkspaceChanges::saved_scene_transitions},
     {"core_dynamic_source_groups", &WorkspaceChanges::dynamic_source_groups},
     {"core_custom_layout_presets", &WorkspaceChanges::custom_layout_presets},
     {"core_collections", &WorkspaceChanges::collections},
@@ -191,9 +197,19 @@ CoreResult WriteSnapshotRows(WorkspaceRowWriter& writer, const DomainSnapshot& p
     using Step = CoreResult (*)(WorkspaceRowWriter&, const DomainSnapshot&);
     // Owners before the rows that name them, in the order the tables are listed.
     constexpr Step kSteps[] = {
-        WriteCollections,    WriteCollectionChildren, WriteDirectRenderSettings, WriteTriggers,
-        WriteChannels,       WriteSources,            WriteScenes,               WriteTriggerActions,
-        WriteChannelPanels,  WriteSceneItems,         WriteFilters,
+        WriteCollections,
+        WriteCollectionChildren,
+        WriteDirectRenderSettings,
+        WriteTransitions,
+        WriteTriggers,
+        WriteChannels,
+        WriteSources,
+        WriteScenes,
+        WriteAutoSwitcherItems,
+        WriteTriggerActions,
+        WriteChannelPanels,
+        WriteSceneItems,
+        WriteFilters,
     };
     for (const Step step : kSteps)
     {
