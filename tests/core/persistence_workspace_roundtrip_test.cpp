@@ -51,6 +51,23 @@ TEST_F(WorkspaceRoundTripTest, AFullSaveLoadsBackEqualInAFreshSession)
     EXPECT_EQ(loaded.filter_presets, sample.filter_presets);
     EXPECT_EQ(loaded.scene_tabs, sample.scene_tabs);
     EXPECT_EQ(loaded.shortcut_bindings, sample.shortcut_bindings);
+    EXPECT_EQ(loaded.triggers, sample.triggers);
+    EXPECT_EQ(loaded.saved_scene_transitions, sample.saved_scene_transitions);
+    EXPECT_EQ(loaded.transition_board_rules, sample.transition_board_rules);
+    EXPECT_EQ(loaded.auto_switchers, sample.auto_switchers);
+    EXPECT_EQ(loaded.multiviews, sample.multiviews);
+    EXPECT_EQ(loaded.overlay_channels, sample.overlay_channels);
+    EXPECT_EQ(loaded.underlay_channels, sample.underlay_channels);
+    EXPECT_EQ(loaded.overlay_channel_layers, sample.overlay_channel_layers);
+    EXPECT_EQ(loaded.underlay_channel_layers, sample.underlay_channel_layers);
+    EXPECT_EQ(loaded.overlay_panel_settings, sample.overlay_panel_settings);
+    EXPECT_EQ(loaded.underlay_panel_settings, sample.underlay_panel_settings);
+    EXPECT_EQ(loaded.overlay_panel_scenes, sample.overlay_panel_scenes);
+    EXPECT_EQ(loaded.underlay_panel_scenes, sample.underlay_panel_scenes);
+    EXPECT_EQ(loaded.overlay_excluded_scenes, sample.overlay_excluded_scenes);
+    EXPECT_EQ(loaded.underlay_excluded_scenes, sample.underlay_excluded_scenes);
+    EXPECT_EQ(loaded.overlay_scene_channel_assignments, sample.overlay_scene_channel_assignments);
+    EXPECT_EQ(loaded.underlay_scene_channel_assignments, sample.underlay_scene_channel_assignments);
     EXPECT_TRUE(loaded == sample);
 }
 
@@ -136,6 +153,27 @@ TEST_F(WorkspaceRoundTripTest, OneChangedRecordRewritesOnlyItsOwnRows)
         {"change direct render settings",
          [](DomainSnapshot& s) { static_cast<DirectRenderSettings&>(s.layouts[0]).height = 720; },
          {}},
+        {"change a layer duration",
+         [](DomainSnapshot& s) { s.overlay_channel_layers[0].transition_duration_ms = 900; },
+         {"core_metadata:channel_transition_duration.ol-1"}},
+        {"change a panel scene duration",
+         [](DomainSnapshot& s) { s.overlay_panel_scenes[0].out_duration_ms = 5; },
+         {"core_metadata:overlay_item_out_duration.sc-1"}},
+        {"change a trigger parameter",
+         [](DomainSnapshot& s) { s.triggers[0].actions[0].command_parameters[2].value = SettingValue::Double(1.5); },
+         {"core_trigger_action_command_parameters:act-1"}},
+        {"move a multiview scene",
+         [](DomainSnapshot& s) { s.multiviews[0].scenes[1].display_order = 10; },
+         {"core_multiview_scenes:mv-1"}},
+        {"change an item's transition browser page",
+         [](DomainSnapshot& s) { s.auto_switchers[0].items[0].transition.browser.custom_css = L"body{}"; },
+         {}},
+        {"change a saved transition's move settings",
+         [](DomainSnapshot& s) { s.saved_scene_transitions[0].move.move_scale_type = 3; },
+         {"core_saved_scene_transitions:tr-1"}},
+        {"change what only memory keeps",
+         [](DomainSnapshot& s) { s.underlay_scene_channel_assignments[0].is_active = true; },
+         {}},
     };
     DomainSnapshot previous = sample;
     for (const Case& c : cases)
@@ -150,6 +188,7 @@ TEST_F(WorkspaceRoundTripTest, OneChangedRecordRewritesOnlyItsOwnRows)
     }
     DomainSnapshot loaded = LoadFresh();
     ClearRowTimes(loaded);
+    previous.underlay_scene_channel_assignments[0].is_active = false;
     EXPECT_TRUE(loaded == previous);
 }
 
@@ -167,13 +206,7 @@ TEST_F(WorkspaceRoundTripTest, IncrementalSavesEndWhereAFullSaveOfTheLastStateEn
         [](DomainSnapshot& s)
         {
             // Delete a scene with its items, their states, filters and memberships.
-            std::erase_if(s.scenes, [](const SceneRecord& r) { return r.id == L"sc-1"; });
-            std::erase_if(s.scene_items, [](const SceneItemRecord& r) { return r.scene_id == L"sc-1"; });
-            s.scene_item_layout_states.clear();
-            s.filter_nodes.clear();
-            std::erase_if(s.scene_tab_memberships,
-                          [](const SceneTabMembershipRecord& r) { return r.scene_id == L"sc-1"; });
-            s.scene_tab_memberships[0].display_order = 0;
+            RemoveScene(s, L"sc-1");
         },
         [](DomainSnapshot& s)
         {
@@ -223,12 +256,8 @@ TEST_F(WorkspaceRoundTripTest, AFullSaveReplacesWhatTheTablesHeld)
 {
     ASSERT_TRUE(session.SaveDomain(SampleWorkspace(), nullptr).Succeeded());
     DomainSnapshot smaller = SampleWorkspace();
-    smaller.scenes.erase(smaller.scenes.begin());
+    RemoveScene(smaller, L"sc-1");
     smaller.scene_items.clear();
-    smaller.scene_item_layout_states.clear();
-    smaller.filter_nodes.clear();
-    smaller.scene_tab_memberships.erase(smaller.scene_tab_memberships.begin());
-    smaller.scene_tab_memberships[0].display_order = 0;
     ASSERT_TRUE(session.SaveDomain(smaller, nullptr).Succeeded());
 
     SQLiteConnection& db = session.Connection();

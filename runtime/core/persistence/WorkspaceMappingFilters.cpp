@@ -306,22 +306,17 @@ CoreResult WriteFilters(WorkspaceRowWriter& writer, const DomainSnapshot& part)
         {
             const FilterPresetItemRecord& item = preset.items[index];
             const auto position = static_cast<std::int64_t>(index);
-            if (CoreResult written =
-                    writer.Run(presetItems,
-                               [&](SQLiteStatement& statement)
-                               {
-                                   for (CoreResult bound :
-                                        {statement.BindText(1, preset.id), statement.BindInt64(2, position),
-                                         statement.BindText(3, item.node_kind),
-                                         statement.BindInt(4, item.enabled ? 1 : 0), statement.BindText(5, item.name)})
-                                   {
-                                       if (bound.Failed())
-                                       {
-                                           return bound;
-                                       }
-                                   }
-                                   return CoreOk();
-                               });
+            if (CoreResult written = writer.Run(presetItems,
+                                                [&](SQLiteStatement& statement)
+                                                {
+                                                    return FirstFailure({
+                                                        [&] { return statement.BindText(1, preset.id); },
+                                                        [&] { return statement.BindInt64(2, position); },
+                                                        [&] { return statement.BindText(3, item.node_kind); },
+                                                        [&] { return statement.BindInt(4, item.enabled ? 1 : 0); },
+                                                        [&] { return statement.BindText(5, item.name); },
+                                                    });
+                                                });
                 written.Failed())
             {
                 return written;
