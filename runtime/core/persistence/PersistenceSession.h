@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <span>
@@ -22,6 +23,11 @@
 
 namespace Orvex::Native::Core
 {
+
+namespace Faces
+{
+struct Analysis;
+} // namespace Faces
 
 // What the recovery markers said about the previous run when the database opened.
 struct RecoverySnapshot
@@ -187,6 +193,18 @@ public:
     bool RemoveOldestRecordingFile(const std::filesystem::path& path, std::wstring_view profileId,
                                    bool chunked) override;
 
+    // ---- Face analysis assets: "<sha256>.mface" files in assets/face-analysis beside
+    // the database, and a cache of the analyses in use so every user of one asset id
+    // shares one object ----
+    // Writes the analysis (temporary file, then an atomic replace) and gives its asset
+    // id, the hexadecimal digest that ends its bytes; `id` is set only on success.
+    CoreResult StoreFaceAnalysisAsset(const std::shared_ptr<const Faces::Analysis>& analysis, std::wstring& id);
+    // The cached analysis while any user holds it, else the file, which must carry the
+    // digest its name promises; `analysis` is set only on success.
+    CoreResult LoadFaceAnalysisAsset(std::wstring_view id, std::shared_ptr<const Faces::Analysis>& analysis);
+    // Deletes every asset file that is neither kept nor in use.
+    CoreResult RetainFaceAnalysisAssets(const std::set<std::wstring>& keep);
+
     // The database lock and connection, for writers that run their own statements
     // (the row synchronization) inside ExecuteTransaction.
     std::recursive_mutex& DatabaseLock() const noexcept { return databaseLock_; }
@@ -206,6 +224,8 @@ private:
     // Recording files being written. Taken before the database lock, never inside it.
     std::mutex activeRecordingFilesLock_;
     std::set<std::filesystem::path> activeRecordingFiles_;
+    // Asset id to the analysis last stored or loaded under it; emptied by Close.
+    std::map<std::wstring, std::weak_ptr<const Faces::Analysis>, std::less<>> faceAnalysisCache_;
 };
 
 } // namespace Orvex::Native::Core

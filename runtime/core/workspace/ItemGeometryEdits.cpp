@@ -439,7 +439,7 @@ CoreResult WorkspaceSession::SetSceneItemGeometries(std::wstring_view sceneIdOrN
                                              L"quickSource.size.unavailable.WorkspaceSession1");
             }
             std::vector<SourceSettingRecord> expected = source->settings;
-            SourceDimensions::Apply(wanted->width, wanted->height, expected);
+            SourceDimensions::Apply(*current, wanted->width, wanted->height, expected);
             if (expected != update.source_settings)
             {
                 return Localization::Failure(CoreErrorCode::InvalidState, L"quickSource.size.stale.WorkspaceSession2");

@@ -78,6 +78,20 @@ const LayoutRecord* FindLayoutById(const DomainSnapshot& snapshot, std::wstring_
     return FirstWithId(snapshot.layouts, layoutId);
 }
 
+const SceneItemLayoutStateRecord* FindSceneItemLayoutStateForRenderContext(const DomainSnapshot& snapshot,
+                                                                           std::wstring_view layoutId,
+                                                                           std::wstring_view itemId) noexcept
+{
+    for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
+    {
+        if (state.layout_id == layoutId && state.scene_item_id == itemId)
+        {
+            return &state;
+        }
+    }
+    return nullptr;
+}
+
 const LayoutRecord* FirstLayoutForCollection(const DomainSnapshot& snapshot, std::wstring_view collectionId) noexcept
 {
     for (const LayoutRecord& layout : snapshot.layouts)

@@ -58,6 +58,23 @@ void RenumberWhere(std::vector<Record>& records, InScope inScope, TieBreak tieBr
 
 } // namespace
 
+std::size_t MovedPosition(std::size_t position, std::size_t count, DomainMoveKind move) noexcept
+{
+    switch (move)
+    {
+    case kDomainMoveFirst:
+        return 0;
+    case kDomainMoveLast:
+        return count - 1;
+    case kDomainMoveEarlier:
+        return position > 0 ? position - 1 : position;
+    case kDomainMoveLater:
+        return position + 1 < count ? position + 1 : position;
+    default:
+        return position;
+    }
+}
+
 void WorkspaceSession::NormalizeOverlayChannelOrder(std::wstring_view collectionId)
 {
     RenumberWhere(

@@ -99,6 +99,9 @@ inline constexpr DomainMoveKind kDomainMoveLater = 2;
 inline constexpr DomainMoveKind kDomainMoveFirst = 3;
 inline constexpr DomainMoveKind kDomainMoveLast = 4;
 
+// Where a row at `position` of `count` rows (count > 0) lands; an unknown kind keeps it.
+std::size_t MovedPosition(std::size_t position, std::size_t count, DomainMoveKind move) noexcept;
+
 // Checks every setting, then sorts them by key (stably) keeping the last of equal keys.
 // `output` is untouched on failure.
 CoreResult NormalizeSourceSettings(const std::vector<SourceSettingRecord>& input,
@@ -395,6 +398,80 @@ public:
     CoreResult SetProgramScene(std::wstring_view sceneIdOrName);
     CoreResult SetPreviewProgramScenes(std::wstring_view previewSceneIdOrName, std::wstring_view programSceneIdOrName);
 
+    // ---- Overlay and underlay panels, scene channels and action cards -----------------
+    // Each panel edit names a layout and works on the panel of the layout's collection;
+    // the overlay and underlay forms follow the same steps on their own rows.
+    CoreResult AddOverlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult AddUnderlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    // The scene's channel assignments and the exclusions naming it as item go with it.
+    CoreResult RemoveOverlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult RemoveUnderlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult MoveOverlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId, DomainMoveKind move);
+    CoreResult MoveUnderlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId, DomainMoveKind move);
+    // Exclusions of the whole panel (no item scene) stay.
+    CoreResult ClearOverlayPanelScenes(std::wstring_view layoutId);
+    CoreResult ClearUnderlayPanelScenes(std::wstring_view layoutId);
+    // An empty item scene id excludes the scene from the whole panel.
+    CoreResult AddOverlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                       std::wstring_view itemSceneId);
+    CoreResult AddUnderlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                        std::wstring_view itemSceneId);
+    CoreResult RemoveOverlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                          std::wstring_view itemSceneId);
+    CoreResult RemoveUnderlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                           std::wstring_view itemSceneId);
+    CoreResult SetOverlayPanelSettings(std::wstring_view collectionId, bool alsoAddSourceToMultiview,
+                                       bool confirmAddSourceToMultiview);
+    CoreResult SetUnderlayPanelSettings(std::wstring_view collectionId, bool alsoAddSourceToMultiview,
+                                        bool confirmAddSourceToMultiview);
+    // Renumbers the collection's rows of that panel by (order, scene id); caller holds the
+    // mutex.
+    void NormalizePanelSceneOrder(SceneChannelPanelKind kind, std::wstring_view collectionId);
+
+    // Puts the panel scene on the overlay channel (letter in any case), or takes it off.
+    CoreResult ToggleOverlaySceneChannel(std::wstring_view layoutId, std::wstring_view sceneId,
+                                         std::wstring_view channelId);
+    CoreResult ToggleOverlaySceneChannelLocked(std::wstring_view layoutId, std::wstring_view sceneId,
+                                               std::wstring_view channelId);
+    // A collection has at most one underlay assignment. Assigning the active channel again
+    // takes the scene off it; an inactive assignment of that channel becomes active.
+    CoreResult AssignUnderlaySceneChannel(std::wstring_view layoutId, std::wstring_view sceneId,
+                                          std::wstring_view channelId);
+    // With `activate` false an empty channel id removes the scene's assignment and an
+    // existing assignment of the channel stays as it is.
+    CoreResult AssignUnderlaySceneChannelLocked(std::wstring_view layoutId, std::wstring_view sceneId,
+                                                std::wstring_view channelId, bool activate);
+    CoreResult ToggleUnderlayPanelItemActive(std::wstring_view layoutId, std::wstring_view sceneId);
+    // Overlay assignments are removed; underlay assignments stay, inactive.
+    CoreResult ClearActiveSceneChannels(std::wstring_view layoutId, bool clearOverlay, bool clearUnderlay);
+    // Puts the scene, or one of its items through its channel source scene (made on first
+    // use), on the panel and toggles it on the channel. On the underlay side an empty
+    // channel id removes the target's assignment.
+    CoreResult ToggleActionCardChannel(std::wstring_view layoutId, std::wstring_view sceneId,
+                                       std::wstring_view sceneItemId, std::wstring_view channelId, bool underlay);
+    // A hidden single-source scene "<scene> / <source>" standing for one item of a visible
+    // scene, at the end of the scene list and of the overlay panel, optionally listed on a
+    // multiview. `scene` receives the new scene and `item` the item it stands for.
+    CoreResult CreateOverlaySourceScene(std::wstring_view layoutId, std::wstring_view sourceSceneIdOrName,
+                                        std::wstring_view sceneItemId, std::wstring_view multiviewId,
+                                        SceneRecord& scene, SceneItemRecord& item);
+    CoreResult CreateChannelSourceSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                              std::wstring_view sourceSceneIdOrName, std::wstring_view sceneItemId,
+                                              std::wstring_view multiviewId, SceneRecord& scene,
+                                              SceneItemRecord& item);
+    // Sets both transitions of the panel scene (trimmed; empty clears) and each given
+    // duration (1 to 60,000 ms).
+    CoreResult SetOverlaySceneTransitions(std::wstring_view layoutId, std::wstring_view sceneId,
+                                          std::wstring_view inTransitionId, std::wstring_view outTransitionId,
+                                          std::optional<std::uint32_t> inDurationMs,
+                                          std::optional<std::uint32_t> outDurationMs);
+    CoreResult SetUnderlaySceneTransitions(std::wstring_view layoutId, std::wstring_view sceneId,
+                                           std::wstring_view inTransitionId, std::wstring_view outTransitionId,
+                                           std::optional<std::uint32_t> inDurationMs,
+                                           std::optional<std::uint32_t> outDurationMs);
+    // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
+    CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
+
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
     void NormalizeOverlayChannelOrder(std::wstring_view collectionId);
@@ -431,9 +508,6 @@ public:
     CoreResult DeleteSceneLocked(std::wstring_view sceneIdOrName, std::wstring ownedSourceId);
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
-    // Renumbers one side's panel scene rows of the collection (overlay for kind 1, the
-    // underlay side for every other kind).
-    void NormalizePanelSceneOrder(SceneChannelPanelKind kind, std::wstring_view collectionId);
 
     // Each edits a source of the active collection (or a shared Replay source, whose
     // names and settings are managed). The name is stored as given; names may repeat.
@@ -517,6 +591,25 @@ private:
                                         std::uint32_t value, std::uint32_t highest, std::int32_t SceneItemRecord::*field,
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
+
+    // ---- Panel edits shared by the overlay and underlay forms --------------------------
+    CoreResult AddPanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult RemovePanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                      std::wstring_view sceneId);
+    CoreResult MovePanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId,
+                                    DomainMoveKind move);
+    CoreResult ClearPanelScenesLocked(SceneChannelPanelKind kind, std::wstring_view layoutId);
+    CoreResult AddExcludedSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                      std::wstring_view sceneId, std::wstring_view itemSceneId);
+    CoreResult RemoveExcludedSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                         std::wstring_view sceneId, std::wstring_view itemSceneId);
+    CoreResult SetPanelSettingsLocked(SceneChannelPanelKind kind, std::wstring_view collectionId,
+                                      bool alsoAddSourceToMultiview, bool confirmAddSourceToMultiview);
+    CoreResult SetPanelSceneTransitionsLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                              std::wstring_view sceneId, std::wstring_view inTransitionId,
+                                              std::wstring_view outTransitionId,
+                                              std::optional<std::uint32_t> inDurationMs,
+                                              std::optional<std::uint32_t> outDurationMs);
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;

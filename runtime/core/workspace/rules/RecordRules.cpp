@@ -365,7 +365,8 @@ bool TryFindSceneReferencePath(const DomainSnapshot& snapshot, const std::wstrin
 namespace Orvex::Native::Core
 {
 
-bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene, std::wstring_view transitionId)
+bool HasCollectionTransition(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                             std::wstring_view transitionId)
 {
     if (transitionId.empty())
     {
@@ -373,9 +374,14 @@ bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene
     }
     return std::any_of(snapshot.saved_scene_transitions.begin(), snapshot.saved_scene_transitions.end(),
                        [&](const SavedSceneTransitionRecord& transition) {
-                           return transition.is_active && transition.collection_id == scene.collection_id &&
+                           return transition.is_active && transition.collection_id == collectionId &&
                                   transition.id == transitionId;
                        });
+}
+
+bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene, std::wstring_view transitionId)
+{
+    return HasCollectionTransition(snapshot, scene.collection_id, transitionId);
 }
 
 std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot& snapshot,
