@@ -481,6 +481,14 @@ public:
     // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
     CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
 
+    // ---- Replay channel scenes (caller holds the mutex; no undo of their own) -----------
+    // Creates or repairs the two shared Replay sources and, in the layout's collection, the
+    // two channel scenes with one locked item each that fills the layout; other channel
+    // scenes go, with what hangs on them.
+    CoreResult EnsureReplayChannelScenesLocked(std::wstring_view layoutId);
+    // Removes the Replay sources that no channel scene shows, with their items and filters.
+    void RemoveStrayReplaySourcesLocked();
+
     // ---- Sources created in scenes, item stack moves ------------------------------------
     // A new source and its first item in the scene (id or name) as one edit: the item gets a
     // state on every layout of the collection and the transform on `layoutId` (all zero
@@ -632,6 +640,15 @@ private:
                                         std::uint32_t value, std::uint32_t highest, std::int32_t SceneItemRecord::*field,
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
+
+    // ---- Steps of the replay channel scenes ---------------------------------------------
+    CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
+    // Repairs the channel scene (the known id first, else by name) or creates it.
+    CoreResult EnsureManagedChannelSceneLocked(std::wstring_view collectionId, std::wstring_view name,
+                                               std::wstring_view knownSceneId, std::wstring& sceneId);
+    CoreResult EnsureManagedChannelItemLocked(const LayoutRecord& layout, std::wstring_view sceneId,
+                                              std::wstring_view sourceId);
+    void RemoveManagedChannelScenesLocked(const std::wstring& collectionId, std::vector<std::wstring> scenes);
 
     // ---- Panel edits shared by the overlay and underlay forms --------------------------
     CoreResult AddPanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId);
