@@ -3,6 +3,7 @@
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/DynamicContentSettings.h"
+#include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
 
@@ -65,6 +66,34 @@ void PreserveSourceMetadataFlags(const SourceDefinitionRecord& stored, std::vect
             SetSourceSettingBoolean(settings, key, mark->value.booleanValue);
         }
     }
+}
+
+CoreResult FindCreatableSourceType(std::wstring_view providerKey, const SourceTypeMetadataRecord*& type)
+{
+    type = SourceTypeRegistry::FindByName(providerKey);
+    if (type == nullptr)
+    {
+        return CoreFailure(CoreErrorCode::NotFound, L"Core source type was not found in the approved source catalog.",
+                           std::wstring(providerKey));
+    }
+    if (type->value == SourceType::Replay)
+    {
+        type = nullptr;
+        return CoreFailure(CoreErrorCode::InvalidState,
+                           L"Replay Channel sources are created and managed by Darara Didir.");
+    }
+    return CoreOk();
+}
+
+bool NormalizeGroupVisibilitySetting(std::vector<SourceSettingRecord>& settings)
+{
+    const SourceSettingRecord* single = FindSourceSetting(settings, kGroupSingleActiveSourceSetting);
+    if (single != nullptr && single->value.kind != SettingValueKind::Boolean)
+    {
+        return false;
+    }
+    SetSourceSettingBoolean(settings, kGroupSingleActiveSourceSetting, single != nullptr && single->value.booleanValue);
+    return true;
 }
 
 CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& snapshot, SourceDefinitionRecord& source)

@@ -509,6 +509,32 @@ public:
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
 
+    // A new source of the registry type `providerKey` and its first item, last in the
+    // scene (id or name), as one edit checked against the scene's role. A non-zero
+    // transform places the item on `layoutId`; an empty requested id makes a new one.
+    CoreResult CreateSourceInScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                   std::wstring_view providerKey, std::wstring_view name, bool visible,
+                                   const std::vector<SourceSettingRecord>& settings, const DomainTransform& transform,
+                                   SourceDefinitionRecord& source, SceneItemRecord& item,
+                                   std::wstring_view requestedSourceId);
+    // The same at the origin at natural scale with a new id.
+    CoreResult CreateSourceInScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                   std::wstring_view providerKey, std::wstring_view name, bool visible,
+                                   const std::vector<SourceSettingRecord>& settings, SourceDefinitionRecord& source,
+                                   SceneItemRecord& item);
+    CoreResult CreateSourceInSceneLocked(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                         std::wstring_view providerKey, std::wstring_view name, bool visible,
+                                         const std::vector<SourceSettingRecord>& settings,
+                                         const DomainTransform& transform, SourceDefinitionRecord& source,
+                                         SceneItemRecord& item, std::wstring_view requestedSourceId);
+    // A new single-source scene (name star-marked) showing the user scene live through a
+    // Scene source, in the same scene group, with the scene's exclusions.
+    CoreResult CloneScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+    // A copy of the scene (name "# "-marked) with copies of its items, their layout states
+    // and item filters and its content folders; group-kind sources are copied, the other
+    // sources shared.
+    CoreResult DuplicateScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+
     // Each edits a source of the active collection (or a shared Replay source, whose
     // names and settings are managed). The name is stored as given; names may repeat.
     CoreResult RenameSourceDefinition(std::wstring_view sourceId, std::wstring_view name);
