@@ -154,7 +154,7 @@ CoreResult WorkspaceSession::CreateSourceDefinition(std::wstring_view providerKe
         const CollectionRecord* active = FindActiveCollection(state_);
         const std::wstring activeCollectionId = active == nullptr ? std::wstring() : active->id;
         PrepareCreatedSourceRecord(state_, activeCollectionId, record);
-        if (IsGroupKindSource(record.source_type_value) && !NormalizeGroupVisibilitySetting(record.settings))
+        if (!CompleteSingleActiveSourceSetting(record))
         {
             return Localization::Failure(CoreErrorCode::InvalidState, L"native.WorkspaceSession.5d03eb0d3230");
         }

@@ -68,23 +68,6 @@ void PreserveSourceMetadataFlags(const SourceDefinitionRecord& stored, std::vect
     }
 }
 
-CoreResult FindCreatableSourceType(std::wstring_view providerKey, const SourceTypeMetadataRecord*& type)
-{
-    type = SourceTypeRegistry::FindByName(providerKey);
-    if (type == nullptr)
-    {
-        return CoreFailure(CoreErrorCode::NotFound, L"Core source type was not found in the approved source catalog.",
-                           std::wstring(providerKey));
-    }
-    if (type->value == SourceType::Replay)
-    {
-        type = nullptr;
-        return CoreFailure(CoreErrorCode::InvalidState,
-                           L"Replay Channel sources are created and managed by Darara Didir.");
-    }
-    return CoreOk();
-}
-
 bool NormalizeGroupVisibilitySetting(std::vector<SourceSettingRecord>& settings)
 {
     const SourceSettingRecord* single = FindSourceSetting(settings, kGroupSingleActiveSourceSetting);

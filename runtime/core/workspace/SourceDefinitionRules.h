@@ -13,8 +13,6 @@
 namespace Orvex::Native::Core
 {
 
-struct SourceTypeMetadataRecord;
-
 inline constexpr wchar_t kSourceHeroSetting[] = L"behavior.gerro";
 inline constexpr wchar_t kSourceSpotlightSetting[] = L"behavior.spotlight";
 inline constexpr wchar_t kSourceFlexySetting[] = L"behavior.flexy";
@@ -33,10 +31,6 @@ bool VisualFilterSyncEnabled(const SourceDefinitionRecord& source);
 // and is removed when the stored source has none (the Hero mark always on a Dynamic
 // Camera Grid).
 void PreserveSourceMetadataFlags(const SourceDefinitionRecord& stored, std::vector<SourceSettingRecord>& settings);
-
-// The registry type a new source of `providerKey` gets; Replay sources are never made
-// by hand. `type` is null on failure.
-CoreResult FindCreatableSourceType(std::wstring_view providerKey, const SourceTypeMetadataRecord*& type);
 
 // Makes a group source's "singleActiveSource" a Boolean (false when missing); false,
 // changing nothing, when the list holds it as another kind.

@@ -50,6 +50,7 @@ struct SceneItemGeometryUpdate
 };
 
 class DomainMutationGuard;
+struct SourceTypeMetadataRecord;
 
 // The failure texts of one geometry operation (defined with the operations).
 struct ItemGeometryMessages;
@@ -131,6 +132,14 @@ bool SameVisualFilterSource(const SourceDefinitionRecord& left, const SourceDefi
 
 // Whether the owner of a filter chain exists (audio owners need only a non-empty id).
 bool FilterOwnerExistsLocked(const DomainSnapshot& snapshot, FilterNodeOwnerKind ownerKind, std::wstring_view ownerId);
+
+// The registry row of a source type that callers may create (every registered type but
+// the managed Replay type).
+CoreResult FindCreatableSourceType(std::wstring_view providerKey, const SourceTypeMetadataRecord*& type);
+
+// Stores a group-kind source's "singleActiveSource" as a Boolean (false when missing);
+// false when the setting holds another kind. Other sources pass unchanged.
+bool CompleteSingleActiveSourceSetting(SourceDefinitionRecord& source);
 
 // The name trimmed of white space, "Default" when nothing remains.
 std::wstring NormalizeDynamicSourceGroupName(std::wstring_view name);
@@ -472,6 +481,38 @@ public:
     // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
     CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
 
+    // ---- Sources created in scenes, item stack moves ------------------------------------
+    // A new source and its first item in the scene (id or name) as one edit: the item gets a
+    // state on every layout of the collection and the transform on `layoutId` (all zero
+    // keeps the default placement). Background scenes take only solid, gradient, image and
+    // video sources, channel asset scenes only image and video sources (hidden and locked).
+    // An empty requested id generates one.
+    CoreResult CreateSourceInScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                   std::wstring_view providerKey, std::wstring_view name, bool visible,
+                                   const std::vector<SourceSettingRecord>& settings, const DomainTransform& transform,
+                                   SourceDefinitionRecord& source, SceneItemRecord& item,
+                                   std::wstring_view requestedSourceId);
+    // At the layout's origin at natural scale.
+    CoreResult CreateSourceInScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                   std::wstring_view providerKey, std::wstring_view name, bool visible,
+                                   const std::vector<SourceSettingRecord>& settings, SourceDefinitionRecord& source,
+                                   SceneItemRecord& item);
+    CoreResult CreateSourceInSceneLocked(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                         std::wstring_view providerKey, std::wstring_view name, bool visible,
+                                         const std::vector<SourceSettingRecord>& settings,
+                                         const DomainTransform& transform, SourceDefinitionRecord& source,
+                                         SceneItemRecord& item, std::wstring_view requestedSourceId);
+    // Puts the reduced level collection's background scene at the back of a user scene
+    // that does not show it yet, reusing a Scene source of it when there is one.
+    CoreResult AddDefaultNormalBackground(std::wstring_view sceneId);
+    // Moves the item among the items of its group (or the top level): 1 one step toward the
+    // front, 2 one step back, 3 to the front, 4 to the back; other kinds only renumber. The
+    // siblings keep the order values they held between them.
+    CoreResult MoveSceneItem(std::wstring_view sceneIdOrName, std::wstring_view itemId, DomainMoveKind move);
+    // Places the source shown, at the default placement.
+    CoreResult AddSourceToScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                std::wstring_view sourceId, SceneItemRecord& item);
+
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
     void NormalizeOverlayChannelOrder(std::wstring_view collectionId);
@@ -509,24 +550,6 @@ public:
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
 
-    // A new source of the registry type `providerKey` and its first item, last in the
-    // scene (id or name), as one edit checked against the scene's role. A non-zero
-    // transform places the item on `layoutId`; an empty requested id makes a new one.
-    CoreResult CreateSourceInScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
-                                   std::wstring_view providerKey, std::wstring_view name, bool visible,
-                                   const std::vector<SourceSettingRecord>& settings, const DomainTransform& transform,
-                                   SourceDefinitionRecord& source, SceneItemRecord& item,
-                                   std::wstring_view requestedSourceId);
-    // The same at the origin at natural scale with a new id.
-    CoreResult CreateSourceInScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
-                                   std::wstring_view providerKey, std::wstring_view name, bool visible,
-                                   const std::vector<SourceSettingRecord>& settings, SourceDefinitionRecord& source,
-                                   SceneItemRecord& item);
-    CoreResult CreateSourceInSceneLocked(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
-                                         std::wstring_view providerKey, std::wstring_view name, bool visible,
-                                         const std::vector<SourceSettingRecord>& settings,
-                                         const DomainTransform& transform, SourceDefinitionRecord& source,
-                                         SceneItemRecord& item, std::wstring_view requestedSourceId);
     // A new single-source scene (name star-marked) showing the user scene live through a
     // Scene source, in the same scene group, with the scene's exclusions.
     CoreResult CloneScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
