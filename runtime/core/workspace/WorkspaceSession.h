@@ -558,6 +558,14 @@ public:
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
 
+    // A new single-source scene (name star-marked) showing the user scene live through a
+    // Scene source, in the same scene group, with the scene's exclusions.
+    CoreResult CloneScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+    // A copy of the scene (name "# "-marked) with copies of its items, their layout states
+    // and item filters and its content folders; group-kind sources are copied, the other
+    // sources shared.
+    CoreResult DuplicateScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+
     // Each edits a source of the active collection (or a shared Replay source, whose
     // names and settings are managed). The name is stored as given; names may repeat.
     CoreResult RenameSourceDefinition(std::wstring_view sourceId, std::wstring_view name);
