@@ -262,6 +262,16 @@ TEST_P(PanelSceneEdits, ExclusionsNameAPanelSceneOrTheWholePanelOnce)
     EXPECT_EQ(State(), removed);
 }
 
+TEST_P(PanelSceneEdits, AddingAnExclusionRenumbersThePanel)
+{
+    AddScene(L"scn_b", L"B", 1);
+    AddPanelRow(Kind(), L"scn_main", 9);
+    AddPanelRow(Kind(), L"scn_b", 4);
+    Load();
+    ASSERT_TRUE(Succeeds(Exclude(L"lay_main", L"scn_main", L"")));
+    EXPECT_EQ(PanelOrder(Kind()), (std::vector<std::wstring>{L"scn_b", L"scn_main"}));
+}
+
 TEST_P(PanelSceneEdits, RemovingAnExclusionRenumbersTheList)
 {
     AddScene(L"scn_b", L"B", 1);

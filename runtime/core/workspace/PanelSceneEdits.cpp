@@ -166,6 +166,7 @@ CoreResult WorkspaceSession::AddExcludedSceneLocked(SceneChannelPanelKind kind, 
     row.display_order = NextExcludedSceneOrder(state_, kind, collectionId);
     row.item_scene_id = std::wstring(itemSceneId);
     ExcludedSceneRows(state_, kind).push_back(std::move(row));
+    NormalizePanelSceneOrder(kind, collectionId);
     return ValidateState();
 }
 
