@@ -46,6 +46,7 @@ constexpr TableLoader kLoadOrder[] = {
     LoadDynamicSourceGroups,
     LoadCustomLayoutPresets,
     LoadLayouts,
+    LoadProfiles,
     LoadDirectRenderSettings,
     LoadTransitions,
     LoadTriggers,
