@@ -178,6 +178,7 @@ void PersistenceSession::Close()
 {
     const std::lock_guard lock(databaseLock_);
     connection_.Close();
+    faceAnalysisCache_.clear();
 }
 
 bool PersistenceSession::IsOpen() const

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <span>
@@ -23,6 +24,10 @@
 namespace Orvex::Native::Core
 {
 
+namespace Faces
+{
+struct Analysis;
+} // namespace Faces
 struct CollectionRecord;
 struct DomainSnapshot;
 
@@ -190,6 +195,17 @@ public:
     bool RemoveOldestRecordingFile(const std::filesystem::path& path, std::wstring_view profileId,
                                    bool chunked) override;
 
+    // ---- Face analysis assets: "<sha256>.mface" files in assets/face-analysis beside
+    // the database, and a cache of the analyses in use so every user of one asset id
+    // shares one object ----
+    // Writes the analysis (temporary file, then an atomic replace) and gives its asset
+    // id, the hexadecimal digest that ends its bytes; `id` is set only on success.
+    CoreResult StoreFaceAnalysisAsset(const std::shared_ptr<const Faces::Analysis>& analysis, std::wstring& id);
+    // The cached analysis while any user holds it, else the file, which must carry the
+    // digest its name promises; `analysis` is set only on success.
+    CoreResult LoadFaceAnalysisAsset(std::wstring_view id, std::shared_ptr<const Faces::Analysis>& analysis);
+    // Deletes every asset file that is neither kept nor in use.
+    CoreResult RetainFaceAnalysisAssets(const std::set<std::wstring>& keep);
     // ---- The whole workspace model ----
     // Reads every workspace table into `snapshot` (emptied first, also on failure) and
     // ends with the scene tab validation; a failed load leaves a partial snapshot that
@@ -222,6 +238,8 @@ private:
     // Recording files being written. Taken before the database lock, never inside it.
     std::mutex activeRecordingFilesLock_;
     std::set<std::filesystem::path> activeRecordingFiles_;
+    // Asset id to the analysis last stored or loaded under it; emptied by Close.
+    std::map<std::wstring, std::weak_ptr<const Faces::Analysis>, std::less<>> faceAnalysisCache_;
 };
 
 } // namespace Orvex::Native::Core
