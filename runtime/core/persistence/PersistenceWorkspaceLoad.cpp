@@ -58,6 +58,7 @@ constexpr TableLoader kLoadOrder[] = {
     LoadTriggerActions,
     LoadFilters,
     LoadShortcutBindings,
+    LoadFaceAnalyses,
     LoadSceneTabs,
 };
 

@@ -2,6 +2,8 @@
 // plans of the row synchronization, the two passes of the row writer and the clean-up
 // statements after the synchronization, all in one transaction.
 #include "runtime/core/persistence/PersistenceSession.h"
+
+#include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/persistence/WorkspaceChangeDetection.h"
 #include "runtime/core/persistence/WorkspaceMapping.h"
 #include "runtime/core/persistence/WorkspaceRowSynchronization.h"
@@ -203,20 +205,13 @@ CoreResult WriteSnapshotRows(WorkspaceRowWriter& writer, const DomainSnapshot& p
     using Step = CoreResult (*)(WorkspaceRowWriter&, const DomainSnapshot&);
     // Owners before the rows that name them, in the order the tables are listed.
     constexpr Step kSteps[] = {
-        WriteCollections,
-        WriteCollectionChildren,
-        WriteProfiles,
-        WriteDirectRenderSettings,
-        WriteTransitions,
-        WriteTriggers,
-        WriteChannels,
-        WriteSources,
-        WriteScenes,
-        WriteAutoSwitcherItems,
-        WriteTriggerActions,
-        WriteChannelPanels,
-        WriteSceneItems,
-        WriteFilters,
+        WriteCollections,    WriteCollectionChildren,
+        WriteProfiles,       WriteDirectRenderSettings,
+        WriteTransitions,    WriteTriggers,
+        WriteChannels,       WriteSources,
+        WriteScenes,         WriteAutoSwitcherItems,
+        WriteTriggerActions, WriteChannelPanels,
+        WriteSceneItems,     WriteFilters,
     };
     for (const Step step : kSteps)
     {
@@ -379,6 +374,10 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
     {
         return tabs;
     }
+    if (CoreResult stored = StoreDomainFaceAnalyses(current); stored.Failed())
+    {
+        return stored;
+    }
     std::set<std::pair<std::wstring_view, std::wstring_view>> multiviewNames;
     for (const MultiviewRecord& multiview : current.multiviews)
     {
@@ -525,6 +524,46 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
             }
             return CoreOk();
         });
+}
+
+CoreResult PersistenceSession::StoreDomainFaceAnalyses(const DomainSnapshot& snapshot)
+{
+    const std::lock_guard lock(databaseLock_);
+    for (const FilterNodeRecord& node : snapshot.filter_nodes)
+    {
+        if (node.node_kind != SelectedFaceBlurFilterKind || !node.face_analysis)
+        {
+            continue;
+        }
+        std::wstring assetId;
+        for (const FilterParameterValueRecord& parameter : node.parameters)
+        {
+            if (parameter.parameter_id == FaceAnalysisAssetParameterId)
+            {
+                assetId = parameter.value.textValue;
+            }
+        }
+        if (assetId.empty())
+        {
+            continue;
+        }
+        // The very object stored under this id is not written again.
+        if (const auto cached = faceAnalysisCache_.find(assetId);
+            cached != faceAnalysisCache_.end() && cached->second.lock() == node.face_analysis)
+        {
+            continue;
+        }
+        std::wstring storedId;
+        if (CoreResult stored = StoreFaceAnalysisAsset(node.face_analysis, storedId); stored.Failed())
+        {
+            return stored;
+        }
+        if (storedId != assetId)
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.aeb3527422971945");
+        }
+    }
+    return CoreOk();
 }
 
 CoreResult PersistenceSession::SaveSceneSelection(const CollectionRecord& collection)

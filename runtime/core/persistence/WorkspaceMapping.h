@@ -393,6 +393,7 @@ CoreResult WriteSceneItems(WorkspaceRowWriter& writer, const DomainSnapshot& par
 // analyses, scene tabs.
 CoreResult LoadFilters(WorkspaceLoadContext& load);
 CoreResult LoadShortcutBindings(WorkspaceLoadContext& load);
+CoreResult LoadFaceAnalyses(WorkspaceLoadContext& load);
 CoreResult LoadSceneTabs(WorkspaceLoadContext& load);
 CoreResult WriteFilters(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 CoreResult WriteShortcutBindings(WorkspaceRowWriter& writer);
