@@ -304,7 +304,7 @@ TEST_F(GroupGeometry, VideoDimensionsAreKeptAndItemsFollowANewNaturalSize)
 
 TEST_F(GroupGeometry, AConfiguredSizeOnlyAcceptsAMatchingMeasurement)
 {
-    SourceDefinitionRecord& camera = AddSource(L"src_cam", 2);
+    SourceDefinitionRecord& camera = AddSource(L"src_cam", 5);
     camera.settings.push_back({L"width", SettingValue::Int64(1920)});
     camera.settings.push_back({L"height", SettingValue::Int64(1080)});
     EXPECT_FALSE(ReconcileSourceVideoDimensions(snapshot_, {L"src_cam", 0, 0, 1280, 720}, {}));
@@ -316,7 +316,7 @@ TEST_F(GroupGeometry, AConfiguredSizeOnlyAcceptsAMatchingMeasurement)
     AddItem(L"cam", L"src_cam", L"");
     snapshot_.scene_item_layout_states.push_back(State(L"cam", 0, 0, 960, 540));
     const SourceDefinitionRecord before = snapshot_.source_definitions.back();
-    SourceDimensions::Apply(1280, 720, snapshot_.source_definitions.back().settings);
+    SourceDimensions::Apply(*SourceDimensions::Read(before), 1280, 720, snapshot_.source_definitions.back().settings);
     ASSERT_TRUE(ReconcileConfiguredSourceDimensions(snapshot_, before, {}));
     EXPECT_EQ(StateOf(snapshot_, L"cam").scale_x, 640);
 }

@@ -158,9 +158,9 @@ TEST(SourceProviderInstanceTest, DefaultsRefuseSettingsAndCommands)
     EXPECT_EQ(command.code, 1u);
     EXPECT_EQ(command.messageKey, L"native.6d6fc271c11dd5e7");
     SourceProviderPlaybackSnapshot playback;
-    playback.positionSeconds = 3.0;
+    playback.positionNanoseconds = 3;
     EXPECT_FALSE(instance.TryGetPlaybackSnapshot(playback));
-    EXPECT_EQ(playback.positionSeconds, 3.0);
+    EXPECT_EQ(playback.positionNanoseconds, 3);
     instance.Publish(1, true, true); // no observer: nothing happens
 }
 

@@ -1,6 +1,6 @@
 #include "runtime/core/scenes/SourceDimensions.h"
 
-#include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,35 +10,58 @@ namespace Orvex::Native::Core::SourceDimensions
 namespace
 {
 
-std::optional<double> Number(const std::vector<SourceSettingRecord>& settings, std::wstring_view key)
+struct Rule
 {
-    const auto found = std::find_if(settings.begin(), settings.end(),
-                                    [&](const SourceSettingRecord& setting) { return setting.key == key; });
-    if (found == settings.end())
+    const wchar_t* widthKey;
+    const wchar_t* heightKey;
+    double defaultWidth;
+    double defaultHeight;
+    double minimum;
+    double maximum;
+    bool wholePixels;
+};
+
+constexpr Rule kPixelRule{L"width", L"height", 1920, 1080, 1, 8192, true};
+constexpr Rule kLiveChatRule{L"width", L"height", 600, 1080, 1, 8192, true};
+constexpr Rule kTextRule{L"customWidth", L"customHeight", 100, 100, 32, 8000, false};
+
+bool CustomTextExtents(const std::vector<SourceSettingRecord>& settings)
+{
+    return std::any_of(settings.begin(), settings.end(), [](const SourceSettingRecord& setting) {
+        return setting.key == L"customTextExtentsEnabled" && setting.value.kind == SettingValueKind::Boolean &&
+               setting.value.booleanValue;
+    });
+}
+
+const Rule* RuleOf(const SourceDefinitionRecord& source)
+{
+    switch (static_cast<SourceType>(source.source_type_value))
     {
-        return std::nullopt;
-    }
-    switch (found->value.kind)
-    {
-    case SettingValueKind::Int64:
-        return static_cast<double>(found->value.int64Value);
-    case SettingValueKind::Double:
-        return found->value.doubleValue;
+    case SourceType::Browser:
+    case SourceType::Solid:
+    case SourceType::Gradient:
+    case SourceType::Noise:
+        return &kPixelRule;
+    case SourceType::LiveChatSource:
+        return &kLiveChatRule;
+    case SourceType::TextGdi:
+        return CustomTextExtents(source.settings) ? &kTextRule : nullptr;
     default:
-        return std::nullopt;
+        return nullptr;
     }
 }
 
-bool CustomExtents(const std::vector<SourceSettingRecord>& settings)
+bool Acceptable(double value, const Rule& rule)
 {
-    return SourceSettingBoolean(settings, L"customTextExtentsEnabled", false);
+    return std::isfinite(value) && value >= rule.minimum && value <= rule.maximum &&
+           (!rule.wholePixels || value == std::trunc(value));
 }
 
-void WriteDimension(std::vector<SourceSettingRecord>& settings, const std::wstring& key, double value)
+void WriteDimension(std::vector<SourceSettingRecord>& settings, const std::wstring& key, double value,
+                    bool wholePixels)
 {
-    SettingValue stored = value == std::trunc(value) && std::isfinite(value)
-                              ? SettingValue::Int64(static_cast<std::int64_t>(value))
-                              : SettingValue::Double(value);
+    SettingValue stored = wholePixels ? SettingValue::Int64(static_cast<std::int64_t>(std::trunc(value)))
+                                      : SettingValue::Double(value);
     const auto found = std::find_if(settings.begin(), settings.end(),
                                     [&](const SourceSettingRecord& setting) { return setting.key == key; });
     if (found == settings.end())
@@ -55,26 +78,46 @@ void WriteDimension(std::vector<SourceSettingRecord>& settings, const std::wstri
 
 std::optional<Dimensions> Read(const SourceDefinitionRecord& source)
 {
-    const bool custom = CustomExtents(source.settings);
-    Dimensions dimensions;
-    dimensions.widthKey = custom ? L"customWidth" : L"width";
-    dimensions.heightKey = custom ? L"customHeight" : L"height";
-    const std::optional<double> width = Number(source.settings, dimensions.widthKey);
-    const std::optional<double> height = Number(source.settings, dimensions.heightKey);
-    if (!width || !height || !(*width > 0.0) || !(*height > 0.0) || !std::isfinite(*width) || !std::isfinite(*height))
+    const Rule* rule = RuleOf(source);
+    if (rule == nullptr)
     {
         return std::nullopt;
     }
-    dimensions.width = *width;
-    dimensions.height = *height;
+    Dimensions dimensions{rule->defaultWidth, rule->defaultHeight, rule->widthKey, rule->heightKey,
+                          rule->minimum,      rule->maximum,       rule->wholePixels};
+    // A later setting of the same key overrides an earlier one.
+    for (const SourceSettingRecord& setting : source.settings)
+    {
+        double* target = setting.key == dimensions.widthKey    ? &dimensions.width
+                         : setting.key == dimensions.heightKey ? &dimensions.height
+                                                               : nullptr;
+        if (target == nullptr)
+        {
+            continue;
+        }
+        switch (setting.value.kind)
+        {
+        case SettingValueKind::Int64:
+            *target = static_cast<double>(setting.value.int64Value);
+            break;
+        case SettingValueKind::Double:
+            *target = setting.value.doubleValue;
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    if (!Acceptable(dimensions.width, *rule) || !Acceptable(dimensions.height, *rule))
+    {
+        return std::nullopt;
+    }
     return dimensions;
 }
 
-void Apply(double width, double height, std::vector<SourceSettingRecord>& settings)
+void Apply(const Dimensions& dimensions, double width, double height, std::vector<SourceSettingRecord>& settings)
 {
-    const bool custom = CustomExtents(settings);
-    WriteDimension(settings, custom ? L"customWidth" : L"width", width);
-    WriteDimension(settings, custom ? L"customHeight" : L"height", height);
+    WriteDimension(settings, dimensions.widthKey, width, dimensions.wholePixels);
+    WriteDimension(settings, dimensions.heightKey, height, dimensions.wholePixels);
 }
 
 } // namespace Orvex::Native::Core::SourceDimensions

@@ -123,10 +123,12 @@ bool ReconcileDimensions(DomainSnapshot& snapshot, std::wstring_view sourceId, d
     }
     if (ow > 0 && oh > 0 && before)
     {
-        if (SourceDefinitionRecord* copy = FindMutableSource(*before, sourceId);
-            copy != nullptr && SourceDimensions::Read(*copy))
+        if (SourceDefinitionRecord* copy = FindMutableSource(*before, sourceId); copy != nullptr)
         {
-            SourceDimensions::Apply(ow, oh, copy->settings);
+            if (const auto dimensions = SourceDimensions::Read(*copy))
+            {
+                SourceDimensions::Apply(*dimensions, ow, oh, copy->settings);
+            }
         }
     }
     if (changed)

@@ -41,15 +41,6 @@ double RescaleForCrop(double scale, double natural, double oldStart, double oldE
     return newVisible * factor;
 }
 
-void WriteTransform(SceneItemLayoutStateRecord& state, const DomainTransform& transform) noexcept
-{
-    state.x = transform.x;
-    state.y = transform.y;
-    state.scale_x = transform.scale_x;
-    state.scale_y = transform.scale_y;
-    state.rotation_degrees = transform.rotation_degrees;
-}
-
 constexpr Messages kTransformMessages{
     L"Core scene was not found for item transform.",
     L"Core scene item transform layout does not belong to the scene collection.",
@@ -439,7 +430,7 @@ CoreResult WorkspaceSession::SetSceneItemGeometries(std::wstring_view sceneIdOrN
                                              L"quickSource.size.unavailable.WorkspaceSession1");
             }
             std::vector<SourceSettingRecord> expected = source->settings;
-            SourceDimensions::Apply(wanted->width, wanted->height, expected);
+            SourceDimensions::Apply(*current, wanted->width, wanted->height, expected);
             if (expected != update.source_settings)
             {
                 return Localization::Failure(CoreErrorCode::InvalidState, L"quickSource.size.stale.WorkspaceSession2");

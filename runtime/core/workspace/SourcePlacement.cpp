@@ -349,11 +349,7 @@ CoreResult WorkspaceSession::AddSourceToSceneLocked(std::wstring_view sceneIdOrN
     FindSceneItem(sceneId, itemId)->is_enabled = enabled;
     if (given)
     {
-        state->x = transform.x;
-        state->y = transform.y;
-        state->scale_x = transform.scale_x;
-        state->scale_y = transform.scale_y;
-        state->rotation_degrees = transform.rotation_degrees;
+        WriteTransform(*state, transform);
     }
     else if (inheritedBox && inheritedBox->first != 0 && inheritedBox->second != 0)
     {

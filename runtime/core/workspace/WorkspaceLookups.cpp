@@ -25,6 +25,18 @@ const CollectionRecord* FindCollectionById(const DomainSnapshot& snapshot, std::
     return FirstWithId(snapshot.collections, id);
 }
 
+const CollectionRecord* FindActiveCollection(const DomainSnapshot& snapshot) noexcept
+{
+    for (const CollectionRecord& collection : snapshot.collections)
+    {
+        if (collection.is_active)
+        {
+            return &collection;
+        }
+    }
+    return nullptr;
+}
+
 const SceneRecord* FindSceneById(const DomainSnapshot& snapshot, std::wstring_view sceneId) noexcept
 {
     return FirstWithId(snapshot.scenes, sceneId);
@@ -64,6 +76,20 @@ const SceneItemRecord* FindSceneItemById(const DomainSnapshot& snapshot, std::ws
 const LayoutRecord* FindLayoutById(const DomainSnapshot& snapshot, std::wstring_view layoutId) noexcept
 {
     return FirstWithId(snapshot.layouts, layoutId);
+}
+
+const SceneItemLayoutStateRecord* FindSceneItemLayoutStateForRenderContext(const DomainSnapshot& snapshot,
+                                                                           std::wstring_view layoutId,
+                                                                           std::wstring_view itemId) noexcept
+{
+    for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
+    {
+        if (state.layout_id == layoutId && state.scene_item_id == itemId)
+        {
+            return &state;
+        }
+    }
+    return nullptr;
 }
 
 const LayoutRecord* FirstLayoutForCollection(const DomainSnapshot& snapshot, std::wstring_view collectionId) noexcept

@@ -17,10 +17,23 @@ const SceneGroupRecord* FindSceneGroupById(const DomainSnapshot& snapshot, std::
 const SourceDefinitionRecord* FindSourceDefinition(const DomainSnapshot& snapshot, std::wstring_view sourceId) noexcept;
 const SceneItemRecord* FindSceneItemById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept;
 const LayoutRecord* FindLayoutById(const DomainSnapshot& snapshot, std::wstring_view layoutId) noexcept;
+// The first layout state of that layout and item, or null.
+const SceneItemLayoutStateRecord* FindSceneItemLayoutStateForRenderContext(const DomainSnapshot& snapshot,
+                                                                           std::wstring_view layoutId,
+                                                                           std::wstring_view itemId) noexcept;
+inline const SceneItemLayoutStateRecord* FindSceneItemLayoutStateForRenderContext(const DomainSnapshot& snapshot,
+                                                                                  std::wstring_view layoutId,
+                                                                                  const SceneItemRecord& item) noexcept
+{
+    return FindSceneItemLayoutStateForRenderContext(snapshot, layoutId, item.id);
+}
 const LayoutRecord* FirstLayoutForCollection(const DomainSnapshot& snapshot, std::wstring_view collectionId) noexcept;
 const OverlayChannelRecord* FindOverlayChannelById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept;
 const UnderlayChannelRecord* FindUnderlayChannelById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept;
 const OutputProfileRecord* FindOutputProfileById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept;
+
+// The active collection: the first collection whose `is_active` is set, or null.
+const CollectionRecord* FindActiveCollection(const DomainSnapshot& snapshot) noexcept;
 
 inline bool CollectionExists(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
 {

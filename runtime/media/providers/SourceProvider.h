@@ -63,6 +63,8 @@ enum class SourceProviderSettingKind : std::uint32_t
     Int64 = 2,
     Double = 3,
     Text = 4,
+    Path = 5,  // a file system path, carried in textValue
+    Color = 6, // 0xRRGGBBAA, carried in colorValue
 };
 
 struct SourceProviderSetting
@@ -73,6 +75,7 @@ struct SourceProviderSetting
     std::int64_t intValue = 0;
     double doubleValue = 0.0;
     std::wstring textValue;
+    std::uint32_t colorValue = 0;
 };
 
 // In the order of the source definition's settings.
@@ -234,11 +237,39 @@ struct SourceProviderBrowserSnapshot
     bool loading = false;
 };
 
+// Playback states: 0 unavailable, 1 ready, 2 playing, 3 paused, 4 stopped, 5 ended,
+// 6 failed.
+inline constexpr SourceProviderPlaybackState kPlaybackUnavailable = 0;
+inline constexpr SourceProviderPlaybackState kPlaybackReady = 1;
+inline constexpr SourceProviderPlaybackState kPlaybackPlaying = 2;
+inline constexpr SourceProviderPlaybackState kPlaybackPaused = 3;
+inline constexpr SourceProviderPlaybackState kPlaybackStopped = 4;
+inline constexpr SourceProviderPlaybackState kPlaybackEnded = 5;
+inline constexpr SourceProviderPlaybackState kPlaybackFailed = 6;
+
+// What a playback-capable provider reports; a reset snapshot stands on item -1.
 struct SourceProviderPlaybackSnapshot
 {
-    SourceProviderPlaybackState state = 0;
-    double positionSeconds = 0.0;
-    double durationSeconds = 0.0;
+    bool available = false;
+    SourceProviderPlaybackState state = kPlaybackUnavailable;
+    bool seekable = false;
+    bool canPlayPause = false;
+    bool canStop = false;
+    bool canRestart = false;
+    bool canStep = false;
+    bool reverse = false;
+    bool loop = false;
+    std::uint8_t reservedFlag = 0;
+    std::uint32_t naturalWidth = 0;
+    std::uint32_t naturalHeight = 0;
+    double visualLevelPercent = 0.0;
+    std::int64_t durationNanoseconds = 0;
+    std::int64_t positionNanoseconds = 0;
+    std::int64_t itemIndex = -1;
+    std::int64_t itemCount = 0;
+    std::wstring status;
+    std::wstring detail;
+    std::wstring statusKey;
 };
 
 } // namespace Orvex::Native::Runtime::Providers

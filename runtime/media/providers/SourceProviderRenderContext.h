@@ -1,7 +1,11 @@
 #pragma once
 
 #include "orvex/runtime/gpu_records.h"
+#include "orvex/runtime/media_records.h"
+#include "runtime/core/catalogs/LayoutPresetCatalog.h"
 #include "runtime/core/domain/DirectRenderSettings.h"
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/media/providers/SourceProviderResult.h"
 
 #include <array>
 #include <cstdint>
@@ -66,3 +70,34 @@ bool SourceProviderRenderContextEqual(const SourceProviderRuntimeRenderContext& 
                                       const SourceProviderRuntimeRenderContext& right) noexcept;
 
 } // namespace Orvex::Native::Runtime::Providers
+
+namespace Orvex::Native::Runtime
+{
+
+// The context of a source drawn into `layout`: its canvas, frame rate, presets and
+// direct render settings, the branding of its collection and the renderer's GPU
+// device. A missing layout, one without id, size or frame rate, or one whose collection
+// is unknown gives the default context ("no layout"). Theme, preview flag, grid and
+// frame fields stay at their defaults for the callers to fill.
+Providers::SourceProviderRuntimeRenderContext SourceProviderRenderContextFromLayout(const Core::DomainSnapshot& domain,
+                                                                                    const Core::LayoutRecord* layout,
+                                                                                    OrvexGpuDeviceIdentity gpuDevice,
+                                                                                    std::uint64_t gpuDeviceRevision);
+
+// The render colour configuration a layout's video colour profile preset names.
+struct ResolvedLayoutRenderColorConfig
+{
+    OrvexRuntimePixelFormat pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_NONE;
+    OrvexRuntimeColorSpace colorSpace = 0;
+    OrvexRuntimeColorRange colorRange = 0;
+    OrvexRuntimeTransferFunction transferFunction = 0;
+};
+
+// Reads format, space and range from the preset's details. Fails with code 1 when the
+// details do not pass the render colour capability check (config untouched), lack one
+// of the three parts (config untouched) or hold a word that does not resolve (the words
+// resolved before it are already written).
+Providers::SourceProviderResult ResolveLayoutRenderColorProfile(const Core::LayoutPresetOptionRecord& preset,
+                                                                ResolvedLayoutRenderColorConfig& config);
+
+} // namespace Orvex::Native::Runtime

@@ -55,6 +55,9 @@ bool TryFindSceneReferencePath(const DomainSnapshot& snapshot, const std::wstrin
 namespace Orvex::Native::Core
 {
 
+// True for an empty id, or when an active saved transition of the collection has it.
+bool HasCollectionTransition(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                             std::wstring_view transitionId);
 // True for an empty id, or when an active transition of the scene's collection has it.
 bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene, std::wstring_view transitionId);
 

@@ -1,0 +1,177 @@
+#include "runtime/media/providers/SceneItemVisibility.h"
+
+#include "foundation/text/Ascii.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/media/providers/SourceIdentityTexts.h"
+
+#include <array>
+#include <optional>
+#include <unordered_set>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+using Core::SettingValueKind;
+using Core::SourceType;
+
+bool HasLayoutState(const SceneItemLayoutStatesById& states, const std::wstring& itemId)
+{
+    const auto found = states.find(itemId);
+    return found != states.end() && found->second != nullptr;
+}
+
+// The first setting under `key` decides; one of another kind than Boolean counts as absent.
+std::optional<bool> FirstBooleanSetting(const Core::SourceDefinitionRecord& source, std::wstring_view key)
+{
+    for (const Core::SourceSettingRecord& setting : source.settings)
+    {
+        if (setting.key == key)
+        {
+            if (setting.value.kind != SettingValueKind::Boolean)
+            {
+                return std::nullopt;
+            }
+            return setting.value.booleanValue;
+        }
+    }
+    return std::nullopt;
+}
+
+bool NeverSpotlighted(std::uint32_t type)
+{
+    switch (static_cast<SourceType>(type))
+    {
+    case SourceType::AudioInput:
+    case SourceType::AudioOutput:
+    case SourceType::Audio:
+    case SourceType::RemoteAudio:
+    case SourceType::SceneZoom:
+    case SourceType::ApplicationAudioCapture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Spotlighted(const Core::SceneItemRecord& item, const SourcesById& sourcesById,
+                 const PresentationFlagsByItemId& presentationFlagsByItemId)
+{
+    if (const auto flags = presentationFlagsByItemId.find(item.id); flags != presentationFlagsByItemId.end())
+    {
+        return flags->second.spotlight;
+    }
+    const auto source = sourcesById.find(item.source_id);
+    if (source == sourcesById.end() || source->second == nullptr || NeverSpotlighted(source->second->source_type_value))
+    {
+        return false;
+    }
+    for (const Core::SourceSettingRecord& setting : source->second->settings)
+    {
+        if (setting.key == L"behavior.spotlight" && setting.value.kind == SettingValueKind::Boolean &&
+            setting.value.booleanValue)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NdiKeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source)
+{
+    static const std::array<std::wstring, 4> policyKeys = {
+        Core::Text::AsciiLowered(L"behavior"), Core::Text::AsciiLowered(L"SelectedBehavior"),
+        Core::Text::AsciiLowered(L"hiddenPolicy"), Core::Text::AsciiLowered(L"HiddenPolicy")};
+    static const std::wstring keepActive = NormalizeSourcePolicyText(L"KeepActive");
+    static const std::wstring keepConnected = NormalizeSourcePolicyText(L"KeepConnected");
+    for (const Core::SourceSettingRecord& setting : source.settings)
+    {
+        const std::wstring key = Core::Text::AsciiLowered(setting.key);
+        bool policy = false;
+        for (const std::wstring& policyKey : policyKeys)
+        {
+            policy = policy || key == policyKey;
+        }
+        if (!policy || setting.value.kind != SettingValueKind::Text)
+        {
+            continue;
+        }
+        const std::wstring text = NormalizeSourcePolicyText(setting.value.textValue);
+        if (text == keepActive || text == keepConnected)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemsById& itemsById,
+                      const SceneItemLayoutStatesById& layoutStatesByItemId, const SourcesById& sourcesById,
+                      const PresentationFlagsByItemId& presentationFlagsByItemId)
+{
+    if (!HasLayoutState(layoutStatesByItemId, item.id))
+    {
+        return false;
+    }
+    if (Spotlighted(item, sourcesById, presentationFlagsByItemId))
+    {
+        return true;
+    }
+    if (!item.is_enabled)
+    {
+        return false;
+    }
+    std::unordered_set<std::wstring> seen{item.id};
+    const Core::SceneItemRecord* current = &item;
+    while (!current->parent_group_item_id.empty())
+    {
+        const std::wstring& parentId = current->parent_group_item_id;
+        if (!seen.insert(parentId).second)
+        {
+            return false;
+        }
+        const auto parent = itemsById.find(parentId);
+        if (parent == itemsById.end() || parent->second == nullptr || !HasLayoutState(layoutStatesByItemId, parentId))
+        {
+            return false;
+        }
+        if (Spotlighted(*parent->second, sourcesById, presentationFlagsByItemId))
+        {
+            return true;
+        }
+        if (!parent->second->is_enabled)
+        {
+            return false;
+        }
+        current = parent->second;
+    }
+    return true;
+}
+
+bool SourceProviderKeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source)
+{
+    const std::wstring key = Core::Text::AsciiLowered(source.provider_key);
+    if (key == L"camera" || key == L"appledevicescreen")
+    {
+        if (FirstBooleanSetting(source, L"deactivateWhenNotShowing").value_or(false))
+        {
+            return false;
+        }
+        if (const std::optional<bool> manual = FirstBooleanSetting(source, L"manuallyDeactivated"))
+        {
+            return !*manual;
+        }
+        return true;
+    }
+    if (key == L"ndiinput")
+    {
+        return NdiKeepsActiveWhenHidden(source);
+    }
+    return false;
+}
+
+} // namespace Orvex::Native::Runtime

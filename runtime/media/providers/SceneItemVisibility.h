@@ -1,0 +1,31 @@
+#pragma once
+
+#include "runtime/core/domain/SceneItemRecords.h"
+#include "runtime/core/domain/SceneRecords.h"
+#include "runtime/core/scenes/SourcePresentation.h"
+
+#include <string>
+#include <unordered_map>
+
+// Whether a scene item counts as shown in a layout, and whether a hidden source keeps
+// running anyway. Pure rules over workspace records; settings are found by exact key.
+namespace Orvex::Native::Runtime
+{
+
+using SceneItemsById = std::unordered_map<std::wstring, const Core::SceneItemRecord*>;
+using SceneItemLayoutStatesById = std::unordered_map<std::wstring, const Core::SceneItemLayoutStateRecord*>;
+using SourcesById = std::unordered_map<std::wstring, const Core::SourceDefinitionRecord*>;
+using PresentationFlagsByItemId = std::unordered_map<std::wstring, Core::SourcePresentationFlags>;
+
+// An item is shown when it has a layout state and is spotlighted, or when it and every
+// group above it are enabled (a spotlighted group shows what it holds). A parent chain
+// that loops, or a parent without layout state, hides the item.
+bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemsById& itemsById,
+                      const SceneItemLayoutStatesById& layoutStatesByItemId, const SourcesById& sourcesById,
+                      const PresentationFlagsByItemId& presentationFlagsByItemId);
+
+// Cameras stay active while hidden unless told to deactivate; NDI inputs only when their
+// hidden behaviour keeps them active or connected; everything else does not.
+bool SourceProviderKeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source);
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,747 @@
+#include "runtime/media/sources/ImageMetadataProbe.h"
+
+#include "foundation/text/Ascii.h"
+#include "foundation/text/Paths.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace Orvex::Native::Media::Sources
+{
+
+namespace
+{
+
+using Bytes = const unsigned char*;
+
+std::uint32_t Le16(Bytes b) noexcept
+{
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8);
+}
+
+std::uint32_t Le24(Bytes b) noexcept
+{
+    return Le16(b) | (static_cast<std::uint32_t>(b[2]) << 16);
+}
+
+std::uint32_t Le32(Bytes b) noexcept
+{
+    return Le24(b) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+std::uint32_t Be16(Bytes b) noexcept
+{
+    return (static_cast<std::uint32_t>(b[0]) << 8) | b[1];
+}
+
+std::uint32_t Be32(Bytes b) noexcept
+{
+    return (Be16(b) << 16) | Be16(b + 2);
+}
+
+// The binary stream with the two primitives every probe uses: a read that fails only
+// when fewer bytes arrive, and a forward skip that fails only when the stream does.
+class Reader
+{
+public:
+    explicit Reader(std::ifstream& stream) : stream_(stream) {}
+
+    template <std::size_t N> bool Read(std::array<unsigned char, N>& out) { return Read(out.data(), N); }
+
+    bool Read(unsigned char* out, std::size_t count)
+    {
+        stream_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
+        return static_cast<std::size_t>(stream_.gcount()) == count;
+    }
+
+    bool Byte(unsigned char& out) { return Read(&out, 1); }
+
+    bool Skip(std::uint64_t count)
+    {
+        if (count > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max()))
+        {
+            stream_.setstate(std::ios::failbit);
+            return false;
+        }
+        stream_.seekg(static_cast<std::streamoff>(count), std::ios::cur);
+        return !stream_.fail();
+    }
+
+    // Clears the error state first, so a seek after a short read still lands.
+    bool SeekTo(std::uint64_t offset)
+    {
+        stream_.clear();
+        stream_.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
+        return !stream_.fail();
+    }
+
+    bool Good() const { return stream_.good(); }
+    bool Failed() const { return stream_.fail(); }
+
+private:
+    std::ifstream& stream_;
+};
+
+MediaResult Invalid(const std::filesystem::path& path, const wchar_t* message)
+{
+    return MakeMediaResult(MediaErrorCode::InvalidArgument, message, path.wstring());
+}
+
+MediaResult Complete(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t frameCount, bool animationMarked, std::uint32_t loopCount,
+                     ImageSourceFileProbe& probe)
+{
+    if (width < 1 || width > kMaximumImageSide || height < 1 || height > kMaximumImageSide ||
+        static_cast<std::uint64_t>(width) * height > kMaximumImagePixels)
+    {
+        return Invalid(path, L"Image source dimensions are outside the allowed range.");
+    }
+    if (frameCount == 0)
+    {
+        return Invalid(path, L"Image source has no decodable frame.");
+    }
+    probe.width = width;
+    probe.height = height;
+    probe.frameCount = frameCount;
+    probe.loopCount = loopCount;
+    probe.decodedBytes = static_cast<std::uint64_t>(width) * height * frameCount * 4;
+    probe.animated = animationMarked && frameCount != 1;
+    return OkMediaResult();
+}
+
+// Skips GIF data sub-blocks up to the terminating zero.
+bool SkipGifSubBlocks(Reader& reader)
+{
+    while (true)
+    {
+        unsigned char size = 0;
+        if (!reader.Byte(size))
+        {
+            return false;
+        }
+        if (size == 0)
+        {
+            return true;
+        }
+        if (!reader.Skip(size))
+        {
+            return false;
+        }
+    }
+}
+
+std::uint64_t GifColorTableBytes(unsigned char packed) noexcept
+{
+    return 3ull << ((packed & 7) + 1);
+}
+
+MediaResult ProbeGif(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    std::array<unsigned char, 13> header{};
+    if (!reader.SeekTo(0) || !reader.Read(header))
+    {
+        return Invalid(path, L"GIF image header is incomplete.");
+    }
+    if (std::memcmp(header.data(), "GIF87a", 6) != 0 && std::memcmp(header.data(), "GIF89a", 6) != 0)
+    {
+        return Invalid(path, L"GIF image signature is invalid.");
+    }
+    const std::uint32_t width = Le16(&header[6]);
+    const std::uint32_t height = Le16(&header[8]);
+    if ((header[10] & 0x80) != 0 && !reader.Skip(GifColorTableBytes(header[10])))
+    {
+        return Invalid(path, L"GIF global color table is incomplete.");
+    }
+    std::uint32_t frames = 0;
+    std::uint32_t loops = 0;
+    while (true)
+    {
+        unsigned char introducer = 0;
+        if (!reader.Byte(introducer))
+        {
+            return Invalid(path, L"GIF image data is incomplete.");
+        }
+        if (introducer == 0x3B)
+        {
+            break;
+        }
+        if (introducer == 0x21)
+        {
+            std::array<unsigned char, 2> labelAndSize{};
+            if (!reader.Read(labelAndSize))
+            {
+                return Invalid(path, L"GIF extension is incomplete.");
+            }
+            if (labelAndSize[0] == 0xFF && labelAndSize[1] == 11)
+            {
+                std::array<unsigned char, 11> identifier{};
+                if (!reader.Read(identifier))
+                {
+                    return Invalid(path, L"GIF application extension is incomplete.");
+                }
+                unsigned char dataSize = 0;
+                if (!reader.Byte(dataSize))
+                {
+                    return Invalid(path, L"GIF application data is incomplete.");
+                }
+                const bool loopBlock = std::memcmp(identifier.data(), "NETSCAPE2.0", 11) == 0 ||
+                                       std::memcmp(identifier.data(), "ANIMEXTS1.0", 11) == 0;
+                if (loopBlock && dataSize >= 3)
+                {
+                    std::array<unsigned char, 3> loop{};
+                    if (!reader.Read(loop))
+                    {
+                        return Invalid(path, L"GIF loop metadata is incomplete.");
+                    }
+                    if (loop[0] == 1)
+                    {
+                        loops = Le16(&loop[1]);
+                    }
+                    if (dataSize >= 4 && !reader.Skip(dataSize - 3u))
+                    {
+                        return Invalid(path, L"GIF loop metadata is incomplete.");
+                    }
+                }
+                else if (!reader.Skip(dataSize))
+                {
+                    return Invalid(path, L"GIF application data is incomplete.");
+                }
+                if (!SkipGifSubBlocks(reader))
+                {
+                    return Invalid(path, L"GIF application extension is incomplete.");
+                }
+            }
+            else if (!reader.Skip(labelAndSize[1]) || !SkipGifSubBlocks(reader))
+            {
+                return Invalid(path, L"GIF extension data is incomplete.");
+            }
+        }
+        else if (introducer == 0x2C)
+        {
+            std::array<unsigned char, 9> descriptor{};
+            if (!reader.Read(descriptor))
+            {
+                return Invalid(path, L"GIF frame descriptor is incomplete.");
+            }
+            if ((descriptor[8] & 0x80) != 0 && !reader.Skip(GifColorTableBytes(descriptor[8])))
+            {
+                return Invalid(path, L"GIF frame color table is incomplete.");
+            }
+            if (!reader.Skip(1) || !SkipGifSubBlocks(reader))
+            {
+                return Invalid(path, L"GIF frame data is incomplete.");
+            }
+            if (frames == std::numeric_limits<std::uint32_t>::max())
+            {
+                return Invalid(path, L"GIF frame count is too large.");
+            }
+            ++frames;
+        }
+        else
+        {
+            return Invalid(path, L"GIF image block marker is invalid.");
+        }
+        if (reader.Failed())
+        {
+            break;
+        }
+    }
+    return Complete(path, width, height, frames, true, loops, probe);
+}
+
+MediaResult ProbePng(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    static constexpr unsigned char kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    std::array<unsigned char, 8> signature{};
+    if (!reader.SeekTo(0) || !reader.Read(signature) || std::memcmp(signature.data(), kSignature, 8) != 0)
+    {
+        return Invalid(path, L"PNG image signature is invalid.");
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t frames = 1;
+    std::uint32_t loops = 0;
+    bool animated = false;
+    while (true)
+    {
+        std::array<unsigned char, 8> chunk{};
+        if (!reader.Read(chunk))
+        {
+            break;
+        }
+        const std::uint32_t length = Be32(chunk.data());
+        const unsigned char* type = &chunk[4];
+        if (std::memcmp(type, "IHDR", 4) == 0)
+        {
+            if (length != 13)
+            {
+                return Invalid(path, L"PNG image header is invalid.");
+            }
+            std::array<unsigned char, 13> header{};
+            if (!reader.Read(header))
+            {
+                return Invalid(path, L"PNG image header is incomplete.");
+            }
+            width = Be32(&header[0]);
+            height = Be32(&header[4]);
+        }
+        else if (std::memcmp(type, "acTL", 4) == 0)
+        {
+            if (length != 8)
+            {
+                return Invalid(path, L"Animated PNG metadata is invalid.");
+            }
+            std::array<unsigned char, 8> control{};
+            if (!reader.Read(control))
+            {
+                return Invalid(path, L"Animated PNG metadata is incomplete.");
+            }
+            frames = Be32(&control[0]);
+            loops = Be32(&control[4]);
+            animated = true;
+        }
+        else if (!reader.Skip(length))
+        {
+            return Invalid(path, L"PNG image data is incomplete.");
+        }
+        if (!reader.Skip(4))
+        {
+            return Invalid(path, L"PNG image checksum is incomplete.");
+        }
+        if (std::memcmp(type, "IEND", 4) == 0 || reader.Failed())
+        {
+            break;
+        }
+    }
+    return Complete(path, width, height, frames, animated, loops, probe);
+}
+
+MediaResult ProbeBmp(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    std::array<unsigned char, 24> header{};
+    if (!reader.SeekTo(0) || !reader.Read(header) || header[0] != 'B' || header[1] != 'M')
+    {
+        return Invalid(path, L"Bitmap image header is invalid.");
+    }
+    const std::uint32_t dibSize = Le32(&header[14]);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (dibSize == 12)
+    {
+        width = Le16(&header[18]);
+        height = Le16(&header[20]);
+    }
+    else if (dibSize < 40)
+    {
+        return Invalid(path, L"Bitmap image header type is unsupported.");
+    }
+    else
+    {
+        std::array<unsigned char, 8> size{};
+        if (!reader.SeekTo(18) || !reader.Read(size))
+        {
+            return Invalid(path, L"Bitmap image dimensions are incomplete.");
+        }
+        const auto signedWidth = static_cast<std::int32_t>(Le32(&size[0]));
+        const auto signedHeight = static_cast<std::int32_t>(Le32(&size[4]));
+        if (signedWidth <= 0 || signedHeight == 0 || signedHeight == std::numeric_limits<std::int32_t>::min())
+        {
+            return Invalid(path, L"Bitmap image dimensions are invalid.");
+        }
+        width = static_cast<std::uint32_t>(signedWidth);
+        height = static_cast<std::uint32_t>(signedHeight < 0 ? -signedHeight : signedHeight);
+    }
+    return Complete(path, width, height, 1, false, 0, probe);
+}
+
+bool IsJpegFrameHeader(unsigned char marker) noexcept
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+MediaResult ProbeJpeg(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    reader.SeekTo(2);
+    while (true)
+    {
+        if (reader.Failed())
+        {
+            return Invalid(path, L"JPEG image has no frame header.");
+        }
+        unsigned char byte = 0;
+        do
+        {
+            if (!reader.Byte(byte))
+            {
+                return Invalid(path, L"JPEG image has no frame header.");
+            }
+        } while (byte != 0xFF);
+        do
+        {
+            if (!reader.Byte(byte))
+            {
+                return Invalid(path, L"JPEG marker is incomplete.");
+            }
+        } while (byte == 0xFF);
+        const unsigned char marker = byte;
+        if (marker == 0xD9 || marker == 0xDA)
+        {
+            return Invalid(path, L"JPEG image has no frame dimensions.");
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        {
+            continue;
+        }
+        std::array<unsigned char, 2> lengthBytes{};
+        if (!reader.Read(lengthBytes))
+        {
+            return Invalid(path, L"JPEG segment is incomplete.");
+        }
+        const std::uint32_t length = Be16(lengthBytes.data());
+        if (length < 2)
+        {
+            return Invalid(path, L"JPEG segment length is invalid.");
+        }
+        if (IsJpegFrameHeader(marker))
+        {
+            if (length < 8)
+            {
+                return Invalid(path, L"JPEG frame header is invalid.");
+            }
+            std::array<unsigned char, 5> frame{};
+            if (!reader.Read(frame))
+            {
+                return Invalid(path, L"JPEG frame header is incomplete.");
+            }
+            return Complete(path, Be16(&frame[3]), Be16(&frame[1]), 1, false, 0, probe);
+        }
+        if (!reader.Skip(length - 2))
+        {
+            return Invalid(path, L"JPEG segment data is incomplete.");
+        }
+    }
+}
+
+MediaResult ProbeWebp(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t frames = 0;
+    std::uint32_t loops = 0;
+    bool animated = false;
+    reader.SeekTo(12);
+    // What is left of a chunk after its first `read` bytes.
+    const auto skipRest = [&reader](std::uint32_t size, std::uint32_t read) { return reader.Skip(size - read); };
+    while (reader.Good())
+    {
+        std::array<unsigned char, 8> chunk{};
+        if (!reader.Read(chunk))
+        {
+            break;
+        }
+        const unsigned char* code = chunk.data();
+        const std::uint32_t size = Le32(&chunk[4]);
+        if (std::memcmp(code, "VP8X", 4) == 0 && size >= 10)
+        {
+            std::array<unsigned char, 10> header{};
+            if (!reader.Read(header) || !skipRest(size, 10))
+            {
+                return Invalid(path, L"WebP extended header is incomplete.");
+            }
+            animated = (header[0] & 0x02) != 0;
+            width = Le24(&header[4]) + 1;
+            height = Le24(&header[7]) + 1;
+        }
+        else if (std::memcmp(code, "ANIM", 4) == 0 && size >= 6)
+        {
+            std::array<unsigned char, 6> header{};
+            if (!reader.Read(header) || !skipRest(size, 6))
+            {
+                return Invalid(path, L"WebP animation header is incomplete.");
+            }
+            loops = Le16(&header[4]);
+            animated = true;
+        }
+        else if (std::memcmp(code, "ANMF", 4) == 0)
+        {
+            if (frames == std::numeric_limits<std::uint32_t>::max())
+            {
+                return Invalid(path, L"WebP frame count is too large.");
+            }
+            if (!reader.Skip(size))
+            {
+                return Invalid(path, L"WebP frame is incomplete.");
+            }
+            ++frames;
+        }
+        else if (std::memcmp(code, "VP8 ", 4) == 0 && size >= 10 && width == 0)
+        {
+            std::array<unsigned char, 10> header{};
+            if (!reader.Read(header))
+            {
+                return Invalid(path, L"WebP lossy frame header is incomplete.");
+            }
+            if (header[3] != 0x9D || header[4] != 0x01 || header[5] != 0x2A)
+            {
+                return Invalid(path, L"WebP lossy frame header is invalid.");
+            }
+            width = Le16(&header[6]) & 0x3FFF;
+            height = Le16(&header[8]) & 0x3FFF;
+            if (!skipRest(size, 10))
+            {
+                return Invalid(path, L"WebP frame is incomplete.");
+            }
+        }
+        else if (std::memcmp(code, "VP8L", 4) == 0 && size >= 5 && width == 0)
+        {
+            std::array<unsigned char, 5> header{};
+            if (!reader.Read(header) || header[0] != 0x2F)
+            {
+                return Invalid(path, L"WebP lossless frame header is invalid.");
+            }
+            const std::uint32_t bits = Le32(&header[1]);
+            width = (bits & 0x3FFF) + 1;
+            height = ((bits >> 14) & 0x3FFF) + 1;
+            if (!skipRest(size, 5))
+            {
+                return Invalid(path, L"WebP frame is incomplete.");
+            }
+        }
+        else if (!reader.Skip(size))
+        {
+            return Invalid(path, L"WebP chunk is incomplete.");
+        }
+        if ((size & 1) != 0 && !reader.Skip(1))
+        {
+            return Invalid(path, L"WebP chunk padding is incomplete.");
+        }
+    }
+    return Complete(path, width, height, frames > 0 ? frames : 1, animated, loops, probe);
+}
+
+MediaResult ProbeIco(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    std::array<unsigned char, 6> header{};
+    if (!reader.SeekTo(0) || !reader.Read(header) || Le16(&header[0]) != 0 || Le16(&header[2]) != 1)
+    {
+        return Invalid(path, L"Icon image header is invalid.");
+    }
+    const std::uint32_t count = Le16(&header[4]);
+    if (count == 0)
+    {
+        return Invalid(path, L"Icon image has no frame.");
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    for (std::uint32_t index = 0; index < count; ++index)
+    {
+        std::array<unsigned char, 16> entry{};
+        if (!reader.Read(entry))
+        {
+            return Invalid(path, L"Icon image directory is incomplete.");
+        }
+        width = std::max<std::uint32_t>(width, entry[0] == 0 ? 256 : entry[0]);
+        height = std::max<std::uint32_t>(height, entry[1] == 0 ? 256 : entry[1]);
+    }
+    return Complete(path, width, height, count, false, 0, probe);
+}
+
+MediaResult ProbePsd(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    std::array<unsigned char, 26> header{};
+    if (!reader.SeekTo(0) || !reader.Read(header) || std::memcmp(header.data(), "8BPS", 4) != 0 ||
+        Be16(&header[4]) != 1)
+    {
+        return Invalid(path, L"PSD image header is invalid.");
+    }
+    return Complete(path, Be32(&header[18]), Be32(&header[14]), 1, false, 0, probe);
+}
+
+MediaResult ProbeTiff(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe,
+                      bool littleEndian, bool jpegXr)
+{
+    const auto u16 = [littleEndian](Bytes b) { return littleEndian ? Le16(b) : Be16(b); };
+    const auto u32 = [littleEndian](Bytes b) { return littleEndian ? Le32(b) : Be32(b); };
+    std::array<unsigned char, 4> offsetBytes{};
+    if (!reader.SeekTo(4) || !reader.Read(offsetBytes))
+    {
+        return Invalid(path, L"TIFF image directory offset is incomplete.");
+    }
+    std::uint32_t offset = u32(offsetBytes.data());
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t directories = 0;
+    const std::uint32_t widthTag = jpegXr ? 0xBC80 : 256;
+    const std::uint32_t heightTag = jpegXr ? 0xBC81 : 257;
+    while (offset != 0)
+    {
+        if (directories == 1'000'000)
+        {
+            return Invalid(path, L"TIFF image directory count is too large.");
+        }
+        std::array<unsigned char, 2> countBytes{};
+        if (!reader.SeekTo(offset) || !reader.Read(countBytes))
+        {
+            return Invalid(path, L"TIFF image directory is incomplete.");
+        }
+        const std::uint32_t entries = u16(countBytes.data());
+        for (std::uint32_t index = 0; index < entries; ++index)
+        {
+            std::array<unsigned char, 12> entry{};
+            if (!reader.SeekTo(offset + 2ull + 12ull * index) || !reader.Read(entry))
+            {
+                return Invalid(path, L"TIFF image directory entry is incomplete.");
+            }
+            if (directories != 0 || u32(&entry[4]) != 1)
+            {
+                continue;
+            }
+            const std::uint32_t tag = u16(&entry[0]);
+            const std::uint32_t type = u16(&entry[2]);
+            if (type != 3 && type != 4)
+            {
+                continue;
+            }
+            const std::uint32_t value = type == 3 ? u16(&entry[8]) : u32(&entry[8]);
+            if (tag == widthTag)
+            {
+                width = value;
+            }
+            else if (tag == heightTag)
+            {
+                height = value;
+            }
+        }
+        std::array<unsigned char, 4> nextBytes{};
+        if (!reader.SeekTo(offset + 2ull + 12ull * entries) || !reader.Read(nextBytes))
+        {
+            return Invalid(path, L"TIFF image directory chain is incomplete.");
+        }
+        const std::uint32_t next = u32(nextBytes.data());
+        if (next == offset)
+        {
+            return Invalid(path, L"TIFF image directory chain contains a cycle.");
+        }
+        ++directories;
+        offset = next;
+    }
+    return Complete(path, width, height, directories, false, 0, probe);
+}
+
+MediaResult ProbeTga(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    std::array<unsigned char, 18> header{};
+    if (!reader.SeekTo(0) || !reader.Read(header))
+    {
+        return Invalid(path, L"TGA image header is incomplete.");
+    }
+    const unsigned type = header[2] & ~8u;
+    if (type < 1 || type > 3)
+    {
+        return Invalid(path, L"TGA image type is unsupported.");
+    }
+    return Complete(path, Le16(&header[12]), Le16(&header[14]), 1, false, 0, probe);
+}
+
+MediaResult Dispatch(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    std::array<unsigned char, 12> head{};
+    if (!reader.Read(head))
+    {
+        return Invalid(path, L"Image source file header is incomplete.");
+    }
+    const auto starts = [&head](const char* bytes, std::size_t count) {
+        return std::memcmp(head.data(), bytes, count) == 0;
+    };
+    if (head[0] == 0x89 && std::memcmp(&head[1], "PNG", 3) == 0)
+    {
+        return ProbePng(reader, path, probe);
+    }
+    if (starts("BM", 2))
+    {
+        return ProbeBmp(reader, path, probe);
+    }
+    if (starts("GIF87a", 6) || starts("GIF89a", 6))
+    {
+        return ProbeGif(reader, path, probe);
+    }
+    if (head[0] == 0xFF && head[1] == 0xD8)
+    {
+        return ProbeJpeg(reader, path, probe);
+    }
+    if (starts("RIFF", 4) && std::memcmp(&head[8], "WEBP", 4) == 0)
+    {
+        return ProbeWebp(reader, path, probe);
+    }
+    if (starts("\x00\x00\x01\x00", 4))
+    {
+        return ProbeIco(reader, path, probe);
+    }
+    if (starts("8BPS", 4))
+    {
+        return ProbePsd(reader, path, probe);
+    }
+    if (starts("II\x2A\x00", 4))
+    {
+        return ProbeTiff(reader, path, probe, true, false);
+    }
+    if (starts("MM\x00\x2A", 4))
+    {
+        return ProbeTiff(reader, path, probe, false, false);
+    }
+    if (starts("II\xBC\x01", 4))
+    {
+        return ProbeTiff(reader, path, probe, true, true);
+    }
+    if (Core::Text::AsciiLowered(path.extension().wstring()) == L".tga")
+    {
+        return ProbeTga(reader, path, probe);
+    }
+    return Invalid(path, L"Image source format is unsupported.");
+}
+
+} // namespace
+
+MediaResult ProbeImageMetadataFile(const std::filesystem::path& path, ImageSourceFileProbe& probe)
+{
+    probe = {};
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, error)) || error)
+    {
+        return MakeLocalizedMediaResult(MediaErrorCode::NotFound, L"native.ImageMetadataProbe.eef0f65d652f",
+                                        path.wstring(), static_cast<std::uint32_t>(error.value()));
+    }
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream.is_open())
+    {
+        return MakeLocalizedMediaResult(MediaErrorCode::OperationFailed, L"native.8f710a6740dc525a", path.wstring());
+    }
+    Reader reader(stream);
+    ImageSourceFileProbe filled;
+    MediaResult result = Dispatch(reader, path, filled);
+    if (result.Succeeded())
+    {
+        probe = filled;
+    }
+    return result;
+}
+
+MediaResult ProbeImageSourceFile(const std::wstring& path, ImageSourceFileProbe& probe)
+{
+    probe = {};
+    std::filesystem::path converted;
+    try
+    {
+        converted = Core::Paths::FromWideText(path);
+    }
+    catch (const std::invalid_argument&)
+    {
+        return MakeLocalizedMediaResult(MediaErrorCode::NotFound, L"native.ImageMetadataProbe.eef0f65d652f");
+    }
+    return ProbeImageMetadataFile(converted, probe);
+}
+
+} // namespace Orvex::Native::Media::Sources
