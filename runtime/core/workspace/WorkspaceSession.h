@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -199,6 +200,16 @@ public:
 
     // Success when the value holds a character other than white space; otherwise code 1.
     static CoreResult RequireNonEmpty(std::wstring_view value, std::wstring_view fieldName);
+
+    // ---- Domain export and import (the domain archive file) ----------------------------
+    // Writes the validated state; an invalid state fails and writes nothing. The file is
+    // written outside the mutex.
+    CoreResult ExportDomain(const std::filesystem::path& path) const;
+    // Replaces the state by the file's workspace: defaulted filter parameters completed,
+    // marking switched off on broadcasts without backup recording, geometries derived,
+    // then validated. Any failure leaves the state exactly as it was. Seeds nothing and
+    // saves nothing: the caller records the import as a domain mutation.
+    CoreResult ImportDomain(const std::filesystem::path& path);
 
     // ---- Scenes ------------------------------------------------------------------------
     // An ordinary scene at the end of the collection's panel, with every preview allowed
