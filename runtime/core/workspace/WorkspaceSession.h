@@ -492,7 +492,18 @@ public:
     // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
     CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
 
-    // ---- Replay channel scenes (caller holds the mutex; no undo of their own) -----------
+    // ---- Seed state steps (caller holds the mutex; no undo of their own) ---------------
+    // Adds the built-in render profiles and brings their catalog fields up to date (their
+    // direct render settings stay as they are).
+    CoreResult MergeSeedRenderProfilesLocked();
+    // "Default Vizir Ivuv" for every collection without a multiview.
+    CoreResult EnsureDefaultMultiviewsLocked();
+    // Overlay channels "A" to "H", underlay channels "1" to "8" (existing channel ids count
+    // ignoring case) and both panel settings rows of every collection.
+    CoreResult EnsureDefaultChannelsLocked();
+    // Every output names a render profile unless it uses direct settings, and carries audio
+    // tracks exactly when it includes audio (a master track when it has none).
+    void ApplyOutputProfileDefaultsLocked();
     // Creates or repairs the two shared Replay sources and, in the layout's collection, the
     // two channel scenes with one locked item each that fills the layout; other channel
     // scenes go, with what hangs on them.
