@@ -5,6 +5,7 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/filters/FilterCatalogRecords.h"
 #include "runtime/core/scenes/SceneItemCopy.h"
+#include "runtime/core/scenes/SourceGroupGeometry.h"
 
 #include <atomic>
 #include <cstdint>
@@ -580,6 +581,22 @@ public:
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
 
+    // ---- Undo and redo of whole snapshots --------------------------------------------
+    // Each takes the mutex. The history keeps at most 256 snapshots, never with a spotlight.
+    // Pushes the snapshot from before a saved edit and forgets what could be redone.
+    void RecordDomainMutation(const DomainSnapshot& before);
+    // Forgets the last recorded step (when a later step of its caller failed) and what
+    // could be redone.
+    void RollbackRecordedDomainMutation();
+    // One step back or forward; the step stays taken when the state it reaches fails
+    // validation, which is the result.
+    CoreResult UndoDomainMutation();
+    CoreResult RedoDomainMutation();
+    // Applies a measured video size to the state (`changed` tells whether it altered
+    // anything) and, afterwards, to every stored snapshot; never a step of its own.
+    CoreResult ReconcileSourceVideoDimensions(const SourceGroups::SourceVideoDimensionsChange& change, bool& changed);
+    void RebaseSourceVideoDimensionHistory(const SourceGroups::SourceVideoDimensionsChange& change);
+
     // A new single-source scene (name star-marked) showing the user scene live through a
     // Scene source, in the same scene group, with the scene's exclusions.
     CoreResult CloneScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
@@ -706,6 +723,9 @@ private:
     NaturalSizeCallback naturalSize_;
     LockedEditPermissionCallback lockedEditPermission_;
     DomainIdRandomSource* idRandom_;
+    // Oldest first; at most 256 undo steps.
+    std::vector<DomainSnapshot> undoStack_;
+    std::vector<DomainSnapshot> redoStack_;
     mutable std::mutex mutex_;
     mutable std::atomic<std::thread::id> owner_{};
     DomainSnapshot state_;
