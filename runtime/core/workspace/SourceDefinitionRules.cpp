@@ -3,6 +3,7 @@
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/DynamicContentSettings.h"
+#include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
 
@@ -65,6 +66,17 @@ void PreserveSourceMetadataFlags(const SourceDefinitionRecord& stored, std::vect
             SetSourceSettingBoolean(settings, key, mark->value.booleanValue);
         }
     }
+}
+
+bool NormalizeGroupVisibilitySetting(std::vector<SourceSettingRecord>& settings)
+{
+    const SourceSettingRecord* single = FindSourceSetting(settings, kGroupSingleActiveSourceSetting);
+    if (single != nullptr && single->value.kind != SettingValueKind::Boolean)
+    {
+        return false;
+    }
+    SetSourceSettingBoolean(settings, kGroupSingleActiveSourceSetting, single != nullptr && single->value.booleanValue);
+    return true;
 }
 
 CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& snapshot, SourceDefinitionRecord& source)

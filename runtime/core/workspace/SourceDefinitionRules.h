@@ -32,6 +32,10 @@ bool VisualFilterSyncEnabled(const SourceDefinitionRecord& source);
 // Camera Grid).
 void PreserveSourceMetadataFlags(const SourceDefinitionRecord& stored, std::vector<SourceSettingRecord>& settings);
 
+// Makes a group source's "singleActiveSource" a Boolean (false when missing); false,
+// changing nothing, when the list holds it as another kind.
+bool NormalizeGroupVisibilitySetting(std::vector<SourceSettingRecord>& settings);
+
 // Writes the newest active content item of a dynamic source into its settings again and
 // normalizes them; nothing for other sources or without an active item.
 CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& snapshot, SourceDefinitionRecord& source);

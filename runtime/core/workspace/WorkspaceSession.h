@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -199,6 +200,16 @@ public:
 
     // Success when the value holds a character other than white space; otherwise code 1.
     static CoreResult RequireNonEmpty(std::wstring_view value, std::wstring_view fieldName);
+
+    // ---- Domain export and import (the domain archive file) ----------------------------
+    // Writes the validated state; an invalid state fails and writes nothing. The file is
+    // written outside the mutex.
+    CoreResult ExportDomain(const std::filesystem::path& path) const;
+    // Replaces the state by the file's workspace: defaulted filter parameters completed,
+    // marking switched off on broadcasts without backup recording, geometries derived,
+    // then validated. Any failure leaves the state exactly as it was. Seeds nothing and
+    // saves nothing: the caller records the import as a domain mutation.
+    CoreResult ImportDomain(const std::filesystem::path& path);
 
     // ---- Scenes ------------------------------------------------------------------------
     // An ordinary scene at the end of the collection's panel, with every preview allowed
@@ -481,6 +492,14 @@ public:
     // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
     CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
 
+    // ---- Replay channel scenes (caller holds the mutex; no undo of their own) -----------
+    // Creates or repairs the two shared Replay sources and, in the layout's collection, the
+    // two channel scenes with one locked item each that fills the layout; other channel
+    // scenes go, with what hangs on them.
+    CoreResult EnsureReplayChannelScenesLocked(std::wstring_view layoutId);
+    // Removes the Replay sources that no channel scene shows, with their items and filters.
+    void RemoveStrayReplaySourcesLocked();
+
     // ---- Sources created in scenes, item stack moves ------------------------------------
     // A new source and its first item in the scene (id or name) as one edit: the item gets a
     // state on every layout of the collection and the transform on `layoutId` (all zero
@@ -549,6 +568,14 @@ public:
     CoreResult DeleteSceneLocked(std::wstring_view sceneIdOrName, std::wstring ownedSourceId);
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+
+    // A new single-source scene (name star-marked) showing the user scene live through a
+    // Scene source, in the same scene group, with the scene's exclusions.
+    CoreResult CloneScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+    // A copy of the scene (name "# "-marked) with copies of its items, their layout states
+    // and item filters and its content folders; group-kind sources are copied, the other
+    // sources shared.
+    CoreResult DuplicateScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
 
     // Each edits a source of the active collection (or a shared Replay source, whose
     // names and settings are managed). The name is stored as given; names may repeat.
@@ -632,6 +659,15 @@ private:
                                         std::uint32_t value, std::uint32_t highest, std::int32_t SceneItemRecord::*field,
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
+
+    // ---- Steps of the replay channel scenes ---------------------------------------------
+    CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
+    // Repairs the channel scene (the known id first, else by name) or creates it.
+    CoreResult EnsureManagedChannelSceneLocked(std::wstring_view collectionId, std::wstring_view name,
+                                               std::wstring_view knownSceneId, std::wstring& sceneId);
+    CoreResult EnsureManagedChannelItemLocked(const LayoutRecord& layout, std::wstring_view sceneId,
+                                              std::wstring_view sourceId);
+    void RemoveManagedChannelScenesLocked(const std::wstring& collectionId, std::vector<std::wstring> scenes);
 
     // ---- Panel edits shared by the overlay and underlay forms --------------------------
     CoreResult AddPanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId);
