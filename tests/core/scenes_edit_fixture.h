@@ -74,6 +74,24 @@ protected:
         return AddState(id, x, y, width, height);
     }
 
+    // What the refusal cases need: a plain "box", a "locked" one, a "draw" item, an
+    // "unplaced" item without a layout state and a layout "lay_foreign" of another
+    // collection.
+    void AddRefusalCases()
+    {
+        AddBox(L"box", 0, 0, 100, 50);
+        AddBox(L"locked", 0, 0, 100, 50);
+        ItemOf(L"locked").is_locked = true;
+        AddSource(L"src_draw", SourceType::Draw);
+        AddItem(L"draw", L"src_draw");
+        AddState(L"draw", 0, 0, 1, 1);
+        AddItem(L"unplaced", L"src_box");
+        LayoutRecord foreign = snapshot.layouts.front();
+        foreign.id = L"lay_foreign";
+        foreign.collection_id = L"col_other";
+        snapshot.layouts.push_back(foreign);
+    }
+
     SceneItemLayoutStateRecord& StateOf(const std::wstring& itemId)
     {
         for (SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)

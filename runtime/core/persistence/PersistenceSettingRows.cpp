@@ -2,15 +2,13 @@
 // collection and the replay settings of each collection. Every row carries all five
 // value columns as they are in the value, so a row read back is the value written.
 #include "runtime/core/persistence/PersistenceSession.h"
+#include "runtime/core/persistence/SettingValueColumns.h"
 #include "runtime/core/persistence/WorkspaceRowSynchronization.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
 
 namespace Orvex::Native::Core
 {
-namespace
-{
-
 SettingValue ReadSettingValue(std::int32_t kind, std::int32_t boolean, std::int64_t int64, double real,
                               std::wstring text)
 {
@@ -31,8 +29,7 @@ SettingValue ReadSettingValue(std::int32_t kind, std::int32_t boolean, std::int6
     }
 }
 
-// Binds kind, boolean, integer, double and text from `first` on.
-CoreResult BindValue(SQLiteStatement& statement, int first, const SettingValue& value)
+CoreResult BindSettingValue(SQLiteStatement& statement, int first, const SettingValue& value)
 {
     if (CoreResult bound = statement.BindInt(first, static_cast<std::int32_t>(value.kind)); bound.Failed())
     {
@@ -52,6 +49,9 @@ CoreResult BindValue(SQLiteStatement& statement, int first, const SettingValue& 
     }
     return statement.BindText(first + 4, value.textValue);
 }
+
+namespace
+{
 
 // Runs a query of (key, kind, boolean, integer, double, text) rows with an optional
 // collection parameter and appends every row.
@@ -125,7 +125,7 @@ CoreResult PersistenceSession::UpsertSetting(const SettingSnapshot& setting)
     {
         return bound;
     }
-    if (CoreResult bound = BindValue(statement, 2, setting.value); bound.Failed())
+    if (CoreResult bound = BindSettingValue(statement, 2, setting.value); bound.Failed())
     {
         return bound;
     }
@@ -183,7 +183,7 @@ CoreResult PersistenceSession::UpsertCollectionSetting(std::wstring_view collect
     {
         return bound;
     }
-    if (CoreResult bound = BindValue(statement, 3, setting.value); bound.Failed())
+    if (CoreResult bound = BindSettingValue(statement, 3, setting.value); bound.Failed())
     {
         return bound;
     }
@@ -259,7 +259,7 @@ CoreResult PersistenceSession::UpsertReplaySettings(std::wstring_view collection
             {
                 return bound;
             }
-            if (CoreResult bound = BindValue(statement, 3, row.value); bound.Failed())
+            if (CoreResult bound = BindSettingValue(statement, 3, row.value); bound.Failed())
             {
                 return bound;
             }

@@ -6,12 +6,10 @@
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // The interactive editing state behind the preview canvas: the scene and layout being
@@ -283,6 +281,8 @@ private:
     void ClearGestureDataLocked() noexcept;
     void EndMoveLocked() noexcept;
     void EndTransformDragLocked() noexcept;
+    // A source paste needs no gesture in progress and a copied source.
+    CoreResult CheckSourcePasteLocked(std::wstring_view activeKey, std::wstring_view emptyKey) const;
 
     SourceSizeProvider sourceSizeProvider_;
     mutable std::mutex mutex_;

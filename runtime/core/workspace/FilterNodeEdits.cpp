@@ -196,24 +196,7 @@ CoreResult WorkspaceSession::MoveFilterNode(std::wstring_view nodeId, DomainMove
         }
         const std::size_t count = chain.size();
         const std::size_t current = static_cast<std::size_t>(at - chain.begin());
-        std::size_t target = current;
-        switch (move)
-        {
-        case kDomainMoveFirst:
-            target = 0;
-            break;
-        case kDomainMoveLast:
-            target = count - 1;
-            break;
-        case kDomainMoveEarlier:
-            target = current > 0 ? current - 1 : current;
-            break;
-        case kDomainMoveLater:
-            target = current + 1 < count ? current + 1 : current;
-            break;
-        default:
-            break;
-        }
+        const std::size_t target = MovedPosition(current, count, move);
         FilterNodeRecord* moving = *at;
         chain.erase(at);
         chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(target), moving);

@@ -10,18 +10,6 @@
 
 namespace Orvex::Native::Core
 {
-namespace
-{
-
-const CollectionRecord* ActiveCollection(const DomainSnapshot& snapshot)
-{
-    const auto found = std::find_if(snapshot.collections.begin(), snapshot.collections.end(),
-                                    [](const CollectionRecord& collection) { return collection.is_active; });
-    return found == snapshot.collections.end() ? nullptr : &*found;
-}
-
-} // namespace
-
 CoreResult WorkspaceSession::FindFlagTargetLocked(std::wstring_view sceneIdOrName, const std::wstring_view* layoutId,
                                                   std::wstring_view itemId, const wchar_t* sceneMissing,
                                                   const wchar_t* layoutForeign, const wchar_t* itemMissing,
@@ -126,7 +114,7 @@ CoreResult WorkspaceSession::SetSourceVisibilityAcrossActiveCollectionLayouts(co
     {
         return CoreOk();
     }
-    const CollectionRecord* collection = ActiveCollection(state_);
+    const CollectionRecord* collection = FindActiveCollection(state_);
     if (collection == nullptr)
     {
         return CoreFailure(CoreErrorCode::NotFound, L"Core active collection was not found.");
@@ -242,7 +230,7 @@ CoreResult WorkspaceSession::SetSourceHiddenInMixer(std::wstring_view sourceId, 
             return CoreFailure(CoreErrorCode::NotFound, L"Core source was not found for mixer visibility.",
                                std::wstring(sourceId));
         }
-        const CollectionRecord* collection = ActiveCollection(state_);
+        const CollectionRecord* collection = FindActiveCollection(state_);
         if (collection == nullptr || collection->id.empty() || !SourceAvailableInCollection(*source, collection->id))
         {
             return CoreFailure(CoreErrorCode::InvalidState, L"This source is not available in this collection.");
@@ -262,7 +250,7 @@ CoreResult WorkspaceSession::SetSourceHiddenInMixer(std::wstring_view sourceId, 
 CoreResult WorkspaceSession::UnhideAllMixerSources()
 {
     return RunEdit([&] {
-        const CollectionRecord* collection = ActiveCollection(state_);
+        const CollectionRecord* collection = FindActiveCollection(state_);
         if (collection == nullptr)
         {
             return CoreFailure(CoreErrorCode::NotFound, L"Open a collection first.");

@@ -41,15 +41,6 @@ double RescaleForCrop(double scale, double natural, double oldStart, double oldE
     return newVisible * factor;
 }
 
-void WriteTransform(SceneItemLayoutStateRecord& state, const DomainTransform& transform) noexcept
-{
-    state.x = transform.x;
-    state.y = transform.y;
-    state.scale_x = transform.scale_x;
-    state.scale_y = transform.scale_y;
-    state.rotation_degrees = transform.rotation_degrees;
-}
-
 constexpr Messages kTransformMessages{
     L"Core scene was not found for item transform.",
     L"Core scene item transform layout does not belong to the scene collection.",

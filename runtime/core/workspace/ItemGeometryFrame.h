@@ -3,6 +3,7 @@
 // What the per-layout geometry edits share: their failure texts and small value rules.
 // Included only by the session's own source files.
 
+#include "runtime/core/domain/SceneItemRecords.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/GroupKinds.h"
 
@@ -43,6 +44,16 @@ constexpr bool ValidAlignment(std::int32_t alignment) noexcept
 constexpr double LayoutSideAtLeastOne(std::uint32_t size) noexcept
 {
     return size == 0 ? 1.0 : static_cast<double>(size);
+}
+
+// Writes the position, scale and rotation of the transform into the state.
+inline void WriteTransform(SceneItemLayoutStateRecord& state, const DomainTransform& transform) noexcept
+{
+    state.x = transform.x;
+    state.y = transform.y;
+    state.scale_x = transform.scale_x;
+    state.scale_y = transform.scale_y;
+    state.rotation_degrees = transform.rotation_degrees;
 }
 
 } // namespace Orvex::Native::Core

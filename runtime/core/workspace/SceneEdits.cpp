@@ -2,6 +2,7 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/workspace/CollectionDefaults.h"
+#include "runtime/core/workspace/SceneExclusionRows.h"
 #include "runtime/core/workspace/SceneNameMarks.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
@@ -203,22 +204,13 @@ CoreResult WorkspaceSession::CreateSceneLocked(std::wstring_view collectionId, s
     const std::wstring collectionKey = collection->id;
     state_.scenes.push_back(created);
 
-    const auto exclude = [&](std::vector<SceneChannelExcludedSceneRecord>& rows) {
-        SceneChannelExcludedSceneRecord row;
-        row.collection_id = collectionKey;
-        row.scene_id = created.id;
-        row.display_order = std::count_if(rows.begin(), rows.end(), [&](const SceneChannelExcludedSceneRecord& other) {
-            return other.collection_id == collectionKey;
-        });
-        rows.push_back(std::move(row));
-    };
     if (options.exclude_from_overlays)
     {
-        exclude(state_.overlay_excluded_scenes);
+        AppendOwnExclusionRow(state_, SceneChannelPanelKind::Overlay, collectionKey, created.id);
     }
     if (options.exclude_from_underlays)
     {
-        exclude(state_.underlay_excluded_scenes);
+        AppendOwnExclusionRow(state_, SceneChannelPanelKind::Underlay, collectionKey, created.id);
     }
     CollectionRecord* owner = FindById(state_.collections, collectionKey);
     if (owner->preview_scene_id.empty())

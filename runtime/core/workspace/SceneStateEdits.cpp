@@ -7,6 +7,8 @@
 #include "runtime/core/workspace/CollectionDefaults.h"
 #include "runtime/core/workspace/GeometryNormalization.h"
 #include "runtime/core/workspace/PanelLookups.h"
+#include "runtime/core/workspace/SceneExclusionRows.h"
+#include "runtime/core/workspace/SceneKinds.h"
 #include "runtime/core/workspace/SceneNameMarks.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -27,41 +29,10 @@ namespace
 constexpr std::uint32_t kSpotlightDefaultDurationMs = 300;
 constexpr std::uint32_t kMaximumAutoArrangeSpacing = 2047;
 
-// Adds or removes the scene's own exclusion row (the one that names no item scene) of one
-// panel list, then renumbers that list for the collection.
-void SetOwnExclusion(std::vector<SceneChannelExcludedSceneRecord>& rows, const std::wstring& collectionId,
-                     const std::wstring& sceneId, bool excluded)
-{
-    const auto isOwn = [&](const SceneChannelExcludedSceneRecord& row)
-    { return row.collection_id == collectionId && row.scene_id == sceneId && row.item_scene_id.empty(); };
-    const bool present = std::any_of(rows.begin(), rows.end(), isOwn);
-    if (excluded && !present)
-    {
-        SceneChannelExcludedSceneRecord row;
-        row.collection_id = collectionId;
-        row.scene_id = sceneId;
-        row.display_order = std::count_if(rows.begin(), rows.end(),
-                                          [&](const SceneChannelExcludedSceneRecord& other)
-                                          { return other.collection_id == collectionId; });
-        rows.push_back(std::move(row));
-    }
-    else if (!excluded)
-    {
-        std::erase_if(rows, isOwn);
-    }
-}
-
-// An asset scene of the reduced level: a background or a fixed source.
-bool IsAssetScene(const SceneRecord& scene)
-{
-    return scene.normal_background || !scene.fixed_source.empty();
-}
-
 // A user scene the normal panel shows.
 bool IsVisibleNormalUserScene(const SceneRecord& scene)
 {
-    return !scene.managed_by_system && !IsAssetScene(scene) && !scene.is_hidden &&
-           scene.scene_type != kSceneTypeManagedChannel && scene.normal_panel_visible;
+    return IsUserScene(scene) && !IsAssetScene(scene) && scene.normal_panel_visible;
 }
 
 bool IsReducedLevelCollection(const DomainSnapshot& snapshot, std::wstring_view collectionId)
@@ -457,9 +428,9 @@ CoreResult WorkspaceSession::SetSceneSettings(
     {
         return result;
     }
-    SetOwnExclusion(state_.overlay_excluded_scenes, collectionId, sceneId, excludeFromOverlays);
+    SetOwnExclusionRow(state_, SceneChannelPanelKind::Overlay, collectionId, sceneId, excludeFromOverlays);
     NormalizeExcludedSceneOrder(SceneChannelPanelKind::Overlay, collectionId);
-    SetOwnExclusion(state_.underlay_excluded_scenes, collectionId, sceneId, excludeFromUnderlays);
+    SetOwnExclusionRow(state_, SceneChannelPanelKind::Underlay, collectionId, sceneId, excludeFromUnderlays);
     NormalizeExcludedSceneOrder(SceneChannelPanelKind::Underlay, collectionId);
 
     if (wasTransformSync && !transformSync)

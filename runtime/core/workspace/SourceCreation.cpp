@@ -6,6 +6,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/CreatedOrder.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/SourceDefinitionRules.h"
 #include "runtime/core/workspace/SourceSettingPersistence.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
@@ -18,7 +19,6 @@ namespace
 {
 
 constexpr wchar_t kFlexySetting[] = L"behavior.flexy";
-constexpr wchar_t kVisualFilterSyncSetting[] = L"filters.visual.sync";
 
 bool HasSetting(const SourceDefinitionRecord& source, std::wstring_view key)
 {
@@ -132,16 +132,10 @@ CoreResult WorkspaceSession::CreateSourceDefinition(std::wstring_view providerKe
         {
             return result;
         }
-        const SourceTypeMetadataRecord* type = SourceTypeRegistry::FindByName(providerKey);
-        if (type == nullptr)
+        const SourceTypeMetadataRecord* type = nullptr;
+        if (CoreResult result = FindCreatableSourceType(providerKey, type); result.Failed())
         {
-            return CoreFailure(CoreErrorCode::NotFound, L"Core source type was not found in the approved source catalog.",
-                               std::wstring(providerKey));
-        }
-        if (type->value == SourceType::Replay)
-        {
-            return CoreFailure(CoreErrorCode::InvalidState,
-                               L"Replay Channel sources are created and managed by Darara Didir.");
+            return result;
         }
         SourceDefinitionRecord record;
         if (CoreResult result = NormalizeSourceSettings(settings, record.settings); result.Failed())
@@ -157,19 +151,12 @@ CoreResult WorkspaceSession::CreateSourceDefinition(std::wstring_view providerKe
         record.provider_key = std::wstring(type->name);
         record.name = std::wstring(name);
         record.hidden_in_mixer = hiddenInMixer;
-        const auto active = std::find_if(state_.collections.begin(), state_.collections.end(),
-                                         [](const CollectionRecord& collection) { return collection.is_active; });
-        const std::wstring activeCollectionId = active == state_.collections.end() ? std::wstring() : active->id;
+        const CollectionRecord* active = FindActiveCollection(state_);
+        const std::wstring activeCollectionId = active == nullptr ? std::wstring() : active->id;
         PrepareCreatedSourceRecord(state_, activeCollectionId, record);
-        if (IsGroupKindSource(record.source_type_value))
+        if (!CompleteSingleActiveSourceSetting(record))
         {
-            const SourceSettingRecord* single = FindSourceSetting(record.settings, kGroupSingleActiveSourceSetting);
-            if (single != nullptr && single->value.kind != SettingValueKind::Boolean)
-            {
-                return Localization::Failure(CoreErrorCode::InvalidState, L"native.WorkspaceSession.5d03eb0d3230");
-            }
-            SetSourceSettingBoolean(record.settings, kGroupSingleActiveSourceSetting,
-                                    single != nullptr && single->value.booleanValue);
+            return Localization::Failure(CoreErrorCode::InvalidState, L"native.WorkspaceSession.5d03eb0d3230");
         }
         if (CoreResult result = ValidateSceneReferenceSourceDefinition(state_, record); result.Failed())
         {

@@ -13,6 +13,12 @@ bool IsLayeredSource(const SourceDefinitionRecord& source)
            (type == SourceType::Group && !SourceSettingText(source.settings, L"virtualSet.libraryId").empty());
 }
 
+bool IsPrivateLayerSource(const SourceDefinitionRecord& source)
+{
+    return !SourceSettingText(source.settings, L"multilayer.presetOwner").empty() ||
+           !SourceSettingText(source.settings, L"virtualSet.imageOwner").empty();
+}
+
 AssignmentRoutes ResolveAssignments(const DomainSnapshot&)
 {
     // The workspace holds no virtual set definitions, so nothing routes an item.

@@ -20,6 +20,10 @@ struct AssignmentRoutes
 // A virtual set or multilayer source, or a group made from a virtual set library entry.
 bool IsLayeredSource(const SourceDefinitionRecord& source);
 
+// A layer copy that belongs to one owner: it carries "multilayer.presetOwner" or
+// "virtualSet.imageOwner".
+bool IsPrivateLayerSource(const SourceDefinitionRecord& source);
+
 // The routes of the workspace. Without virtual set definitions no item is routed.
 AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot);
 

@@ -5,6 +5,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/FilterChainComparison.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/SourceDefinitionRules.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
@@ -14,15 +15,7 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr wchar_t kVisualFilterSyncSetting[] = L"filters.visual.sync";
-constexpr wchar_t kVisualFilterEdgeSetting[] = L"filters.visual.edgeReference";
 constexpr wchar_t kSceneIdSetting[] = L"sceneId";
-
-bool SyncOn(const SourceDefinitionRecord& source)
-{
-    const SourceSettingRecord* sync = FindSourceSetting(source.settings, kVisualFilterSyncSetting);
-    return sync != nullptr && sync->value.kind == SettingValueKind::Boolean && sync->value.booleanValue;
-}
 
 bool IsVisualFilter(const FilterNodeRecord& node)
 {
@@ -183,14 +176,14 @@ CoreResult WorkspaceSession::SyncSourceVisualFiltersLocked(std::wstring_view sou
         state_.filter_nodes = std::move(previous);
         return result;
     }
-    std::wstring edges = SourceSettingText(FindSource(sourceId)->settings, kVisualFilterEdgeSetting);
+    std::wstring edges = SourceSettingText(FindSource(sourceId)->settings, kVisualFilterEdgeReferenceSetting);
     if (edges.empty())
     {
         edges = L"current";
     }
     for (const std::wstring& target : linked)
     {
-        SetSourceSettingText(FindSource(target)->settings, kVisualFilterEdgeSetting, edges);
+        SetSourceSettingText(FindSource(target)->settings, kVisualFilterEdgeReferenceSetting, edges);
     }
     changedSourceIds = std::move(linked);
     return CoreOk();
@@ -230,12 +223,12 @@ CoreResult WorkspaceSession::SetSourceVisualFilterEdges(std::wstring_view source
             return CoreFailure(CoreErrorCode::NotFound, L"The filter source was not found.");
         }
         const SourceDefinitionRecord named = *source;
-        const bool sync = SyncOn(named);
+        const bool sync = VisualFilterSyncEnabled(named);
         for (SourceDefinitionRecord& other : state_.source_definitions)
         {
             if (other.id == named.id || (sync && SameVisualFilterSource(named, other)))
             {
-                SetSourceSettingText(other.settings, kVisualFilterEdgeSetting, useCurrentEdges ? L"current" : L"original");
+                SetSourceSettingText(other.settings, kVisualFilterEdgeReferenceSetting, useCurrentEdges ? L"current" : L"original");
             }
         }
         // Only the edge choice changed, which no integrity rule reads.
@@ -250,7 +243,7 @@ CoreResult WorkspaceSession::SyncLinkedVisualFilters(const DomainSnapshot& previ
         for (std::size_t i = 0; i < state_.source_definitions.size(); ++i)
         {
             const SourceDefinitionRecord& source = state_.source_definitions[i];
-            if (!SyncOn(source) || std::find(handled.begin(), handled.end(), source.id) != handled.end() ||
+            if (!VisualFilterSyncEnabled(source) || std::find(handled.begin(), handled.end(), source.id) != handled.end() ||
                 SourceFilterChainEqual(previous, state_, source.id))
             {
                 continue;

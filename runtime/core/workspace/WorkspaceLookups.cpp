@@ -25,6 +25,18 @@ const CollectionRecord* FindCollectionById(const DomainSnapshot& snapshot, std::
     return FirstWithId(snapshot.collections, id);
 }
 
+const CollectionRecord* FindActiveCollection(const DomainSnapshot& snapshot) noexcept
+{
+    for (const CollectionRecord& collection : snapshot.collections)
+    {
+        if (collection.is_active)
+        {
+            return &collection;
+        }
+    }
+    return nullptr;
+}
+
 const SceneRecord* FindSceneById(const DomainSnapshot& snapshot, std::wstring_view sceneId) noexcept
 {
     return FirstWithId(snapshot.scenes, sceneId);

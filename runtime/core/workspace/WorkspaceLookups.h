@@ -32,6 +32,9 @@ const OverlayChannelRecord* FindOverlayChannelById(const DomainSnapshot& snapsho
 const UnderlayChannelRecord* FindUnderlayChannelById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept;
 const OutputProfileRecord* FindOutputProfileById(const DomainSnapshot& snapshot, std::wstring_view id) noexcept;
 
+// The active collection: the first collection whose `is_active` is set, or null.
+const CollectionRecord* FindActiveCollection(const DomainSnapshot& snapshot) noexcept;
+
 inline bool CollectionExists(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
 {
     return FindCollectionById(snapshot, id) != nullptr;

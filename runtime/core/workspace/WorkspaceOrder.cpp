@@ -58,6 +58,23 @@ void RenumberWhere(std::vector<Record>& records, InScope inScope, TieBreak tieBr
 
 } // namespace
 
+std::size_t MovedPosition(std::size_t position, std::size_t count, DomainMoveKind move) noexcept
+{
+    switch (move)
+    {
+    case kDomainMoveFirst:
+        return 0;
+    case kDomainMoveLast:
+        return count - 1;
+    case kDomainMoveEarlier:
+        return position > 0 ? position - 1 : position;
+    case kDomainMoveLater:
+        return position + 1 < count ? position + 1 : position;
+    default:
+        return position;
+    }
+}
+
 void WorkspaceSession::NormalizeOverlayChannelOrder(std::wstring_view collectionId)
 {
     RenumberWhere(
@@ -119,6 +136,14 @@ void WorkspaceSession::NormalizeExcludedSceneOrder(SceneChannelPanelKind kind, s
     RenumberWhere(
         rows, [&](const SceneChannelExcludedSceneRecord& row) { return row.collection_id == collectionId; },
         [](const SceneChannelExcludedSceneRecord& row) { return std::wstring_view(row.scene_id); });
+}
+
+void WorkspaceSession::NormalizePanelSceneOrder(SceneChannelPanelKind kind, std::wstring_view collectionId)
+{
+    auto& rows = kind == SceneChannelPanelKind::Overlay ? state_.overlay_panel_scenes : state_.underlay_panel_scenes;
+    RenumberWhere(
+        rows, [&](const SceneChannelPanelSceneRecord& row) { return row.collection_id == collectionId; },
+        [](const SceneChannelPanelSceneRecord& row) { return std::wstring_view(row.scene_id); });
 }
 
 void WorkspaceSession::NormalizeFilterNodeOrder(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId)

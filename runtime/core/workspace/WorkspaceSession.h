@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -50,6 +51,7 @@ struct SceneItemGeometryUpdate
 };
 
 class DomainMutationGuard;
+struct SourceTypeMetadataRecord;
 
 // The failure texts of one geometry operation (defined with the operations).
 struct ItemGeometryMessages;
@@ -99,6 +101,9 @@ inline constexpr DomainMoveKind kDomainMoveLater = 2;
 inline constexpr DomainMoveKind kDomainMoveFirst = 3;
 inline constexpr DomainMoveKind kDomainMoveLast = 4;
 
+// Where a row at `position` of `count` rows (count > 0) lands; an unknown kind keeps it.
+std::size_t MovedPosition(std::size_t position, std::size_t count, DomainMoveKind move) noexcept;
+
 // Checks every setting, then sorts them by key (stably) keeping the last of equal keys.
 // `output` is untouched on failure.
 CoreResult NormalizeSourceSettings(const std::vector<SourceSettingRecord>& input,
@@ -128,6 +133,14 @@ bool SameVisualFilterSource(const SourceDefinitionRecord& left, const SourceDefi
 
 // Whether the owner of a filter chain exists (audio owners need only a non-empty id).
 bool FilterOwnerExistsLocked(const DomainSnapshot& snapshot, FilterNodeOwnerKind ownerKind, std::wstring_view ownerId);
+
+// The registry row of a source type that callers may create (every registered type but
+// the managed Replay type).
+CoreResult FindCreatableSourceType(std::wstring_view providerKey, const SourceTypeMetadataRecord*& type);
+
+// Stores a group-kind source's "singleActiveSource" as a Boolean (false when missing);
+// false when the setting holds another kind. Other sources pass unchanged.
+bool CompleteSingleActiveSourceSetting(SourceDefinitionRecord& source);
 
 // The name trimmed of white space, "Default" when nothing remains.
 std::wstring NormalizeDynamicSourceGroupName(std::wstring_view name);
@@ -187,6 +200,16 @@ public:
 
     // Success when the value holds a character other than white space; otherwise code 1.
     static CoreResult RequireNonEmpty(std::wstring_view value, std::wstring_view fieldName);
+
+    // ---- Domain export and import (the domain archive file) ----------------------------
+    // Writes the validated state; an invalid state fails and writes nothing. The file is
+    // written outside the mutex.
+    CoreResult ExportDomain(const std::filesystem::path& path) const;
+    // Replaces the state by the file's workspace: defaulted filter parameters completed,
+    // marking switched off on broadcasts without backup recording, geometries derived,
+    // then validated. Any failure leaves the state exactly as it was. Seeds nothing and
+    // saves nothing: the caller records the import as a domain mutation.
+    CoreResult ImportDomain(const std::filesystem::path& path);
 
     // ---- Scenes ------------------------------------------------------------------------
     // An ordinary scene at the end of the collection's panel, with every preview allowed
@@ -395,6 +418,120 @@ public:
     CoreResult SetProgramScene(std::wstring_view sceneIdOrName);
     CoreResult SetPreviewProgramScenes(std::wstring_view previewSceneIdOrName, std::wstring_view programSceneIdOrName);
 
+    // ---- Overlay and underlay panels, scene channels and action cards -----------------
+    // Each panel edit names a layout and works on the panel of the layout's collection;
+    // the overlay and underlay forms follow the same steps on their own rows.
+    CoreResult AddOverlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult AddUnderlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    // The scene's channel assignments and the exclusions naming it as item go with it.
+    CoreResult RemoveOverlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult RemoveUnderlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult MoveOverlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId, DomainMoveKind move);
+    CoreResult MoveUnderlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId, DomainMoveKind move);
+    // Exclusions of the whole panel (no item scene) stay.
+    CoreResult ClearOverlayPanelScenes(std::wstring_view layoutId);
+    CoreResult ClearUnderlayPanelScenes(std::wstring_view layoutId);
+    // An empty item scene id excludes the scene from the whole panel.
+    CoreResult AddOverlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                       std::wstring_view itemSceneId);
+    CoreResult AddUnderlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                        std::wstring_view itemSceneId);
+    CoreResult RemoveOverlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                          std::wstring_view itemSceneId);
+    CoreResult RemoveUnderlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                           std::wstring_view itemSceneId);
+    CoreResult SetOverlayPanelSettings(std::wstring_view collectionId, bool alsoAddSourceToMultiview,
+                                       bool confirmAddSourceToMultiview);
+    CoreResult SetUnderlayPanelSettings(std::wstring_view collectionId, bool alsoAddSourceToMultiview,
+                                        bool confirmAddSourceToMultiview);
+    // Renumbers the collection's rows of that panel by (order, scene id); caller holds the
+    // mutex.
+    void NormalizePanelSceneOrder(SceneChannelPanelKind kind, std::wstring_view collectionId);
+
+    // Puts the panel scene on the overlay channel (letter in any case), or takes it off.
+    CoreResult ToggleOverlaySceneChannel(std::wstring_view layoutId, std::wstring_view sceneId,
+                                         std::wstring_view channelId);
+    CoreResult ToggleOverlaySceneChannelLocked(std::wstring_view layoutId, std::wstring_view sceneId,
+                                               std::wstring_view channelId);
+    // A collection has at most one underlay assignment. Assigning the active channel again
+    // takes the scene off it; an inactive assignment of that channel becomes active.
+    CoreResult AssignUnderlaySceneChannel(std::wstring_view layoutId, std::wstring_view sceneId,
+                                          std::wstring_view channelId);
+    // With `activate` false an empty channel id removes the scene's assignment and an
+    // existing assignment of the channel stays as it is.
+    CoreResult AssignUnderlaySceneChannelLocked(std::wstring_view layoutId, std::wstring_view sceneId,
+                                                std::wstring_view channelId, bool activate);
+    CoreResult ToggleUnderlayPanelItemActive(std::wstring_view layoutId, std::wstring_view sceneId);
+    // Overlay assignments are removed; underlay assignments stay, inactive.
+    CoreResult ClearActiveSceneChannels(std::wstring_view layoutId, bool clearOverlay, bool clearUnderlay);
+    // Puts the scene, or one of its items through its channel source scene (made on first
+    // use), on the panel and toggles it on the channel. On the underlay side an empty
+    // channel id removes the target's assignment.
+    CoreResult ToggleActionCardChannel(std::wstring_view layoutId, std::wstring_view sceneId,
+                                       std::wstring_view sceneItemId, std::wstring_view channelId, bool underlay);
+    // A hidden single-source scene "<scene> / <source>" standing for one item of a visible
+    // scene, at the end of the scene list and of the overlay panel, optionally listed on a
+    // multiview. `scene` receives the new scene and `item` the item it stands for.
+    CoreResult CreateOverlaySourceScene(std::wstring_view layoutId, std::wstring_view sourceSceneIdOrName,
+                                        std::wstring_view sceneItemId, std::wstring_view multiviewId,
+                                        SceneRecord& scene, SceneItemRecord& item);
+    CoreResult CreateChannelSourceSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                              std::wstring_view sourceSceneIdOrName, std::wstring_view sceneItemId,
+                                              std::wstring_view multiviewId, SceneRecord& scene,
+                                              SceneItemRecord& item);
+    // Sets both transitions of the panel scene (trimmed; empty clears) and each given
+    // duration (1 to 60,000 ms).
+    CoreResult SetOverlaySceneTransitions(std::wstring_view layoutId, std::wstring_view sceneId,
+                                          std::wstring_view inTransitionId, std::wstring_view outTransitionId,
+                                          std::optional<std::uint32_t> inDurationMs,
+                                          std::optional<std::uint32_t> outDurationMs);
+    CoreResult SetUnderlaySceneTransitions(std::wstring_view layoutId, std::wstring_view sceneId,
+                                           std::wstring_view inTransitionId, std::wstring_view outTransitionId,
+                                           std::optional<std::uint32_t> inDurationMs,
+                                           std::optional<std::uint32_t> outDurationMs);
+    // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
+    CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
+
+    // ---- Replay channel scenes (caller holds the mutex; no undo of their own) -----------
+    // Creates or repairs the two shared Replay sources and, in the layout's collection, the
+    // two channel scenes with one locked item each that fills the layout; other channel
+    // scenes go, with what hangs on them.
+    CoreResult EnsureReplayChannelScenesLocked(std::wstring_view layoutId);
+    // Removes the Replay sources that no channel scene shows, with their items and filters.
+    void RemoveStrayReplaySourcesLocked();
+
+    // ---- Sources created in scenes, item stack moves ------------------------------------
+    // A new source and its first item in the scene (id or name) as one edit: the item gets a
+    // state on every layout of the collection and the transform on `layoutId` (all zero
+    // keeps the default placement). Background scenes take only solid, gradient, image and
+    // video sources, channel asset scenes only image and video sources (hidden and locked).
+    // An empty requested id generates one.
+    CoreResult CreateSourceInScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                   std::wstring_view providerKey, std::wstring_view name, bool visible,
+                                   const std::vector<SourceSettingRecord>& settings, const DomainTransform& transform,
+                                   SourceDefinitionRecord& source, SceneItemRecord& item,
+                                   std::wstring_view requestedSourceId);
+    // At the layout's origin at natural scale.
+    CoreResult CreateSourceInScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                   std::wstring_view providerKey, std::wstring_view name, bool visible,
+                                   const std::vector<SourceSettingRecord>& settings, SourceDefinitionRecord& source,
+                                   SceneItemRecord& item);
+    CoreResult CreateSourceInSceneLocked(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                         std::wstring_view providerKey, std::wstring_view name, bool visible,
+                                         const std::vector<SourceSettingRecord>& settings,
+                                         const DomainTransform& transform, SourceDefinitionRecord& source,
+                                         SceneItemRecord& item, std::wstring_view requestedSourceId);
+    // Puts the reduced level collection's background scene at the back of a user scene
+    // that does not show it yet, reusing a Scene source of it when there is one.
+    CoreResult AddDefaultNormalBackground(std::wstring_view sceneId);
+    // Moves the item among the items of its group (or the top level): 1 one step toward the
+    // front, 2 one step back, 3 to the front, 4 to the back; other kinds only renumber. The
+    // siblings keep the order values they held between them.
+    CoreResult MoveSceneItem(std::wstring_view sceneIdOrName, std::wstring_view itemId, DomainMoveKind move);
+    // Places the source shown, at the default placement.
+    CoreResult AddSourceToScene(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                std::wstring_view sourceId, SceneItemRecord& item);
+
     // ---- Order upkeep (caller holds the mutex; never fails) ----------------------------
     // Each renumbers one list 0, 1, 2, ... after sorting its rows by the list's keys.
     void NormalizeOverlayChannelOrder(std::wstring_view collectionId);
@@ -419,6 +556,47 @@ public:
     // In the scene (every scene when empty), a group holding "singleActiveSource" keeps at
     // most one enabled member: the preferred one when it is enabled, else the first.
     void ApplySourceGroupVisibilityRulesLocked(std::wstring_view sceneId, std::wstring_view preferredItemId);
+
+    // ---- Scene deletion, scene copies and source definition edits ----------------------
+    // Deletes the scene with every row that exists only for it or names it: its items,
+    // the Scene sources showing it and their items everywhere, the hidden scenes
+    // mirroring it, the multilayer presets its items own, filters, panel rows, board
+    // rules and multiview entries. Refused for channel scenes, the last user scene of a
+    // collection, built-in asset scenes of the reduced level and anything an output shows.
+    CoreResult DeleteScene(std::wstring_view sceneIdOrName);
+    // `ownedSourceId`, when not empty, is one more source to remove with the scene.
+    CoreResult DeleteSceneLocked(std::wstring_view sceneIdOrName, std::wstring ownedSourceId);
+    // The dynamic content of the sources, with the template rows depending on it.
+    void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+
+    // A new single-source scene (name star-marked) showing the user scene live through a
+    // Scene source, in the same scene group, with the scene's exclusions.
+    CoreResult CloneScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+    // A copy of the scene (name "# "-marked) with copies of its items, their layout states
+    // and item filters and its content folders; group-kind sources are copied, the other
+    // sources shared.
+    CoreResult DuplicateScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+
+    // Each edits a source of the active collection (or a shared Replay source, whose
+    // names and settings are managed). The name is stored as given; names may repeat.
+    CoreResult RenameSourceDefinition(std::wstring_view sourceId, std::wstring_view name);
+    CoreResult SetSourceGroupSettings(std::wstring_view sourceId, std::wstring_view name, bool singleActiveSource);
+    // Sets or clears the Hero mark ("behavior.gerro") or the spotlight
+    // ("behavior.spotlight"), run-time marks that need no whole-workspace check.
+    CoreResult SetSourceMetadataFlag(std::wstring_view sourceId, std::wstring_view flagKey, bool value);
+    // Replaces the settings as a whole, keeping those other operations own (the marks,
+    // visual filter sync, the video size, the asset role) and the flexy behaviour and
+    // edge reference the caller leaves out; the active dynamic content is applied again.
+    // `reconcileFlexyContainer` frees the items' geometry when the source stops being a
+    // flexy container.
+    CoreResult SetSourceDefinitionSettings(std::wstring_view sourceId, const std::vector<SourceSettingRecord>& settings,
+                                           bool reconcileFlexyContainer);
+    // The same replacement together with the transform of one of the source's items on
+    // one layout, as one edit.
+    CoreResult SetSourceDefinitionSettingsAndSceneItemTransform(std::wstring_view sourceId, std::wstring_view layoutId,
+                                                                std::wstring_view sceneId, std::wstring_view itemId,
+                                                                const std::vector<SourceSettingRecord>& settings,
+                                                                const DomainTransform& transform);
 
 private:
     // Holds the mutex; in debug builds it also catches a thread that enters twice.
@@ -481,6 +659,34 @@ private:
                                         std::uint32_t value, std::uint32_t highest, std::int32_t SceneItemRecord::*field,
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
+
+    // ---- Steps of the replay channel scenes ---------------------------------------------
+    CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
+    // Repairs the channel scene (the known id first, else by name) or creates it.
+    CoreResult EnsureManagedChannelSceneLocked(std::wstring_view collectionId, std::wstring_view name,
+                                               std::wstring_view knownSceneId, std::wstring& sceneId);
+    CoreResult EnsureManagedChannelItemLocked(const LayoutRecord& layout, std::wstring_view sceneId,
+                                              std::wstring_view sourceId);
+    void RemoveManagedChannelScenesLocked(const std::wstring& collectionId, std::vector<std::wstring> scenes);
+
+    // ---- Panel edits shared by the overlay and underlay forms --------------------------
+    CoreResult AddPanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult RemovePanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                      std::wstring_view sceneId);
+    CoreResult MovePanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId,
+                                    DomainMoveKind move);
+    CoreResult ClearPanelScenesLocked(SceneChannelPanelKind kind, std::wstring_view layoutId);
+    CoreResult AddExcludedSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                      std::wstring_view sceneId, std::wstring_view itemSceneId);
+    CoreResult RemoveExcludedSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                         std::wstring_view sceneId, std::wstring_view itemSceneId);
+    CoreResult SetPanelSettingsLocked(SceneChannelPanelKind kind, std::wstring_view collectionId,
+                                      bool alsoAddSourceToMultiview, bool confirmAddSourceToMultiview);
+    CoreResult SetPanelSceneTransitionsLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
+                                              std::wstring_view sceneId, std::wstring_view inTransitionId,
+                                              std::wstring_view outTransitionId,
+                                              std::optional<std::uint32_t> inDurationMs,
+                                              std::optional<std::uint32_t> outDurationMs);
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;

@@ -21,27 +21,6 @@ double Lerp(double a, double b, double p) noexcept
     return a + (b - a) * p;
 }
 
-// Positions of an arriving or leaving item.
-enum MovePosition : std::uint32_t
-{
-    PositionNone = 0,
-    PositionCenter = 1,
-    PositionAwayFromCenter = 2,
-    PositionTopLeft = 3,
-    PositionTopCenter = 4,
-    PositionTopRight = 5,
-    PositionCenterRight = 6,
-    PositionBottomRight = 7,
-    PositionBottomCenter = 8,
-    PositionBottomLeft = 9,
-    PositionCenterLeft = 10,
-    PositionLeft = 11,
-    PositionTop = 12,
-    PositionRight = 13,
-    PositionBottom = 14,
-    PositionCustom = 15,
-};
-
 enum MoveTransitionType : std::uint32_t
 {
     TypeNone = 0,

@@ -13,6 +13,27 @@ namespace Orvex::Native::Graphics::Composition
 // How a move transition scales an item: 0 max only, 1 aspect, 2 stretch.
 using GraphicsMoveTransitionScaleType = std::uint32_t;
 
+// Where an arriving item comes from or a leaving item goes to.
+enum GraphicsMoveTransitionPosition : std::uint32_t
+{
+    PositionNone = 0,
+    PositionCenter = 1,
+    PositionAwayFromCenter = 2,
+    PositionTopLeft = 3,
+    PositionTopCenter = 4,
+    PositionTopRight = 5,
+    PositionCenterRight = 6,
+    PositionBottomRight = 7,
+    PositionBottomCenter = 8,
+    PositionBottomLeft = 9,
+    PositionCenterLeft = 10,
+    PositionLeft = 11,
+    PositionTop = 12,
+    PositionRight = 13,
+    PositionBottom = 14,
+    PositionCustom = 15,
+};
+
 // One item of a move transition's draw list.
 struct MoveTransitionRenderEntry
 {

@@ -66,7 +66,7 @@ struct GraphicsTransitionEffectParameters
 {
     std::uint64_t lumaInvert = 0;            // non-zero inverts the luma wipe
     double lumaSoftness = 0.03;
-    std::int32_t stingerPointKind = 1;
+    std::int32_t shaderPreset = 1;           // shader transition effect 1..17
     double swapReflection = 0.4;
     double swapPerspective = 0.2;
     double swapDepth = 3.0;

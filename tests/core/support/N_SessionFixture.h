@@ -2,6 +2,7 @@
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
+#include "runtime/core/workspace/validation/WorkspaceValidation.h"
 
 #include "tests/core/support/N_SessionAssertions.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
@@ -15,6 +16,22 @@
 namespace Orvex::Native::Core::Testing
 {
 
+// The snapshot passes every rule; otherwise the first broken one is shown.
+inline testing::AssertionResult Valid(const DomainSnapshot& snapshot)
+{
+    const std::optional<WorkspaceRuleViolation> violation = FindWorkspaceRuleViolation(snapshot);
+    if (!violation)
+    {
+        return testing::AssertionSuccess();
+    }
+    std::string shown;
+    for (const wchar_t c : violation->failure.message + violation->failure.key + L" " + violation->failure.detail)
+    {
+        shown.push_back(c < 128 ? static_cast<char>(c) : '?');
+    }
+    return testing::AssertionFailure() << "step " << violation->step << ": " << shown;
+}
+
 // A session over the minimal valid workspace, with helpers to add rows before a test
 // and to read the state back after it.
 class SessionTest : public testing::Test
@@ -24,6 +41,12 @@ protected:
 
     // Installs the snapshot as built so far.
     void Load() { session_.RestoreSnapshot(snapshot_); }
+    // The same for a snapshot that must itself be valid.
+    void LoadValid()
+    {
+        ASSERT_TRUE(Valid(snapshot_));
+        Load();
+    }
     DomainSnapshot State() const { return session_.Snapshot(); }
     // The state equals the loaded snapshot: nothing was changed.
     testing::AssertionResult Unchanged() const
@@ -79,6 +102,46 @@ protected:
         scene.display_order = order;
         snapshot_.scenes.push_back(scene);
         return snapshot_.scenes.back();
+    }
+
+    // An inactive collection "col_other" without layouts whose one scene "scn_other"
+    // comes first in the snapshot, with the channels, panel settings, transition,
+    // dynamic source group and multiview every collection has (without a layout its
+    // channels carry no designer layers).
+    void AddLeadingCollection()
+    {
+        CollectionRecord other = snapshot_.collections.front();
+        other.id = L"col_other";
+        other.is_active = false;
+        other.preview_scene_id = L"scn_other";
+        other.program_scene_id = L"scn_other";
+        snapshot_.collections.push_back(other);
+        SceneRecord scene;
+        scene.id = L"scn_other";
+        scene.collection_id = other.id;
+        scene.name = L"Other";
+        snapshot_.scenes.insert(snapshot_.scenes.begin(), scene);
+        const auto copyRows = [&](auto& rows)
+        {
+            const std::size_t count = rows.size();
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                auto copy = rows[i];
+                copy.collection_id = other.id;
+                if constexpr (requires { copy.id; })
+                {
+                    copy.id += L"_other";
+                }
+                rows.push_back(copy);
+            }
+        };
+        copyRows(snapshot_.dynamic_source_groups);
+        copyRows(snapshot_.multiviews);
+        copyRows(snapshot_.overlay_channels);
+        copyRows(snapshot_.underlay_channels);
+        copyRows(snapshot_.overlay_panel_settings);
+        copyRows(snapshot_.underlay_panel_settings);
+        copyRows(snapshot_.saved_scene_transitions);
     }
 
     template <typename Records> static auto* Find(Records&& records, std::wstring_view id)

@@ -3,6 +3,7 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/Paths.h"
+#include "runtime/core/workspace/DynamicContentSettings.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 
@@ -14,9 +15,7 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr std::uint32_t kDynamicTextSourceType = static_cast<std::uint32_t>(SourceType::DynamicText);
 constexpr std::uint32_t kSceneSourceType = static_cast<std::uint32_t>(SourceType::Scene);
-constexpr std::uint32_t kDynamicMediaSourceType = static_cast<std::uint32_t>(SourceType::DynamicMedia);
 
 // Trims, drops one leading "#" and upper-cases six or eight hexadecimal digits into
 // "#AARRGGBB"; false when the digits do not fit.
@@ -185,7 +184,7 @@ bool IsValidBounds(const DomainBounds& bounds) noexcept
 CoreResult ValidateDynamicContentSource(const DomainSnapshot& snapshot, std::wstring_view sourceId,
                                         std::int32_t contentKind)
 {
-    if (IsBlank(sourceId))
+    if (sourceId.empty())
     {
         return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.e34e0162a251d9c4");
     }
@@ -194,9 +193,7 @@ CoreResult ValidateDynamicContentSource(const DomainSnapshot& snapshot, std::wst
     {
         return Localization::Failure(CoreErrorCode::NotFound, L"native.25a985a627da260e");
     }
-    const std::uint32_t required =
-        contentKind == kDynamicContentText ? kDynamicTextSourceType : kDynamicMediaSourceType;
-    if (source->source_type_value != required)
+    if (!DynamicSourceAcceptsContent(source->source_type_value, contentKind))
     {
         return Localization::Failure(CoreErrorCode::InvalidState, L"native.c90a4a75bcd34946");
     }
@@ -205,8 +202,7 @@ CoreResult ValidateDynamicContentSource(const DomainSnapshot& snapshot, std::wst
 
 CoreResult ValidateDynamicContentItem(const DomainSnapshot& snapshot, const DynamicContentItemRecord& item)
 {
-    constexpr std::int32_t kTemplateContentKind = 4;
-    if (item.content_kind == kTemplateContentKind)
+    if (item.content_kind == kDynamicContentImageOrVideo)
     {
         return Localization::Failure(CoreErrorCode::InvalidState, L"dynamic.media.validation.concreteItemKind");
     }
@@ -369,7 +365,8 @@ bool TryFindSceneReferencePath(const DomainSnapshot& snapshot, const std::wstrin
 namespace Orvex::Native::Core
 {
 
-bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene, std::wstring_view transitionId)
+bool HasCollectionTransition(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                             std::wstring_view transitionId)
 {
     if (transitionId.empty())
     {
@@ -377,9 +374,14 @@ bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene
     }
     return std::any_of(snapshot.saved_scene_transitions.begin(), snapshot.saved_scene_transitions.end(),
                        [&](const SavedSceneTransitionRecord& transition) {
-                           return transition.is_active && transition.collection_id == scene.collection_id &&
+                           return transition.is_active && transition.collection_id == collectionId &&
                                   transition.id == transitionId;
                        });
+}
+
+bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene, std::wstring_view transitionId)
+{
+    return HasCollectionTransition(snapshot, scene.collection_id, transitionId);
 }
 
 std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot& snapshot,

@@ -12,6 +12,12 @@ namespace Orvex::Native::Core
 
 inline constexpr wchar_t kReplaySuiteChannelASceneName[] = L"Replay Channel A";
 inline constexpr wchar_t kReplaySuiteChannelBSceneName[] = L"Replay Channel B";
+// The workspace-wide Replay sources the two channel scenes show, and their frame feeds.
+inline constexpr wchar_t kReplaySuiteChannelASourceName[] = L"Replay Channel A Source";
+inline constexpr wchar_t kReplaySuiteChannelBSourceName[] = L"Replay Channel B Source";
+inline constexpr wchar_t kReplayChannelASourceFrameId[] = L"__orvex_replay_channel_a";
+inline constexpr wchar_t kReplayChannelBSourceFrameId[] = L"__orvex_replay_channel_b";
+inline constexpr wchar_t kReplaySourceFrameIdSetting[] = L"sourceFrameId";
 
 // Appends the id unless it is empty or already listed.
 void AddIdIfPresent(std::vector<std::wstring>& ids, const std::wstring& id);
@@ -55,6 +61,9 @@ bool TryFindSceneReferencePath(const DomainSnapshot& snapshot, const std::wstrin
 namespace Orvex::Native::Core
 {
 
+// True for an empty id, or when an active saved transition of the collection has it.
+bool HasCollectionTransition(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                             std::wstring_view transitionId);
 // True for an empty id, or when an active transition of the scene's collection has it.
 bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene, std::wstring_view transitionId);
 

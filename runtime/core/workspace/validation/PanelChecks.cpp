@@ -50,23 +50,6 @@ RuleOutcome CheckPanelSettings(const DomainSnapshot& snapshot, const std::vector
     return std::nullopt;
 }
 
-bool PanelItemTransitionAvailable(const DomainSnapshot& snapshot, const std::wstring& collectionId,
-                                  const std::wstring& transitionId)
-{
-    if (transitionId.empty())
-    {
-        return true;
-    }
-    for (const SavedSceneTransitionRecord& transition : snapshot.saved_scene_transitions)
-    {
-        if (transition.is_active && transition.collection_id == collectionId && transition.id == transitionId)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 RuleOutcome CheckPanelScenes(const DomainSnapshot& snapshot, const std::vector<SceneChannelPanelSceneRecord>& rows)
 {
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -89,7 +72,7 @@ RuleOutcome CheckPanelScenes(const DomainSnapshot& snapshot, const std::vector<S
         }
         for (const std::wstring* transition : {&row.in_transition_id, &row.out_transition_id})
         {
-            if (!PanelItemTransitionAvailable(snapshot, row.collection_id, *transition))
+            if (!HasCollectionTransition(snapshot, row.collection_id, *transition))
             {
                 return Conflict(L"Core scene-channel item transition must reference an active saved transition.",
                                 *transition);

@@ -117,6 +117,30 @@ const OrvexFilterProviderParameterDefinition kVisualParameters[] = {
     Number(u"height", u"32", 0.0, 100000.0),
 };
 
+// Inputs of a provider visual filter: a source with a file fallback after it, a file, an
+// audio source, and two sources without fallback.
+[[maybe_unused]] OrvexFilterProviderParameterDefinition Input(const char16_t* id, uint32_t kind)
+{
+    OrvexFilterProviderParameterDefinition definition{};
+    definition.size = sizeof(definition);
+    definition.id = id;
+    definition.label = id;
+    definition.kind = kind;
+    definition.defaultText = u"";
+    return definition;
+}
+
+[[maybe_unused]] const OrvexFilterProviderParameterDefinition kInputParameters[] = {
+    Number(u"width", u"64", 0.0, 100000.0),
+    Number(u"height", u"32", 0.0, 100000.0),
+    Input(u"source_a", 7),
+    Input(u"file_a", 6),
+    Input(u"file_b", 6),
+    Input(u"audio_source", 7),
+    Input(u"source_c", 7),
+    Input(u"source_d", 7),
+};
+
 const OrvexFilterProviderParameterDefinition kBadParameter[] = {
     {sizeof(OrvexFilterProviderParameterDefinition), 0, u"odd", u"Odd", 8, 0, u"", 0, 0, 0, 0, 0, nullptr, 0, nullptr,
      nullptr},
@@ -159,6 +183,9 @@ OrvexFilterProviderFilterDescriptor DescriptorAt(uint64_t index)
 #if defined(TP_VISUAL)
     (void)index;
     return Descriptor(u"test_visual", 1, 2, kVisualParameters, 2);
+#elif defined(TP_VISUAL_INPUTS)
+    (void)index;
+    return Descriptor(u"test_visual_inputs", 1, 2, kInputParameters, 8);
 #elif defined(TP_FACE)
     (void)index;
     return Descriptor(u"test_face_blur", 1, 2, kVisualParameters, 2);
