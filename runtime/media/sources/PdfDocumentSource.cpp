@@ -336,8 +336,8 @@ void PdfProvider::Worker(std::stop_token stop)
                 Runtime::Diagnostics::RecordVisualFrameBoundary(
                     Runtime::Diagnostics::VisualFrameBoundaryKind::ExternalCpu,
                     static_cast<Runtime::Diagnostics::VisualFramePathKind>(2), identity_.SourceId(), L"PdfDocument",
-                    L"PDFium bitmap ingress", 1, raster->pixels.size(), 0, false,
-                    L"PDFium renders the selected PDF page into a CPU bitmap for a retained renderer upload.");
+                    L"PDF bitmap ingress", 1, raster->pixels.size(), 0, false,
+                    L"The PDF engine renders the selected PDF page into a CPU bitmap for a retained renderer upload.");
             }
             renderedRevision_ = revision;
         }
