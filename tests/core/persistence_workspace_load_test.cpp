@@ -10,45 +10,7 @@ using namespace Orvex::Native::Core;
 using namespace Orvex::Tests::Persistence;
 using Orvex::Tests::TemporaryFolder;
 
-// A saved sample workspace that each test changes behind the session's back (foreign
-// keys off, as another program would) before it loads the file again.
-class WorkspaceLoadTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        PersistenceSession writer;
-        ASSERT_TRUE(writer.Open(Path()).Succeeded());
-        ASSERT_TRUE(writer.SaveDomain(SampleWorkspace(), nullptr).Succeeded());
-    }
-
-    std::filesystem::path Path() const { return folder.Path() / "w.db"; }
-
-    void Tamper(const std::string& sql) { CreateRawDatabase(Path(), {sql.c_str()}); }
-
-    CoreResult Load(DomainSnapshot& snapshot)
-    {
-        PersistenceSession session;
-        EXPECT_TRUE(session.Open(Path()).Succeeded());
-        return session.LoadDomain(snapshot);
-    }
-
-    DomainSnapshot LoadOk()
-    {
-        DomainSnapshot snapshot;
-        const CoreResult result = Load(snapshot);
-        EXPECT_TRUE(result.Succeeded()) << std::string(result.message.begin(), result.message.end());
-        return snapshot;
-    }
-
-    void SetMetadata(const std::string& key, const std::string& value)
-    {
-        Tamper("INSERT INTO core_metadata(key, value, updated_utc) VALUES ('" + key + "', '" + value +
-               "', 't') ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
-    }
-
-    TemporaryFolder folder;
-};
+using WorkspaceLoadTest = SavedWorkspaceTest;
 
 struct LoadFailureCase
 {
@@ -89,7 +51,8 @@ TEST_F(WorkspaceLoadTest, InconsistentRowsEndTheLoadWithTheirOwnFailure)
          CoreErrorCode::InvalidData, L"Invalid transition duration.", L""},
         {"content duration empty", meta + "'' WHERE key='scene_content_transition_duration.sc-2';",
          CoreErrorCode::InvalidData, L"Invalid transition duration.", L""},
-        {"render settings without owner", "UPDATE core_direct_render_settings SET layout_id='nowhere';",
+        {"render settings without owner",
+         "UPDATE core_direct_render_settings SET layout_id='nowhere' WHERE layout_id IS NOT NULL;",
          CoreErrorCode::InvalidData, L"Saved render settings could not be read.", L""},
         {"setting of a missing source, even a skipped key",
          "INSERT INTO core_source_settings(source_id, key, kind, updated_utc) VALUES ('ghost', "
@@ -128,6 +91,38 @@ TEST_F(WorkspaceLoadTest, InconsistentRowsEndTheLoadWithTheirOwnFailure)
          "UPDATE core_settings SET text_value='garbage' WHERE key='automation.localControls.bindings';",
          CoreErrorCode::InvalidState, L"Shortcut assignments contain invalid or duplicate values.",
          L"native.64abe9987e62399b"},
+        {"multiview scene of a missing multiview and scene",
+         "INSERT INTO core_multiview_scenes(multiview_id, scene_id, display_order, updated_utc) VALUES ('ghost', "
+         "'ghost', 0, 't');",
+         CoreErrorCode::InvalidData, L"Project data could not be loaded.", L"native.f8dab3ff1637d67b"},
+        {"multiview source of a missing source",
+         "INSERT INTO core_multiview_sources(multiview_id, source_id, display_order, updated_utc) VALUES ('mv-1', "
+         "'ghost', 0, 't');",
+         CoreErrorCode::InvalidData, L"Project data could not be loaded.", L"native.f8dab3ff1637d67b"},
+        {"action of a missing trigger", "UPDATE core_trigger_actions SET trigger_id='ghost' WHERE id='act-2';",
+         CoreErrorCode::InvalidData, L"Project data could not be loaded.", L"native.f8dab3ff1637d67b"},
+        {"parameter of a missing action",
+         "UPDATE core_trigger_action_command_parameters SET action_id='ghost' WHERE parameter_key='y';",
+         CoreErrorCode::InvalidData, L"Project data could not be loaded.", L"native.f8dab3ff1637d67b"},
+        {"saved transition without browser settings",
+         "DELETE FROM core_saved_scene_transition_browser_settings WHERE transition_id='tr-1';",
+         CoreErrorCode::InvalidData, L"Saved Browser Transition settings are incomplete.", L"native.481e4b0e6d756acb"},
+        {"browser settings of a missing transition",
+         "UPDATE core_saved_scene_transition_browser_settings SET transition_id='ghost' WHERE transition_id='tr-1';",
+         CoreErrorCode::InvalidData, L"Saved Browser Transition settings are invalid.", L"native.b861da05fe04f625"},
+        {"item of a missing switcher and scene",
+         "UPDATE core_auto_switcher_items SET auto_switcher_id='ghost', scene_id='ghost' WHERE id='asi-2';",
+         CoreErrorCode::InvalidData, L"Project data could not be loaded.", L"native.f8dab3ff1637d67b"},
+        {"item of a missing scene", "UPDATE core_auto_switcher_items SET scene_id='ghost' WHERE id='asi-2';",
+         CoreErrorCode::InvalidData, L"Project data could not be loaded.", L"native.f8dab3ff1637d67b"},
+        {"item browser settings of a missing item",
+         "UPDATE core_auto_switcher_item_browser_transition_settings SET item_id='ghost' WHERE item_id='asi-1';",
+         CoreErrorCode::InvalidData, L"Auto Switcher Browser Transition settings are invalid.",
+         L"native.da60e1258c9dd4bd"},
+        {"item without browser settings",
+         "DELETE FROM core_auto_switcher_item_browser_transition_settings WHERE item_id='asi-2';",
+         CoreErrorCode::InvalidData, L"Auto Switcher Browser Transition settings are incomplete.",
+         L"native.aa971ebd183519f3"},
         {"no scene tab settings", "DELETE FROM core_scene_tab_settings;", CoreErrorCode::InvalidState,
          L"Keep at least one visible scene tab.", L"sceneTabs.error.lastVisible"},
     };
@@ -291,6 +286,24 @@ TEST_F(WorkspaceLoadTest, RewrittenValuesCarryOnlyTheirKindsMember)
               "4|0|0|0.0|");
     EXPECT_EQ(QueryText(session.Connection(), "SELECT name FROM core_scene_tabs WHERE id='stab_col-a';"),
               "stab_col-a\nPlain");
+}
+
+TEST_F(WorkspaceLoadTest, TracksAndDestinationsOfOwnersThatDidNotLoadAreDropped)
+{
+    Tamper(
+        "INSERT INTO core_output_audio_tracks(output_profile_id, track_number, name, assignment_kind, assignment_id, "
+        "assignment_display_name, delay_ms, updated_utc) VALUES ('ghost', 1, '', 1, '', '', 0, 't'), ('op-a', 3, "
+        "'Late', 1, 'master', 'Master', 0, 't'), ('op-a', 1, 'Early', 1, 'master', 'Master', 0, 't');"
+        "INSERT INTO core_layout_destination_profiles(layout_id, profile_id, display_order, updated_utc) VALUES "
+        "('ghost', 'op-a', 0, 't');"
+        "UPDATE core_layout_destination_profiles SET display_order=0;"
+        "DELETE FROM core_recording_reclaim_profiles;");
+    const DomainSnapshot s = LoadOk();
+    ASSERT_EQ(s.output_profiles[1].audio_tracks.size(), 2u);
+    EXPECT_EQ(s.output_profiles[1].audio_tracks[0].name, L"Early");
+    EXPECT_EQ(s.layouts[0].destination_profile_ids, (std::vector<std::wstring>{L"op-a", L"op-b"}))
+        << "equal orders fall back to the profile id";
+    EXPECT_FALSE(s.output_profiles[0].recording_reclaim_enabled);
 }
 
 TEST_F(WorkspaceLoadTest, AFaultyCameraGridSettingIsDroppedOnlyForCameraGrids)

@@ -51,6 +51,26 @@ TEST_F(WorkspaceRoundTripTest, AFullSaveLoadsBackEqualInAFreshSession)
     EXPECT_EQ(loaded.filter_presets, sample.filter_presets);
     EXPECT_EQ(loaded.scene_tabs, sample.scene_tabs);
     EXPECT_EQ(loaded.shortcut_bindings, sample.shortcut_bindings);
+    EXPECT_EQ(loaded.broadcast_accounts, sample.broadcast_accounts);
+    EXPECT_EQ(loaded.output_profiles, sample.output_profiles);
+    EXPECT_EQ(loaded.render_profiles, sample.render_profiles);
+    EXPECT_EQ(loaded.triggers, sample.triggers);
+    EXPECT_EQ(loaded.saved_scene_transitions, sample.saved_scene_transitions);
+    EXPECT_EQ(loaded.transition_board_rules, sample.transition_board_rules);
+    EXPECT_EQ(loaded.auto_switchers, sample.auto_switchers);
+    EXPECT_EQ(loaded.multiviews, sample.multiviews);
+    EXPECT_EQ(loaded.overlay_channels, sample.overlay_channels);
+    EXPECT_EQ(loaded.underlay_channels, sample.underlay_channels);
+    EXPECT_EQ(loaded.overlay_channel_layers, sample.overlay_channel_layers);
+    EXPECT_EQ(loaded.underlay_channel_layers, sample.underlay_channel_layers);
+    EXPECT_EQ(loaded.overlay_panel_settings, sample.overlay_panel_settings);
+    EXPECT_EQ(loaded.underlay_panel_settings, sample.underlay_panel_settings);
+    EXPECT_EQ(loaded.overlay_panel_scenes, sample.overlay_panel_scenes);
+    EXPECT_EQ(loaded.underlay_panel_scenes, sample.underlay_panel_scenes);
+    EXPECT_EQ(loaded.overlay_excluded_scenes, sample.overlay_excluded_scenes);
+    EXPECT_EQ(loaded.underlay_excluded_scenes, sample.underlay_excluded_scenes);
+    EXPECT_EQ(loaded.overlay_scene_channel_assignments, sample.overlay_scene_channel_assignments);
+    EXPECT_EQ(loaded.underlay_scene_channel_assignments, sample.underlay_scene_channel_assignments);
     EXPECT_TRUE(loaded == sample);
 }
 
@@ -62,6 +82,17 @@ TEST_F(WorkspaceRoundTripTest, TheStoredFormOfUnsignedValuesAndNamesIsTheDocumen
     EXPECT_EQ(QueryInt(db, "SELECT width FROM core_layouts;"), 4294967295LL);
     EXPECT_EQ(QueryInt(db, "SELECT tool_color_rgba FROM core_draw_tool_presets;"), 4278190335LL);
     EXPECT_EQ(QueryText(db, "SELECT name FROM core_scene_tabs WHERE id='stab_col-a';"), "stab_col-a\nMain");
+    EXPECT_EQ(QueryText(db, "SELECT decklink_timing_offset_pixels||'|'||srt_port FROM core_output_profiles WHERE "
+                            "id='op-b';"),
+              "-8|4294967295");
+    EXPECT_EQ(QueryRows(db, "SELECT output_profile_id FROM core_recording_reclaim_profiles;"),
+              (std::vector<std::string>{"op-b"}));
+    EXPECT_EQ(QueryRows(db, "SELECT profile_id||display_order FROM core_layout_destination_profiles ORDER BY "
+                            "display_order;"),
+              (std::vector<std::string>{"op-b0", "op-a1"}));
+    EXPECT_EQ(QueryRows(db, "SELECT coalesce(layout_id, render_profile_id, output_profile_id) FROM "
+                            "core_direct_render_settings ORDER BY 1;"),
+              (std::vector<std::string>{"lay-1", "op-b", "rp-1"}));
     EXPECT_EQ(QueryText(db, "SELECT quote(collection_id) FROM core_sources WHERE id='src-replay';"), "NULL");
     EXPECT_EQ(
         QueryText(db, "SELECT quote(render_profile_id) || quote(output_profile_id) FROM core_direct_render_settings;"),
@@ -136,6 +167,35 @@ TEST_F(WorkspaceRoundTripTest, OneChangedRecordRewritesOnlyItsOwnRows)
         {"change direct render settings",
          [](DomainSnapshot& s) { static_cast<DirectRenderSettings&>(s.layouts[0]).height = 720; },
          {}},
+        {"change a layer duration",
+         [](DomainSnapshot& s) { s.overlay_channel_layers[0].transition_duration_ms = 900; },
+         {"core_metadata:channel_transition_duration.ol-1"}},
+        {"change a panel scene duration",
+         [](DomainSnapshot& s) { s.overlay_panel_scenes[0].out_duration_ms = 5; },
+         {"core_metadata:overlay_item_out_duration.sc-1"}},
+        {"change a trigger parameter",
+         [](DomainSnapshot& s) { s.triggers[0].actions[0].command_parameters[2].value = SettingValue::Double(1.5); },
+         {"core_trigger_action_command_parameters:act-1"}},
+        {"move a multiview scene",
+         [](DomainSnapshot& s) { s.multiviews[0].scenes[1].display_order = 10; },
+         {"core_multiview_scenes:mv-1"}},
+        {"change an item's transition browser page",
+         [](DomainSnapshot& s) { s.auto_switchers[0].items[0].transition.browser.custom_css = L"body{}"; },
+         {}},
+        {"change a saved transition's move settings",
+         [](DomainSnapshot& s) { s.saved_scene_transitions[0].move.move_scale_type = 3; },
+         {"core_saved_scene_transitions:tr-1"}},
+        {"change an audio route",
+         [](DomainSnapshot& s) { s.output_profiles[0].audio_tracks[1].delay_ms = 80; },
+         {"core_output_audio_tracks:op-b"}},
+        {"swap the destinations of a layout",
+         [](DomainSnapshot& s)
+         { std::swap(s.layouts[0].destination_profile_ids[0], s.layouts[0].destination_profile_ids[1]); },
+         {"core_layout_destination_profiles:lay-1", "core_layout_destination_profiles:lay-1"}},
+        {"drop a reclaim mark", [](DomainSnapshot& s) { s.output_profiles[0].recording_reclaim_enabled = false; }, {}},
+        {"change what only memory keeps",
+         [](DomainSnapshot& s) { s.underlay_scene_channel_assignments[0].is_active = true; },
+         {}},
     };
     DomainSnapshot previous = sample;
     for (const Case& c : cases)
@@ -150,6 +210,7 @@ TEST_F(WorkspaceRoundTripTest, OneChangedRecordRewritesOnlyItsOwnRows)
     }
     DomainSnapshot loaded = LoadFresh();
     ClearRowTimes(loaded);
+    previous.underlay_scene_channel_assignments[0].is_active = false;
     EXPECT_TRUE(loaded == previous);
 }
 
@@ -167,13 +228,7 @@ TEST_F(WorkspaceRoundTripTest, IncrementalSavesEndWhereAFullSaveOfTheLastStateEn
         [](DomainSnapshot& s)
         {
             // Delete a scene with its items, their states, filters and memberships.
-            std::erase_if(s.scenes, [](const SceneRecord& r) { return r.id == L"sc-1"; });
-            std::erase_if(s.scene_items, [](const SceneItemRecord& r) { return r.scene_id == L"sc-1"; });
-            s.scene_item_layout_states.clear();
-            s.filter_nodes.clear();
-            std::erase_if(s.scene_tab_memberships,
-                          [](const SceneTabMembershipRecord& r) { return r.scene_id == L"sc-1"; });
-            s.scene_tab_memberships[0].display_order = 0;
+            RemoveScene(s, L"sc-1");
         },
         [](DomainSnapshot& s)
         {
@@ -223,12 +278,8 @@ TEST_F(WorkspaceRoundTripTest, AFullSaveReplacesWhatTheTablesHeld)
 {
     ASSERT_TRUE(session.SaveDomain(SampleWorkspace(), nullptr).Succeeded());
     DomainSnapshot smaller = SampleWorkspace();
-    smaller.scenes.erase(smaller.scenes.begin());
+    RemoveScene(smaller, L"sc-1");
     smaller.scene_items.clear();
-    smaller.scene_item_layout_states.clear();
-    smaller.filter_nodes.clear();
-    smaller.scene_tab_memberships.erase(smaller.scene_tab_memberships.begin());
-    smaller.scene_tab_memberships[0].display_order = 0;
     ASSERT_TRUE(session.SaveDomain(smaller, nullptr).Succeeded());
 
     SQLiteConnection& db = session.Connection();

@@ -51,6 +51,7 @@ TEST_F(WorkspaceSaveTest, DuplicateMultiviewNamesInOneCollectionAreRefused)
     const auto before = DumpWorkspace(session.Connection());
     DomainSnapshot sample = SampleWorkspace();
     sample.scenes[0].name = L"Changed";
+    sample.multiviews.clear();
     MultiviewRecord multiview;
     multiview.id = L"mv-1";
     multiview.collection_id = L"col-a";
@@ -161,12 +162,7 @@ TEST_F(WorkspaceSaveTest, RemovedRowsTakeTheirMetadataKeysWithThem)
     ASSERT_EQ(Count("SELECT count(*) FROM core_metadata WHERE key LIKE 'scene_%.sc-1';"), 19);
 
     DomainSnapshot current = sample;
-    current.scenes.erase(current.scenes.begin());
-    current.scene_items.clear();
-    current.scene_item_layout_states.clear();
-    current.filter_nodes.clear();
-    current.scene_tab_memberships.erase(current.scene_tab_memberships.begin());
-    current.scene_tab_memberships[0].display_order = 0;
+    RemoveScene(current, L"sc-1");
     ASSERT_TRUE(session.SaveDomain(current, &sample).Succeeded());
     EXPECT_EQ(
         QueryRows(session.Connection(), "SELECT key FROM core_metadata WHERE key LIKE 'scene_%.sc-1' ORDER BY key;"),

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,36 @@ inline const std::vector<std::string>& MappedWorkspaceTables()
         "core_scene_tabs",
         "core_scene_tab_memberships",
         "core_scene_tab_settings",
+        "core_multiviews",
+        "core_multiview_scenes",
+        "core_multiview_sources",
+        "core_overlay_channels",
+        "core_underlay_channels",
+        "core_overlay_channel_layers",
+        "core_underlay_channel_layers",
+        "core_overlay_panel_settings",
+        "core_underlay_panel_settings",
+        "core_overlay_panel_scenes",
+        "core_underlay_panel_scenes",
+        "core_overlay_excluded_scenes",
+        "core_underlay_excluded_scenes",
+        "core_overlay_scene_channel_assignments",
+        "core_underlay_scene_channel_assignments",
+        "core_triggers",
+        "core_trigger_actions",
+        "core_trigger_action_command_parameters",
+        "core_broadcast_accounts",
+        "core_output_profiles",
+        "core_recording_reclaim_profiles",
+        "core_output_audio_tracks",
+        "core_layout_destination_profiles",
+        "core_render_profiles",
+        "core_saved_scene_transitions",
+        "core_saved_scene_transition_browser_settings",
+        "core_transition_board_rules",
+        "core_auto_switchers",
+        "core_auto_switcher_items",
+        "core_auto_switcher_item_browser_transition_settings",
     };
     return tables;
 }
@@ -112,6 +143,52 @@ inline void AddSceneTabs(DomainSnapshot& s)
         }
         s.scene_tab_settings.push_back(SceneTabSettingsRecord{collection.id, 1, tab.id});
     }
+}
+
+// Removes a scene with every row that needs it: its items with their states and
+// filters, its tab memberships (renumbered), switcher steps, multiview entries and
+// panel rows.
+inline void RemoveScene(DomainSnapshot& s, std::wstring_view id)
+{
+    std::vector<std::wstring> items;
+    for (const SceneItemRecord& item : s.scene_items)
+    {
+        if (item.scene_id == id)
+        {
+            items.push_back(item.id);
+        }
+    }
+    const auto isItem = [&](std::wstring_view itemId)
+    { return std::find(items.begin(), items.end(), itemId) != items.end(); };
+    std::erase_if(s.scenes, [&](const SceneRecord& r) { return r.id == id; });
+    std::erase_if(s.scene_items, [&](const SceneItemRecord& r) { return r.scene_id == id; });
+    std::erase_if(s.scene_item_layout_states,
+                  [&](const SceneItemLayoutStateRecord& r) { return isItem(r.scene_item_id); });
+    std::erase_if(s.filter_nodes, [&](const FilterNodeRecord& r) { return isItem(r.owner_id); });
+    std::erase_if(s.scene_tab_memberships, [&](const SceneTabMembershipRecord& r) { return r.scene_id == id; });
+    std::map<std::wstring, std::int64_t> next;
+    for (SceneTabMembershipRecord& membership : s.scene_tab_memberships)
+    {
+        membership.display_order = next[membership.tab_id]++;
+    }
+    for (AutoSwitcherRecord& switcher : s.auto_switchers)
+    {
+        std::erase_if(switcher.items, [&](const AutoSwitcherItemRecord& r) { return r.scene_id == id; });
+    }
+    for (MultiviewRecord& multiview : s.multiviews)
+    {
+        std::erase_if(multiview.scenes, [&](const MultiviewSceneRecord& r) { return r.scene_id == id; });
+    }
+    std::erase_if(s.overlay_panel_scenes, [&](const SceneChannelPanelSceneRecord& r) { return r.scene_id == id; });
+    std::erase_if(s.underlay_panel_scenes, [&](const SceneChannelPanelSceneRecord& r) { return r.scene_id == id; });
+    std::erase_if(s.overlay_excluded_scenes,
+                  [&](const SceneChannelExcludedSceneRecord& r) { return r.scene_id == id; });
+    std::erase_if(s.underlay_excluded_scenes,
+                  [&](const SceneChannelExcludedSceneRecord& r) { return r.scene_id == id; });
+    std::erase_if(s.overlay_scene_channel_assignments,
+                  [&](const SceneChannelAssignmentRecord& r) { return r.scene_id == id; });
+    std::erase_if(s.underlay_scene_channel_assignments,
+                  [&](const SceneChannelAssignmentRecord& r) { return r.scene_id == id; });
 }
 
 // Records in the order the load returns them, so that a round trip compares equal.
@@ -189,6 +266,61 @@ inline DomainSnapshot SampleWorkspace()
     layout.video_details = L"1280x720";
     layout.audio_details = L"aac";
     s.layouts.push_back(layout);
+
+    layout.destination_profile_ids = {L"op-b", L"op-a"};
+    s.layouts.back() = layout;
+
+    BroadcastAccountRecord account;
+    account.id = L"ba-1";
+    account.name = L"Channel";
+    account.subtype = L"streamhub";
+    account.provider_access_token_secret_id = L"sec-access";
+    account.provider_last_auth_error = L"expired";
+    s.broadcast_accounts.push_back(account);
+
+    OutputProfileRecord stream;
+    stream.id = L"op-b";
+    stream.collection_id = L"col-a";
+    stream.name = L"Stream";
+    stream.secret_id = L"sec-key";
+    stream.decklink_timing_offset_pixels = -8;
+    stream.srt_port = -1; // the full unsigned range: 4294967295
+    stream.priority = -(1LL << 40);
+    stream.network_tcp_keep_alive = false;
+    stream.broadcast_event_title = L"Show";
+    stream.auto_mark_on_dynamic_video = true;
+    stream.marking_end_buffer_ms = 1500;
+    stream.recording_reclaim_enabled = true;
+    AudioTrackRouteRecord mic;
+    mic.track_number = 2;
+    mic.name = L"Mic";
+    mic.assignment_kind = kAudioTrackAssignmentInput;
+    mic.assignment_id = L"mic-1";
+    mic.assignment_display_name = L"Microphone";
+    mic.delay_ms = 40;
+    stream.audio_tracks.push_back(mic);
+    stream.sections = kDirectRenderVideoSection;
+    stream.video_details = L"1920x1080@60";
+    s.output_profiles.push_back(stream);
+    OutputProfileRecord record;
+    record.id = L"op-a";
+    record.collection_id = L"col-a";
+    record.name = L"Record";
+    record.kind = static_cast<std::int32_t>(OutputProfileKind::Recording);
+    record.audio_tracks.clear();
+    s.output_profiles.push_back(record);
+
+    RenderProfileRecord render;
+    render.id = L"rp-1";
+    render.name = L"Archive";
+    render.scope = 2;
+    render.target_output_kind = 2;
+    render.target_subtype = L"archive";
+    render.quality_tier = -1;
+    render.is_default = true;
+    render.sections = kDirectRenderAllSections;
+    render.codec_details = L"h265";
+    s.render_profiles.push_back(render);
 
     SourceDefinitionRecord replay;
     replay.id = L"src-replay";
@@ -323,6 +455,148 @@ inline DomainSnapshot SampleWorkspace()
     draw.tool_alpha_percent = 55.5;
     s.draw_tool_presets.push_back(draw);
 
+    SavedSceneTransitionRecord move;
+    move.id = L"tr-1";
+    move.collection_id = L"col-a";
+    move.name = L"Move";
+    move.is_default = true;
+    move.quick_duration_ms = 4294967295u & 0x7FFFFFFF;
+    move.transition_kind = TransitionKindValue(SceneTransitionKind::Move);
+    move.duration_ms = 800;
+    move.easing = 4;
+    move.color = L"#FF102030";
+    move.stinger_point_type = 2;
+    move.stinger_point_frame = 12;
+    move.move.move_appearing_position = 5;
+    move.move.move_appearing_zoom_percent = 80.0;
+    move.move.move_match_by_name_without_last_word = true;
+    move.shader.shader_diffuse_samples = 24;
+    move.shader.shader_page_color = L"#FF00FF00";
+    s.saved_scene_transitions.push_back(move);
+    SavedSceneTransitionRecord browser;
+    browser.id = L"tr-2";
+    browser.collection_id = L"col-a";
+    browser.name = L"Page";
+    browser.transition_kind = TransitionKindValue(SceneTransitionKind::Browser);
+    browser.browser.local_file = true;
+    browser.browser.local_file_path = L"/pages/wipe.html";
+    browser.browser.frame_rate = 60;
+    browser.browser.transition_point_ms = 900;
+    browser.browser.audio_volume_percent = 25.5;
+    s.saved_scene_transitions.push_back(browser);
+    s.transition_board_rules.push_back({L"tbr-1", L"col-a", L"sc-1", L"", L"tr-1", 4294967295u & 0x7FFFFFFF});
+
+    AutoSwitcherRecord switcher;
+    switcher.id = L"asw-1";
+    switcher.collection_id = L"col-a";
+    switcher.name = L"Loop";
+    switcher.run_trigger = 2;
+    switcher.loop = true;
+    switcher.clear_underlay = true;
+    AutoSwitcherItemRecord step;
+    step.id = L"asi-1";
+    step.auto_switcher_id = L"asw-1";
+    step.scene_id = L"sc-1";
+    step.display_order = -3;
+    step.starting_position_enabled = true;
+    step.starting_position_ms = 250;
+    step.transition.transition_name = L"Slow move";
+    step.transition.transition_kind = TransitionKindValue(SceneTransitionKind::Move);
+    step.transition.transition_settings_duration_ms = 1200;
+    step.transition.move.move_scale_type = 1;
+    step.transition.shader.shader_zoom_strength = 0.9;
+    step.transition.browser.url = L"https://example.org/wipe";
+    step.display_type = 1;
+    switcher.items.push_back(step);
+    AutoSwitcherItemRecord cut;
+    cut.id = L"asi-2";
+    cut.auto_switcher_id = L"asw-1";
+    cut.scene_id = L"sc-2";
+    cut.display_order = 1;
+    switcher.items.push_back(cut);
+    s.auto_switchers.push_back(switcher);
+
+    TriggerRecord trigger;
+    trigger.id = L"trg-1";
+    trigger.collection_id = L"col-a";
+    trigger.name = L"On enter";
+    trigger.scope_kind = static_cast<std::int32_t>(TriggerScopeKind::SourceCard);
+    trigger.scope_id = L"it-1";
+    trigger.scope_scene_id = L"sc-1";
+    trigger.scope_source_definition_id = L"src-cam";
+    trigger.event_kind = 104;
+    trigger.display_order = 2;
+    trigger.event_time_ms = 1500;
+    trigger.is_enabled = false;
+    trigger.delay_ms = -1; // the full unsigned range: 4294967295
+    trigger.stop_when_scope_inactive = false;
+    TriggerActionRecord action;
+    action.id = L"act-1";
+    action.trigger_id = L"trg-1";
+    action.action_kind = 3;
+    action.display_order = 0;
+    action.delay_ms = 40;
+    action.target_scene_id = L"sc-2";
+    action.command_id = L"scene.switch";
+    TriggerCommandParameterRecord odd{L"z", SettingValue::Text(L"kept")};
+    odd.value.kind = static_cast<SettingValueKind>(9);
+    odd.value.int64Value = 7;
+    action.command_parameters = {{L"y", SettingValue::Boolean(true)}, odd, {L"a", SettingValue::Double(0.5)}};
+    trigger.actions.push_back(action);
+    action.id = L"act-2";
+    action.display_order = 1;
+    action.command_parameters.clear();
+    trigger.actions.push_back(action);
+    s.triggers.push_back(trigger);
+    TriggerRecord quiet;
+    quiet.id = L"trg-2";
+    quiet.collection_id = L"col-b";
+    quiet.name = L"Quiet";
+    s.triggers.push_back(quiet);
+
+    MultiviewRecord multiview;
+    multiview.id = L"mv-1";
+    multiview.collection_id = L"col-a";
+    multiview.name = L"Wall";
+    multiview.show_program = false;
+    multiview.scene_selection_mode = 3;
+    multiview.grid_mode = 6;
+    multiview.scenes = {{L"sc-1", 5}, {L"sc-2", 9}};
+    multiview.sources = {{L"src-cam", 0}};
+    s.multiviews.push_back(multiview);
+
+    s.overlay_channels.push_back({L"och-1", L"col-a", L"Lower", L"L1", kOverlayChannelTypePositioned, 0});
+    s.underlay_channels.push_back({L"uch-1", L"col-a", L"Back", L"B1", 1, false});
+    OverlayChannelLayerRecord overlayLayer;
+    overlayLayer.id = L"ol-1";
+    overlayLayer.channel_entity_id = L"och-1";
+    overlayLayer.collection_id = L"col-a";
+    overlayLayer.name = L"Lower layer";
+    overlayLayer.width = 4294967295u;
+    overlayLayer.effect = L"Fade";
+    overlayLayer.duration_unit = 2;
+    overlayLayer.stinger_cut_point = 120;
+    overlayLayer.alpha = 128;
+    overlayLayer.overlay_x = 12.5;
+    overlayLayer.transition_id = L"tr-1";
+    overlayLayer.transition_duration_ms = 750;
+    s.overlay_channel_layers.push_back(overlayLayer);
+    UnderlayChannelLayerRecord underlayLayer;
+    underlayLayer.id = L"ul-1";
+    underlayLayer.channel_entity_id = L"uch-1";
+    underlayLayer.collection_id = L"col-a";
+    underlayLayer.name = L"Back layer";
+    underlayLayer.underlay_rotation = 15.0;
+    s.underlay_channel_layers.push_back(underlayLayer);
+    s.overlay_panel_settings.push_back({L"col-a", false, true});
+    s.underlay_panel_settings.push_back({L"col-a", true, false});
+    s.overlay_panel_scenes.push_back({L"col-a", L"sc-1", 0, L"tr-1", L"tr-2", 1200, 60000});
+    s.underlay_panel_scenes.push_back({L"col-a", L"sc-1", 0, L"", L"", 300, 300});
+    s.overlay_excluded_scenes.push_back({L"col-a", L"sc-1", 0, L"sc-2"});
+    s.underlay_excluded_scenes.push_back({L"col-a", L"sc-2", 3, L"sc-1"});
+    s.overlay_scene_channel_assignments.push_back({L"col-a", L"sc-1", L"och-1", true});
+    s.underlay_scene_channel_assignments.push_back({L"col-a", L"sc-1", L"uch-1", false});
+
     AddSceneTabs(s);
     return s;
 }
@@ -418,5 +692,45 @@ inline std::vector<std::string> RowsWrittenSinceMark(SQLiteConnection& connectio
     std::sort(written.begin(), written.end());
     return written;
 }
+
+// A saved sample workspace that each test changes behind the session's back (foreign
+// keys off, as another program would) before it loads the file again.
+class SavedWorkspaceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PersistenceSession writer;
+        ASSERT_TRUE(writer.Open(Path()).Succeeded());
+        ASSERT_TRUE(writer.SaveDomain(SampleWorkspace(), nullptr).Succeeded());
+    }
+
+    std::filesystem::path Path() const { return folder.Path() / "w.db"; }
+
+    void Tamper(const std::string& sql) { CreateRawDatabase(Path(), {sql.c_str()}); }
+
+    CoreResult Load(DomainSnapshot& snapshot)
+    {
+        PersistenceSession session;
+        EXPECT_TRUE(session.Open(Path()).Succeeded());
+        return session.LoadDomain(snapshot);
+    }
+
+    DomainSnapshot LoadOk()
+    {
+        DomainSnapshot snapshot;
+        const CoreResult result = Load(snapshot);
+        EXPECT_TRUE(result.Succeeded()) << std::string(result.message.begin(), result.message.end());
+        return snapshot;
+    }
+
+    void SetMetadata(const std::string& key, const std::string& value)
+    {
+        Tamper("INSERT INTO core_metadata(key, value, updated_utc) VALUES ('" + key + "', '" + value +
+               "', 't') ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
+    }
+
+    TemporaryFolder folder;
+};
 
 } // namespace Orvex::Tests::Persistence

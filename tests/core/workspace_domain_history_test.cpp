@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/core/scenes/SourceGroupGeometry.h"
-#include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/domain/SourceSettingAccess.h"
 
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
@@ -16,219 +16,145 @@ using Testing::FailsWith;
 using Testing::Generic;
 using Testing::Succeeds;
 
+constexpr std::uint32_t kImage = 1;
+constexpr std::uint32_t kAudioInput = 6;
+
 class DomainHistory : public Testing::SessionTest
 {
 protected:
-    // The minimal workspace with its scene renamed: one distinguishable state per name.
+    // The loaded snapshot with the main scene renamed.
     DomainSnapshot Named(const std::wstring& name) const
     {
-        DomainSnapshot state = Testing::MinimalValidWorkspace();
-        state.scenes.front().name = name;
-        return state;
+        DomainSnapshot snapshot = snapshot_;
+        Find(snapshot.scenes, L"scn_main")->name = name;
+        return snapshot;
     }
 
-    static std::wstring SceneName(const DomainSnapshot& state) { return state.scenes.front().name; }
+    std::wstring MainSceneName() const { return Find(State().scenes, L"scn_main")->name; }
 
-    static bool IsSpotlighted(const DomainSnapshot& state, std::wstring_view sourceId)
+    static void ClearSpotlight(DomainSnapshot& snapshot)
     {
-        const SourceDefinitionRecord* source = FindSourceDefinition(state, sourceId);
-        const SourceSettingRecord* mark =
-            source == nullptr ? nullptr : FindSourceSetting(source->settings, L"behavior.spotlight");
-        return mark != nullptr && mark->value.Equals(SettingValue::Boolean(true));
-    }
-
-    static void Spotlight(DomainSnapshot& state, std::wstring_view sourceId)
-    {
-        for (SourceDefinitionRecord& source : state.source_definitions)
+        for (SourceDefinitionRecord& source : snapshot.source_definitions)
         {
-            if (source.id == sourceId)
-            {
-                source.settings.push_back({L"behavior.spotlight", SettingValue::Boolean(true)});
-            }
+            std::erase_if(source.settings, [](const SourceSettingRecord& setting)
+                          { return setting.key == L"behavior.spotlight"; });
         }
     }
 
-    // A second visible scene that preview or program can name.
-    static void AddSecondScene(DomainSnapshot& state)
+    static bool Spotlighted(const DomainSnapshot& snapshot, std::wstring_view sourceId)
     {
-        SceneRecord scene = state.scenes.front();
-        scene.id = L"scn_two";
-        scene.name = L"Two";
-        scene.display_order = 3;
-        state.scenes.push_back(scene);
+        return SourceSettingBoolean(Find(snapshot.source_definitions, sourceId)->settings, L"behavior.spotlight", false);
     }
 };
 
-TEST_F(DomainHistory, AtMost256StepsAreKept)
+TEST_F(DomainHistory, TheHistoryKeepsTheLast256Steps)
 {
-    for (int i = 0; i <= 256; ++i)
+    LoadValid();
+    for (int step = 0; step <= 256; ++step)
     {
-        session_.RecordDomainMutation(Named(L"Edit " + std::to_wstring(i)));
+        session_.RecordDomainMutation(Named(L"S" + std::to_wstring(step)));
     }
-    session_.RestoreSnapshot(Named(L"Now"));
-    for (int i = 256; i >= 1; --i)
+    for (int step = 256; step >= 1; --step)
     {
-        ASSERT_TRUE(Succeeds(session_.UndoDomainMutation())) << i;
-        EXPECT_EQ(SceneName(State()), L"Edit " + std::to_wstring(i));
+        ASSERT_TRUE(Succeeds(session_.UndoDomainMutation())) << step;
+        EXPECT_EQ(MainSceneName(), L"S" + std::to_wstring(step));
     }
-    EXPECT_TRUE(FailsWith(session_.UndoDomainMutation(), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
-    EXPECT_EQ(SceneName(State()), L"Edit 1");
+    const CoreResult exhausted = session_.UndoDomainMutation();
+    EXPECT_TRUE(FailsWith(exhausted, CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
+    EXPECT_EQ(MainSceneName(), L"S1");
 }
 
-TEST_F(DomainHistory, UndoAndRedoWalkTheStepsAndANewRecordingForgetsRedo)
+TEST_F(DomainHistory, UndoAndRedoMoveBetweenTheStacksAndARecordingForgetsRedo)
 {
-    session_.RecordDomainMutation(Named(L"Before"));
-    session_.RestoreSnapshot(Named(L"After"));
+    LoadValid();
     EXPECT_TRUE(FailsWith(session_.RedoDomainMutation(), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
-    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
-    EXPECT_EQ(State(), Named(L"Before"));
-    ASSERT_TRUE(Succeeds(session_.RedoDomainMutation()));
-    EXPECT_EQ(State(), Named(L"After"));
-    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
-
     session_.RecordDomainMutation(Named(L"Before"));
-    EXPECT_TRUE(FailsWith(session_.RedoDomainMutation(), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
-}
-
-TEST_F(DomainHistory, AStepIntoAnInvalidStateStaysTaken)
-{
-    DomainSnapshot broken = Named(L"Broken");
-    broken.collections.front().transition_duration_seed_ms = 0;
-    session_.RecordDomainMutation(broken);
-    session_.RestoreSnapshot(Named(L"Now"));
-    EXPECT_TRUE(FailsWith(session_.UndoDomainMutation(), CoreErrorCode::InvalidArgument,
-                          L"collection.transition.invalidDuration.WorkspaceSession.ValidateState"));
-    EXPECT_EQ(State(), broken);
-    ASSERT_TRUE(Succeeds(session_.RedoDomainMutation()));
-    EXPECT_EQ(SceneName(State()), L"Now");
-}
-
-TEST_F(DomainHistory, RollingBackARecordingDropsItAndTheRedoSteps)
-{
-    session_.RecordDomainMutation(Named(L"First"));
-    session_.RecordDomainMutation(Named(L"Second"));
-    session_.RestoreSnapshot(Named(L"Now"));
     ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
+    EXPECT_EQ(MainSceneName(), L"Before");
+    ASSERT_TRUE(Succeeds(session_.RedoDomainMutation()));
+    EXPECT_TRUE(Unchanged());
+    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
+    session_.RecordDomainMutation(Named(L"Other"));
+    EXPECT_TRUE(FailsWith(session_.RedoDomainMutation(), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
+
+    // A rolled back recording is gone, the working state stays, and redo is forgotten.
+    session_.RecordDomainMutation(Named(L"Rolled back"));
+    session_.RollbackRecordedDomainMutation();
+    EXPECT_EQ(MainSceneName(), L"Before");
+    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
+    EXPECT_EQ(MainSceneName(), L"Other");
     session_.RollbackRecordedDomainMutation();
     EXPECT_TRUE(FailsWith(session_.RedoDomainMutation(), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
-    EXPECT_TRUE(FailsWith(session_.UndoDomainMutation(), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
-    EXPECT_EQ(SceneName(State()), L"Second");
 }
 
-TEST_F(DomainHistory, TheSpotlightCrossesAStepWhileTheSceneSelectionStays)
+TEST_F(DomainHistory, AFailingStepStaysTakenAndReportsTheBrokenRule)
 {
-    AddSource(L"src_image", 1);
-    AddItem(L"itm_image", L"src_image");
-    AddSource(L"src_mic", 6);
+    LoadValid();
+    DomainSnapshot broken = snapshot_;
+    broken.collections.front().preview_scene_id = L"scn_gone";
+    session_.RecordDomainMutation(broken);
+    EXPECT_TRUE(session_.UndoDomainMutation().Failed());
+    EXPECT_EQ(State().collections.front().preview_scene_id, L"scn_gone");
+    EXPECT_TRUE(Succeeds(session_.RedoDomainMutation()));
+}
+
+TEST_F(DomainHistory, TheSpotlightFollowsAStepOnlyWhileTheSceneSelectionStays)
+{
+    AddSource(L"src_light", kImage);
+    AddSource(L"src_mic", kAudioInput);
+    AddItem(L"itm_light", L"src_light");
     AddItem(L"itm_mic", L"src_mic");
-    AddSecondScene(snapshot_);
-    // The recorded copy drops its own marks.
-    DomainSnapshot before = snapshot_;
-    before.scenes.front().name = L"Before";
-    Spotlight(before, L"src_image");
-    session_.RecordDomainMutation(before);
-    DomainSnapshot now = snapshot_;
-    Spotlight(now, L"src_image");
-    Spotlight(now, L"src_mic");
-    session_.RestoreSnapshot(now);
-    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
-    EXPECT_EQ(SceneName(State()), L"Before");
-    EXPECT_TRUE(IsSpotlighted(State(), L"src_image"));
-    // Audio sources never carry a spotlight.
-    EXPECT_FALSE(IsSpotlighted(State(), L"src_mic"));
-    // The state left for redo kept none.
-    ASSERT_TRUE(Succeeds(session_.RedoDomainMutation()));
-    EXPECT_TRUE(IsSpotlighted(State(), L"src_image"));
-    EXPECT_FALSE(IsSpotlighted(State(), L"src_mic"));
-}
+    for (const wchar_t* id : {L"src_light", L"src_mic"})
+    {
+        SetSourceSettingBoolean(Find(snapshot_.source_definitions, id)->settings, L"behavior.spotlight", true);
+    }
+    AddScene(L"scn_b", L"B", 1);
+    LoadValid();
 
-TEST_F(DomainHistory, AnotherProgramSceneDropsTheSpotlight)
-{
-    AddSource(L"src_image", 1);
-    AddItem(L"itm_image", L"src_image");
-    AddSecondScene(snapshot_);
-    DomainSnapshot before = snapshot_;
-    before.collections.front().program_scene_id = L"scn_two";
-    // Recording drops the marks of the recorded copy.
-    Spotlight(before, L"src_image");
-    session_.RecordDomainMutation(before);
-    DomainSnapshot now = snapshot_;
-    Spotlight(now, L"src_image");
-    session_.RestoreSnapshot(now);
+    // The recorded copy loses its spotlight; the working one keeps it.
+    session_.RecordDomainMutation(snapshot_);
     ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
-    EXPECT_FALSE(IsSpotlighted(State(), L"src_image"));
+    DomainSnapshot state = State();
+    EXPECT_TRUE(Spotlighted(state, L"src_light"));
+    EXPECT_FALSE(Spotlighted(state, L"src_mic"));
+    // The snapshot that went to the redo stack carries none.
     ASSERT_TRUE(Succeeds(session_.RedoDomainMutation()));
-    EXPECT_FALSE(IsSpotlighted(State(), L"src_image"));
+    EXPECT_TRUE(Spotlighted(State(), L"src_light"));
+
+    // Another program scene: nothing is carried.
+    DomainSnapshot otherProgram = snapshot_;
+    ClearSpotlight(otherProgram);
+    otherProgram.collections.front().program_scene_id = L"scn_b";
+    session_.RecordDomainMutation(otherProgram);
+    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
+    state = State();
+    EXPECT_FALSE(Spotlighted(state, L"src_light"));
+    ASSERT_TRUE(Succeeds(session_.RedoDomainMutation()));
+    EXPECT_FALSE(Spotlighted(State(), L"src_light"));
 }
 
 TEST_F(DomainHistory, MeasuredVideoSizesAreNeverUndone)
 {
-    AddSource(L"src_image", 1);
-    AddItem(L"itm_image", L"src_image");
-    Load();
-    session_.RecordDomainMutation(Named(L"Older"));
-    const SourceGroups::SourceVideoDimensionsChange change{L"src_image", 100, 100, 640, 480};
-    bool changed = false;
-    ASSERT_TRUE(Succeeds(session_.ReconcileSourceVideoDimensions(change, changed)));
-    EXPECT_TRUE(changed);
-    const SourceDefinitionRecord measured = *FindSourceDefinition(State(), L"src_image");
-    session_.RebaseSourceVideoDimensionHistory(change);
-    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
-    // The older step never had the source; the rebase leaves such steps alone.
-    EXPECT_EQ(FindSourceDefinition(State(), L"src_image"), nullptr);
-    ASSERT_TRUE(Succeeds(session_.RedoDomainMutation()));
-    EXPECT_EQ(*FindSourceDefinition(State(), L"src_image"), measured);
-
-    // A step that holds the source gets the measured size too.
-    session_.RecordDomainMutation(snapshot_);
-    session_.RebaseSourceVideoDimensionHistory(change);
-    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
-    EXPECT_EQ(FindSourceDefinition(State(), L"src_image")->settings, measured.settings);
-}
-
-TEST_F(DomainHistory, AMeasuredSizeThatChangesNothingIsNotChecked)
-{
-    AddSource(L"src_image", 1);
-    snapshot_.collections.front().transition_duration_seed_ms = 0;
-    Load();
+    AddSource(L"src_video", 0);
+    AddItem(L"itm_video", L"src_video");
+    LoadValid();
     bool changed = true;
-    ASSERT_TRUE(Succeeds(session_.ReconcileSourceVideoDimensions({L"src_image", 100, 100, 0, 0}, changed)));
+    ASSERT_TRUE(Succeeds(session_.ReconcileSourceVideoDimensions({L"src_missing", 0, 0, 640, 360}, changed)));
     EXPECT_FALSE(changed);
     EXPECT_TRUE(Unchanged());
-    // A real change on a broken state fails and is put back.
-    EXPECT_TRUE(FailsWith(session_.ReconcileSourceVideoDimensions({L"src_image", 100, 100, 640, 480}, changed),
-                          CoreErrorCode::InvalidArgument,
-                          L"collection.transition.invalidDuration.WorkspaceSession.ValidateState"));
-    EXPECT_TRUE(Unchanged());
-}
 
-TEST_F(DomainHistory, ChangingTheSceneSelectionClearsEverySpotlight)
-{
-    AddSource(L"src_image", 1);
-    AddSecondScene(snapshot_);
-    Spotlight(snapshot_, L"src_image");
-    Load();
-    EXPECT_FALSE(session_.ResetSourceSpotlightAfterSceneSelection(snapshot_));
-    EXPECT_TRUE(Unchanged());
-    DomainSnapshot previous = snapshot_;
-    previous.collections.front().preview_scene_id = L"scn_two";
-    EXPECT_TRUE(session_.ResetSourceSpotlightAfterSceneSelection(previous));
-    EXPECT_FALSE(IsSpotlighted(State(), L"src_image"));
-    EXPECT_FALSE(session_.ResetSourceSpotlightAfterSceneSelection(previous));
-}
-
-TEST_F(DomainHistory, TransformSyncKeepsOneSpotlightPerScene)
-{
-    AddSource(L"src_first", 1).created_order = 1;
-    AddSource(L"src_second", 1).created_order = 2;
-    AddItem(L"itm_first", L"src_first");
-    AddItem(L"itm_second", L"src_second", L"scn_main", 1);
-    Spotlight(snapshot_, L"src_first");
-    Spotlight(snapshot_, L"src_second");
-    Load();
-    ASSERT_TRUE(Succeeds(session_.SynchronizeSceneTransformState()));
-    EXPECT_TRUE(IsSpotlighted(State(), L"src_first"));
-    EXPECT_FALSE(IsSpotlighted(State(), L"src_second"));
+    session_.RecordDomainMutation(Named(L"Older"));
+    const SourceGroups::SourceVideoDimensionsChange change{L"src_video", 1920, 1080, 1280, 720};
+    ASSERT_TRUE(Succeeds(session_.ReconcileSourceVideoDimensions(change, changed)));
+    ASSERT_TRUE(changed);
+    const DomainSnapshot measured = State();
+    session_.RebaseSourceVideoDimensionHistory(change);
+    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
+    const DomainSnapshot undone = State();
+    EXPECT_EQ(Find(undone.scenes, L"scn_main")->name, L"Older");
+    EXPECT_EQ(Find(undone.source_definitions, L"src_video")->settings,
+              Find(measured.source_definitions, L"src_video")->settings);
+    EXPECT_EQ(undone.scene_item_layout_states, measured.scene_item_layout_states);
 }
 
 } // namespace

@@ -426,3 +426,193 @@ TEST(BuiltInFilterEffects, FreezeMaskEdgesArePercentages)
 }
 
 } // namespace
+
+namespace
+{
+
+struct NumberCase
+{
+    const wchar_t* parameter;
+    double value;
+    double SourceFilterEffect::*field;
+    double expected;
+};
+
+void ExpectNumberCases(const wchar_t* filterId, std::initializer_list<NumberCase> cases)
+{
+    for (const NumberCase& c : cases)
+    {
+        const SourceFilterEffect effect = One(filterId, {Real(c.parameter, c.value)});
+        EXPECT_NEAR(effect.*c.field, c.expected, 1e-12) << c.parameter << " = " << c.value;
+    }
+}
+
+TEST(BuiltInFilterEffects, AdvancedMaskNumberParameters)
+{
+    const double rad = kPi / 180.0;
+    ExpectNumberCases(
+        L"orvex_source_advanced_mask",
+        {
+            {L"rectangle_width", 6000, &SourceFilterEffect::RectangleWidth, 5000},
+            {L"rectangle_height", -1, &SourceFilterEffect::RectangleHeight, 0},
+            {L"rectangle_corner_radius", 3000, &SourceFilterEffect::RectangleCornerRadius, 2500},
+            {L"circle_radius", 6000, &SourceFilterEffect::CircleRadius, 5000},
+            {L"shape_ellipse_a", 6000, &SourceFilterEffect::EllipseA, 5000},
+            {L"shape_ellipse_b", 6000, &SourceFilterEffect::EllipseB, 5000},
+            {L"shape_num_sides", 2, &SourceFilterEffect::PolygonSides, 3},
+            {L"shape_num_sides", 200, &SourceFilterEffect::PolygonSides, 128},
+            {L"shape_corner_radius", 3000, &SourceFilterEffect::PolygonCornerRadius, 2500},
+            {L"shape_star_num_points", 100, &SourceFilterEffect::StarPoints, 64},
+            {L"shape_star_outer_radius", 6000, &SourceFilterEffect::StarOuterRadius, 5000},
+            {L"shape_star_inner_radius", 150, &SourceFilterEffect::StarInnerRadius, 100},
+            {L"star_corner_radius", 3000, &SourceFilterEffect::StarCornerRadius, 2500},
+            {L"heart_size", 6000, &SourceFilterEffect::HeartSize, 5000},
+            {L"super_squircle_size", 6000, &SourceFilterEffect::SquircleSize, 5000},
+            {L"super_squircle_curvature", 0, &SourceFilterEffect::SquircleCurvature, 0.1},
+            {L"super_ellipse_width", 6000, &SourceFilterEffect::SuperEllipseWidth, 5000},
+            {L"super_ellipse_height", 6000, &SourceFilterEffect::SuperEllipseHeight, 5000},
+            {L"super_ellipse_curvature", 30, &SourceFilterEffect::SuperEllipseCurvature, 20},
+            {L"super_width", 0, &SourceFilterEffect::SuperShapeWidth, 0.05},
+            {L"super_height", 20, &SourceFilterEffect::SuperShapeHeight, 10},
+            {L"super_m", 50, &SourceFilterEffect::SuperShapeM, 40},
+            {L"super_n1", 0, &SourceFilterEffect::SuperShapeN1, 0.05},
+            {L"super_n2", 50, &SourceFilterEffect::SuperShapeN2, 40},
+            {L"super_n3", 0, &SourceFilterEffect::SuperShapeN3, 0.05},
+            {L"mask_gradient_width", 5000, &SourceFilterEffect::GradientWidth, 4000},
+            {L"mask_gradient_rotation", 400, &SourceFilterEffect::GradientRotation, 360 * rad},
+            {L"mask_feather_size", 60, &SourceFilterEffect::MaskFeatherSize, 50},
+            {L"mask_source_filter_multiplier", -200, &SourceFilterEffect::SourceFilterMultiplier, -100},
+            {L"mask_source_filter_red", 200, &SourceFilterEffect::SourceFilterRed, 100},
+            {L"mask_source_filter_green", -200, &SourceFilterEffect::SourceFilterGreen, -100},
+            {L"mask_source_filter_blue", 200, &SourceFilterEffect::SourceFilterBlue, 100},
+            {L"mask_source_filter_alpha", -200, &SourceFilterEffect::SourceFilterAlpha, -100},
+            {L"source_threshold_value", 2, &SourceFilterEffect::SourceThreshold, 1},
+            {L"source_range_min", -1, &SourceFilterEffect::SourceRangeMin, 0},
+            {L"source_range_max", 3, &SourceFilterEffect::SourceRangeMax, 1},
+            {L"source_zoom", 0, &SourceFilterEffect::SourceZoom, 0.01},
+            {L"mask_source_mask_width", -5, &SourceFilterEffect::SourceMaskWidth, -1},
+            {L"mask_source_mask_height", 6000, &SourceFilterEffect::SourceMaskHeight, 5000},
+            {L"mask_source_mask_position_x", 6000, &SourceFilterEffect::SourceMaskPositionX, 5000},
+            {L"mask_source_mask_position_y", -6000, &SourceFilterEffect::SourceMaskPositionY, -5000},
+            {L"mask_source_mask_offset_x", -6000, &SourceFilterEffect::SourceMaskOffsetX, -5000},
+            {L"mask_source_mask_offset_y", 6000, &SourceFilterEffect::SourceMaskOffsetY, 5000},
+            {L"mask_source_mask_rotation", -90, &SourceFilterEffect::SourceMaskRotation, -90 * rad},
+            {L"min_brightness_value", -2, &SourceFilterEffect::MinBrightness, -1},
+            {L"max_brightness_value", 2, &SourceFilterEffect::MaxBrightness, 1},
+            {L"min_contrast_value", -5, &SourceFilterEffect::MinContrast, -4},
+            {L"max_contrast_value", 5, &SourceFilterEffect::MaxContrast, 4},
+            {L"min_saturation_value", -1, &SourceFilterEffect::MinSaturation, 0},
+            {L"max_saturation_value", 6, &SourceFilterEffect::MaxSaturation, 5},
+            {L"max_hue_shift_value", 400, &SourceFilterEffect::MaxHueShift, 360},
+            {L"mask_advanced_key_smoothness", 0, &SourceFilterEffect::AdvancedKeySmoothness, 0.000001},
+            {L"mask_advanced_key_spill_reduction", 500, &SourceFilterEffect::AdvancedKeySpillReduction, 0.5},
+            {L"mask_advanced_key_opacity", 2, &SourceFilterEffect::AdvancedKeyOpacity, 1},
+            {L"mask_advanced_key_brightness", -2, &SourceFilterEffect::AdvancedKeyBrightness, -1},
+            {L"mask_super_key_k", 20, &SourceFilterEffect::SuperKeyK, 10},
+            {L"mask_super_key_k2", -1, &SourceFilterEffect::SuperKeyK2, 0},
+            {L"mask_super_key_veil", 200, &SourceFilterEffect::SuperKeyVeil, 100},
+        });
+    const SourceFilterEffect positioned =
+        One(L"orvex_source_advanced_mask", {Flag(L"gradient_auto_center", false), Real(L"mask_gradient_position", -7000.0)});
+    EXPECT_EQ(positioned.GradientPosition, -6000.0);
+}
+
+TEST(BuiltInFilterEffects, CompositeBlurNumberParameters)
+{
+    const double rad = kPi / 180.0;
+    ExpectNumberCases(
+        L"orvex_composite_blur",
+        {
+            {L"center_x", -5000, &SourceFilterEffect::CompositeCenterX, -3840},
+            {L"center_x", 9000, &SourceFilterEffect::CompositeCenterX, 7680},
+            {L"center_y", -3000, &SourceFilterEffect::CompositeCenterY, -2160},
+            {L"center_y", 5000, &SourceFilterEffect::CompositeCenterY, 4320},
+            {L"inactive_radius", 3000, &SourceFilterEffect::CompositeInactiveRadius, 2500},
+            {L"kawase_passes", 2000, &SourceFilterEffect::CompositeKawasePasses, 1025},
+            {L"tilt_shift_center", 2, &SourceFilterEffect::TiltShiftCenter, 1},
+            {L"tilt_shift_width", 2, &SourceFilterEffect::TiltShiftWidth, 1.01},
+            {L"tilt_shift_angle", 200, &SourceFilterEffect::TiltShiftAngle, 181 * rad},
+            {L"tilt_shift_angle", -200, &SourceFilterEffect::TiltShiftAngle, -180 * rad},
+            {L"temporal_clear_threshold", 50, &SourceFilterEffect::TemporalClearThreshold, 0.5},
+            {L"temporal_clear_threshold", 500, &SourceFilterEffect::TemporalClearThreshold, 1},
+            {L"pixelate_smoothing_pct", 50, &SourceFilterEffect::PixelateSmoothing, 0.5},
+            {L"pixelate_origin_x", 7000, &SourceFilterEffect::PixelateOriginX, 6000},
+            {L"pixelate_origin_y", -7000, &SourceFilterEffect::PixelateOriginY, -6000},
+            {L"pixelate_rotation", 400, &SourceFilterEffect::PixelateRotation, 360 * rad},
+            {L"pixelate_time", 2e6, &SourceFilterEffect::PixelateTime, 1e6},
+            {L"pixelate_animation_speed", 2000, &SourceFilterEffect::PixelateAnimationSpeed, 10},
+            {L"vector_blur_amount", -200, &SourceFilterEffect::VectorBlurAmount, -100},
+            {L"vector_blur_smoothing", 2000, &SourceFilterEffect::VectorBlurSmoothing, 1000},
+            {L"effect_mask_source_filter_multiplier", 500, &SourceFilterEffect::EffectMaskMultiplier, 100.01},
+            {L"effect_mask_crop_bottom", 50, &SourceFilterEffect::EffectMaskCropBottom, 0.5},
+            {L"effect_mask_crop_left", -5, &SourceFilterEffect::EffectMaskCropLeft, 0},
+            {L"effect_mask_crop_right", 100, &SourceFilterEffect::EffectMaskCropRight, 1},
+            {L"effect_mask_crop_corner_radius", 80, &SourceFilterEffect::EffectMaskCropCornerRadius, 0.5001},
+            {L"effect_mask_crop_feathering", 300, &SourceFilterEffect::EffectMaskCropFeathering, 1.0001},
+            {L"effect_mask_circle_center_y", 1000, &SourceFilterEffect::EffectMaskCircleCenterY, 6.0001},
+            {L"effect_mask_circle_radius", 1000, &SourceFilterEffect::EffectMaskCircleRadius, 5.0001},
+            {L"effect_mask_circle_feathering", 25, &SourceFilterEffect::EffectMaskCircleFeathering, 0.25},
+            {L"effect_mask_rect_center_x", -1000, &SourceFilterEffect::EffectMaskRectCenterX, -5.0001},
+            {L"effect_mask_rect_center_y", 20, &SourceFilterEffect::EffectMaskRectCenterY, 0.2},
+            {L"effect_mask_rect_width", 1000, &SourceFilterEffect::EffectMaskRectWidth, 5.0001},
+            {L"effect_mask_rect_height", 10, &SourceFilterEffect::EffectMaskRectHeight, 0.1},
+            {L"effect_mask_rect_corner_radius", 300, &SourceFilterEffect::EffectMaskRectCornerRadius, 1.0001},
+            {L"effect_mask_rect_feathering", 30, &SourceFilterEffect::EffectMaskRectFeathering, 0.3},
+        });
+    const SourceFilterEffect flags = One(
+        L"orvex_composite_blur",
+        {Flag(L"effect_mask_source_invert", true), Flag(L"effect_mask_crop_invert", true),
+         Flag(L"effect_mask_circle_invert", true), Flag(L"effect_mask_rect_invert", true),
+         Text(L"effect_mask_source_file", L"/m.png"), Text(L"vector_gradient_type", L"7"), Real(L"passes", 9.0),
+         Real(L"effect_mask_source_filter_green", -300.0), Real(L"effect_mask_source_filter_alpha", 0.5),
+         Text(L"effect_mask_source_filter_list", L"3")});
+    EXPECT_TRUE(flags.EffectMaskInvert);
+    EXPECT_TRUE(flags.EffectMaskCropInvert);
+    EXPECT_TRUE(flags.EffectMaskCircleInvert);
+    EXPECT_TRUE(flags.EffectMaskRectInvert);
+    EXPECT_EQ(flags.EffectMaskFile, L"/m.png");
+    EXPECT_EQ(flags.VectorGradientType, 2u);
+    EXPECT_EQ(flags.CompositeBlurPasses, 5u);
+    EXPECT_EQ(flags.EffectMaskChannelWeights, (std::array<double, 4>{0.0, -100.01, 0.0, 0.5}));
+}
+
+TEST(BuiltInFilterEffects, GeometryAndTimeNumberParameters)
+{
+    const double rad = kPi / 180.0;
+    ExpectNumberCases(L"orvex_recursion_effect",
+                      {
+                          {L"offset_x", 2000, &SourceFilterEffect::RecursionOffsetX, 1000},
+                          {L"offset_y", -2000, &SourceFilterEffect::RecursionOffsetY, -1000},
+                          {L"scale_y", 20, &SourceFilterEffect::RecursionScaleY, 10},
+                      });
+    ExpectNumberCases(L"orvex_pixel_art", {{L"ditherspread", 2, &SourceFilterEffect::PixelArtDitherSpread, 1}});
+    ExpectNumberCases(L"orvex_3d_effect",
+                      {
+                          {L"rot_x", 200, &SourceFilterEffect::Effect3dRotationX, 180 * rad},
+                          {L"rot_y", -200, &SourceFilterEffect::Effect3dRotationY, -180 * rad},
+                          {L"pos_y", -2e5, &SourceFilterEffect::Effect3dPositionY, -1e5},
+                          {L"pos_z", 2e5, &SourceFilterEffect::Effect3dPositionZ, 1e5},
+                          {L"scale_y", 2e4, &SourceFilterEffect::Effect3dScaleY, 100},
+                          {L"shear_x", -300, &SourceFilterEffect::Effect3dShearX, -2},
+                          {L"fov", 60, &SourceFilterEffect::Effect3dFieldOfView, 60 * rad},
+                      });
+    ExpectNumberCases(L"orvex_virtual_set_projection",
+                      {
+                          {L"asset_y", -3.5, &SourceFilterEffect::AssetY, -3.5},
+                          {L"asset_rot_x", 30, &SourceFilterEffect::AssetRotationX, 30 * rad},
+                          {L"asset_rot_y", -30, &SourceFilterEffect::AssetRotationY, -30 * rad},
+                          {L"layer_crop_top", 2, &SourceFilterEffect::LayerCropTop, 1},
+                          {L"layer_crop_right", -1, &SourceFilterEffect::LayerCropRight, 0},
+                          {L"layer_crop_bottom", 0.7, &SourceFilterEffect::LayerCropBottom, 0.7},
+                          {L"asset_crop_left", 0.1, &SourceFilterEffect::AssetCropLeft, 0.1},
+                          {L"asset_crop_top", -1, &SourceFilterEffect::AssetCropTop, 0},
+                          {L"asset_crop_bottom", 0.6, &SourceFilterEffect::AssetCropBottom, 0.6},
+                          {L"rot_y", 720, &SourceFilterEffect::Effect3dRotationY, 4 * kPi},
+                      });
+    for (const wchar_t* name : {L"asset_y", L"asset_rot_x", L"asset_crop_top", L"asset_crop_bottom"})
+    {
+        EXPECT_TRUE(One(L"orvex_virtual_set_projection", {Real(name, 0.5)}).AssetTransformActive) << name;
+    }
+}
+
+} // namespace

@@ -42,15 +42,23 @@ using TableLoader = CoreResult (*)(WorkspaceLoadContext&);
 constexpr TableLoader kLoadOrder[] = {
     LoadCollections,
     LoadDynamicMediaTemplates,
+    LoadTransitionBoardRules,
     LoadDynamicSourceGroups,
     LoadCustomLayoutPresets,
     LoadLayouts,
+    LoadProfiles,
     LoadDirectRenderSettings,
+    LoadTransitions,
+    LoadTriggers,
     LoadSources,
     LoadScenes,
+    LoadChannels,
     LoadSceneItems,
+    LoadAutoSwitcherItems,
+    LoadTriggerActions,
     LoadFilters,
     LoadShortcutBindings,
+    LoadFaceAnalyses,
     LoadSceneTabs,
 };
 

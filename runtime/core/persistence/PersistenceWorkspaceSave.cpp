@@ -2,6 +2,8 @@
 // plans of the row synchronization, the two passes of the row writer and the clean-up
 // statements after the synchronization, all in one transaction.
 #include "runtime/core/persistence/PersistenceSession.h"
+
+#include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/persistence/WorkspaceChangeDetection.h"
 #include "runtime/core/persistence/WorkspaceMapping.h"
 #include "runtime/core/persistence/WorkspaceRowSynchronization.h"
@@ -33,6 +35,26 @@ constexpr PlannedTable kPlannedTables[] = {
     {"core_filter_presets", &WorkspaceChanges::filter_presets},
     {"core_filter_node_parameters", &WorkspaceChanges::filter_nodes},
     {"core_filter_nodes", &WorkspaceChanges::filter_nodes},
+    {"core_overlay_scene_channel_assignments", &WorkspaceChanges::overlay_scene_channel_assignments},
+    {"core_underlay_scene_channel_assignments", &WorkspaceChanges::underlay_scene_channel_assignments},
+    {"core_overlay_excluded_scenes", &WorkspaceChanges::overlay_excluded_scenes},
+    {"core_underlay_excluded_scenes", &WorkspaceChanges::underlay_excluded_scenes},
+    {"core_overlay_panel_scenes", &WorkspaceChanges::overlay_panel_scenes},
+    {"core_underlay_panel_scenes", &WorkspaceChanges::underlay_panel_scenes},
+    {"core_multiview_sources", &WorkspaceChanges::multiviews},
+    {"core_multiview_scenes", &WorkspaceChanges::multiviews},
+    {"core_trigger_action_command_parameters", &WorkspaceChanges::triggers},
+    {"core_trigger_actions", &WorkspaceChanges::triggers},
+    {"core_triggers", &WorkspaceChanges::triggers},
+    {"core_auto_switcher_item_browser_transition_settings", &WorkspaceChanges::auto_switchers},
+    {"core_auto_switcher_items", &WorkspaceChanges::auto_switchers},
+    {"core_multiviews", &WorkspaceChanges::multiviews},
+    {"core_overlay_channel_layers", &WorkspaceChanges::overlay_channel_layers},
+    {"core_underlay_channel_layers", &WorkspaceChanges::underlay_channel_layers},
+    {"core_overlay_channels", &WorkspaceChanges::overlay_channels},
+    {"core_underlay_channels", &WorkspaceChanges::underlay_channels},
+    {"core_overlay_panel_settings", &WorkspaceChanges::overlay_panel_settings},
+    {"core_underlay_panel_settings", &WorkspaceChanges::underlay_panel_settings},
     {"core_scene_item_layout_states", &WorkspaceChanges::scene_item_layout_states},
     {"core_dynamic_media_template_layout_states", &WorkspaceChanges::dynamic_media_template_layout_states},
     {"core_dynamic_media_template_content_states", &WorkspaceChanges::dynamic_media_template_content_states},
@@ -49,8 +71,18 @@ constexpr PlannedTable kPlannedTables[] = {
     {"core_dynamic_content_items", &WorkspaceChanges::dynamic_content_items},
     {"core_dynamic_media_templates", &WorkspaceChanges::dynamic_media_templates},
     {"core_sources", &WorkspaceChanges::source_definitions},
+    {"core_recording_reclaim_profiles", &WorkspaceChanges::output_profiles},
+    {"core_output_audio_tracks", &WorkspaceChanges::output_profiles},
+    {"core_render_profiles", &WorkspaceChanges::render_profiles},
+    {"core_layout_destination_profiles", &WorkspaceChanges::layouts},
+    {"core_output_profiles", &WorkspaceChanges::output_profiles},
+    {"core_broadcast_accounts", &WorkspaceChanges::broadcast_accounts},
     {"core_direct_render_settings", &WorkspaceChanges::render_settings},
     {"core_layouts", &WorkspaceChanges::layouts},
+    {"core_auto_switchers", &WorkspaceChanges::auto_switchers},
+    {"core_transition_board_rules", &WorkspaceChanges::transition_board_rules},
+    {"core_saved_scene_transition_browser_settings", &WorkspaceChanges::saved_scene_transitions},
+    {"core_saved_scene_transitions", &WorkspaceChanges::saved_scene_transitions},
     {"core_dynamic_source_groups", &WorkspaceChanges::dynamic_source_groups},
     {"core_custom_layout_presets", &WorkspaceChanges::custom_layout_presets},
     {"core_collections", &WorkspaceChanges::collections},
@@ -171,14 +203,15 @@ CoreResult WriteSnapshotRows(WorkspaceRowWriter& writer, const DomainSnapshot& p
 {
     writer.engine.SetWritingCurrent(writer.incoming);
     using Step = CoreResult (*)(WorkspaceRowWriter&, const DomainSnapshot&);
+    // Owners before the rows that name them, in the order the tables are listed.
     constexpr Step kSteps[] = {
-        WriteCollections,
-        WriteCollectionChildren,
-        WriteDirectRenderSettings,
-        WriteSources,
-        WriteScenes,
-        WriteSceneItems,
-        WriteFilters,
+        WriteCollections,    WriteCollectionChildren,
+        WriteProfiles,       WriteDirectRenderSettings,
+        WriteTransitions,    WriteTriggers,
+        WriteChannels,       WriteSources,
+        WriteScenes,         WriteAutoSwitcherItems,
+        WriteTriggerActions, WriteChannelPanels,
+        WriteSceneItems,     WriteFilters,
     };
     for (const Step step : kSteps)
     {
@@ -341,6 +374,10 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
     {
         return tabs;
     }
+    if (CoreResult stored = StoreDomainFaceAnalyses(current); stored.Failed())
+    {
+        return stored;
+    }
     std::set<std::pair<std::wstring_view, std::wstring_view>> multiviewNames;
     for (const MultiviewRecord& multiview : current.multiviews)
     {
@@ -487,6 +524,46 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
             }
             return CoreOk();
         });
+}
+
+CoreResult PersistenceSession::StoreDomainFaceAnalyses(const DomainSnapshot& snapshot)
+{
+    const std::lock_guard lock(databaseLock_);
+    for (const FilterNodeRecord& node : snapshot.filter_nodes)
+    {
+        if (node.node_kind != SelectedFaceBlurFilterKind || !node.face_analysis)
+        {
+            continue;
+        }
+        std::wstring assetId;
+        for (const FilterParameterValueRecord& parameter : node.parameters)
+        {
+            if (parameter.parameter_id == FaceAnalysisAssetParameterId)
+            {
+                assetId = parameter.value.textValue;
+            }
+        }
+        if (assetId.empty())
+        {
+            continue;
+        }
+        // The very object stored under this id is not written again.
+        if (const auto cached = faceAnalysisCache_.find(assetId);
+            cached != faceAnalysisCache_.end() && cached->second.lock() == node.face_analysis)
+        {
+            continue;
+        }
+        std::wstring storedId;
+        if (CoreResult stored = StoreFaceAnalysisAsset(node.face_analysis, storedId); stored.Failed())
+        {
+            return stored;
+        }
+        if (storedId != assetId)
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.aeb3527422971945");
+        }
+    }
+    return CoreOk();
 }
 
 CoreResult PersistenceSession::SaveSceneSelection(const CollectionRecord& collection)

@@ -35,24 +35,25 @@ inline constexpr char kUpdatedNow[] = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 template <class R> class ColumnMap
 {
 public:
-    template <class Access> ColumnMap& Text(const char* name, Access access)
+    template <class Access> ColumnMap& Text(std::string name, Access access)
     {
         return Add(
-            name, [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnText(i); },
+            std::move(name), [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnText(i); },
             [access](SQLiteStatement& s, int i, const R& r) { return s.BindText(i, Field(r, access)); });
     }
     // Stored 0 or 1; any non-zero value reads as true.
-    template <class Access> ColumnMap& Flag(const char* name, Access access)
+    template <class Access> ColumnMap& Flag(std::string name, Access access)
     {
         return Add(
-            name, [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnInt(i) != 0; },
+            std::move(name),
+            [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnInt(i) != 0; },
             [access](SQLiteStatement& s, int i, const R& r) { return s.BindInt(i, Field(r, access) ? 1 : 0); });
     }
     // A signed 32-bit code, carried unchanged.
-    template <class Access> ColumnMap& Code(const char* name, Access access)
+    template <class Access> ColumnMap& Code(std::string name, Access access)
     {
         return Add(
-            name,
+            std::move(name),
             [access](const SQLiteStatement& s, int i, R& r)
             { Field(r, access) = static_cast<std::remove_reference_t<decltype(Field(r, access))>>(s.ColumnInt(i)); },
             [access](SQLiteStatement& s, int i, const R& r)
@@ -60,10 +61,10 @@ public:
     }
     // An unsigned 32-bit value: stored zero-extended (0 to 4294967295), read back as
     // the low 32 bits of the stored integer.
-    template <class Access> ColumnMap& Unsigned(const char* name, Access access)
+    template <class Access> ColumnMap& Unsigned(std::string name, Access access)
     {
         return Add(
-            name,
+            std::move(name),
             [access](const SQLiteStatement& s, int i, R& r)
             {
                 Field(r, access) = static_cast<std::remove_reference_t<decltype(Field(r, access))>>(
@@ -72,39 +73,50 @@ public:
             [access](SQLiteStatement& s, int i, const R& r)
             { return s.BindInt64(i, static_cast<std::int64_t>(static_cast<std::uint32_t>(Field(r, access)))); });
     }
-    template <class Access> ColumnMap& Int64(const char* name, Access access)
+    template <class Access> ColumnMap& Int64(std::string name, Access access)
     {
         return Add(
-            name, [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnInt64(i); },
+            std::move(name), [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnInt64(i); },
             [access](SQLiteStatement& s, int i, const R& r) { return s.BindInt64(i, Field(r, access)); });
     }
-    template <class Access> ColumnMap& Double(const char* name, Access access)
+    template <class Access> ColumnMap& Double(std::string name, Access access)
     {
         return Add(
-            name, [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnDouble(i); },
+            std::move(name), [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnDouble(i); },
             [access](SQLiteStatement& s, int i, const R& r) { return s.BindDouble(i, Field(r, access)); });
     }
     // A column the load reads but the INSERT leaves to the statement (the row time
     // stamps that some records keep).
-    template <class Access> ColumnMap& ReadOnlyText(const char* name, Access access)
+    template <class Access> ColumnMap& ReadOnlyText(std::string name, Access access)
     {
-        readOnly_.push_back(
-            {name, [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnText(i); }, {}});
+        readOnly_.push_back({std::move(name),
+                             [access](const SQLiteStatement& s, int i, R& r) { Field(r, access) = s.ColumnText(i); },
+                             {}});
         return *this;
     }
 
-    // "SELECT <columns> FROM <table><tail>;" (tail such as " ORDER BY name, id").
-    std::string Select(std::string_view table, std::string_view tail) const
+    // "SELECT [leading, ]<columns> FROM <table><tail>;" (tail such as " ORDER BY name,
+    // id"); leading columns are read by the caller.
+    std::string Select(std::string_view table, std::string_view tail,
+                       std::initializer_list<const char*> leading = {}) const
     {
         std::string sql = "SELECT ";
         bool first = true;
+        const auto add = [&](std::string_view name)
+        {
+            sql += first ? "" : ", ";
+            sql += name;
+            first = false;
+        };
+        for (const char* name : leading)
+        {
+            add(name);
+        }
         for (const auto* list : {&columns_, &readOnly_})
         {
             for (const Column& column : *list)
             {
-                sql += first ? "" : ", ";
-                sql += column.name;
-                first = false;
+                add(column.name);
             }
         }
         sql += " FROM ";
@@ -173,7 +185,7 @@ public:
 private:
     struct Column
     {
-        const char* name;
+        std::string name;
         std::function<void(const SQLiteStatement&, int, R&)> read;
         std::function<CoreResult(SQLiteStatement&, int, const R&)> bind;
     };
@@ -191,9 +203,9 @@ private:
         }
     }
 
-    template <class ReadFn, class BindFn> ColumnMap& Add(const char* name, ReadFn read, BindFn bind)
+    template <class ReadFn, class BindFn> ColumnMap& Add(std::string name, ReadFn read, BindFn bind)
     {
-        columns_.push_back({name, std::move(read), std::move(bind)});
+        columns_.push_back({std::move(name), std::move(read), std::move(bind)});
         return *this;
     }
 
@@ -310,6 +322,19 @@ CoreResult WriteRecords(WorkspaceRowWriter& writer, const std::string& sql, cons
     return CoreOk();
 }
 
+// Runs the steps in order; the first failure ends the run.
+inline CoreResult FirstFailure(std::initializer_list<std::function<CoreResult()>> steps)
+{
+    for (const std::function<CoreResult()>& step : steps)
+    {
+        if (CoreResult result = step(); result.Failed())
+        {
+            return result;
+        }
+    }
+    return CoreOk();
+}
+
 inline std::wstring FlagText(bool value)
 {
     return value ? L"1" : L"0";
@@ -328,10 +353,35 @@ CoreResult WriteCollections(WorkspaceRowWriter& writer, const DomainSnapshot& pa
 CoreResult WriteCollectionChildren(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 CoreResult WriteDirectRenderSettings(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 
+// Broadcast accounts, output profiles with their reclaim marks and audio tracks,
+// layout destination profiles and render profiles.
+CoreResult LoadProfiles(WorkspaceLoadContext& load);
+CoreResult WriteProfiles(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+
 // Sources with their settings, dynamic content, dynamic media templates.
 CoreResult LoadDynamicMediaTemplates(WorkspaceLoadContext& load);
 CoreResult LoadSources(WorkspaceLoadContext& load);
 CoreResult WriteSources(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+
+// Saved scene transitions, transition board rules, auto switchers and their items.
+CoreResult LoadTransitionBoardRules(WorkspaceLoadContext& load);
+CoreResult LoadTransitions(WorkspaceLoadContext& load);
+CoreResult LoadAutoSwitcherItems(WorkspaceLoadContext& load);
+CoreResult WriteTransitions(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+CoreResult WriteAutoSwitcherItems(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+
+// Triggers with their actions and command parameters.
+CoreResult LoadTriggers(WorkspaceLoadContext& load);
+CoreResult LoadTriggerActions(WorkspaceLoadContext& load);
+CoreResult WriteTriggers(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+CoreResult WriteTriggerActions(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+
+// Multiviews, overlay and underlay channels with their layers and panels. The
+// multiviews, channels, layers and panel settings are written before the sources,
+// the multiview entries and panel rows after the trigger actions.
+CoreResult LoadChannels(WorkspaceLoadContext& load);
+CoreResult WriteChannels(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+CoreResult WriteChannelPanels(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 
 // Scene groups, scenes, notes, scene items, item layout states.
 CoreResult LoadScenes(WorkspaceLoadContext& load);
@@ -343,6 +393,7 @@ CoreResult WriteSceneItems(WorkspaceRowWriter& writer, const DomainSnapshot& par
 // analyses, scene tabs.
 CoreResult LoadFilters(WorkspaceLoadContext& load);
 CoreResult LoadShortcutBindings(WorkspaceLoadContext& load);
+CoreResult LoadFaceAnalyses(WorkspaceLoadContext& load);
 CoreResult LoadSceneTabs(WorkspaceLoadContext& load);
 CoreResult WriteFilters(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 CoreResult WriteShortcutBindings(WorkspaceRowWriter& writer);

@@ -228,6 +228,30 @@ CoreResult LoadShortcutBindings(WorkspaceLoadContext& load)
     return stepped;
 }
 
+CoreResult LoadFaceAnalyses(WorkspaceLoadContext& load)
+{
+    for (FilterNodeRecord& node : load.snapshot.filter_nodes)
+    {
+        if (node.node_kind != SelectedFaceBlurFilterKind)
+        {
+            continue;
+        }
+        for (const FilterParameterValueRecord& parameter : node.parameters)
+        {
+            if (parameter.parameter_id == FaceAnalysisAssetParameterId && !parameter.value.textValue.empty())
+            {
+                // An asset that cannot be read leaves the node without an analysis; the
+                // filter then asks for a new scan.
+                if (load.session.LoadFaceAnalysisAsset(parameter.value.textValue, node.face_analysis).Failed())
+                {
+                    node.face_analysis.reset();
+                }
+            }
+        }
+    }
+    return CoreOk();
+}
+
 CoreResult LoadSceneTabs(WorkspaceLoadContext& load)
 {
     static const std::string tabs =
@@ -306,22 +330,17 @@ CoreResult WriteFilters(WorkspaceRowWriter& writer, const DomainSnapshot& part)
         {
             const FilterPresetItemRecord& item = preset.items[index];
             const auto position = static_cast<std::int64_t>(index);
-            if (CoreResult written =
-                    writer.Run(presetItems,
-                               [&](SQLiteStatement& statement)
-                               {
-                                   for (CoreResult bound :
-                                        {statement.BindText(1, preset.id), statement.BindInt64(2, position),
-                                         statement.BindText(3, item.node_kind),
-                                         statement.BindInt(4, item.enabled ? 1 : 0), statement.BindText(5, item.name)})
-                                   {
-                                       if (bound.Failed())
-                                       {
-                                           return bound;
-                                       }
-                                   }
-                                   return CoreOk();
-                               });
+            if (CoreResult written = writer.Run(presetItems,
+                                                [&](SQLiteStatement& statement)
+                                                {
+                                                    return FirstFailure({
+                                                        [&] { return statement.BindText(1, preset.id); },
+                                                        [&] { return statement.BindInt64(2, position); },
+                                                        [&] { return statement.BindText(3, item.node_kind); },
+                                                        [&] { return statement.BindInt(4, item.enabled ? 1 : 0); },
+                                                        [&] { return statement.BindText(5, item.name); },
+                                                    });
+                                                });
                 written.Failed())
             {
                 return written;

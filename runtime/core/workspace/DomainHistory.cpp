@@ -1,14 +1,9 @@
 #include "runtime/core/workspace/WorkspaceSessionEdit.h"
 
-#include "runtime/core/scenes/SceneTransformSync.h"
-#include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/workspace/SourceDefinitionRules.h"
 
 #include <utility>
 
-// Undo and redo keep whole copies of the workspace. A stacked copy never carries the
-// run-time spotlight marks; measured video sizes are written into every copy instead of
-// becoming a step of their own.
 namespace Orvex::Native::Core
 {
 namespace
@@ -21,53 +16,51 @@ constexpr std::size_t kMaximumUndoSteps = 256;
 void WorkspaceSession::RecordDomainMutation(const DomainSnapshot& before)
 {
     const StateLock lock(*this);
-    undo_.push_back(before);
-    ClearSourceSpotlightSelections(undo_.back());
-    if (undo_.size() > kMaximumUndoSteps)
+    undoStack_.push_back(before);
+    ClearSourceSpotlightSelections(undoStack_.back());
+    if (undoStack_.size() > kMaximumUndoSteps)
     {
-        undo_.erase(undo_.begin());
+        undoStack_.erase(undoStack_.begin());
     }
-    redo_.clear();
+    redoStack_.clear();
 }
 
 void WorkspaceSession::RollbackRecordedDomainMutation()
 {
     const StateLock lock(*this);
-    if (!undo_.empty())
+    if (!undoStack_.empty())
     {
-        undo_.pop_back();
+        undoStack_.pop_back();
     }
-    redo_.clear();
-}
-
-CoreResult WorkspaceSession::StepDomainHistoryLocked(std::vector<DomainSnapshot>& from, std::vector<DomainSnapshot>& to)
-{
-    to.push_back(state_);
-    state_ = std::move(from.back());
-    from.pop_back();
-    TransferSourceSpotlightForHistoryStep(state_, to.back());
-    // The step stays taken when the state does not validate; the caller decides.
-    return ValidateState();
+    redoStack_.clear();
 }
 
 CoreResult WorkspaceSession::UndoDomainMutation()
 {
     const StateLock lock(*this);
-    if (undo_.empty())
+    if (undoStack_.empty())
     {
         return CoreFailure(CoreErrorCode::NotFound, L"Core domain has no transaction to undo.");
     }
-    return StepDomainHistoryLocked(undo_, redo_);
+    redoStack_.push_back(std::move(state_));
+    state_ = std::move(undoStack_.back());
+    undoStack_.pop_back();
+    TransferSourceSpotlightForHistoryStep(state_, redoStack_.back());
+    return ValidateState();
 }
 
 CoreResult WorkspaceSession::RedoDomainMutation()
 {
     const StateLock lock(*this);
-    if (redo_.empty())
+    if (redoStack_.empty())
     {
         return CoreFailure(CoreErrorCode::NotFound, L"Core domain has no transaction to redo.");
     }
-    return StepDomainHistoryLocked(redo_, undo_);
+    undoStack_.push_back(std::move(state_));
+    state_ = std::move(redoStack_.back());
+    redoStack_.pop_back();
+    TransferSourceSpotlightForHistoryStep(state_, undoStack_.back());
+    return ValidateState();
 }
 
 CoreResult WorkspaceSession::ReconcileSourceVideoDimensions(const SourceGroups::SourceVideoDimensionsChange& change,
@@ -87,36 +80,13 @@ CoreResult WorkspaceSession::ReconcileSourceVideoDimensions(const SourceGroups::
 void WorkspaceSession::RebaseSourceVideoDimensionHistory(const SourceGroups::SourceVideoDimensionsChange& change)
 {
     const StateLock lock(*this);
-    for (std::vector<DomainSnapshot>* stack : {&undo_, &redo_})
+    for (std::vector<DomainSnapshot>* stack : {&undoStack_, &redoStack_})
     {
         for (DomainSnapshot& snapshot : *stack)
         {
             SourceGroups::ReconcileSourceVideoDimensions(snapshot, change, naturalSize_);
         }
     }
-}
-
-CoreResult WorkspaceSession::SynchronizeSceneTransformState()
-{
-    const StateLock lock(*this);
-    DomainMutationGuard guard(state_);
-    CoreResult result = SynchronizeSceneTransforms(state_);
-    if (result.Succeeded())
-    {
-        ReconcileSourceSpotlight(state_, L"");
-        guard.Commit();
-    }
-    return result;
-}
-
-bool WorkspaceSession::ResetSourceSpotlightAfterSceneSelection(const DomainSnapshot& previous)
-{
-    const StateLock lock(*this);
-    if (HasSameSourceSpotlightSceneSelection(previous.collections, state_.collections))
-    {
-        return false;
-    }
-    return ClearSourceSpotlightSelections(state_);
 }
 
 } // namespace Orvex::Native::Core

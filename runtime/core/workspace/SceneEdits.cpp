@@ -206,11 +206,11 @@ CoreResult WorkspaceSession::CreateSceneLocked(std::wstring_view collectionId, s
 
     if (options.exclude_from_overlays)
     {
-        AppendOwnExclusionRow(state_.overlay_excluded_scenes, collectionKey, created.id);
+        AppendOwnExclusionRow(state_, SceneChannelPanelKind::Overlay, collectionKey, created.id);
     }
     if (options.exclude_from_underlays)
     {
-        AppendOwnExclusionRow(state_.underlay_excluded_scenes, collectionKey, created.id);
+        AppendOwnExclusionRow(state_, SceneChannelPanelKind::Underlay, collectionKey, created.id);
     }
     CollectionRecord* owner = FindById(state_.collections, collectionKey);
     if (owner->preview_scene_id.empty())

@@ -1,35 +1,34 @@
 #include "runtime/core/workspace/SceneExclusionRows.h"
 
-#include <algorithm>
+#include "runtime/core/workspace/PanelRows.h"
+
 #include <utility>
 
 namespace Orvex::Native::Core
 {
 
-void AppendOwnExclusionRow(std::vector<SceneChannelExcludedSceneRecord>& rows, const std::wstring& collectionId,
+void AppendOwnExclusionRow(DomainSnapshot& snapshot, SceneChannelPanelKind kind, const std::wstring& collectionId,
                            const std::wstring& sceneId)
 {
     SceneChannelExcludedSceneRecord row;
     row.collection_id = collectionId;
     row.scene_id = sceneId;
-    row.display_order = std::count_if(rows.begin(), rows.end(), [&](const SceneChannelExcludedSceneRecord& other)
-                                      { return other.collection_id == collectionId; });
-    rows.push_back(std::move(row));
+    row.display_order = NextExcludedSceneOrder(snapshot, kind, collectionId);
+    ExcludedSceneRows(snapshot, kind).push_back(std::move(row));
 }
 
-void SetOwnExclusionRow(std::vector<SceneChannelExcludedSceneRecord>& rows, const std::wstring& collectionId,
+void SetOwnExclusionRow(DomainSnapshot& snapshot, SceneChannelPanelKind kind, const std::wstring& collectionId,
                         const std::wstring& sceneId, bool excluded)
 {
-    const auto isOwn = [&](const SceneChannelExcludedSceneRecord& row)
-    { return row.collection_id == collectionId && row.scene_id == sceneId && row.item_scene_id.empty(); };
-    const bool present = std::any_of(rows.begin(), rows.end(), isOwn);
-    if (excluded && !present)
+    if (!excluded)
     {
-        AppendOwnExclusionRow(rows, collectionId, sceneId);
+        std::erase_if(ExcludedSceneRows(snapshot, kind), [&](const SceneChannelExcludedSceneRecord& row) {
+            return row.collection_id == collectionId && row.scene_id == sceneId && row.item_scene_id.empty();
+        });
     }
-    else if (!excluded)
+    else if (!ExcludedSceneExists(snapshot, kind, collectionId, sceneId, L""))
     {
-        std::erase_if(rows, isOwn);
+        AppendOwnExclusionRow(snapshot, kind, collectionId, sceneId);
     }
 }
 

@@ -428,9 +428,9 @@ CoreResult WorkspaceSession::SetSceneSettings(
     {
         return result;
     }
-    SetOwnExclusionRow(state_.overlay_excluded_scenes, collectionId, sceneId, excludeFromOverlays);
+    SetOwnExclusionRow(state_, SceneChannelPanelKind::Overlay, collectionId, sceneId, excludeFromOverlays);
     NormalizeExcludedSceneOrder(SceneChannelPanelKind::Overlay, collectionId);
-    SetOwnExclusionRow(state_.underlay_excluded_scenes, collectionId, sceneId, excludeFromUnderlays);
+    SetOwnExclusionRow(state_, SceneChannelPanelKind::Underlay, collectionId, sceneId, excludeFromUnderlays);
     NormalizeExcludedSceneOrder(SceneChannelPanelKind::Underlay, collectionId);
 
     if (wasTransformSync && !transformSync)

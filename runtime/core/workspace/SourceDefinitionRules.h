@@ -32,6 +32,10 @@ bool VisualFilterSyncEnabled(const SourceDefinitionRecord& source);
 // Camera Grid).
 void PreserveSourceMetadataFlags(const SourceDefinitionRecord& stored, std::vector<SourceSettingRecord>& settings);
 
+// Makes a group source's "singleActiveSource" a Boolean (false when missing); false,
+// changing nothing, when the list holds it as another kind.
+bool NormalizeGroupVisibilitySetting(std::vector<SourceSettingRecord>& settings);
+
 // Writes the newest active content item of a dynamic source into its settings again and
 // normalizes them; nothing for other sources or without an active item.
 CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& snapshot, SourceDefinitionRecord& source);
@@ -41,17 +45,15 @@ CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& sna
 // changed source gets it. Audio-only sources and scene zooms never take part.
 void ReconcileSourceSpotlight(DomainSnapshot& snapshot, std::wstring_view changedSourceId);
 
-// Removes every spotlight setting, whatever its kind; true when one was removed.
+// Removes every "behavior.spotlight" setting of every source; true when one was removed.
 bool ClearSourceSpotlightSelections(DomainSnapshot& snapshot);
 
-// Both have no active collection, or their first active collections agree in id, preview
-// and program scene.
-bool HasSameSourceSpotlightSceneSelection(const std::vector<CollectionRecord>& left,
-                                          const std::vector<CollectionRecord>& right);
+// Both snapshots select the same scenes: neither has an active collection, or their first
+// active collections agree in id, preview scene and program scene.
+bool HasSameSourceSpotlightSceneSelection(const DomainSnapshot& left, const DomainSnapshot& right);
 
-// Across an undo or redo step the spotlighted sources of the snapshot left behind keep
-// their spotlight in the snapshot entered, as long as the scene selection is the same;
-// the snapshot left behind keeps none.
+// Carries the spotlight of the snapshot a history step leaves into the one it enters when
+// both select the same scenes, and clears it from the snapshot that was left.
 void TransferSourceSpotlightForHistoryStep(DomainSnapshot& entered, DomainSnapshot& left);
 
 } // namespace Orvex::Native::Core

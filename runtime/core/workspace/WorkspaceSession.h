@@ -5,9 +5,11 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/filters/FilterCatalogRecords.h"
 #include "runtime/core/scenes/SceneItemCopy.h"
+#include "runtime/core/scenes/SourceGroupGeometry.h"
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -203,6 +205,16 @@ public:
 
     // Success when the value holds a character other than white space; otherwise code 1.
     static CoreResult RequireNonEmpty(std::wstring_view value, std::wstring_view fieldName);
+
+    // ---- Domain export and import (the domain archive file) ----------------------------
+    // Writes the validated state; an invalid state fails and writes nothing. The file is
+    // written outside the mutex.
+    CoreResult ExportDomain(const std::filesystem::path& path) const;
+    // Replaces the state by the file's workspace: defaulted filter parameters completed,
+    // marking switched off on broadcasts without backup recording, geometries derived,
+    // then validated. Any failure leaves the state exactly as it was. Seeds nothing and
+    // saves nothing: the caller records the import as a domain mutation.
+    CoreResult ImportDomain(const std::filesystem::path& path);
 
     // ---- Scenes ------------------------------------------------------------------------
     // An ordinary scene at the end of the collection's panel, with every preview allowed
@@ -485,21 +497,7 @@ public:
     // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
     CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
 
-    // ---- Undo history and the source spotlight ---------------------------------------
-    // Keeps `before` as the newest undo step (without spotlight marks; at most 256 steps)
-    // and forgets every redo step.
-    void RecordDomainMutation(const DomainSnapshot& before);
-    // Forgets the newest undo step, and every redo step, after a later failure of the edit.
-    void RollbackRecordedDomainMutation();
-    // Each steps the state one snapshot back or forward, carrying the spotlight across
-    // while the scene selection stays the same; the step stays taken when the state then
-    // fails to validate.
-    CoreResult UndoDomainMutation();
-    CoreResult RedoDomainMutation();
-    // Applies a measured video size to the state (checked when something changed) ...
-    CoreResult ReconcileSourceVideoDimensions(const SourceGroups::SourceVideoDimensionsChange& change, bool& changed);
-    // ... and, once saved, to every undo and redo step, so it is never undone.
-    void RebaseSourceVideoDimensionHistory(const SourceGroups::SourceVideoDimensionsChange& change);
+    // ---- Source spotlight ---------------------------------------------------------------
     // Re-syncs the transform-synchronised scenes, then keeps one spotlight per scene.
     CoreResult SynchronizeSceneTransformState();
     // Clears every spotlight when the active collection or its preview or program scene
@@ -594,6 +592,30 @@ public:
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
 
+    // ---- Undo and redo of whole snapshots --------------------------------------------
+    // Each takes the mutex. The history keeps at most 256 snapshots, never with a spotlight.
+    // Pushes the snapshot from before a saved edit and forgets what could be redone.
+    void RecordDomainMutation(const DomainSnapshot& before);
+    // Forgets the last recorded step (when a later step of its caller failed) and what
+    // could be redone.
+    void RollbackRecordedDomainMutation();
+    // One step back or forward; the step stays taken when the state it reaches fails
+    // validation, which is the result.
+    CoreResult UndoDomainMutation();
+    CoreResult RedoDomainMutation();
+    // Applies a measured video size to the state (`changed` tells whether it altered
+    // anything) and, afterwards, to every stored snapshot; never a step of its own.
+    CoreResult ReconcileSourceVideoDimensions(const SourceGroups::SourceVideoDimensionsChange& change, bool& changed);
+    void RebaseSourceVideoDimensionHistory(const SourceGroups::SourceVideoDimensionsChange& change);
+
+    // A new single-source scene (name star-marked) showing the user scene live through a
+    // Scene source, in the same scene group, with the scene's exclusions.
+    CoreResult CloneScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+    // A copy of the scene (name "# "-marked) with copies of its items, their layout states
+    // and item filters and its content folders; group-kind sources are copied, the other
+    // sources shared.
+    CoreResult DuplicateScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+
     // Each edits a source of the active collection (or a shared Replay source, whose
     // names and settings are managed). The name is stored as given; names may repeat.
     CoreResult RenameSourceDefinition(std::wstring_view sourceId, std::wstring_view name);
@@ -677,9 +699,6 @@ private:
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
 
-    // Moves the state onto `to` and the top of `from` into the state.
-    CoreResult StepDomainHistoryLocked(std::vector<DomainSnapshot>& from, std::vector<DomainSnapshot>& to);
-
     // ---- Steps of the replay channel scenes ---------------------------------------------
     CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
     // Repairs the channel scene (the known id first, else by name) or creates it.
@@ -715,9 +734,9 @@ private:
     NaturalSizeCallback naturalSize_;
     LockedEditPermissionCallback lockedEditPermission_;
     DomainIdRandomSource* idRandom_;
-    // Oldest first; the undo stack holds at most 256 snapshots.
-    std::vector<DomainSnapshot> undo_;
-    std::vector<DomainSnapshot> redo_;
+    // Oldest first; at most 256 undo steps.
+    std::vector<DomainSnapshot> undoStack_;
+    std::vector<DomainSnapshot> redoStack_;
     mutable std::mutex mutex_;
     mutable std::atomic<std::thread::id> owner_{};
     DomainSnapshot state_;

@@ -17,39 +17,70 @@ struct ImageSourceSettings
 {
     std::wstring filePath;
     bool unloadWhenNotShowing = false;
+    bool applyAlphaInLinearSpace = false;
 };
 
 struct TextGdiSourceSettings
 {
+    std::wstring text;
     std::wstring filePath;
     bool readFromFile = false;
-    double fontSize = 48.0;
+    std::wstring fontFamily = L"Arial";
+    double fontSize = 34.0;
+    std::wstring fontStyle = L"Normal";
+    std::wstring fontWeight = L"Normal";
+    bool fontUnderline = false;
+    bool fontStrikeout = false;
+    bool antialiasing = true;
+    std::uint32_t textTransform = 0; // none, upper, lower, start case
     bool textTransformRecognized = true;
+    bool verticalText = false;
+    std::uint32_t textColor = 0xFFFFFFFFu;
     double opacity = 100.0;
+    bool gradientEnabled = false;
+    std::uint32_t gradientColor = 0xFFFFFFFFu;
     double gradientOpacity = 100.0;
     double gradientDirection = 90.0;
+    std::uint32_t backgroundColor = 0x000000FFu;
     double backgroundOpacity = 0.0;
+    std::uint32_t horizontalAlignment = 0; // left, center, right
     bool horizontalAlignmentRecognized = true;
+    std::uint32_t verticalAlignment = 0; // top, center, bottom
     bool verticalAlignmentRecognized = true;
+    bool outlineEnabled = false;
+    std::uint32_t outlineColor = 0xFFFFFFFFu;
     double outlineSize = 2.0;
     double outlineOpacity = 100.0;
+    bool chatlog = false;
     std::uint32_t chatlogLines = 6;
-    double customWidth = 1920.0;
-    double customHeight = 240.0;
+    bool customTextExtentsEnabled = false;
+    double customWidth = 100.0;
+    double customHeight = 100.0;
+    bool customTextExtentsWrap = true;
+    bool autoShrink = false;
     Core::Text::RenderTextMode textType = Core::Text::RenderTextMode::PlainText;
     bool textTypeRecognized = true;
+    std::wstring textTimerFormat = L"mm:ss";
+    std::wstring textTimerCustomFormat = L"hh:mm:ss";
+    std::wstring textDateTimeFormat = L"G";
+    std::wstring textDateTimeCustomFormat = L"yyyy-MM-dd HH:mm:ss";
+    std::wstring textDateTimeTimeZoneId = L"Local";
     double timerStartSeconds = 0.0;
-    double timerDurationSeconds = 300.0;
+    double timerDurationSeconds = 60.0;
     // "width" and "height" rounded, or the rounded custom extents when those are on.
     std::uint32_t width = 1920;
     std::uint32_t height = 240;
+    bool wrap = true;
 };
 
 struct DynamicSourceBoxSettings
 {
-    std::wstring group = L"Default";
+    std::int32_t fixedPoint = 4; // top left; see the fixed point names
     bool fixedPointRecognized = true;
+    std::int32_t stretch = 1; // uniform
     bool stretchRecognized = true;
+    std::wstring group = L"Default";
+    std::int32_t aspectRatio = 0; // 16:9
     bool aspectRatioRecognized = true;
     double width = 320.0;
     double height = 180.0;
@@ -57,7 +88,7 @@ struct DynamicSourceBoxSettings
 
 struct DynamicMediaImageSettings
 {
-    ImageSourceSettings image; // "imageFilePath"
+    ImageSourceSettings image; // "imageFilePath", "unloadWhenNotShowing", "imageApplyAlphaInLinearSpace"
     DynamicSourceBoxSettings box;
     std::wstring contentTransition = L"trn_fade"; // trimmed
     bool contentTransitionSelected = true;

@@ -54,42 +54,6 @@ const SourceProviderSetting* FindProviderSetting(const SourceProviderSettings& s
     return nullptr;
 }
 
-void AddBoolDefault(SourceProviderSettings& settings, std::wstring key, bool value)
-{
-    SourceProviderSetting setting;
-    setting.key = std::move(key);
-    setting.kind = SourceProviderSettingKind::Boolean;
-    setting.boolValue = value;
-    settings.push_back(std::move(setting));
-}
-
-void AddDoubleDefault(SourceProviderSettings& settings, std::wstring key, double value)
-{
-    SourceProviderSetting setting;
-    setting.key = std::move(key);
-    setting.kind = SourceProviderSettingKind::Double;
-    setting.doubleValue = value;
-    settings.push_back(std::move(setting));
-}
-
-void AddTextDefault(SourceProviderSettings& settings, std::wstring key, std::wstring value)
-{
-    SourceProviderSetting setting;
-    setting.key = std::move(key);
-    setting.kind = SourceProviderSettingKind::Text;
-    setting.textValue = std::move(value);
-    settings.push_back(std::move(setting));
-}
-
-void AddPathDefault(SourceProviderSettings& settings, std::wstring key, std::wstring value)
-{
-    SourceProviderSetting setting;
-    setting.key = std::move(key);
-    setting.kind = SourceProviderSettingKind::Path;
-    setting.textValue = std::move(value);
-    settings.push_back(std::move(setting));
-}
-
 void WriteLoopSetting(SourceProviderSettings& settings, bool value)
 {
     for (SourceProviderSetting& setting : settings)

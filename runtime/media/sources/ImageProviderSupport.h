@@ -2,6 +2,7 @@
 
 #include "runtime/media/MediaResult.h"
 #include "runtime/media/providers/SourceProvider.h"
+#include "runtime/media/sources/SourceSettingReaders.h"
 
 #include <chrono>
 #include <cstdint>
@@ -30,11 +31,6 @@ Runtime::Providers::SourceProviderResult FromMediaResult(const MediaResult& resu
 // The first setting with `key` (exact comparison), or null.
 const Runtime::Providers::SourceProviderSetting* FindProviderSetting(const Runtime::Providers::SourceProviderSettings& settings,
                                                                      std::wstring_view key);
-
-void AddBoolDefault(Runtime::Providers::SourceProviderSettings& settings, std::wstring key, bool value);
-void AddDoubleDefault(Runtime::Providers::SourceProviderSettings& settings, std::wstring key, double value);
-void AddTextDefault(Runtime::Providers::SourceProviderSettings& settings, std::wstring key, std::wstring value);
-void AddPathDefault(Runtime::Providers::SourceProviderSettings& settings, std::wstring key, std::wstring value);
 
 // The first "loop" setting becomes a Boolean with `value`, or one is appended.
 void WriteLoopSetting(Runtime::Providers::SourceProviderSettings& settings, bool value);

@@ -85,4 +85,13 @@ SourceProviderSetting IntProviderSetting(std::wstring key, std::int64_t value)
     return setting;
 }
 
+SourceProviderSetting ColorProviderSetting(std::wstring key, std::uint32_t value)
+{
+    SourceProviderSetting setting;
+    setting.key = std::move(key);
+    setting.kind = SourceProviderSettingKind::Color;
+    setting.colorValue = value;
+    return setting;
+}
+
 } // namespace Orvex::Tests::Media

@@ -26,6 +26,7 @@ Orvex::Native::Runtime::Providers::SourceProviderSetting PathProviderSetting(std
 Orvex::Native::Runtime::Providers::SourceProviderSetting BoolProviderSetting(std::wstring key, bool value);
 Orvex::Native::Runtime::Providers::SourceProviderSetting DoubleProviderSetting(std::wstring key, double value);
 Orvex::Native::Runtime::Providers::SourceProviderSetting IntProviderSetting(std::wstring key, std::int64_t value);
+Orvex::Native::Runtime::Providers::SourceProviderSetting ColorProviderSetting(std::wstring key, std::uint32_t value);
 
 // A steady clock the test moves by hand.
 struct ManualClock
