@@ -551,6 +551,16 @@ public:
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
 
+    // ---- Shortcut bindings ------------------------------------------------------------
+    // Whether every entity the binding names exists and belongs to its collection (the
+    // caller holds the mutex for the session's own state).
+    static CoreResult ValidateShortcutOwnership(const DomainSnapshot& snapshot, const ShortcutBindingRecord& binding);
+    // Carries an edit of the binding list (the list before and after it) into every
+    // snapshot of the history; a binding that does not fit a stored snapshot is left out
+    // of it. Takes the mutex.
+    void RebaseShortcutEdits(const std::vector<ShortcutBindingRecord>& before,
+                             const std::vector<ShortcutBindingRecord>& after);
+
     // ---- Undo and redo of whole snapshots --------------------------------------------
     // Each takes the mutex. The history keeps at most 256 snapshots, never with a spotlight.
     // Pushes the snapshot from before a saved edit and forgets what could be redone.
