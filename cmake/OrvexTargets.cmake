@@ -2,7 +2,11 @@
 # The repository root is the one include root: headers are named by their path,
 # for example "foundation/core/CoreResult.h".
 function(orvex_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # The fuzz build uses another compiler, whose warnings the tree is not kept free of.
+  if(NOT ORVEX_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
 endfunction()
 

@@ -515,10 +515,11 @@ CoreResult BroadcastCreateDraftStore::WriteAllUnlocked(const DraftMap& drafts) c
     }
     std::string document(kHeader);
     document += '\n';
-    for (const auto& [key, record] : drafts)
+    for (const auto& entry : drafts)
     {
+        const BroadcastCreateDefaultsRecord& record = entry.second;
         document += "  <profile>\n";
-        bool written = AppendElement(document, "outputProfileId", key);
+        bool written = AppendElement(document, "outputProfileId", entry.first);
         for (const Element& element : kElements)
         {
             written = written && std::visit(

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -200,6 +201,16 @@ public:
 
     // Success when the value holds a character other than white space; otherwise code 1.
     static CoreResult RequireNonEmpty(std::wstring_view value, std::wstring_view fieldName);
+
+    // ---- Domain export and import (the domain archive file) ----------------------------
+    // Writes the validated state; an invalid state fails and writes nothing. The file is
+    // written outside the mutex.
+    CoreResult ExportDomain(const std::filesystem::path& path) const;
+    // Replaces the state by the file's workspace: defaulted filter parameters completed,
+    // marking switched off on broadcasts without backup recording, geometries derived,
+    // then validated. Any failure leaves the state exactly as it was. Seeds nothing and
+    // saves nothing: the caller records the import as a domain mutation.
+    CoreResult ImportDomain(const std::filesystem::path& path);
 
     // ---- Scenes ------------------------------------------------------------------------
     // An ordinary scene at the end of the collection's panel, with every preview allowed
@@ -482,6 +493,25 @@ public:
     // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
     CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
 
+    // ---- Seed state steps (caller holds the mutex; no undo of their own) ---------------
+    // Adds the built-in render profiles and brings their catalog fields up to date (their
+    // direct render settings stay as they are).
+    CoreResult MergeSeedRenderProfilesLocked();
+    // "Default Vizir Ivuv" for every collection without a multiview.
+    CoreResult EnsureDefaultMultiviewsLocked();
+    // Overlay channels "A" to "H", underlay channels "1" to "8" (existing channel ids count
+    // ignoring case) and both panel settings rows of every collection.
+    CoreResult EnsureDefaultChannelsLocked();
+    // Every output names a render profile unless it uses direct settings, and carries audio
+    // tracks exactly when it includes audio (a master track when it has none).
+    void ApplyOutputProfileDefaultsLocked();
+    // Creates or repairs the two shared Replay sources and, in the layout's collection, the
+    // two channel scenes with one locked item each that fills the layout; other channel
+    // scenes go, with what hangs on them.
+    CoreResult EnsureReplayChannelScenesLocked(std::wstring_view layoutId);
+    // Removes the Replay sources that no channel scene shows, with their items and filters.
+    void RemoveStrayReplaySourcesLocked();
+
     // ---- Sources created in scenes, item stack moves ------------------------------------
     // A new source and its first item in the scene (id or name) as one edit: the item gets a
     // state on every layout of the collection and the transform on `layoutId` (all zero
@@ -667,6 +697,15 @@ private:
                                         std::uint32_t value, std::uint32_t highest, std::int32_t SceneItemRecord::*field,
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
+
+    // ---- Steps of the replay channel scenes ---------------------------------------------
+    CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
+    // Repairs the channel scene (the known id first, else by name) or creates it.
+    CoreResult EnsureManagedChannelSceneLocked(std::wstring_view collectionId, std::wstring_view name,
+                                               std::wstring_view knownSceneId, std::wstring& sceneId);
+    CoreResult EnsureManagedChannelItemLocked(const LayoutRecord& layout, std::wstring_view sceneId,
+                                              std::wstring_view sourceId);
+    void RemoveManagedChannelScenesLocked(const std::wstring& collectionId, std::vector<std::wstring> scenes);
 
     // ---- Panel edits shared by the overlay and underlay forms --------------------------
     CoreResult AddPanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId);
