@@ -51,7 +51,8 @@ TEST_F(WorkspaceLoadTest, InconsistentRowsEndTheLoadWithTheirOwnFailure)
          CoreErrorCode::InvalidData, L"Invalid transition duration.", L""},
         {"content duration empty", meta + "'' WHERE key='scene_content_transition_duration.sc-2';",
          CoreErrorCode::InvalidData, L"Invalid transition duration.", L""},
-        {"render settings without owner", "UPDATE core_direct_render_settings SET layout_id='nowhere';",
+        {"render settings without owner",
+         "UPDATE core_direct_render_settings SET layout_id='nowhere' WHERE layout_id IS NOT NULL;",
          CoreErrorCode::InvalidData, L"Saved render settings could not be read.", L""},
         {"setting of a missing source, even a skipped key",
          "INSERT INTO core_source_settings(source_id, key, kind, updated_utc) VALUES ('ghost', "
@@ -285,6 +286,24 @@ TEST_F(WorkspaceLoadTest, RewrittenValuesCarryOnlyTheirKindsMember)
               "4|0|0|0.0|");
     EXPECT_EQ(QueryText(session.Connection(), "SELECT name FROM core_scene_tabs WHERE id='stab_col-a';"),
               "stab_col-a\nPlain");
+}
+
+TEST_F(WorkspaceLoadTest, TracksAndDestinationsOfOwnersThatDidNotLoadAreDropped)
+{
+    Tamper(
+        "INSERT INTO core_output_audio_tracks(output_profile_id, track_number, name, assignment_kind, assignment_id, "
+        "assignment_display_name, delay_ms, updated_utc) VALUES ('ghost', 1, '', 1, '', '', 0, 't'), ('op-a', 3, "
+        "'Late', 1, 'master', 'Master', 0, 't'), ('op-a', 1, 'Early', 1, 'master', 'Master', 0, 't');"
+        "INSERT INTO core_layout_destination_profiles(layout_id, profile_id, display_order, updated_utc) VALUES "
+        "('ghost', 'op-a', 0, 't');"
+        "UPDATE core_layout_destination_profiles SET display_order=0;"
+        "DELETE FROM core_recording_reclaim_profiles;");
+    const DomainSnapshot s = LoadOk();
+    ASSERT_EQ(s.output_profiles[1].audio_tracks.size(), 2u);
+    EXPECT_EQ(s.output_profiles[1].audio_tracks[0].name, L"Early");
+    EXPECT_EQ(s.layouts[0].destination_profile_ids, (std::vector<std::wstring>{L"op-a", L"op-b"}))
+        << "equal orders fall back to the profile id";
+    EXPECT_FALSE(s.output_profiles[0].recording_reclaim_enabled);
 }
 
 TEST_F(WorkspaceLoadTest, AFaultyCameraGridSettingIsDroppedOnlyForCameraGrids)

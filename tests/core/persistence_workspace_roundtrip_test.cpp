@@ -51,6 +51,9 @@ TEST_F(WorkspaceRoundTripTest, AFullSaveLoadsBackEqualInAFreshSession)
     EXPECT_EQ(loaded.filter_presets, sample.filter_presets);
     EXPECT_EQ(loaded.scene_tabs, sample.scene_tabs);
     EXPECT_EQ(loaded.shortcut_bindings, sample.shortcut_bindings);
+    EXPECT_EQ(loaded.broadcast_accounts, sample.broadcast_accounts);
+    EXPECT_EQ(loaded.output_profiles, sample.output_profiles);
+    EXPECT_EQ(loaded.render_profiles, sample.render_profiles);
     EXPECT_EQ(loaded.triggers, sample.triggers);
     EXPECT_EQ(loaded.saved_scene_transitions, sample.saved_scene_transitions);
     EXPECT_EQ(loaded.transition_board_rules, sample.transition_board_rules);
@@ -79,6 +82,17 @@ TEST_F(WorkspaceRoundTripTest, TheStoredFormOfUnsignedValuesAndNamesIsTheDocumen
     EXPECT_EQ(QueryInt(db, "SELECT width FROM core_layouts;"), 4294967295LL);
     EXPECT_EQ(QueryInt(db, "SELECT tool_color_rgba FROM core_draw_tool_presets;"), 4278190335LL);
     EXPECT_EQ(QueryText(db, "SELECT name FROM core_scene_tabs WHERE id='stab_col-a';"), "stab_col-a\nMain");
+    EXPECT_EQ(QueryText(db, "SELECT decklink_timing_offset_pixels||'|'||srt_port FROM core_output_profiles WHERE "
+                            "id='op-b';"),
+              "-8|4294967295");
+    EXPECT_EQ(QueryRows(db, "SELECT output_profile_id FROM core_recording_reclaim_profiles;"),
+              (std::vector<std::string>{"op-b"}));
+    EXPECT_EQ(QueryRows(db, "SELECT profile_id||display_order FROM core_layout_destination_profiles ORDER BY "
+                            "display_order;"),
+              (std::vector<std::string>{"op-b0", "op-a1"}));
+    EXPECT_EQ(QueryRows(db, "SELECT coalesce(layout_id, render_profile_id, output_profile_id) FROM "
+                            "core_direct_render_settings ORDER BY 1;"),
+              (std::vector<std::string>{"lay-1", "op-b", "rp-1"}));
     EXPECT_EQ(QueryText(db, "SELECT quote(collection_id) FROM core_sources WHERE id='src-replay';"), "NULL");
     EXPECT_EQ(
         QueryText(db, "SELECT quote(render_profile_id) || quote(output_profile_id) FROM core_direct_render_settings;"),
@@ -171,6 +185,14 @@ TEST_F(WorkspaceRoundTripTest, OneChangedRecordRewritesOnlyItsOwnRows)
         {"change a saved transition's move settings",
          [](DomainSnapshot& s) { s.saved_scene_transitions[0].move.move_scale_type = 3; },
          {"core_saved_scene_transitions:tr-1"}},
+        {"change an audio route",
+         [](DomainSnapshot& s) { s.output_profiles[0].audio_tracks[1].delay_ms = 80; },
+         {"core_output_audio_tracks:op-b"}},
+        {"swap the destinations of a layout",
+         [](DomainSnapshot& s)
+         { std::swap(s.layouts[0].destination_profile_ids[0], s.layouts[0].destination_profile_ids[1]); },
+         {"core_layout_destination_profiles:lay-1", "core_layout_destination_profiles:lay-1"}},
+        {"drop a reclaim mark", [](DomainSnapshot& s) { s.output_profiles[0].recording_reclaim_enabled = false; }, {}},
         {"change what only memory keeps",
          [](DomainSnapshot& s) { s.underlay_scene_channel_assignments[0].is_active = true; },
          {}},

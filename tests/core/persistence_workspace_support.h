@@ -77,6 +77,12 @@ inline const std::vector<std::string>& MappedWorkspaceTables()
         "core_triggers",
         "core_trigger_actions",
         "core_trigger_action_command_parameters",
+        "core_broadcast_accounts",
+        "core_output_profiles",
+        "core_recording_reclaim_profiles",
+        "core_output_audio_tracks",
+        "core_layout_destination_profiles",
+        "core_render_profiles",
         "core_saved_scene_transitions",
         "core_saved_scene_transition_browser_settings",
         "core_transition_board_rules",
@@ -260,6 +266,61 @@ inline DomainSnapshot SampleWorkspace()
     layout.video_details = L"1280x720";
     layout.audio_details = L"aac";
     s.layouts.push_back(layout);
+
+    layout.destination_profile_ids = {L"op-b", L"op-a"};
+    s.layouts.back() = layout;
+
+    BroadcastAccountRecord account;
+    account.id = L"ba-1";
+    account.name = L"Channel";
+    account.subtype = L"streamhub";
+    account.provider_access_token_secret_id = L"sec-access";
+    account.provider_last_auth_error = L"expired";
+    s.broadcast_accounts.push_back(account);
+
+    OutputProfileRecord stream;
+    stream.id = L"op-b";
+    stream.collection_id = L"col-a";
+    stream.name = L"Stream";
+    stream.secret_id = L"sec-key";
+    stream.decklink_timing_offset_pixels = -8;
+    stream.srt_port = -1; // the full unsigned range: 4294967295
+    stream.priority = -(1LL << 40);
+    stream.network_tcp_keep_alive = false;
+    stream.broadcast_event_title = L"Show";
+    stream.auto_mark_on_dynamic_video = true;
+    stream.marking_end_buffer_ms = 1500;
+    stream.recording_reclaim_enabled = true;
+    AudioTrackRouteRecord mic;
+    mic.track_number = 2;
+    mic.name = L"Mic";
+    mic.assignment_kind = kAudioTrackAssignmentInput;
+    mic.assignment_id = L"mic-1";
+    mic.assignment_display_name = L"Microphone";
+    mic.delay_ms = 40;
+    stream.audio_tracks.push_back(mic);
+    stream.sections = kDirectRenderVideoSection;
+    stream.video_details = L"1920x1080@60";
+    s.output_profiles.push_back(stream);
+    OutputProfileRecord record;
+    record.id = L"op-a";
+    record.collection_id = L"col-a";
+    record.name = L"Record";
+    record.kind = static_cast<std::int32_t>(OutputProfileKind::Recording);
+    record.audio_tracks.clear();
+    s.output_profiles.push_back(record);
+
+    RenderProfileRecord render;
+    render.id = L"rp-1";
+    render.name = L"Archive";
+    render.scope = 2;
+    render.target_output_kind = 2;
+    render.target_subtype = L"archive";
+    render.quality_tier = -1;
+    render.is_default = true;
+    render.sections = kDirectRenderAllSections;
+    render.codec_details = L"h265";
+    s.render_profiles.push_back(render);
 
     SourceDefinitionRecord replay;
     replay.id = L"src-replay";

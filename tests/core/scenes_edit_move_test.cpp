@@ -213,7 +213,7 @@ TEST_F(SceneEditMove, BeginFreezesResolvedGeometryAndGroupChildrenMoveWithTheirG
     ASSERT_TRUE(session.CancelMove().Succeeded());
 
     ASSERT_TRUE(Begin({L"member"}).Succeeded());
-    const SceneEditTransactionItem& member = State().transactionItems.front();
+    const SceneEditTransactionItem member = State().transactionItems.front();
     ExpectTransform(member.startTransform, 10, 20, 90, 50);
     EXPECT_EQ(member.startCrop, (DomainCrop{10, 0, 0, 0}));
 }

@@ -335,6 +335,25 @@ TEST_F(SceneEditDrag, SourceSizeModeResizesTheSourceAndKeepsTheScale)
     ASSERT_TRUE(session.CancelTransformDrag().Succeeded());
     EXPECT_EQ(State().sourceSizeItemId, L"page") << "a drag of the selected item keeps source size mode";
 
+    // A source size that its crop would swallow is refused; the plain resize stays.
+    StateOf(L"page").crop = {2000, 0, 0, 0};
+    ASSERT_TRUE(Begin(L"page", Role::Right, {1, 540}).Succeeded());
+    const std::uint64_t revision = Revision();
+    const CoreResult swallowed = session.UpdateTransformDrag(11, 540, kTransformDragAlternate);
+    EXPECT_EQ(swallowed.code, CoreErrorCode::InvalidState);
+    EXPECT_EQ(swallowed.messageKey, L"quickSource.size.crop");
+    EXPECT_EQ(Revision(), revision);
+    item = State().transactionItems.at(0);
+    EXPECT_TRUE(item.sourceSettingsPreview.empty());
+    EXPECT_EQ(item.currentTransform.scale_x, 24) << "the resize to the minimum size";
+    EXPECT_EQ(State().transformDragCurrent, (PointD{11, 540}));
+    EXPECT_EQ(State().transformDragFlags, kTransformDragAlternate);
+    std::vector<SceneEditTransformCropUpdate> unavailable;
+    EXPECT_EQ(session.PrepareTransformDragCommit(snapshot, sceneId, unavailable).messageKey,
+              L"quickSource.size.unavailable.SceneEditSession3");
+    ASSERT_TRUE(session.CancelTransformDrag().Succeeded());
+    StateOf(L"page").crop = {};
+
     // A drag of another item selects it alone and leaves source size mode.
     AddBox(L"box", 0, 0, 100, 50);
     ASSERT_TRUE(Begin(L"box", Role::Right, {100, 25}).Succeeded());

@@ -243,3 +243,79 @@ TEST(Effect3dProjectiveTransform, PositionScaleFieldOfViewAndDepth)
 }
 
 } // namespace
+
+namespace
+{
+
+struct PoseCase
+{
+    std::initializer_list<SceneRenderFilterParameter> parameters;
+    double elapsed;
+    double scale;    // the pose's scale
+    double offsetX;  // the pose's offsets, fractions of the frame
+    double offsetY;
+    double anchorX;
+    double anchorY;
+};
+
+TEST(DynamicMotionFilter, StartPosesAndLoopsOfEveryMotionKind)
+{
+    const double i = 0.35;
+    const PoseCase cases[] = {
+        {{Text(L"effect_type", L"zoom_out")}, 0.0, 1.0 + 0.85 * i, 0, 0, 0.5, 0.5},
+        {{Text(L"effect_type", L"ken_burns")}, 0.0, 1.0 / (1.0 + 0.9 * i), -0.12 * i, -0.12 * i, 0.5, 0.5},
+        {{Text(L"effect_type", L"ken_burns"), Text(L"diagonal_direction", L"up_right"), Text(L"anchor", L"top_right")},
+         0.0, 1.0 / (1.0 + 0.9 * i), -0.12 * i, 0.12 * i, 1.0, 0.0},
+        {{Text(L"effect_type", L"diagonal_pan"), Text(L"diagonal_direction", L"up_left")}, 0.0, 1.0 + 0.56 * i,
+         0.28 * i, 0.28 * i, 0.5, 0.5},
+        {{Text(L"effect_type", L"diagonal_pan"), Text(L"diagonal_direction", L"right")}, 0.0, 1.0 + 0.56 * i,
+         -0.28 * i, -0.28 * i, 0.5, 0.5},
+        {{Text(L"effect_type", L"directional_pan"), Text(L"pan_direction", L"down_left")}, 0.0, 1.0 + 0.56 * i,
+         0.28 * i, -0.28 * i, 0.5, 0.5},
+        {{Text(L"effect_type", L"directional_pan"), Text(L"pan_direction", L"down_right")}, 0.0, 1.0 + 0.56 * i,
+         -0.28 * i, 0, 0.5, 0.5},
+        {{Text(L"effect_type", L"zoom_in"), Text(L"anchor", L"left")}, 0.0, 1.0 / (1.0 + i), 0, 0, 0.0, 0.5},
+        {{Text(L"effect_type", L"pulse"), Text(L"easing", L"linear")}, 1.5, 1.0 + 0.45 * i, 0, 0, 0.5, 0.5},
+        {{Text(L"effect_type", L"float"), Text(L"pan_direction", L"down"), Text(L"easing", L"linear")}, 1.5, 1.0, 0,
+         0.11 * i, 0.5, 0.5},
+        {{Text(L"effect_type", L"float"), Text(L"easing", L"linear"), Text(L"anchor", L"top_left")}, 1.5, 1.0,
+         0.11 * i, 0, 0.5, 0.5},
+        {{Text(L"start_mode", L"custom"), Real(L"start_x_percent", 150.0), Real(L"start_y_percent", -20.0),
+          Real(L"start_scale_percent", 1.0)},
+         0.0, 0.05, 1.0, -0.2, 0.5, 0.5},
+        {{Text(L"end_mode", L"custom"), Real(L"end_scale_percent", 500.0), Text(L"easing", L"linear")}, 9.0, 4.0, 0, 0,
+         0.5, 0.5},
+    };
+    for (const PoseCase& c : cases)
+    {
+        SceneRenderFilterNode node = Motion(c.parameters);
+        const auto m = ResolveDynamicMotionTransform(node, ItemClock(c.elapsed), 100.0, 100.0);
+        ASSERT_TRUE(m) << c.scale;
+        EXPECT_NEAR((*m)[0], 1.0 / c.scale, 1e-12);
+        EXPECT_NEAR((*m)[1], 0.0, 1e-12);
+        EXPECT_NEAR((*m)[2], c.anchorX - (c.offsetX + c.anchorX) / c.scale, 1e-12);
+        EXPECT_NEAR((*m)[5], c.anchorY - (c.offsetY + c.anchorY) / c.scale, 1e-12);
+    }
+}
+
+TEST(DynamicMotionFilter, CounterclockwiseReversesRotationAndSwing)
+{
+    const auto sine = [](std::initializer_list<SceneRenderFilterParameter> parameters, double t) {
+        const auto m = ResolveDynamicMotionTransform(Motion(parameters), ItemClock(t), 100.0, 100.0);
+        return m ? (*m)[1] : 0.0;
+    };
+    const double start = sine({Text(L"effect_type", L"rotation"), Real(L"intensity", 10.0)}, 0.0);
+    EXPECT_NEAR(start, std::sin(-2 * kPi * 0.1), 1e-12);
+    EXPECT_NEAR(sine({Text(L"effect_type", L"rotation"), Real(L"intensity", 10.0),
+                      Text(L"rotation_direction", L"counterclockwise")},
+                     0.0),
+                -start, 1e-12);
+    const double swing = sine({Text(L"effect_type", L"swing"), Real(L"intensity", 100.0), Text(L"easing", L"linear")},
+                              0.75);
+    EXPECT_NEAR(sine({Text(L"effect_type", L"swing"), Real(L"intensity", 100.0), Text(L"easing", L"linear"),
+                      Text(L"rotation_direction", L"counterclockwise")},
+                     0.75),
+                -swing, 1e-12);
+}
+
+} // namespace

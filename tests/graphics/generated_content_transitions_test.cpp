@@ -394,6 +394,36 @@ TEST(GeneratedContentTransitions, LumaAndShaderTransitionsAreHandedOn)
     EXPECT_EQ(effect.ShaderTransition.effect.pageColor, 0x11223344u);
     EXPECT_EQ(effect.ShaderTransition.effect.zoomStrength, 1.25);
     EXPECT_EQ(effect.ShaderTransition.effect.swapDepth, 3.0);
+
+    // Every setting reaches its own field of the transition record.
+    GraphicsShaderTransitionSettings settings;
+    settings.Preset = 6;
+    settings.SwapReflection = 0.11;
+    settings.SwapPerspective = 0.12;
+    settings.SwapDepth = 4.5;
+    settings.DiffuseSamples = 44;
+    settings.SwapBackgroundArgb = 0x01020304u;
+    settings.PageColorArgb = 0x05060708u;
+    settings.PageTransparency = 0.13;
+    settings.PixelPower = 5.5;
+    settings.PixelCenterX = 0.14;
+    settings.PixelCenterY = 0.15;
+    settings.ZoomStrength = 0.16;
+    GraphicsTransitionEffectParameters stored;
+    StoreShaderTransitionSettings(settings, stored);
+    EXPECT_EQ(stored.shaderPreset, 6);
+    EXPECT_EQ(stored.swapReflection, 0.11);
+    EXPECT_EQ(stored.swapPerspective, 0.12);
+    EXPECT_EQ(stored.swapDepth, 4.5);
+    EXPECT_EQ(stored.diffuseSamples, 44);
+    EXPECT_EQ(stored.swapBackgroundColor, 0x01020304u);
+    EXPECT_EQ(stored.pageColor, 0x05060708u);
+    EXPECT_EQ(stored.pageTransparency, 0.13);
+    EXPECT_EQ(stored.pixelPower, 5.5);
+    EXPECT_EQ(stored.pixelCenterX, 0.14);
+    EXPECT_EQ(stored.pixelCenterY, 0.15);
+    EXPECT_EQ(stored.zoomStrength, 0.16);
+    EXPECT_EQ(stored.lumaSoftness, 0.03) << "the luma settings are left alone";
 }
 
 TEST(GeneratedContentTransitions, AnEmptyTargetCountsAsOnePixel)

@@ -498,6 +498,8 @@ TEST_F(GeneratedSlideShows, SwipesSlidesAndWipesWorkOnTheFittedSlides)
 
     plan.TransitionKind = 8;
     plan.LumaPattern = 100;
+    plan.LumaInvert = true;
+    plan.LumaSoftness = 0.4;
     plan.LumaImagePath = "/wipes/star.png";
     plan.TransitionEasing = 2;
     const ContentTransitionDrawPlan wipe = BuildImageSlideShowDrawPlan(plan, 1920, 1080, 1080, 1080);
@@ -506,6 +508,35 @@ TEST_F(GeneratedSlideShows, SwipesSlidesAndWipesWorkOnTheFittedSlides)
     EXPECT_EQ(wipe.LumaTransition.lumaCustomImagePath, L"/wipes/star.png");
     EXPECT_EQ(wipe.LumaTransition.lumaPattern, 100);
     EXPECT_DOUBLE_EQ(wipe.LumaTransition.progress, 0.25);
+    EXPECT_NE(wipe.LumaTransition.effect.lumaInvert, 0u) << "invert and softness travel with the wipe";
+    EXPECT_EQ(wipe.LumaTransition.effect.lumaSoftness, 0.4);
+
+    plan.TransitionKind = 9;
+    plan.ShaderSettings.Preset = 15;
+    const ContentTransitionDrawPlan shader = BuildImageSlideShowDrawPlan(plan, 1920, 1080, 1080, 1080);
+    EXPECT_TRUE(shader.UsesShader);
+    EXPECT_EQ(shader.ShaderTransition.effect.shaderPreset, 15);
+
+    plan.TransitionKind = 7;
+    plan.TransitionEasing = 1;
+    plan.SwitchPoint = 0.25;
+    plan.FadeColorArgb = 0xFF112233u;
+    const ContentTransitionDrawPlan cover = BuildImageSlideShowDrawPlan(plan, 1920, 1080, 1080, 1080);
+    ASSERT_EQ(cover.Layers.size(), 1u);
+    EXPECT_EQ(cover.Layers[0].Content, 1u);
+    ExpectQuad(cover.Layers[0].Vertices, 1920, 1080, {420, 0, 1500, 1080});
+    EXPECT_DOUBLE_EQ(cover.ColorOpacity, 0.5 / 0.75);
+    EXPECT_EQ(cover.FadeColorArgb, 0xFF112233u);
+
+    // A move takes the slide show's move settings: the leaving slide fades in place.
+    plan.TransitionKind = 5;
+    plan.MoveSettings.disappearingTransitionType = 2;
+    const ContentTransitionDrawPlan move = BuildImageSlideShowDrawPlan(plan, 1920, 1080, 1080, 1080);
+    ASSERT_EQ(move.Layers.size(), 2u);
+    ExpectQuad(move.Layers[0].Vertices, 1920, 1080, {0, 0, 1920, 1080});
+    EXPECT_DOUBLE_EQ(move.Layers[0].Opacity, 0.5);
+    ExpectQuad(move.Layers[1].Vertices, 1920, 1080, {-540, 0, 540, 1080}) ;
+    EXPECT_EQ(move.Layers[1].Opacity, 1.0);
 }
 
 } // namespace

@@ -106,9 +106,9 @@ TEST(DroppedMediaTest, ProbesAudioAndVideo)
 {
     ScratchFolder folder;
     const fs::path clip = TestClip();
-    const fs::path silent = MakeMedia("silent.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1",
+    const fs::path silent = MakeMedia("dropped-silent.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1",
                                                      "-c:v", "libx264", "-pix_fmt", "yuv420p"});
-    const fs::path tone = MakeMedia("tone.wav", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1"});
+    const fs::path tone = MakeMedia("tone.wav", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1"});
     fs::copy_file(tone, folder.Path() / "tone.mp4");     // audio only under a video name
     fs::copy_file(silent, folder.Path() / "picture.mp3"); // video only under an audio name
 
@@ -116,7 +116,7 @@ TEST(DroppedMediaTest, ProbesAudioAndVideo)
                                                     folder.Path() / "picture.mp3"});
     const auto result = ResolveDroppedMedia(request);
     ASSERT_TRUE(result.result.Succeeded());
-    ASSERT_EQ(Names(result), (std::vector<std::string>{"clip.mp4", "silent.mp4", "tone.wav"}));
+    ASSERT_EQ(Names(result), (std::vector<std::string>{"clip.mp4", "dropped-silent.mp4", "tone.wav"}));
     EXPECT_EQ(result.records[0].kind, DroppedMediaKind::Video);
     EXPECT_EQ(result.records[0].width, 320u);
     EXPECT_EQ(result.records[0].height, 240u);
@@ -132,7 +132,7 @@ TEST(DroppedMediaTest, ProbesAudioAndVideo)
     EXPECT_EQ(Names(ResolveDroppedMedia(audioOnly)), (std::vector<std::string>{"tone.wav"}));
     DroppedMediaResolveRequest videoOnly = request;
     videoOnly.acceptAudio = false;
-    EXPECT_EQ(Names(ResolveDroppedMedia(videoOnly)), (std::vector<std::string>{"clip.mp4", "silent.mp4"}));
+    EXPECT_EQ(Names(ResolveDroppedMedia(videoOnly)), (std::vector<std::string>{"clip.mp4", "dropped-silent.mp4"}));
 }
 
 } // namespace

@@ -42,7 +42,7 @@ private:
 class PdfFixture : public testing::Test
 {
 protected:
-    std::wstring Pdf(const std::string& name, const std::vector<PdfPageSpec>& pages)
+    std::wstring Pdf(const std::string& name, const std::vector<PdfPageLayout>& pages)
     {
         const fs::path path = folder.Path() / name;
         WritePdf(path, pages);
@@ -66,10 +66,10 @@ TEST_F(PdfFixture, InspectsPageSizes)
     ASSERT_TRUE(services.InspectPdfDocument(Letter("letter.pdf"), json).Succeeded());
     EXPECT_EQ(json, L"{\"pages\":[{\"width\":612,\"height\":792}]}");
 
-    PdfPageSpec a4;
+    PdfPageLayout a4;
     a4.width = 595.276;
     a4.height = 841.89;
-    ASSERT_TRUE(services.InspectPdfDocument(Pdf("two.pdf", {a4, PdfPageSpec{}}), json).Succeeded());
+    ASSERT_TRUE(services.InspectPdfDocument(Pdf("two.pdf", {a4, PdfPageLayout{}}), json).Succeeded());
     EXPECT_EQ(json, L"{\"pages\":[{\"width\":595.276001,\"height\":841.8900146},{\"width\":612,\"height\":792}]}");
 
     // The process-wide services answer the same.
@@ -185,7 +185,7 @@ TEST_F(PdfFixture, RasterSizesAndCache)
     EXPECT_EQ(services.Rasterize({letter, L"[{", L"", 0}, 64, raster).messageKey,
               L"pdfSource.status.invalidHighlight");
 
-    PdfPageSpec banner;
+    PdfPageLayout banner;
     banner.width = 2000;
     banner.height = 100;
     ASSERT_TRUE(services.Rasterize({Pdf("banner.pdf", {banner}), L"", L"", 0}, 1, raster).Succeeded());
@@ -335,9 +335,9 @@ TEST(PdfHighlightListTest, Rectangles)
 
 TEST_F(PdfFixture, TextSelection)
 {
-    PdfPageSpec page;
+    PdfPageLayout page;
     page.lines = {{72, 100, 20, "Hello World"}, {72, 200, 20, "Second line"}, {400, 200, 20, "Column"}};
-    PdfPageSpec scanned;
+    PdfPageLayout scanned;
     scanned.filledRects = {{100, 100, 200, 200}};
     const std::wstring path = Pdf("text.pdf", {page, scanned});
 
@@ -364,7 +364,7 @@ TEST_F(PdfFixture, TextSelection)
 
 TEST_F(PdfFixture, TooManyLinesToSelect)
 {
-    PdfPageSpec page;
+    PdfPageLayout page;
     page.height = 1000;
     for (int line = 0; line < 130; ++line)
     {

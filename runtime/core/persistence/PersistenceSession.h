@@ -206,6 +206,7 @@ public:
     CoreResult LoadFaceAnalysisAsset(std::wstring_view id, std::shared_ptr<const Faces::Analysis>& analysis);
     // Deletes every asset file that is neither kept nor in use.
     CoreResult RetainFaceAnalysisAssets(const std::set<std::wstring>& keep);
+
     // ---- The whole workspace model ----
     // Reads every workspace table into `snapshot` (emptied first, also on failure) and
     // ends with the scene tab validation; a failed load leaves a partial snapshot that
@@ -218,6 +219,10 @@ public:
     // Stores the preview and program scene of the active collection; both must be
     // stored scenes of that collection.
     CoreResult SaveSceneSelection(const CollectionRecord& collection);
+    // Stores the analyses of selected-face blur nodes that the cache does not already
+    // hold under their asset id; an analysis whose stored id differs from its node's
+    // "analysis_asset" is refused.
+    CoreResult StoreDomainFaceAnalyses(const DomainSnapshot& snapshot);
 
     // The database lock and connection, for writers that run their own statements
     // (the row synchronization) inside ExecuteTransaction.

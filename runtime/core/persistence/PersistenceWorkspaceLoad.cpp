@@ -46,6 +46,7 @@ constexpr TableLoader kLoadOrder[] = {
     LoadDynamicSourceGroups,
     LoadCustomLayoutPresets,
     LoadLayouts,
+    LoadProfiles,
     LoadDirectRenderSettings,
     LoadTransitions,
     LoadTriggers,
@@ -57,6 +58,7 @@ constexpr TableLoader kLoadOrder[] = {
     LoadTriggerActions,
     LoadFilters,
     LoadShortcutBindings,
+    LoadFaceAnalyses,
     LoadSceneTabs,
 };
 

@@ -2,6 +2,8 @@
 // plans of the row synchronization, the two passes of the row writer and the clean-up
 // statements after the synchronization, all in one transaction.
 #include "runtime/core/persistence/PersistenceSession.h"
+
+#include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/persistence/WorkspaceChangeDetection.h"
 #include "runtime/core/persistence/WorkspaceMapping.h"
 #include "runtime/core/persistence/WorkspaceRowSynchronization.h"
@@ -69,6 +71,12 @@ constexpr PlannedTable kPlannedTables[] = {
     {"core_dynamic_content_items", &WorkspaceChanges::dynamic_content_items},
     {"core_dynamic_media_templates", &WorkspaceChanges::dynamic_media_templates},
     {"core_sources", &WorkspaceChanges::source_definitions},
+    {"core_recording_reclaim_profiles", &WorkspaceChanges::output_profiles},
+    {"core_output_audio_tracks", &WorkspaceChanges::output_profiles},
+    {"core_render_profiles", &WorkspaceChanges::render_profiles},
+    {"core_layout_destination_profiles", &WorkspaceChanges::layouts},
+    {"core_output_profiles", &WorkspaceChanges::output_profiles},
+    {"core_broadcast_accounts", &WorkspaceChanges::broadcast_accounts},
     {"core_direct_render_settings", &WorkspaceChanges::render_settings},
     {"core_layouts", &WorkspaceChanges::layouts},
     {"core_auto_switchers", &WorkspaceChanges::auto_switchers},
@@ -197,19 +205,13 @@ CoreResult WriteSnapshotRows(WorkspaceRowWriter& writer, const DomainSnapshot& p
     using Step = CoreResult (*)(WorkspaceRowWriter&, const DomainSnapshot&);
     // Owners before the rows that name them, in the order the tables are listed.
     constexpr Step kSteps[] = {
-        WriteCollections,
-        WriteCollectionChildren,
-        WriteDirectRenderSettings,
-        WriteTransitions,
-        WriteTriggers,
-        WriteChannels,
-        WriteSources,
-        WriteScenes,
-        WriteAutoSwitcherItems,
-        WriteTriggerActions,
-        WriteChannelPanels,
-        WriteSceneItems,
-        WriteFilters,
+        WriteCollections,    WriteCollectionChildren,
+        WriteProfiles,       WriteDirectRenderSettings,
+        WriteTransitions,    WriteTriggers,
+        WriteChannels,       WriteSources,
+        WriteScenes,         WriteAutoSwitcherItems,
+        WriteTriggerActions, WriteChannelPanels,
+        WriteSceneItems,     WriteFilters,
     };
     for (const Step step : kSteps)
     {
@@ -372,6 +374,10 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
     {
         return tabs;
     }
+    if (CoreResult stored = StoreDomainFaceAnalyses(current); stored.Failed())
+    {
+        return stored;
+    }
     std::set<std::pair<std::wstring_view, std::wstring_view>> multiviewNames;
     for (const MultiviewRecord& multiview : current.multiviews)
     {
@@ -518,6 +524,46 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
             }
             return CoreOk();
         });
+}
+
+CoreResult PersistenceSession::StoreDomainFaceAnalyses(const DomainSnapshot& snapshot)
+{
+    const std::lock_guard lock(databaseLock_);
+    for (const FilterNodeRecord& node : snapshot.filter_nodes)
+    {
+        if (node.node_kind != SelectedFaceBlurFilterKind || !node.face_analysis)
+        {
+            continue;
+        }
+        std::wstring assetId;
+        for (const FilterParameterValueRecord& parameter : node.parameters)
+        {
+            if (parameter.parameter_id == FaceAnalysisAssetParameterId)
+            {
+                assetId = parameter.value.textValue;
+            }
+        }
+        if (assetId.empty())
+        {
+            continue;
+        }
+        // The very object stored under this id is not written again.
+        if (const auto cached = faceAnalysisCache_.find(assetId);
+            cached != faceAnalysisCache_.end() && cached->second.lock() == node.face_analysis)
+        {
+            continue;
+        }
+        std::wstring storedId;
+        if (CoreResult stored = StoreFaceAnalysisAsset(node.face_analysis, storedId); stored.Failed())
+        {
+            return stored;
+        }
+        if (storedId != assetId)
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.aeb3527422971945");
+        }
+    }
+    return CoreOk();
 }
 
 CoreResult PersistenceSession::SaveSceneSelection(const CollectionRecord& collection)

@@ -353,6 +353,11 @@ CoreResult WriteCollections(WorkspaceRowWriter& writer, const DomainSnapshot& pa
 CoreResult WriteCollectionChildren(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 CoreResult WriteDirectRenderSettings(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 
+// Broadcast accounts, output profiles with their reclaim marks and audio tracks,
+// layout destination profiles and render profiles.
+CoreResult LoadProfiles(WorkspaceLoadContext& load);
+CoreResult WriteProfiles(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+
 // Sources with their settings, dynamic content, dynamic media templates.
 CoreResult LoadDynamicMediaTemplates(WorkspaceLoadContext& load);
 CoreResult LoadSources(WorkspaceLoadContext& load);
@@ -388,6 +393,7 @@ CoreResult WriteSceneItems(WorkspaceRowWriter& writer, const DomainSnapshot& par
 // analyses, scene tabs.
 CoreResult LoadFilters(WorkspaceLoadContext& load);
 CoreResult LoadShortcutBindings(WorkspaceLoadContext& load);
+CoreResult LoadFaceAnalyses(WorkspaceLoadContext& load);
 CoreResult LoadSceneTabs(WorkspaceLoadContext& load);
 CoreResult WriteFilters(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 CoreResult WriteShortcutBindings(WorkspaceRowWriter& writer);

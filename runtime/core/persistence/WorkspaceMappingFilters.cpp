@@ -228,6 +228,30 @@ CoreResult LoadShortcutBindings(WorkspaceLoadContext& load)
     return stepped;
 }
 
+CoreResult LoadFaceAnalyses(WorkspaceLoadContext& load)
+{
+    for (FilterNodeRecord& node : load.snapshot.filter_nodes)
+    {
+        if (node.node_kind != SelectedFaceBlurFilterKind)
+        {
+            continue;
+        }
+        for (const FilterParameterValueRecord& parameter : node.parameters)
+        {
+            if (parameter.parameter_id == FaceAnalysisAssetParameterId && !parameter.value.textValue.empty())
+            {
+                // An asset that cannot be read leaves the node without an analysis; the
+                // filter then asks for a new scan.
+                if (load.session.LoadFaceAnalysisAsset(parameter.value.textValue, node.face_analysis).Failed())
+                {
+                    node.face_analysis.reset();
+                }
+            }
+        }
+    }
+    return CoreOk();
+}
+
 CoreResult LoadSceneTabs(WorkspaceLoadContext& load)
 {
     static const std::string tabs =

@@ -6,12 +6,10 @@
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // The interactive editing state behind the preview canvas: the scene and layout being

@@ -151,9 +151,8 @@ CoreResult WorkspaceSession::CreateSourceDefinition(std::wstring_view providerKe
         record.provider_key = std::wstring(type->name);
         record.name = std::wstring(name);
         record.hidden_in_mixer = hiddenInMixer;
-        const auto active = std::find_if(state_.collections.begin(), state_.collections.end(),
-                                         [](const CollectionRecord& collection) { return collection.is_active; });
-        const std::wstring activeCollectionId = active == state_.collections.end() ? std::wstring() : active->id;
+        const CollectionRecord* active = FindActiveCollection(state_);
+        const std::wstring activeCollectionId = active == nullptr ? std::wstring() : active->id;
         PrepareCreatedSourceRecord(state_, activeCollectionId, record);
         if (!CompleteSingleActiveSourceSetting(record))
         {

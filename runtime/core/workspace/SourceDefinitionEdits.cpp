@@ -231,14 +231,9 @@ CoreResult WorkspaceSession::SetSourceDefinitionSettings(std::wstring_view sourc
     }
     KeepOwnedSettings(*source, replacement);
     const bool groupKind = IsGroupKindSource(source->source_type_value);
-    if (groupKind)
+    if (groupKind && !NormalizeGroupVisibilitySetting(replacement))
     {
-        const SourceSettingRecord* single = FindSourceSetting(replacement, kGroupSingleActiveSourceSetting);
-        if (single != nullptr && single->value.kind != SettingValueKind::Boolean)
-        {
-            return Localization::Failure(CoreErrorCode::InvalidState, L"native.WorkspaceSession.6ec827ad94c4");
-        }
-        SetSourceSettingBoolean(replacement, kGroupSingleActiveSourceSetting, single != nullptr && single->value.booleanValue);
+        return Localization::Failure(CoreErrorCode::InvalidState, L"native.WorkspaceSession.6ec827ad94c4");
     }
     const bool usedFlexy = SourceGroups::UsesFlexyContainer(state_, *source);
     const SourceDefinitionRecord stored = *source;

@@ -3,6 +3,7 @@
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/DynamicContentSettings.h"
+#include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
 
@@ -65,6 +66,17 @@ void PreserveSourceMetadataFlags(const SourceDefinitionRecord& stored, std::vect
             SetSourceSettingBoolean(settings, key, mark->value.booleanValue);
         }
     }
+}
+
+bool NormalizeGroupVisibilitySetting(std::vector<SourceSettingRecord>& settings)
+{
+    const SourceSettingRecord* single = FindSourceSetting(settings, kGroupSingleActiveSourceSetting);
+    if (single != nullptr && single->value.kind != SettingValueKind::Boolean)
+    {
+        return false;
+    }
+    SetSourceSettingBoolean(settings, kGroupSingleActiveSourceSetting, single != nullptr && single->value.booleanValue);
+    return true;
 }
 
 CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& snapshot, SourceDefinitionRecord& source)
@@ -166,6 +178,51 @@ void ReconcileSourceSpotlight(DomainSnapshot& snapshot, std::wstring_view change
             SetSourceSettingBoolean(changed->settings, kSourceSpotlightSetting, true);
         }
     }
+}
+
+bool ClearSourceSpotlightSelections(DomainSnapshot& snapshot)
+{
+    bool removed = false;
+    for (SourceDefinitionRecord& source : snapshot.source_definitions)
+    {
+        removed = std::erase_if(source.settings, [](const SourceSettingRecord& setting)
+                                { return setting.key == kSourceSpotlightSetting; }) != 0 ||
+                  removed;
+    }
+    return removed;
+}
+
+bool HasSameSourceSpotlightSceneSelection(const DomainSnapshot& left, const DomainSnapshot& right)
+{
+    const CollectionRecord* a = FindActiveCollection(left);
+    const CollectionRecord* b = FindActiveCollection(right);
+    if (a == nullptr || b == nullptr)
+    {
+        return a == b;
+    }
+    return a->id == b->id && a->preview_scene_id == b->preview_scene_id && a->program_scene_id == b->program_scene_id;
+}
+
+void TransferSourceSpotlightForHistoryStep(DomainSnapshot& entered, DomainSnapshot& left)
+{
+    if (HasSameSourceSpotlightSceneSelection(left, entered))
+    {
+        for (const SourceDefinitionRecord& source : left.source_definitions)
+        {
+            if (!TakesPartInSpotlight(source.source_type_value) || !Spotlighted(source))
+            {
+                continue;
+            }
+            const auto target = std::find_if(entered.source_definitions.begin(), entered.source_definitions.end(),
+                                             [&](const SourceDefinitionRecord& row) { return row.id == source.id; });
+            if (target != entered.source_definitions.end())
+            {
+                SetSourceSettingBoolean(target->settings, kSourceSpotlightSetting, true);
+            }
+        }
+        ReconcileSourceSpotlight(entered, {});
+    }
+    ClearSourceSpotlightSelections(left);
 }
 
 } // namespace Orvex::Native::Core

@@ -32,6 +32,10 @@ bool VisualFilterSyncEnabled(const SourceDefinitionRecord& source);
 // Camera Grid).
 void PreserveSourceMetadataFlags(const SourceDefinitionRecord& stored, std::vector<SourceSettingRecord>& settings);
 
+// Makes a group source's "singleActiveSource" a Boolean (false when missing); false,
+// changing nothing, when the list holds it as another kind.
+bool NormalizeGroupVisibilitySetting(std::vector<SourceSettingRecord>& settings);
+
 // Writes the newest active content item of a dynamic source into its settings again and
 // normalizes them; nothing for other sources or without an active item.
 CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& snapshot, SourceDefinitionRecord& source);
@@ -40,5 +44,16 @@ CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& sna
 // then the one created first (then the smaller id); the losers lose the mark, and the
 // changed source gets it. Audio-only sources and scene zooms never take part.
 void ReconcileSourceSpotlight(DomainSnapshot& snapshot, std::wstring_view changedSourceId);
+
+// Removes every "behavior.spotlight" setting of every source; true when one was removed.
+bool ClearSourceSpotlightSelections(DomainSnapshot& snapshot);
+
+// Both snapshots select the same scenes: neither has an active collection, or their first
+// active collections agree in id, preview scene and program scene.
+bool HasSameSourceSpotlightSceneSelection(const DomainSnapshot& left, const DomainSnapshot& right);
+
+// Carries the spotlight of the snapshot a history step leaves into the one it enters when
+// both select the same scenes, and clears it from the snapshot that was left.
+void TransferSourceSpotlightForHistoryStep(DomainSnapshot& entered, DomainSnapshot& left);
 
 } // namespace Orvex::Native::Core

@@ -7,6 +7,7 @@
 #include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/ItemGeometryFrame.h"
 #include "runtime/core/workspace/ScenePlacement.h"
+#include "runtime/core/workspace/SourceDefinitionRules.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
@@ -78,18 +79,7 @@ CoreResult FindCreatableSourceType(std::wstring_view providerKey, const SourceTy
 
 bool CompleteSingleActiveSourceSetting(SourceDefinitionRecord& source)
 {
-    if (!IsGroupKindSource(source.source_type_value))
-    {
-        return true;
-    }
-    const SourceSettingRecord* single = FindSourceSetting(source.settings, kGroupSingleActiveSourceSetting);
-    if (single != nullptr && single->value.kind != SettingValueKind::Boolean)
-    {
-        return false;
-    }
-    SetSourceSettingBoolean(source.settings, kGroupSingleActiveSourceSetting,
-                            single != nullptr && single->value.booleanValue);
-    return true;
+    return !IsGroupKindSource(source.source_type_value) || NormalizeGroupVisibilitySetting(source.settings);
 }
 
 CoreResult WorkspaceSession::CreateSourceInSceneLocked(std::wstring_view sceneIdOrName, std::wstring_view layoutId,

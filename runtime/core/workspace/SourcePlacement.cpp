@@ -11,10 +11,13 @@
 #include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
+#include "runtime/core/workspace/rules/RemovalCascades.h"
+#include "runtime/core/workspace/rules/TriggerReferences.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 namespace Orvex::Native::Core
 {
@@ -188,26 +191,37 @@ CoreResult WorkspaceSession::ApplySceneTypeSourceRulesLocked(std::wstring_view s
     keeper->parent_group_item_id.clear();
     keeper->display_order = 0;
     const std::wstring keeperId = keeper->id;
-    std::vector<std::wstring> removed;
+    std::vector<std::wstring> removedItems;
     for (const SceneItemRecord& item : state_.scene_items)
     {
         if (item.scene_id == scene.id && item.id != keeperId)
         {
-            removed.push_back(item.id);
+            removedItems.push_back(item.id);
         }
     }
-    const auto isRemoved = [&](const std::wstring& id) {
-        return std::find(removed.begin(), removed.end(), id) != removed.end();
-    };
-    std::erase_if(state_.filter_nodes, [&](const FilterNodeRecord& node) {
-        return (node.owner_kind == FilterNodeOwnerKinds::SceneItem ||
-                node.owner_kind == FilterNodeOwnerKinds::SceneItemAsSource) &&
-               isRemoved(node.owner_id);
+    // The hidden mirror scenes of removed items go with them, items and all. Mirrors of the
+    // kept item stay: it is still there to show.
+    std::vector<std::wstring> removedScenes;
+    AppendSingleSourceReferenceScenesForRemovedTargets(state_, scene.collection_id, L"", removedItems, removedScenes);
+    AppendSceneItemsForScenes(state_, removedScenes, removedItems);
+    const std::unordered_set<std::wstring_view> items(removedItems.begin(), removedItems.end());
+    const std::unordered_set<std::wstring_view> scenes(removedScenes.begin(), removedScenes.end());
+    RemoveFilterNodesOfOwners(state_, {}, removedItems, removedScenes);
+    std::erase_if(state_.scene_items, [&](const SceneItemRecord& item) {
+        return (item.scene_id == scene.id && item.id != keeperId) || scenes.contains(item.scene_id);
     });
-    std::erase_if(state_.scene_items,
-                  [&](const SceneItemRecord& item) { return item.scene_id == scene.id && isRemoved(item.id); });
     std::erase_if(state_.scene_item_layout_states,
-                  [&](const SceneItemLayoutStateRecord& state) { return isRemoved(state.scene_item_id); });
+                  [&](const SceneItemLayoutStateRecord& state) { return items.contains(state.scene_item_id); });
+    if (!removedScenes.empty())
+    {
+        std::erase_if(state_.scenes, [&](const SceneRecord& removed) { return scenes.contains(removed.id); });
+        RemoveSceneIdsFromMultiviews(state_, removedScenes);
+        RemoveSceneChannelState(state_, removedScenes);
+        NormalizeSceneOrder(scene.collection_id);
+        NormalizePanelSceneOrder(SceneChannelPanelKind::Overlay, scene.collection_id);
+        NormalizeExcludedSceneOrder(SceneChannelPanelKind::Overlay, scene.collection_id);
+    }
+    RemoveUnavailableTriggerReferences(state_);
     NormalizeSceneItemOrder(scene.id);
     return CoreOk();
 }

@@ -5,6 +5,7 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/filters/FilterCatalogRecords.h"
 #include "runtime/core/scenes/SceneItemCopy.h"
+#include "runtime/core/scenes/SourceGroupGeometry.h"
 
 #include <atomic>
 #include <cstdint>
@@ -492,6 +493,25 @@ public:
     // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
     CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
 
+    // ---- Seed state steps (caller holds the mutex; no undo of their own) ---------------
+    // Adds the built-in render profiles and brings their catalog fields up to date (their
+    // direct render settings stay as they are).
+    CoreResult MergeSeedRenderProfilesLocked();
+    // "Default Vizir Ivuv" for every collection without a multiview.
+    CoreResult EnsureDefaultMultiviewsLocked();
+    // Overlay channels "A" to "H", underlay channels "1" to "8" (existing channel ids count
+    // ignoring case) and both panel settings rows of every collection.
+    CoreResult EnsureDefaultChannelsLocked();
+    // Every output names a render profile unless it uses direct settings, and carries audio
+    // tracks exactly when it includes audio (a master track when it has none).
+    void ApplyOutputProfileDefaultsLocked();
+    // Creates or repairs the two shared Replay sources and, in the layout's collection, the
+    // two channel scenes with one locked item each that fills the layout; other channel
+    // scenes go, with what hangs on them.
+    CoreResult EnsureReplayChannelScenesLocked(std::wstring_view layoutId);
+    // Removes the Replay sources that no channel scene shows, with their items and filters.
+    void RemoveStrayReplaySourcesLocked();
+
     // ---- Sources created in scenes, item stack moves ------------------------------------
     // A new source and its first item in the scene (id or name) as one edit: the item gets a
     // state on every layout of the collection and the transform on `layoutId` (all zero
@@ -560,6 +580,30 @@ public:
     CoreResult DeleteSceneLocked(std::wstring_view sceneIdOrName, std::wstring ownedSourceId);
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+
+    // ---- Undo and redo of whole snapshots --------------------------------------------
+    // Each takes the mutex. The history keeps at most 256 snapshots, never with a spotlight.
+    // Pushes the snapshot from before a saved edit and forgets what could be redone.
+    void RecordDomainMutation(const DomainSnapshot& before);
+    // Forgets the last recorded step (when a later step of its caller failed) and what
+    // could be redone.
+    void RollbackRecordedDomainMutation();
+    // One step back or forward; the step stays taken when the state it reaches fails
+    // validation, which is the result.
+    CoreResult UndoDomainMutation();
+    CoreResult RedoDomainMutation();
+    // Applies a measured video size to the state (`changed` tells whether it altered
+    // anything) and, afterwards, to every stored snapshot; never a step of its own.
+    CoreResult ReconcileSourceVideoDimensions(const SourceGroups::SourceVideoDimensionsChange& change, bool& changed);
+    void RebaseSourceVideoDimensionHistory(const SourceGroups::SourceVideoDimensionsChange& change);
+
+    // A new single-source scene (name star-marked) showing the user scene live through a
+    // Scene source, in the same scene group, with the scene's exclusions.
+    CoreResult CloneScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
+    // A copy of the scene (name "# "-marked) with copies of its items, their layout states
+    // and item filters and its content folders; group-kind sources are copied, the other
+    // sources shared.
+    CoreResult DuplicateScene(std::wstring_view sceneIdOrName, std::wstring_view newName, SceneRecord& created);
 
     // Each edits a source of the active collection (or a shared Replay source, whose
     // names and settings are managed). The name is stored as given; names may repeat.
@@ -644,6 +688,15 @@ private:
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
 
+    // ---- Steps of the replay channel scenes ---------------------------------------------
+    CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
+    // Repairs the channel scene (the known id first, else by name) or creates it.
+    CoreResult EnsureManagedChannelSceneLocked(std::wstring_view collectionId, std::wstring_view name,
+                                               std::wstring_view knownSceneId, std::wstring& sceneId);
+    CoreResult EnsureManagedChannelItemLocked(const LayoutRecord& layout, std::wstring_view sceneId,
+                                              std::wstring_view sourceId);
+    void RemoveManagedChannelScenesLocked(const std::wstring& collectionId, std::vector<std::wstring> scenes);
+
     // ---- Panel edits shared by the overlay and underlay forms --------------------------
     CoreResult AddPanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId);
     CoreResult RemovePanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId,
@@ -670,6 +723,9 @@ private:
     NaturalSizeCallback naturalSize_;
     LockedEditPermissionCallback lockedEditPermission_;
     DomainIdRandomSource* idRandom_;
+    // Oldest first; at most 256 undo steps.
+    std::vector<DomainSnapshot> undoStack_;
+    std::vector<DomainSnapshot> redoStack_;
     mutable std::mutex mutex_;
     mutable std::atomic<std::thread::id> owner_{};
     DomainSnapshot state_;

@@ -17,11 +17,6 @@ bool IsImageMaskType(std::uint32_t type) noexcept
 
 constexpr std::uint32_t kSourceMaskType = 2;
 
-double Number(const SceneRenderFilterNode& node, const wchar_t* name, double fallback, double lower, double upper)
-{
-    return ClampParameter(NumberParameter(node, name, fallback), lower, upper);
-}
-
 double Radians(const SceneRenderFilterNode& node, const wchar_t* name)
 {
     return Number(node, name, 0.0, -360.0, 360.0) * kDegreesToRadians;

@@ -38,6 +38,13 @@ void FreezeMask(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
 void ScaleAspect(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
 void Scroll(const SceneRenderFilterNode& node, SourceFilterEffect& effect);
 
+// The number parameter clamped to lower..upper.
+inline double Number(const SceneRenderFilterNode& node, const wchar_t* name, double fallback, double lower,
+                     double upper)
+{
+    return ClampParameter(NumberParameter(node, name, fallback), lower, upper);
+}
+
 // Nearest integer, halves away from zero, of a value already clamped to a small range.
 inline std::uint32_t NearestCount(double value) noexcept
 {

@@ -11,11 +11,6 @@ namespace Orvex::Native::Graphics::FilterComposition::BuiltInFilterEffects
 namespace
 {
 
-double Number(const SceneRenderFilterNode& node, const wchar_t* name, double fallback, double lower, double upper)
-{
-    return ClampParameter(NumberParameter(node, name, fallback), lower, upper);
-}
-
 double Percent(const SceneRenderFilterNode& node, const wchar_t* name, double fallback, double lower, double upper)
 {
     return ClampParameter(NumberParameter(node, name, fallback) / 100.0, lower, upper);

@@ -40,12 +40,28 @@ struct DrawConstants
     std::uint32_t Reserved = 0;
 };
 static_assert(sizeof(DrawConstants) == 112);
+static_assert(offsetof(DrawConstants, CanvasWidth) == 0);
+static_assert(offsetof(DrawConstants, CanvasHeight) == 4);
+static_assert(offsetof(DrawConstants, PreviousX) == 8);
+static_assert(offsetof(DrawConstants, PreviousY) == 12);
+static_assert(offsetof(DrawConstants, CurrentX) == 16);
+static_assert(offsetof(DrawConstants, CurrentY) == 20);
+static_assert(offsetof(DrawConstants, SelectionAX) == 24);
+static_assert(offsetof(DrawConstants, SelectionAY) == 28);
+static_assert(offsetof(DrawConstants, SelectionBX) == 32);
+static_assert(offsetof(DrawConstants, SelectionBY) == 36);
 static_assert(offsetof(DrawConstants, HasToolImage) == 40);
+static_assert(offsetof(DrawConstants, HasCursorImage) == 44);
 static_assert(offsetof(DrawConstants, ToolColor) == 48);
 static_assert(offsetof(DrawConstants, CursorColor) == 64);
 static_assert(offsetof(DrawConstants, StrokeSize) == 80);
+static_assert(offsetof(DrawConstants, CursorSize) == 84);
 static_assert(offsetof(DrawConstants, Tool) == 88);
+static_assert(offsetof(DrawConstants, Mode) == 92);
+static_assert(offsetof(DrawConstants, CursorMode) == 96);
+static_assert(offsetof(DrawConstants, Modifier) == 100);
 static_assert(offsetof(DrawConstants, SelectionVisible) == 104);
+static_assert(offsetof(DrawConstants, Reserved) == 108);
 
 enum class ActionKind : std::uint32_t
 {

@@ -13,11 +13,6 @@ namespace Orvex::Native::Graphics::FilterComposition::BuiltInFilterEffects
 namespace
 {
 
-double Number(const SceneRenderFilterNode& node, const wchar_t* name, double fallback, double lower, double upper)
-{
-    return ClampParameter(NumberParameter(node, name, fallback), lower, upper);
-}
-
 // The magnitude within 0.000001..1000 with the sign kept (-0 stays negative).
 double SignedZoom(double zoom) noexcept
 {

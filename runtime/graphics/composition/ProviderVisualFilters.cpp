@@ -7,7 +7,6 @@
 
 #include "runtime/core/faces/FaceAnalysis.h"
 #include "runtime/core/filters/FilterCatalog.h"
-#include "runtime/graphics/renderstate/RenderStateOrder.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -90,9 +89,7 @@ std::vector<const SceneRenderFilterNode*> OrderedExecutable(const std::vector<Sc
             ordered.push_back(&node);
         }
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const SceneRenderFilterNode* a, const SceneRenderFilterNode* b) {
-        return FilterNodeComesBefore(*a, *b);
-    });
+    FilterComposition::SortInChainOrder(ordered);
     return ordered;
 }
 

@@ -5,7 +5,6 @@
 #include "SourceSettings.h"
 #include "VisualFilterChain.h"
 
-#include "runtime/graphics/renderstate/RenderStateOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,9 +196,7 @@ SceneItemFilterPlan BuildSceneItemFilterPlan(const SceneRenderItem& item, double
             ordered.push_back(&node);
         }
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const SceneRenderFilterNode* a, const SceneRenderFilterNode* b) {
-        return FilterNodeComesBefore(*a, *b);
-    });
+    SortInChainOrder(ordered);
 
     double scale = 1.0;
     double rotation = 0.0;

@@ -1,9 +1,9 @@
 #include "SourceFilterEffect.h"
 
 #include "BuiltInFilterEffects.h"
+#include "VisualFilterChain.h"
 
 #include "runtime/core/filters/FilterCatalogRecords.h"
-#include "runtime/graphics/renderstate/RenderStateOrder.h"
 
 #include <algorithm>
 #include <utility>
@@ -102,9 +102,7 @@ SourceFilterEffect BuildSourceFilterEffect(const SceneRenderSource* source)
             ordered.push_back(&node);
         }
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const SceneRenderFilterNode* a, const SceneRenderFilterNode* b) {
-        return FilterNodeComesBefore(*a, *b);
-    });
+    SortInChainOrder(ordered);
     for (const SceneRenderFilterNode* node : ordered)
     {
         ApplySourceFilterEffect(*node, effect);

@@ -92,6 +92,13 @@ bool HasActiveVisualFilters(const std::vector<SceneRenderFilterNode>& nodes) noe
     return std::any_of(nodes.begin(), nodes.end(), IsActiveVisualFilter);
 }
 
+void SortInChainOrder(std::vector<const SceneRenderFilterNode*>& nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(), [](const SceneRenderFilterNode* a, const SceneRenderFilterNode* b) {
+        return FilterNodeComesBefore(*a, *b);
+    });
+}
+
 std::vector<const SceneRenderFilterNode*> OrderedActiveVisualFilters(const std::vector<SceneRenderFilterNode>& nodes)
 {
     std::vector<const SceneRenderFilterNode*> ordered;
@@ -102,9 +109,7 @@ std::vector<const SceneRenderFilterNode*> OrderedActiveVisualFilters(const std::
             ordered.push_back(&node);
         }
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const SceneRenderFilterNode* a, const SceneRenderFilterNode* b) {
-        return FilterNodeComesBefore(*a, *b);
-    });
+    SortInChainOrder(ordered);
     return ordered;
 }
 

@@ -28,6 +28,9 @@ bool IsActiveVisualFilter(const SceneRenderFilterNode& node) noexcept;
 bool HasActiveVisualFilters(const SceneRenderSource* source) noexcept;
 bool HasActiveVisualFilters(const std::vector<SceneRenderFilterNode>& nodes) noexcept;
 
+// By Order, then Id in code point order (a prefix first): the order every filter chain runs in.
+void SortInChainOrder(std::vector<const SceneRenderFilterNode*>& nodes);
+
 // The active nodes but the selected-face blur, by Order then Id; the pointers stay valid
 // while the vector is unchanged.
 std::vector<const SceneRenderFilterNode*> OrderedActiveVisualFilters(const std::vector<SceneRenderFilterNode>& nodes);

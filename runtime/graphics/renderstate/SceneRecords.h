@@ -56,6 +56,8 @@ using SceneRenderFilterParameter = SceneRenderSourceSetting;
 // One filter of a chain.
 struct SceneRenderFilterNode
 {
+    // The node's face analysis (a const Core::Faces::Analysis) when it has one; null for
+    // most filters. The selected-face blur reads its rectangles from it.
     std::shared_ptr<const void> sharedState;
     std::wstring id;
     std::wstring nodeKind;

@@ -34,7 +34,7 @@ std::string Escaped(const std::string& text)
 
 } // namespace
 
-void WritePdf(const std::filesystem::path& path, const std::vector<PdfPageSpec>& pages)
+void WritePdf(const std::filesystem::path& path, const std::vector<PdfPageLayout>& pages)
 {
     // Objects: 1 catalog, 2 page tree, 3 font, then a page and its content per page.
     std::vector<std::string> objects;
@@ -48,7 +48,7 @@ void WritePdf(const std::filesystem::path& path, const std::vector<PdfPageSpec>&
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (std::size_t i = 0; i < pages.size(); ++i)
     {
-        const PdfPageSpec& page = pages[i];
+        const PdfPageLayout& page = pages[i];
         std::string content;
         for (const auto& rect : page.filledRects)
         {
@@ -88,10 +88,10 @@ void WritePdf(const std::filesystem::path& path, const std::vector<PdfPageSpec>&
 
 void WriteBlankPdf(const std::filesystem::path& path, std::size_t count, double width, double height)
 {
-    PdfPageSpec page;
+    PdfPageLayout page;
     page.width = width;
     page.height = height;
-    WritePdf(path, std::vector<PdfPageSpec>(count, page));
+    WritePdf(path, std::vector<PdfPageLayout>(count, page));
 }
 
 } // namespace Orvex::Tests::Media

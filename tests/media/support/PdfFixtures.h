@@ -17,7 +17,7 @@ struct PdfTextLine
     std::string text;
 };
 
-struct PdfPageSpec
+struct PdfPageLayout
 {
     double width = 612;
     double height = 792;
@@ -28,7 +28,7 @@ struct PdfPageSpec
 
 // Writes a small, valid PDF with the given pages (every object, a correct cross
 // reference table).
-void WritePdf(const std::filesystem::path& path, const std::vector<PdfPageSpec>& pages);
+void WritePdf(const std::filesystem::path& path, const std::vector<PdfPageLayout>& pages);
 
 // `count` Letter pages without content.
 void WriteBlankPdf(const std::filesystem::path& path, std::size_t count, double width = 612, double height = 792);

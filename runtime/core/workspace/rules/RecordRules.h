@@ -12,6 +12,12 @@ namespace Orvex::Native::Core
 
 inline constexpr wchar_t kReplaySuiteChannelASceneName[] = L"Replay Channel A";
 inline constexpr wchar_t kReplaySuiteChannelBSceneName[] = L"Replay Channel B";
+// The workspace-wide Replay sources the two channel scenes show, and their frame feeds.
+inline constexpr wchar_t kReplaySuiteChannelASourceName[] = L"Replay Channel A Source";
+inline constexpr wchar_t kReplaySuiteChannelBSourceName[] = L"Replay Channel B Source";
+inline constexpr wchar_t kReplayChannelASourceFrameId[] = L"__orvex_replay_channel_a";
+inline constexpr wchar_t kReplayChannelBSourceFrameId[] = L"__orvex_replay_channel_b";
+inline constexpr wchar_t kReplaySourceFrameIdSetting[] = L"sourceFrameId";
 
 // Appends the id unless it is empty or already listed.
 void AddIdIfPresent(std::vector<std::wstring>& ids, const std::wstring& id);

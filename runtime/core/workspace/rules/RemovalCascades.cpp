@@ -107,6 +107,29 @@ void AppendOwnedMultilayerPresetScenes(const DomainSnapshot& snapshot, const std
     }
 }
 
+void RemoveFilterNodesOfOwners(DomainSnapshot& snapshot, const std::vector<std::wstring>& sourceIds,
+                               const std::vector<std::wstring>& itemIds, const std::vector<std::wstring>& sceneIds)
+{
+    const IdSet sources = ToSet(sourceIds);
+    const IdSet items = ToSet(itemIds);
+    const IdSet scenes = ToSet(sceneIds);
+    std::erase_if(snapshot.filter_nodes, [&](const FilterNodeRecord& node) {
+        switch (node.owner_kind)
+        {
+        case FilterNodeOwnerKinds::Source:
+        case FilterNodeOwnerKinds::AudioInput:
+            return In(sources, node.owner_id);
+        case FilterNodeOwnerKinds::SceneItem:
+        case FilterNodeOwnerKinds::SceneItemAsSource:
+            return In(items, node.owner_id);
+        case FilterNodeOwnerKinds::Scene:
+            return In(scenes, node.owner_id);
+        default:
+            return false;
+        }
+    });
+}
+
 void RemoveSceneIdsFromMultiviews(DomainSnapshot& snapshot, const std::vector<std::wstring>& sceneIds)
 {
     if (sceneIds.empty())

@@ -34,6 +34,11 @@ void AppendOwnedMultilayerPresetScenes(const DomainSnapshot& snapshot, const std
                                        std::vector<std::wstring>& removedSceneIds,
                                        std::vector<std::wstring>& removedSourceIds);
 
+// Removes the filter nodes owned by the sources (source and audio-input chains), the scene
+// items (item chains) and the scenes (scene chains).
+void RemoveFilterNodesOfOwners(DomainSnapshot& snapshot, const std::vector<std::wstring>& sourceIds,
+                               const std::vector<std::wstring>& itemIds, const std::vector<std::wstring>& sceneIds);
+
 // Takes the scenes out of every multiview and auto switcher (renumbering their entries)
 // and drops the trigger references that no longer resolve; nothing for an empty list.
 void RemoveSceneIdsFromMultiviews(DomainSnapshot& snapshot, const std::vector<std::wstring>& sceneIds);

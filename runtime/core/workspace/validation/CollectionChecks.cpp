@@ -11,10 +11,6 @@ namespace
 {
 
 constexpr std::uint32_t kReplaySourceType = static_cast<std::uint32_t>(SourceType::Replay);
-constexpr wchar_t kReplaySuiteChannelASourceName[] = L"Replay Channel A Source";
-constexpr wchar_t kReplaySuiteChannelBSourceName[] = L"Replay Channel B Source";
-constexpr wchar_t kReplayChannelASourceFrameId[] = L"__orvex_replay_channel_a";
-constexpr wchar_t kReplayChannelBSourceFrameId[] = L"__orvex_replay_channel_b";
 
 bool IsNativeReplaySource(const SourceDefinitionRecord& source, std::wstring_view name, std::wstring_view frameId)
 {
