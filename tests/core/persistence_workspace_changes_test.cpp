@@ -89,6 +89,28 @@ TEST(WorkspaceChangesTest, DuplicateKeysAreComparedWithTheFirstRowOfTheirKey)
     EXPECT_EQ(Ids(changes.outgoing.scenes), (std::vector<std::wstring>{L"b:two"}));
 }
 
+// Rows equal at the same position are skipped only while every key is unique: a
+// duplicate in the equal stretch still compares with the first row of its key.
+TEST(WorkspaceChangesTest, EqualStretchesWithDuplicateKeysAreStillCompared)
+{
+    DomainSnapshot previous;
+    previous.scenes = {Scene(L"a", L"c", L"one", 0), Scene(L"a", L"c", L"two", 1), Scene(L"b", L"c", L"x", 2)};
+    DomainSnapshot current = previous;
+    current.scenes[2].name = L"y";
+    const WorkspaceChanges changes = DetectWorkspaceChanges(&previous, current);
+    EXPECT_EQ(Ids(changes.outgoing.scenes), (std::vector<std::wstring>{L"a:two", L"b:x"}));
+    EXPECT_EQ(Ids(changes.incoming.scenes), (std::vector<std::wstring>{L"a:two", L"b:y"}));
+
+    // With unique keys a change in the middle of equal stretches yields that row alone.
+    DomainSnapshot unique = SampleWorkspace();
+    DomainSnapshot edited = unique;
+    edited.scene_items[1].list_color = L"#FF000000";
+    const WorkspaceChanges single = DetectWorkspaceChanges(&unique, edited);
+    ASSERT_EQ(single.incoming.scene_items.size(), 1u);
+    EXPECT_EQ(single.incoming.scene_items[0].id, L"it-2");
+    EXPECT_EQ(single.outgoing.scene_items.size(), 1u);
+}
+
 TEST(WorkspaceChangesTest, CombinedFlagsFollowTheirOwners)
 {
     const DomainSnapshot sample = SampleWorkspace();

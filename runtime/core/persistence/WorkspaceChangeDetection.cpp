@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,14 +26,84 @@ struct ByCollection
     template <class R> RowKey operator()(const R& record) const noexcept { return {record.collection_id, {}, {}}; }
 };
 
-template <class R, class Key> std::map<RowKey, const R*> IndexRows(const std::vector<R>& rows, Key key)
+// An ordered index of one vector: every row's key, sorted stably so that the first
+// row of a key comes first. A sorted array instead of a tree: one allocation, no
+// pointer chasing.
+template <class R> class RowIndex
 {
-    std::map<RowKey, const R*> index;
+public:
+    template <class Key> RowIndex(std::span<const R> rows, Key key)
+    {
+        entries_.reserve(rows.size());
+        for (const R& row : rows)
+        {
+            entries_.push_back({key(row), &row});
+        }
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& left, const Entry& right) { return left.key < right.key; });
+    }
+
+    // The first row with the key, or null.
+    const R* Find(const RowKey& key) const
+    {
+        const auto found =
+            std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const Entry& entry, const RowKey& wanted) { return entry.key < wanted; });
+        return found != entries_.end() && found->key == key ? found->row : nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        RowKey key;
+        const R* row;
+    };
+    std::vector<Entry> entries_;
+};
+
+// True when no two rows share a key. Compares 64-bit hashes, so a collision only
+// sends the caller the long way.
+template <class R, class Key> bool KeysAreUnique(const std::vector<R>& rows, Key key)
+{
+    std::vector<std::size_t> hashes;
+    hashes.reserve(rows.size());
     for (const R& row : rows)
     {
-        index.emplace(key(row), &row);
+        std::size_t hash = 0;
+        for (const std::wstring_view component : key(row))
+        {
+            hash = (hash ^ std::hash<std::wstring_view>{}(component)) * 0x100000001b3ULL;
+        }
+        hashes.push_back(hash);
     }
-    return index;
+    std::sort(hashes.begin(), hashes.end());
+    return std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end();
+}
+
+// Rows of `previous` not matched by an equal row of the same key in `current` go to
+// `outgoing`, and the other way round.
+template <class R, class Key>
+void CompareRows(std::span<const R> previous, std::span<const R> current, std::vector<R>& outgoing,
+                 std::vector<R>& incoming, Key key)
+{
+    const RowIndex<R> previousIndex(previous, key);
+    const RowIndex<R> currentIndex(current, key);
+    for (const R& row : previous)
+    {
+        const R* found = currentIndex.Find(key(row));
+        if (found == nullptr || !(row == *found))
+        {
+            outgoing.push_back(row);
+        }
+    }
+    for (const R& row : current)
+    {
+        const R* found = previousIndex.Find(key(row));
+        if (found == nullptr || !(row == *found))
+        {
+            incoming.push_back(row);
+        }
+    }
 }
 
 template <class R, class Key>
@@ -41,24 +112,29 @@ bool DetectVector(const std::vector<R>& previous, const std::vector<R>& current,
 {
     if (previous.size() != current.size() || !std::equal(previous.begin(), previous.end(), current.begin()))
     {
-        const auto previousIndex = IndexRows(previous, key);
-        const auto currentIndex = IndexRows(current, key);
-        for (const R& row : previous)
+        // Rows equal at the same position from either end need no index when every key
+        // is unique on both sides: such a row finds its own twin, and a row between them
+        // can only match a row between them. A one-row edit then indexes one row.
+        std::size_t prefix = 0;
+        const std::size_t shorter = std::min(previous.size(), current.size());
+        while (prefix < shorter && previous[prefix] == current[prefix])
         {
-            const auto found = currentIndex.find(key(row));
-            if (found == currentIndex.end() || !(row == *found->second))
-            {
-                outgoing.push_back(row);
-            }
+            ++prefix;
         }
-        for (const R& row : current)
+        std::size_t suffix = 0;
+        while (suffix < shorter - prefix &&
+               previous[previous.size() - 1 - suffix] == current[current.size() - 1 - suffix])
         {
-            const auto found = previousIndex.find(key(row));
-            if (found == previousIndex.end() || !(row == *found->second))
-            {
-                incoming.push_back(row);
-            }
+            ++suffix;
         }
+        std::span<const R> previousRows(previous);
+        std::span<const R> currentRows(current);
+        if (prefix + suffix > 0 && KeysAreUnique(previous, key) && KeysAreUnique(current, key))
+        {
+            previousRows = previousRows.subspan(prefix, previous.size() - prefix - suffix);
+            currentRows = currentRows.subspan(prefix, current.size() - prefix - suffix);
+        }
+        CompareRows(previousRows, currentRows, outgoing, incoming, key);
     }
     return !hasPrevious || !outgoing.empty() || !incoming.empty();
 }

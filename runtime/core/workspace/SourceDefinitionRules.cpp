@@ -180,4 +180,49 @@ void ReconcileSourceSpotlight(DomainSnapshot& snapshot, std::wstring_view change
     }
 }
 
+bool ClearSourceSpotlightSelections(DomainSnapshot& snapshot)
+{
+    bool removed = false;
+    for (SourceDefinitionRecord& source : snapshot.source_definitions)
+    {
+        removed = std::erase_if(source.settings, [](const SourceSettingRecord& setting)
+                                { return setting.key == kSourceSpotlightSetting; }) != 0 ||
+                  removed;
+    }
+    return removed;
+}
+
+bool HasSameSourceSpotlightSceneSelection(const DomainSnapshot& left, const DomainSnapshot& right)
+{
+    const CollectionRecord* a = FindActiveCollection(left);
+    const CollectionRecord* b = FindActiveCollection(right);
+    if (a == nullptr || b == nullptr)
+    {
+        return a == b;
+    }
+    return a->id == b->id && a->preview_scene_id == b->preview_scene_id && a->program_scene_id == b->program_scene_id;
+}
+
+void TransferSourceSpotlightForHistoryStep(DomainSnapshot& entered, DomainSnapshot& left)
+{
+    if (HasSameSourceSpotlightSceneSelection(left, entered))
+    {
+        for (const SourceDefinitionRecord& source : left.source_definitions)
+        {
+            if (!TakesPartInSpotlight(source.source_type_value) || !Spotlighted(source))
+            {
+                continue;
+            }
+            const auto target = std::find_if(entered.source_definitions.begin(), entered.source_definitions.end(),
+                                             [&](const SourceDefinitionRecord& row) { return row.id == source.id; });
+            if (target != entered.source_definitions.end())
+            {
+                SetSourceSettingBoolean(target->settings, kSourceSpotlightSetting, true);
+            }
+        }
+        ReconcileSourceSpotlight(entered, {});
+    }
+    ClearSourceSpotlightSelections(left);
+}
+
 } // namespace Orvex::Native::Core

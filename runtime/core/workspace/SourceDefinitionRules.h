@@ -45,4 +45,15 @@ CoreResult ReapplyActiveDynamicContentToSourceSettings(const DomainSnapshot& sna
 // changed source gets it. Audio-only sources and scene zooms never take part.
 void ReconcileSourceSpotlight(DomainSnapshot& snapshot, std::wstring_view changedSourceId);
 
+// Removes every "behavior.spotlight" setting of every source; true when one was removed.
+bool ClearSourceSpotlightSelections(DomainSnapshot& snapshot);
+
+// Both snapshots select the same scenes: neither has an active collection, or their first
+// active collections agree in id, preview scene and program scene.
+bool HasSameSourceSpotlightSceneSelection(const DomainSnapshot& left, const DomainSnapshot& right);
+
+// Carries the spotlight of the snapshot a history step leaves into the one it enters when
+// both select the same scenes, and clears it from the snapshot that was left.
+void TransferSourceSpotlightForHistoryStep(DomainSnapshot& entered, DomainSnapshot& left);
+
 } // namespace Orvex::Native::Core

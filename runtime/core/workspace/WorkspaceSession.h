@@ -5,6 +5,7 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/filters/FilterCatalogRecords.h"
 #include "runtime/core/scenes/SceneItemCopy.h"
+#include "runtime/core/scenes/SourceGroupGeometry.h"
 
 #include <atomic>
 #include <cstdint>
@@ -492,7 +493,18 @@ public:
     // An empty colour clears it; otherwise "#AARRGGBB" from "RRGGBB" or "AARRGGBB" text.
     CoreResult SetSceneListColor(std::wstring_view sceneIdOrName, std::wstring_view color);
 
-    // ---- Replay channel scenes (caller holds the mutex; no undo of their own) -----------
+    // ---- Seed state steps (caller holds the mutex; no undo of their own) ---------------
+    // Adds the built-in render profiles and brings their catalog fields up to date (their
+    // direct render settings stay as they are).
+    CoreResult MergeSeedRenderProfilesLocked();
+    // "Default Vizir Ivuv" for every collection without a multiview.
+    CoreResult EnsureDefaultMultiviewsLocked();
+    // Overlay channels "A" to "H", underlay channels "1" to "8" (existing channel ids count
+    // ignoring case) and both panel settings rows of every collection.
+    CoreResult EnsureDefaultChannelsLocked();
+    // Every output names a render profile unless it uses direct settings, and carries audio
+    // tracks exactly when it includes audio (a master track when it has none).
+    void ApplyOutputProfileDefaultsLocked();
     // Creates or repairs the two shared Replay sources and, in the layout's collection, the
     // two channel scenes with one locked item each that fills the layout; other channel
     // scenes go, with what hangs on them.
@@ -568,6 +580,22 @@ public:
     CoreResult DeleteSceneLocked(std::wstring_view sceneIdOrName, std::wstring ownedSourceId);
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+
+    // ---- Undo and redo of whole snapshots --------------------------------------------
+    // Each takes the mutex. The history keeps at most 256 snapshots, never with a spotlight.
+    // Pushes the snapshot from before a saved edit and forgets what could be redone.
+    void RecordDomainMutation(const DomainSnapshot& before);
+    // Forgets the last recorded step (when a later step of its caller failed) and what
+    // could be redone.
+    void RollbackRecordedDomainMutation();
+    // One step back or forward; the step stays taken when the state it reaches fails
+    // validation, which is the result.
+    CoreResult UndoDomainMutation();
+    CoreResult RedoDomainMutation();
+    // Applies a measured video size to the state (`changed` tells whether it altered
+    // anything) and, afterwards, to every stored snapshot; never a step of its own.
+    CoreResult ReconcileSourceVideoDimensions(const SourceGroups::SourceVideoDimensionsChange& change, bool& changed);
+    void RebaseSourceVideoDimensionHistory(const SourceGroups::SourceVideoDimensionsChange& change);
 
     // A new single-source scene (name star-marked) showing the user scene live through a
     // Scene source, in the same scene group, with the scene's exclusions.
@@ -695,6 +723,9 @@ private:
     NaturalSizeCallback naturalSize_;
     LockedEditPermissionCallback lockedEditPermission_;
     DomainIdRandomSource* idRandom_;
+    // Oldest first; at most 256 undo steps.
+    std::vector<DomainSnapshot> undoStack_;
+    std::vector<DomainSnapshot> redoStack_;
     mutable std::mutex mutex_;
     mutable std::atomic<std::thread::id> owner_{};
     DomainSnapshot state_;
