@@ -156,6 +156,11 @@ TEST(GeneratedSourceSettingsTest, SolidAndGradientKeys)
                                     {L"radiusY", &G::radiusY},
                                     {L"smoothness", &G::smoothness}});
 
+    const G readBack = ParseGradientSettings(Published(gradient));
+    EXPECT_TRUE(readBack.kindRecognized);
+    EXPECT_TRUE(readBack.stopsWellFormed);
+    EXPECT_EQ(readBack.kind, 0u);
+
     // The seven shapes by name, in any case, with white space around.
     const wchar_t* names[] = {L"Linear", L"LINEAR (REFLECTED)", L" diamond", L"Radial ", L"conical",
                               L"Spiral (Clockwise)", L"\tspiral (counter clockwise)\n"};
@@ -327,6 +332,9 @@ TEST(GeneratedSourceSettingsTest, SceneZoomKeysAndAnchors)
                          L"markerColor", L"markerSize", L"markerThickness"},
                         "41333332231211622");
     EXPECT_EQ(Published(zoom)[1].textValue, L"Cursor Follow");
+    const Z readBack = ParseSceneZoomSettings(Published(zoom));
+    EXPECT_TRUE(readBack.anchorRecognized);
+    EXPECT_EQ(readBack.anchor, 2u);
     ExpectEveryKeyReadsItsField<Z>(ParseSceneZoomSettings, Published(zoom),
                                    {{L"zoomEnabled", &Z::zoomEnabled},
                                     {L"zoomFactor", &Z::zoomFactor},
@@ -528,6 +536,10 @@ TEST(GeneratedSourceSettingsTest, TextKeys)
                          L"wrap"},
                         "45143441114163163363441633121331144444433221");
     const SourceProviderSettings published = Published(text);
+    const T readBack = ParseTextSettings(published);
+    EXPECT_TRUE(readBack.textTransformRecognized && readBack.horizontalAlignmentRecognized &&
+                readBack.verticalAlignmentRecognized && readBack.textTypeRecognized);
+    EXPECT_EQ(readBack.textType, Core::Text::RenderTextMode::PlainText);
     EXPECT_EQ(published[1].textValue, L"Text"); // published, though the parser's default is empty
     EXPECT_EQ(ParseTextSettings(published).text, L"Text");
     EXPECT_EQ(ParseTextSettings({PathProviderSetting(L"text", L"Hello")}).text, L"Hello");
@@ -684,6 +696,18 @@ TEST(GeneratedSourceSettingsTest, FactoriesUseTheirKindsRules)
         context.source.id = L"s";
         context.source.provider_key = c.providerKey;
         context.source.source_type_value = static_cast<std::uint32_t>(c.type);
+        context.settings = {c.refused};
+        // The published defaults pass, except the image's empty file path.
+        context.settings = entry.defaultSettings;
+        const auto published = c.factory->ValidateSettings(context);
+        if (c.type == Core::SourceType::Image)
+        {
+            EXPECT_EQ(published.messageKey, L"native.994827e697f1ebdb");
+        }
+        else
+        {
+            EXPECT_TRUE(published.Succeeded()) << entry.sourceTypeValue;
+        }
         context.settings = {c.refused};
         const auto refused = c.factory->ValidateSettings(context);
         EXPECT_EQ(refused.code, 1u) << entry.sourceTypeName;
