@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <cwctype>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,6 +133,32 @@ TEST(DomainArchiveRoundTrip, DropsTheSettingsThatAreNeverSaved)
         EXPECT_EQ(loaded.source_definitions[0].settings.size(), expectedCount);
         EXPECT_EQ(loaded.source_definitions[0].settings.back().key, L"other");
     }
+}
+
+TEST(DomainArchiveRoundTrip, DropsNeverSavedSettingsFoundInAFile)
+{
+    DomainSnapshot snapshot;
+    SourceDefinitionRecord& source = snapshot.source_definitions.emplace_back();
+    source.source_type_value = 25;
+    source.settings = {{L"first", SettingValue::Int64(1)},
+                       {L"behavior.spotlighX", SettingValue::Boolean(true)},
+                       {L"behavior.gerrX", SettingValue::Boolean(true)},
+                       {L"last", SettingValue::Int64(2)}};
+    Bytes bytes = Encode(snapshot);
+    // Spell the two keys as the rows the format never keeps.
+    for (const std::string key : {"behavior.spotlighX", "behavior.gerrX"})
+    {
+        const auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const std::byte*>(key.data()),
+                                    reinterpret_cast<const std::byte*>(key.data() + key.size()));
+        ASSERT_NE(at, bytes.end());
+        *(at + static_cast<std::ptrdiff_t>(key.size() - 1)) = static_cast<std::byte>(key.size() == 18 ? 't' : 'o');
+    }
+    DomainSnapshot loaded;
+    ASSERT_TRUE(DomainArchive::Decode(Kind::Domain, bytes, loaded).Succeeded());
+    const auto& settings = loaded.source_definitions[0].settings;
+    ASSERT_EQ(settings.size(), 2U);
+    EXPECT_EQ(settings[0].key, L"first");
+    EXPECT_EQ(settings[1].key, L"last");
 }
 
 TEST(DomainArchiveRoundTrip, UnderlayAssignmentsComeBackInactive)

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -258,7 +260,7 @@ TEST_F(WorkspaceRoundTripTest, IncrementalSavesEndWhereAFullSaveOfTheLastStateEn
     PersistenceSession full;
     ASSERT_TRUE(full.Open(folder.Path() / "full.db").Succeeded());
     ASSERT_TRUE(full.SaveDomain(previous, nullptr).Succeeded());
-    EXPECT_EQ(DumpWorkspace(session.Connection()), DumpWorkspace(full.Connection()));
+    ExpectSameTables(session.Connection(), full.Connection());
 
     DomainSnapshot loaded = LoadFresh();
     ClearRowTimes(loaded);
@@ -270,6 +272,80 @@ TEST_F(WorkspaceRoundTripTest, IncrementalSavesEndWhereAFullSaveOfTheLastStateEn
     EXPECT_EQ(loaded.collections, previous.collections);
     EXPECT_EQ(loaded.scene_tab_memberships, previous.scene_tab_memberships);
     EXPECT_TRUE(loaded == previous);
+}
+
+// Seeded random edit sequences: each state saved against the one before ends where a
+// full save of the last state into a new file ends.
+TEST_F(WorkspaceRoundTripTest, RandomEditSequencesEndWhereAFullSaveEnds)
+{
+    for (const unsigned seed : {1u, 7u, 42u})
+    {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t size) { return static_cast<std::size_t>(random() % size); };
+        PersistenceSession edited;
+        ASSERT_TRUE(edited.Open(folder.Path() / ("edited-" + std::to_string(seed) + ".db")).Succeeded());
+        DomainSnapshot previous = SampleWorkspace();
+        ASSERT_TRUE(edited.SaveDomain(previous, nullptr).Succeeded());
+        int added = 0;
+        for (int step = 0; step < 12; ++step)
+        {
+            DomainSnapshot current = previous;
+            switch (random() % 6)
+            {
+            case 0:
+                current.scenes[pick(current.scenes.size())].name += L"+";
+                break;
+            case 1:
+                current.scene_items.push_back(
+                    Item((L"it-new-" + std::to_wstring(added++)).c_str(), L"sc-3", L"src-cam", 9));
+                current.scene_items.back().transform_origin = L"bottom";
+                break;
+            case 2:
+                if (!current.scene_item_layout_states.empty())
+                {
+                    current.scene_item_layout_states[pick(current.scene_item_layout_states.size())].x += 1.0;
+                }
+                break;
+            case 3:
+                current.overlay_channel_layers[0].transition_duration_ms = 100 + static_cast<std::uint32_t>(pick(900));
+                break;
+            case 4:
+                current.source_definitions[1].settings[pick(current.source_definitions[1].settings.size())].value =
+                    SettingValue::Int64(static_cast<std::int64_t>(random()));
+                break;
+            default:
+                if (current.scene_items.size() > 1)
+                {
+                    const std::wstring id = current.scene_items.back().id;
+                    current.scene_items.pop_back();
+                    std::erase_if(current.scene_item_layout_states,
+                                  [&](const SceneItemLayoutStateRecord& r) { return r.scene_item_id == id; });
+                    std::erase_if(current.filter_nodes, [&](const FilterNodeRecord& r) { return r.owner_id == id; });
+                    for (TriggerRecord& trigger : current.triggers)
+                    {
+                        if (trigger.scope_id == id)
+                        {
+                            trigger.scope_id.clear();
+                        }
+                    }
+                }
+                break;
+            }
+            const CoreResult saved = edited.SaveDomain(current, &previous);
+            ASSERT_TRUE(saved.Succeeded()) << Describe(saved, edited.Connection());
+            previous = std::move(current);
+        }
+        PersistenceSession full;
+        const std::filesystem::path fullPath = folder.Path() / ("full-" + std::to_string(seed) + ".db");
+        ASSERT_TRUE(full.Open(fullPath).Succeeded());
+        ASSERT_TRUE(full.SaveDomain(previous, nullptr).Succeeded());
+        ExpectSameTables(edited.Connection(), full.Connection());
+        DomainSnapshot loaded;
+        ASSERT_TRUE(edited.LoadDomain(loaded).Succeeded());
+        ClearRowTimes(loaded);
+        EXPECT_TRUE(loaded == previous);
+    }
 }
 
 // Without a previous snapshot every table is made equal to the snapshot: rows and scene

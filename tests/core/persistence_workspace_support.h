@@ -650,6 +650,18 @@ inline std::map<std::string, std::vector<std::string>> DumpWorkspace(SQLiteConne
     return dump;
 }
 
+// Table by table, so that a difference names its table.
+inline void ExpectSameTables(SQLiteConnection& left, SQLiteConnection& right)
+{
+    const auto leftDump = DumpWorkspace(left);
+    const auto rightDump = DumpWorkspace(right);
+    for (const auto& [table, rows] : leftDump)
+    {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(rows, rightDump.at(table));
+    }
+}
+
 // Marks every row of the workspace tables, the metadata and the settings as old, so
 // that a later save shows which rows it wrote.
 inline void MarkEveryRowOld(SQLiteConnection& connection)

@@ -88,8 +88,8 @@ TEST_P(PanelSceneEdits, AddAcceptsVisibleScenesOfEveryUserTypeOnce)
         ASSERT_TRUE(Succeeds(Add(L"lay_main", scene))) << scene;
     }
     EXPECT_EQ(PanelOrder(Kind()), (std::vector<std::wstring>{L"scn_main", L"scn_single", L"scn_visible"}));
-    const DomainSnapshot state = State();
-    for (const SceneChannelPanelSceneRecord& row : PanelScenes(state, Kind()))
+    const DomainSnapshot listed = State();
+    for (const SceneChannelPanelSceneRecord& row : PanelScenes(listed, Kind()))
     {
         EXPECT_EQ(row.in_duration_ms, 450u);
         EXPECT_EQ(row.out_duration_ms, 450u);

@@ -97,8 +97,8 @@ TEST_F(SourceInSceneCreation, TheShortFormPlacesAtTheOriginAtNaturalScale)
 
     // An explicit transform is written on the requested layout.
     ASSERT_TRUE(Succeeds(Create(L"scn_main", L"Browser", true, {10.0, 20.0, 640.0, 360.0, 45.0})));
-    const DomainSnapshot placedState = State();
-    const SceneItemLayoutStateRecord& explicitState = StateOf(placedState, item_.id);
+    const DomainSnapshot afterExplicit = State();
+    const SceneItemLayoutStateRecord& explicitState = StateOf(afterExplicit, item_.id);
     EXPECT_EQ(explicitState.x, 10.0);
     EXPECT_EQ(explicitState.y, 20.0);
     EXPECT_EQ(explicitState.scale_x, 640.0);

@@ -219,10 +219,6 @@ public:
     // Stores the preview and program scene of the active collection; both must be
     // stored scenes of that collection.
     CoreResult SaveSceneSelection(const CollectionRecord& collection);
-    // Stores the analyses of selected-face blur nodes that the cache does not already
-    // hold under their asset id; an analysis whose stored id differs from its node's
-    // "analysis_asset" is refused.
-    CoreResult StoreDomainFaceAnalyses(const DomainSnapshot& snapshot);
 
     // The database lock and connection, for writers that run their own statements
     // (the row synchronization) inside ExecuteTransaction.
@@ -234,6 +230,10 @@ private:
     CoreResult VerifyCurrentIdentity();
     CoreResult CreateCurrentBaselineSchema();
     CoreResult RollBackLevel(bool outermost);
+    // Stores the analyses of selected-face blur nodes that the cache does not already
+    // hold under their asset id; an analysis whose stored id differs from its node's
+    // "analysis_asset" is refused.
+    CoreResult StoreDomainFaceAnalyses(const DomainSnapshot& snapshot);
 
     mutable std::recursive_mutex databaseLock_;
     SQLiteConnection connection_;

@@ -53,10 +53,6 @@ struct SceneItemGeometryUpdate
 
 class DomainMutationGuard;
 struct SourceTypeMetadataRecord;
-namespace SourceGroups
-{
-struct SourceVideoDimensionsChange;
-}
 
 // The failure texts of one geometry operation (defined with the operations).
 struct ItemGeometryMessages;
@@ -591,6 +587,16 @@ public:
     CoreResult DeleteSceneLocked(std::wstring_view sceneIdOrName, std::wstring ownedSourceId);
     // The dynamic content of the sources, with the template rows depending on it.
     void RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+
+    // ---- Shortcut bindings ------------------------------------------------------------
+    // Whether every entity the binding names exists and belongs to its collection (the
+    // caller holds the mutex for the session's own state).
+    static CoreResult ValidateShortcutOwnership(const DomainSnapshot& snapshot, const ShortcutBindingRecord& binding);
+    // Carries an edit of the binding list (the list before and after it) into every
+    // snapshot of the history; a binding that does not fit a stored snapshot is left out
+    // of it. Takes the mutex.
+    void RebaseShortcutEdits(const std::vector<ShortcutBindingRecord>& before,
+                             const std::vector<ShortcutBindingRecord>& after);
 
     // ---- Undo and redo of whole snapshots --------------------------------------------
     // Each takes the mutex. The history keeps at most 256 snapshots, never with a spotlight.
