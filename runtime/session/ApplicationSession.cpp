@@ -5,6 +5,7 @@
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/TextEncoding.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/UiLocalization.h"
 

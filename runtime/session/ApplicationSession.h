@@ -29,6 +29,11 @@
 struct OrvexRuntimeExternalCommandExecuteArgs;
 struct OrvexRuntimeExternalCommandExecuteResult;
 
+namespace Orvex::Native::Runtime::Providers
+{
+class SourceProviderCatalog;
+} // namespace Orvex::Native::Runtime::Providers
+
 namespace Orvex::Native::Runtime
 {
 
@@ -204,6 +209,10 @@ struct ApplicationSessionTables
 // The rows of every area built into this library.
 ApplicationSessionTables DefaultApplicationSessionTables();
 
+// The source provider catalog's rows: its start-up stage (order 19) and its
+// shutdown and reset after the drain (order 20).
+void AppendSourceProviderSessionRows(ApplicationSessionTables& tables);
+
 // Set once the session has been destroyed and its members released.
 class SessionDestructionSignal
 {
@@ -293,6 +302,20 @@ public:
 
     std::shared_ptr<SessionDestructionSignal> DestructionSignal() const noexcept { return destructionNotice.signal; }
 
+    // Source providers. The catalog exists from its start-up stage until a failed
+    // registration or shutdown resets it; null outside that span. Callers use it
+    // from the constructing thread or while the session is alive and not resetting.
+    Providers::SourceProviderCatalog* SourceProviders() const noexcept { return sourceProviderCatalog.get(); }
+    // The start-up stage's body: creates the catalog, wires it to the session and
+    // registers the providers in their fixed order. The first failed registration
+    // records its message under the source provider area and resets the catalog,
+    // which skips every later registration.
+    void StartSourceProviders(StartupContext& context);
+    // Shuts every provider session down (waiting at most 2 s), hands what would not
+    // close to the process-lifetime quarantine and destroys the catalog. Safe
+    // without a catalog; does not throw.
+    void ShutdownAndResetSourceProviderCatalog() noexcept;
+
     // Locks other areas share, outermost first: workspace edits, then outputs, then
     // the lifecycle mutex.
     std::recursive_mutex& WorkspaceEditMutex() noexcept { return workspaceEditMutex; }
@@ -320,6 +343,7 @@ private:
     std::filesystem::path payloadRoot;
     StartupOutcome outcome;
     std::vector<ShutdownStep> shutdownSteps;
+    std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
 
     std::recursive_mutex workspaceEditMutex;
     std::recursive_mutex outputMutex;

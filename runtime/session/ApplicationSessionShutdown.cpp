@@ -4,6 +4,7 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 
 #include <algorithm>

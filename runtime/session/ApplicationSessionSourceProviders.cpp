@@ -1,0 +1,107 @@
+// The session's source provider catalog: its start-up stage (creation, the wiring
+// of its sink and GPU context, the provider registrations in their fixed order with
+// the timing marks between the groups) and its shutdown and reset.
+
+#include "runtime/session/ApplicationSession.h"
+
+#include "runtime/av/GpuContextLease.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/media/sources/ImageSequenceSource.h"
+#include "runtime/media/sources/ImageSlideShowSource.h"
+#include "runtime/media/sources/PdfDocumentSource.h"
+#include "runtime/media/sources/RendererGeneratedSource.h"
+#include "runtime/ops/CrashDumpService.h"
+
+#include <chrono>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+constexpr std::uint32_t kSourceProviderStartupOrder = 19;
+constexpr std::uint32_t kSourceProviderShutdownOrder = 20;
+constexpr std::chrono::milliseconds kSourceProviderShutdownTimeout{2000};
+
+using Registration = Providers::SourceProviderResult (*)(Providers::SourceProviderCatalog&);
+
+} // namespace
+
+void ApplicationSession::StartSourceProviders(StartupContext& context)
+{
+    sourceProviderCatalog = std::make_unique<Providers::SourceProviderCatalog>();
+    Providers::SourceProviderCatalog& catalog = *sourceProviderCatalog;
+    catalog.SetDiagnosticSink([](const std::wstring& text) {
+        Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"SourceProvider", text);
+    });
+    // Without a graphics session providers get an empty lease and draw on the CPU.
+    catalog.SetGpuContextProvider([] { return Core::GpuContextLease{}; });
+
+    Providers::ApplyStaticSourceProviderRegistrars(catalog);
+    context.Mark(L"Static source providers");
+
+    // The first failure ends the stage: its message is the one kept, and the reset
+    // catalog leaves nothing for the later rows to register into.
+    const auto registerProviders = [this, &context](Registration registration, const wchar_t* failureMessage) {
+        if (!sourceProviderCatalog || registration(*sourceProviderCatalog).Succeeded())
+        {
+            return;
+        }
+        context.Fail(StartupArea::SourceProviders, failureMessage);
+        ShutdownAndResetSourceProviderCatalog();
+    };
+    registerProviders(&Media::Sources::RegisterBasicSourceProviders, L"Media source services could not start.");
+    registerProviders(&Media::Sources::ImageSequence::RegisterImageSequenceSourceProviders,
+                      L"Image sequence source services could not start.");
+    registerProviders(&Media::Sources::ImageSlideShow::RegisterImageSlideShowSourceProviders,
+                      L"Image slideshow source services could not start.");
+    context.Mark(L"Capture, image and playback providers");
+    registerProviders(&Media::Sources::PdfDocument::RegisterPdfDocumentSourceProvider,
+                      L"PDF document source services could not start.");
+    context.Mark(L"Network and replay providers");
+}
+
+void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
+{
+    if (!sourceProviderCatalog)
+    {
+        return;
+    }
+    std::unique_ptr<Providers::SourceProviderCatalog> catalog = std::move(sourceProviderCatalog);
+    try
+    {
+        catalog->ShutdownAll(kSourceProviderShutdownTimeout);
+        // A session that did not close in time is kept for the process's life
+        // instead of being freed under the provider threads still using it.
+        catalog->QuarantineFailedSessionsForProcessLifetime({});
+    }
+    catch (...)
+    {
+    }
+    catalog.reset();
+}
+
+void AppendSourceProviderSessionRows(ApplicationSessionTables& tables)
+{
+    StartupStage stage;
+    stage.order = kSourceProviderStartupOrder;
+    stage.name = L"Source provider catalog and registrations";
+    stage.requiredAreas = {StartupArea::Core,   StartupArea::Graphics, StartupArea::Audio,       StartupArea::Output,
+                           StartupArea::Replay, StartupArea::Guest,    StartupArea::Integrations};
+    stage.area = StartupArea::SourceProviders;
+    stage.onException = StartupFailurePolicy::Record;
+    stage.failureMessage = L"Source providers could not start.";
+    stage.run = [](StartupContext& context) { context.Session().StartSourceProviders(context); };
+    stage.reset = [](ApplicationSession& session) { session.ShutdownAndResetSourceProviderCatalog(); };
+    tables.startup.push_back(std::move(stage));
+
+    ShutdownStep shutdown;
+    shutdown.order = kSourceProviderShutdownOrder;
+    shutdown.name = L"Source provider catalog";
+    shutdown.phase = ShutdownPhase::AfterDrain;
+    shutdown.run = [](ApplicationSession& session) { session.ShutdownAndResetSourceProviderCatalog(); };
+    tables.shutdown.push_back(std::move(shutdown));
+}
+
+} // namespace Orvex::Native::Runtime

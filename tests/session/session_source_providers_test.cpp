@@ -1,0 +1,181 @@
+// The session's source provider catalog: what start-up registers and marks, how a
+// failed registration ends the stage, the catalog's diagnostic sink, when the stage
+// is skipped, and that shutdown closes every provider session.
+
+#include "runtime/core/domain/SceneRecords.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/media/sources/ImageSequenceSource.h"
+#include "runtime/media/sources/ImageSlideShowSource.h"
+#include "runtime/media/sources/PdfDocumentSource.h"
+#include "runtime/media/sources/RendererGeneratedSource.h"
+#include "runtime/session/ApplicationSession.h"
+#include "tests/session/support/session_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <regex>
+
+using namespace Orvex::Native;
+using namespace Orvex::Native::Runtime;
+using namespace OrvexSessionTest;
+
+namespace
+{
+
+using FactoryMaker = std::shared_ptr<Providers::ISourceProviderFactory> (*)();
+
+// Test-only static registrar: when set, it registers the made factory first, so the
+// start-up registration that brings the same provider key is refused.
+std::atomic<FactoryMaker> preempting{nullptr};
+
+const Providers::SourceProviderStaticRegistrar preemptingRegistrar(L"session-test-preempt",
+                                                                  [](Providers::SourceProviderCatalog& catalog) {
+                                                                      if (const FactoryMaker make = preempting.load())
+                                                                      {
+                                                                          (void)catalog.RegisterProvider(make());
+                                                                      }
+                                                                  });
+
+class ScopedPreempt
+{
+public:
+    explicit ScopedPreempt(FactoryMaker make) { preempting.store(make); }
+    ~ScopedPreempt() { preempting.store(nullptr); }
+    ScopedPreempt(const ScopedPreempt&) = delete;
+    ScopedPreempt& operator=(const ScopedPreempt&) = delete;
+};
+
+std::vector<std::wstring> MarkLabels(CapturingSink& sink)
+{
+    std::vector<std::wstring> labels;
+    const std::wregex shape(LR"(^(.+): (0|[1-9][0-9]*) ms$)");
+    for (const RecordedEvent& event : sink.Events(L"Startup timing"))
+    {
+        std::wsmatch match;
+        if (std::regex_match(event.message, match, shape))
+        {
+            labels.push_back(match[1].str());
+        }
+    }
+    return labels;
+}
+
+const std::vector<std::wstring> kProviderMarks{L"Static source providers", L"Capture, image and playback providers",
+                                               L"Network and replay providers"};
+
+TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetweenTheirMarks)
+{
+    ScopedCapture capture;
+    ApplicationSession session({});
+    EXPECT_FALSE(session.Outcome().sourceProvidersStartupFailed);
+    EXPECT_TRUE(session.Outcome().sourceProvidersStartupMessage.empty());
+    ASSERT_NE(session.SourceProviders(), nullptr);
+
+    std::vector<std::uint32_t> types;
+    for (const auto& entry : session.SourceProviders()->RegisteredProviders())
+    {
+        types.push_back(entry.sourceTypeValue);
+    }
+    std::sort(types.begin(), types.end());
+    // Image, text, dynamic text, solid, slideshow, sequence, gradient, noise, draw,
+    // scene zoom and PDF document.
+    EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 8, 9, 12, 23, 24, 40, 75, 76, 77, 89}));
+    EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
+}
+
+// Each row's failure keeps its own message, resets the catalog (so no provider is
+// left, those registered before included) and still takes the later marks.
+TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCatalog)
+{
+    struct Case
+    {
+        FactoryMaker preempt;
+        std::wstring message;
+    };
+    const Case cases[] = {
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::ImageSourceProviderFactory>();
+         },
+         L"Media source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::ImageSequence::ImageSequenceSourceProviderFactory>();
+         },
+         L"Image sequence source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::ImageSlideShow::ImageSlideShowSourceProviderFactory>();
+         },
+         L"Image slideshow source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::PdfDocument::PdfProviderFactory>();
+         },
+         L"PDF document source services could not start."},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.message);
+        ScopedCapture capture;
+        ScopedPreempt preempt(test.preempt);
+        ApplicationSession session({});
+        EXPECT_TRUE(session.Outcome().sourceProvidersStartupFailed);
+        EXPECT_EQ(session.Outcome().sourceProvidersStartupMessage, test.message);
+        EXPECT_EQ(session.SourceProviders(), nullptr);
+        EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
+    }
+}
+
+TEST(SessionSourceProviders, TheStageIsSkippedAfterAnEarlierAreaFailed)
+{
+    const StartupArea earlier[] = {StartupArea::Core,   StartupArea::Graphics, StartupArea::Audio,       StartupArea::Output,
+                                   StartupArea::Replay, StartupArea::Guest,    StartupArea::Integrations};
+    for (const StartupArea area : earlier)
+    {
+        SCOPED_TRACE(static_cast<std::uint32_t>(area));
+        ScopedCapture capture;
+        ApplicationSessionTables tables = DefaultApplicationSessionTables();
+        StartupStage failing;
+        failing.order = 5;
+        failing.run = [area](StartupContext& context) { context.Fail(area, L"Area could not start."); };
+        tables.startup.push_back(failing);
+        ApplicationSession session({}, std::move(tables));
+        EXPECT_EQ(session.SourceProviders(), nullptr);
+        EXPECT_FALSE(session.Outcome().sourceProvidersStartupFailed);
+        EXPECT_TRUE(MarkLabels(*capture).empty());
+    }
+}
+
+// Provider diagnostics reach the session's diagnostic events; shutdown closes every
+// open provider session and leaves the session without a catalog.
+TEST(SessionSourceProviders, ProviderDiagnosticsAreLoggedAndShutdownClosesEverySession)
+{
+    ScopedCapture capture;
+    ApplicationSession session({});
+    Providers::SourceProviderCatalog* catalog = session.SourceProviders();
+    ASSERT_NE(catalog, nullptr);
+
+    Core::SourceDefinitionRecord source;
+    source.id = L"solid-1";
+    source.provider_key = L"Solid";
+    source.source_type_value = 12;
+    Providers::SourceProviderSessionSnapshot snapshot;
+    ASSERT_TRUE(catalog->CreateSession(source, {}, nullptr, nullptr, snapshot).Succeeded());
+    ASSERT_TRUE(catalog->ActivateSession(L"solid-1", Providers::kSourceProviderLiveView).Succeeded());
+    const std::shared_ptr<Providers::SourceProviderSession> open = catalog->FindSession(L"solid-1");
+    ASSERT_NE(open, nullptr);
+
+    session.BeginDestroy();
+    EXPECT_EQ(session.SourceProviders(), nullptr);
+    EXPECT_EQ(open->Snapshot().state, Providers::SourceProviderSessionState::Closed);
+    EXPECT_EQ(open->Snapshot().liveViewCount, 0u);
+
+    // The catalog drains what its providers queued before it is destroyed.
+    const auto events = capture->Events(L"SourceProvider");
+    const auto requested = std::find_if(events.begin(), events.end(), [](const RecordedEvent& event) {
+        return event.message == L"source=solid-1 provider=Solid provider-requested";
+    });
+    ASSERT_NE(requested, events.end());
+    EXPECT_EQ(requested->level, Ops::DiagnosticLogLevel::Info);
+}
+
+} // namespace
