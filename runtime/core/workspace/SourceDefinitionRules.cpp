@@ -1,6 +1,7 @@
 #include "runtime/core/workspace/SourceDefinitionRules.h"
 
 #include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/registries/SourceSpotlightTypes.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/DynamicContentSettings.h"
 #include "runtime/core/workspace/GroupKinds.h"
@@ -15,22 +16,6 @@ namespace Orvex::Native::Core
 {
 namespace
 {
-
-bool TakesPartInSpotlight(std::uint32_t type) noexcept
-{
-    switch (static_cast<SourceType>(type))
-    {
-    case SourceType::AudioInput:
-    case SourceType::AudioOutput:
-    case SourceType::Audio:
-    case SourceType::RemoteAudio:
-    case SourceType::SceneZoom:
-    case SourceType::ApplicationAudioCapture:
-        return false;
-    default:
-        return true;
-    }
-}
 
 bool Spotlighted(const SourceDefinitionRecord& source)
 {
@@ -118,7 +103,7 @@ void ReconcileSourceSpotlight(DomainSnapshot& snapshot, std::wstring_view change
     for (SourceDefinitionRecord& source : snapshot.source_definitions)
     {
         const bool changed = !changedSourceId.empty() && source.id == changedSourceId;
-        if (changed || (Spotlighted(source) && TakesPartInSpotlight(source.source_type_value)))
+        if (changed || (Spotlighted(source) && SourceTypeTakesPartInSpotlight(source.source_type_value)))
         {
             candidates.push_back(&source);
         }
@@ -209,7 +194,7 @@ void TransferSourceSpotlightForHistoryStep(DomainSnapshot& entered, DomainSnapsh
     {
         for (const SourceDefinitionRecord& source : left.source_definitions)
         {
-            if (!TakesPartInSpotlight(source.source_type_value) || !Spotlighted(source))
+            if (!SourceTypeTakesPartInSpotlight(source.source_type_value) || !Spotlighted(source))
             {
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "runtime/media/providers/SceneItemVisibility.h"
 
 #include "foundation/text/Ascii.h"
+#include "runtime/core/registries/SourceSpotlightTypes.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
 
@@ -40,22 +41,6 @@ std::optional<bool> FirstBooleanSetting(const Core::SourceDefinitionRecord& sour
     return std::nullopt;
 }
 
-bool NeverSpotlighted(std::uint32_t type)
-{
-    switch (static_cast<SourceType>(type))
-    {
-    case SourceType::AudioInput:
-    case SourceType::AudioOutput:
-    case SourceType::Audio:
-    case SourceType::RemoteAudio:
-    case SourceType::SceneZoom:
-    case SourceType::ApplicationAudioCapture:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool Spotlighted(const Core::SceneItemRecord& item, const SourcesById& sourcesById,
                  const PresentationFlagsByItemId& presentationFlagsByItemId)
 {
@@ -64,7 +49,8 @@ bool Spotlighted(const Core::SceneItemRecord& item, const SourcesById& sourcesBy
         return flags->second.spotlight;
     }
     const auto source = sourcesById.find(item.source_id);
-    if (source == sourcesById.end() || source->second == nullptr || NeverSpotlighted(source->second->source_type_value))
+    if (source == sourcesById.end() || source->second == nullptr ||
+        !Core::SourceTypeTakesPartInSpotlight(source->second->source_type_value))
     {
         return false;
     }
