@@ -46,6 +46,42 @@ protected:
         return ids;
     }
 
+    // Scenes and scene groups of the collection by panel order.
+    std::vector<std::wstring> PanelUnits() const
+    {
+        const DomainSnapshot state = State();
+        std::vector<std::pair<std::int64_t, std::wstring>> units;
+        for (const SceneRecord& scene : state.scenes)
+        {
+            units.emplace_back(scene.display_order, scene.id);
+        }
+        for (const SceneGroupRecord& group : state.scene_groups)
+        {
+            units.emplace_back(group.display_order, group.id);
+        }
+        std::sort(units.begin(), units.end());
+        std::vector<std::wstring> ids;
+        for (const auto& unit : units)
+        {
+            ids.push_back(unit.second);
+        }
+        return ids;
+    }
+
+    // The layout states of one item, in stored order.
+    std::vector<SceneItemLayoutStateRecord> StatesOf(const DomainSnapshot& snapshot, std::wstring_view itemId) const
+    {
+        std::vector<SceneItemLayoutStateRecord> states;
+        for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
+        {
+            if (state.scene_item_id == itemId)
+            {
+                states.push_back(state);
+            }
+        }
+        return states;
+    }
+
     void AddTransition(const wchar_t* id, bool active = true)
     {
         SavedSceneTransitionRecord transition;
@@ -108,6 +144,36 @@ TEST_F(SceneStateEdits, UnderTheReducedLevelAUserScenePassesOverAssetScenes)
     const auto at = [&](const wchar_t* id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
     EXPECT_LT(at(L"scn_b"), at(L"scn_main"));
     EXPECT_LT(at(L"scn_main"), at(L"scn_c"));
+}
+
+TEST_F(SceneStateEdits, AScenePassesAGroupAsOneStepAndGroupedScenesStayInTheirGroup)
+{
+    AddScene(L"scn_g1", L"G1", 2).parent_group_id = L"scg_g";
+    AddScene(L"scn_g2", L"G2", 3).parent_group_id = L"scg_g";
+    AddScene(L"scn_c", L"C", 4);
+    Find(snapshot_.scenes, L"scn_replay_a")->display_order = 5;
+    Find(snapshot_.scenes, L"scn_replay_b")->display_order = 6;
+    SceneGroupRecord group;
+    group.id = L"scg_g";
+    group.collection_id = L"col_main";
+    group.name = L"Group";
+    group.display_order = 1;
+    snapshot_.scene_groups.push_back(group);
+    Load();
+    const std::vector<std::wstring> initial = PanelUnits();
+
+    ASSERT_TRUE(Succeeds(session_.MoveScene(L"scn_main", kDomainMoveLater)));
+    EXPECT_EQ(PanelUnits(), (std::vector<std::wstring>{L"scg_g", L"scn_g1", L"scn_g2", L"scn_main", L"scn_c",
+                                                       L"scn_replay_a", L"scn_replay_b"}));
+    ASSERT_TRUE(Succeeds(session_.MoveScene(L"Scene", kDomainMoveEarlier)));
+    EXPECT_EQ(PanelUnits(), initial);
+
+    ASSERT_TRUE(Succeeds(session_.MoveScene(L"scn_g2", kDomainMoveEarlier)));
+    EXPECT_EQ(PanelUnits(), (std::vector<std::wstring>{L"scn_main", L"scg_g", L"scn_g2", L"scn_g1", L"scn_c",
+                                                       L"scn_replay_a", L"scn_replay_b"}));
+    EXPECT_EQ(Find(State().scenes, L"scn_g2")->parent_group_id, L"scg_g");
+    ASSERT_TRUE(Succeeds(session_.MoveScene(L"scn_g2", kDomainMoveEarlier)));
+    EXPECT_EQ(PanelUnits()[2], L"scn_g2");
 }
 
 TEST_F(SceneStateEdits, ChannelScenesStayVisibleWhateverIsAsked)
@@ -355,6 +421,80 @@ TEST_F(SceneStateEdits, SettingsSetOnlyTheScenesOwnExclusionRows)
     const DomainSnapshot again = State();
     ASSERT_EQ(again.overlay_excluded_scenes.size(), 3u);
     EXPECT_EQ(again.underlay_excluded_scenes.size(), 1u);
+}
+
+TEST_F(SceneStateEdits, ClearingFlexyFreezesTheSceneSourceItemsAtTheirFittedSize)
+{
+    for (const bool wasFlexy : {true, false})
+    {
+        snapshot_ = Testing::MinimalValidWorkspace();
+        AddScene(L"scn_nested", L"Nested", 1).flexy = wasFlexy;
+        AddSource(L"src_nested", static_cast<std::uint32_t>(SourceType::Scene))
+            .settings.push_back({L"sceneId", SettingValue::Text(L"scn_nested")});
+        AddItem(L"itm_nested", L"src_nested");
+        for (SceneItemLayoutStateRecord& state : snapshot_.scene_item_layout_states)
+        {
+            state.bounds = DomainBounds{2, 0, 640, 360};
+        }
+        Load();
+        SettingsCall call;
+        call.scene = L"scn_nested";
+        call.name = L"Nested";
+        ASSERT_TRUE(Succeeds(call.Run(session_))) << wasFlexy;
+        const DomainSnapshot state = State();
+        const std::vector<SceneItemLayoutStateRecord> states = StatesOf(state, L"itm_nested");
+        ASSERT_FALSE(states.empty());
+        for (const SceneItemLayoutStateRecord& itemState : states)
+        {
+            if (wasFlexy)
+            {
+                EXPECT_EQ(itemState.bounds, DomainBounds{});
+                EXPECT_DOUBLE_EQ(itemState.scale_x, 640);
+                EXPECT_DOUBLE_EQ(itemState.scale_y, 360);
+            }
+            else
+            {
+                EXPECT_EQ(itemState.bounds, (DomainBounds{2, 0, 640, 360}));
+            }
+        }
+    }
+}
+
+TEST_F(SceneStateEdits, TurningTransformSyncOffGivesTheLockedItemsTheirEarlierGeometry)
+{
+    SceneRecord& duplicate = AddScene(L"scn_dup", L"Dup", 1);
+    duplicate.duplicate_source = L"scn_main";
+    duplicate.transform_sync = true;
+    AddSource(L"src_a", static_cast<std::uint32_t>(SourceType::Image));
+    AddSource(L"src_b", static_cast<std::uint32_t>(SourceType::Image));
+    AddItem(L"itm_a", L"src_a");
+    AddItem(L"itm_dup_a", L"src_a", L"scn_dup").transform_sync_locked = true;
+    AddItem(L"itm_dup_b", L"src_b", L"scn_dup", 1);
+    for (SceneItemLayoutStateRecord& state : snapshot_.scene_item_layout_states)
+    {
+        state.x = 120;
+        state.y = 80;
+        state.rotation_degrees = 15;
+    }
+    Load();
+    // Center and fit in the same call re-places every item of the scene; only the items
+    // that followed the original get their geometry back.
+    SettingsCall call;
+    call.scene = L"scn_dup";
+    call.name = L"Dup";
+    call.centerAndFit = true;
+    ASSERT_TRUE(Succeeds(call.Run(session_)));
+    const DomainSnapshot state = State();
+    EXPECT_FALSE(Find(state.scenes, L"scn_dup")->transform_sync);
+    EXPECT_EQ(StatesOf(state, L"itm_dup_a"), StatesOf(snapshot_, L"itm_dup_a"));
+    const std::vector<SceneItemLayoutStateRecord> placed = StatesOf(state, L"itm_dup_b");
+    ASSERT_FALSE(placed.empty());
+    for (const SceneItemLayoutStateRecord& itemState : placed)
+    {
+        EXPECT_EQ(itemState.x, 0);
+        EXPECT_EQ(itemState.rotation_degrees, 0);
+        EXPECT_EQ(itemState.bounds.type, 2);
+    }
 }
 
 class NormalOverlays : public Testing::SessionTest
