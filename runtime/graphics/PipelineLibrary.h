@@ -65,7 +65,7 @@ struct ShaderCatalogEntry
 };
 
 // The shaders this build ships, in id order. An id without a row names no shader (the
-// renderer's other shaders come with the parts that draw with them).
+// renderer's other shaders come with the drawing code that uses them).
 extern const std::array<ShaderCatalogEntry, 3> kShaderCatalog;
 // The catalog row of an id, or null.
 const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept;

@@ -41,7 +41,7 @@ TEST(ScaleAspectEffects, PositiveIntegersAndPairs)
     double first = 0.0;
     double second = 0.0;
     EXPECT_FALSE(ParseScaleDimensionPair(L"1920x0", L'x', first, second));
-    EXPECT_EQ(first, 1920.0); // stored once the first part is valid
+    EXPECT_EQ(first, 1920.0); // stored once the width before the separator is valid
     EXPECT_EQ(second, 0.0);
     EXPECT_FALSE(ParseScaleDimensionPair(L"x1080", L'x', first, second));
     EXPECT_FALSE(ParseScaleDimensionPair(L"1280x", L'x', first, second));

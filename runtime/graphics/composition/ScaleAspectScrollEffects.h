@@ -25,7 +25,8 @@ struct AppliedScrollEffect
 
 // Digits only, 1..16384; the parse stops as soon as the value passes 16384.
 bool ParsePositiveIntegerText(std::wstring_view text, double& value) noexcept;
-// Two such numbers around the first separator; first is stored once the first part is valid.
+// Two such numbers around the first separator; `first` is stored as soon as the number
+// before the separator is valid, even when the one after it is not.
 bool ParseScaleDimensionPair(std::wstring_view text, wchar_t separator, double& first, double& second) noexcept;
 // "none", "base", "WxH" or "W:H" against the current and base sizes; false changes nothing.
 bool ResolveScaleAspectOutputSize(std::wstring_view text, double currentWidth, double currentHeight, double baseWidth,
