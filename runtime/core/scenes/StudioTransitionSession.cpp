@@ -1,6 +1,7 @@
 #include "runtime/core/scenes/StudioTransitionSession.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
 
@@ -22,13 +23,6 @@ CoreResult Invalid(std::wstring_view key)
 bool IsProgress(double value) noexcept
 {
     return value >= 0.0 && value <= 1.0;
-}
-
-const CollectionRecord* ActiveCollection(const DomainSnapshot& domain)
-{
-    const auto found = std::find_if(domain.collections.begin(), domain.collections.end(),
-                                    [](const CollectionRecord& collection) { return collection.is_active; });
-    return found == domain.collections.end() ? nullptr : &*found;
 }
 
 bool SceneBelongs(const DomainSnapshot& domain, std::wstring_view sceneId, std::wstring_view collectionId)
@@ -72,7 +66,7 @@ CoreResult StudioTransitionSession::ResolvePreviewProgramScenes(const DomainSnap
 {
     preview.clear();
     program.clear();
-    const CollectionRecord* collection = ActiveCollection(domain);
+    const CollectionRecord* collection = FindActiveCollection(domain);
     if (collection == nullptr)
     {
         return Localization::Failure(CoreErrorCode::NotFound, L"native.6d30c8777c6bda84");
@@ -97,7 +91,7 @@ CoreResult StudioTransitionSession::ResolvePreviewProgramScenes(const DomainSnap
 CoreResult StudioTransitionSession::EnableStudioMode(const DomainSnapshot& domain)
 {
     // The functionality level decides before the scenes are looked at.
-    const CollectionRecord* collection = ActiveCollection(domain);
+    const CollectionRecord* collection = FindActiveCollection(domain);
     if (collection != nullptr && collection->functionality_level == kNormalFunctionalityLevel)
     {
         return Localization::Failure(CoreErrorCode::InvalidState, L"collection.functionality.studioUnavailable");
@@ -368,7 +362,7 @@ void StudioTransitionSession::IncrementRevision()
 
 void StudioTransitionSession::CaptureProgramSnapshot(const DomainSnapshot& domain)
 {
-    const CollectionRecord* collection = ActiveCollection(domain);
+    const CollectionRecord* collection = FindActiveCollection(domain);
     if (collection == nullptr || collection->program_scene_id.empty() ||
         !SceneBelongs(domain, collection->program_scene_id, collection->id))
     {
@@ -394,7 +388,7 @@ void StudioTransitionSession::ClearProgramSnapshot()
 
 void StudioTransitionSession::SynchronizeDomain(const DomainSnapshot& domain, bool recaptureProgram)
 {
-    const CollectionRecord* collection = ActiveCollection(domain);
+    const CollectionRecord* collection = FindActiveCollection(domain);
     if (enabled && collection != nullptr && collection->functionality_level == kNormalFunctionalityLevel)
     {
         // The scenes stay as they are: the scratch completion is dropped.

@@ -19,13 +19,6 @@ bool IsGroupLikeItem(const DomainSnapshot& snapshot, const SceneItemRecord& item
     return source != nullptr && IsGroupKindSource(source->source_type_value);
 }
 
-template <typename Snapshot> auto* ActiveCollectionOf(Snapshot& snapshot)
-{
-    const auto found = std::find_if(snapshot.collections.begin(), snapshot.collections.end(),
-                                    [](const CollectionRecord& collection) { return collection.is_active; });
-    return found == snapshot.collections.end() ? nullptr : &*found;
-}
-
 // The first scene with that id or name when it lies in the collection.
 const SceneRecord* SceneOfCollection(const DomainSnapshot& snapshot, std::wstring_view key,
                                      std::wstring_view collectionId)
@@ -78,7 +71,7 @@ CoreResult SetActiveCollectionScene(DomainSnapshot& snapshot, std::wstring_view 
                                     std::wstring CollectionRecord::*field, const wchar_t* notFound,
                                     const wchar_t* replayKey)
 {
-    CollectionRecord* collection = ActiveCollectionOf(snapshot);
+    CollectionRecord* collection = FindActiveCollection(snapshot);
     if (collection == nullptr)
     {
         return CoreFailure(CoreErrorCode::NotFound, L"Core active collection was not found.");
@@ -281,7 +274,7 @@ CoreResult WorkspaceSession::SetPreviewProgramScenes(std::wstring_view previewSc
                                                      std::wstring_view programSceneIdOrName)
 {
     return RunEdit([&] {
-        CollectionRecord* collection = ActiveCollectionOf(state_);
+        CollectionRecord* collection = FindActiveCollection(state_);
         if (collection == nullptr)
         {
             return CoreFailure(CoreErrorCode::NotFound, L"Core active collection was not found.");

@@ -1,5 +1,8 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
+
 #include "runtime/core/registries/SourceTypeRegistry.h"
+
+#include <utility>
 
 namespace Orvex::Native::Core
 {
@@ -35,6 +38,11 @@ const CollectionRecord* FindActiveCollection(const DomainSnapshot& snapshot) noe
         }
     }
     return nullptr;
+}
+
+CollectionRecord* FindActiveCollection(DomainSnapshot& snapshot) noexcept
+{
+    return const_cast<CollectionRecord*>(FindActiveCollection(std::as_const(snapshot)));
 }
 
 const SceneRecord* FindSceneById(const DomainSnapshot& snapshot, std::wstring_view sceneId) noexcept

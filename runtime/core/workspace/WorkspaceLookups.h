@@ -34,6 +34,7 @@ const OutputProfileRecord* FindOutputProfileById(const DomainSnapshot& snapshot,
 
 // The active collection: the first collection whose `is_active` is set, or null.
 const CollectionRecord* FindActiveCollection(const DomainSnapshot& snapshot) noexcept;
+CollectionRecord* FindActiveCollection(DomainSnapshot& snapshot) noexcept;
 
 inline bool CollectionExists(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
 {
