@@ -53,6 +53,39 @@ SourceProviderResult ImagePlaybackInstance::Destroyed() const
     return ProviderFailure(7, name_ + L" source provider is destroyed.");
 }
 
+SourceProviderResult ImagePlaybackInstance::Pause(std::wstring_view inactiveKey, std::wstring_view pausedHealthKey)
+{
+    std::lock_guard lock(mutex_);
+    const PlaybackObservation observe = ObserveLocked(true);
+    if (destroyed_)
+    {
+        return Destroyed();
+    }
+    if (!shown_)
+    {
+        return ProviderFailure(1, name_ + L" provider must be showing before pause.");
+    }
+    if (!active_)
+    {
+        return Providers::MakeLocalizedProviderResult(1, inactiveKey);
+    }
+    paused_ = true;
+    lifecyclePhase_ = kPhasePaused;
+    idlePlaybackState_ = Providers::kPlaybackReady;
+    SetHealthLocked(Providers::SourceProviderHealthState::Live, pausedHealthKey);
+    return Providers::OkProviderResult();
+}
+
+SourceProviderResult ImagePlaybackInstance::UnsupportedCommand() const
+{
+    std::lock_guard lock(mutex_);
+    if (destroyed_)
+    {
+        return Destroyed();
+    }
+    return ProviderFailure(1, name_ + L" provider does not support this source-provider command.");
+}
+
 Providers::SourceProviderPlaybackState ImagePlaybackInstance::ComputeStateLocked() const
 {
     if (destroyed_ || (!shown_ && !active_ && ItemCountLocked() == 0))

@@ -45,6 +45,11 @@ protected:
     virtual void ReleaseItemsLocked() = 0;
 
     Runtime::Providers::SourceProviderResult Destroyed() const;
+    // The pause command: refused before Show, and while inactive with `inactiveKey`;
+    // a paused instance reports `pausedHealthKey` as its live health.
+    Runtime::Providers::SourceProviderResult Pause(std::wstring_view inactiveKey, std::wstring_view pausedHealthKey);
+    // The answer to a command the kind does not know.
+    Runtime::Providers::SourceProviderResult UnsupportedCommand() const;
     Runtime::Providers::SourceProviderPlaybackState ComputeStateLocked() const;
     // Publishes a changed playback state when the returned guard goes; operations ask
     // for a fresh publisher, queries do not.

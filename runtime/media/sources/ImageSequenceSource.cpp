@@ -379,27 +379,7 @@ public:
             return Providers::OkProviderResult();
         }
         case 131:
-        {
-            std::lock_guard lock(mutex_);
-            const PlaybackObservation observe = ObserveLocked(true);
-            if (destroyed_)
-            {
-                return Destroyed();
-            }
-            if (!shown_)
-            {
-                return ProviderFailure(1, L"Image Sequence provider must be showing before pause.");
-            }
-            if (!active_)
-            {
-                return Providers::MakeLocalizedProviderResult(1, L"native.6dab9f8dddf41174");
-            }
-            paused_ = true;
-            lifecyclePhase_ = kPhasePaused;
-            idlePlaybackState_ = Providers::kPlaybackReady;
-            SetHealthLocked(SourceProviderHealthState::Live, L"status.ImageSequenceSourceProviders.f3f2b3874884");
-            return Providers::OkProviderResult();
-        }
+            return Pause(L"native.6dab9f8dddf41174", L"status.ImageSequenceSourceProviders.f3f2b3874884");
         case 132:
             return StepManualFrame(+1);
         case 133:
@@ -407,14 +387,7 @@ public:
         case 134:
             return SelectFrame(command.position1);
         default:
-        {
-            std::lock_guard lock(mutex_);
-            if (destroyed_)
-            {
-                return Destroyed();
-            }
-            return ProviderFailure(1, L"Image Sequence provider does not support this source-provider command.");
-        }
+            return UnsupportedCommand();
         }
     }
 

@@ -381,27 +381,7 @@ public:
             return Providers::OkProviderResult();
         }
         case 121:
-        {
-            std::lock_guard lock(mutex_);
-            const PlaybackObservation observe = ObserveLocked(true);
-            if (destroyed_)
-            {
-                return Destroyed();
-            }
-            if (!shown_)
-            {
-                return ProviderFailure(1, L"Image Slide Show provider must be showing before pause.");
-            }
-            if (!active_)
-            {
-                return Providers::MakeLocalizedProviderResult(1, L"native.89a38d1836b49b6b");
-            }
-            paused_ = true;
-            lifecyclePhase_ = kPhasePaused;
-            idlePlaybackState_ = Providers::kPlaybackReady;
-            SetHealthLocked(SourceProviderHealthState::Live, L"status.088909914884b8de");
-            return Providers::OkProviderResult();
-        }
+            return Pause(L"native.89a38d1836b49b6b", L"status.088909914884b8de");
         case 122:
             return StepManualSlide(+1);
         case 123:
@@ -409,14 +389,7 @@ public:
         case 124:
             return SetSlide(command.position1);
         default:
-        {
-            std::lock_guard lock(mutex_);
-            if (destroyed_)
-            {
-                return Destroyed();
-            }
-            return ProviderFailure(1, L"Image Slide Show provider does not support this source-provider command.");
-        }
+            return UnsupportedCommand();
         }
     }
 
