@@ -332,9 +332,15 @@ CoreResult NormalizeSceneTransitionOverride(const SceneTransitionOverrideRecord&
     {
         return normalized;
     }
-    out = stored;
-    OverrideFromTransition(transition, out);
+    out = SceneOverrideFromSavedTransition(transition);
     return CoreOk();
+}
+
+SceneTransitionOverrideRecord SceneOverrideFromSavedTransition(const SavedSceneTransitionRecord& transition)
+{
+    SceneTransitionOverrideRecord override;
+    OverrideFromTransition(transition, override);
+    return override;
 }
 
 bool SceneTransitionOverridesEqual(const SceneTransitionOverrideRecord& left,
