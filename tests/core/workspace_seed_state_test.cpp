@@ -52,14 +52,12 @@ protected:
         return layouts;
     }
 
-    static std::vector<const SceneRecord*> VisibleScenesOf(const DomainSnapshot& state,
-                                                           std::wstring_view collectionId)
+    static std::vector<const SceneRecord*> VisibleScenesOf(const DomainSnapshot& state, std::wstring_view collectionId)
     {
         std::vector<const SceneRecord*> scenes;
         for (const SceneRecord& scene : state.scenes)
         {
-            if (scene.collection_id == collectionId && !scene.is_hidden &&
-                scene.scene_type != kSceneTypeManagedChannel)
+            if (scene.collection_id == collectionId && !scene.is_hidden && scene.scene_type != kSceneTypeManagedChannel)
             {
                 scenes.push_back(&scene);
             }
@@ -366,8 +364,8 @@ TEST_F(SeedState, SceneOrdersEndDense)
 TEST_F(SeedState, AnItemWhoseSourceIsGoneStopsTheRun)
 {
     AddItem(L"itm_orphan", L"src_gone");
-    std::erase_if(snapshot_.scene_item_layout_states, [](const SceneItemLayoutStateRecord& state)
-                  { return state.scene_item_id == L"itm_orphan"; });
+    std::erase_if(snapshot_.scene_item_layout_states,
+                  [](const SceneItemLayoutStateRecord& state) { return state.scene_item_id == L"itm_orphan"; });
     EXPECT_TRUE(FailsWith(Run(), CoreErrorCode::NotFound, L"native.d250be6038c27461"));
     // The steps before it stay done: the channels were added.
     EXPECT_EQ(State().overlay_channels.size(), 8u);

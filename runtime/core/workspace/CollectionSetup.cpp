@@ -101,7 +101,8 @@ CoreResult WorkspaceSession::NormalizeInitialLayoutLocked(LayoutRecord& layout)
     }
     layout.frame_rate_num = static_cast<std::int32_t>(kFallbackFrameRate);
     layout.frame_rate_den = 1;
-    const auto fallback = std::find_if(catalog.begin(), catalog.end(), [&](const LayoutPresetOptionRecord& option)
+    const auto fallback = std::find_if(catalog.begin(), catalog.end(),
+                                       [&](const LayoutPresetOptionRecord& option)
                                        { return fitsLayout(option) && option.frameRate == kFallbackFrameRate; });
     if (fallback != catalog.end())
     {
@@ -251,8 +252,7 @@ CoreResult WorkspaceSession::CreateLayout(std::wstring_view collectionId, const 
             }
             for (const std::wstring& itemId : items)
             {
-                if (CoreResult result = EnsureSceneItemLayoutStateForLayout(layoutId, itemId);
-                    result.Failed())
+                if (CoreResult result = EnsureSceneItemLayoutStateForLayout(layoutId, itemId); result.Failed())
                 {
                     return result;
                 }

@@ -6,8 +6,11 @@
 #include "runtime/core/workspace/CollectionDefaults.h"
 #include "runtime/core/workspace/LayoutPresetCatalogForState.h"
 #include "runtime/core/workspace/WorkspaceText.h"
+#include "runtime/core/workspace/rules/AutoSwitcherRules.h"
 #include "runtime/core/workspace/rules/ChannelDesignerLayers.h"
 #include "runtime/core/workspace/rules/LayoutConfiguration.h"
+#include "runtime/core/workspace/rules/SavedSceneTransitions.h"
+#include "runtime/core/workspace/rules/TriggerNormalization.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 
 #include <algorithm>
@@ -54,7 +57,8 @@ const SceneRecord* FirstVisibleScene(const DomainSnapshot& snapshot, std::wstrin
 
 bool CollectionHasSceneNamed(const DomainSnapshot& snapshot, std::wstring_view collectionId, std::wstring_view name)
 {
-    return std::any_of(snapshot.scenes.begin(), snapshot.scenes.end(), [&](const SceneRecord& scene)
+    return std::any_of(snapshot.scenes.begin(), snapshot.scenes.end(),
+                       [&](const SceneRecord& scene)
                        { return scene.collection_id == collectionId && EqualIgnoreCase(scene.name, name); });
 }
 
@@ -81,17 +85,20 @@ std::wstring DefaultSceneName(const DomainSnapshot& snapshot, std::wstring_view 
 bool IsShowableSceneOfCollection(const DomainSnapshot& snapshot, std::wstring_view sceneId,
                                  std::wstring_view collectionId)
 {
-    return std::any_of(snapshot.scenes.begin(), snapshot.scenes.end(), [&](const SceneRecord& scene) {
-        return scene.id == sceneId && scene.collection_id == collectionId && IsVisibleUserScene(scene);
-    });
+    return std::any_of(snapshot.scenes.begin(), snapshot.scenes.end(),
+                       [&](const SceneRecord& scene) {
+                           return scene.id == sceneId && scene.collection_id == collectionId &&
+                                  IsVisibleUserScene(scene);
+                       });
 }
 
 } // namespace
 
 CoreResult WorkspaceSession::EnsureInitialLayoutLocked(std::wstring_view collectionId, bool collectionActive)
 {
-    const bool hasLayout = std::any_of(state_.layouts.begin(), state_.layouts.end(),
-                                       [&](const LayoutRecord& layout) { return layout.collection_id == collectionId; });
+    const bool hasLayout =
+        std::any_of(state_.layouts.begin(), state_.layouts.end(),
+                    [&](const LayoutRecord& layout) { return layout.collection_id == collectionId; });
     if (hasLayout)
     {
         return CoreOk();
@@ -130,10 +137,11 @@ CoreResult WorkspaceSession::EnsureInitialLayoutLocked(std::wstring_view collect
 
 CoreResult WorkspaceSession::EnsureDefaultDynamicSourceGroupLocked(std::wstring_view collectionId)
 {
-    const bool present = std::any_of(
-        state_.dynamic_source_groups.begin(), state_.dynamic_source_groups.end(),
-        [&](const DynamicSourceGroupRecord& group)
-        { return group.collection_id == collectionId && EqualIgnoreCase(group.name, kDefaultDynamicSourceGroupName); });
+    const bool present = std::any_of(state_.dynamic_source_groups.begin(), state_.dynamic_source_groups.end(),
+                                     [&](const DynamicSourceGroupRecord& group) {
+                                         return group.collection_id == collectionId &&
+                                                EqualIgnoreCase(group.name, kDefaultDynamicSourceGroupName);
+                                     });
     if (present)
     {
         return CoreOk();
@@ -259,7 +267,19 @@ CoreResult WorkspaceSession::EnsureSeedState()
         return result;
     }
 
+    if (CoreResult result = EnsureSavedSceneTransitions(state_, *idRandom_); result.Failed())
+    {
+        return result;
+    }
+    if (CoreResult result = EnsureAutoSwitchers(state_, *idRandom_); result.Failed())
+    {
+        return result;
+    }
     RemoveUnavailableTriggerReferences(state_);
+    if (CoreResult result = EnsureTriggers(state_, *idRandom_); result.Failed())
+    {
+        return result;
+    }
 
     ApplyOutputProfileDefaultsLocked();
     std::vector<std::wstring> sceneIds;
