@@ -500,6 +500,22 @@ public:
     // differs from `previous`; true when a source lost its mark.
     bool ResetSourceSpotlightAfterSceneSelection(const DomainSnapshot& previous);
 
+    // ---- Collections -------------------------------------------------------------------
+    // A new, inactive collection with its seed records: the first scene "Scene" (its
+    // preview and program), the three dynamic source groups, every seed transition, the
+    // multiview "Default Vizir Ivuv", overlay channels A to H, underlay channels 1 to 8,
+    // both panel settings rows and the channels' designer layers. The name is checked but
+    // stored as given; the brand colours are stored "#RRGGBB"; a duration of 0 keeps the
+    // default of 300 ms. `collection` receives the stored record. Any failure leaves the
+    // state as it was.
+    CoreResult CreateCollection(const std::wstring& name, const std::wstring& brandPrimaryColor,
+                                const std::wstring& brandSecondaryColor, const std::wstring& brandPrimaryTextColor,
+                                const std::wstring& brandSecondaryTextColor, CollectionRecord& collection,
+                                const CollectionProfileRecord& profile, bool generatePreconfiguredScenes,
+                                std::uint32_t defaultTransitionDurationMs);
+    // The default colours and profile, the preconfigured scenes and the default duration.
+    CoreResult CreateCollection(const std::wstring& name, CollectionRecord& collection);
+
     // ---- Collection and layout creation -------------------------------------------------
     // The first-run setup of an empty workspace: the active collection (a blank name
     // becomes "Default"; a non-zero seed, at most 60000 ms, replaces its transition
@@ -741,6 +757,11 @@ private:
     CoreResult EnsureDefaultDynamicSourceGroupLocked(std::wstring_view collectionId);
     // A "Scene" when the collection has no visible scene, and valid preview and program ids.
     CoreResult EnsureDefaultSceneLocked(CollectionRecord& collection);
+
+    // ---- Steps of collection creation and the seed defaults -----------------------------
+    // The default channels missing from one collection, their dense orders and both panel
+    // settings rows.
+    CoreResult EnsureDefaultChannelsForCollectionLocked(const std::wstring& collectionId);
 
     // ---- Steps of the replay channel scenes ---------------------------------------------
     CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
