@@ -442,6 +442,8 @@ protected:
         // Neither is taken over by a new layout.
         layout.is_active = true;
         layout.destination_profile_ids = {L"out_none"};
+        layout.sections = kDirectRenderResizeSection;
+        layout.resize_details = L"Output resize policy: Fit, Bicubic scaling.";
         return layout;
     }
 };
@@ -464,6 +466,7 @@ TEST_F(LayoutCreation, ANewLayoutIsInactiveAndPlacesEveryItemOfItsCollection)
     EXPECT_EQ(created.video_preset_id, L"video-layout-vhd60");
     EXPECT_FALSE(created.is_active);
     EXPECT_TRUE(created.destination_profile_ids.empty());
+    EXPECT_EQ(static_cast<const DirectRenderSettings&>(created), static_cast<const DirectRenderSettings&>(Vertical()));
     for (const SceneItemRecord& item : state.scene_items)
     {
         const bool ownCollection = SceneBelongsToCollection(state, item.scene_id, L"col_main");

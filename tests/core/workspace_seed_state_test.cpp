@@ -396,5 +396,89 @@ TEST_F(SeedState, AFailedIdEndsTheRunAtTheFirstRecordItNeeds)
     EXPECT_EQ(state.collections.front().preview_scene_id, L"scn_main");
 }
 
+TEST_F(SeedState, TransitionsSwitchersTriggersAndOutputsTakeTheirStoredForm)
+{
+    AutoSwitcherRecord switcher;
+    switcher.id = L"asw_show";
+    switcher.collection_id = L"col_main";
+    switcher.name = L"Show";
+    snapshot_.auto_switchers.push_back(switcher);
+    switcher.id = L"asw_show_again";
+    switcher.name = L"SHOW";
+    snapshot_.auto_switchers.push_back(switcher);
+    TriggerRecord trigger;
+    trigger.id = L"trg_kept";
+    trigger.collection_id = L"col_main";
+    trigger.name = L" Rule ";
+    trigger.scope_id = L"scn_main";
+    snapshot_.triggers.push_back(trigger);
+    // Its scene is gone: the trigger goes before the triggers are checked.
+    trigger.id = L"trg_orphan";
+    trigger.scope_id = L"scn_gone";
+    snapshot_.triggers.push_back(trigger);
+    OutputProfileRecord output;
+    output.id = L"out_main";
+    output.collection_id = L"col_main";
+    output.render_profile_id = L" ";
+    output.include_audio = false;
+    output.audio_tracks.push_back(AudioTrackRouteRecord{});
+    snapshot_.output_profiles.push_back(output);
+
+    ASSERT_TRUE(Succeeds(Run()));
+    const DomainSnapshot state = State();
+    EXPECT_EQ(state.saved_scene_transitions.size(), 31u);
+    ASSERT_NE(Find(state.saved_scene_transitions, L"trn_fade"), nullptr);
+    EXPECT_TRUE(Find(state.saved_scene_transitions, L"trn_fade")->is_default);
+    ASSERT_EQ(state.auto_switchers.size(), 1u);
+    EXPECT_EQ(state.auto_switchers.front().id, L"asw_show");
+    ASSERT_EQ(state.triggers.size(), 1u);
+    EXPECT_EQ(state.triggers.front().id, L"trg_kept");
+    EXPECT_EQ(state.triggers.front().name, L"Rule");
+    ASSERT_EQ(state.output_profiles.size(), 1u);
+    EXPECT_EQ(state.output_profiles.front().render_profile_id, kDefaultRenderProfileId);
+    EXPECT_TRUE(state.output_profiles.front().audio_tracks.empty());
+
+    snapshot_ = state;
+    snapshot_.triggers.push_back(snapshot_.triggers.front());
+    snapshot_.triggers.back().name = L"Another";
+    const CoreResult repeated = Run();
+    EXPECT_TRUE(repeated.Failed());
+    EXPECT_EQ(repeated.messageKey, L"native.7d862ca69d89d5ef");
+}
+
+TEST_F(SeedState, ActiveLayoutsGetTheirChannelScenesFirstAndStrayReplaySourcesGo)
+{
+    // The inactive collection's layout comes first in the snapshot, and neither
+    // collection has its channel scenes yet.
+    AddLeadingCollection();
+    LayoutRecord other = snapshot_.layouts.front();
+    other.id = L"lay_other";
+    other.collection_id = L"col_other";
+    other.is_active = false;
+    snapshot_.layouts.insert(snapshot_.layouts.begin(), other);
+    std::erase_if(snapshot_.scenes,
+                  [](const SceneRecord& scene) { return scene.scene_type == kSceneTypeManagedChannel; });
+    snapshot_.scene_items.clear();
+    snapshot_.scene_item_layout_states.clear();
+    SourceDefinitionRecord& stray = AddSource(L"src_replay_stray", 21, L"");
+    stray.name = L"Replay Channel C Source";
+    ASSERT_TRUE(Succeeds(Run()));
+    const DomainSnapshot state = State();
+    EXPECT_TRUE(Testing::Valid(state));
+    std::vector<std::wstring> channelCollections;
+    for (const SceneRecord& scene : state.scenes)
+    {
+        if (scene.scene_type == kSceneTypeManagedChannel)
+        {
+            channelCollections.push_back(scene.collection_id);
+        }
+    }
+    EXPECT_EQ(channelCollections, (std::vector<std::wstring>{L"col_main", L"col_main", L"col_other", L"col_other"}));
+    EXPECT_EQ(Find(state.source_definitions, L"src_replay_stray"), nullptr);
+    EXPECT_EQ(std::count_if(state.source_definitions.begin(), state.source_definitions.end(),
+                            [](const SourceDefinitionRecord& source) { return source.source_type_value == 21; }),
+              2);
+}
+
 } // namespace
 } // namespace Orvex::Native::Core
