@@ -47,6 +47,21 @@ TEST_F(NormalOverlayAssets, ATargetWithoutItsChannelIsListedButNotAssignedLater)
     EXPECT_TRUE(OverlayChannelsOf(State(), banner).empty());
 }
 
+TEST_F(NormalOverlayAssets, AssetNamesTheUserGaveAreKept)
+{
+    Seed();
+    MutableScene(L"overls_assets_b").normal_asset_name = L"Sponsor";
+    MutableScene(L"overls_assets_c").normal_asset_name.clear();
+    Load();
+    ASSERT_TRUE(Succeeds(Run()));
+    const DomainSnapshot state = State();
+    EXPECT_EQ(SceneNamed(state, L"overls_assets_a")->normal_asset_name, L"Asset 1");
+    EXPECT_EQ(SceneNamed(state, L"overls_assets_b")->normal_asset_name, L"Sponsor");
+    EXPECT_EQ(SceneNamed(state, L"overls_assets_c")->normal_asset_name, L"Asset 3");
+    // The other targets carry no asset name.
+    EXPECT_TRUE(SceneNamed(state, L"video_master")->normal_asset_name.empty());
+}
+
 TEST_F(NormalOverlayAssets, PaidAndMemberChatsFollowTheChannelsOfTheChat)
 {
     Seed();

@@ -290,6 +290,24 @@ TEST_F(NormalScenes, OpeningDarkensTheVideoMasterAndPutsThePanelsFirstUserSceneO
     EXPECT_TRUE(Valid(state));
 }
 
+TEST_F(NormalScenes, OpeningWithEveryUserSceneOffThePanelShowsTheFirstOneAgain)
+{
+    Seed();
+    for (SceneRecord& scene : snapshot_.scenes)
+    {
+        scene.normal_panel_visible = false;
+    }
+    MutableScene(L"Scene 4").display_order = -1;
+    const std::wstring scene4 = SceneNamed(snapshot_, L"Scene 4")->id;
+    Load();
+    ASSERT_TRUE(Succeeds(Run(true, nullptr)));
+    const DomainSnapshot state = State();
+    EXPECT_EQ(state.collections.front().preview_scene_id, scene4);
+    EXPECT_EQ(state.collections.front().program_scene_id, scene4);
+    EXPECT_TRUE(SceneNamed(state, L"Scene 4")->normal_panel_visible);
+    EXPECT_FALSE(SceneNamed(state, L"Scene 5")->normal_panel_visible);
+}
+
 TEST_F(NormalScenes, OpeningWithoutUserScenesMakesOneAndPutsItOnAir)
 {
     // The only scene is the background; the first stage keeps starter scenes out of it.

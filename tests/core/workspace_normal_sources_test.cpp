@@ -180,6 +180,30 @@ TEST_F(NormalSources, TheContentMasterAdoptsOrMakesItsGuestScreen)
     }
 }
 
+TEST_F(NormalSources, OfSeveralGuestScreensNamedByTheCatalogTheFirstInOrderIsAdopted)
+{
+    Collection().normal_content_screen_initialized = true;
+    SceneRecord content = snapshot_.scenes.front();
+    content.id = L"scn_content";
+    content.name = L"content_master";
+    content.display_order = 1;
+    snapshot_.scenes.push_back(content);
+    Place(L"scn_content", L"src_guest_late", 84, 2, {}, L"Dynamic Guest Screen 3");
+    Place(L"scn_content", L"src_guest_early", 84, 1, {}, L"Dynamic Guest Screen 2");
+    Place(L"scn_content", L"src_guest_same", 84, 1, {}, L"Dynamic Guest Screen 4");
+    Place(L"scn_content", L"src_image", 1, 0);
+    Seed();
+    const std::vector<SceneItemRecord> items = ItemsOf(snapshot_, L"scn_content");
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items.front().source_id, L"src_guest_early");
+    for (const SceneItemRecord& item : items)
+    {
+        EXPECT_EQ(Text(SourceOf(snapshot_, item), L"normal.assetRole") == L"guest-screen",
+                  item.source_id == L"src_guest_early")
+            << item.source_id.size();
+    }
+}
+
 TEST_F(NormalSources, OnlyANewCollectionWithACameraGetsTheHostScene)
 {
     struct Case
