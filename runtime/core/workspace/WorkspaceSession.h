@@ -53,6 +53,7 @@ struct SceneItemGeometryUpdate
 
 class DomainMutationGuard;
 struct SourceTypeMetadataRecord;
+struct NormalWorkspaceRun;
 
 // The failure texts of one geometry operation (defined with the operations).
 struct ItemGeometryMessages;
@@ -589,6 +590,14 @@ public:
     // Puts the reduced level collection's background scene at the back of a user scene
     // that does not show it yet, reusing a Scene source of it when there is one.
     CoreResult AddDefaultNormalBackground(std::wstring_view sceneId);
+
+    // ---- The reduced level's system scenes and standard sources -------------------------
+    // Gives every collection of the reduced level its system scenes, standard sources,
+    // overlay asset panel and intro and outro switchers: creates what is missing, repairs
+    // what drifted and seeds starter scenes the first time. With `previous` (and not
+    // `opening`) only the collections that differ from it are handled. Takes the mutex
+    // step by step; a failure is returned at once and the changes made so far stay.
+    CoreResult EnsureNormalWorkspaceScenes(bool opening, const DomainSnapshot* previous);
     // Moves the item among the items of its group (or the top level): 1 one step toward the
     // front, 2 one step back, 3 to the front, 4 to the back; other kinds only renumber. The
     // siblings keep the order values they held between them.
@@ -771,6 +780,26 @@ private:
     CoreResult EnsureManagedChannelItemLocked(const LayoutRecord& layout, std::wstring_view sceneId,
                                               std::wstring_view sourceId);
     void RemoveManagedChannelScenesLocked(const std::wstring& collectionId, std::vector<std::wstring> scenes);
+
+    // ---- Steps of the reduced level's workspace, one collection at a time ---------------
+    // Those without "Locked" take the mutex themselves.
+    CoreResult EnsureNormalCollectionScenes(NormalWorkspaceRun& run);
+    // The scene of the collection named `name` in `snapshot`, or a new one.
+    CoreResult FindOrCreateNormalScene(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                                       std::wstring_view name, std::wstring& sceneId, bool& created);
+    // Under the mutex: sets the live scene's type (and lets `change` adjust it first), then
+    // applies the scene type rules.
+    template <typename Change>
+    CoreResult SetNormalSceneTypeLocked(std::wstring_view sceneId, std::int32_t sceneType, Change change);
+    CoreResult EnsureNormalAssetScenes(const NormalWorkspaceRun& run);
+    CoreResult EnsureNormalGuestScreen(const NormalWorkspaceRun& run);
+    void EnsureNormalIntroOutroSwitchersLocked(const NormalWorkspaceRun& run);
+    void EnsureNormalOverlayAssetsLocked(const NormalWorkspaceRun& run);
+    CoreResult CreateNormalStarterScenes(const NormalWorkspaceRun& run);
+    CoreResult CreateNormalHostCameraScene(const NormalWorkspaceRun& run);
+    CoreResult EnsureNormalMasterReferences(const NormalWorkspaceRun& run, const SceneRecord& master);
+    void ApplyNormalMasterAudioLocked(const NormalWorkspaceRun& run, const SceneRecord& master);
+    CoreResult EnsureNormalSystemExclusions(const NormalWorkspaceRun& run);
 
     // ---- Panel edits shared by the overlay and underlay forms --------------------------
     CoreResult AddPanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId);
