@@ -188,7 +188,8 @@ public:
 
     // Replaces the state by `snapshot`; nothing else changes.
     void RestoreSnapshot(DomainSnapshot snapshot);
-    // A copy of the state taken under the mutex.
+    // A copy of the state taken under the mutex, with its scene tabs reconciled (the
+    // state itself keeps its rows).
     DomainSnapshot Snapshot() const;
 
     // Where new record ids take their randomness from (the kernel's secure source unless
