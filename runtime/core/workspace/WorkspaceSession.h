@@ -161,6 +161,14 @@ CoreResult UpdateSceneTransitions(const DomainSnapshot& snapshot, SceneRecord& s
 // The failure a scene copy reports when its requested name is taken.
 CoreResult SceneNameAlreadyExistsFailure();
 
+// What every workspace read from the database or an archive needs before it is
+// installed: the defaulted parameters of filter nodes and presets completed, and the
+// marks of broadcasts without a backup recording switched off. A failure may leave the
+// snapshot partly completed.
+CoreResult RepairStoredDomain(DomainSnapshot& snapshot);
+
+class PersistenceSession;
+
 // Owns the one editable copy of the workspace behind its mutex. Every edit of the
 // workspace ends in ValidateState; an edit whose result fails leaves the state exactly
 // as it was before the call.
@@ -187,9 +195,31 @@ public:
     WorkspaceSession(const WorkspaceSession&) = delete;
     WorkspaceSession& operator=(const WorkspaceSession&) = delete;
 
+    // ---- Loading and saving ------------------------------------------------------------
+    // Reads the whole workspace from the database and installs it (InstallLoadedDomain);
+    // then saves it in full, so the database holds exactly the state. A database without
+    // collections is installed as read and nothing is written.
+    CoreResult Load(PersistenceSession& persistence);
+    // Makes a workspace read from storage the state: repairs it (a failure here leaves
+    // the state untouched), installs it and, when it has a collection, derives the
+    // layout-bound geometries, synchronises scene transforms and validates the whole;
+    // success forgets the undo and redo history. A failure after the install leaves the
+    // state as far as the steps got and keeps the history.
+    CoreResult InstallLoadedDomain(DomainSnapshot loaded);
+    // Brings the state into its saved form: scene tabs reconciled and checked, scene
+    // transforms synchronised, the whole validated (a failure of these stops here), then
+    // shortcut bindings whose owner is gone dropped and spotlights reconciled. The state
+    // keeps every change made before a failure.
+    CoreResult PrepareForSave();
+    // PrepareForSave, then writes the state: only the rows that differ from `previous`
+    // (what the database holds; an equal state writes nothing), or every table in full
+    // when it is null. Holds the mutex throughout.
+    CoreResult Save(PersistenceSession& persistence, const DomainSnapshot* previous);
+
     // Replaces the state by `snapshot`; nothing else changes.
     void RestoreSnapshot(DomainSnapshot snapshot);
-    // A copy of the state taken under the mutex.
+    // A copy of the state taken under the mutex, with its scene tabs reconciled (the
+    // state itself keeps its rows).
     DomainSnapshot Snapshot() const;
 
     // Where new record ids take their randomness from (the kernel's secure source unless
@@ -657,9 +687,12 @@ public:
     // Each takes the mutex. The history keeps at most 256 snapshots, never with a spotlight.
     // Pushes the snapshot from before a saved edit and forgets what could be redone.
     void RecordDomainMutation(const DomainSnapshot& before);
-    // Forgets the last recorded step (when a later step of its caller failed) and what
-    // could be redone.
-    void RollbackRecordedDomainMutation();
+    // Undoes a recorded step that a later step of its caller could not complete: the
+    // state becomes `snapshot` (the copy recorded before it), the newest recorded step
+    // and what could be redone are forgotten, and the state's validation is the result
+    // (the rollback stays also when it fails). Without a recorded step it fails with
+    // code 10 and changes nothing.
+    CoreResult RollbackRecordedDomainMutation(const DomainSnapshot& snapshot);
     // One step back or forward; the step stays taken when the state it reaches fails
     // validation, which is the result.
     CoreResult UndoDomainMutation();
@@ -712,6 +745,7 @@ private:
         const WorkspaceSession& session_;
     };
 
+    CoreResult PrepareSaveLocked();
     // Runs `edit` under the mutex and keeps its changes only when it succeeds.
     template <typename Edit> CoreResult RunEdit(Edit&& edit);
     // The first scene or scene group in snapshot order with that id or name.

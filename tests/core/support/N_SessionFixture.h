@@ -91,7 +91,7 @@ protected:
     // The state equals the loaded snapshot: nothing was changed.
     testing::AssertionResult Unchanged() const
     {
-        if (session_.Snapshot() == snapshot_)
+        if (session_.Snapshot() == HandedOut(snapshot_))
         {
             return testing::AssertionSuccess();
         }
