@@ -412,3 +412,76 @@ TEST(PlatformTextLayout, InlineArtworkIsABoxAtTheReplacementCharacter)
 }
 
 } // namespace
+
+namespace
+{
+
+struct InkBox
+{
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+};
+
+InkBox BoxOf(const LayoutGeometry& geometry, std::uint32_t textStart, std::uint32_t textLength = 1)
+{
+    InkBox box;
+    for (const GlyphGeometryRange& range : geometry.glyphRanges)
+    {
+        if (range.textStart != textStart || range.textLength != textLength)
+        {
+            continue;
+        }
+        for (std::uint64_t i = 0; i < range.pointCount; ++i)
+        {
+            const Point& p = geometry.points[range.firstPoint + i];
+            box = {std::min(box.minX, p.x), std::min(box.minY, p.y), std::max(box.maxX, p.x), std::max(box.maxY, p.y)};
+        }
+    }
+    return box;
+}
+
+TEST(PlatformTextLayout, RightToLeftOrdersRunsFromTheRight)
+{
+    MotionDesignerRenderElement element = TextElement(L"abc \u0645\u0631\u062D", 60);
+    const LayoutGeometry natural = Geometry(element);
+    EXPECT_LT(BoxOf(natural, 0).maxX, BoxOf(natural, 4).minX);
+    element.textLayoutFlags = 2;
+    const LayoutGeometry rightToLeft = Geometry(element);
+    EXPECT_GT(BoxOf(rightToLeft, 0).minX, BoxOf(rightToLeft, 4).maxX);
+    // Left alignment still means the frame's left edge.
+    EXPECT_LT(MeasurePlatformTextLayout(element, 2000, 1000, 1, 1).minX, 20);
+}
+
+TEST(PlatformTextLayout, VerticalTextRunsDownColumnsFromTheRight)
+{
+    const double frameWidth = 1000;
+    MotionDesignerRenderElement element = TextElement(L"AB\nC", 100);
+    element.textLayoutFlags = 1;
+    element.textDecorations = 1;
+    const LayoutGeometry geometry = Geometry(element, frameWidth, 800);
+    const InkBox a = BoxOf(geometry, 0);
+    const InkBox b = BoxOf(geometry, 1);
+    const InkBox c = BoxOf(geometry, 3);
+    // Liberation Sans's A is 1409/2048 em tall and 1358/2048 em wide: turned a quarter
+    // clockwise, its height lies along x.
+    EXPECT_NEAR(a.maxX - a.minX, 1409.0 / 2048 * 100, 0.01);
+    EXPECT_NEAR(a.maxY - a.minY, (1358.0 - 2 * 2) / 2048 * 100, 0.5);
+    // A above B in the first column, at the frame's right; C in the next column left.
+    EXPECT_LE(a.maxY, b.minY + 1e-9);
+    EXPECT_NEAR((a.minX + a.maxX) * 0.5, (b.minX + b.maxX) * 0.5, 1e-6);
+    EXPECT_LT(c.maxX, a.minX);
+    EXPECT_LE(a.maxX, frameWidth);
+    EXPECT_GT(a.maxX, frameWidth - 120);
+    // The underline runs down the side of the column, as long as the run.
+    const InkBox underline = BoxOf(geometry, 0, 2);
+    EXPECT_LT(underline.maxX - underline.minX, 10);
+    EXPECT_GT(underline.maxY - underline.minY, b.maxY - a.minY);
+
+    const LayoutBounds bounds = MeasurePlatformTextLayout(element, frameWidth, 800, 1, 1);
+    EXPECT_NEAR(bounds.maxX, a.maxX, 0.5);
+    EXPECT_NEAR(bounds.minY, 0, 1e-9);
+}
+
+} // namespace

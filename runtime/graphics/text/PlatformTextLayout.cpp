@@ -208,12 +208,19 @@ struct Box
     }
 };
 
-void AppendDecoration(double x, double y, double width, double thickness, std::uint32_t textStart,
-                      std::uint32_t textLength, LayoutGeometry& geometry)
+// A bar along the run, its centre `height` above the baseline in the run's own upward
+// coordinates, placed through the run's text matrix like its glyphs (so a column of
+// vertical text gets a bar down its side).
+void AppendDecoration(Point pen, const Engine::TextMatrix& m, double width, double height, double thickness,
+                      std::uint32_t textStart, std::uint32_t textLength, LayoutGeometry& geometry)
 {
     const double t = std::max(thickness * 0.5, 0.5);
-    AppendTriangulatedGlyph({{{x, y - t}, {x + width, y - t}, {x + width, y + t}, {x, y + t}}}, textStart, textLength,
-                            geometry);
+    const auto place = [&](double x, double y) {
+        return Point{pen.x + (m.a * x + m.c * y + m.tx), pen.y - (m.b * x + m.d * y + m.ty)};
+    };
+    AppendTriangulatedGlyph(
+        {{place(0, height + t), place(width, height + t), place(width, height - t), place(0, height - t)}}, textStart,
+        textLength, geometry);
 }
 
 struct Frame
@@ -310,19 +317,18 @@ void BuildGeometry(const MotionDesignerRenderElement& element, const EngineText&
             }
             if (underline || strikeout)
             {
-                const double x = ox + run.positions.front().x;
-                const double baseline = frame.height - oy - run.positions.front().y;
+                const Point pen{ox + run.positions.front().x, frame.height - oy - run.positions.front().y};
                 const std::uint32_t start = text.ElementIndexOf(run.textStart);
                 const std::uint32_t length = text.ElementIndexOf(run.textStart + run.textLength) - start;
                 const double thickness = std::max(font.UnderlineThickness(), 1.0);
                 if (underline)
                 {
-                    AppendDecoration(x, baseline - font.UnderlinePosition(), run.typographicWidth, thickness, start,
+                    AppendDecoration(pen, run.matrix, run.typographicWidth, font.UnderlinePosition(), thickness, start,
                                      length, geometry);
                 }
                 if (strikeout)
                 {
-                    AppendDecoration(x, baseline - 0.5 * font.XHeight(), run.typographicWidth, thickness, start,
+                    AppendDecoration(pen, run.matrix, run.typographicWidth, 0.5 * font.XHeight(), thickness, start,
                                      length, geometry);
                 }
             }
@@ -395,7 +401,8 @@ LayoutGeometry LayoutPlatformText(const MotionDesignerRenderElement& element, do
     }
 
     Frame frame{AtLeastOne(frameWidth), AtLeastOne(frameHeight)};
-    if (!element.wordWrap)
+    // A column of vertical text runs along the frame height, which the engine keeps.
+    if (!element.wordWrap && !request.verticalForms)
     {
         // Only line feeds break a line that is not wrapped.
         frame.width = std::max(pointSize * static_cast<double>(std::max<std::size_t>(text.text.size(), 1)), frame.width);
