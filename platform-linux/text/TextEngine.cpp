@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace Orvex::Platform::Text
@@ -34,6 +35,13 @@ public:
         PangoFontDescription* description = pango_font_describe_with_absolute_size(font_);
         const char* family = pango_font_description_get_family(description);
         family_ = family != nullptr ? family : "";
+        char* described = pango_font_description_to_string(description);
+        identity_ = described;
+        g_free(described);
+        identity_ += ' ';
+        identity_ += std::to_string(scaleX);
+        identity_ += 'x';
+        identity_ += std::to_string(scaleY);
         pango_font_description_free(description);
     }
 
@@ -54,6 +62,7 @@ public:
     hb_font_t* hb_;
     double size_ = 0.0;
     std::string family_;
+    std::string identity_;
     mutable std::map<std::uint32_t, hb_blob_t*> tables_;
 };
 
@@ -322,6 +331,11 @@ Font::~Font() = default;
 std::string Font::FamilyName() const
 {
     return impl_->family_;
+}
+
+const std::string& Font::Identity() const
+{
+    return impl_->identity_;
 }
 
 double Font::Size() const

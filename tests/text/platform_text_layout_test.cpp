@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sys/wait.h>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -482,6 +484,87 @@ TEST(PlatformTextLayout, VerticalTextRunsDownColumnsFromTheRight)
     const LayoutBounds bounds = MeasurePlatformTextLayout(element, frameWidth, 800, 1, 1);
     EXPECT_NEAR(bounds.maxX, a.maxX, 0.5);
     EXPECT_NEAR(bounds.minY, 0, 1e-9);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PlatformTextLayout, RepeatedGlyphsAreTheSameTrianglesAtTheirPens)
+{
+    const MotionDesignerRenderElement element = TextElement(L"HxH", 80);
+    const LayoutGeometry first = Geometry(element);
+    const LayoutGeometry again = Geometry(element);
+    EXPECT_EQ(first.points, again.points);
+    EXPECT_EQ(first.glyphRanges, again.glyphRanges);
+
+    ASSERT_EQ(first.glyphRanges.size(), 3u);
+    const GlyphGeometryRange& one = first.glyphRanges[0];
+    const GlyphGeometryRange& two = first.glyphRanges[2];
+    ASSERT_EQ(one.pointCount, two.pointCount);
+    const double advance = first.points[two.firstPoint].x - first.points[one.firstPoint].x;
+    EXPECT_GT(advance, 80);
+    for (std::uint64_t i = 0; i < one.pointCount; ++i)
+    {
+        const Point& a = first.points[one.firstPoint + i];
+        const Point& b = first.points[two.firstPoint + i];
+        EXPECT_NEAR(b.x - a.x, advance, 1e-9);
+        EXPECT_NEAR(b.y, a.y, 1e-9);
+    }
+
+    // The same glyph of another face, size or placement is filled anew.
+    const auto hBox = [](const MotionDesignerRenderElement& e) { return Geometry(e).layoutWidth; };
+    MotionDesignerRenderElement other = TextElement(L"H", 80, L"Helvetica");
+    EXPECT_NE(hBox(other), hBox(TextElement(L"H", 80)));
+    EXPECT_NE(hBox(TextElement(L"H", 81)), hBox(TextElement(L"H", 80)));
+    MotionDesignerRenderElement turned = TextElement(L"H", 80);
+    turned.textLayoutFlags = 1;
+    const LayoutGeometry upright = Geometry(TextElement(L"H", 80));
+    const LayoutGeometry sideways = Geometry(turned);
+    EXPECT_NEAR(sideways.layoutWidth, upright.layoutHeight, 1e-9);
+    EXPECT_NEAR(sideways.layoutHeight, upright.layoutWidth, 1e-9);
+}
+
+TEST(PlatformTextLayout, InvalidFamilyTextIsRefused)
+{
+    MotionDesignerRenderElement element = TextElement(L"Hi", 20);
+    element.fontFamily = std::wstring(L"Ari") + wchar_t(0xD800);
+    try
+    {
+        Geometry(element);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const GraphicsException& error)
+    {
+        EXPECT_STREQ(error.what(), "The macOS text value is invalid.");
+        EXPECT_EQ(error.NativeError(), 22);
+        EXPECT_EQ(error.Kind(), GraphicsFailureKind::General);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Fontconfig reads its configuration once per process: a child process runs without
+// any font.
+TEST(PlatformTextLayout, NoFontAtAllFailsWithTheFontMessage)
+{
+    const std::string program = std::string(ORVEX_TEST_HELPER_DIR) + "/text_without_fonts_main";
+    FILE* child = popen(program.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, child) != nullptr)
+    {
+        output += buffer;
+    }
+    const int status = pclose(child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(output, "19 The macOS system font is unavailable.\n");
 }
 
 } // namespace
