@@ -230,7 +230,9 @@ TEST(PlatformTextLayout, PointSizeIsTheScaledFontSizeWithinOneTo500)
         double fontSize;
         double scale;
         double points;
-    } cases[] = {{1000, 1, 500}, {14, 0, 1}, {14, 1, 14}, {100, 0.5, 50}, {0.2, 1, 1}};
+    } cases[] = {{1000, 1, 500}, {14, 0, 1}, {14, 1, 14}, {100, 0.5, 50}, {0.2, 1, 1},
+                 // A size that is not a number takes the default size.
+                 {std::nan(""), 1, 14}, {20, std::nan(""), 1}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.fontSize);
@@ -333,6 +335,8 @@ TEST(PlatformTextLayout, VerticalAlignmentPlacesTheInkBox)
     EXPECT_NEAR(far.maxY, frameHeight, 1e-9);
     const auto [middle, middleGeometry] = place(L"Middle");
     EXPECT_NEAR((middle.minY + middle.maxY) * 0.5, frameHeight * 0.5, 1e-9);
+    const auto [centre, centreGeometry] = place(L"vertical-CENTER");
+    EXPECT_NEAR((centre.minY + centre.maxY) * 0.5, frameHeight * 0.5, 1e-9);
     EXPECT_NEAR(middle.maxY - middle.minY, top.maxY - top.minY, 1e-9);
 
     const auto extent = [](const LayoutGeometry& geometry) {
@@ -380,6 +384,11 @@ TEST(PlatformTextLayout, UnderlineAndStrikethroughSpanTheRun)
     EXPECT_EQ(underlined.glyphRanges.size(), plain.glyphRanges.size() + 1);
 }
 
+double BoxTop(const LayoutGeometry& geometry, std::uint32_t textStart)
+{
+    return VerticalExtent(geometry, textStart, 1).first;
+}
+
 TEST(PlatformTextLayout, InlineArtworkIsABoxAtTheReplacementCharacter)
 {
     MotionDesignerRenderElement element = TextElement(L"A\uFFFCB", 50);
@@ -405,6 +414,10 @@ TEST(PlatformTextLayout, InlineArtworkIsABoxAtTheReplacementCharacter)
     }
     EXPECT_GE(bLeft, box.x + box.width);
     EXPECT_LT(bLeft, box.x + box.width + 10);
+    // The box rises 0.8 point sizes above the baseline, higher than the capital A, so
+    // top alignment puts the box top at 0 and A's top lower by the difference.
+    EXPECT_NEAR(box.y, 0, 1e-9);
+    EXPECT_NEAR(BoxTop(geometry, 0), 0.8 * 50 - 1409.0 / 2048 * 50, 0.01);
 
     // Measured with artwork, lines count by their typographic box.
     element.verticalAlign = L"Top";
@@ -452,6 +465,10 @@ TEST(PlatformTextLayout, RightToLeftOrdersRunsFromTheRight)
     element.textLayoutFlags = 2;
     const LayoutGeometry rightToLeft = Geometry(element);
     EXPECT_GT(BoxOf(rightToLeft, 0).minX, BoxOf(rightToLeft, 4).maxX);
+    // Without the flag the first strong character decides: Arabic first reads from the
+    // right.
+    const LayoutGeometry arabicFirst = Geometry(TextElement(L"\u0645\u0631\u062D abc", 60));
+    EXPECT_LT(BoxOf(arabicFirst, 4).maxX, BoxOf(arabicFirst, 0).minX);
     // Left alignment still means the frame's left edge.
     EXPECT_LT(MeasurePlatformTextLayout(element, 2000, 1000, 1, 1).minX, 20);
 }
