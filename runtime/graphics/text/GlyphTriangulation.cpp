@@ -121,7 +121,8 @@ void AddCrossingHeight(const OutlineEdge& first, const OutlineEdge& second, std:
     }
 }
 
-void AddCrossingHeightsPairwise(const std::vector<OutlineEdge>& edges, std::vector<double>& heights)
+void AddCrossingHeightsPairwise(const std::vector<OutlineEdge>& edges, const std::vector<std::size_t>&,
+                                std::vector<double>& heights)
 {
     for (std::size_t i = 0; i < edges.size(); ++i)
     {
@@ -149,9 +150,9 @@ std::vector<std::size_t> EdgesByLowerEnd(const std::vector<OutlineEdge>& edges)
 // The same heights as the pairwise test: edges are visited by ascending lower end, and
 // an edge meets only the earlier edges whose upper end is still more than the tolerance
 // above its lower end; every other pair's shared interval is too short to cross in.
-void AddCrossingHeightsSweep(const std::vector<OutlineEdge>& edges, std::vector<double>& heights)
+void AddCrossingHeightsSweep(const std::vector<OutlineEdge>& edges, const std::vector<std::size_t>& order,
+                             std::vector<double>& heights)
 {
-    const std::vector<std::size_t> order = EdgesByLowerEnd(edges);
     std::vector<std::size_t> active;
     for (const std::size_t j : order)
     {
@@ -174,7 +175,8 @@ void AddCrossingHeightsSweep(const std::vector<OutlineEdge>& edges, std::vector<
 }
 
 // Fills the slabs between consecutive heights with trapezoids by the non-zero rule.
-std::vector<Point> FillSlabs(const std::vector<OutlineEdge>& edges, std::vector<double>& heights)
+std::vector<Point> FillSlabs(const std::vector<OutlineEdge>& edges, const std::vector<std::size_t>& order,
+                             std::vector<double>& heights)
 {
     std::sort(heights.begin(), heights.end());
     std::vector<double> kept;
@@ -188,7 +190,6 @@ std::vector<Point> FillSlabs(const std::vector<OutlineEdge>& edges, std::vector<
     }
 
     std::vector<Point> triangles;
-    const std::vector<std::size_t> order = EdgesByLowerEnd(edges);
     std::size_t nextEdge = 0;
     std::vector<std::size_t> active;
     std::vector<Crossing> crossings;
@@ -280,8 +281,9 @@ void Triangulate(const std::vector<Contour>& contours, std::uint32_t textStart, 
     {
         return;
     }
-    addCrossings(edges, heights);
-    AppendTriangles(FillSlabs(edges, heights), textStart, textLength, geometry);
+    const std::vector<std::size_t> order = EdgesByLowerEnd(edges);
+    addCrossings(edges, order, heights);
+    AppendTriangles(FillSlabs(edges, order, heights), textStart, textLength, geometry);
 }
 
 // FNV-1a over the little-endian bytes of the identity's parts.

@@ -3,7 +3,10 @@
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
 #include "runtime/graphics/text/TextGeometry.h"
 
+#include <array>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Shapes and lays out the text of one render element with the platform text engine and
@@ -26,6 +29,9 @@ LayoutGeometry BuildPlatformTextGeometry(const MotionDesignerRenderElement& elem
 // The ink bounds and suggested height of the element's text.
 LayoutBounds MeasurePlatformTextLayout(const MotionDesignerRenderElement& element, double frameWidth,
                                        double frameHeight, double horizontalScale, double verticalScale);
+
+// The code points drawn as emoji: inclusive ranges, ascending.
+extern const std::array<std::pair<std::uint32_t, std::uint32_t>, 148> kEmojiCodePointRanges;
 
 // The runs of the text that are drawn with the colour emoji font: emoji characters with
 // their presentation selectors, keycaps, joiners and tag characters.
