@@ -1,5 +1,6 @@
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/designer/MotionDesignerComposition.h"
+#include "runtime/graphics/text/GlyphTriangulation.h"
 #include "runtime/ops/CrashDumpService.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,19 @@ TEST(DesignerElementGeometry, ImageAndTextSettingsReachThePlan)
     EXPECT_TRUE(plan.wrapY);
     EXPECT_TRUE(plan.selected);
     EXPECT_EQ(plan.element, &image);
+}
+
+TEST(DesignerElementGeometry, TextPlansCarryTheIdentityOfTheirLayout)
+{
+    MotionDesignerRenderElement text = Element(4, 120, 30);
+    text.text = L"Lower third";
+    const ElementPlan plan = Plan(text, 2.0);
+    EXPECT_EQ(plan.textIdentity, Text::ContentIdentity(text, 240, 60));
+    EXPECT_EQ(plan.text, L"Lower third");
+    MotionDesignerRenderElement changed = text;
+    changed.text = L"Lower fourth";
+    EXPECT_NE(Plan(changed, 2.0).textIdentity, plan.textIdentity);
+    EXPECT_EQ(Plan(Element(1, 120, 30)).textIdentity, 0u);
 }
 
 TEST(DesignerElementGeometry, QrCodes)

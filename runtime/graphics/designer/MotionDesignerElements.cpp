@@ -2,6 +2,7 @@
 #include "runtime/graphics/designer/MotionDesignerComposition.h"
 #include "runtime/graphics/designer/MotionDesignerDiagnostics.h"
 #include "runtime/graphics/designer/MotionDesignerGeometry.h"
+#include "runtime/graphics/text/GlyphTriangulation.h"
 
 #include "foundation/text/TextEncoding.h"
 
@@ -360,6 +361,9 @@ ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewp
     plan.pixelSize = {std::max(std::abs(element.width * sx), 1.0), std::max(std::abs(element.height * sy), 1.0)};
     plan.pixelTopLeft = {viewport.offsetX + sx * element.x, viewport.offsetY + sy * element.y};
     plan.pixelBottomRight = {plan.pixelTopLeft.x + plan.pixelSize.x, plan.pixelTopLeft.y + plan.pixelSize.y};
+
+    if (plan.passKind == 3)
+        plan.textIdentity = Text::ContentIdentity(element, plan.shapePixelSize.x, plan.shapePixelSize.y);
 
     const auto feather = [&](double scale, double pixels) {
         const double extent = element.featherAmount * scale;
