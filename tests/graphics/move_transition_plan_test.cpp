@@ -1,6 +1,7 @@
 #include "runtime/graphics/SourceFrameCacheState.h"
 #include "runtime/graphics/composition/MoveTransitionPlan.h"
 #include "runtime/graphics/composition/TextureKeys.h"
+#include "tests/graphics/support/SceneItemBuilders.h"
 #include "tests/graphics/support/SourceSettingBuilders.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +18,12 @@ using namespace Orvex::Native::Graphics::Composition;
 using Orvex::Native::Runtime::Av::CameraGridFrameSlot;
 using Orvex::Native::Runtime::Av::VideoFrameLayout;
 namespace Settings = Orvex::Tests::Graphics;
+using Orvex::Tests::Graphics::PlacedItem;
 
 constexpr std::int32_t kImage = 1;
 constexpr std::int32_t kGroup = 15;
 constexpr std::int32_t kCameraGrid = 25;
 constexpr std::int32_t kPdf = 89;
-
-SceneRenderItem Item(std::wstring id, std::wstring sourceId, std::int64_t order, double x, double y,
-                     double width = 100.0, double height = 100.0)
-{
-    SceneRenderItem item;
-    item.id = std::move(id);
-    item.sourceId = std::move(sourceId);
-    item.displayOrder = order;
-    item.x = x;
-    item.y = y;
-    item.horizontalScale = width;
-    item.verticalScale = height;
-    item.referenceWidth = width;
-    item.referenceHeight = height;
-    item.alignment = 5;
-    return item;
-}
 
 // Two scenes of one 1920 x 1080 layout and the sources their items show.
 class MovePlanTest : public ::testing::Test
@@ -104,7 +89,7 @@ TEST_F(MovePlanTest, IdenticalScenesKeepEveryItemInPlace)
 {
     AddSource(L"s1");
     AddSource(L"s2");
-    from.items = {Item(L"a", L"s1", 0, 10, 20), Item(L"b", L"s2", 1, 300, 400, 50, 60)};
+    from.items = {PlacedItem(L"a", L"s1", 0, 10, 20), PlacedItem(L"b", L"s2", 1, 300, 400, 50, 60)};
     to.items = from.items;
     for (const double progress : {0.0, 0.3, 0.7, 1.0})
     {
@@ -125,8 +110,8 @@ TEST_F(MovePlanTest, SharedItemIdsPairPerSceneSoNoItemVanishes)
     // A scene and its edited self: the two items swapped their sources.
     AddSource(L"A");
     AddSource(L"B");
-    from.items = {Item(L"i1", L"A", 0, 0, 0), Item(L"i2", L"B", 1, 500, 0)};
-    to.items = {Item(L"i2", L"A", 0, 0, 600), Item(L"i1", L"B", 1, 500, 600)};
+    from.items = {PlacedItem(L"i1", L"A", 0, 0, 0), PlacedItem(L"i2", L"B", 1, 500, 0)};
+    to.items = {PlacedItem(L"i2", L"A", 0, 0, 600), PlacedItem(L"i1", L"B", 1, 500, 600)};
     const MoveTransitionRenderPlan plan = Plan(1.0);
     ASSERT_EQ(plan.Entries.size(), 2u);
     EXPECT_EQ(plan.Entries[0].Item.sourceId, L"A");
@@ -143,8 +128,8 @@ TEST_F(MovePlanTest, SharedItemIdsPairPerSceneSoNoItemVanishes)
 TEST_F(MovePlanTest, ItemsOfOneSourcePairInDrawOrder)
 {
     AddSource(L"s");
-    from.items = {Item(L"a3", L"s", 2, 0, 0), Item(L"a1", L"s", 0, 100, 0), Item(L"a2", L"s", 1, 200, 0)};
-    to.items = {Item(L"b1", L"s", 0, 100, 500), Item(L"b2", L"s", 1, 200, 500)};
+    from.items = {PlacedItem(L"a3", L"s", 2, 0, 0), PlacedItem(L"a1", L"s", 0, 100, 0), PlacedItem(L"a2", L"s", 1, 200, 0)};
+    to.items = {PlacedItem(L"b1", L"s", 0, 100, 500), PlacedItem(L"b2", L"s", 1, 200, 500)};
     Move().matchedTransitionType = 0;    // paired items jump to their new place
     Move().disappearingTransitionType = 1; // a leaving item stays until the switch point
     const MoveTransitionRenderPlan plan = Plan(0.3);
@@ -160,10 +145,10 @@ TEST_F(MovePlanTest, ItemsOfOneSourcePairInDrawOrder)
 TEST_F(MovePlanTest, LayerKeysPairOnlyWithTheirOwnKey)
 {
     AddSource(L"s");
-    from.items = {Item(L"a", L"s", 0, 0, 0), Item(L"b", L"s", 1, 100, 0)};
+    from.items = {PlacedItem(L"a", L"s", 0, 0, 0), PlacedItem(L"b", L"s", 1, 100, 0)};
     from.items[0].itemText = L"left";
     from.items[1].itemText = L"right";
-    to.items = {Item(L"x", L"s", 0, 50, 50), Item(L"y", L"s", 1, 70, 70)};
+    to.items = {PlacedItem(L"x", L"s", 0, 50, 50), PlacedItem(L"y", L"s", 1, 70, 70)};
     to.items[0].itemText = L"right";
     Move().appearingTransitionType = 0;
     Move().disappearingTransitionType = 0;
@@ -216,8 +201,8 @@ TEST_F(MovePlanTest, SourcesPairByTheirNames)
         state = {};
         AddSource(L"p", kImage, c.fromName);
         AddSource(L"q", kImage, c.toName);
-        from.items = {Item(L"a", L"p", 0, 0, 0)};
-        to.items = {Item(L"b", L"q", 0, 400, 0)};
+        from.items = {PlacedItem(L"a", L"p", 0, 0, 0)};
+        to.items = {PlacedItem(L"b", L"q", 0, 400, 0)};
         Move().matchByNameContains = c.contains;
         Move().matchByNameWithoutTrailingNumbers = c.trailingNumbers;
         Move().matchByNameWithoutLastWord = c.lastWord;
@@ -237,8 +222,8 @@ TEST_F(MovePlanTest, UnpairedItemsFollowTheSwitchPointInDrawOrder)
     AddSource(L"old");
     AddSource(L"new");
     AddSource(L"kept");
-    from.items = {Item(L"leaving", L"old", 3, 0, 0), Item(L"k1", L"kept", 1, 0, 0)};
-    to.items = {Item(L"arriving", L"new", 3, 0, 0), Item(L"k2", L"kept", 5, 0, 0)};
+    from.items = {PlacedItem(L"leaving", L"old", 3, 0, 0), PlacedItem(L"k1", L"kept", 1, 0, 0)};
+    to.items = {PlacedItem(L"arriving", L"new", 3, 0, 0), PlacedItem(L"k2", L"kept", 5, 0, 0)};
     Move().switchPointPercent = 50.0;
     // Before the switch the outgoing orders decide (k1 1, leaving 3, arriving 3 by its own
     // as the fallback: tie broken by id); after it the incoming orders (arriving 3, k2 5,
@@ -251,8 +236,8 @@ TEST_F(MovePlanTest, MirroredItemsStayAndCollapsedItemsGo)
 {
     AddSource(L"s");
     AddSource(L"t");
-    from.items = {Item(L"a", L"s", 0, 0, 0, -100, 100), Item(L"c", L"t", 1, 0, 0, 100, 100)};
-    to.items = {Item(L"a", L"s", 0, 0, 0, -100, 100), Item(L"c", L"t", 1, 0, 0, 0, 0)};
+    from.items = {PlacedItem(L"a", L"s", 0, 0, 0, -100, 100), PlacedItem(L"c", L"t", 1, 0, 0, 100, 100)};
+    to.items = {PlacedItem(L"a", L"s", 0, 0, 0, -100, 100), PlacedItem(L"c", L"t", 1, 0, 0, 0, 0)};
     const MoveTransitionRenderPlan plan = Plan(1.0);
     ASSERT_EQ(Ids(plan), (std::vector<std::wstring>{L"a"}));
     EXPECT_EQ(plan.Entries[0].Item.horizontalScale, -100.0);
@@ -261,8 +246,8 @@ TEST_F(MovePlanTest, MirroredItemsStayAndCollapsedItemsGo)
 TEST_F(MovePlanTest, MatchedTypesShapeGeometryAndOpacity)
 {
     AddSource(L"s");
-    from.items = {Item(L"a", L"s", 0, 0, 0)};
-    to.items = {Item(L"a", L"s", 0, 1000, 0)};
+    from.items = {PlacedItem(L"a", L"s", 0, 0, 0)};
+    to.items = {PlacedItem(L"a", L"s", 0, 1000, 0)};
     Move().matchedEasing = 0; // linear
     struct Case
     {
@@ -291,10 +276,10 @@ TEST_F(MovePlanTest, PairedGroupsCarryTheirInnerMove)
 {
     AddSource(L"grp", kGroup);
     AddSource(L"child");
-    from.items = {Item(L"g", L"grp", 0, 0, 0, 400, 400), Item(L"c", L"child", 0, 10, 10)};
+    from.items = {PlacedItem(L"g", L"grp", 0, 0, 0, 400, 400), PlacedItem(L"c", L"child", 0, 10, 10)};
     from.items[1].parentGroupItemId = L"g";
     from.items[1].opacity = 0.5;
-    to.items = {Item(L"g", L"grp", 0, 100, 100, 400, 400), Item(L"c", L"child", 0, 210, 10)};
+    to.items = {PlacedItem(L"g", L"grp", 0, 100, 100, 400, 400), PlacedItem(L"c", L"child", 0, 210, 10)};
     to.items[1].parentGroupItemId = L"g";
     to.items[1].opacity = 0.5;
     Move().matchedEasing = 0;
@@ -322,8 +307,8 @@ TEST_F(MovePlanTest, DifferentPicturesLeaveAndArriveAndTheSamePictureMoves)
 {
     AddSource(L"p", kImage, L"Photo", {Settings::Text(L"filePath", L"/media/a.png")});
     AddSource(L"q", kImage, L"Photo", {Settings::Text(L"filePath", L"/media/b.png")});
-    from.items = {Item(L"a", L"p", 0, 0, 0)};
-    to.items = {Item(L"b", L"q", 0, 800, 0)};
+    from.items = {PlacedItem(L"a", L"p", 0, 0, 0)};
+    to.items = {PlacedItem(L"b", L"q", 0, 800, 0)};
     EXPECT_EQ(Ids(Plan(0.5)), (std::vector<std::wstring>{L"a", L"b"}));
     // The ends are left to the ordinary move.
     EXPECT_EQ(Ids(Plan(1.0)), (std::vector<std::wstring>{L"b"}));
@@ -343,8 +328,8 @@ protected:
         frameCache = std::make_unique<SourceFrameCache>();
         AddSource(L"gridA", kCameraGrid, L"Guests");
         AddSource(L"gridB", kCameraGrid, L"Guests");
-        from.items = {Item(L"a", L"gridA", 0, 0, 0, 1920, 1080)};
-        to.items = {Item(L"b", L"gridB", 0, 0, 0, 1920, 1080)};
+        from.items = {PlacedItem(L"a", L"gridA", 0, 0, 0, 1920, 1080)};
+        to.items = {PlacedItem(L"b", L"gridB", 0, 0, 0, 1920, 1080)};
     }
 
     static CameraGridFrameSlot Slot(std::wstring key, double x, double y, double w, double h, std::int32_t fit = 0,
@@ -462,8 +447,8 @@ TEST_F(MovePlanTest, PdfPageChangingItsFramingIsOnePicture)
         frame.format.height = 1400;
         ASSERT_EQ(frameCache->SharedState()->Submit(id, 4, 1, std::move(frame)), 0u);
     }
-    from.items = {Item(L"a", L"fit", 0, 0, 0, 1920, 1080)};
-    to.items = {Item(L"b", L"fill", 0, 0, 0, 1920, 1080)};
+    from.items = {PlacedItem(L"a", L"fit", 0, 0, 0, 1920, 1080)};
+    to.items = {PlacedItem(L"b", L"fill", 0, 0, 0, 1920, 1080)};
     Move().matchedEasing = 0;
     const MoveTransitionRenderPlan plan = Plan(0.5);
     ASSERT_EQ(plan.Entries.size(), 1u);
