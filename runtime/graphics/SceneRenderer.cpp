@@ -325,6 +325,12 @@ void SceneRenderer::QueueDrawSourceCommand(DrawSources::Command command)
     backend_->QueueDrawSourceCommand(std::move(command));
 }
 
+void SceneRenderer::QueueSceneZoomSourceCommand(SceneZoomSources::Command command)
+{
+    ClearCompositions();
+    backend_->QueueSceneZoomSourceCommand(std::move(command));
+}
+
 void SceneRenderer::ReleaseDeviceResources(GraphicsDevice& device)
 {
     ClearCompositions();

@@ -7,6 +7,7 @@
 #include "runtime/graphics/SourceFrameCache.h"
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
 #include "runtime/graphics/composition/DrawingSources.h"
+#include "runtime/graphics/composition/SceneZoomSources.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <cstdint>
@@ -40,6 +41,7 @@ public:
     virtual bool PrepareStillImage(GraphicsDevice& device, const SceneRenderSource& source) = 0;
     virtual void RemoveSourceTexture(const std::wstring& sourceId) = 0;
     virtual void QueueDrawSourceCommand(DrawSources::Command command) = 0;
+    virtual void QueueSceneZoomSourceCommand(SceneZoomSources::Command command) = 0;
     virtual void PruneSourceTextures(const std::set<std::wstring>& liveSourceIds) = 0;
     virtual void ReleaseDeviceResources(GraphicsDevice& device) = 0;
     virtual SceneRendererResourceDiagnostics ResourceDiagnosticsSnapshot() const = 0;
@@ -165,6 +167,7 @@ public:
     // These empty both composition caches before they reach the backend.
     void RemoveSourceTexture(const std::wstring& sourceId);
     void QueueDrawSourceCommand(DrawSources::Command command);
+    void QueueSceneZoomSourceCommand(SceneZoomSources::Command command);
     void ReleaseDeviceResources(GraphicsDevice& device);
 
     void PruneSourceTextures(const std::set<std::wstring>& liveSourceIds);

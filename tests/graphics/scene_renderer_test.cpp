@@ -59,6 +59,10 @@ public:
     }
     void RemoveSourceTexture(const std::wstring& sourceId) override { log_->events.push_back(L"remove " + sourceId); }
     void QueueDrawSourceCommand(DrawSources::Command) override { log_->events.push_back(L"draw command"); }
+    void QueueSceneZoomSourceCommand(SceneZoomSources::Command command) override
+    {
+        log_->events.push_back(L"zoom command " + command.sourceId);
+    }
     void PruneSourceTextures(const std::set<std::wstring>& live) override
     {
         log_->events.push_back(L"prune " + std::to_wstring(live.size()));
@@ -355,10 +359,16 @@ TEST_F(SceneRendererTest, InvalidationComposesAgainIntoTheOldTexture)
     renderer.ReleaseDeviceResources(device);
     EXPECT_EQ(Counters().LiveProgramCompositions, 0u);
     Render(Feed(2));
+    SceneZoomSources::Command zoom;
+    zoom.sourceId = L"zoom";
+    renderer.QueueSceneZoomSourceCommand(zoom);
+    EXPECT_EQ(Counters().LiveProgramCompositions, 0u);
+    Render(Feed(2));
     renderer.PruneSourceTextures({L"a", L"b"});
     EXPECT_EQ(Counters().LiveProgramCompositions, 1u); // pruning keeps them
-    EXPECT_EQ(log->compositions[3].previous, nullptr);
-    const std::vector<std::wstring> forwarded{L"draw command", L"remove cam", L"release", L"prune 2"};
+    EXPECT_EQ(log->compositions[4].previous, nullptr);
+    const std::vector<std::wstring> forwarded{L"draw command", L"remove cam", L"release", L"zoom command zoom",
+                                              L"prune 2"};
     std::vector<std::wstring> seen;
     for (const std::wstring& event : log->events)
     {
