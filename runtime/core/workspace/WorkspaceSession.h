@@ -328,6 +328,30 @@ public:
     // Scene source showing the same scene.
     CoreResult InheritSourceVisualFilterSyncLocked(std::wstring_view sourceId);
 
+    // ---- Source properties solo -----------------------------------------------------------
+    // On: the item places a private copy of its source (with the source's dynamic content)
+    // and keeps the shared source in `shared_source_id`. Off: the item places the shared
+    // source again and the copy goes unless something outside the scenes refers to it.
+    CoreResult SetSceneItemSourcePropertiesSolo(std::wstring_view itemId, bool solo);
+
+    // ---- Unused source definitions of the active collection ----------------------------
+    // The active collection is the one of the first active layout. A source is unused when
+    // it belongs to it, is not a Replay source and nothing in the whole workspace refers
+    // to it (see AddExternallyReferencedSourceIds).
+    CoreResult CountUnusedSourceDefinitionsInActiveCollection(std::uint64_t& count) const;
+    CoreResult CountUnusedSourceDefinitionsInActiveCollectionByType(std::uint32_t sourceType,
+                                                                    std::uint64_t& count) const;
+    CoreResult IsSourceDefinitionUnusedInActiveCollection(std::wstring_view sourceId, bool& unused) const;
+    // Deletes the source with its own filter chains and dynamic content; refused while in use.
+    CoreResult DeleteUnusedSourceDefinitionInActiveCollection(std::wstring_view sourceId);
+    // One pass: a source kept only by a filter of a source deleted in the same call stays.
+    CoreResult DeleteUnusedSourceDefinitionsInActiveCollection(std::uint64_t& deleted);
+    CoreResult DeleteUnusedSourceDefinitionsInActiveCollectionByType(std::uint32_t sourceType,
+                                                                     std::uint64_t& deleted);
+    // Deletes, in any collection and until nothing more is freed, the sources of the items
+    // removed since `before` that nothing refers to any more.
+    CoreResult DeleteUnusedSourceDefinitionsAfterItemRemoval(const DomainSnapshot& before);
+
     // ---- Filter nodes -----------------------------------------------------------------
     CoreResult CreateFilterNode(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId, std::wstring_view nodeKind,
                                 FilterNodeRecord& created);
@@ -339,6 +363,41 @@ public:
     // Whether the node would accept the value; changes nothing.
     CoreResult ValidateFilterNodeParameter(std::wstring_view nodeId, const FilterParameterValueRecord& value,
                                            FilterProcessingDomain domain) const;
+
+    // ---- Filter clipboard (beside the state: never saved, never undone) ------------------
+    // Whether each slot holds at least one node.
+    struct FilterClipboardFlags
+    {
+        bool visual = false;
+        bool audio = false;
+    };
+    // Replaces the slot of `domain` with the owner's chain of that domain; `copiedCount`
+    // is 0 unless it succeeds. The state does not change.
+    CoreResult CopyFilterChain(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                               FilterProcessingDomain domain, std::uint64_t& copiedCount);
+    // Replaces the owner's nodes of `domain` by fresh copies of the slot, after the nodes
+    // of the other domain that stay.
+    CoreResult PasteFilterChain(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                                FilterProcessingDomain domain, std::uint64_t& pastedCount);
+    FilterClipboardFlags FilterClipboardState() const;
+
+    // ---- Filter presets (workspace wide, one name per owner kind ignoring case) ----------
+    // Saves the listed nodes of one chain, in chain order, as a new preset.
+    CoreResult CreateFilterPresetFromNodes(const std::vector<std::wstring>& nodeIds, std::wstring_view name,
+                                           FilterPresetRecord& created);
+    // Appends one node per preset item to the chain of a compatible owner; `firstCreated`
+    // is the first of them.
+    CoreResult CreateFilterNodeFromPreset(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                                          std::wstring_view presetId, FilterNodeRecord& firstCreated);
+    CoreResult RemoveFilterPreset(std::wstring_view presetId);
+
+    // ---- Draw-tool presets (per collection, one name per collection ignoring case) -------
+    // The tool settings of a Draw source placed in the collection, saved under a name.
+    CoreResult CreateDrawToolPresetFromSource(std::wstring_view collectionId, std::wstring_view sourceId,
+                                              std::wstring_view name, DrawToolPresetRecord& created);
+    CoreResult UpdateDrawToolPresetFromSource(std::wstring_view presetId, std::wstring_view sourceId);
+    CoreResult ApplyDrawToolPresetToSource(std::wstring_view presetId, std::wstring_view sourceId);
+    CoreResult RemoveDrawToolPreset(std::wstring_view presetId);
 
     // ---- Visual filter sync and solo --------------------------------------------------
     CoreResult SetSourceVisualFilterSync(std::wstring_view sourceId, bool enabled);
@@ -854,6 +913,20 @@ private:
                                               std::optional<std::uint32_t> inDurationMs,
                                               std::optional<std::uint32_t> outDurationMs);
 
+    // Removes the sources with their source and audio input filter chains and their
+    // dynamic content; the other rows keep their order.
+    void DeleteSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+    // Deletes the unused sources of the active collection (of one type when given; the
+    // Replay type deletes none), reporting a missing active collection with the keys.
+    CoreResult DeleteUnusedSourceDefinitionsLocked(const wchar_t* noActiveLayoutKey, const wchar_t* noCollectionKey,
+                                                   std::optional<std::uint32_t> sourceType, std::uint64_t& deleted);
+
+    // Copies the dynamic content of `shared` (groups, items, template instances and their
+    // field values, content and layout states) to the private copy, which already holds its
+    // new id, then applies the copy's active content to its settings.
+    CoreResult CopyPrivateSourceContentLocked(const SourceDefinitionRecord& shared,
+                                              SourceDefinitionRecord& privateSource);
+
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
 
@@ -867,6 +940,10 @@ private:
     mutable std::mutex mutex_;
     mutable std::atomic<std::thread::id> owner_{};
     DomainSnapshot state_;
+    // The filter clipboard: the nodes of one copied chain per processing domain, with
+    // empty ids and owners and orders 0, 1, 2, ...
+    std::vector<FilterNodeRecord> visualFilterClipboard_;
+    std::vector<FilterNodeRecord> audioFilterClipboard_;
 };
 
 } // namespace Orvex::Native::Core
