@@ -121,6 +121,18 @@ TEST(DesignerChatCards, KeepTheNewestCardsThatFitAndStackThem)
     EXPECT_FALSE(tooTall.elements[0].visible);
 }
 
+TEST(DesignerChatCards, AStackOverTheRoomByHalfAUnitStartsBeforeTheEdge)
+{
+    TableText text;
+    MotionDesignerRenderState state = Cards(2, 350, L"up");
+    state.cardGap = 0.5; // 350 + 0.5 + 350 = 700.5 still fits
+    Resolve(state, text);
+    ASSERT_EQ(state.cardRegions.size(), 2u);
+    EXPECT_EQ(state.elements[0].y, -1.0) << "the offset -0.5 rounds away from zero";
+    EXPECT_EQ(state.cardRegions[0].cardY, 0u);
+    EXPECT_EQ(state.elements[1].y, 350.0);
+}
+
 TEST(DesignerChatCards, ClipsEveryCardElementToItsCard)
 {
     TableText text;

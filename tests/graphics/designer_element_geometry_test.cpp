@@ -431,6 +431,19 @@ TEST(DesignerElementGeometry, EffectPasses)
         EXPECT_EQ(outer.constants.fillColor[3], 0.5f);
     }
 
+    MotionDesignerRenderElement manual = Element(1, 100, 100);
+    MotionDesignerRenderGlow& manualGlow = manual.glows.emplace_back();
+    manualGlow.color = {1, 1, 1, 1};
+    manualGlow.intensity = 1;
+    manualGlow.size = 10;
+    manualGlow.padding = L"Manual";
+    manualGlow.paddingAmount[0] = 15;
+    const ElementPlan manualPlan = Plan(manual, 2.0);
+    ASSERT_EQ(manualPlan.behindPasses.size(), 1u);
+    EXPECT_NEAR(PixelX(manualPlan.behindPasses[0].vertices[0]), 20 - 30, 1e-3) << "the manual extent, scaled";
+    manual.glows[0].padding = L"none";
+    EXPECT_NEAR(PixelX(Plan(manual, 2.0).behindPasses[0].vertices[0]), 20, 1e-3) << "no extent";
+
     MotionDesignerRenderElement inner = Element(1, 100, 100);
     inner.glows.emplace_back().position = L"Inner";
     inner.glows.back().color = {1, 1, 1, 1};

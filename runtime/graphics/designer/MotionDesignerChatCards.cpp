@@ -155,8 +155,10 @@ void StackCards(MotionDesignerRenderState& state)
             e.clipRight = std::min(e.clipRight, right);
             e.clipBottom = std::min(e.clipBottom, bottom);
         }
-        card.cardX = static_cast<std::uint32_t>(originX);
-        card.cardY = static_cast<std::uint32_t>(originY);
+        // A stack that fills the room to within half a unit may start half a unit
+        // before the edge; the record holds no negative place.
+        card.cardX = static_cast<std::uint32_t>(std::max(originX, 0.0));
+        card.cardY = static_cast<std::uint32_t>(std::max(originY, 0.0));
         offset += extentOf(card) + spacing;
     }
 }

@@ -237,15 +237,22 @@ float ResolveQrStyle(std::wstring_view text)
     return 0.0f;
 }
 
-CornerQuad ElementVertices(const MotionDesignerRenderElement& element, const Viewport& viewport,
-                           std::uint32_t width, std::uint32_t height, const FaceProjection& face)
+namespace
+{
+
+// The quad of the rectangle (x, y, w, h) in canvas units, turned, skewed, mirrored and
+// rotated as the element is.
+CornerQuad TransformedQuad(const MotionDesignerRenderElement& element, double x, double y, double areaWidth,
+                           double areaHeight,
+                           const Viewport& viewport, std::uint32_t width, std::uint32_t height,
+                           const FaceProjection& face)
 {
     const double sx = viewport.pixelsPerUnitX;
     const double sy = viewport.pixelsPerUnitY;
-    const double x0 = viewport.offsetX + sx * element.x;
-    const double x1 = viewport.offsetX + sx * (element.x + element.width);
-    const double y0 = viewport.offsetY + sy * element.y;
-    const double y1 = viewport.offsetY + sy * (element.y + element.height);
+    const double x0 = viewport.offsetX + sx * x;
+    const double x1 = viewport.offsetX + sx * (x + areaWidth);
+    const double y0 = viewport.offsetY + sy * y;
+    const double y1 = viewport.offsetY + sy * (y + areaHeight);
     const double cx = (x0 + x1) / 2.0;
     const double cy = (y0 + y1) / 2.0;
     Point2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
@@ -287,6 +294,15 @@ CornerQuad ElementVertices(const MotionDesignerRenderElement& element, const Vie
     return quad;
 }
 
+} // namespace
+
+CornerQuad ElementVertices(const MotionDesignerRenderElement& element, const Viewport& viewport,
+                           std::uint32_t width, std::uint32_t height, const FaceProjection& face)
+{
+    return TransformedQuad(element, element.x, element.y, element.width, element.height, viewport, width, height,
+                           face);
+}
+
 ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewport& viewport, std::uint32_t width,
                          std::uint32_t height, const std::set<std::wstring>& selectedIds,
                          const FaceProjection& face)
@@ -296,21 +312,16 @@ ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewp
     plan.elementId = element.id;
 
     plan.quad = ElementVertices(element, viewport, width, height, face);
-    const bool squareArea = element.kind == 8 || element.kind == 9;
-    MotionDesignerRenderElement shape;
+    // Squares and circles draw in a centred square of the shorter side (at least 1).
     double shapeX = element.x, shapeY = element.y, shapeW = element.width, shapeH = element.height;
-    if (squareArea)
+    if (element.kind == 8 || element.kind == 9)
     {
         const double smaller = std::min(element.width, element.height);
         const double side = smaller > 1.0 ? smaller : 1.0;
         shapeX = element.x + (element.width - side) / 2.0;
         shapeY = element.y + (element.height - side) / 2.0;
         shapeW = shapeH = side;
-        shape = element;
-        shape.x = shapeX;
-        shape.y = shapeY;
-        shape.width = shape.height = side;
-        plan.shapeQuad = ElementVertices(shape, viewport, width, height, face);
+        plan.shapeQuad = TransformedQuad(element, shapeX, shapeY, side, side, viewport, width, height, face);
     }
     else
     {
@@ -486,7 +497,7 @@ ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewp
             const std::wstring padding = Lower(glow.padding);
             double extent = 0.0;
             if (Contains(padding, L"manual"))
-                extent = std::max(glow.paddingAmount, 0.0);
+                extent = std::max(glow.paddingAmount[0], 0.0);
             else if (Contains(padding, L"auto"))
                 extent = (gaussian ? 3.0 : 1.0) * std::max(glow.size, 0.0);
             const double e = extent * s;

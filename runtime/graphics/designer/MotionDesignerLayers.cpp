@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace Orvex::Native::Graphics::MotionDesignerComposition
@@ -112,6 +113,8 @@ void ResolveLayerCompositing(MotionDesignerRenderState& state, const RenderLayer
 std::vector<CameraGridSlotPlan> BuildCameraGridSlotPlans(const MotionDesignerRenderState& state)
 {
     std::vector<CameraGridSlotPlan> plans;
+    // What every slot state starts from: the state without its elements, made once.
+    std::optional<MotionDesignerRenderState> slotBase;
     for (std::size_t index = 0; index < state.elements.size(); ++index)
     {
         const MotionDesignerRenderElement& element = state.elements[index];
@@ -134,11 +137,15 @@ std::vector<CameraGridSlotPlan> BuildCameraGridSlotPlans(const MotionDesignerRen
             CameraGridSlotPlan& opened = plans.emplace_back();
             opened.slotId = key;
             opened.origin = {element.x, element.y};
-            opened.state = state;
-            opened.state.elements.clear();
-            opened.state.selectedNodeIds.clear();
-            opened.state.designerDocumentFlag = false;
-            opened.state.resizePolicy = 4;
+            if (!slotBase)
+            {
+                slotBase.emplace(state);
+                slotBase->elements.clear();
+                slotBase->selectedNodeIds.clear();
+                slotBase->designerDocumentFlag = false;
+                slotBase->resizePolicy = 4;
+            }
+            opened.state = *slotBase;
             const auto side = [](double extent) {
                 const double rounded = std::ceil(extent);
                 return static_cast<std::uint32_t>(std::isfinite(rounded) ? std::clamp(rounded, 1.0, 16384.0) : 1.0);
