@@ -437,7 +437,7 @@ TEST(DesignerElementGeometry, EffectPasses)
     manualGlow.intensity = 1;
     manualGlow.size = 10;
     manualGlow.padding = L"Manual";
-    manualGlow.paddingAmount[0] = 15;
+    manualGlow.paddingAmount = 15;
     const ElementPlan manualPlan = Plan(manual, 2.0);
     ASSERT_EQ(manualPlan.behindPasses.size(), 1u);
     EXPECT_NEAR(PixelX(manualPlan.behindPasses[0].vertices[0]), 20 - 30, 1e-3) << "the manual extent, scaled";

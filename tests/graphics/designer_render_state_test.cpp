@@ -269,7 +269,7 @@ TEST(DesignerRenderState, ConvertsElementsInOrderAndEmptiesTheSnapshot)
     EXPECT_EQ(e.textRangeOverlays[0].strokes[0].direction, L"Inside");
     ASSERT_EQ(e.glows.size(), 1u);
     EXPECT_EQ(e.glows[0].position, L"Inner");
-    EXPECT_EQ(e.glows[0].paddingAmount[0], 9);
+    EXPECT_EQ(e.glows[0].paddingAmount, 9);
     EXPECT_EQ(e.glows[0].blurType, L"Box");
     ASSERT_EQ(e.shadows.size(), 1u);
     EXPECT_EQ(e.shadows[0].spread, 7);

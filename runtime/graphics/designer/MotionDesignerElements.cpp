@@ -497,7 +497,7 @@ ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewp
             const std::wstring padding = Lower(glow.padding);
             double extent = 0.0;
             if (Contains(padding, L"manual"))
-                extent = std::max(glow.paddingAmount[0], 0.0);
+                extent = std::max(glow.paddingAmount, 0.0);
             else if (Contains(padding, L"auto"))
                 extent = (gaussian ? 3.0 : 1.0) * std::max(glow.size, 0.0);
             const double e = extent * s;

@@ -81,7 +81,7 @@ std::vector<MotionDesignerRenderGlow> ToGlows(std::vector<Motion::MotionDesigner
         out.size = glow.Size;
         out.intensity = glow.Intensity;
         out.threshold = glow.Threshold;
-        out.paddingAmount[0] = glow.PaddingAmount;
+        out.paddingAmount = glow.PaddingAmount;
         out.padding = std::move(glow.Padding);
         out.position = std::move(glow.Position);
         out.blurType = std::move(glow.BlurType);

@@ -71,7 +71,7 @@ struct MotionDesignerRenderGlow
     double size = 0.0;
     double intensity = 0.0;
     double threshold = 0.0;
-    double paddingAmount[4] = {}; // the manual extent in the first; the rest unused
+    double paddingAmount = 0.0; // the manual extent
     std::wstring padding = L"Auto";
     std::wstring position = L"Outer";
     std::wstring blurType = L"Box";
