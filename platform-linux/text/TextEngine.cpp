@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace Orvex::Platform::Text
@@ -34,6 +35,13 @@ public:
         PangoFontDescription* description = pango_font_describe_with_absolute_size(font_);
         const char* family = pango_font_description_get_family(description);
         family_ = family != nullptr ? family : "";
+        char* described = pango_font_description_to_string(description);
+        identity_ = described;
+        g_free(described);
+        identity_ += ' ';
+        identity_ += std::to_string(scaleX);
+        identity_ += 'x';
+        identity_ += std::to_string(scaleY);
         pango_font_description_free(description);
     }
 
@@ -54,6 +62,7 @@ public:
     hb_font_t* hb_;
     double size_ = 0.0;
     std::string family_;
+    std::string identity_;
     mutable std::map<std::uint32_t, hb_blob_t*> tables_;
 };
 
@@ -279,6 +288,40 @@ private:
     std::map<PangoFont*, std::shared_ptr<Font>> fonts_;
 };
 
+// Pango centres the glyphs of a vertical line that keep their horizontal form on the
+// line's baseline, in the line's extents and when it draws them: by half the font's
+// ascent less its descent (Pango units, downwards). Their outlines need the same move.
+double CentredBaselineShift(const PangoItem* item)
+{
+    if ((item->analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE) == 0 || item->analysis.font == nullptr)
+    {
+        return 0.0;
+    }
+    PangoFontMetrics* metrics = pango_font_get_metrics(item->analysis.font, item->analysis.language);
+    const double shift =
+        (static_cast<double>(pango_font_metrics_get_ascent(metrics)) - pango_font_metrics_get_descent(metrics)) / 2;
+    pango_font_metrics_unref(metrics);
+    return shift;
+}
+
+// Pango lays a vertical line out as a horizontal one; turned a quarter clockwise it
+// becomes a column running down from the line start, the first line's column at the
+// frame's right edge and each next one to its left. Glyphs turn with it.
+void TurnIntoColumn(TextLine& line, double start, double baseline, double frameWidth, double frameHeight)
+{
+    line.origin = {frameWidth - baseline, frameHeight - start};
+    const Rectangle ink = line.inkBounds;
+    line.inkBounds = {ink.y, -(ink.x + ink.width), ink.height, ink.width};
+    for (GlyphRun& run : line.runs)
+    {
+        for (PathPoint& position : run.positions)
+        {
+            position = {position.y, -position.x};
+        }
+        run.matrix = {0.0, -1.0, 1.0, 0.0, 0.0, 0.0};
+    }
+}
+
 } // namespace
 
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -288,6 +331,11 @@ Font::~Font() = default;
 std::string Font::FamilyName() const
 {
     return impl_->family_;
+}
+
+const std::string& Font::Identity() const
+{
+    return impl_->identity_;
 }
 
 double Font::Size() const
@@ -564,6 +612,7 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
             laidRun.positions.reserve(static_cast<std::size_t>(glyphs->num_glyphs));
             laidRun.characterIndices.reserve(static_cast<std::size_t>(glyphs->num_glyphs));
             const bool boxes = IsBoxRun(item);
+            const double shift = CentredBaselineShift(item);
             double pen = 0.0;
             for (int i = 0; i < glyphs->num_glyphs; ++i)
             {
@@ -571,7 +620,8 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
                 const bool drawable = !boxes && (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 &&
                                       info.glyph != PANGO_GLYPH_EMPTY && info.glyph != PANGO_GLYPH_INVALID_INPUT;
                 laidRun.glyphs.push_back(drawable ? info.glyph : kNoGlyph);
-                laidRun.positions.push_back({runX + Pixels(pen + info.geometry.x_offset), -Pixels(info.geometry.y_offset)});
+                laidRun.positions.push_back(
+                    {runX + Pixels(pen + info.geometry.x_offset), -Pixels(info.geometry.y_offset + shift)});
                 laidRun.characterIndices.push_back(
                     text.IndexOf(static_cast<std::size_t>(item->offset + glyphs->log_clusters[i])));
                 pen += info.geometry.width;
@@ -581,9 +631,24 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
             laid.runs.push_back(std::move(laidRun));
         }
         laid.origin = {start, request.frameHeight - baseline};
+        if (request.verticalForms)
+        {
+            TurnIntoColumn(laid, start, baseline, request.frameWidth, request.frameHeight);
+        }
         result.layout.lines.push_back(std::move(laid));
     } while (pango_layout_iter_next_line(iterator.get()));
     return result;
 }
 
 } // namespace Orvex::Platform::Text
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig 2.14 loses a few hundred bytes while it parses its configuration files,
+// once per process. Its frames carry no frame pointers, so the leak checker sees only
+// the library's own frames: it is told to pass over what Fontconfig allocates (nothing
+// here asks Fontconfig for memory directly).
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -74,6 +74,9 @@ public:
     Font& operator=(const Font&) = delete;
 
     std::string FamilyName() const;
+    // Names the face, style and size: two fonts with equal identities draw every glyph
+    // alike.
+    const std::string& Identity() const;
     double Size() const;
     std::uint32_t GlyphCount() const;
     // Distance of the underline's centre from the baseline, negative below it.

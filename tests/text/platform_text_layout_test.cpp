@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sys/wait.h>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -228,7 +230,9 @@ TEST(PlatformTextLayout, PointSizeIsTheScaledFontSizeWithinOneTo500)
         double fontSize;
         double scale;
         double points;
-    } cases[] = {{1000, 1, 500}, {14, 0, 1}, {14, 1, 14}, {100, 0.5, 50}, {0.2, 1, 1}};
+    } cases[] = {{1000, 1, 500}, {14, 0, 1}, {14, 1, 14}, {100, 0.5, 50}, {0.2, 1, 1},
+                 // A size that is not a number takes the default size.
+                 {std::nan(""), 1, 14}, {20, std::nan(""), 1}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.fontSize);
@@ -331,6 +335,8 @@ TEST(PlatformTextLayout, VerticalAlignmentPlacesTheInkBox)
     EXPECT_NEAR(far.maxY, frameHeight, 1e-9);
     const auto [middle, middleGeometry] = place(L"Middle");
     EXPECT_NEAR((middle.minY + middle.maxY) * 0.5, frameHeight * 0.5, 1e-9);
+    const auto [centre, centreGeometry] = place(L"vertical-CENTER");
+    EXPECT_NEAR((centre.minY + centre.maxY) * 0.5, frameHeight * 0.5, 1e-9);
     EXPECT_NEAR(middle.maxY - middle.minY, top.maxY - top.minY, 1e-9);
 
     const auto extent = [](const LayoutGeometry& geometry) {
@@ -378,6 +384,11 @@ TEST(PlatformTextLayout, UnderlineAndStrikethroughSpanTheRun)
     EXPECT_EQ(underlined.glyphRanges.size(), plain.glyphRanges.size() + 1);
 }
 
+double BoxTop(const LayoutGeometry& geometry, std::uint32_t textStart)
+{
+    return VerticalExtent(geometry, textStart, 1).first;
+}
+
 TEST(PlatformTextLayout, InlineArtworkIsABoxAtTheReplacementCharacter)
 {
     MotionDesignerRenderElement element = TextElement(L"A\uFFFCB", 50);
@@ -403,12 +414,174 @@ TEST(PlatformTextLayout, InlineArtworkIsABoxAtTheReplacementCharacter)
     }
     EXPECT_GE(bLeft, box.x + box.width);
     EXPECT_LT(bLeft, box.x + box.width + 10);
+    // The box rises 0.8 point sizes above the baseline, higher than the capital A, so
+    // top alignment puts the box top at 0 and A's top lower by the difference.
+    EXPECT_NEAR(box.y, 0, 1e-9);
+    EXPECT_NEAR(BoxTop(geometry, 0), 0.8 * 50 - 1409.0 / 2048 * 50, 0.01);
 
     // Measured with artwork, lines count by their typographic box.
     element.verticalAlign = L"Top";
     const LayoutBounds bounds = Measure(element);
     EXPECT_NEAR(bounds.minX, 0, 1e-9);
     EXPECT_NEAR(bounds.minY, 0, 1e-9);
+}
+
+} // namespace
+
+namespace
+{
+
+struct InkBox
+{
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+};
+
+InkBox BoxOf(const LayoutGeometry& geometry, std::uint32_t textStart, std::uint32_t textLength = 1)
+{
+    InkBox box;
+    for (const GlyphGeometryRange& range : geometry.glyphRanges)
+    {
+        if (range.textStart != textStart || range.textLength != textLength)
+        {
+            continue;
+        }
+        for (std::uint64_t i = 0; i < range.pointCount; ++i)
+        {
+            const Point& p = geometry.points[range.firstPoint + i];
+            box = {std::min(box.minX, p.x), std::min(box.minY, p.y), std::max(box.maxX, p.x), std::max(box.maxY, p.y)};
+        }
+    }
+    return box;
+}
+
+TEST(PlatformTextLayout, RightToLeftOrdersRunsFromTheRight)
+{
+    MotionDesignerRenderElement element = TextElement(L"abc \u0645\u0631\u062D", 60);
+    const LayoutGeometry natural = Geometry(element);
+    EXPECT_LT(BoxOf(natural, 0).maxX, BoxOf(natural, 4).minX);
+    element.textLayoutFlags = 2;
+    const LayoutGeometry rightToLeft = Geometry(element);
+    EXPECT_GT(BoxOf(rightToLeft, 0).minX, BoxOf(rightToLeft, 4).maxX);
+    // Without the flag the first strong character decides: Arabic first reads from the
+    // right.
+    const LayoutGeometry arabicFirst = Geometry(TextElement(L"\u0645\u0631\u062D abc", 60));
+    EXPECT_LT(BoxOf(arabicFirst, 4).maxX, BoxOf(arabicFirst, 0).minX);
+    // Left alignment still means the frame's left edge.
+    EXPECT_LT(MeasurePlatformTextLayout(element, 2000, 1000, 1, 1).minX, 20);
+}
+
+TEST(PlatformTextLayout, VerticalTextRunsDownColumnsFromTheRight)
+{
+    const double frameWidth = 1000;
+    MotionDesignerRenderElement element = TextElement(L"AB\nC", 100);
+    element.textLayoutFlags = 1;
+    element.textDecorations = 1;
+    const LayoutGeometry geometry = Geometry(element, frameWidth, 800);
+    const InkBox a = BoxOf(geometry, 0);
+    const InkBox b = BoxOf(geometry, 1);
+    const InkBox c = BoxOf(geometry, 3);
+    // Liberation Sans's A is 1409/2048 em tall and 1358/2048 em wide: turned a quarter
+    // clockwise, its height lies along x.
+    EXPECT_NEAR(a.maxX - a.minX, 1409.0 / 2048 * 100, 0.01);
+    EXPECT_NEAR(a.maxY - a.minY, (1358.0 - 2 * 2) / 2048 * 100, 0.5);
+    // A above B in the first column, at the frame's right; C in the next column left.
+    EXPECT_LE(a.maxY, b.minY + 1e-9);
+    EXPECT_NEAR((a.minX + a.maxX) * 0.5, (b.minX + b.maxX) * 0.5, 1e-6);
+    EXPECT_LT(c.maxX, a.minX);
+    EXPECT_LE(a.maxX, frameWidth);
+    EXPECT_GT(a.maxX, frameWidth - 120);
+    // The underline runs down the side of the column, as long as the run.
+    const InkBox underline = BoxOf(geometry, 0, 2);
+    EXPECT_LT(underline.maxX - underline.minX, 10);
+    EXPECT_GT(underline.maxY - underline.minY, b.maxY - a.minY);
+
+    const LayoutBounds bounds = MeasurePlatformTextLayout(element, frameWidth, 800, 1, 1);
+    EXPECT_NEAR(bounds.maxX, a.maxX, 0.5);
+    EXPECT_NEAR(bounds.minY, 0, 1e-9);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PlatformTextLayout, RepeatedGlyphsAreTheSameTrianglesAtTheirPens)
+{
+    const MotionDesignerRenderElement element = TextElement(L"HxH", 80);
+    const LayoutGeometry first = Geometry(element);
+    const LayoutGeometry again = Geometry(element);
+    EXPECT_EQ(first.points, again.points);
+    EXPECT_EQ(first.glyphRanges, again.glyphRanges);
+
+    ASSERT_EQ(first.glyphRanges.size(), 3u);
+    const GlyphGeometryRange& one = first.glyphRanges[0];
+    const GlyphGeometryRange& two = first.glyphRanges[2];
+    ASSERT_EQ(one.pointCount, two.pointCount);
+    const double advance = first.points[two.firstPoint].x - first.points[one.firstPoint].x;
+    EXPECT_GT(advance, 80);
+    for (std::uint64_t i = 0; i < one.pointCount; ++i)
+    {
+        const Point& a = first.points[one.firstPoint + i];
+        const Point& b = first.points[two.firstPoint + i];
+        EXPECT_NEAR(b.x - a.x, advance, 1e-9);
+        EXPECT_NEAR(b.y, a.y, 1e-9);
+    }
+
+    // The same glyph of another face, size or placement is filled anew.
+    const auto hBox = [](const MotionDesignerRenderElement& e) { return Geometry(e).layoutWidth; };
+    MotionDesignerRenderElement other = TextElement(L"H", 80, L"Helvetica");
+    EXPECT_NE(hBox(other), hBox(TextElement(L"H", 80)));
+    EXPECT_NE(hBox(TextElement(L"H", 81)), hBox(TextElement(L"H", 80)));
+    MotionDesignerRenderElement turned = TextElement(L"H", 80);
+    turned.textLayoutFlags = 1;
+    const LayoutGeometry upright = Geometry(TextElement(L"H", 80));
+    const LayoutGeometry sideways = Geometry(turned);
+    EXPECT_NEAR(sideways.layoutWidth, upright.layoutHeight, 1e-9);
+    EXPECT_NEAR(sideways.layoutHeight, upright.layoutWidth, 1e-9);
+}
+
+TEST(PlatformTextLayout, InvalidFamilyTextIsRefused)
+{
+    MotionDesignerRenderElement element = TextElement(L"Hi", 20);
+    element.fontFamily = std::wstring(L"Ari") + wchar_t(0xD800);
+    try
+    {
+        Geometry(element);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const GraphicsException& error)
+    {
+        EXPECT_STREQ(error.what(), "The macOS text value is invalid.");
+        EXPECT_EQ(error.NativeError(), 22);
+        EXPECT_EQ(error.Kind(), GraphicsFailureKind::General);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Fontconfig reads its configuration once per process: a child process runs without
+// any font.
+TEST(PlatformTextLayout, NoFontAtAllFailsWithTheFontMessage)
+{
+    const std::string program = std::string(ORVEX_TEST_HELPER_DIR) + "/text_without_fonts_main";
+    FILE* child = popen(program.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, child) != nullptr)
+    {
+        output += buffer;
+    }
+    const int status = pclose(child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(output, "19 The macOS system font is unavailable.\n");
 }
 
 } // namespace

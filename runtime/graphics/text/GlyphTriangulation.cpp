@@ -19,9 +19,16 @@ constexpr double kTolerance = 1e-8;
 
 struct OutlineEdge
 {
+    OutlineEdge(Point lowerEnd, Point upperEnd, std::int32_t edgeWinding)
+        : lower(lowerEnd), upper(upperEnd), winding(edgeWinding), inverseHeight(1.0 / (upperEnd.y - lowerEnd.y))
+    {
+    }
+
     Point lower;
     Point upper;
     std::int32_t winding = 0;
+    // Kept to interpolate by a multiplication; edges are never horizontal.
+    double inverseHeight = 0.0;
 };
 
 struct Crossing
@@ -38,9 +45,7 @@ bool IsFinite(const Point& point)
 // The edge's x at height y, the parameter clamped to the edge.
 double XAt(const OutlineEdge& edge, double y)
 {
-    const double span = edge.upper.y - edge.lower.y;
-    double t = span != 0.0 ? (y - edge.lower.y) / span : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
+    const double t = std::clamp((y - edge.lower.y) * edge.inverseHeight, 0.0, 1.0);
     return edge.lower.x + (edge.upper.x - edge.lower.x) * t;
 }
 
@@ -67,6 +72,7 @@ void AppendTriangle(std::vector<Point>& points, const Point& a, const Point& b, 
 // Validates the contours and collects their non-horizontal edges and point heights.
 void CollectEdges(const std::vector<Contour>& contours, std::vector<OutlineEdge>& edges, std::vector<double>& heights)
 {
+    std::size_t points = 0;
     for (const Contour& contour : contours)
     {
         for (const Point& point : contour)
@@ -76,7 +82,10 @@ void CollectEdges(const std::vector<Contour>& contours, std::vector<OutlineEdge>
                 throw GraphicsException("A GPU text glyph outline contains invalid coordinates.");
             }
         }
+        points += contour.size();
     }
+    edges.reserve(points);
+    heights.reserve(points);
     for (const Contour& contour : contours)
     {
         if (contour.size() < 3)
@@ -94,11 +103,11 @@ void CollectEdges(const std::vector<Contour>& contours, std::vector<OutlineEdge>
             }
             if (from.y < to.y)
             {
-                edges.push_back({from, to, 1});
+                edges.emplace_back(from, to, 1);
             }
             else
             {
-                edges.push_back({to, from, -1});
+                edges.emplace_back(to, from, -1);
             }
         }
     }
@@ -174,6 +183,32 @@ void AddCrossingHeightsSweep(const std::vector<OutlineEdge>& edges, const std::v
     }
 }
 
+// By x, equal positions in the edges' own order, so the result does not depend on the
+// order the edges became active in. A glyph's slab crosses few edges: those are sorted
+// by insertion.
+void SortCrossings(std::vector<Crossing>& crossings)
+{
+    const auto before = [](const Crossing& a, const Crossing& b) {
+        return a.x < b.x || (a.x == b.x && a.edge < b.edge);
+    };
+    constexpr std::size_t kInsertionLimit = 32;
+    if (crossings.size() > kInsertionLimit)
+    {
+        std::sort(crossings.begin(), crossings.end(), before);
+        return;
+    }
+    for (std::size_t i = 1; i < crossings.size(); ++i)
+    {
+        const Crossing moving = crossings[i];
+        std::size_t j = i;
+        for (; j > 0 && before(moving, crossings[j - 1]); --j)
+        {
+            crossings[j] = crossings[j - 1];
+        }
+        crossings[j] = moving;
+    }
+}
+
 // Fills the slabs between consecutive heights with trapezoids by the non-zero rule.
 std::vector<Point> FillSlabs(const std::vector<OutlineEdge>& edges, const std::vector<std::size_t>& order,
                              std::vector<double>& heights)
@@ -212,11 +247,7 @@ std::vector<Point> FillSlabs(const std::vector<OutlineEdge>& edges, const std::v
         {
             crossings.push_back({i, XAt(edges[i], mid)});
         }
-        // Equal positions keep the edges' own order, so the result does not depend on
-        // the order the edges became active in.
-        std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
-            return a.x < b.x || (a.x == b.x && a.edge < b.edge);
-        });
+        SortCrossings(crossings);
 
         std::int32_t winding = 0;
         const OutlineEdge* left = nullptr;

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace Orvex::Native::Graphics::Text
 {
@@ -208,12 +210,107 @@ struct Box
     }
 };
 
-void AppendDecoration(double x, double y, double width, double thickness, std::uint32_t textStart,
-                      std::uint32_t textLength, LayoutGeometry& geometry)
+// A bar along the run, its centre `height` above the baseline in the run's own upward
+// coordinates, placed through the run's text matrix like its glyphs (so a column of
+// vertical text gets a bar down its side).
+void AppendDecoration(Point pen, const Engine::TextMatrix& m, double width, double height, double thickness,
+                      std::uint32_t textStart, std::uint32_t textLength, LayoutGeometry& geometry)
 {
     const double t = std::max(thickness * 0.5, 0.5);
-    AppendTriangulatedGlyph({{{x, y - t}, {x + width, y - t}, {x + width, y + t}, {x, y + t}}}, textStart, textLength,
-                            geometry);
+    const auto place = [&](double x, double y) {
+        return Point{pen.x + (m.a * x + m.c * y + m.tx), pen.y - (m.b * x + m.d * y + m.ty)};
+    };
+    AppendTriangulatedGlyph(
+        {{place(0, height + t), place(width, height + t), place(width, height - t), place(0, height - t)}}, textStart,
+        textLength, geometry);
+}
+
+// The triangles of outline glyphs, laid out at pen position (0, 0), by font identity,
+// glyph and placement. Filling an outline costs far more than shaping it, and text on
+// screen repeats its glyphs from frame to frame (a clock changes a digit or two), so each
+// thread that lays out text keeps the glyphs it filled; translated to the pen they are
+// the glyph's triangles.
+class GlyphTriangleCache
+{
+public:
+    using Triangles = std::shared_ptr<const std::vector<Point>>;
+
+    Triangles Find(const Engine::Font& font, std::uint32_t glyph, const Engine::TextMatrix& matrix)
+    {
+        key_.assign(font.Identity());
+        AppendKey(glyph, matrix);
+        const auto found = entries_.find(key_);
+        return found != entries_.end() ? found->second : nullptr;
+    }
+
+    // Stores under the key of the last Find.
+    Triangles Store(std::vector<Point>&& triangles)
+    {
+        if (entries_.size() >= kMostEntries)
+        {
+            entries_.clear();
+        }
+        Triangles stored = std::make_shared<const std::vector<Point>>(std::move(triangles));
+        entries_.emplace(key_, stored);
+        return stored;
+    }
+
+private:
+    static constexpr std::size_t kMostEntries = 8192;
+
+    void AppendKey(std::uint32_t glyph, const Engine::TextMatrix& matrix)
+    {
+        const auto append = [&](const void* data, std::size_t size) {
+            key_.append(static_cast<const char*>(data), size);
+        };
+        key_.push_back('\0');
+        append(&glyph, sizeof glyph);
+        for (const double value : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty})
+        {
+            append(&value, sizeof value);
+        }
+    }
+
+    std::string key_;
+    std::unordered_map<std::string, Triangles> entries_;
+};
+
+GlyphTriangleCache& ThreadGlyphTriangles()
+{
+    thread_local GlyphTriangleCache cache;
+    return cache;
+}
+
+// Appends the glyph's triangles at the pen, filling its outline once per thread.
+void AppendOutlineGlyph(const Engine::Font& font, std::uint32_t glyph, const Engine::TextMatrix& matrix, Point pen,
+                        std::uint32_t index, LayoutGeometry& geometry)
+{
+    GlyphTriangleCache& cache = ThreadGlyphTriangles();
+    GlyphTriangleCache::Triangles triangles = cache.Find(font, glyph, matrix);
+    if (!triangles)
+    {
+        const std::vector<Engine::PathElement> path = font.GlyphPath(glyph);
+        LayoutGeometry filled;
+        if (!path.empty())
+        {
+            AppendTriangulatedGlyph(FlattenGlyphPath(path, {0.0, 0.0}, matrix), index, 1, filled);
+        }
+        triangles = cache.Store(std::move(filled.points));
+    }
+    if (triangles->empty())
+    {
+        return;
+    }
+    const std::size_t first = geometry.points.size();
+    const std::size_t count = triangles->size();
+    geometry.points.resize(first + count);
+    Point* placed = geometry.points.data() + first;
+    const Point* source = triangles->data();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        placed[i] = {source[i].x + pen.x, source[i].y + pen.y};
+    }
+    geometry.glyphRanges.push_back({first, triangles->size(), index, 1});
 }
 
 struct Frame
@@ -302,27 +399,22 @@ void BuildGeometry(const MotionDesignerRenderElement& element, const EngineText&
                     geometry.bitmapGlyphs.push_back(std::move(*bitmap));
                     continue;
                 }
-                const std::vector<Engine::PathElement> path = font.GlyphPath(glyph);
-                if (!path.empty())
-                {
-                    AppendTriangulatedGlyph(FlattenGlyphPath(path, pen, run.matrix), index, 1, geometry);
-                }
+                AppendOutlineGlyph(font, glyph, run.matrix, pen, index, geometry);
             }
             if (underline || strikeout)
             {
-                const double x = ox + run.positions.front().x;
-                const double baseline = frame.height - oy - run.positions.front().y;
+                const Point pen{ox + run.positions.front().x, frame.height - oy - run.positions.front().y};
                 const std::uint32_t start = text.ElementIndexOf(run.textStart);
                 const std::uint32_t length = text.ElementIndexOf(run.textStart + run.textLength) - start;
                 const double thickness = std::max(font.UnderlineThickness(), 1.0);
                 if (underline)
                 {
-                    AppendDecoration(x, baseline - font.UnderlinePosition(), run.typographicWidth, thickness, start,
+                    AppendDecoration(pen, run.matrix, run.typographicWidth, font.UnderlinePosition(), thickness, start,
                                      length, geometry);
                 }
                 if (strikeout)
                 {
-                    AppendDecoration(x, baseline - 0.5 * font.XHeight(), run.typographicWidth, thickness, start,
+                    AppendDecoration(pen, run.matrix, run.typographicWidth, 0.5 * font.XHeight(), thickness, start,
                                      length, geometry);
                 }
             }
@@ -395,7 +487,8 @@ LayoutGeometry LayoutPlatformText(const MotionDesignerRenderElement& element, do
     }
 
     Frame frame{AtLeastOne(frameWidth), AtLeastOne(frameHeight)};
-    if (!element.wordWrap)
+    // A column of vertical text runs along the frame height, which the engine keeps.
+    if (!element.wordWrap && !request.verticalForms)
     {
         // Only line feeds break a line that is not wrapped.
         frame.width = std::max(pointSize * static_cast<double>(std::max<std::size_t>(text.text.size(), 1)), frame.width);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace Orvex::Native::Graphics::Text
@@ -263,7 +264,7 @@ void AppendGlow(LayerList& layers, const MotionDesignerRenderElement& element, c
         const std::wstring mode = Normalize(glow.padding);
         if (mode == L"manual")
         {
-            padding = std::max(FiniteOr(glow.paddingAmount[0], 0.0), 0.0) * s;
+            padding = std::max(FiniteOr(glow.paddingAmount, 0.0), 0.0) * s;
         }
         else if (mode == L"auto")
         {
@@ -283,11 +284,11 @@ void AppendGlow(LayerList& layers, const MotionDesignerRenderElement& element, c
     }
 }
 
-// The element's own strokes pass `limitToTextRange` as null: each of their layers is
-// then limited to its trim or dash range unless that range is the whole of the text
-// the stroke applies to, so that dashes and trims show on any element.
+// Without `limitToTextRange` each layer is limited to its trim or dash range unless that
+// range is the whole text the stroke applies to, so that the dashes and trims of an
+// element's own strokes show on an element without a character range too.
 void AppendStroke(LayerList& layers, const MotionDesignerRenderTextStroke& stroke, double opacity, double s,
-                  const Range& range, const bool* limitToTextRange)
+                  const Range& range, std::optional<bool> limitToTextRange)
 {
     if (!(stroke.width > 0.0) || !(stroke.color.alpha > 0.0))
     {
@@ -303,8 +304,7 @@ void AppendStroke(LayerList& layers, const MotionDesignerRenderTextStroke& strok
     const std::array<float, 4> color = Color(stroke.color.red, stroke.color.green, stroke.color.blue, alpha);
     for (const EffectTextRange& part : ranges)
     {
-        const bool limit = limitToTextRange != nullptr ? *limitToTextRange
-                                                       : part.start != range.start || part.length != range.length;
+        const bool limit = limitToTextRange.value_or(part.start != range.start || part.length != range.length);
         for (const EffectSample& sample : samples)
         {
             layers.Append(MakeLayer(color, sample.x, sample.y, {part.start, part.length}, limit), false);
@@ -534,7 +534,8 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
     }
     for (const MotionDesignerRenderTextStroke& stroke : element.textStrokes)
     {
-        AppendStroke(layers, stroke, element.opacity, s, range, hasRange ? &hasRange : nullptr);
+        AppendStroke(layers, stroke, element.opacity, s, range,
+                     hasRange ? std::optional<bool>(true) : std::nullopt);
     }
     AppendFill(layers, element, range, hasRange);
     for (const MotionDesignerRenderGlow& glow : element.glows)
@@ -544,7 +545,6 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
             AppendGlow(layers, element, glow, s, range, hasRange);
         }
     }
-    const bool limited = true;
     for (const MotionDesignerRenderTextRangeOverlay& overlay : element.textRangeOverlays)
     {
         const Range part = ClampRange(overlay.rangeStart, overlay.rangeLength, n);
@@ -558,7 +558,7 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
         }
         for (const MotionDesignerRenderTextStroke& stroke : overlay.strokes)
         {
-            AppendStroke(layers, stroke, element.opacity, s, part, &limited);
+            AppendStroke(layers, stroke, element.opacity, s, part, true);
         }
         if (overlay.hasFill)
         {
