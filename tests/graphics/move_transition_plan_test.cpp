@@ -191,6 +191,8 @@ TEST_F(MovePlanTest, SourcesPairByTheirNames)
              Case{L"Camera 1", L"Camera 2", false, false, false, false},
              Case{L"Camera 1", L"Camera 2", false, true, false, true},
              Case{L"Camera 1", L"Camera 2", false, false, true, true},
+             Case{L"Camera 1", L"Camera 2", true, true, false, true}, // the defaults: containment fails, digits pair
+             Case{L"Lower third left", L"Lower third right", true, true, false, false},
              Case{L"Lower third left", L"Lower third right", false, true, false, false},
              Case{L"Lower third left", L"Lower third right", false, false, true, true},
              Case{L"Logo", L"Logo big", true, false, false, true},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -248,33 +249,101 @@ TEST_F(SceneRendererTest, ANewSourceFrameOrANanTimeComposesAgain)
     EXPECT_EQ(Counters().SceneCompositionReuseCount, 1u);
 }
 
-TEST_F(SceneRendererTest, KeyFieldsDecideReuse)
+TEST_F(SceneRendererTest, EveryKeyFieldDecidesReuse)
 {
     renderer.BeginFrame(1);
-    Render(Feed(2));
-    std::uint64_t compositions = 1;
-    const auto expectComposed = [&](const char* what) {
-        Render(Feed(2));
-        EXPECT_EQ(log->compositions.size(), ++compositions) << what;
-    };
-    state.generation = 9;
-    state.generationSet = true;
-    expectComposed("revision");
-    state.workspaceRevision = 3;
-    expectComposed("workspace revision");
-    state.transition.running = true;
-    expectComposed("transition block");
-    state.scenes.Edit(0).colorProfile.colorRange = 1;
-    expectComposed("scene colours");
     GraphicsTransitionSnapshot transition;
-    transition.progress = 0.5;
+    Render(Feed(2), nullptr, &transition);
+    Render(Feed(2), nullptr, &transition);
+    ASSERT_EQ(log->compositions.size(), 1u); // unchanged: reused
+    const auto preview = [this](auto change) {
+        TransitionPreviewRenderSettings settings = TransitionPreviewSettingsOf(state.transition);
+        change(settings);
+        SetTransitionPreviewSettings(state.transition, settings);
+    };
+    struct Change
+    {
+        const char* field;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"revision", [&] {
+             state.generationSet = true;
+             state.generation = 9;
+         }},
+        {"workspace revision", [&] { state.workspaceRevision = 3; }},
+        {"frame time", [&] { state.frameTimeSeconds = 5.0; }},
+        {"transition sequence", [&] { transition.sequence = 4; }},
+        {"transition start frame", [&] { transition.startFrame = 4; }},
+        {"transition duration", [&] { transition.durationFrames = 4; }},
+        {"transition completions", [&] { transition.completionCount = 4; }},
+        {"transition serial", [&] { transition.startSerial = 4; }},
+        {"transition progress", [&] { transition.progress = 0.5; }},
+        {"transition kind", [&] { transition.kind = 9; }},
+        {"transition active", [&] { transition.active = true; }},
+        {"transition manual", [&] { transition.manual = true; }},
+        {"preview sequence", [&] { state.transition.sequence = 6; }},
+        {"preview kind", [&] { state.transition.kind = 8; }},
+        {"preview running", [&] { state.transition.running = true; }},
+        {"preview option", [&] { state.transition.option = true; }},
+        {"preview from", [&] { state.transition.fromSceneId = L"a"; }},
+        {"preview to", [&] { state.transition.toSceneId = L"b"; }},
+        {"preview width", [&] { preview([](auto& s) { s.width = 640; }); }},
+        {"preview height", [&] { preview([](auto& s) { s.height = 360; }); }},
+        {"preview format", [&] { preview([](auto& s) { s.pixelFormat = 4; }); }},
+        {"preview space", [&] { preview([](auto& s) { s.colorSpace = 2; }); }},
+        {"preview range", [&] { preview([](auto& s) { s.colorRange = 1; }); }},
+        {"preview transfer", [&] { preview([](auto& s) { s.transferFunction = 3; }); }},
+        {"scene width", [&] { state.scenes.Edit(0).width = 640; }},
+        {"scene height", [&] { state.scenes.Edit(0).height = 360; }},
+        {"scene format", [&] { state.scenes.Edit(0).colorProfile.pixelFormat = 3; }},
+        {"scene space", [&] { state.scenes.Edit(0).colorProfile.colorSpace = 2; }},
+        {"scene range", [&] { state.scenes.Edit(0).colorProfile.colorRange = 1; }},
+        {"scene transfer", [&] { state.scenes.Edit(0).colorProfile.transferFunction = 1; }},
+    };
+    std::size_t compositions = 1;
+    for (const Change& change : changes)
+    {
+        change.apply();
+        Render(Feed(2), nullptr, &transition);
+        EXPECT_EQ(log->compositions.size(), ++compositions) << change.field;
+        Render(Feed(2), nullptr, &transition);
+        EXPECT_EQ(log->compositions.size(), compositions) << change.field << " reused after the change";
+    }
+    // The program scene itself: another id on the layout.
+    SceneRenderScene other = state.scenes[0];
+    other.id = L"prog2";
+    state.scenes.push_back(other);
+    state.programSceneId = L"prog2";
     Render(Feed(2), nullptr, &transition);
     EXPECT_EQ(log->compositions.size(), ++compositions);
-    Render(Feed(2), nullptr, &transition);
-    EXPECT_EQ(log->compositions.size(), compositions); // the same transition reuses
-    transition.progress = 0.6;
-    Render(Feed(2), nullptr, &transition);
+    // A transition given or not.
+    Render(Feed(2));
     EXPECT_EQ(log->compositions.size(), ++compositions);
+}
+
+TEST_F(SceneRendererTest, OutputTransformEntriesAreSweptByGeneration)
+{
+    renderer.BeginFrame(1);
+    GraphicsOutputTransform transform;
+    transform.enabled = true;
+    transform.id = L"out";
+    DisplayFeedDescriptor scene = Feed(3);
+    scene.sceneId = L"prog";
+    Render(scene, &transform);
+    ASSERT_EQ(log->compositions.size(), 1u);
+    NextFrame();
+    Render(scene, &transform); // used in the last generation: its texture is offered
+    ASSERT_EQ(log->compositions.size(), 2u);
+    EXPECT_EQ(log->compositions[1].previous, log->compositions[0].made);
+    NextFrame();
+    Render(Feed(2));
+    NextFrame();
+    Render(Feed(2)); // two generations unused: gone
+    Render(scene, &transform);
+    ASSERT_EQ(log->compositions.size(), 5u);
+    EXPECT_EQ(log->compositions[4].descriptor, scene);
+    EXPECT_EQ(log->compositions[4].previous, nullptr);
 }
 
 TEST_F(SceneRendererTest, FeedsThatShowTheProgramPicture)

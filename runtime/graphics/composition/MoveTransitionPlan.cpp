@@ -95,23 +95,10 @@ bool Pairs(const SceneRenderState& state, const SceneRenderItem& a, const SceneR
     {
         return false;
     }
-    if (p == q)
-    {
-        return true;
-    }
-    if (settings.matchByNameContains)
-    {
-        return ContainsEither(p, q);
-    }
-    if (settings.matchByNameWithoutTrailingNumbers)
-    {
-        return SameStripped(p, q, StripMoveTrailingDigits);
-    }
-    if (settings.matchByNameWithoutLastWord)
-    {
-        return SameStripped(p, q, StripMoveLastWord);
-    }
-    return false;
+    // Each looser rule that is switched on gets its turn.
+    return p == q || (settings.matchByNameContains && ContainsEither(p, q)) ||
+           (settings.matchByNameWithoutTrailingNumbers && SameStripped(p, q, StripMoveTrailingDigits)) ||
+           (settings.matchByNameWithoutLastWord && SameStripped(p, q, StripMoveLastWord));
 }
 
 // Pairs every incoming item with the first unpaired outgoing item it matches. Each scene
