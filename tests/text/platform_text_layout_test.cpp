@@ -12,6 +12,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -582,6 +583,45 @@ TEST(PlatformTextLayout, NoFontAtAllFailsWithTheFontMessage)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(output, "19 The macOS system font is unavailable.\n");
+}
+
+} // namespace
+
+namespace
+{
+
+// Each thread lays text out with Pango objects of its own; results do not depend on the
+// thread.
+TEST(PlatformTextLayout, ThreadsLayOutTextIndependently)
+{
+    const std::vector<std::wstring> texts = {L"12:34:56", L"Hi \u0645\u0631\u062D", L"\U0001F642 ok", L"Wrap me"};
+    std::vector<LayoutGeometry> expected;
+    for (const std::wstring& text : texts)
+    {
+        expected.push_back(Geometry(TextElement(text, 48)));
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (std::size_t t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round)
+            {
+                const std::size_t which = (t + static_cast<std::size_t>(round)) % texts.size();
+                const LayoutGeometry geometry = Geometry(TextElement(texts[which], 48));
+                if (geometry.points != expected[which].points ||
+                    geometry.bitmapGlyphs.size() != expected[which].bitmapGlyphs.size())
+                {
+                    ++mismatches[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 } // namespace
