@@ -109,7 +109,7 @@ TEST_F(DomainExchangeTest, ExportsTheStateAndImportsItBackIntoAnotherSession)
 
     WorkspaceSession other;
     ASSERT_TRUE(other.ImportDomain(File()).Succeeded());
-    EXPECT_TRUE(other.Snapshot() == read);
+    EXPECT_TRUE(other.Snapshot() == Testing::HandedOut(read));
 }
 
 TEST_F(DomainExchangeTest, AnInvalidStateIsNotExported)

@@ -79,12 +79,15 @@ TEST_F(DomainHistory, UndoAndRedoMoveBetweenTheStacksAndARecordingForgetsRedo)
 
     // A rolled back recording is gone, the working state stays, and redo is forgotten.
     session_.RecordDomainMutation(Named(L"Rolled back"));
-    session_.RollbackRecordedDomainMutation();
+    ASSERT_TRUE(Succeeds(session_.RollbackRecordedDomainMutation(State())));
     EXPECT_EQ(MainSceneName(), L"Before");
     ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
     EXPECT_EQ(MainSceneName(), L"Other");
-    session_.RollbackRecordedDomainMutation();
-    EXPECT_TRUE(FailsWith(session_.RedoDomainMutation(), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
+    // With nothing recorded there is nothing to roll back, and redo stays.
+    EXPECT_TRUE(FailsWith(session_.RollbackRecordedDomainMutation(Named(L"Elsewhere")), CoreErrorCode::InternalError,
+                          Generic(CoreErrorCode::InternalError)));
+    EXPECT_EQ(MainSceneName(), L"Other");
+    EXPECT_TRUE(Succeeds(session_.RedoDomainMutation()));
 }
 
 TEST_F(DomainHistory, AFailingStepStaysTakenAndReportsTheBrokenRule)

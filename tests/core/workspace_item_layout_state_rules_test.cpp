@@ -313,7 +313,7 @@ TEST(ItemLayoutStateRules, AGroupWithoutAnEnabledMemberIsLeftAlone)
     WorkspaceSession session;
     session.RestoreSnapshot(snapshot);
     session.ApplySourceGroupVisibilityRulesLocked(L"scn_main", L"itm_group_a");
-    EXPECT_EQ(session.Snapshot(), snapshot);
+    EXPECT_EQ(session.Snapshot(), Testing::HandedOut(snapshot));
 }
 
 TEST(ItemLayoutStateRules, MembersOfEqualOrderAreRankedById)

@@ -129,7 +129,7 @@ TEST_F(ItemLayoutStates, RefusalsAddNothing)
     {
         const CoreResult result = session_.EnsureSceneItemLayoutStateForLayout(c.layout, c.item);
         EXPECT_TRUE(Testing::FailsWith(result, c.code, c.key)) << c.layout << " " << c.item;
-        EXPECT_EQ(session_.Snapshot(), snapshot);
+        EXPECT_EQ(session_.Snapshot(), Testing::HandedOut(snapshot));
     }
 }
 

@@ -198,7 +198,7 @@ TEST_F(SceneDeletion, AnOutputShowingWhatWouldGoBlocksTheDelete)
         EXPECT_TRUE(FailsWith(session_.DeleteScene(L"scn_b"), CoreErrorCode::InvalidState,
                               L"native.1052328c40f3b2dd"))
             << c.name;
-        EXPECT_EQ(session_.Snapshot(), withOutput) << c.name;
+        EXPECT_EQ(session_.Snapshot(), Testing::HandedOut(withOutput)) << c.name;
     }
 }
 

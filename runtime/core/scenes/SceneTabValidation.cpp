@@ -1,6 +1,6 @@
 #include "runtime/core/scenes/SceneTabs.h"
 
-#include "foundation/localization/LocalizationCatalog.h"
+#include "runtime/core/scenes/SceneTabsDetail.h"
 
 #include <map>
 #include <set>
@@ -12,13 +12,10 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr std::wstring_view kAllTabPrefix = L"stab_all_";
-constexpr std::size_t kMaximumTabNameLength = 256;
+using SceneTabsDetail::Invalid;
+using SceneTabsDetail::kAllTabPrefix;
 
-CoreResult Invalid(const wchar_t* key)
-{
-    return Localization::Failure(CoreErrorCode::InvalidState, key);
-}
+constexpr std::size_t kMaximumTabNameLength = 256;
 
 bool IsHexDigit(wchar_t c) noexcept
 {

@@ -2,7 +2,6 @@
 #include "runtime/core/DomainArchive.h"
 #include "runtime/core/workspace/GeometryNormalization.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
-#include "runtime/core/workspace/rules/FilterParameterDefaults.h"
 
 namespace Orvex::Native::Core
 {
@@ -28,20 +27,9 @@ CoreResult WorkspaceSession::ImportDomain(const std::filesystem::path& path)
     {
         return loaded;
     }
-    if (CoreResult completed = CompleteDefaultedFilterParameters(imported); completed.Failed())
+    if (CoreResult repaired = RepairStoredDomain(imported); repaired.Failed())
     {
-        return completed;
-    }
-    // Marks come from the backup recording of a broadcast; without one there is nothing
-    // to mark.
-    for (OutputProfileRecord& profile : imported.output_profiles)
-    {
-        if (profile.kind == static_cast<std::int32_t>(OutputProfileKind::Broadcast) &&
-            !profile.broadcast_backup_recording_enabled)
-        {
-            profile.manual_marking_enabled = false;
-            profile.auto_marking_enabled = false;
-        }
+        return repaired;
     }
 
     const StateLock lock(*this);

@@ -25,14 +25,17 @@ void WorkspaceSession::RecordDomainMutation(const DomainSnapshot& before)
     redoStack_.clear();
 }
 
-void WorkspaceSession::RollbackRecordedDomainMutation()
+CoreResult WorkspaceSession::RollbackRecordedDomainMutation(const DomainSnapshot& snapshot)
 {
     const StateLock lock(*this);
-    if (!undoStack_.empty())
+    if (undoStack_.empty())
     {
-        undoStack_.pop_back();
+        return CoreFailure(CoreErrorCode::InternalError, L"Core domain rollback has no recorded mutation.");
     }
+    state_ = snapshot;
+    undoStack_.pop_back();
     redoStack_.clear();
+    return ValidateState();
 }
 
 CoreResult WorkspaceSession::UndoDomainMutation()

@@ -1,5 +1,6 @@
 #include "runtime/core/workspace/WorkspaceSession.h"
 
+#include "runtime/core/scenes/SceneTabs.h"
 #include "runtime/core/workspace/validation/WorkspaceValidation.h"
 
 #include <cassert>
@@ -37,8 +38,13 @@ void WorkspaceSession::RestoreSnapshot(DomainSnapshot snapshot)
 
 DomainSnapshot WorkspaceSession::Snapshot() const
 {
-    const StateLock lock(*this);
-    return state_;
+    DomainSnapshot copy;
+    {
+        const StateLock lock(*this);
+        copy = state_;
+    }
+    ReconcileSceneTabs(copy);
+    return copy;
 }
 
 void WorkspaceSession::UseDomainIdRandomSource(DomainIdRandomSource& random)

@@ -53,6 +53,7 @@ struct SceneItemGeometryUpdate
 
 class DomainMutationGuard;
 struct SourceTypeMetadataRecord;
+struct NormalWorkspaceRun;
 
 // The failure texts of one geometry operation (defined with the operations).
 struct ItemGeometryMessages;
@@ -160,6 +161,14 @@ CoreResult UpdateSceneTransitions(const DomainSnapshot& snapshot, SceneRecord& s
 // The failure a scene copy reports when its requested name is taken.
 CoreResult SceneNameAlreadyExistsFailure();
 
+// What every workspace read from the database or an archive needs before it is
+// installed: the defaulted parameters of filter nodes and presets completed, and the
+// marks of broadcasts without a backup recording switched off. A failure may leave the
+// snapshot partly completed.
+CoreResult RepairStoredDomain(DomainSnapshot& snapshot);
+
+class PersistenceSession;
+
 // Owns the one editable copy of the workspace behind its mutex. Every edit of the
 // workspace ends in ValidateState; an edit whose result fails leaves the state exactly
 // as it was before the call.
@@ -186,9 +195,31 @@ public:
     WorkspaceSession(const WorkspaceSession&) = delete;
     WorkspaceSession& operator=(const WorkspaceSession&) = delete;
 
+    // ---- Loading and saving ------------------------------------------------------------
+    // Reads the whole workspace from the database and installs it (InstallLoadedDomain);
+    // then saves it in full, so the database holds exactly the state. A database without
+    // collections is installed as read and nothing is written.
+    CoreResult Load(PersistenceSession& persistence);
+    // Makes a workspace read from storage the state: repairs it (a failure here leaves
+    // the state untouched), installs it and, when it has a collection, derives the
+    // layout-bound geometries, synchronises scene transforms and validates the whole;
+    // success forgets the undo and redo history. A failure after the install leaves the
+    // state as far as the steps got and keeps the history.
+    CoreResult InstallLoadedDomain(DomainSnapshot loaded);
+    // Brings the state into its saved form: scene tabs reconciled and checked, scene
+    // transforms synchronised, the whole validated (a failure of these stops here), then
+    // shortcut bindings whose owner is gone dropped and spotlights reconciled. The state
+    // keeps every change made before a failure.
+    CoreResult PrepareForSave();
+    // PrepareForSave, then writes the state: only the rows that differ from `previous`
+    // (what the database holds; an equal state writes nothing), or every table in full
+    // when it is null. Holds the mutex throughout.
+    CoreResult Save(PersistenceSession& persistence, const DomainSnapshot* previous);
+
     // Replaces the state by `snapshot`; nothing else changes.
     void RestoreSnapshot(DomainSnapshot snapshot);
-    // A copy of the state taken under the mutex.
+    // A copy of the state taken under the mutex, with its scene tabs reconciled (the
+    // state itself keeps its rows).
     DomainSnapshot Snapshot() const;
 
     // Where new record ids take their randomness from (the kernel's secure source unless
@@ -297,6 +328,30 @@ public:
     // Scene source showing the same scene.
     CoreResult InheritSourceVisualFilterSyncLocked(std::wstring_view sourceId);
 
+    // ---- Source properties solo -----------------------------------------------------------
+    // On: the item places a private copy of its source (with the source's dynamic content)
+    // and keeps the shared source in `shared_source_id`. Off: the item places the shared
+    // source again and the copy goes unless something outside the scenes refers to it.
+    CoreResult SetSceneItemSourcePropertiesSolo(std::wstring_view itemId, bool solo);
+
+    // ---- Unused source definitions of the active collection ----------------------------
+    // The active collection is the one of the first active layout. A source is unused when
+    // it belongs to it, is not a Replay source and nothing in the whole workspace refers
+    // to it (see AddExternallyReferencedSourceIds).
+    CoreResult CountUnusedSourceDefinitionsInActiveCollection(std::uint64_t& count) const;
+    CoreResult CountUnusedSourceDefinitionsInActiveCollectionByType(std::uint32_t sourceType,
+                                                                    std::uint64_t& count) const;
+    CoreResult IsSourceDefinitionUnusedInActiveCollection(std::wstring_view sourceId, bool& unused) const;
+    // Deletes the source with its own filter chains and dynamic content; refused while in use.
+    CoreResult DeleteUnusedSourceDefinitionInActiveCollection(std::wstring_view sourceId);
+    // One pass: a source kept only by a filter of a source deleted in the same call stays.
+    CoreResult DeleteUnusedSourceDefinitionsInActiveCollection(std::uint64_t& deleted);
+    CoreResult DeleteUnusedSourceDefinitionsInActiveCollectionByType(std::uint32_t sourceType,
+                                                                     std::uint64_t& deleted);
+    // Deletes, in any collection and until nothing more is freed, the sources of the items
+    // removed since `before` that nothing refers to any more.
+    CoreResult DeleteUnusedSourceDefinitionsAfterItemRemoval(const DomainSnapshot& before);
+
     // ---- Filter nodes -----------------------------------------------------------------
     CoreResult CreateFilterNode(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId, std::wstring_view nodeKind,
                                 FilterNodeRecord& created);
@@ -308,6 +363,41 @@ public:
     // Whether the node would accept the value; changes nothing.
     CoreResult ValidateFilterNodeParameter(std::wstring_view nodeId, const FilterParameterValueRecord& value,
                                            FilterProcessingDomain domain) const;
+
+    // ---- Filter clipboard (beside the state: never saved, never undone) ------------------
+    // Whether each slot holds at least one node.
+    struct FilterClipboardFlags
+    {
+        bool visual = false;
+        bool audio = false;
+    };
+    // Replaces the slot of `domain` with the owner's chain of that domain; `copiedCount`
+    // is 0 unless it succeeds. The state does not change.
+    CoreResult CopyFilterChain(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                               FilterProcessingDomain domain, std::uint64_t& copiedCount);
+    // Replaces the owner's nodes of `domain` by fresh copies of the slot, after the nodes
+    // of the other domain that stay.
+    CoreResult PasteFilterChain(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                                FilterProcessingDomain domain, std::uint64_t& pastedCount);
+    FilterClipboardFlags FilterClipboardState() const;
+
+    // ---- Filter presets (workspace wide, one name per owner kind ignoring case) ----------
+    // Saves the listed nodes of one chain, in chain order, as a new preset.
+    CoreResult CreateFilterPresetFromNodes(const std::vector<std::wstring>& nodeIds, std::wstring_view name,
+                                           FilterPresetRecord& created);
+    // Appends one node per preset item to the chain of a compatible owner; `firstCreated`
+    // is the first of them.
+    CoreResult CreateFilterNodeFromPreset(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                                          std::wstring_view presetId, FilterNodeRecord& firstCreated);
+    CoreResult RemoveFilterPreset(std::wstring_view presetId);
+
+    // ---- Draw-tool presets (per collection, one name per collection ignoring case) -------
+    // The tool settings of a Draw source placed in the collection, saved under a name.
+    CoreResult CreateDrawToolPresetFromSource(std::wstring_view collectionId, std::wstring_view sourceId,
+                                              std::wstring_view name, DrawToolPresetRecord& created);
+    CoreResult UpdateDrawToolPresetFromSource(std::wstring_view presetId, std::wstring_view sourceId);
+    CoreResult ApplyDrawToolPresetToSource(std::wstring_view presetId, std::wstring_view sourceId);
+    CoreResult RemoveDrawToolPreset(std::wstring_view presetId);
 
     // ---- Visual filter sync and solo --------------------------------------------------
     CoreResult SetSourceVisualFilterSync(std::wstring_view sourceId, bool enabled);
@@ -500,6 +590,52 @@ public:
     // differs from `previous`; true when a source lost its mark.
     bool ResetSourceSpotlightAfterSceneSelection(const DomainSnapshot& previous);
 
+    // ---- Collections -------------------------------------------------------------------
+    // A new, inactive collection with its seed records: the first scene "Scene" (its
+    // preview and program), the three dynamic source groups, every seed transition, the
+    // multiview "Default Vizir Ivuv", overlay channels A to H, underlay channels 1 to 8,
+    // both panel settings rows and the channels' designer layers. The name is checked but
+    // stored as given; the brand colours are stored "#RRGGBB"; a duration of 0 keeps the
+    // default of 300 ms. `collection` receives the stored record. Any failure leaves the
+    // state as it was.
+    CoreResult CreateCollection(const std::wstring& name, const std::wstring& brandPrimaryColor,
+                                const std::wstring& brandSecondaryColor, const std::wstring& brandPrimaryTextColor,
+                                const std::wstring& brandSecondaryTextColor, CollectionRecord& collection,
+                                const CollectionProfileRecord& profile, bool generatePreconfiguredScenes,
+                                std::uint32_t defaultTransitionDurationMs);
+    // The default colours and profile, the preconfigured scenes and the default duration.
+    CoreResult CreateCollection(const std::wstring& name, CollectionRecord& collection);
+
+    // ---- Collection and layout creation -------------------------------------------------
+    // The first-run setup of an empty workspace: the active collection (a blank name
+    // becomes "Default"; a non-zero seed, at most 60000 ms, replaces its transition
+    // duration seed) with its three seed dynamic source groups and its active initial
+    // layout, then the seed state, then the whole check. Any failure leaves the state
+    // exactly as it was.
+    CoreResult InitializeCollection(const CollectionRecord& collection, const LayoutRecord& layout,
+                                    std::uint32_t transitionDurationSeedMs);
+    // Normalizes the layout as an initial layout (a custom video preset it adds stays even
+    // when the creation fails), then runs CreateLayout.
+    CoreResult CreateInitialLayout(std::wstring_view collectionId, LayoutRecord layout, LayoutRecord& createdLayout);
+    // An inactive layout of the collection with the given name, size, frame rate, presets
+    // and direct render settings; every item of the collection gets a state on it, then the
+    // seed state and the whole check run.
+    CoreResult CreateLayout(std::wstring_view collectionId, const LayoutRecord& layout, LayoutRecord& createdLayout);
+    // A size of 16 to 16384 on both sides; the layout type follows the size, and the video
+    // preset is kept with its frame rate when it is a layout preset of that size, else
+    // replaced by the first such preset at 30 fps, else by a new custom one.
+    CoreResult NormalizeInitialLayoutLocked(LayoutRecord& layout);
+
+    // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
+    // Completes every collection in place: the built-in render profiles, a layout, the
+    // "Default" dynamic source group, a visible scene shown in preview and program, the
+    // replay channel scenes of every layout, a multiview, the default channels, the saved
+    // transitions, switchers and triggers, output defaults, item layout states, dense
+    // scene orders and the channel designer layers. A run over its own result changes
+    // nothing. A workspace without collections fails (after the render profile merge);
+    // otherwise the first failing step ends the run and what ran before it stays.
+    CoreResult EnsureSeedState();
+
     // ---- Seed state steps (caller holds the mutex; no undo of their own) ---------------
     // Adds the built-in render profiles and brings their catalog fields up to date (their
     // direct render settings stay as they are).
@@ -543,6 +679,14 @@ public:
     // Puts the reduced level collection's background scene at the back of a user scene
     // that does not show it yet, reusing a Scene source of it when there is one.
     CoreResult AddDefaultNormalBackground(std::wstring_view sceneId);
+
+    // ---- The reduced level's system scenes and standard sources -------------------------
+    // Gives every collection of the reduced level its system scenes, standard sources,
+    // overlay asset panel and intro and outro switchers: creates what is missing, repairs
+    // what drifted and seeds starter scenes the first time. With `previous` (and not
+    // `opening`) only the collections that differ from it are handled. Takes the mutex
+    // step by step; a failure is returned at once and the changes made so far stay.
+    CoreResult EnsureNormalWorkspaceScenes(bool opening, const DomainSnapshot* previous);
     // Moves the item among the items of its group (or the top level): 1 one step toward the
     // front, 2 one step back, 3 to the front, 4 to the back; other kinds only renumber. The
     // siblings keep the order values they held between them.
@@ -602,9 +746,12 @@ public:
     // Each takes the mutex. The history keeps at most 256 snapshots, never with a spotlight.
     // Pushes the snapshot from before a saved edit and forgets what could be redone.
     void RecordDomainMutation(const DomainSnapshot& before);
-    // Forgets the last recorded step (when a later step of its caller failed) and what
-    // could be redone.
-    void RollbackRecordedDomainMutation();
+    // Undoes a recorded step that a later step of its caller could not complete: the
+    // state becomes `snapshot` (the copy recorded before it), the newest recorded step
+    // and what could be redone are forgotten, and the state's validation is the result
+    // (the rollback stays also when it fails). Without a recorded step it fails with
+    // code 10 and changes nothing.
+    CoreResult RollbackRecordedDomainMutation(const DomainSnapshot& snapshot);
     // One step back or forward; the step stays taken when the state it reaches fails
     // validation, which is the result.
     CoreResult UndoDomainMutation();
@@ -657,6 +804,7 @@ private:
         const WorkspaceSession& session_;
     };
 
+    CoreResult PrepareSaveLocked();
     // Runs `edit` under the mutex and keeps its changes only when it succeeds.
     template <typename Edit> CoreResult RunEdit(Edit&& edit);
     // The first scene or scene group in snapshot order with that id or name.
@@ -705,6 +853,18 @@ private:
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
 
+    // ---- Steps of the seed state ----------------------------------------------------------
+    // The seed catalog's layout for a collection without layouts.
+    CoreResult EnsureInitialLayoutLocked(std::wstring_view collectionId, bool collectionActive);
+    CoreResult EnsureDefaultDynamicSourceGroupLocked(std::wstring_view collectionId);
+    // A "Scene" when the collection has no visible scene, and valid preview and program ids.
+    CoreResult EnsureDefaultSceneLocked(CollectionRecord& collection);
+
+    // ---- Steps of collection creation and the seed defaults -----------------------------
+    // The default channels missing from one collection, their dense orders and both panel
+    // settings rows.
+    CoreResult EnsureDefaultChannelsForCollectionLocked(const std::wstring& collectionId);
+
     // ---- Steps of the replay channel scenes ---------------------------------------------
     CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
     // Repairs the channel scene (the known id first, else by name) or creates it.
@@ -713,6 +873,26 @@ private:
     CoreResult EnsureManagedChannelItemLocked(const LayoutRecord& layout, std::wstring_view sceneId,
                                               std::wstring_view sourceId);
     void RemoveManagedChannelScenesLocked(const std::wstring& collectionId, std::vector<std::wstring> scenes);
+
+    // ---- Steps of the reduced level's workspace, one collection at a time ---------------
+    // Those without "Locked" take the mutex themselves.
+    CoreResult EnsureNormalCollectionScenes(NormalWorkspaceRun& run);
+    // The scene of the collection named `name` in `snapshot`, or a new one.
+    CoreResult FindOrCreateNormalScene(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                                       std::wstring_view name, std::wstring& sceneId, bool& created);
+    // Under the mutex: sets the live scene's type (and lets `change` adjust it first), then
+    // applies the scene type rules.
+    template <typename Change>
+    CoreResult SetNormalSceneTypeLocked(std::wstring_view sceneId, std::int32_t sceneType, Change change);
+    CoreResult EnsureNormalAssetScenes(const NormalWorkspaceRun& run);
+    CoreResult EnsureNormalGuestScreen(const NormalWorkspaceRun& run);
+    void EnsureNormalIntroOutroSwitchersLocked(const NormalWorkspaceRun& run);
+    void EnsureNormalOverlayAssetsLocked(const NormalWorkspaceRun& run);
+    CoreResult CreateNormalStarterScenes(const NormalWorkspaceRun& run);
+    CoreResult CreateNormalHostCameraScene(const NormalWorkspaceRun& run);
+    CoreResult EnsureNormalMasterReferences(const NormalWorkspaceRun& run, const SceneRecord& master);
+    void ApplyNormalMasterAudioLocked(const NormalWorkspaceRun& run, const SceneRecord& master);
+    CoreResult EnsureNormalSystemExclusions(const NormalWorkspaceRun& run);
 
     // ---- Panel edits shared by the overlay and underlay forms --------------------------
     CoreResult AddPanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId);
@@ -733,6 +913,20 @@ private:
                                               std::optional<std::uint32_t> inDurationMs,
                                               std::optional<std::uint32_t> outDurationMs);
 
+    // Removes the sources with their source and audio input filter chains and their
+    // dynamic content; the other rows keep their order.
+    void DeleteSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+    // Deletes the unused sources of the active collection (of one type when given; the
+    // Replay type deletes none), reporting a missing active collection with the keys.
+    CoreResult DeleteUnusedSourceDefinitionsLocked(const wchar_t* noActiveLayoutKey, const wchar_t* noCollectionKey,
+                                                   std::optional<std::uint32_t> sourceType, std::uint64_t& deleted);
+
+    // Copies the dynamic content of `shared` (groups, items, template instances and their
+    // field values, content and layout states) to the private copy, which already holds its
+    // new id, then applies the copy's active content to its settings.
+    CoreResult CopyPrivateSourceContentLocked(const SourceDefinitionRecord& shared,
+                                              SourceDefinitionRecord& privateSource);
+
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
 
@@ -746,6 +940,10 @@ private:
     mutable std::mutex mutex_;
     mutable std::atomic<std::thread::id> owner_{};
     DomainSnapshot state_;
+    // The filter clipboard: the nodes of one copied chain per processing domain, with
+    // empty ids and owners and orders 0, 1, 2, ...
+    std::vector<FilterNodeRecord> visualFilterClipboard_;
+    std::vector<FilterNodeRecord> audioFilterClipboard_;
 };
 
 } // namespace Orvex::Native::Core

@@ -2,6 +2,7 @@
 
 #include "foundation/core/CoreResult.h"
 #include "runtime/core/domain/DomainIds.h"
+#include "runtime/core/scenes/SceneTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,14 @@ inline testing::AssertionResult Succeeds(const CoreResult& result)
         return testing::AssertionSuccess();
     }
     return FailsWith(result, CoreErrorCode::Ok, L"");
+}
+
+// The snapshot as the session hands out copies of its state: with its scene tabs
+// reconciled.
+inline DomainSnapshot HandedOut(DomainSnapshot snapshot)
+{
+    ReconcileSceneTabs(snapshot);
+    return snapshot;
 }
 
 // A random source that never delivers, so that every new id comes out empty.

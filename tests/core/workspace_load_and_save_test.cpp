@@ -1,0 +1,434 @@
+#include "runtime/core/DomainArchive.h"
+#include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/persistence/PersistenceSession.h"
+#include "tests/core/persistence_workspace_support.h"
+#include "tests/core/support/N_SessionFixture.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace Orvex::Native::Core
+{
+namespace
+{
+
+using Testing::FailsWith;
+using Testing::Generic;
+using Testing::HandedOut;
+using Testing::Succeeds;
+
+constexpr std::uint32_t kImage = 1;
+constexpr std::uint32_t kDraw = 76;
+constexpr wchar_t kDynamicMotion[] = L"orvex_dynamic_motion";
+
+bool HasParameter(const FilterNodeRecord& node, std::wstring_view id)
+{
+    return std::any_of(node.parameters.begin(), node.parameters.end(),
+                       [&](const FilterParameterValueRecord& value) { return value.parameter_id == id; });
+}
+
+OutputProfileRecord MarkingProfile(const wchar_t* id, OutputProfileKind kind, bool backupRecording)
+{
+    OutputProfileRecord profile;
+    profile.id = id;
+    profile.kind = static_cast<std::int32_t>(kind);
+    profile.broadcast_backup_recording_enabled = backupRecording;
+    profile.manual_marking_enabled = true;
+    profile.auto_marking_enabled = true;
+    return profile;
+}
+
+ShortcutBindingRecord SceneBinding(const wchar_t* id, const wchar_t* sceneId)
+{
+    ShortcutBindingRecord binding;
+    binding.bindingId = id;
+    binding.commandId = L"scene.switch";
+    binding.commandParameters = std::wstring(L"{\"sceneId\":\"") + sceneId + L"\"}";
+    binding.collectionId = L"col_main";
+    binding.controlId = std::wstring(L"Ctrl+") + id;
+    return binding;
+}
+
+std::vector<std::wstring> BindingIds(const DomainSnapshot& snapshot)
+{
+    std::vector<std::wstring> ids;
+    for (const ShortcutBindingRecord& binding : snapshot.shortcut_bindings)
+    {
+        ids.push_back(binding.bindingId);
+    }
+    return ids;
+}
+
+class WorkspaceLoadAndSave : public Testing::SessionTest
+{
+protected:
+    // A Draw item, which fills its layout.
+    void AddDrawItem()
+    {
+        AddSource(L"src_draw", kDraw);
+        AddItem(L"itm_draw", L"src_draw");
+        SceneItemLayoutStateRecord& state = snapshot_.scene_item_layout_states.back();
+        state.alignment = 5;
+        state.scale_x = 1920;
+        state.scale_y = 1080;
+    }
+
+    static SceneItemLayoutStateRecord& DrawState(DomainSnapshot& snapshot)
+    {
+        return *std::find_if(snapshot.scene_item_layout_states.begin(), snapshot.scene_item_layout_states.end(),
+                             [](const SceneItemLayoutStateRecord& state)
+                             { return state.scene_item_id == L"itm_draw"; });
+    }
+
+    // The snapshot with the Draw item where a user dragged it, as a stored workspace may
+    // hold it; loading pins it to the layout again.
+    static DomainSnapshot WithDrawItemMoved(DomainSnapshot snapshot)
+    {
+        SceneItemLayoutStateRecord& state = DrawState(snapshot);
+        state.x = 40;
+        state.scale_x = 2;
+        state.rotation_degrees = 30;
+        return snapshot;
+    }
+
+    static bool Pinned(const SceneItemLayoutStateRecord& state)
+    {
+        return state.x == 0 && state.scale_x == 1920 && state.scale_y == 1080 && state.rotation_degrees == 0;
+    }
+
+    // Undo had something to go back to.
+    bool HistoryKept()
+    {
+        const bool kept = session_.UndoDomainMutation().code != CoreErrorCode::NotFound;
+        return kept;
+    }
+
+    // The state itself, without the scene tab reconciliation that copies get: exported
+    // and read back.
+    DomainSnapshot RawState()
+    {
+        const std::filesystem::path file = folder_.Path() / "raw.oxarchive";
+        DomainSnapshot raw;
+        EXPECT_TRUE(Succeeds(session_.ExportDomain(file)));
+        EXPECT_TRUE(Succeeds(DomainArchive::Load(file, raw)));
+        return raw;
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+};
+
+// ---- Installing a loaded workspace --------------------------------------------------
+
+TEST_F(WorkspaceLoadAndSave, InstallingDerivesGeometriesCompletesFiltersAndForgetsTheHistory)
+{
+    AddDrawItem();
+    AddSource(L"src_image", kImage);
+    LoadValid();
+    FilterNodeRecord node;
+    ASSERT_TRUE(Succeeds(session_.CreateFilterNode(FilterNodeOwnerKinds::Source, L"src_image", kDynamicMotion, node)));
+    DomainSnapshot stored = WithDrawItemMoved(State());
+    ASSERT_TRUE(HasParameter(stored.filter_nodes.back(), L"restart_trigger"));
+    std::erase_if(stored.filter_nodes.back().parameters, [](const FilterParameterValueRecord& value)
+                  { return value.parameter_id == L"restart_trigger"; });
+    session_.RecordDomainMutation(snapshot_);
+
+    ASSERT_TRUE(Succeeds(session_.InstallLoadedDomain(stored)));
+    DomainSnapshot state = State();
+    EXPECT_TRUE(Pinned(DrawState(state)));
+    EXPECT_TRUE(HasParameter(state.filter_nodes.back(), L"restart_trigger"));
+    EXPECT_FALSE(HistoryKept());
+    EXPECT_EQ(session_.RedoDomainMutation().code, CoreErrorCode::NotFound);
+}
+
+TEST_F(WorkspaceLoadAndSave, AWorkspaceWithoutCollectionsIsInstalledAsReadAndKeepsTheHistory)
+{
+    LoadValid();
+    session_.RecordDomainMutation(snapshot_);
+    DomainSnapshot stored;
+    stored.output_profiles = {MarkingProfile(L"outp_broadcast", OutputProfileKind::Broadcast, false),
+                              MarkingProfile(L"outp_backed", OutputProfileKind::Broadcast, true),
+                              MarkingProfile(L"outp_recording", OutputProfileKind::Recording, false)};
+    stored.layouts = snapshot_.layouts;
+
+    ASSERT_TRUE(Succeeds(session_.InstallLoadedDomain(stored)));
+    // Only the marks of the broadcast without a backup recording changed.
+    DomainSnapshot expected = stored;
+    expected.output_profiles[0].manual_marking_enabled = false;
+    expected.output_profiles[0].auto_marking_enabled = false;
+    EXPECT_TRUE(State() == expected);
+    EXPECT_TRUE(HistoryKept());
+}
+
+TEST_F(WorkspaceLoadAndSave, AFailedRepairLeavesTheStateUntouched)
+{
+    LoadValid();
+    DomainSnapshot stored = snapshot_;
+    FilterNodeRecord node;
+    node.id = L"fn_frame";
+    node.owner_kind = FilterNodeOwnerKinds::Source;
+    node.owner_id = L"src_replay_a";
+    // Its parameters come from a filter module that is not loaded here.
+    node.node_kind = L"orvex_shader_frame_style";
+    stored.filter_nodes.push_back(node);
+    stored.scenes.front().name = L"Renamed";
+
+    EXPECT_EQ(session_.InstallLoadedDomain(stored).code, CoreErrorCode::InvalidArgument);
+    EXPECT_TRUE(Unchanged());
+}
+
+TEST_F(WorkspaceLoadAndSave, AFailedCheckKeepsWhatTheStepsDidAndTheHistory)
+{
+    AddDrawItem();
+    LoadValid();
+    session_.RecordDomainMutation(snapshot_);
+    DomainSnapshot stored = WithDrawItemMoved(snapshot_);
+    stored.collections.front().preview_scene_id = L"scn_gone";
+
+    EXPECT_TRUE(session_.InstallLoadedDomain(stored).Failed());
+    DomainSnapshot state = State();
+    EXPECT_EQ(state.collections.front().preview_scene_id, L"scn_gone");
+    EXPECT_TRUE(Pinned(DrawState(state)));
+    EXPECT_TRUE(HistoryKept());
+}
+
+// ---- Preparing a save -----------------------------------------------------------------
+
+TEST_F(WorkspaceLoadAndSave, PreparingASaveDropsBindingsOfGoneOwnersAndReconcilesTabsAndSpotlights)
+{
+    AddSource(L"src_second", kImage).created_order = 2;
+    AddSource(L"src_first", kImage).created_order = 1;
+    AddItem(L"itm_first", L"src_first");
+    AddItem(L"itm_second", L"src_second", L"scn_main", 1);
+    for (SourceDefinitionRecord& source : snapshot_.source_definitions)
+    {
+        if (source.id == L"src_first" || source.id == L"src_second")
+        {
+            SetSourceSettingBoolean(source.settings, L"behavior.spotlight", true);
+        }
+    }
+    snapshot_.shortcut_bindings = {SceneBinding(L"b1", L"scn_main"), SceneBinding(L"b2", L"scn_gone"),
+                                   SceneBinding(L"b3", L"scn_main")};
+    LoadValid();
+    ASSERT_TRUE(RawState().scene_tabs.empty());
+
+    ASSERT_TRUE(Succeeds(session_.PrepareForSave()));
+    const DomainSnapshot raw = RawState();
+    // The state itself now carries its tabs, as every copy of it does.
+    EXPECT_FALSE(raw.scene_tabs.empty());
+    EXPECT_TRUE(Succeeds(ValidateSceneTabs(raw)));
+    EXPECT_EQ(raw.scene_tabs, State().scene_tabs);
+    // (Spotlights are run-time marks that archives leave out.)
+    const DomainSnapshot state = State();
+    EXPECT_EQ(BindingIds(state), (std::vector<std::wstring>{L"b1", L"b3"}));
+    const auto spotlighted = [&](const wchar_t* id)
+    {
+        const SourceDefinitionRecord& source = *std::find_if(
+            state.source_definitions.begin(), state.source_definitions.end(),
+            [&](const SourceDefinitionRecord& s) { return s.id == id; });
+        return SourceSettingBoolean(source.settings, L"behavior.spotlight", false);
+    };
+    EXPECT_TRUE(spotlighted(L"src_first"));
+    EXPECT_FALSE(spotlighted(L"src_second"));
+}
+
+TEST_F(WorkspaceLoadAndSave, AFailingCheckStopsTheSaveBeforeTheBindingsAreTouched)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(DomainSnapshot&)> breakIt;
+        const wchar_t* key; // null: any failure of the whole-workspace check
+    };
+    const Case cases[] = {
+        {"every tab hidden",
+         [](DomainSnapshot& s)
+         {
+             ReconcileSceneTabs(s);
+             for (SceneTabRecord& tab : s.scene_tabs)
+             {
+                 tab.is_visible = false;
+             }
+         },
+         L"sceneTabs.error.invalidSelection"},
+        {"a broken workspace rule", [](DomainSnapshot& s) { s.collections.front().program_scene_id = L"scn_gone"; },
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DomainSnapshot snapshot = snapshot_;
+        snapshot.shortcut_bindings = {SceneBinding(L"b1", L"scn_gone")};
+        c.breakIt(snapshot);
+        session_.RestoreSnapshot(snapshot);
+        const CoreResult result = session_.PrepareForSave();
+        if (c.key != nullptr)
+        {
+            EXPECT_TRUE(FailsWith(result, CoreErrorCode::InvalidState, c.key));
+        }
+        EXPECT_TRUE(result.Failed());
+        EXPECT_EQ(BindingIds(State()), (std::vector<std::wstring>{L"b1"}));
+    }
+}
+
+// ---- Copies, restores and rollbacks -------------------------------------------------------
+
+TEST_F(WorkspaceLoadAndSave, CopiesComeReconciledWithoutTouchingTheState)
+{
+    LoadValid();
+    const DomainSnapshot first = session_.Snapshot();
+    EXPECT_EQ(session_.Snapshot(), first);
+    EXPECT_FALSE(first.scene_tabs.empty());
+    EXPECT_TRUE(Succeeds(ValidateSceneTabs(first)));
+    EXPECT_TRUE(RawState().scene_tabs.empty());
+}
+
+TEST_F(WorkspaceLoadAndSave, ARollbackNeedsARecordedStepAndStaysWhenTheStateFailsItsCheck)
+{
+    LoadValid();
+    DomainSnapshot renamed = snapshot_;
+    renamed.scenes.front().name = L"Renamed";
+    EXPECT_TRUE(FailsWith(session_.RollbackRecordedDomainMutation(renamed), CoreErrorCode::InternalError,
+                          Generic(CoreErrorCode::InternalError)));
+    EXPECT_TRUE(Unchanged());
+
+    // Three steps recorded and one undone: the rollback takes the given state, drops the
+    // newest step and what could be redone, and stays although the state fails its check.
+    session_.RecordDomainMutation(snapshot_);
+    session_.RecordDomainMutation(renamed);
+    session_.RecordDomainMutation(renamed);
+    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
+    DomainSnapshot broken = renamed;
+    broken.collections.front().preview_scene_id = L"scn_gone";
+    EXPECT_TRUE(session_.RollbackRecordedDomainMutation(broken).Failed());
+    EXPECT_EQ(State(), HandedOut(broken));
+    EXPECT_EQ(session_.RedoDomainMutation().code, CoreErrorCode::NotFound);
+    ASSERT_TRUE(Succeeds(session_.UndoDomainMutation()));
+    EXPECT_TRUE(Unchanged());
+
+    session_.RecordDomainMutation(snapshot_);
+    EXPECT_TRUE(Succeeds(session_.RollbackRecordedDomainMutation(renamed)));
+    EXPECT_EQ(State(), HandedOut(renamed));
+    EXPECT_EQ(session_.UndoDomainMutation().code, CoreErrorCode::NotFound);
+}
+
+// ---- Through the database -----------------------------------------------------------------
+
+class WorkspaceDatabase : public WorkspaceLoadAndSave
+{
+protected:
+    // The database hands scenes, items and their layout states back in its own order.
+    static DomainSnapshot InStoredOrder(DomainSnapshot snapshot)
+    {
+        std::sort(snapshot.scenes.begin(), snapshot.scenes.end(), [](const SceneRecord& l, const SceneRecord& r)
+                  { return std::tie(l.collection_id, l.display_order, l.name) <
+                           std::tie(r.collection_id, r.display_order, r.name); });
+        std::sort(snapshot.scene_items.begin(), snapshot.scene_items.end(),
+                  [](const SceneItemRecord& l, const SceneItemRecord& r)
+                  { return std::tie(l.scene_id, l.display_order, l.id) < std::tie(r.scene_id, r.display_order, r.id); });
+        std::sort(snapshot.scene_item_layout_states.begin(), snapshot.scene_item_layout_states.end(),
+                  [](const SceneItemLayoutStateRecord& l, const SceneItemLayoutStateRecord& r)
+                  { return std::tie(l.layout_id, l.scene_item_id) < std::tie(r.layout_id, r.scene_item_id); });
+        return snapshot;
+    }
+
+    void SetUp() override { ASSERT_TRUE(Succeeds(database_.Open(Path()))); }
+
+    std::filesystem::path Path() const { return folder_.Path() / "studio.db"; }
+
+    std::map<std::string, std::vector<std::string>> Dump()
+    {
+        return Orvex::Tests::Persistence::DumpWorkspace(database_.Connection());
+    }
+
+    sqlite3_int64 Changes() { return sqlite3_total_changes64(database_.Connection().NativeHandle()); }
+
+    PersistenceSession database_;
+};
+
+TEST_F(WorkspaceDatabase, ASavedWorkspaceLoadsBackEqualInAFreshSession)
+{
+    AddDrawItem();
+    AddScene(L"scn_b", L"B", 1).is_hidden = true;
+    snapshot_.shortcut_bindings = {SceneBinding(L"b1", L"scn_main")};
+    LoadValid();
+    // Stored with the Draw item moved: loading pins it and saves that back.
+    ASSERT_TRUE(Succeeds(database_.SaveDomain(WithDrawItemMoved(HandedOut(snapshot_)), nullptr)));
+
+    WorkspaceSession loaded;
+    ASSERT_TRUE(Succeeds(loaded.Load(database_)));
+    const DomainSnapshot state = loaded.Snapshot();
+    EXPECT_TRUE(state == InStoredOrder(HandedOut(snapshot_)));
+
+    // The database now holds exactly the state, and a fresh session reads it so.
+    PersistenceSession reopened;
+    ASSERT_TRUE(Succeeds(reopened.Open(Path())));
+    DomainSnapshot stored;
+    ASSERT_TRUE(Succeeds(reopened.LoadDomain(stored)));
+    EXPECT_TRUE(stored == state);
+}
+
+TEST_F(WorkspaceDatabase, SavingTheSnapshotTheDatabaseHoldsWritesNothing)
+{
+    LoadValid();
+    ASSERT_TRUE(Succeeds(session_.Save(database_, nullptr)));
+    const DomainSnapshot held = State();
+    const sqlite3_int64 before = Changes();
+    EXPECT_TRUE(Succeeds(session_.Save(database_, &held)));
+    EXPECT_EQ(Changes(), before);
+
+    // After a rename the change reaches the database.
+    ASSERT_TRUE(Succeeds(session_.RenameScene(L"scn_main", L"Renamed")));
+    ASSERT_TRUE(Succeeds(session_.Save(database_, &held)));
+    EXPECT_GT(Changes(), before);
+    DomainSnapshot stored;
+    ASSERT_TRUE(Succeeds(database_.LoadDomain(stored)));
+    EXPECT_TRUE(stored == State());
+}
+
+TEST_F(WorkspaceDatabase, AFailedSaveLeavesTheDatabaseAsItWas)
+{
+    LoadValid();
+    ASSERT_TRUE(Succeeds(session_.Save(database_, nullptr)));
+    const auto before = Dump();
+    DomainSnapshot broken = State();
+    broken.collections.front().preview_scene_id = L"scn_gone";
+    session_.RestoreSnapshot(broken);
+    EXPECT_TRUE(session_.Save(database_, nullptr).Failed());
+    EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(WorkspaceDatabase, ADatabaseWithoutCollectionsLoadsAndWritesNothing)
+{
+    const auto before = Dump();
+    const sqlite3_int64 changes = Changes();
+    WorkspaceSession loaded;
+    ASSERT_TRUE(Succeeds(loaded.Load(database_)));
+    EXPECT_TRUE(loaded.Snapshot() == DomainSnapshot());
+    EXPECT_EQ(Changes(), changes);
+    EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(WorkspaceDatabase, AFailedReadLeavesTheStateUntouched)
+{
+    LoadValid();
+    ASSERT_TRUE(Succeeds(session_.Save(database_, nullptr)));
+    // A shown scene without a tab fails the tab check that ends every read.
+    ASSERT_EQ(sqlite3_exec(database_.Connection().NativeHandle(), "DELETE FROM core_scene_tab_memberships;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    DomainSnapshot renamed = snapshot_;
+    renamed.scenes.front().name = L"Renamed";
+    session_.RestoreSnapshot(renamed);
+    EXPECT_TRUE(session_.Load(database_).Failed());
+    EXPECT_EQ(State(), HandedOut(renamed));
+}
+
+} // namespace
+} // namespace Orvex::Native::Core
