@@ -450,6 +450,27 @@ std::optional<ColorGlyphImage> Font::ColorPng(std::uint32_t glyph) const
     return image;
 }
 
+namespace
+{
+
+// The font Fontconfig matches for the description, or null.
+std::shared_ptr<Font> LoadFont(PangoContext* context, const PangoFontDescription* description)
+{
+    PangoFont* font = pango_font_map_load_font(FontMap(), context, description);
+    std::shared_ptr<Font> loaded;
+    if (Usable(font))
+    {
+        loaded = std::make_shared<Font>(std::make_unique<Font::Impl>(font));
+    }
+    if (font != nullptr)
+    {
+        g_object_unref(font);
+    }
+    return loaded;
+}
+
+} // namespace
+
 std::shared_ptr<Font> OpenFont(const FontRequest& request)
 {
     const ContextHandle context = MakeContext();
@@ -457,18 +478,7 @@ std::shared_ptr<Font> OpenFont(const FontRequest& request)
     {
         return nullptr;
     }
-    const DescriptionHandle description = Describe(request);
-    PangoFont* font = pango_font_map_load_font(FontMap(), context.get(), description.get());
-    std::shared_ptr<Font> opened;
-    if (Usable(font))
-    {
-        opened = std::make_shared<Font>(std::make_unique<Font::Impl>(font));
-    }
-    if (font != nullptr)
-    {
-        g_object_unref(font);
-    }
-    return opened;
+    return LoadFont(context.get(), Describe(request).get());
 }
 
 ParagraphResult LayOutParagraph(const ParagraphRequest& request)
@@ -481,18 +491,10 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
         return result;
     }
     const DescriptionHandle description = Describe(request.font);
+    if (!LoadFont(context.get(), description.get()))
     {
-        PangoFont* font = pango_font_map_load_font(FontMap(), context.get(), description.get());
-        const bool usable = Usable(font);
-        if (font != nullptr)
-        {
-            g_object_unref(font);
-        }
-        if (!usable)
-        {
-            result.status = LayoutStatus::FontUnavailable;
-            return result;
-        }
+        result.status = LayoutStatus::FontUnavailable;
+        return result;
     }
     if (request.text.empty())
     {
