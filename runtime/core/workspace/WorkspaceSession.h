@@ -443,6 +443,21 @@ public:
     CoreResult ApplySceneTypeSourceRulesLocked(std::wstring_view sceneKey, std::wstring_view itemId,
                                                bool itemJustCreated);
 
+    // ---- Item removal and grouping --------------------------------------------------------
+    // Removes the items (ids in the scene; at most 10000) with their members, the hidden
+    // scenes mirroring them and the multilayer presets they own. Source definitions stay.
+    CoreResult RemoveSceneItem(std::wstring_view sceneIdOrName, std::wstring_view itemId);
+    CoreResult RemoveSceneItems(std::wstring_view sceneIdOrName, const std::vector<std::wstring>& itemIds);
+    CoreResult RemoveSceneItemsLocked(std::wstring_view sceneIdOrName, const std::vector<std::wstring>& itemIds);
+    // Places the selected top-level items under a new Group source item that follows the
+    // last of them; an empty selection makes an empty group at the end of the scene.
+    CoreResult GroupSceneItems(std::wstring_view sceneIdOrName, std::wstring_view groupName,
+                               const std::vector<std::wstring>& itemIds, SourceDefinitionRecord& groupSource,
+                               SceneItemRecord& groupItem);
+    // Puts each group's members where the group stood; the group sources stay.
+    CoreResult UngroupSceneItems(std::wstring_view sceneIdOrName, const std::vector<std::wstring>& groupItemIds);
+    CoreResult ToggleSceneItemGroupExpanded(std::wstring_view sceneIdOrName, std::wstring_view groupItemId);
+
     // ---- Per-layout item geometry -------------------------------------------------------
     // Each edits one layout's state of items of the scene (id or name). Locked, transform
     // synchronised, layer assigned and Draw items are refused; grouped geometry, centre-
