@@ -64,6 +64,10 @@ CoreResult WorkspaceSession::InstallLoadedDomain(DomainSnapshot loaded)
         return CoreOk();
     }
     // From here a failing step leaves the state as far as the steps got.
+    if (CoreResult seeded = EnsureSeedState(); seeded.Failed())
+    {
+        return seeded;
+    }
     NormalizeDrawSourceLayoutGeometries(state_);
     NormalizeDynamicMediaBoxLayoutGeometries(state_);
     NormalizeCenterAndFitSceneGeometries(state_);

@@ -200,8 +200,9 @@ public:
     // collections is installed as read and nothing is written.
     CoreResult Load(PersistenceSession& persistence);
     // Makes a workspace read from storage the state: repairs it (a failure here leaves
-    // the state untouched), installs it and, when it has a collection, derives the
-    // layout-bound geometries, synchronises scene transforms and validates the whole;
+    // the state untouched), installs it and, when it has a collection, completes it with
+    // the seed state, derives the layout-bound geometries, synchronises scene transforms
+    // and validates the whole;
     // success forgets the undo and redo history. A failure after the install leaves the
     // state as far as the steps got and keeps the history.
     CoreResult InstallLoadedDomain(DomainSnapshot loaded);
