@@ -17,3 +17,11 @@ if(TARGET bench_json_reader)
     target_compile_definitions(bench_json_reader PRIVATE ORVEX_BENCH_RAPIDJSON=1)
   endif()
 endif()
+
+# The changing clock text benchmark lays text out with the graphics area and measures
+# Pango's own rendering into a FreeType bitmap beside it.
+if(TARGET bench_text_clock)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ORVEX_BENCH_PANGOFT2 REQUIRED IMPORTED_TARGET pangoft2)
+  target_link_libraries(bench_text_clock PRIVATE OrvexRuntimeGraphics PkgConfig::ORVEX_BENCH_PANGOFT2)
+endif()

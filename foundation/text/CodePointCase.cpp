@@ -21,6 +21,28 @@ std::wstring LowerCodePoints(std::wstring_view text)
     return lowered;
 }
 
+std::wstring StartCaseCodePoints(std::wstring_view text)
+{
+    std::wstring cased;
+    cased.reserve(text.size());
+    bool wordStart = true;
+    for (const wchar_t character : text)
+    {
+        const auto codePoint = static_cast<std::uint32_t>(character);
+        if (codePoint > 0x10FFFF || !u_isalnum(static_cast<UChar32>(codePoint)))
+        {
+            cased.push_back(character);
+            wordStart = true;
+            continue;
+        }
+        const UChar32 mapped = wordStart ? u_totitle(static_cast<UChar32>(codePoint))
+                                         : u_tolower(static_cast<UChar32>(codePoint));
+        cased.push_back(static_cast<wchar_t>(mapped));
+        wordStart = false;
+    }
+    return cased;
+}
+
 std::wstring TrimLowerCodePoints(std::wstring_view text)
 {
     return LowerCodePoints(TrimWideSpace(text));

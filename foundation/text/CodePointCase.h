@@ -12,6 +12,11 @@ namespace Orvex::Native::Core::Text
 // Every code point mapped to its simple lower-case form; the length never changes.
 std::wstring LowerCodePoints(std::wstring_view text);
 
+// Start case: a letter or digit that stands first or follows a character that is
+// neither gets its title-case form, every other letter or digit its lower-case form;
+// other characters are kept. One code point at a time, so the length never changes.
+std::wstring StartCaseCodePoints(std::wstring_view text);
+
 // The text without leading and trailing wide white space (IsWideSpace), lower-cased as
 // LowerCodePoints does; an all-blank text gives the empty text.
 std::wstring TrimLowerCodePoints(std::wstring_view text);

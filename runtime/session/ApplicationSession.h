@@ -233,6 +233,34 @@ bool IsInsideHostCallback() noexcept;
 class ApplicationSession
 {
 public:
+    // The output format of the motion template designer's surface, resolved from the
+    // designer settings; not valid until every preset they name resolved.
+    struct MotionDesignerSurfaceRenderSettings
+    {
+        bool Valid = false;
+        std::uint32_t OutputWidth = 0;
+        std::uint32_t OutputHeight = 0;
+        std::uint32_t FrameRateNumerator = 0;
+        std::uint32_t FrameRateDenominator = 0;
+        std::uint32_t VideoBitrateKbps = 0;
+        std::uint32_t VideoKeyframeIntervalSeconds = 0;
+        std::uint32_t AudioSampleRate = 0;
+        std::uint32_t AudioChannelCount = 0;
+        std::uint32_t AudioBitrateKbps = 0;
+        std::wstring CodecVideoEncoder;
+        std::wstring CodecAudioEncoder;
+        std::wstring FrameType;
+        std::uint32_t PixelFormat = 0; // OrvexRuntimePixelFormat
+        std::uint32_t ColorSpace = 0;
+        std::uint32_t ColorRange = 0;
+        std::uint32_t TransferFunction = 0;
+        std::uint32_t SdrWhiteLevelNits = 0;
+        std::uint32_t HdrNominalPeakLevelNits = 0;
+        bool HdrEnabled = false;
+        std::uint32_t ResizePolicy = 4; // 1 exact size, 2 fit with padding, 3 fill with crop, 4 stretch
+        std::uint32_t ScaleQuality = 1; // 1 bicubic
+    };
+
     // Builds the session from the host's command line with every area's rows.
     explicit ApplicationSession(std::vector<std::wstring> arguments);
     // With the given tables (tests drive their own stages through it).

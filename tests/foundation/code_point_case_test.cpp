@@ -32,4 +32,26 @@ TEST(CodePointCase, TrimsWideWhiteSpaceThenLowers)
     EXPECT_EQ(TrimLowerCodePoints(L"A b"), L"a b");
 }
 
+TEST(CodePointCase, StartCaseCapitalisesTheFirstLetterOrDigitOfEveryRun)
+{
+    const struct
+    {
+        const wchar_t* text;
+        const wchar_t* cased;
+    } cases[] = {
+        {L"hELLO wORLD", L"Hello World"},
+        {L"it's 3RD-rate", L"It'S 3rd-Rate"},                  // digits start and continue runs
+        {L"  éCOLE σΟΦ", L"  École Σοφ"}, // beyond ASCII
+        {L"ǆemal", L"ǅemal"},                        // a digraph takes its title-case form
+        {L"", L""},
+        {L"--", L"--"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(StartCaseCodePoints(c.text), c.cased);
+    }
+    const std::wstring outside(1, static_cast<wchar_t>(0x80000000u));
+    EXPECT_EQ(StartCaseCodePoints(outside + L"ab"), outside + L"Ab");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "runtime/graphics/composition/TemporalFilters.h"
 #include "runtime/ops/CrashDumpService.h"
 
+#include "support/DiagnosticEvents.h"
 #include "support/FilterNodeBuilders.h"
 
 #include <gtest/gtest.h>
@@ -106,32 +107,6 @@ TEST(TemporalFilters, LifecycleTriggersFireOnTheirChange)
     EXPECT_TRUE(AdvanceTemporalFilterLifecycle(deactivate, 0, 0, true, ResetOnDeactivate));
 }
 
-// Records the diagnostic events of the category "Freeze".
-class FreezeEvents : public Ops::DiagnosticSink
-{
-public:
-    void Event(Ops::DiagnosticLogLevel, const std::wstring& category, const std::wstring& message) override
-    {
-        std::lock_guard lock(mutex_);
-        if (category == L"Freeze")
-        {
-            messages_.push_back(message);
-        }
-    }
-    void Breadcrumb(const std::wstring&, const std::wstring&, const std::wstring&, std::uint64_t, std::uint64_t) override {}
-    void Report(const Ops::CrashDiagnosticRecord&) override {}
-
-    std::vector<std::wstring> Take()
-    {
-        std::lock_guard lock(mutex_);
-        return std::exchange(messages_, {});
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::wstring> messages_;
-};
-
 class FreezeFilter : public testing::Test
 {
 protected:
@@ -146,7 +121,8 @@ protected:
     SceneRenderFilterNode node = FilterNode(L"orvex_freeze");
     FreezeFilterRuntimeState state;
     std::uint64_t frame = 0;
-    std::shared_ptr<FreezeEvents> events_ = std::make_shared<FreezeEvents>();
+    std::shared_ptr<Orvex::Tests::Graphics::DiagnosticEvents> events_ =
+        std::make_shared<Orvex::Tests::Graphics::DiagnosticEvents>(L"Freeze");
     std::shared_ptr<Ops::DiagnosticSink> previous_;
 };
 

@@ -193,7 +193,7 @@ TEST(RenderStateValues, CopiesShareThePointersAndDuplicateTheRest)
     EXPECT_EQ(source.settings[0].textValue, L"v");
 
     MotionDesignerRenderElement element;
-    element.tickerFeed = std::make_shared<int>(1);
+    element.tickerFeed = std::make_shared<Orvex::Native::Core::MotionTickerFeed>();
     const MotionDesignerRenderElement elementCopy = element;
     EXPECT_EQ(element.tickerFeed.use_count(), 2);
 }

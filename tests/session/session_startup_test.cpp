@@ -235,3 +235,14 @@ TEST(SessionStartup, AFailedTimingMarkLeavesTheConstructor)
     mark.run = [](StartupContext&) { throw std::bad_alloc(); };
     EXPECT_THROW(ApplicationSession({}, StartupOnly({mark})), std::bad_alloc);
 }
+
+TEST(SessionDesignerSurface, SettingsStartNotValidAndStretchedAtBicubicQuality)
+{
+    const Orvex::Native::Runtime::ApplicationSession::MotionDesignerSurfaceRenderSettings surface;
+    EXPECT_FALSE(surface.Valid);
+    EXPECT_EQ(surface.OutputWidth, 0u);
+    EXPECT_EQ(surface.FrameRateNumerator, 0u);
+    EXPECT_TRUE(surface.FrameType.empty());
+    EXPECT_EQ(surface.ResizePolicy, 4u);
+    EXPECT_EQ(surface.ScaleQuality, 1u);
+}

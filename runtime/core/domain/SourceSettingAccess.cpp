@@ -62,6 +62,11 @@ void SetSourceSettingDouble(std::vector<SourceSettingRecord>& settings, std::wst
     WriteSetting(settings, key, SettingValue::Double(value));
 }
 
+void SetSourceSettingInt64(std::vector<SourceSettingRecord>& settings, std::wstring_view key, std::int64_t value)
+{
+    WriteSetting(settings, key, SettingValue::Int64(value));
+}
+
 void SetSourceSettingBoolean(std::vector<SourceSettingRecord>& settings, std::wstring_view key, bool value)
 {
     WriteSetting(settings, key, SettingValue::Boolean(value));

@@ -3,6 +3,7 @@
 #include "foundation/text/WideClasses.h"
 #include "runtime/core/domain/SceneRecords.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@ bool SourceSettingBoolean(const std::vector<SourceSettingRecord>& settings, std:
 // append a new row at the end.
 void SetSourceSettingText(std::vector<SourceSettingRecord>& settings, std::wstring_view key, std::wstring text);
 void SetSourceSettingDouble(std::vector<SourceSettingRecord>& settings, std::wstring_view key, double value);
+void SetSourceSettingInt64(std::vector<SourceSettingRecord>& settings, std::wstring_view key, std::int64_t value);
 void SetSourceSettingBoolean(std::vector<SourceSettingRecord>& settings, std::wstring_view key, bool value);
 
 } // namespace Orvex::Native::Core

@@ -1,10 +1,31 @@
 #include "runtime/core/workspace/CollectionDefaults.h"
 
+#include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/domain/DomainIds.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 
+#include <array>
+#include <iterator>
+
 namespace Orvex::Native::Core
 {
+namespace
+{
+
+struct SeedDynamicSourceGroup
+{
+    const wchar_t* name;
+    std::int32_t behavior;
+};
+
+// The default group, one that shows all its sources and one that shows one at a time.
+constexpr std::array<SeedDynamicSourceGroup, 3> kSeedDynamicSourceGroups = {{
+    {kDefaultDynamicSourceGroupName, kDynamicSourceGroupBehaviorDefault},
+    {L"Show All", kDynamicSourceGroupBehaviorShowAll},
+    {L"Show One", kDynamicSourceGroupBehaviorShowOne},
+}};
+
+} // namespace
 
 void ApplySceneSpotlightDefaults(const DomainSnapshot& snapshot, SceneRecord& scene, std::uint32_t durationMs)
 {
@@ -46,6 +67,29 @@ SavedSceneTransitionRecord CreateDefaultSceneTransition(const std::wstring& coll
     transition.duration_ms = definition.kind == SceneTransitionKind::Cut ? 0 : 300;
     transition.quick_duration_ms = definition.isQuickTransition ? transition.duration_ms : 0;
     return transition;
+}
+
+CoreResult SeedDynamicSourceGroups(const std::wstring& collectionId, std::vector<DynamicSourceGroupRecord>& groups,
+                                   DomainIdRandomSource& random)
+{
+    std::vector<DynamicSourceGroupRecord> made;
+    made.reserve(kSeedDynamicSourceGroups.size());
+    for (const SeedDynamicSourceGroup& seed : kSeedDynamicSourceGroups)
+    {
+        DynamicSourceGroupRecord group;
+        group.id = GenerateDomainId(L"dsg", random);
+        if (group.id.empty())
+        {
+            return Localization::Failure(CoreErrorCode::InternalError, L"native.a4cac841fdef971c");
+        }
+        group.collection_id = collectionId;
+        group.name = seed.name;
+        group.behavior = seed.behavior;
+        group.display_order = static_cast<std::int64_t>(made.size());
+        made.push_back(std::move(group));
+    }
+    groups.insert(groups.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    return CoreOk();
 }
 
 const std::vector<SeedSceneTransitionDefinition>& DefaultSceneTransitions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/CoreResult.h"
 #include "runtime/core/catalogs/SeedSceneTransitionCatalog.h"
 #include "runtime/core/domain/DomainIds.h"
 #include "runtime/core/domain/DomainSnapshot.h"
@@ -24,6 +25,11 @@ SavedSceneTransitionRecord CreateDefaultSceneTransition(const std::wstring& coll
 SavedSceneTransitionRecord CreateDefaultSceneTransition(const std::wstring& collectionId,
                                                         const SeedSceneTransitionDefinition& definition,
                                                         DomainIdRandomSource& random);
+
+// Appends a new collection's three dynamic source groups: "Default", "Show All" and
+// "Show One", numbered 0 to 2. When an id cannot be had nothing is added (code 10).
+CoreResult SeedDynamicSourceGroups(const std::wstring& collectionId, std::vector<DynamicSourceGroupRecord>& groups,
+                                   DomainIdRandomSource& random = SecureDomainIdRandomSource());
 
 // The seed transition catalog, built once per process on first use (safe when several
 // threads ask first at once) and never changed afterwards.

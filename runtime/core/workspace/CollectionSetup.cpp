@@ -2,6 +2,7 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/catalogs/LayoutPresetCatalog.h"
+#include "runtime/core/workspace/CollectionDefaults.h"
 #include "runtime/core/workspace/LayoutPresetCatalogForState.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
@@ -27,19 +28,6 @@ constexpr std::uint32_t kLargestLayoutSide = 16384;
 // The frame rate an initial layout falls back to.
 constexpr std::uint32_t kFallbackFrameRate = 30;
 
-struct SeedDynamicSourceGroup
-{
-    const wchar_t* name;
-    std::int32_t behavior;
-};
-
-// The default group, one that shows all its sources and one that shows one at a time.
-constexpr std::array<SeedDynamicSourceGroup, 3> kSeedDynamicSourceGroups = {{
-    {kDefaultDynamicSourceGroupName, 0},
-    {L"Show All", 2},
-    {L"Show One", 1},
-}};
-
 bool IsLayoutPresetScope(PresetScopeKind scope) noexcept
 {
     return scope == PresetScopeKind::Any || scope == PresetScopeKind::Layout;
@@ -48,31 +36,6 @@ bool IsLayoutPresetScope(PresetScopeKind scope) noexcept
 bool IsLayoutSide(std::uint32_t side) noexcept
 {
     return side >= kSmallestLayoutSide && side <= kLargestLayoutSide;
-}
-
-// Appends the three seed groups of a new collection, or nothing when an id cannot be had.
-template <typename NewId>
-CoreResult SeedDynamicSourceGroups(const std::wstring& collectionId, std::vector<DynamicSourceGroupRecord>& groups,
-                                   NewId&& newId)
-{
-    std::vector<DynamicSourceGroupRecord> made;
-    made.reserve(kSeedDynamicSourceGroups.size());
-    for (const SeedDynamicSourceGroup& seed : kSeedDynamicSourceGroups)
-    {
-        DynamicSourceGroupRecord group;
-        group.id = newId(L"dsg");
-        if (group.id.empty())
-        {
-            return Localization::Failure(CoreErrorCode::InternalError, L"native.a4cac841fdef971c");
-        }
-        group.collection_id = collectionId;
-        group.name = seed.name;
-        group.behavior = seed.behavior;
-        group.display_order = static_cast<std::int64_t>(made.size());
-        made.push_back(std::move(group));
-    }
-    groups.insert(groups.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
-    return CoreOk();
 }
 
 } // namespace
@@ -169,8 +132,7 @@ CoreResult WorkspaceSession::InitializeCollection(const CollectionRecord& collec
     {
         return result;
     }
-    if (CoreResult result = SeedDynamicSourceGroups(created.id, state_.dynamic_source_groups,
-                                                    [this](const wchar_t* prefix) { return NewDomainId(prefix); });
+    if (CoreResult result = SeedDynamicSourceGroups(created.id, state_.dynamic_source_groups, *idRandom_);
         result.Failed())
     {
         return result;

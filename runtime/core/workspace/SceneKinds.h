@@ -18,4 +18,10 @@ inline bool IsUserScene(const SceneRecord& scene) noexcept
     return !scene.managed_by_system && !scene.is_hidden && scene.scene_type != kSceneTypeManagedChannel;
 }
 
+// A user scene that is no asset scene: the scenes the reduced level's user switches.
+inline bool IsPlainUserScene(const SceneRecord& scene) noexcept
+{
+    return IsUserScene(scene) && !IsAssetScene(scene);
+}
+
 } // namespace Orvex::Native::Core

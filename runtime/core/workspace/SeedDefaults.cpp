@@ -116,52 +116,60 @@ CoreResult WorkspaceSession::EnsureDefaultChannelsLocked()
 {
     for (const CollectionRecord& collection : state_.collections)
     {
-        const std::wstring& collectionId = collection.id;
-        for (const wchar_t* letter : kDefaultOverlayChannels)
+        if (CoreResult result = EnsureDefaultChannelsForCollectionLocked(collection.id); result.Failed())
         {
-            if (OverlayChannelExists(state_, collectionId, letter, L""))
-            {
-                continue;
-            }
-            OverlayChannelRecord channel;
-            channel.id = NewDomainId(L"och");
-            if (channel.id.empty())
-            {
-                return CoreFailure(CoreErrorCode::InternalError,
-                                   L"Core domain could not generate a default overlay channel id.");
-            }
-            channel.collection_id = collectionId;
-            channel.name = std::wstring(L"Overlay ") + letter;
-            channel.channel_id = letter;
-            channel.overlay_type = kOverlayChannelTypeFullScreen;
-            channel.display_order = ChannelCount(state_.overlay_channels, collectionId);
-            state_.overlay_channels.push_back(std::move(channel));
+            return result;
         }
-        for (const wchar_t* number : kDefaultUnderlayChannels)
-        {
-            if (UnderlayChannelExists(state_, collectionId, number, L""))
-            {
-                continue;
-            }
-            UnderlayChannelRecord channel;
-            channel.id = NewDomainId(L"uch");
-            if (channel.id.empty())
-            {
-                return CoreFailure(CoreErrorCode::InternalError,
-                                   L"Core domain could not generate a default underlay channel id.");
-            }
-            channel.collection_id = collectionId;
-            channel.name = std::wstring(L"Underlay ") + number;
-            channel.channel_id = number;
-            channel.display_order = ChannelCount(state_.underlay_channels, collectionId);
-            channel.will_own_overlay = true;
-            state_.underlay_channels.push_back(std::move(channel));
-        }
-        NormalizeOverlayChannelOrder(collectionId);
-        NormalizeUnderlayChannelOrder(collectionId);
-        EnsurePanelSettingsRow(state_.overlay_panel_settings, collectionId);
-        EnsurePanelSettingsRow(state_.underlay_panel_settings, collectionId);
     }
+    return CoreOk();
+}
+
+CoreResult WorkspaceSession::EnsureDefaultChannelsForCollectionLocked(const std::wstring& collectionId)
+{
+    for (const wchar_t* letter : kDefaultOverlayChannels)
+    {
+        if (OverlayChannelExists(state_, collectionId, letter, L""))
+        {
+            continue;
+        }
+        OverlayChannelRecord channel;
+        channel.id = NewDomainId(L"och");
+        if (channel.id.empty())
+        {
+            return CoreFailure(CoreErrorCode::InternalError,
+                               L"Core domain could not generate a default overlay channel id.");
+        }
+        channel.collection_id = collectionId;
+        channel.name = std::wstring(L"Overlay ") + letter;
+        channel.channel_id = letter;
+        channel.overlay_type = kOverlayChannelTypeFullScreen;
+        channel.display_order = ChannelCount(state_.overlay_channels, collectionId);
+        state_.overlay_channels.push_back(std::move(channel));
+    }
+    for (const wchar_t* number : kDefaultUnderlayChannels)
+    {
+        if (UnderlayChannelExists(state_, collectionId, number, L""))
+        {
+            continue;
+        }
+        UnderlayChannelRecord channel;
+        channel.id = NewDomainId(L"uch");
+        if (channel.id.empty())
+        {
+            return CoreFailure(CoreErrorCode::InternalError,
+                               L"Core domain could not generate a default underlay channel id.");
+        }
+        channel.collection_id = collectionId;
+        channel.name = std::wstring(L"Underlay ") + number;
+        channel.channel_id = number;
+        channel.display_order = ChannelCount(state_.underlay_channels, collectionId);
+        channel.will_own_overlay = true;
+        state_.underlay_channels.push_back(std::move(channel));
+    }
+    NormalizeOverlayChannelOrder(collectionId);
+    NormalizeUnderlayChannelOrder(collectionId);
+    EnsurePanelSettingsRow(state_.overlay_panel_settings, collectionId);
+    EnsurePanelSettingsRow(state_.underlay_panel_settings, collectionId);
     return CoreOk();
 }
 

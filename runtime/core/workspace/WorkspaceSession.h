@@ -53,6 +53,7 @@ struct SceneItemGeometryUpdate
 
 class DomainMutationGuard;
 struct SourceTypeMetadataRecord;
+struct NormalWorkspaceRun;
 
 // The failure texts of one geometry operation (defined with the operations).
 struct ItemGeometryMessages;
@@ -328,6 +329,30 @@ public:
     // Scene source showing the same scene.
     CoreResult InheritSourceVisualFilterSyncLocked(std::wstring_view sourceId);
 
+    // ---- Source properties solo -----------------------------------------------------------
+    // On: the item places a private copy of its source (with the source's dynamic content)
+    // and keeps the shared source in `shared_source_id`. Off: the item places the shared
+    // source again and the copy goes unless something outside the scenes refers to it.
+    CoreResult SetSceneItemSourcePropertiesSolo(std::wstring_view itemId, bool solo);
+
+    // ---- Unused source definitions of the active collection ----------------------------
+    // The active collection is the one of the first active layout. A source is unused when
+    // it belongs to it, is not a Replay source and nothing in the whole workspace refers
+    // to it (see AddExternallyReferencedSourceIds).
+    CoreResult CountUnusedSourceDefinitionsInActiveCollection(std::uint64_t& count) const;
+    CoreResult CountUnusedSourceDefinitionsInActiveCollectionByType(std::uint32_t sourceType,
+                                                                    std::uint64_t& count) const;
+    CoreResult IsSourceDefinitionUnusedInActiveCollection(std::wstring_view sourceId, bool& unused) const;
+    // Deletes the source with its own filter chains and dynamic content; refused while in use.
+    CoreResult DeleteUnusedSourceDefinitionInActiveCollection(std::wstring_view sourceId);
+    // One pass: a source kept only by a filter of a source deleted in the same call stays.
+    CoreResult DeleteUnusedSourceDefinitionsInActiveCollection(std::uint64_t& deleted);
+    CoreResult DeleteUnusedSourceDefinitionsInActiveCollectionByType(std::uint32_t sourceType,
+                                                                     std::uint64_t& deleted);
+    // Deletes, in any collection and until nothing more is freed, the sources of the items
+    // removed since `before` that nothing refers to any more.
+    CoreResult DeleteUnusedSourceDefinitionsAfterItemRemoval(const DomainSnapshot& before);
+
     // ---- Filter nodes -----------------------------------------------------------------
     CoreResult CreateFilterNode(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId, std::wstring_view nodeKind,
                                 FilterNodeRecord& created);
@@ -339,6 +364,41 @@ public:
     // Whether the node would accept the value; changes nothing.
     CoreResult ValidateFilterNodeParameter(std::wstring_view nodeId, const FilterParameterValueRecord& value,
                                            FilterProcessingDomain domain) const;
+
+    // ---- Filter clipboard (beside the state: never saved, never undone) ------------------
+    // Whether each slot holds at least one node.
+    struct FilterClipboardFlags
+    {
+        bool visual = false;
+        bool audio = false;
+    };
+    // Replaces the slot of `domain` with the owner's chain of that domain; `copiedCount`
+    // is 0 unless it succeeds. The state does not change.
+    CoreResult CopyFilterChain(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                               FilterProcessingDomain domain, std::uint64_t& copiedCount);
+    // Replaces the owner's nodes of `domain` by fresh copies of the slot, after the nodes
+    // of the other domain that stay.
+    CoreResult PasteFilterChain(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                                FilterProcessingDomain domain, std::uint64_t& pastedCount);
+    FilterClipboardFlags FilterClipboardState() const;
+
+    // ---- Filter presets (workspace wide, one name per owner kind ignoring case) ----------
+    // Saves the listed nodes of one chain, in chain order, as a new preset.
+    CoreResult CreateFilterPresetFromNodes(const std::vector<std::wstring>& nodeIds, std::wstring_view name,
+                                           FilterPresetRecord& created);
+    // Appends one node per preset item to the chain of a compatible owner; `firstCreated`
+    // is the first of them.
+    CoreResult CreateFilterNodeFromPreset(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                                          std::wstring_view presetId, FilterNodeRecord& firstCreated);
+    CoreResult RemoveFilterPreset(std::wstring_view presetId);
+
+    // ---- Draw-tool presets (per collection, one name per collection ignoring case) -------
+    // The tool settings of a Draw source placed in the collection, saved under a name.
+    CoreResult CreateDrawToolPresetFromSource(std::wstring_view collectionId, std::wstring_view sourceId,
+                                              std::wstring_view name, DrawToolPresetRecord& created);
+    CoreResult UpdateDrawToolPresetFromSource(std::wstring_view presetId, std::wstring_view sourceId);
+    CoreResult ApplyDrawToolPresetToSource(std::wstring_view presetId, std::wstring_view sourceId);
+    CoreResult RemoveDrawToolPreset(std::wstring_view presetId);
 
     // ---- Visual filter sync and solo --------------------------------------------------
     CoreResult SetSourceVisualFilterSync(std::wstring_view sourceId, bool enabled);
@@ -531,6 +591,22 @@ public:
     // differs from `previous`; true when a source lost its mark.
     bool ResetSourceSpotlightAfterSceneSelection(const DomainSnapshot& previous);
 
+    // ---- Collections -------------------------------------------------------------------
+    // A new, inactive collection with its seed records: the first scene "Scene" (its
+    // preview and program), the three dynamic source groups, every seed transition, the
+    // multiview "Default Vizir Ivuv", overlay channels A to H, underlay channels 1 to 8,
+    // both panel settings rows and the channels' designer layers. The name is checked but
+    // stored as given; the brand colours are stored "#RRGGBB"; a duration of 0 keeps the
+    // default of 300 ms. `collection` receives the stored record. Any failure leaves the
+    // state as it was.
+    CoreResult CreateCollection(const std::wstring& name, const std::wstring& brandPrimaryColor,
+                                const std::wstring& brandSecondaryColor, const std::wstring& brandPrimaryTextColor,
+                                const std::wstring& brandSecondaryTextColor, CollectionRecord& collection,
+                                const CollectionProfileRecord& profile, bool generatePreconfiguredScenes,
+                                std::uint32_t defaultTransitionDurationMs);
+    // The default colours and profile, the preconfigured scenes and the default duration.
+    CoreResult CreateCollection(const std::wstring& name, CollectionRecord& collection);
+
     // ---- Collection and layout creation -------------------------------------------------
     // The first-run setup of an empty workspace: the active collection (a blank name
     // becomes "Default"; a non-zero seed, at most 60000 ms, replaces its transition
@@ -604,6 +680,14 @@ public:
     // Puts the reduced level collection's background scene at the back of a user scene
     // that does not show it yet, reusing a Scene source of it when there is one.
     CoreResult AddDefaultNormalBackground(std::wstring_view sceneId);
+
+    // ---- The reduced level's system scenes and standard sources -------------------------
+    // Gives every collection of the reduced level its system scenes, standard sources,
+    // overlay asset panel and intro and outro switchers: creates what is missing, repairs
+    // what drifted and seeds starter scenes the first time. With `previous` (and not
+    // `opening`) only the collections that differ from it are handled. Takes the mutex
+    // step by step; a failure is returned at once and the changes made so far stay.
+    CoreResult EnsureNormalWorkspaceScenes(bool opening, const DomainSnapshot* previous);
     // Moves the item among the items of its group (or the top level): 1 one step toward the
     // front, 2 one step back, 3 to the front, 4 to the back; other kinds only renumber. The
     // siblings keep the order values they held between them.
@@ -777,6 +861,11 @@ private:
     // A "Scene" when the collection has no visible scene, and valid preview and program ids.
     CoreResult EnsureDefaultSceneLocked(CollectionRecord& collection);
 
+    // ---- Steps of collection creation and the seed defaults -----------------------------
+    // The default channels missing from one collection, their dense orders and both panel
+    // settings rows.
+    CoreResult EnsureDefaultChannelsForCollectionLocked(const std::wstring& collectionId);
+
     // ---- Steps of the replay channel scenes ---------------------------------------------
     CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);
     // Repairs the channel scene (the known id first, else by name) or creates it.
@@ -785,6 +874,26 @@ private:
     CoreResult EnsureManagedChannelItemLocked(const LayoutRecord& layout, std::wstring_view sceneId,
                                               std::wstring_view sourceId);
     void RemoveManagedChannelScenesLocked(const std::wstring& collectionId, std::vector<std::wstring> scenes);
+
+    // ---- Steps of the reduced level's workspace, one collection at a time ---------------
+    // Those without "Locked" take the mutex themselves.
+    CoreResult EnsureNormalCollectionScenes(NormalWorkspaceRun& run);
+    // The scene of the collection named `name` in `snapshot`, or a new one.
+    CoreResult FindOrCreateNormalScene(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                                       std::wstring_view name, std::wstring& sceneId, bool& created);
+    // Under the mutex: sets the live scene's type (and lets `change` adjust it first), then
+    // applies the scene type rules.
+    template <typename Change>
+    CoreResult SetNormalSceneTypeLocked(std::wstring_view sceneId, std::int32_t sceneType, Change change);
+    CoreResult EnsureNormalAssetScenes(const NormalWorkspaceRun& run);
+    CoreResult EnsureNormalGuestScreen(const NormalWorkspaceRun& run);
+    void EnsureNormalIntroOutroSwitchersLocked(const NormalWorkspaceRun& run);
+    void EnsureNormalOverlayAssetsLocked(const NormalWorkspaceRun& run);
+    CoreResult CreateNormalStarterScenes(const NormalWorkspaceRun& run);
+    CoreResult CreateNormalHostCameraScene(const NormalWorkspaceRun& run);
+    CoreResult EnsureNormalMasterReferences(const NormalWorkspaceRun& run, const SceneRecord& master);
+    void ApplyNormalMasterAudioLocked(const NormalWorkspaceRun& run, const SceneRecord& master);
+    CoreResult EnsureNormalSystemExclusions(const NormalWorkspaceRun& run);
 
     // ---- Panel edits shared by the overlay and underlay forms --------------------------
     CoreResult AddPanelSceneLocked(SceneChannelPanelKind kind, std::wstring_view layoutId, std::wstring_view sceneId);
@@ -805,6 +914,20 @@ private:
                                               std::optional<std::uint32_t> inDurationMs,
                                               std::optional<std::uint32_t> outDurationMs);
 
+    // Removes the sources with their source and audio input filter chains and their
+    // dynamic content; the other rows keep their order.
+    void DeleteSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds);
+    // Deletes the unused sources of the active collection (of one type when given; the
+    // Replay type deletes none), reporting a missing active collection with the keys.
+    CoreResult DeleteUnusedSourceDefinitionsLocked(const wchar_t* noActiveLayoutKey, const wchar_t* noCollectionKey,
+                                                   std::optional<std::uint32_t> sourceType, std::uint64_t& deleted);
+
+    // Copies the dynamic content of `shared` (groups, items, template instances and their
+    // field values, content and layout states) to the private copy, which already holds its
+    // new id, then applies the copy's active content to its settings.
+    CoreResult CopyPrivateSourceContentLocked(const SourceDefinitionRecord& shared,
+                                              SourceDefinitionRecord& privateSource);
+
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
 
@@ -818,6 +941,10 @@ private:
     mutable std::mutex mutex_;
     mutable std::atomic<std::thread::id> owner_{};
     DomainSnapshot state_;
+    // The filter clipboard: the nodes of one copied chain per processing domain, with
+    // empty ids and owners and orders 0, 1, 2, ...
+    std::vector<FilterNodeRecord> visualFilterClipboard_;
+    std::vector<FilterNodeRecord> audioFilterClipboard_;
 };
 
 } // namespace Orvex::Native::Core

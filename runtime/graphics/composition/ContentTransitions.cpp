@@ -29,6 +29,24 @@ void StoreShaderTransitionSettings(const GraphicsShaderTransitionSettings& setti
     effect.zoomStrength = settings.ZoomStrength;
 }
 
+GraphicsShaderTransitionSettings LoadShaderTransitionSettings(const GraphicsTransitionEffectParameters& effect) noexcept
+{
+    GraphicsShaderTransitionSettings settings;
+    settings.Preset = effect.shaderPreset;
+    settings.SwapReflection = effect.swapReflection;
+    settings.SwapPerspective = effect.swapPerspective;
+    settings.SwapDepth = effect.swapDepth;
+    settings.DiffuseSamples = effect.diffuseSamples;
+    settings.SwapBackgroundArgb = effect.swapBackgroundColor;
+    settings.PageColorArgb = effect.pageColor;
+    settings.PageTransparency = effect.pageTransparency;
+    settings.PixelPower = effect.pixelPower;
+    settings.PixelCenterX = effect.pixelCenterX;
+    settings.PixelCenterY = effect.pixelCenterY;
+    settings.ZoomStrength = effect.zoomStrength;
+    return settings;
+}
+
 } // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Graphics::GeneratedSources

@@ -39,6 +39,9 @@ struct GraphicsShaderTransitionSettings
 void StoreShaderTransitionSettings(const GraphicsShaderTransitionSettings& settings,
                                    GraphicsTransitionEffectParameters& effect) noexcept;
 
+// The shader settings a transition record carries, unchanged.
+GraphicsShaderTransitionSettings LoadShaderTransitionSettings(const GraphicsTransitionEffectParameters& effect) noexcept;
+
 } // namespace Orvex::Native::Graphics
 
 // How a source animates a change of its own content (another file or page, the next

@@ -1,9 +1,12 @@
 #include "DynamicMotionFilter.h"
 
 #include "FilterParameterAccess.h"
+#include "GeneratedSourceHash.h"
+#include "HashCombine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <numbers>
 #include <string>
 
@@ -313,6 +316,67 @@ std::optional<DynamicMotionMatrix> ResolveDynamicMotionTransform(const SceneRend
     m[4] = std::cos(r) / s;
     m[5] = anchor.Y - x * m[3] - y * m[4];
     return m;
+}
+
+namespace
+{
+
+std::uint64_t TextHash(std::wstring_view text) noexcept
+{
+    GeneratedSources::PlanHash hash;
+    hash.Text(text);
+    return hash.Value();
+}
+
+constexpr std::wstring_view kContentIdentityKeys[] = {
+    L"filePath",   L"url",       L"text",      L"templatePath", L"templateId",     L"documentPath",
+    L"slideIndex", L"layoutPath", L"assetPath", L"html",         L"firstFramePath", L"pdfPage"};
+
+} // namespace
+
+std::uint64_t SettingNumericValue(const SceneRenderSourceSetting& setting) noexcept
+{
+    switch (setting.kind)
+    {
+    case SceneRenderValueBoolean:
+        return setting.boolValue ? 1 : 0;
+    case SceneRenderValueInt64:
+        return static_cast<std::uint64_t>(setting.int64Value);
+    case SceneRenderValueDouble:
+        return std::bit_cast<std::uint64_t>(setting.doubleValue);
+    default:
+        return 0;
+    }
+}
+
+std::uint64_t DynamicMotionContentIdentity(const SceneRenderSource& source, const Core::MediaFrameOrigin& origin,
+                                           std::uint64_t number, std::uint64_t value)
+{
+    std::uint64_t h = HashCombine(static_cast<std::uint64_t>(static_cast<std::uint32_t>(source.sourceType)), number);
+    h = HashCombine(h, value);
+    h = HashCombine(h, origin.Generation);
+    if (origin.HasMediaTime)
+    {
+        h = HashCombine(h, TextHash(origin.MediaKey));
+        h = HashCombine(h, origin.MediaIdentityA);
+        return HashCombine(h, origin.MediaIdentityB);
+    }
+    if (value != 0 || origin.Generation != 0)
+    {
+        return h;
+    }
+    for (const SceneRenderSourceSetting& setting : source.settings)
+    {
+        if (std::find(std::begin(kContentIdentityKeys), std::end(kContentIdentityKeys), setting.key) ==
+            std::end(kContentIdentityKeys))
+        {
+            continue;
+        }
+        h = HashCombine(h, TextHash(setting.key));
+        h = HashCombine(h, TextHash(setting.textValue));
+        h = HashCombine(h, SettingNumericValue(setting));
+    }
+    return h;
 }
 
 } // namespace Orvex::Native::Graphics::FilterComposition

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "DynamicMotionFrame.h"
+#include "runtime/av/MediaFrameOrigin.h"
 #include "runtime/graphics/renderstate/SceneRecords.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -34,5 +36,15 @@ std::optional<double> DynamicMotionProgress(const SceneRenderFilterNode& node, c
 std::optional<DynamicMotionMatrix> ResolveDynamicMotionTransform(const SceneRenderFilterNode& node,
                                                                  const DynamicMotionFrame& frame, double width,
                                                                  double height);
+
+// The value of a boolean, integer (two's complement) or double (its bits) setting; 0 for text.
+std::uint64_t SettingNumericValue(const SceneRenderSourceSetting& setting) noexcept;
+
+// A 64-bit identity of what the source shows: its type, the two content values and the
+// frame origin's media and generation and, when neither the value nor the origin says
+// anything, the source's identity settings ("filePath", "url", "text" and the like).
+// Equal content gives equal values within one process; nothing stores them.
+std::uint64_t DynamicMotionContentIdentity(const SceneRenderSource& source, const Core::MediaFrameOrigin& origin,
+                                           std::uint64_t number, std::uint64_t value);
 
 } // namespace Orvex::Native::Graphics::FilterComposition

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/av/VideoFrameLayout.h"
+#include "runtime/core/motion/MotionTickerFeed.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,7 +71,7 @@ struct MotionDesignerRenderGlow
     double size = 0.0;
     double intensity = 0.0;
     double threshold = 0.0;
-    double paddingAmount[4] = {};
+    double paddingAmount = 0.0; // the manual extent
     std::wstring padding = L"Auto";
     std::wstring position = L"Outer";
     std::wstring blurType = L"Box";
@@ -94,16 +95,18 @@ struct MotionDesignerRenderSkewEffect
     double skewYDegrees = 0.0;
 };
 
-// One message card of a live chat template: its elements are those from the first
-// index up to, not including, the end index.
+// One message card of a live chat template, in canvas units: its elements are the
+// elementCount elements from firstElementIndex on, and the card's text elements are
+// named by cardTexts.
 struct MotionDesignerRenderCardRegion
 {
     std::uint64_t cardKey = 0;
-    std::uint64_t cardReserved = 0;
+    std::uint32_t cardX = 0;
+    std::uint32_t cardY = 0;
     std::uint32_t cardWidth = 0;
     std::uint32_t cardHeight = 0;
     std::uint64_t firstElementIndex = 0;
-    std::uint64_t endElementIndex = 0;
+    std::uint64_t elementCount = 0;
     std::vector<std::wstring> cardTexts;
 };
 
@@ -122,6 +125,9 @@ struct MotionDesignerRenderElement
     double height = 1.0;
     double rotationDegrees = 0.0;
     std::wstring compositingMode;
+    // Set by layer compositing for the drawing: replace what is below, or add to it.
+    bool replaceBlend = false;
+    bool additiveBlend = false;
     std::uint32_t cubeGeometry = 0; // non-zero draws 3D geometry
     double rotationXDegrees = 0.0;
     double rotationYDegrees = 0.0;
@@ -214,7 +220,7 @@ struct MotionDesignerRenderElement
     std::wstring tickerDirection = L"Left";
     double tickerGap = 32.0;
     double tickerSpeed = 80.0;
-    std::shared_ptr<const void> tickerFeed;
+    std::shared_ptr<Core::MotionTickerFeed> tickerFeed;
     double tickerDistance = 0.0;
     std::vector<double> tickerTextOffsets;
     std::int32_t tickerLoop = 1;

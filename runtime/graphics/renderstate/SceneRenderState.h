@@ -98,6 +98,7 @@ struct SceneRenderState
 
     std::uint64_t generation = 0;
     bool generationSet = false;
+    std::uint64_t workspaceRevision = 0; // the workspace model revision the state was built from
     std::uint64_t sceneEditRevision = 0;
     std::uint64_t frameNumber = 0;     // set by the render thread per frame
     double frameTimeSeconds = 0.0;     // the clock of timed generated sources
@@ -120,6 +121,7 @@ struct SceneRenderState
     ResolvedLayoutRenderColorConfig colorProfile;
     bool studioMode = false;
     bool separatePreviewScene = false;
+    bool previewCompositionDisabled = false; // the preview never shares the program's composition
     std::unordered_map<std::wstring, SourceCanvasEditTarget> canvasEditTargets;
     bool displayPointerInputEnabled = false;
     bool sceneEditActive = false;

@@ -32,6 +32,46 @@ inline testing::AssertionResult Valid(const DomainSnapshot& snapshot)
     return testing::AssertionFailure() << "step " << violation->step << ": " << shown;
 }
 
+// An inactive collection "col_other" without layouts whose one scene "scn_other"
+// comes first in the snapshot, with the channels, panel settings, transition,
+// dynamic source group and multiview every collection has (without a layout its
+// channels carry no designer layers).
+inline void AddLeadingCollection(DomainSnapshot& snapshot)
+{
+    CollectionRecord other = snapshot.collections.front();
+    other.id = L"col_other";
+    other.is_active = false;
+    other.preview_scene_id = L"scn_other";
+    other.program_scene_id = L"scn_other";
+    snapshot.collections.push_back(other);
+    SceneRecord scene;
+    scene.id = L"scn_other";
+    scene.collection_id = other.id;
+    scene.name = L"Other";
+    snapshot.scenes.insert(snapshot.scenes.begin(), scene);
+    const auto copyRows = [&](auto& rows)
+    {
+        const std::size_t count = rows.size();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            auto copy = rows[i];
+            copy.collection_id = other.id;
+            if constexpr (requires { copy.id; })
+            {
+                copy.id += L"_other";
+            }
+            rows.push_back(copy);
+        }
+    };
+    copyRows(snapshot.dynamic_source_groups);
+    copyRows(snapshot.multiviews);
+    copyRows(snapshot.overlay_channels);
+    copyRows(snapshot.underlay_channels);
+    copyRows(snapshot.overlay_panel_settings);
+    copyRows(snapshot.underlay_panel_settings);
+    copyRows(snapshot.saved_scene_transitions);
+}
+
 // A session over the minimal valid workspace, with helpers to add rows before a test
 // and to read the state back after it.
 class SessionTest : public testing::Test
@@ -104,45 +144,8 @@ protected:
         return snapshot_.scenes.back();
     }
 
-    // An inactive collection "col_other" without layouts whose one scene "scn_other"
-    // comes first in the snapshot, with the channels, panel settings, transition,
-    // dynamic source group and multiview every collection has (without a layout its
-    // channels carry no designer layers).
-    void AddLeadingCollection()
-    {
-        CollectionRecord other = snapshot_.collections.front();
-        other.id = L"col_other";
-        other.is_active = false;
-        other.preview_scene_id = L"scn_other";
-        other.program_scene_id = L"scn_other";
-        snapshot_.collections.push_back(other);
-        SceneRecord scene;
-        scene.id = L"scn_other";
-        scene.collection_id = other.id;
-        scene.name = L"Other";
-        snapshot_.scenes.insert(snapshot_.scenes.begin(), scene);
-        const auto copyRows = [&](auto& rows)
-        {
-            const std::size_t count = rows.size();
-            for (std::size_t i = 0; i < count; ++i)
-            {
-                auto copy = rows[i];
-                copy.collection_id = other.id;
-                if constexpr (requires { copy.id; })
-                {
-                    copy.id += L"_other";
-                }
-                rows.push_back(copy);
-            }
-        };
-        copyRows(snapshot_.dynamic_source_groups);
-        copyRows(snapshot_.multiviews);
-        copyRows(snapshot_.overlay_channels);
-        copyRows(snapshot_.underlay_channels);
-        copyRows(snapshot_.overlay_panel_settings);
-        copyRows(snapshot_.underlay_panel_settings);
-        copyRows(snapshot_.saved_scene_transitions);
-    }
+    // The leading collection of AddLeadingCollection in the snapshot built so far.
+    void AddLeadingCollection() { Testing::AddLeadingCollection(snapshot_); }
 
     template <typename Records> static auto* Find(Records&& records, std::wstring_view id)
     {

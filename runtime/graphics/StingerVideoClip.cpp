@@ -1,0 +1,54 @@
+#include "runtime/graphics/StingerVideoClip.h"
+
+#include "runtime/graphics/GraphicsContracts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orvex::Native::Graphics
+{
+
+bool GraphicsStingerVideoClip::HasFrames() const
+{
+    if (TemplateStinger || !Frames.empty())
+    {
+        return true;
+    }
+    if (Playback)
+    {
+        return Playback->HasFrame();
+    }
+    return Source && Source->HasFrame();
+}
+
+std::uint64_t GraphicsStingerVideoClip::EstimatedFrameCount() const
+{
+    if (!Frames.empty())
+    {
+        return Frames.size();
+    }
+    return Source ? Source->EstimatedFrameCount() : 0;
+}
+
+GraphicsStingerVideoFrameLease GraphicsStingerVideoClip::AcquireFrame(double progress) const
+{
+    if (!Frames.empty())
+    {
+        const double clamped = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
+        const double count = static_cast<double>(Frames.size());
+        const std::size_t index =
+            std::min(Frames.size() - 1, static_cast<std::size_t>(std::floor(count * clamped)));
+        return GraphicsStingerVideoFrameLease(&Frames[index], nullptr);
+    }
+    if (Playback)
+    {
+        if (Playback->Failed())
+        {
+            throw GraphicsException("Graphics Stinger transition media playback failed.");
+        }
+        return Playback->AcquireFrame(progress);
+    }
+    return {};
+}
+
+} // namespace Orvex::Native::Graphics
