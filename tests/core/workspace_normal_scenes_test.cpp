@@ -188,7 +188,7 @@ TEST_F(NormalScenes, CollectionsOfOtherLevelsAndWithoutLayoutsAreLeftAlone)
     Collection().functionality_level = 2;
     Load();
     ASSERT_TRUE(Succeeds(Run(true, nullptr)));
-    EXPECT_EQ(State(), snapshot_);
+    EXPECT_EQ(State(), Testing::HandedOut(snapshot_));
 
     Collection().functionality_level = kNormalFunctionalityLevel;
     Testing::AddLeadingCollection(snapshot_);

@@ -236,7 +236,7 @@ TEST_F(SourcePropertiesSolo, RefusalsLeaveTheStateAlone)
         }
         session_.RestoreSnapshot(prepared);
         EXPECT_TRUE(FailsWith(session_.SetSceneItemSourcePropertiesSolo(c.item, c.solo), c.code, c.key)) << c.key;
-        EXPECT_TRUE(State() == prepared) << c.key;
+        EXPECT_TRUE(State() == Testing::HandedOut(prepared)) << c.key;
     }
 }
 

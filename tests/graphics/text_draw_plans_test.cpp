@@ -240,7 +240,7 @@ TEST(TextDrawPlans, GlowsCarryTheirPaddingAndInnerGlowsComeAfterTheFill)
         {Glow(L" outer", L"auto", L"Gaussian", 10.0), 60.0, false},
         {[] {
              MotionDesignerRenderGlow glow = Glow(L"Outer", L"Manual", L"Box", 10.0);
-             glow.paddingAmount[0] = 7.0;
+             glow.paddingAmount = 7.0;
              return glow;
          }(),
          14.0, false},

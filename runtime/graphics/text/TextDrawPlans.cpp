@@ -264,7 +264,7 @@ void AppendGlow(LayerList& layers, const MotionDesignerRenderElement& element, c
         const std::wstring mode = Normalize(glow.padding);
         if (mode == L"manual")
         {
-            padding = std::max(FiniteOr(glow.paddingAmount[0], 0.0), 0.0) * s;
+            padding = std::max(FiniteOr(glow.paddingAmount, 0.0), 0.0) * s;
         }
         else if (mode == L"auto")
         {
