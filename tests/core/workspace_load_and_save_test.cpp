@@ -126,7 +126,7 @@ protected:
 
 // ---- Installing a loaded workspace --------------------------------------------------
 
-TEST_F(WorkspaceLoadAndSave, InstallingDerivesGeometriesCompletesFiltersAndForgetsTheHistory)
+TEST_F(WorkspaceLoadAndSave, InstallingDerivesGeometriesCompletesFiltersAndForgetsHistoryAndClipboard)
 {
     AddDrawItem();
     AddSource(L"src_image", kImage);
@@ -138,11 +138,16 @@ TEST_F(WorkspaceLoadAndSave, InstallingDerivesGeometriesCompletesFiltersAndForge
     std::erase_if(stored.filter_nodes.back().parameters, [](const FilterParameterValueRecord& value)
                   { return value.parameter_id == L"restart_trigger"; });
     session_.RecordDomainMutation(snapshot_);
+    std::uint64_t copied = 0;
+    ASSERT_TRUE(Succeeds(
+        session_.CopyFilterChain(FilterNodeOwnerKinds::Source, L"src_image", FilterProcessingDomain::Visual, copied)));
+    ASSERT_TRUE(session_.FilterClipboardState().visual);
 
     ASSERT_TRUE(Succeeds(session_.InstallLoadedDomain(stored)));
     DomainSnapshot state = State();
     EXPECT_TRUE(Pinned(DrawState(state)));
     EXPECT_TRUE(HasParameter(state.filter_nodes.back(), L"restart_trigger"));
+    EXPECT_FALSE(session_.FilterClipboardState().visual);
     EXPECT_FALSE(HistoryKept());
     EXPECT_EQ(session_.RedoDomainMutation().code, CoreErrorCode::NotFound);
 }
@@ -183,10 +188,17 @@ TEST_F(WorkspaceLoadAndSave, AFailedRepairLeavesTheStateUntouched)
     EXPECT_TRUE(Unchanged());
 }
 
-TEST_F(WorkspaceLoadAndSave, AFailedCheckKeepsWhatTheStepsDidAndTheHistory)
+TEST_F(WorkspaceLoadAndSave, AFailedCheckKeepsWhatTheStepsDidTheHistoryAndTheClipboard)
 {
     AddDrawItem();
+    AddSource(L"src_image", kImage);
     LoadValid();
+    FilterNodeRecord copiedNode;
+    ASSERT_TRUE(
+        Succeeds(session_.CreateFilterNode(FilterNodeOwnerKinds::Source, L"src_image", L"orvex_sharpen", copiedNode)));
+    std::uint64_t copied = 0;
+    ASSERT_TRUE(Succeeds(
+        session_.CopyFilterChain(FilterNodeOwnerKinds::Source, L"src_image", FilterProcessingDomain::Visual, copied)));
     session_.RecordDomainMutation(snapshot_);
     DomainSnapshot stored = WithDrawItemMoved(snapshot_);
     // A filter of a source that does not exist: nothing on the way repairs it.
@@ -198,6 +210,7 @@ TEST_F(WorkspaceLoadAndSave, AFailedCheckKeepsWhatTheStepsDidAndTheHistory)
     stored.filter_nodes.push_back(orphan);
 
     EXPECT_TRUE(session_.InstallLoadedDomain(stored).Failed());
+    EXPECT_TRUE(session_.FilterClipboardState().visual);
     DomainSnapshot state = State();
     ASSERT_EQ(state.filter_nodes.size(), 1u);
     EXPECT_EQ(state.filter_nodes.front().id, L"fn_orphan");

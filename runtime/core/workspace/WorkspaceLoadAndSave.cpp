@@ -79,9 +79,11 @@ CoreResult WorkspaceSession::InstallLoadedDomain(DomainSnapshot loaded)
     {
         return valid;
     }
-    // Nothing recorded against the previous state can be undone into this one.
+    // Nothing recorded or copied from the previous state carries over into this one.
     undoStack_.clear();
     redoStack_.clear();
+    visualFilterClipboard_.clear();
+    audioFilterClipboard_.clear();
     return CoreOk();
 }
 
