@@ -1,4 +1,5 @@
 #include "runtime/core/DomainArchive.h"
+#include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "tests/core/persistence_workspace_support.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace Orvex::Native::Core
@@ -126,7 +126,7 @@ protected:
 
 // ---- Installing a loaded workspace --------------------------------------------------
 
-TEST_F(WorkspaceLoadAndSave, InstallingDerivesGeometriesCompletesFiltersAndForgetsTheHistory)
+TEST_F(WorkspaceLoadAndSave, InstallingDerivesGeometriesCompletesFiltersAndForgetsHistoryAndClipboard)
 {
     AddDrawItem();
     AddSource(L"src_image", kImage);
@@ -138,11 +138,16 @@ TEST_F(WorkspaceLoadAndSave, InstallingDerivesGeometriesCompletesFiltersAndForge
     std::erase_if(stored.filter_nodes.back().parameters, [](const FilterParameterValueRecord& value)
                   { return value.parameter_id == L"restart_trigger"; });
     session_.RecordDomainMutation(snapshot_);
+    std::uint64_t copied = 0;
+    ASSERT_TRUE(Succeeds(
+        session_.CopyFilterChain(FilterNodeOwnerKinds::Source, L"src_image", FilterProcessingDomain::Visual, copied)));
+    ASSERT_TRUE(session_.FilterClipboardState().visual);
 
     ASSERT_TRUE(Succeeds(session_.InstallLoadedDomain(stored)));
     DomainSnapshot state = State();
     EXPECT_TRUE(Pinned(DrawState(state)));
     EXPECT_TRUE(HasParameter(state.filter_nodes.back(), L"restart_trigger"));
+    EXPECT_FALSE(session_.FilterClipboardState().visual);
     EXPECT_FALSE(HistoryKept());
     EXPECT_EQ(session_.RedoDomainMutation().code, CoreErrorCode::NotFound);
 }
@@ -183,19 +188,62 @@ TEST_F(WorkspaceLoadAndSave, AFailedRepairLeavesTheStateUntouched)
     EXPECT_TRUE(Unchanged());
 }
 
-TEST_F(WorkspaceLoadAndSave, AFailedCheckKeepsWhatTheStepsDidAndTheHistory)
+TEST_F(WorkspaceLoadAndSave, AFailedCheckKeepsWhatTheStepsDidTheHistoryAndTheClipboard)
 {
     AddDrawItem();
+    AddSource(L"src_image", kImage);
     LoadValid();
+    FilterNodeRecord copiedNode;
+    ASSERT_TRUE(
+        Succeeds(session_.CreateFilterNode(FilterNodeOwnerKinds::Source, L"src_image", L"orvex_sharpen", copiedNode)));
+    std::uint64_t copied = 0;
+    ASSERT_TRUE(Succeeds(
+        session_.CopyFilterChain(FilterNodeOwnerKinds::Source, L"src_image", FilterProcessingDomain::Visual, copied)));
     session_.RecordDomainMutation(snapshot_);
     DomainSnapshot stored = WithDrawItemMoved(snapshot_);
-    stored.collections.front().preview_scene_id = L"scn_gone";
+    // A filter of a source that does not exist: nothing on the way repairs it.
+    FilterNodeRecord orphan;
+    orphan.id = L"fn_orphan";
+    orphan.owner_kind = FilterNodeOwnerKinds::Source;
+    orphan.owner_id = L"src_gone";
+    orphan.node_kind = L"orvex_sharpen";
+    stored.filter_nodes.push_back(orphan);
 
     EXPECT_TRUE(session_.InstallLoadedDomain(stored).Failed());
+    EXPECT_TRUE(session_.FilterClipboardState().visual);
     DomainSnapshot state = State();
-    EXPECT_EQ(state.collections.front().preview_scene_id, L"scn_gone");
+    ASSERT_EQ(state.filter_nodes.size(), 1u);
+    EXPECT_EQ(state.filter_nodes.front().id, L"fn_orphan");
+    // The seed state and the geometries ran before the check and stay.
+    EXPECT_EQ(state.render_profiles.size(), BuildSeedRenderProfileCatalog().size());
     EXPECT_TRUE(Pinned(DrawState(state)));
     EXPECT_TRUE(HistoryKept());
+}
+
+TEST_F(WorkspaceLoadAndSave, InstallingCompletesASparseCollectionWithTheSeedStateOnce)
+{
+    DomainSnapshot stored;
+    stored.collections = snapshot_.collections;
+    stored.layouts = snapshot_.layouts;
+    stored.scenes = {snapshot_.scenes.front()};
+
+    ASSERT_TRUE(Succeeds(session_.InstallLoadedDomain(stored)));
+    const DomainSnapshot state = State();
+    EXPECT_EQ(state.render_profiles.size(), BuildSeedRenderProfileCatalog().size());
+    ASSERT_EQ(state.multiviews.size(), 1u);
+    EXPECT_EQ(state.multiviews.front().name, kDefaultMultiviewName);
+    EXPECT_EQ(state.saved_scene_transitions.size(), 31u);
+    const auto hasScene = [&](const wchar_t* name)
+    {
+        return std::any_of(state.scenes.begin(), state.scenes.end(),
+                           [&](const SceneRecord& scene) { return scene.name == name; });
+    };
+    EXPECT_TRUE(hasScene(L"Replay Channel A") && hasScene(L"Replay Channel B"));
+    EXPECT_TRUE(Testing::Valid(state));
+
+    // The completed workspace installs again unchanged.
+    ASSERT_TRUE(Succeeds(session_.InstallLoadedDomain(state)));
+    EXPECT_TRUE(State() == state);
 }
 
 // ---- Preparing a save -----------------------------------------------------------------
@@ -323,21 +371,6 @@ TEST_F(WorkspaceLoadAndSave, ARollbackNeedsARecordedStepAndStaysWhenTheStateFail
 class WorkspaceDatabase : public WorkspaceLoadAndSave
 {
 protected:
-    // The database hands scenes, items and their layout states back in its own order.
-    static DomainSnapshot InStoredOrder(DomainSnapshot snapshot)
-    {
-        std::sort(snapshot.scenes.begin(), snapshot.scenes.end(), [](const SceneRecord& l, const SceneRecord& r)
-                  { return std::tie(l.collection_id, l.display_order, l.name) <
-                           std::tie(r.collection_id, r.display_order, r.name); });
-        std::sort(snapshot.scene_items.begin(), snapshot.scene_items.end(),
-                  [](const SceneItemRecord& l, const SceneItemRecord& r)
-                  { return std::tie(l.scene_id, l.display_order, l.id) < std::tie(r.scene_id, r.display_order, r.id); });
-        std::sort(snapshot.scene_item_layout_states.begin(), snapshot.scene_item_layout_states.end(),
-                  [](const SceneItemLayoutStateRecord& l, const SceneItemLayoutStateRecord& r)
-                  { return std::tie(l.layout_id, l.scene_item_id) < std::tie(r.layout_id, r.scene_item_id); });
-        return snapshot;
-    }
-
     void SetUp() override { ASSERT_TRUE(Succeeds(database_.Open(Path()))); }
 
     std::filesystem::path Path() const { return folder_.Path() / "studio.db"; }
@@ -352,7 +385,7 @@ protected:
     PersistenceSession database_;
 };
 
-TEST_F(WorkspaceDatabase, ASavedWorkspaceLoadsBackEqualInAFreshSession)
+TEST_F(WorkspaceDatabase, LoadingSavesThePreparedStateBackInFull)
 {
     AddDrawItem();
     AddScene(L"scn_b", L"B", 1).is_hidden = true;
@@ -363,15 +396,17 @@ TEST_F(WorkspaceDatabase, ASavedWorkspaceLoadsBackEqualInAFreshSession)
 
     WorkspaceSession loaded;
     ASSERT_TRUE(Succeeds(loaded.Load(database_)));
-    const DomainSnapshot state = loaded.Snapshot();
-    EXPECT_TRUE(state == InStoredOrder(HandedOut(snapshot_)));
+    DomainSnapshot state = loaded.Snapshot();
+    EXPECT_TRUE(Pinned(DrawState(state)));
+    EXPECT_EQ(BindingIds(state), (std::vector<std::wstring>{L"b1"}));
+    EXPECT_EQ(state.render_profiles.size(), BuildSeedRenderProfileCatalog().size());
 
-    // The database now holds exactly the state, and a fresh session reads it so.
-    PersistenceSession reopened;
-    ASSERT_TRUE(Succeeds(reopened.Open(Path())));
-    DomainSnapshot stored;
-    ASSERT_TRUE(Succeeds(reopened.LoadDomain(stored)));
-    EXPECT_TRUE(stored == state);
+    // The database holds exactly the state: the same rows as the state written alone
+    // into a new file.
+    PersistenceSession alone;
+    ASSERT_TRUE(Succeeds(alone.Open(folder_.Path() / "alone.db")));
+    ASSERT_TRUE(Succeeds(alone.SaveDomain(state, nullptr)));
+    EXPECT_EQ(Dump(), Orvex::Tests::Persistence::DumpWorkspace(alone.Connection()));
 }
 
 TEST_F(WorkspaceDatabase, SavingTheSnapshotTheDatabaseHoldsWritesNothing)
@@ -428,6 +463,41 @@ TEST_F(WorkspaceDatabase, AFailedReadLeavesTheStateUntouched)
     session_.RestoreSnapshot(renamed);
     EXPECT_TRUE(session_.Load(database_).Failed());
     EXPECT_EQ(State(), HandedOut(renamed));
+}
+
+TEST_F(WorkspaceDatabase, TheFirstRunSetupSurvivesARestart)
+{
+    WorkspaceSession first;
+    CollectionRecord collection;
+    collection.name = L"  ";
+    LayoutRecord layout;
+    layout.width = 1920;
+    layout.height = 1080;
+    layout.video_preset_id = L"video-layout-hd30";
+    ASSERT_TRUE(Succeeds(first.InitializeCollection(collection, layout, 0)));
+    ASSERT_TRUE(Succeeds(first.Save(database_, nullptr)));
+    const DomainSnapshot seeded = first.Snapshot();
+    ASSERT_EQ(seeded.collections.size(), 1u);
+    ASSERT_EQ(seeded.collections.front().name, L"Default");
+
+    const auto saved = Dump();
+
+    // After a restart the load writes back exactly the rows the setup saved.
+    PersistenceSession reopened;
+    ASSERT_TRUE(Succeeds(reopened.Open(Path())));
+    WorkspaceSession second;
+    ASSERT_TRUE(Succeeds(second.Load(reopened)));
+    EXPECT_EQ(Orvex::Tests::Persistence::DumpWorkspace(reopened.Connection()), saved);
+    const DomainSnapshot loaded = second.Snapshot();
+    EXPECT_EQ(loaded.collections, seeded.collections);
+    EXPECT_EQ(loaded.layouts, seeded.layouts);
+    EXPECT_EQ(loaded.source_definitions.size(), seeded.source_definitions.size());
+    EXPECT_EQ(loaded.saved_scene_transitions.size(), seeded.saved_scene_transitions.size());
+    EXPECT_EQ(loaded.render_profiles.size(), seeded.render_profiles.size());
+    // And the next load reads back the state this one left.
+    WorkspaceSession third;
+    ASSERT_TRUE(Succeeds(third.Load(reopened)));
+    EXPECT_TRUE(third.Snapshot() == loaded);
 }
 
 } // namespace

@@ -64,6 +64,10 @@ CoreResult WorkspaceSession::InstallLoadedDomain(DomainSnapshot loaded)
         return CoreOk();
     }
     // From here a failing step leaves the state as far as the steps got.
+    if (CoreResult seeded = EnsureSeedState(); seeded.Failed())
+    {
+        return seeded;
+    }
     NormalizeDrawSourceLayoutGeometries(state_);
     NormalizeDynamicMediaBoxLayoutGeometries(state_);
     NormalizeCenterAndFitSceneGeometries(state_);
@@ -75,9 +79,11 @@ CoreResult WorkspaceSession::InstallLoadedDomain(DomainSnapshot loaded)
     {
         return valid;
     }
-    // Nothing recorded against the previous state can be undone into this one.
+    // Nothing recorded or copied from the previous state carries over into this one.
     undoStack_.clear();
     redoStack_.clear();
+    visualFilterClipboard_.clear();
+    audioFilterClipboard_.clear();
     return CoreOk();
 }
 

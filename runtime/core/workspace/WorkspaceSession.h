@@ -201,10 +201,11 @@ public:
     // collections is installed as read and nothing is written.
     CoreResult Load(PersistenceSession& persistence);
     // Makes a workspace read from storage the state: repairs it (a failure here leaves
-    // the state untouched), installs it and, when it has a collection, derives the
-    // layout-bound geometries, synchronises scene transforms and validates the whole;
-    // success forgets the undo and redo history. A failure after the install leaves the
-    // state as far as the steps got and keeps the history.
+    // the state untouched), installs it and, when it has a collection, completes it with
+    // the seed state, derives the layout-bound geometries, synchronises scene transforms
+    // and validates the whole; success forgets the undo and redo history and empties the
+    // filter clipboard. A failure after the install leaves the state as far as the steps
+    // got and keeps the history and the clipboard.
     CoreResult InstallLoadedDomain(DomainSnapshot loaded);
     // Brings the state into its saved form: scene tabs reconciled and checked, scene
     // transforms synchronised, the whole validated (a failure of these stops here), then
