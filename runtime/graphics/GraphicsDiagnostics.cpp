@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace Orvex::Native::Graphics
@@ -12,34 +13,36 @@ namespace Orvex::Native::Graphics
 namespace
 {
 
-// Pairs already written. Bounded: past this many a new pair forgets the others, so a
+// Keys already written. Bounded: past this many a new key forgets the others, so a
 // document that names a fresh element every frame cannot grow it without end.
-constexpr std::size_t kMaximumRememberedPairs = 4096;
+constexpr std::size_t kMaximumRememberedKeys = 4096;
 
 std::mutex g_mutex;
-std::set<std::pair<std::wstring, std::wstring>, std::less<>> g_written;
+std::set<std::tuple<std::wstring, std::wstring, std::wstring>> g_written;
 
 } // namespace
 
-void AppendDiagnosticEventOnce(std::wstring_view subject, std::wstring_view message, std::wstring_view text) noexcept
+void AppendDiagnosticEventOnce(std::wstring_view category, std::wstring_view subject, std::wstring_view message,
+                               std::wstring_view text) noexcept
 {
     try
     {
         {
             std::lock_guard lock(g_mutex);
-            std::pair<std::wstring, std::wstring> key{std::wstring(subject), std::wstring(message)};
+            std::tuple<std::wstring, std::wstring, std::wstring> key{std::wstring(category), std::wstring(subject),
+                                                                     std::wstring(message)};
             if (g_written.contains(key))
             {
                 return;
             }
-            if (g_written.size() >= kMaximumRememberedPairs)
+            if (g_written.size() >= kMaximumRememberedKeys)
             {
                 g_written.clear();
             }
             g_written.insert(std::move(key));
         }
-        Runtime::Ops::CrashDumpService::AppendDiagnosticEvent(Runtime::Ops::DiagnosticLogLevel::Warning, L"Graphics",
-                                                              std::wstring(text));
+        Runtime::Ops::CrashDumpService::AppendDiagnosticEvent(Runtime::Ops::DiagnosticLogLevel::Warning,
+                                                              std::wstring(category), std::wstring(text));
     }
     catch (...)
     {

@@ -199,6 +199,27 @@ RenderPlan BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t
     return plan;
 }
 
+// The feather, reflection, crop, clip and mask fields every element shader block shares.
+template <typename Constants> void CopyFeatherCropClipAndMask(const MotionDesignerElementConstants& c, Constants& out)
+{
+    out.featherUvX = c.featherUvX;
+    out.featherUvY = c.featherUvY;
+    out.reflectionClipRatio = c.reflectionClipRatio;
+    out.reflectionFade = c.reflectionFade;
+    out.cropUvMinX = c.cropUvMinX;
+    out.cropUvMinY = c.cropUvMinY;
+    out.cropUvMaxX = c.cropUvMaxX;
+    out.cropUvMaxY = c.cropUvMaxY;
+    out.clipEnabled = c.clipEnabled;
+    out.clipLeft = c.clipLeft;
+    out.clipTop = c.clipTop;
+    out.clipRight = c.clipRight;
+    out.clipBottom = c.clipBottom;
+    out.maskEnabled = c.maskEnabled;
+    out.maskOpacity = c.maskOpacity;
+    out.maskInvert = c.maskInvert;
+}
+
 MotionDesignerImageConstants BuildImageConstants(const ElementPlan& plan, std::uint32_t textureWidth,
                                                  std::uint32_t textureHeight)
 {
@@ -229,22 +250,7 @@ MotionDesignerImageConstants BuildImageConstants(const ElementPlan& plan, std::u
     out.wrapY = plan.wrapY ? 1.0f : 0.0f;
     out.flipX = plan.flipX ? 1.0f : 0.0f;
     out.flipY = plan.flipY ? 1.0f : 0.0f;
-    out.featherUvX = c.featherUvX;
-    out.featherUvY = c.featherUvY;
-    out.reflectionClipRatio = c.reflectionClipRatio;
-    out.reflectionFade = c.reflectionFade;
-    out.cropUvMinX = c.cropUvMinX;
-    out.cropUvMinY = c.cropUvMinY;
-    out.cropUvMaxX = c.cropUvMaxX;
-    out.cropUvMaxY = c.cropUvMaxY;
-    out.clipEnabled = c.clipEnabled;
-    out.clipLeft = c.clipLeft;
-    out.clipTop = c.clipTop;
-    out.clipRight = c.clipRight;
-    out.clipBottom = c.clipBottom;
-    out.maskEnabled = c.maskEnabled;
-    out.maskOpacity = c.maskOpacity;
-    out.maskInvert = c.maskInvert;
+    CopyFeatherCropClipAndMask(c, out);
     const std::int32_t kind = plan.element ? plan.element->kind : -1;
     out.shapeClipEnabled = (kind >= 0 && kind <= 10 && kind != 4 && kind != 6) ? 1.0f : 0.0f;
     out.shapeKind = c.shapeKind;
@@ -267,22 +273,7 @@ MotionDesignerTextConstants BuildTextConstants(const ElementPlan& plan, const Mo
     const MotionDesignerElementConstants& c = plan.constants;
     MotionDesignerTextConstants out;
     out.color = color;
-    out.featherUvX = c.featherUvX;
-    out.featherUvY = c.featherUvY;
-    out.reflectionClipRatio = c.reflectionClipRatio;
-    out.reflectionFade = c.reflectionFade;
-    out.cropUvMinX = c.cropUvMinX;
-    out.cropUvMinY = c.cropUvMinY;
-    out.cropUvMaxX = c.cropUvMaxX;
-    out.cropUvMaxY = c.cropUvMaxY;
-    out.clipEnabled = c.clipEnabled;
-    out.clipLeft = c.clipLeft;
-    out.clipTop = c.clipTop;
-    out.clipRight = c.clipRight;
-    out.clipBottom = c.clipBottom;
-    out.maskEnabled = c.maskEnabled;
-    out.maskOpacity = c.maskOpacity;
-    out.maskInvert = c.maskInvert;
+    CopyFeatherCropClipAndMask(c, out);
     return out;
 }
 

@@ -460,7 +460,7 @@ std::vector<DrawLayer> ReplicateTicker(const MotionDesignerRenderElement& elemen
             throw GraphicsException(kEffectBudgetMessage);
         }
         withoutShadows = true;
-        AppendDiagnosticEventOnce(element.id, kEffectBudgetText,
+        AppendDiagnosticEventOnce(L"Graphics", element.id, kEffectBudgetText,
                                   std::wstring(kEffectBudgetText) + L" The ticker \"" + element.id +
                                       L"\" is drawn without its repeated shadow.");
     }
