@@ -215,8 +215,8 @@ TEST(TriggerRulesTest, EventScopesAndActions)
     {
         EXPECT_FALSE(IsKnownTriggerActionKind(kind)) << kind;
     }
-    EXPECT_TRUE(FindApplicationTrigger(L"replay.recording.stopped").has_value());
-    EXPECT_FALSE(FindApplicationTrigger(L"Streaming.started").has_value());
+    EXPECT_NE(FindApplicationTrigger(L"replay.recording.stopped"), nullptr);
+    EXPECT_EQ(FindApplicationTrigger(L"Streaming.started"), nullptr);
 }
 
 } // namespace

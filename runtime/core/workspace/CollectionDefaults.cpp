@@ -25,8 +25,15 @@ void ApplySceneSpotlightDefaults(const DomainSnapshot& snapshot, SceneRecord& sc
 SavedSceneTransitionRecord CreateDefaultSceneTransition(const std::wstring& collectionId,
                                                         const SeedSceneTransitionDefinition& definition)
 {
+    return CreateDefaultSceneTransition(collectionId, definition, SecureDomainIdRandomSource());
+}
+
+SavedSceneTransitionRecord CreateDefaultSceneTransition(const std::wstring& collectionId,
+                                                        const SeedSceneTransitionDefinition& definition,
+                                                        DomainIdRandomSource& random)
+{
     SavedSceneTransitionRecord transition;
-    transition.id = GenerateDomainId(definition.id.c_str());
+    transition.id = GenerateDomainId(definition.id.c_str(), random);
     transition.collection_id = collectionId;
     transition.name = definition.name;
     transition.is_active = true;
@@ -39,6 +46,12 @@ SavedSceneTransitionRecord CreateDefaultSceneTransition(const std::wstring& coll
     transition.duration_ms = definition.kind == SceneTransitionKind::Cut ? 0 : 300;
     transition.quick_duration_ms = definition.isQuickTransition ? transition.duration_ms : 0;
     return transition;
+}
+
+const std::vector<SeedSceneTransitionDefinition>& DefaultSceneTransitions()
+{
+    static const std::vector<SeedSceneTransitionDefinition> catalog = BuildSeedSceneTransitionCatalog();
+    return catalog;
 }
 
 } // namespace Orvex::Native::Core

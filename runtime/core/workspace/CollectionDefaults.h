@@ -1,10 +1,12 @@
 #pragma once
 
 #include "runtime/core/catalogs/SeedSceneTransitionCatalog.h"
+#include "runtime/core/domain/DomainIds.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
@@ -19,5 +21,12 @@ void ApplySceneSpotlightDefaults(const DomainSnapshot& snapshot, SceneRecord& sc
 // 300 ms otherwise, the quick duration equal to it for a quick transition.
 SavedSceneTransitionRecord CreateDefaultSceneTransition(const std::wstring& collectionId,
                                                         const SeedSceneTransitionDefinition& definition);
+SavedSceneTransitionRecord CreateDefaultSceneTransition(const std::wstring& collectionId,
+                                                        const SeedSceneTransitionDefinition& definition,
+                                                        DomainIdRandomSource& random);
+
+// The seed transition catalog, built once per process on first use (safe when several
+// threads ask first at once) and never changed afterwards.
+const std::vector<SeedSceneTransitionDefinition>& DefaultSceneTransitions();
 
 } // namespace Orvex::Native::Core

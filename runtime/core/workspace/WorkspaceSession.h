@@ -501,6 +501,36 @@ public:
     // differs from `previous`; true when a source lost its mark.
     bool ResetSourceSpotlightAfterSceneSelection(const DomainSnapshot& previous);
 
+    // ---- Collection and layout creation -------------------------------------------------
+    // The first-run setup of an empty workspace: the active collection (a blank name
+    // becomes "Default"; a non-zero seed, at most 60000 ms, replaces its transition
+    // duration seed) with its three seed dynamic source groups and its active initial
+    // layout, then the seed state, then the whole check. Any failure leaves the state
+    // exactly as it was.
+    CoreResult InitializeCollection(const CollectionRecord& collection, const LayoutRecord& layout,
+                                    std::uint32_t transitionDurationSeedMs);
+    // Normalizes the layout as an initial layout (a custom video preset it adds stays even
+    // when the creation fails), then runs CreateLayout.
+    CoreResult CreateInitialLayout(std::wstring_view collectionId, LayoutRecord layout, LayoutRecord& createdLayout);
+    // An inactive layout of the collection with the given name, size, frame rate, presets
+    // and direct render settings; every item of the collection gets a state on it, then the
+    // seed state and the whole check run.
+    CoreResult CreateLayout(std::wstring_view collectionId, const LayoutRecord& layout, LayoutRecord& createdLayout);
+    // A size of 16 to 16384 on both sides; the layout type follows the size, and the video
+    // preset is kept with its frame rate when it is a layout preset of that size, else
+    // replaced by the first such preset at 30 fps, else by a new custom one.
+    CoreResult NormalizeInitialLayoutLocked(LayoutRecord& layout);
+
+    // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
+    // Completes every collection in place: the built-in render profiles, a layout, the
+    // "Default" dynamic source group, a visible scene shown in preview and program, the
+    // replay channel scenes of every layout, a multiview, the default channels, the saved
+    // transitions, switchers and triggers, output defaults, item layout states, dense
+    // scene orders and the channel designer layers. A run over its own result changes
+    // nothing. A workspace without collections fails (after the render profile merge);
+    // otherwise the first failing step ends the run and what ran before it stays.
+    CoreResult EnsureSeedState();
+
     // ---- Seed state steps (caller holds the mutex; no undo of their own) ---------------
     // Adds the built-in render profiles and brings their catalog fields up to date (their
     // direct render settings stay as they are).
@@ -713,6 +743,13 @@ private:
                                         std::uint32_t value, std::uint32_t highest, std::int32_t SceneItemRecord::*field,
                                         const wchar_t* invalid, const wchar_t* sceneMissing,
                                         const wchar_t* itemMissing);
+
+    // ---- Steps of the seed state ----------------------------------------------------------
+    // The seed catalog's layout for a collection without layouts.
+    CoreResult EnsureInitialLayoutLocked(std::wstring_view collectionId, bool collectionActive);
+    CoreResult EnsureDefaultDynamicSourceGroupLocked(std::wstring_view collectionId);
+    // A "Scene" when the collection has no visible scene, and valid preview and program ids.
+    CoreResult EnsureDefaultSceneLocked(CollectionRecord& collection);
 
     // ---- Steps of the replay channel scenes ---------------------------------------------
     CoreResult EnsureReplaySourceLocked(std::wstring_view name, std::wstring_view frameId, std::wstring& sourceId);

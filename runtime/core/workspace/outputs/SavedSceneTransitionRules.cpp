@@ -1,7 +1,7 @@
 #include "runtime/core/workspace/outputs/SavedSceneTransitionRules.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
-#include "runtime/core/catalogs/SeedSceneTransitionCatalog.h"
+#include "runtime/core/workspace/CollectionDefaults.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 
@@ -26,11 +26,6 @@ double ClampFinite(double value, double fallback, double low, double high) noexc
     return std::clamp(value, low, high);
 }
 
-std::int32_t ClampInt(std::int32_t value, std::int32_t low, std::int32_t high) noexcept
-{
-    return std::clamp(value, low, high);
-}
-
 // Unsigned stored values above the cap (negative int32 reads are huge unsigned values).
 std::int32_t CapUnsigned(std::int32_t value, std::int32_t cap) noexcept
 {
@@ -45,7 +40,7 @@ std::int32_t ReplaceAbove(std::int32_t value, std::int32_t maximum, std::int32_t
 
 std::wstring SeedTransitionName(std::int32_t kind)
 {
-    for (const SeedSceneTransitionDefinition& seed : BuildSeedSceneTransitionCatalog())
+    for (const SeedSceneTransitionDefinition& seed : DefaultSceneTransitions())
     {
         if (seed.kind == static_cast<SceneTransitionKind>(kind))
         {
@@ -86,7 +81,8 @@ void NormalizeShaderTransitionSettings(ShaderTransitionSettingsRecord& settings)
     settings.shader_swap_reflection = ClampFinite(settings.shader_swap_reflection, 0.4, 0.0, 1.0);
     settings.shader_swap_perspective = ClampFinite(settings.shader_swap_perspective, 0.2, 0.0, 1.0);
     settings.shader_swap_depth = ClampFinite(settings.shader_swap_depth, 3.0, 1.0, 10.0);
-    settings.shader_diffuse_samples = ClampInt(settings.shader_diffuse_samples, 2, 100);
+    // Compared unsigned: a stored negative count is a huge one and takes the cap.
+    settings.shader_diffuse_samples = std::max(CapUnsigned(settings.shader_diffuse_samples, 100), 2);
     settings.shader_swap_background_color = NormalizeBrandColor(settings.shader_swap_background_color, L"#FF000000");
     settings.shader_page_color = NormalizeBrandColor(settings.shader_page_color, L"#FFFFFFFF");
     settings.shader_page_transparency = ClampFinite(settings.shader_page_transparency, 0.5, 0.0, 1.0);
@@ -162,6 +158,9 @@ void NormalizeMoveTransitionSettings(MoveTransitionSettingsRecord& settings)
 
 CoreResult NormalizeSavedSceneTransition(SavedSceneTransitionRecord& transition)
 {
+    transition.id = TrimWhitespace(transition.id);
+    transition.collection_id = TrimWhitespace(transition.collection_id);
+    transition.name = TrimWhitespace(transition.name);
     if (transition.id.empty())
     {
         return CoreFailure(CoreErrorCode::InvalidState, L"Core saved scene transition id cannot be empty.");
@@ -333,9 +332,15 @@ CoreResult NormalizeSceneTransitionOverride(const SceneTransitionOverrideRecord&
     {
         return normalized;
     }
-    out = stored;
-    OverrideFromTransition(transition, out);
+    out = SceneOverrideFromSavedTransition(transition);
     return CoreOk();
+}
+
+SceneTransitionOverrideRecord SceneOverrideFromSavedTransition(const SavedSceneTransitionRecord& transition)
+{
+    SceneTransitionOverrideRecord override;
+    OverrideFromTransition(transition, override);
+    return override;
 }
 
 bool SceneTransitionOverridesEqual(const SceneTransitionOverrideRecord& left,

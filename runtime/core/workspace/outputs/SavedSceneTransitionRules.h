@@ -40,5 +40,8 @@ CoreResult NormalizeSceneTransitionOverride(const SceneTransitionOverrideRecord&
                                             SceneTransitionOverrideRecord& out);
 bool SceneTransitionOverridesEqual(const SceneTransitionOverrideRecord& left,
                                    const SceneTransitionOverrideRecord& right) noexcept;
+// The override that plays the saved transition: its name, kind, duration (as settings
+// duration) and every setting, without its id, collection, flags and quick duration.
+SceneTransitionOverrideRecord SceneOverrideFromSavedTransition(const SavedSceneTransitionRecord& transition);
 
 } // namespace Orvex::Native::Core

@@ -80,7 +80,9 @@ std::wstring NormalizeBrandColor(std::wstring_view value, std::wstring_view fall
     {
         return normalized;
     }
-    return std::wstring(fallback);
+    // Without a fallback the collection's primary brand colour stands in, as stored
+    // ("#RRGGBB", no alpha pair).
+    return fallback.empty() ? std::wstring(kDefaultCollectionBrandPrimaryColor) : std::wstring(fallback);
 }
 
 std::wstring NormalizeCollectionBrandColor(std::wstring_view value, std::wstring_view fallback)

@@ -25,7 +25,8 @@ void AddIdIfPresent(std::vector<std::wstring>& ids, const std::wstring& id);
 // Empty, or an absolute path of at most 4,096 characters without line breaks or NUL.
 bool ValidCollectionAssetsDirectory(std::wstring_view text);
 
-// Brand colours: "#FF" + six or "#" + eight upper-case hexadecimal digits, or the fallback.
+// Brand colours: "#FF" + six or "#" + eight upper-case hexadecimal digits, or the fallback
+// ("#FF0000" when the fallback is empty).
 std::wstring NormalizeBrandColor(std::wstring_view value, std::wstring_view fallback);
 // As NormalizeBrandColor, with an eight-digit result shortened to "#RRGGBB".
 std::wstring NormalizeCollectionBrandColor(std::wstring_view value, std::wstring_view fallback);

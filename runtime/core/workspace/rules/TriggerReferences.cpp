@@ -5,6 +5,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/workspace/rules/AutoSwitcherRules.h"
 #include "runtime/core/workspace/rules/TriggerRules.h"
 
 #include <algorithm>
@@ -86,8 +87,7 @@ public:
 
     bool AutoSwitcher(std::wstring_view id) const
     {
-        return AnyOf(snapshot_.auto_switchers, [&](const AutoSwitcherRecord& switcher)
-                     { return switcher.id == id && switcher.collection_id == collectionId_; });
+        return AutoSwitcherExistsInCollection(snapshot_, id, collectionId_);
     }
 
     bool AutoSwitcherItem(std::wstring_view id) const
@@ -210,7 +210,7 @@ public:
         case TriggerScopeKind::Scene:
             return Scene(trigger.scope_id);
         case TriggerScopeKind::Application:
-            return FindApplicationTrigger(trigger.scope_id).has_value();
+            return FindApplicationTrigger(trigger.scope_id) != nullptr;
         default:
             return SceneItem(trigger.scope_id);
         }
