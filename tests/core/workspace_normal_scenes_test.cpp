@@ -187,8 +187,9 @@ TEST_F(NormalScenes, CollectionsOfOtherLevelsAndWithoutLayoutsAreLeftAlone)
 {
     Collection().functionality_level = 2;
     Load();
+    const DomainSnapshot loaded = State();
     ASSERT_TRUE(Succeeds(Run(true, nullptr)));
-    EXPECT_EQ(State(), Testing::HandedOut(snapshot_));
+    EXPECT_EQ(State(), loaded);
 
     Collection().functionality_level = kNormalFunctionalityLevel;
     Testing::AddLeadingCollection(snapshot_);

@@ -4,6 +4,7 @@
 #include "runtime/core/workspace/NormalWorkspaceRun.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
+#include "runtime/core/workspace/rules/AutoSwitcherRules.h"
 
 #include <algorithm>
 #include <iterator>
@@ -35,8 +36,8 @@ struct SystemSwitcher
 };
 
 constexpr SystemSwitcher kSystemSwitchers[] = {
-    {kNormalIntroMasterName, L"asw_intro_", L"Intro", kIntroRunTrigger, true},
-    {kNormalOutroMasterName, L"asw_outro_", L"Outro", kOutroRunTrigger, false},
+    {kNormalIntroMasterName, kIntroAutoSwitcherIdPrefix, kIntroAutoSwitcherName, kIntroRunTrigger, true},
+    {kNormalOutroMasterName, kOutroAutoSwitcherIdPrefix, kOutroAutoSwitcherName, kOutroRunTrigger, false},
 };
 
 bool IsUsableVideoLength(std::uint32_t durationMs) noexcept
@@ -44,36 +45,18 @@ bool IsUsableVideoLength(std::uint32_t durationMs) noexcept
     return durationMs - kShortestUsableVideoMs <= kLongestUsableVideoMs - kShortestUsableVideoMs;
 }
 
-bool NameTakenInCollection(const DomainSnapshot& snapshot, std::wstring_view collectionId, std::wstring_view name)
-{
-    return std::any_of(snapshot.auto_switchers.begin(), snapshot.auto_switchers.end(),
-                       [&](const AutoSwitcherRecord& switcher)
-                       { return switcher.collection_id == collectionId && EqualIgnoreCase(switcher.name, name); });
-}
-
 // The names "Intro" and "Outro" belong to the system switchers of the collection: any
-// other switcher of the collection that bears one (ignoring case) takes the first free
-// "<name> 2", "<name> 3", ... so that both are kept and the names stay unique.
-void ReleaseReservedSwitcherName(DomainSnapshot& snapshot, std::wstring_view collectionId, std::wstring_view name,
-                                 std::wstring_view systemId)
+// other switcher of the collection that bears one (ignoring case) takes a free name, so
+// that both are kept and the names stay unique.
+void ReleaseReservedSwitcherNames(DomainSnapshot& snapshot, std::wstring_view collectionId)
 {
     for (AutoSwitcherRecord& switcher : snapshot.auto_switchers)
     {
-        if (switcher.collection_id != collectionId || switcher.id == systemId || !EqualIgnoreCase(switcher.name, name))
+        if (switcher.collection_id == collectionId &&
+            IsReservedAutoSwitcherName(snapshot, collectionId, switcher.id, switcher.name))
         {
-            continue;
+            switcher.name = FreeAutoSwitcherName(snapshot, collectionId, switcher.id, switcher.name);
         }
-        const std::wstring base = switcher.name;
-        std::wstring candidate;
-        for (std::uint64_t number = 2;; ++number)
-        {
-            candidate = base + L" " + std::to_wstring(number);
-            if (!NameTakenInCollection(snapshot, collectionId, candidate))
-            {
-                break;
-            }
-        }
-        switcher.name = std::move(candidate);
     }
 }
 
@@ -115,6 +98,7 @@ AutoSwitcherItemRecord SystemSwitcherItem(const std::wstring& switcherId, const 
 void WorkspaceSession::EnsureNormalIntroOutroSwitchersLocked(const NormalWorkspaceRun& run)
 {
     const std::wstring& collectionId = run.CollectionId();
+    ReleaseReservedSwitcherNames(state_, collectionId);
     for (const SystemSwitcher& system : kSystemSwitchers)
     {
         const SceneRecord* master = FindCollectionSceneByName(state_, collectionId, system.masterName);
@@ -137,7 +121,6 @@ void WorkspaceSession::EnsureNormalIntroOutroSwitchersLocked(const NormalWorkspa
         const bool usable = IsUsableVideoLength(durationMs);
 
         const std::wstring switcherId = system.idPrefix + collectionId;
-        ReleaseReservedSwitcherName(state_, collectionId, system.name, switcherId);
         auto switcher = std::find_if(state_.auto_switchers.begin(), state_.auto_switchers.end(),
                                      [&](const AutoSwitcherRecord& record) { return record.id == switcherId; });
         if (switcher == state_.auto_switchers.end())

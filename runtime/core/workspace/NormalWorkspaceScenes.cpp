@@ -231,6 +231,7 @@ CoreResult WorkspaceSession::EnsureNormalCollectionScenes(NormalWorkspaceRun& ru
     const std::wstring& collectionId = run.CollectionId();
     const DomainSnapshot& working = run.working;
 
+    // A workspace opened without any scene of the user's gets one.
     if (run.opening && !HasPlainUserScene(working, collectionId))
     {
         SceneRecord scene;
@@ -282,6 +283,7 @@ CoreResult WorkspaceSession::EnsureNormalCollectionScenes(NormalWorkspaceRun& ru
         }
     }
 
+    // The content master keeps the flexy choice the user made; a new one starts flexy.
     bool createdContent = false;
     if (CoreResult result = FindOrCreateNormalScene(working, collectionId, kNormalContentMasterName, run.contentSceneId,
                                                     createdContent);
@@ -312,6 +314,7 @@ CoreResult WorkspaceSession::EnsureNormalCollectionScenes(NormalWorkspaceRun& ru
         return result;
     }
 
+    // The video master was once called the media master.
     {
         const StateLock lock(*this);
         for (SceneRecord& scene : state_.scenes)
@@ -323,6 +326,7 @@ CoreResult WorkspaceSession::EnsureNormalCollectionScenes(NormalWorkspaceRun& ru
         }
     }
 
+    // A fresh copy per master: the rename above must be seen.
     for (const wchar_t* name : {kNormalIntroMasterName, kNormalOutroMasterName, kNormalVideoMasterName})
     {
         const bool video = std::wstring_view(name) == kNormalVideoMasterName;
@@ -362,6 +366,7 @@ CoreResult WorkspaceSession::EnsureNormalCollectionScenes(NormalWorkspaceRun& ru
         EnsureNormalIntroOutroSwitchersLocked(run);
     }
 
+    // Existing asset scenes are left exactly as they are.
     for (const wchar_t* name :
          {L"overls_assets_a", L"overls_assets_b", L"overls_assets_c", L"overls_assets_d", L"underlay_assets"})
     {
@@ -395,6 +400,7 @@ CoreResult WorkspaceSession::EnsureNormalCollectionScenes(NormalWorkspaceRun& ru
         return result;
     }
 
+    // A background made by this run goes behind every user scene, starter scenes included.
     if (run.createdBackground)
     {
         const DomainSnapshot fresh = Snapshot();
@@ -411,6 +417,7 @@ CoreResult WorkspaceSession::EnsureNormalCollectionScenes(NormalWorkspaceRun& ru
         }
     }
 
+    // The sound and music masters, then the references every user scene holds to them.
     SceneRecord masters[2];
     const wchar_t* const masterNames[2] = {kNormalSoundMasterName, kNormalMusicMasterName};
     for (std::size_t index = 0; index < 2; ++index)

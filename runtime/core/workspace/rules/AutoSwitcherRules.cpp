@@ -215,6 +215,12 @@ bool IsReservedAutoSwitcherName(const DomainSnapshot& snapshot, std::wstring_vie
            reservedFor(kOutroAutoSwitcherName, kOutroAutoSwitcherIdPrefix);
 }
 
+std::wstring FreeAutoSwitcherName(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                                  std::wstring_view switcherId, const std::wstring& name)
+{
+    return FreeSwitcherName(snapshot, {}, collectionId, switcherId, name);
+}
+
 bool AutoSwitcherExistsInCollection(const DomainSnapshot& snapshot, std::wstring_view switcherId,
                                     std::wstring_view collectionId) noexcept
 {

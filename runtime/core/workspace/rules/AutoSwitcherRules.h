@@ -23,6 +23,12 @@ inline constexpr wchar_t kOutroAutoSwitcherIdPrefix[] = L"asw_outro_";
 bool IsReservedAutoSwitcherName(const DomainSnapshot& snapshot, std::wstring_view collectionId,
                                 std::wstring_view switcherId, std::wstring_view name);
 
+// The name a user switcher that bears a reserved name takes: "<name> 2", "<name> 3", ...
+// the first that no switcher of the collection bears (ignoring case) and that is not
+// reserved itself.
+std::wstring FreeAutoSwitcherName(const DomainSnapshot& snapshot, std::wstring_view collectionId,
+                                  std::wstring_view switcherId, const std::wstring& name);
+
 // Some switcher has exactly that id and collection id.
 bool AutoSwitcherExistsInCollection(const DomainSnapshot& snapshot, std::wstring_view switcherId,
                                     std::wstring_view collectionId) noexcept;
