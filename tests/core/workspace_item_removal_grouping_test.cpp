@@ -206,6 +206,33 @@ TEST_F(ItemRemovalAndGrouping, RemovingAMirroredItemDeletesItsHiddenMirrorScene)
     }
 }
 
+TEST_F(ItemRemovalAndGrouping, RemovingAPresetOwnerDeletesItsLayeredSourceWithEverythingNamingIt)
+{
+    AddSixItems();
+    // A multilayer preset owned by itm_a, shown by an item of its own scene, with a
+    // filter of its own.
+    SourceDefinitionRecord& preset = AddSource(L"src_preset", static_cast<std::uint32_t>(SourceType::Multilayer));
+    preset.settings = {{L"multilayer.presetOwner", SettingValue::Text(L"itm_a")}};
+    AddScene(L"scn_preset", L"Preset", 1);
+    AddItem(L"itm_preset", L"src_preset", L"scn_preset");
+    FilterNodeRecord filter;
+    filter.id = L"flt_preset";
+    filter.owner_kind = FilterNodeOwnerKinds::Source;
+    filter.owner_id = L"src_preset";
+    filter.node_kind = L"orvex_sharpen";
+    ASSERT_TRUE(Succeeds(BuildDefaultFilterParameterValues(filter.node_kind, filter.parameters)));
+    snapshot_.filter_nodes.push_back(filter);
+    Load();
+    ASSERT_TRUE(Succeeds(session_.RemoveSceneItem(L"scn_main", L"itm_a")));
+    const DomainSnapshot state = State();
+    EXPECT_FALSE(HasSource(L"src_preset"));
+    EXPECT_TRUE(HasSource(L"src_a"));
+    EXPECT_FALSE(std::any_of(state.scenes.begin(), state.scenes.end(),
+                             [](const SceneRecord& scene) { return scene.id == L"scn_preset"; }));
+    EXPECT_TRUE(Item(L"itm_preset").id.empty());
+    EXPECT_TRUE(state.filter_nodes.empty());
+}
+
 TEST_F(ItemRemovalAndGrouping, GroupingPlacesTheGroupAfterItsLastMember)
 {
     AddSixItems();
