@@ -1,4 +1,4 @@
-#include "runtime/graphics/composition/ScaleAspectScrollEffects.h"
+#include "runtime/graphics/composition/ScaleAndScrollEffects.h"
 
 #include "support/FilterNodeBuilders.h"
 

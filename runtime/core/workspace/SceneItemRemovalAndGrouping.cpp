@@ -142,13 +142,10 @@ CoreResult WorkspaceSession::RemoveSceneItemsLocked(std::wstring_view sceneIdOrN
 
     const std::unordered_set<std::wstring> removedItems(removal.begin(), removal.end());
     const std::unordered_set<std::wstring> removedScenes(scenes.begin(), scenes.end());
-    const std::unordered_set<std::wstring> removedSources(sources.begin(), sources.end());
-    std::erase_if(state_.source_definitions,
-                  [&](const SourceDefinitionRecord& source) { return removedSources.contains(source.id); });
     // A deleted preset source takes its own filters and dynamic content along, so that
     // nothing is left naming it.
-    RemoveFilterNodesOfOwners(state_, sources, removal, scenes);
-    RemoveDynamicContentForSources(state_, sources);
+    DeleteSourceDefinitionsLocked(sources);
+    RemoveFilterNodesOfOwners(state_, {}, removal, scenes);
     std::erase_if(state_.scene_items, [&](const SceneItemRecord& item) {
         return removedItems.contains(item.id) || removedScenes.contains(item.scene_id);
     });
@@ -193,9 +190,8 @@ CoreResult WorkspaceSession::GroupSceneItems(std::wstring_view sceneIdOrName, st
         return CoreFailure(CoreErrorCode::NotFound, L"Core scene was not found for source grouping.");
     }
     const SceneRecord scene = *found;
-    const auto activeLayout = std::find_if(state_.layouts.begin(), state_.layouts.end(),
-                                           [](const LayoutRecord& layout) { return layout.is_active; });
-    if (activeLayout == state_.layouts.end() || activeLayout->collection_id != scene.collection_id)
+    const LayoutRecord* activeLayout = FindActiveLayout(state_);
+    if (activeLayout == nullptr || activeLayout->collection_id != scene.collection_id)
     {
         return CoreFailure(CoreErrorCode::NotFound, L"Core active layout was not available for source grouping.");
     }

@@ -4,6 +4,7 @@
 #include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
+#include "runtime/core/workspace/rules/RemovalCascades.h"
 #include "runtime/core/workspace/rules/SourceReferences.h"
 
 #include <algorithm>
@@ -28,9 +29,8 @@ struct ActiveCollectionKeys
 CoreResult FindCleanupCollection(const DomainSnapshot& snapshot, const ActiveCollectionKeys& keys,
                                  std::wstring& collectionId)
 {
-    const auto layout = std::find_if(snapshot.layouts.begin(), snapshot.layouts.end(),
-                                     [](const LayoutRecord& candidate) { return candidate.is_active; });
-    if (layout == snapshot.layouts.end())
+    const LayoutRecord* layout = FindActiveLayout(snapshot);
+    if (layout == nullptr)
     {
         return Localization::Failure(CoreErrorCode::NotFound, keys.noActiveLayout);
     }
@@ -88,11 +88,8 @@ CoreResult CountUnusedSources(const DomainSnapshot& snapshot, const ActiveCollec
 void WorkspaceSession::DeleteSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds)
 {
     const std::unordered_set<std::wstring> removed(sourceIds.begin(), sourceIds.end());
-    std::erase_if(state_.filter_nodes, [&](const FilterNodeRecord& node) {
-        return (node.owner_kind == FilterNodeOwnerKinds::Source || node.owner_kind == FilterNodeOwnerKinds::AudioInput) &&
-               removed.contains(node.owner_id);
-    });
-    RemoveDynamicContentItemsForSourceDefinitionsLocked(sourceIds);
+    RemoveFilterNodesOfOwners(state_, sourceIds, {}, {});
+    RemoveDynamicContentForSources(state_, sourceIds);
     std::erase_if(state_.source_definitions,
                   [&](const SourceDefinitionRecord& source) { return removed.contains(source.id); });
 }

@@ -45,6 +45,18 @@ CollectionRecord* FindActiveCollection(DomainSnapshot& snapshot) noexcept
     return const_cast<CollectionRecord*>(FindActiveCollection(std::as_const(snapshot)));
 }
 
+const LayoutRecord* FindActiveLayout(const DomainSnapshot& snapshot) noexcept
+{
+    for (const LayoutRecord& layout : snapshot.layouts)
+    {
+        if (layout.is_active)
+        {
+            return &layout;
+        }
+    }
+    return nullptr;
+}
+
 const SceneRecord* FindSceneById(const DomainSnapshot& snapshot, std::wstring_view sceneId) noexcept
 {
     return FirstWithId(snapshot.scenes, sceneId);

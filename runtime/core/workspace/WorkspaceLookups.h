@@ -35,6 +35,8 @@ const OutputProfileRecord* FindOutputProfileById(const DomainSnapshot& snapshot,
 // The active collection: the first collection whose `is_active` is set, or null.
 const CollectionRecord* FindActiveCollection(const DomainSnapshot& snapshot) noexcept;
 CollectionRecord* FindActiveCollection(DomainSnapshot& snapshot) noexcept;
+// The active layout: the first layout whose `is_active` is set, or null.
+const LayoutRecord* FindActiveLayout(const DomainSnapshot& snapshot) noexcept;
 
 inline bool CollectionExists(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
 {

@@ -1,7 +1,7 @@
 #include "runtime/graphics/composition/MoveTransitionPlan.h"
 
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
-#include "runtime/graphics/composition/MoveTransitionSpecialMoves.h"
+#include "runtime/graphics/composition/MoveTransitionPairMoves.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
 #include "runtime/graphics/composition/SourceGroupScenes.h"
 

@@ -1,7 +1,7 @@
 #include "SourceFilterGeometry.h"
 
 #include "DynamicMotionFilter.h"
-#include "ScaleAspectScrollEffects.h"
+#include "ScaleAndScrollEffects.h"
 #include "SceneItemFilterPlan.h"
 #include "VisualFilterChain.h"
 

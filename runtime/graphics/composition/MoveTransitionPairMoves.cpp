@@ -1,4 +1,4 @@
-#include "runtime/graphics/composition/MoveTransitionSpecialMoves.h"
+#include "runtime/graphics/composition/MoveTransitionPairMoves.h"
 
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
 #include "runtime/graphics/composition/DynamicMotionFilter.h"

@@ -1,4 +1,4 @@
-#include "ScaleAspectScrollEffects.h"
+#include "ScaleAndScrollEffects.h"
 
 #include "BuiltInFilterEffects.h"
 
