@@ -19,10 +19,16 @@ const std::array<ShaderCatalogEntry, kShaderCatalogRows> kShaderCatalog{{
      g_orvexTexturedVertexShaderSpirvWords},
     {kBasicTexturedPixelShader, ShaderStage::Fragment, "BasicTexturedPixelShader", 24,
      g_orvexBasicTexturedPixelShaderSpirv, g_orvexBasicTexturedPixelShaderSpirvWords},
+    {kFastTexturedPixelShader, ShaderStage::Fragment, "FastTexturedPixelShader", 23,
+     g_orvexFastTexturedPixelShaderSpirv, g_orvexFastTexturedPixelShaderSpirvWords},
     {kSourceVideoConvertPixelShader, ShaderStage::Fragment, "SourceVideoConvertPixelShader", 29,
      g_orvexSourceVideoConvertPixelShaderSpirv, g_orvexSourceVideoConvertPixelShaderSpirvWords},
     {kSolidColorPixelShader, ShaderStage::Fragment, "SolidColorPixelShader", 21, g_orvexSolidColorPixelShaderSpirv,
      g_orvexSolidColorPixelShaderSpirvWords},
+    {kTexturedEffectPixelShader, ShaderStage::Fragment, "TexturedEffectPixelShader", 25,
+     g_orvexTexturedEffectPixelShaderSpirv, g_orvexTexturedEffectPixelShaderSpirvWords},
+    {kPointwiseTexturedPixelShader, ShaderStage::Fragment, "PointwiseTexturedPixelShader", 28,
+     g_orvexPointwiseTexturedPixelShaderSpirv, g_orvexPointwiseTexturedPixelShaderSpirvWords},
 }};
 
 const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept
@@ -128,7 +134,7 @@ ShaderLibrary::ShaderLibrary(const GraphicsDevice& device)
         {
             throw GraphicsException("Compiled Metal shader data is invalid.");
         }
-        if (entry.id == kTexturedEffectPixelShader || entry.stage == ShaderStage::Compute)
+        if (entry.stage == ShaderStage::Compute)
         {
             continue;
         }
@@ -153,6 +159,11 @@ std::shared_ptr<Platform::Gpu::ShaderModule> ShaderLibrary::Function(std::uint32
         return nullptr;
     }
     return functions_[id];
+}
+
+ShaderLibrary::Specialized ShaderLibrary::SpecializedEffect(std::uint32_t mask) const
+{
+    return {functions_[kTexturedEffectPixelShader], mask};
 }
 
 PipelineLibrary::PipelineLibrary(const GraphicsDevice& device)
@@ -186,13 +197,15 @@ std::shared_ptr<Platform::Gpu::Pipeline> PipelineLibrary::Pipeline(std::uint32_t
         return found->second.pipeline;
     }
     const auto vertex = shaders_.Function(kTexturedVertexShader);
-    const auto fragment = shaders_.Function(id);
-    if (!vertex || !fragment)
+    const ShaderLibrary::Specialized fragment = id == kTexturedEffectPixelShader
+                                                    ? shaders_.SpecializedEffect(mask)
+                                                    : ShaderLibrary::Specialized{shaders_.Function(id), 0};
+    if (!vertex || !fragment.module)
     {
         throw GraphicsException("Metal compositor shader function is unavailable.");
     }
-    auto pipeline =
-        Platform::Gpu::Pipeline::Create(device_, *vertex, *fragment, mask, pixelFormat, CompositorBlendState(blendMode));
+    auto pipeline = Platform::Gpu::Pipeline::Create(device_, *vertex, *fragment.module, fragment.constant0,
+                                                    pixelFormat, CompositorBlendState(blendMode));
     if (!pipeline)
     {
         throw GraphicsException("Metal compositor pipeline creation failed.", -1);
