@@ -14,22 +14,25 @@ constexpr std::uint32_t kMaximumMask = 0xFFFFF;
 
 } // namespace
 
+// A row names its compiled module by the shader's name.
+#define ORVEX_SHADER_ROW(id, stage, Name)                                                                       \
+    {id, ShaderStage::stage, #Name, sizeof(#Name) - 1, g_orvex##Name##Spirv, g_orvex##Name##SpirvWords}
+
 const std::array<ShaderCatalogEntry, kShaderCatalogRows> kShaderCatalog{{
-    {kTexturedVertexShader, ShaderStage::Vertex, "TexturedVertexShader", 20, g_orvexTexturedVertexShaderSpirv,
-     g_orvexTexturedVertexShaderSpirvWords},
-    {kBasicTexturedPixelShader, ShaderStage::Fragment, "BasicTexturedPixelShader", 24,
-     g_orvexBasicTexturedPixelShaderSpirv, g_orvexBasicTexturedPixelShaderSpirvWords},
-    {kFastTexturedPixelShader, ShaderStage::Fragment, "FastTexturedPixelShader", 23,
-     g_orvexFastTexturedPixelShaderSpirv, g_orvexFastTexturedPixelShaderSpirvWords},
-    {kSourceVideoConvertPixelShader, ShaderStage::Fragment, "SourceVideoConvertPixelShader", 29,
-     g_orvexSourceVideoConvertPixelShaderSpirv, g_orvexSourceVideoConvertPixelShaderSpirvWords},
-    {kSolidColorPixelShader, ShaderStage::Fragment, "SolidColorPixelShader", 21, g_orvexSolidColorPixelShaderSpirv,
-     g_orvexSolidColorPixelShaderSpirvWords},
-    {kTexturedEffectPixelShader, ShaderStage::Fragment, "TexturedEffectPixelShader", 25,
-     g_orvexTexturedEffectPixelShaderSpirv, g_orvexTexturedEffectPixelShaderSpirvWords},
-    {kPointwiseTexturedPixelShader, ShaderStage::Fragment, "PointwiseTexturedPixelShader", 28,
-     g_orvexPointwiseTexturedPixelShaderSpirv, g_orvexPointwiseTexturedPixelShaderSpirvWords},
+    ORVEX_SHADER_ROW(kTexturedVertexShader, Vertex, TexturedVertexShader),
+    ORVEX_SHADER_ROW(kBasicTexturedPixelShader, Fragment, BasicTexturedPixelShader),
+    ORVEX_SHADER_ROW(kFastTexturedPixelShader, Fragment, FastTexturedPixelShader),
+    ORVEX_SHADER_ROW(kGeneratedSourcePixelShader, Fragment, GeneratedSourcePixelShader),
+    ORVEX_SHADER_ROW(kBrowserTransitionPixelShader, Fragment, BrowserTransitionPixelShader),
+    ORVEX_SHADER_ROW(kLumaTransitionPixelShader, Fragment, LumaTransitionPixelShader),
+    ORVEX_SHADER_ROW(kSourceVideoConvertPixelShader, Fragment, SourceVideoConvertPixelShader),
+    ORVEX_SHADER_ROW(kSolidColorPixelShader, Fragment, SolidColorPixelShader),
+    ORVEX_SHADER_ROW(kStingerMattePixelShader, Fragment, StingerMattePixelShader),
+    ORVEX_SHADER_ROW(kTexturedEffectPixelShader, Fragment, TexturedEffectPixelShader),
+    ORVEX_SHADER_ROW(kPointwiseTexturedPixelShader, Fragment, PointwiseTexturedPixelShader),
 }};
+
+#undef ORVEX_SHADER_ROW
 
 const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept
 {

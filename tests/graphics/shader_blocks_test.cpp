@@ -1,4 +1,6 @@
 #include "runtime/graphics/PipelineLibrary.h"
+#include "runtime/graphics/TransitionShaderConstants.h"
+#include "runtime/graphics/composition/GeneratedColorSources.h"
 #include "runtime/graphics/composition/QuadEffectConstants.h"
 #include "runtime/graphics/composition/SourceSettings.h"
 #include "tests/graphics/support/SpirvBlocks.h"
@@ -33,6 +35,8 @@ struct BlockContract
     std::uint32_t binding;
     std::size_t size;
     std::vector<Member> members;
+    // Where the block starts in the C++ struct (members before it are not uploaded).
+    std::size_t base = 0;
 };
 
 struct OpacityBlock
@@ -182,7 +186,44 @@ std::vector<BlockContract> Contracts()
 {
     using C = SourceVideoConvertConstants;
     using F = FastQuadEffectConstants;
+    using G = GeneratedSources::GeneratedShaderConstants;
+    using L = LumaTransitionConstants;
+    using S = StingerMatteConstants;
+    using B = BrowserTransitionConstants;
     return {
+        {kGeneratedSourcePixelShader,
+         4,
+         sizeof(G) - offsetof(G, OutputWidth),
+         {ORVEX_MEMBER(G, OutputWidth), ORVEX_MEMBER(G, OutputHeight), ORVEX_MEMBER(G, GradientType),
+          ORVEX_MEMBER(G, AngleRadians), ORVEX_MEMBER(G, CenterX), ORVEX_MEMBER(G, CenterY), ORVEX_MEMBER(G, RadiusX),
+          ORVEX_MEMBER(G, RadiusY), ORVEX_MEMBER(G, Smoothness), ORVEX_MEMBER(G, StopCount),
+          ORVEX_MEMBER(G, Reserved0), ORVEX_MEMBER(G, StopColors), ORVEX_MEMBER(G, StopOffsets),
+          ORVEX_MEMBER(G, NoiseEnabled), ORVEX_MEMBER(G, NoiseTime), ORVEX_MEMBER(G, NoiseType),
+          ORVEX_MEMBER(G, Channels), ORVEX_MEMBER(G, Billow), ORVEX_MEMBER(G, Ridged), ORVEX_MEMBER(G, Contour),
+          ORVEX_MEMBER(G, ContourCount), ORVEX_MEMBER(G, Brightness), ORVEX_MEMBER(G, Contrast),
+          ORVEX_MEMBER(G, Exponent), ORVEX_MEMBER(G, Layers), ORVEX_MEMBER(G, LayerCombination),
+          ORVEX_MEMBER(G, BaseRotation), ORVEX_MEMBER(G, BaseOffsetX), ORVEX_MEMBER(G, BaseOffsetY),
+          ORVEX_MEMBER(G, PixelWidth), ORVEX_MEMBER(G, PixelHeight), ORVEX_MEMBER(G, SubScaleX),
+          ORVEX_MEMBER(G, SubScaleY), ORVEX_MEMBER(G, SubInfluence), ORVEX_MEMBER(G, SubRotation),
+          ORVEX_MEMBER(G, SubDisplaceX), ORVEX_MEMBER(G, SubDisplaceY), ORVEX_MEMBER(G, DomainWarpIterations),
+          ORVEX_MEMBER(G, DomainWarpStrengthX), ORVEX_MEMBER(G, DomainWarpStrengthY), ORVEX_MEMBER(G, Reserved1),
+          ORVEX_MEMBER(G, ColorOne), ORVEX_MEMBER(G, ColorTwo)},
+         offsetof(G, OutputWidth)},
+        {kBrowserTransitionPixelShader,
+         4,
+         sizeof(B),
+         {ORVEX_MEMBER(B, trackMatteEnabled), ORVEX_MEMBER(B, matteLayout), ORVEX_MEMBER(B, invertMatte),
+          ORVEX_MEMBER(B, transitionPointReached), ORVEX_MEMBER(B, framePremultiplied), ORVEX_MEMBER(B, opacity),
+          ORVEX_MEMBER(B, reserved)}},
+        {kLumaTransitionPixelShader,
+         4,
+         sizeof(L),
+         {ORVEX_MEMBER(L, progress), ORVEX_MEMBER(L, softness), ORVEX_MEMBER(L, patternMode), ORVEX_MEMBER(L, invert),
+          ORVEX_MEMBER(L, opacity), ORVEX_MEMBER(L, reserved)}},
+        {kStingerMattePixelShader,
+         4,
+         sizeof(S),
+         {ORVEX_MEMBER(S, matteIsLuma), ORVEX_MEMBER(S, opacity), ORVEX_MEMBER(S, reserved)}},
         {kFastTexturedPixelShader,
          3,
          sizeof(F),
@@ -218,7 +259,7 @@ TEST(ShaderBlocks, EveryEmbeddedBlockLaysOutItsMembersAsTheCppStruct)
         ASSERT_EQ(block->members.size(), contract.members.size()) << entry->name;
         for (std::size_t i = 0; i < contract.members.size(); ++i)
         {
-            EXPECT_EQ(block->members[i].offset, contract.members[i].offset)
+            EXPECT_EQ(block->members[i].offset, contract.members[i].offset - contract.base)
                 << entry->name << " member " << block->members[i].name;
             EXPECT_EQ(block->members[i].size, contract.members[i].size)
                 << entry->name << " member " << block->members[i].name;
