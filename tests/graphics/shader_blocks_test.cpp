@@ -1,6 +1,8 @@
 #include "runtime/graphics/PipelineLibrary.h"
 #include "runtime/graphics/TransitionShaderConstants.h"
+#include "runtime/graphics/composition/DrawingToolStateMachine.h"
 #include "runtime/graphics/composition/GeneratedColorSources.h"
+#include "runtime/graphics/composition/ShaderTransitionPass.h"
 #include "runtime/graphics/composition/QuadEffectConstants.h"
 #include "runtime/graphics/composition/SourceSettings.h"
 #include "tests/graphics/support/SpirvBlocks.h"
@@ -190,7 +192,29 @@ std::vector<BlockContract> Contracts()
     using L = LumaTransitionConstants;
     using S = StingerMatteConstants;
     using B = BrowserTransitionConstants;
+    using D = DrawSources::DrawConstants;
+    using T = Composition::ShaderTransitionConstants;
     return {
+        {kDrawSourcePixelShader,
+         4,
+         sizeof(D),
+         {ORVEX_MEMBER(D, CanvasWidth), ORVEX_MEMBER(D, CanvasHeight), ORVEX_MEMBER(D, PreviousX),
+          ORVEX_MEMBER(D, PreviousY), ORVEX_MEMBER(D, CurrentX), ORVEX_MEMBER(D, CurrentY),
+          ORVEX_MEMBER(D, SelectionAX), ORVEX_MEMBER(D, SelectionAY), ORVEX_MEMBER(D, SelectionBX),
+          ORVEX_MEMBER(D, SelectionBY), ORVEX_MEMBER(D, HasToolImage), ORVEX_MEMBER(D, HasCursorImage),
+          ORVEX_MEMBER(D, ToolColor), ORVEX_MEMBER(D, CursorColor), ORVEX_MEMBER(D, StrokeSize),
+          ORVEX_MEMBER(D, CursorSize), ORVEX_MEMBER(D, Tool), ORVEX_MEMBER(D, Mode), ORVEX_MEMBER(D, CursorMode),
+          ORVEX_MEMBER(D, Modifier), ORVEX_MEMBER(D, SelectionVisible), ORVEX_MEMBER(D, Reserved)}},
+        {kShaderTransitionPixelShader,
+         4,
+         sizeof(T),
+         {ORVEX_MEMBER(T, Progress), ORVEX_MEMBER(T, Mode), ORVEX_MEMBER(T, Opacity), ORVEX_MEMBER(T, SwapReflection),
+          ORVEX_MEMBER(T, SwapPerspective), ORVEX_MEMBER(T, SwapDepth), ORVEX_MEMBER(T, DiffuseSamples),
+          ORVEX_MEMBER(T, PageTransparency), ORVEX_MEMBER(T, SwapBackground), ORVEX_MEMBER(T, PageColor),
+          ORVEX_MEMBER(T, PixelPower), ORVEX_MEMBER(T, PixelCenterX), ORVEX_MEMBER(T, PixelCenterY),
+          ORVEX_MEMBER(T, ZoomStrength), ORVEX_MEMBER(T, Aspect), ORVEX_MEMBER(T, Width), ORVEX_MEMBER(T, Height),
+          ORVEX_MEMBER(T, Reserved), ORVEX_MEMBER(T, DirectionX), ORVEX_MEMBER(T, DirectionY),
+          ORVEX_MEMBER(T, SwipeIn), ORVEX_MEMBER(T, SwitchPoint), ORVEX_MEMBER(T, FadeColor)}},
         {kGeneratedSourcePixelShader,
          4,
          sizeof(G) - offsetof(G, OutputWidth),
