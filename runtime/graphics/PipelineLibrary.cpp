@@ -14,11 +14,13 @@ constexpr std::uint32_t kMaximumMask = 0xFFFFF;
 
 } // namespace
 
-const std::array<ShaderCatalogEntry, 3> kShaderCatalog{{
+const std::array<ShaderCatalogEntry, kShaderCatalogRows> kShaderCatalog{{
     {kTexturedVertexShader, ShaderStage::Vertex, "TexturedVertexShader", 20, g_orvexTexturedVertexShaderSpirv,
      g_orvexTexturedVertexShaderSpirvWords},
     {kBasicTexturedPixelShader, ShaderStage::Fragment, "BasicTexturedPixelShader", 24,
      g_orvexBasicTexturedPixelShaderSpirv, g_orvexBasicTexturedPixelShaderSpirvWords},
+    {kSourceVideoConvertPixelShader, ShaderStage::Fragment, "SourceVideoConvertPixelShader", 29,
+     g_orvexSourceVideoConvertPixelShaderSpirv, g_orvexSourceVideoConvertPixelShaderSpirvWords},
     {kSolidColorPixelShader, ShaderStage::Fragment, "SolidColorPixelShader", 21, g_orvexSolidColorPixelShaderSpirv,
      g_orvexSolidColorPixelShaderSpirvWords},
 }};

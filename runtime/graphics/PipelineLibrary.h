@@ -66,7 +66,8 @@ struct ShaderCatalogEntry
 
 // The shaders this build ships, in id order. An id without a row names no shader (the
 // renderer's other shaders come with the drawing code that uses them).
-extern const std::array<ShaderCatalogEntry, 3> kShaderCatalog;
+inline constexpr std::size_t kShaderCatalogRows = 4;
+extern const std::array<ShaderCatalogEntry, kShaderCatalogRows> kShaderCatalog;
 // The catalog row of an id, or null.
 const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept;
 

@@ -1,5 +1,6 @@
 #include "runtime/graphics/SceneRenderer.h"
 
+#include "runtime/graphics/backend/MetalSceneRendererBackend.h"
 #include "runtime/graphics/composition/OutputFrameDescription.h"
 
 #include <algorithm>
@@ -90,6 +91,11 @@ private:
     SceneRenderer& renderer_;
     bool owned_;
 };
+
+SceneRenderer::SceneRenderer(const std::array<float, 4>& clearColor)
+    : SceneRenderer(CreatePlatformSceneRendererBackend(clearColor))
+{
+}
 
 SceneRenderer::SceneRenderer(std::unique_ptr<SceneRendererPlatformBackend> backend)
     : programCompositions_(EmptyCompositions()), outputTransformCompositions_(EmptyCompositions()),

@@ -24,7 +24,7 @@ TEST(ShaderCatalog, ShipsOneEntryPointPerModuleUnderItsOwnName)
     EXPECT_STREQ(FindShader(kTexturedVertexShader)->name, "TexturedVertexShader");
     EXPECT_EQ(FindShader(kTexturedVertexShader)->stage, ShaderStage::Vertex);
     EXPECT_STREQ(FindShader(kSolidColorPixelShader)->name, "SolidColorPixelShader");
-    for (std::uint32_t id : {2u, 24u, 26u, 27u})
+    for (std::uint32_t id : {26u, 27u})
     {
         EXPECT_EQ(FindShader(id), nullptr) << id;
     }

@@ -1,0 +1,386 @@
+#include "runtime/graphics/FrameEncoder.h"
+#include "runtime/graphics/composition/SourceSettings.h"
+#include "tests/graphics/support/GraphicsTestSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Native::Graphics;
+namespace Gpu = Orvex::Platform::Gpu;
+using Orvex::Tests::Graphics::GraphicsDeviceTest;
+
+constexpr std::uint32_t kWidth = 12;
+constexpr std::uint32_t kHeight = 8;
+
+using Rgba8 = std::array<int, 4>;
+
+// One plane: its texels, packed, with the number of bytes per texel.
+struct Plane
+{
+    std::uint32_t format = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t channels = 0;
+    std::vector<std::uint8_t> bytes;
+
+    float At(int x, int y, std::uint32_t channel) const
+    {
+        x = std::clamp(x, 0, static_cast<int>(width) - 1);
+        y = std::clamp(y, 0, static_cast<int>(height) - 1);
+        return bytes[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * channels + channel] / 255.0F;
+    }
+    // Bilinear with clamp-to-edge, as the compositor sampler reads normalized coordinates.
+    float Sample(float u, float v, std::uint32_t channel) const
+    {
+        const float x = u * static_cast<float>(width) - 0.5F;
+        const float y = v * static_cast<float>(height) - 0.5F;
+        const int x0 = static_cast<int>(std::floor(x));
+        const int y0 = static_cast<int>(std::floor(y));
+        const float fx = x - static_cast<float>(x0);
+        const float fy = y - static_cast<float>(y0);
+        const float top = At(x0, y0, channel) * (1 - fx) + At(x0 + 1, y0, channel) * fx;
+        const float bottom = At(x0, y0 + 1, channel) * (1 - fx) + At(x0 + 1, y0 + 1, channel) * fx;
+        return top * (1 - fy) + bottom * fy;
+    }
+};
+
+Plane MakePlane(std::uint32_t format, std::uint32_t width, std::uint32_t height, std::uint32_t channels,
+                std::uint32_t seed)
+{
+    Plane plane{format, width, height, channels, {}};
+    plane.bytes.resize(static_cast<std::size_t>(width) * height * channels);
+    std::uint32_t state = seed;
+    for (std::uint8_t& byte : plane.bytes)
+    {
+        state = state * 1664525U + 1013904223U;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return plane;
+}
+
+OrvexRuntimeVideoFormatDescriptor Descriptor(std::uint32_t pixelFormat, std::uint32_t colorSpace,
+                                              std::uint32_t colorRange, std::uint32_t width, std::uint32_t height,
+                                              std::uint32_t subsampleX = 1, std::uint32_t subsampleY = 1)
+{
+    OrvexRuntimeVideoFormatDescriptor descriptor{};
+    descriptor.size = sizeof(descriptor);
+    descriptor.pixelFormat = pixelFormat;
+    descriptor.colorSpace = colorSpace;
+    descriptor.colorRange = colorRange;
+    descriptor.width = width;
+    descriptor.height = height;
+    descriptor.planeCount = subsampleX > 1 || subsampleY > 1 ? 2 : 1;
+    descriptor.planes[1].horizontalSubsampling = subsampleX;
+    descriptor.planes[1].verticalSubsampling = subsampleY;
+    return descriptor;
+}
+
+std::array<float, 3> FromYCbCr(const SourceVideoConvertConstants& c, float y, float cb, float cr)
+{
+    const float luma = (y - c.LumaOffset) * c.LumaScale;
+    const float blue = (cb - c.ChromaOffset) * c.ChromaScale;
+    const float red = (cr - c.ChromaOffset) * c.ChromaScale;
+    return {luma + c.CrToR * red, luma + c.CbToG * blue + c.CrToG * red, luma + c.CbToB * blue};
+}
+
+std::array<float, 3> RgbLevels(const SourceVideoConvertConstants& c, std::array<float, 3> rgb)
+{
+    for (float& v : rgb)
+    {
+        v = (v - c.RgbOffset) * c.RgbScale;
+    }
+    return rgb;
+}
+
+Rgba8 ToBytes(const std::array<float, 3>& rgb, float alpha = 1.0F)
+{
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F)); };
+    return {byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), byte(alpha)};
+}
+
+// Texture coordinates of the top-left, top-right, bottom-left and bottom-right corners.
+using Corners = std::array<std::array<float, 2>, 4>;
+constexpr Corners kUpright{{{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
+constexpr Corners kQuarterTurn{{{0, 1}, {0, 0}, {1, 1}, {1, 0}}};
+
+class SourceVideoConvertShader : public GraphicsDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsDeviceTest::SetUp();
+        encoder = std::make_unique<FrameEncoder>(*device);
+    }
+    void TearDown() override
+    {
+        encoder.reset();
+        GraphicsDeviceTest::TearDown();
+    }
+
+    std::shared_ptr<Gpu::Texture> Upload(const Plane& plane)
+    {
+        auto texture = Gpu::Texture::Create(device->Device(), plane.format, plane.width, plane.height,
+                                            Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
+        EXPECT_TRUE(texture && texture->Replace(plane.bytes, plane.width * plane.channels));
+        return texture;
+    }
+
+    // Draws the conversion into a BGRA target of the given size and returns its pixels
+    // as RGBA.
+    std::vector<Rgba8> Convert(const SourceVideoConvertConstants& constants, const std::vector<Plane>& planes,
+                               std::uint32_t width, std::uint32_t height, const Corners& corners = kUpright)
+    {
+        RenderTarget target;
+        target.CreateOwned(*device, Gpu::kPixelFormatBGRA8Unorm, width, height,
+                           Gpu::kTextureUsageRenderTarget | Gpu::kTextureUsageShaderRead);
+        target.SetCommandBuffer(Gpu::CommandBuffer::Create(device->Device()));
+        encoder->Begin(target, {0, 0, 0, 0});
+        CompositorDrawRequest request;
+        const float positions[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            request.vertices[i] = {positions[i][0], positions[i][1], corners[i][0], corners[i][1]};
+        }
+        request.shader = kSourceVideoConvertPixelShader;
+        request.blendMode = kBlendReplace;
+        request.fragmentParameters = &constants;
+        request.fragmentParameterLength = sizeof(constants);
+        request.fragmentParameterIndex = 1;
+        for (const Plane& plane : planes)
+        {
+            request.sourceTextures[request.sourceTextureCount++] = Upload(plane);
+        }
+        encoder->Draw(request);
+        encoder->Submit();
+        target.CommandBuffer()->Commit();
+        target.CommandBuffer()->WaitUntilCompleted();
+        const auto bytes = target.Texture()->ReadBack();
+        std::vector<Rgba8> pixels(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+        {
+            pixels[i] = {bytes[i * 4 + 2], bytes[i * 4 + 1], bytes[i * 4], bytes[i * 4 + 3]};
+        }
+        return pixels;
+    }
+
+    std::unique_ptr<FrameEncoder> encoder;
+};
+
+// Every pixel within `tolerance` per channel of the expectation at its position.
+void ExpectPixels(const std::vector<Rgba8>& pixels, std::uint32_t width, std::uint32_t height, int tolerance,
+                  const std::function<Rgba8(std::uint32_t, std::uint32_t)>& expected, const std::string& name)
+{
+    int mismatches = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            const Rgba8 want = expected(x, y);
+            const Rgba8 got = pixels[y * width + x];
+            for (int c = 0; c < 4; ++c)
+            {
+                if (std::abs(want[c] - got[c]) > tolerance && mismatches++ < 5)
+                {
+                    ADD_FAILURE() << name << " at (" << x << ", " << y << ") channel " << c << ": " << got[c]
+                                  << " instead of " << want[c];
+                }
+            }
+        }
+    }
+}
+
+float Center(std::uint32_t i, std::uint32_t n)
+{
+    return (static_cast<float>(i) + 0.5F) / static_cast<float>(n);
+}
+
+TEST_F(SourceVideoConvertShader, ConvertsPlanarLumaAndChromaWithTheMatrixAndLevelsOfTheDescriptor)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t pixelFormat;
+        std::uint32_t colorSpace;
+        std::uint32_t colorRange;
+        std::uint32_t subsampleX;
+        std::uint32_t subsampleY;
+    };
+    const Case cases[] = {
+        {"NV12 BT.709 limited", ORVEX_RUNTIME_PIXEL_FORMAT_NV12, 1, 1, 2, 2},
+        {"NV12 BT.2020 full", ORVEX_RUNTIME_PIXEL_FORMAT_NV12, 4, 2, 2, 2},
+        {"I420 BT.601 full", ORVEX_RUNTIME_PIXEL_FORMAT_I420, 2, 2, 2, 2},
+        {"4:2:2 planes BT.709 limited", ORVEX_RUNTIME_PIXEL_FORMAT_YUV422_PLANAR, 1, 1, 2, 1},
+        {"4:4:4 planes BT.601 limited", ORVEX_RUNTIME_PIXEL_FORMAT_YUV444_PLANAR, 2, 1, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        auto descriptor = Descriptor(c.pixelFormat, c.colorSpace, c.colorRange, kWidth, kHeight, c.subsampleX,
+                                     c.subsampleY);
+        descriptor.planeCount = c.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_NV12 ? 2 : 3;
+        const auto constants = BuildSourceVideoConvertConstants(descriptor);
+        const std::uint32_t chromaWidth = kWidth / c.subsampleX;
+        const std::uint32_t chromaHeight = kHeight / c.subsampleY;
+        std::vector<Plane> planes{MakePlane(Gpu::kPixelFormatR8Unorm, kWidth, kHeight, 1, 7)};
+        if (c.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_NV12)
+        {
+            planes.push_back(MakePlane(Gpu::kPixelFormatRG8Unorm, chromaWidth, chromaHeight, 2, 11));
+        }
+        else
+        {
+            planes.push_back(MakePlane(Gpu::kPixelFormatR8Unorm, chromaWidth, chromaHeight, 1, 11));
+            planes.push_back(MakePlane(Gpu::kPixelFormatR8Unorm, chromaWidth, chromaHeight, 1, 13));
+        }
+        const auto pixels = Convert(constants, planes, kWidth, kHeight);
+        ExpectPixels(
+            pixels, kWidth, kHeight, 2,
+            [&](std::uint32_t x, std::uint32_t y) {
+                const float u = Center(x, kWidth);
+                const float v = Center(y, kHeight);
+                const float luma = planes[0].At(static_cast<int>(x), static_cast<int>(y), 0);
+                const bool interleaved = planes.size() == 2;
+                const float cb = planes[1].Sample(u, v, 0);
+                const float cr = interleaved ? planes[1].Sample(u, v, 1) : planes[2].Sample(u, v, 0);
+                return ToBytes(FromYCbCr(constants, luma, cb, cr));
+            },
+            c.name);
+    }
+}
+
+TEST_F(SourceVideoConvertShader, ConvertsLimitedRangeWhiteAndBlackToFullRange)
+{
+    // Y 235 with neutral chroma is white, Y 16 black; values beyond the range clamp.
+    auto descriptor = Descriptor(ORVEX_RUNTIME_PIXEL_FORMAT_NV12, 1, 1, 4, 2, 2, 2);
+    const auto constants = BuildSourceVideoConvertConstants(descriptor);
+    Plane luma{Gpu::kPixelFormatR8Unorm, 4, 2, 1, {235, 235, 16, 16, 255, 255, 0, 0}};
+    Plane chroma{Gpu::kPixelFormatRG8Unorm, 2, 1, 2, {128, 128, 128, 128}};
+    const auto pixels = Convert(constants, {luma, chroma}, 4, 2);
+    EXPECT_EQ(pixels[0], (Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(pixels[2], (Rgba8{0, 0, 0, 255}));
+    EXPECT_EQ(pixels[4], (Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(pixels[6], (Rgba8{0, 0, 0, 255}));
+}
+
+TEST_F(SourceVideoConvertShader, ConvertsPackedRgbWithItsLevelsAndAlphaMode)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t pixelFormat;
+        std::uint32_t colorRange;
+        std::uint32_t textureFormat;
+        bool swapRedBlue;
+    };
+    const Case cases[] = {
+        {"BGRA full keeps alpha", ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 2, Gpu::kPixelFormatBGRA8Unorm, true},
+        {"BGRX limited is opaque", ORVEX_RUNTIME_PIXEL_FORMAT_BGRX8, 1, Gpu::kPixelFormatBGRA8Unorm, true},
+        {"RGBA limited keeps alpha", ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, 1, Gpu::kPixelFormatRGBA8Unorm, false},
+    };
+    for (const Case& c : cases)
+    {
+        const auto constants =
+            BuildSourceVideoConvertConstants(Descriptor(c.pixelFormat, 1, c.colorRange, kWidth, kHeight));
+        const Plane plane = MakePlane(c.textureFormat, kWidth, kHeight, 4, 5);
+        const auto pixels = Convert(constants, {plane}, kWidth, kHeight);
+        ExpectPixels(
+            pixels, kWidth, kHeight, 1,
+            [&](std::uint32_t x, std::uint32_t y) {
+                const int ix = static_cast<int>(x);
+                const int iy = static_cast<int>(y);
+                std::array<float, 3> rgb{plane.At(ix, iy, 0), plane.At(ix, iy, 1), plane.At(ix, iy, 2)};
+                if (c.swapRedBlue)
+                {
+                    std::swap(rgb[0], rgb[2]);
+                }
+                const float alpha = constants.AlphaMode < 0 ? 1.0F : plane.At(ix, iy, 3);
+                return ToBytes(RgbLevels(constants, rgb), alpha);
+            },
+            c.name);
+    }
+}
+
+TEST_F(SourceVideoConvertShader, UnpacksPairedAndByteOrderedPixels)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t pixelFormat;
+        std::uint32_t colorRange;
+    };
+    const Case cases[] = {
+        {"YUYV limited", ORVEX_RUNTIME_PIXEL_FORMAT_YUYV, 1},
+        {"UYVY full", ORVEX_RUNTIME_PIXEL_FORMAT_UYVY, 2},
+        {"BGR24 limited", ORVEX_RUNTIME_PIXEL_FORMAT_BGR24, 1},
+        {"RGB24 full", ORVEX_RUNTIME_PIXEL_FORMAT_RGB24, 2},
+    };
+    for (const Case& c : cases)
+    {
+        const auto constants =
+            BuildSourceVideoConvertConstants(Descriptor(c.pixelFormat, 2, c.colorRange, kWidth, kHeight));
+        const bool paired = c.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_YUYV ||
+                            c.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_UYVY;
+        const Plane plane = paired ? MakePlane(Gpu::kPixelFormatRGBA8Unorm, kWidth / 2, kHeight, 4, 3)
+                                   : MakePlane(Gpu::kPixelFormatR8Unorm, kWidth * 3, kHeight, 1, 3);
+        const auto pixels = Convert(constants, {plane}, kWidth, kHeight);
+        ExpectPixels(
+            pixels, kWidth, kHeight, 1,
+            [&](std::uint32_t x, std::uint32_t y) {
+                const int iy = static_cast<int>(y);
+                if (paired)
+                {
+                    const int pair = static_cast<int>(x / 2);
+                    const bool odd = x % 2 == 1;
+                    const bool yuyv = c.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_YUYV;
+                    const float luma = plane.At(pair, iy, yuyv ? (odd ? 2 : 0) : (odd ? 3 : 1));
+                    const float cb = plane.At(pair, iy, yuyv ? 1 : 0);
+                    const float cr = plane.At(pair, iy, yuyv ? 3 : 2);
+                    return ToBytes(FromYCbCr(constants, luma, cb, cr));
+                }
+                const int ix = static_cast<int>(x) * 3;
+                std::array<float, 3> rgb{plane.At(ix, iy, 0), plane.At(ix + 1, iy, 0), plane.At(ix + 2, iy, 0)};
+                if (c.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_BGR24)
+                {
+                    std::swap(rgb[0], rgb[2]);
+                }
+                return ToBytes(RgbLevels(constants, rgb));
+            },
+            c.name);
+    }
+}
+
+TEST_F(SourceVideoConvertShader, FollowsRotatedCoordinatesAndTheTwoThirdsWidth)
+{
+    // A quarter turn clockwise: output (x, y) shows source pixel (y, height - 1 - x).
+    const auto constants = BuildSourceVideoConvertConstants(
+        Descriptor(ORVEX_RUNTIME_PIXEL_FORMAT_RGB24, 1, 2, kWidth, kHeight));
+    const Plane plane = MakePlane(Gpu::kPixelFormatR8Unorm, kWidth * 3, kHeight, 1, 17);
+    auto source = [&](int x, int y) {
+        return ToBytes({plane.At(x * 3, y, 0), plane.At(x * 3 + 1, y, 0), plane.At(x * 3 + 2, y, 0)});
+    };
+    const auto turned = Convert(constants, {plane}, kHeight, kWidth, kQuarterTurn);
+    ExpectPixels(
+        turned, kHeight, kWidth, 0,
+        [&](std::uint32_t x, std::uint32_t y) {
+            return source(static_cast<int>(y), static_cast<int>(kHeight - 1 - x));
+        },
+        "quarter turn");
+
+    // Two thirds of 12 columns: 8 output columns show source columns 0..7.
+    auto partial = constants;
+    partial.Reserved[0] = 1.0F;
+    const auto narrowed = Convert(partial, {plane}, 8, kHeight);
+    ExpectPixels(
+        narrowed, 8, kHeight, 0,
+        [&](std::uint32_t x, std::uint32_t y) { return source(static_cast<int>(x), static_cast<int>(y)); },
+        "two thirds");
+}
+
+} // namespace
