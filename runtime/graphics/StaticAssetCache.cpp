@@ -5,6 +5,7 @@
 #include "foundation/text/WideClasses.h"
 #include "runtime/av/VisualFrameDiagnostics.h"
 #include "runtime/graphics/GraphicsContracts.h"
+#include "runtime/graphics/backend/SourceTextureResource.h"
 #include "runtime/graphics/composition/CubeLutFiles.h"
 #include "runtime/graphics/composition/ImageSequenceSources.h"
 
@@ -285,6 +286,31 @@ void StaticAssetCache::Clear() noexcept
     animations_.clear();
     clocks_.Clear();
     usage_ = {};
+}
+
+SourceTextureResource StaticAssetView(const StaticAssetResource& asset, std::uint64_t revision)
+{
+    SourceTextureResource view;
+    if (asset.texture)
+    {
+        view.planes[0] = asset.texture->Texture();
+        view.width = asset.texture->Width();
+        view.height = asset.texture->Height();
+    }
+    view.keepAlive = asset.texture;
+    view.contentRevision = revision;
+    view.textureIdentity = revision;
+    view.planeCount = 1;
+    view.blendHint = false;
+    view.empty = false;
+    view.format = {};
+    view.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+    view.format.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;
+    view.format.colorRange = ORVEX_RUNTIME_COLOR_RANGE_FULL;
+    view.format.transferFunction = ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB;
+    view.format.width = view.width;
+    view.format.height = view.height;
+    return view;
 }
 
 const AnimationMetadataResource* StaticAssetCache::FindAnimation(std::wstring_view ownedKey) const

@@ -22,6 +22,8 @@
 namespace Orvex::Native::Graphics
 {
 
+struct SourceTextureResource;
+
 // One cached file frame.
 struct StaticAssetResource
 {
@@ -85,5 +87,9 @@ private:
     GeneratedSources::AnimationClockRegistry clocks_;
     GeneratedSources::ImageAssetUsage usage_;
 };
+
+// A cached asset as a drawable source texture: a full-range sRGB BGRA picture whose
+// content revision and texture identity are `revision`, keeping the asset alive.
+SourceTextureResource StaticAssetView(const StaticAssetResource& asset, std::uint64_t revision);
 
 } // namespace Orvex::Native::Graphics

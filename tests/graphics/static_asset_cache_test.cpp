@@ -1,12 +1,14 @@
 #include "foundation/image/PngWriter.h"
 #include "runtime/av/VisualFrameDiagnostics.h"
 #include "runtime/graphics/StaticAssetCache.h"
+#include "runtime/graphics/backend/SourceTextureResource.h"
 #include "tests/graphics/support/GraphicsTestSupport.h"
 #include "tests/graphics/support/ImageFixtures.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,6 +125,33 @@ TEST_F(StaticAssets, ImagesLoadOncePerPathFrameAndOwner)
     fs::remove(fs::path(png));
     EXPECT_EQ(cache.Find(png, false, 0), shared);
     EXPECT_EQ(cache.Load(*device, L"", false, 0, L"", L"", L""), nullptr);
+}
+
+TEST_F(StaticAssets, ViewsPresentAnAssetAsAFullRangeSrgbBgraTexture)
+{
+    const StaticAssetResource* asset = cache.Load(*device, WritePng("view.png", 7, 5), false, 0, L"", L"", L"");
+    const SourceTextureResource view = StaticAssetView(*asset, 41);
+    EXPECT_EQ(view.Texture(), asset->texture->Texture());
+    EXPECT_EQ(view.planes[1], nullptr);
+    EXPECT_EQ(view.keepAlive, asset->texture);
+    EXPECT_EQ(view.outputTarget, nullptr);
+    EXPECT_EQ(view.contentRevision, 41u);
+    EXPECT_EQ(view.textureIdentity, 41u);
+    EXPECT_EQ(view.width, 7u);
+    EXPECT_EQ(view.height, 5u);
+    EXPECT_EQ(view.planeCount, 1u);
+    EXPECT_FALSE(view.blendHint);
+    EXPECT_FALSE(view.empty);
+    EXPECT_EQ(view.flags, 0u);
+
+    OrvexRuntimeVideoFormatDescriptor format{};
+    format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+    format.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;
+    format.colorRange = ORVEX_RUNTIME_COLOR_RANGE_FULL;
+    format.transferFunction = ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB;
+    format.width = 7;
+    format.height = 5;
+    EXPECT_EQ(std::memcmp(&view.format, &format, sizeof(format)), 0) << "size, plane count and planes stay 0";
 }
 
 TEST_F(StaticAssets, BadPathsAndFilesAreRefused)
