@@ -199,14 +199,16 @@ const StaticAssetResource* StaticAssetCache::Find(std::wstring_view path, bool, 
 }
 
 const StaticAssetResource* StaticAssetCache::LoadTimed(const GraphicsDevice& device, const SceneRenderSource& source,
-                                                       std::wstring_view path, bool linearAlpha, double timeSeconds)
+                                                       std::wstring_view path, bool linearAlpha, double timeSeconds,
+                                                       GeneratedSources::AnimationClockRegistry& clocks,
+                                                       GeneratedSources::ImageAssetUsage& usage)
 {
     if (path.empty())
     {
         return nullptr;
     }
     const std::wstring_view owner = GeneratedSources::ImageAssetSourceId(source);
-    usage_.MarkUsed(owner);
+    usage.MarkUsed(owner);
     const std::wstring_view kind = source.name.empty() ? std::wstring_view(L"generated-image") : source.name;
 
     std::uint32_t frame = 0;
@@ -226,7 +228,7 @@ const StaticAssetResource* StaticAssetCache::LoadTimed(const GraphicsDevice& dev
         const FileState file = InspectFile(*native, kUnavailable, kNoMetadata, kNoMetadata);
         const std::wstring canonical = CanonicalText(file.canonical, kUnavailable);
         const std::wstring clockKey = AnimationClockKey(canonical, source.sourceType, linearAlpha, file.writeTime);
-        const double clockTime = clocks_.Resolve(source.id, clockKey, timeSeconds);
+        const double clockTime = clocks.Resolve(source.id, clockKey, timeSeconds);
 
         const std::wstring animationKey = GeneratedSources::ImageAssetCacheKey(canonical, owner);
         const auto found = animations_.find(animationKey);
@@ -261,31 +263,26 @@ const StaticAssetResource* StaticAssetCache::LoadTimed(const GraphicsDevice& dev
                 animation.frameDurationsNanoseconds, animation.totalDurationNanoseconds, clockTime));
             if (frames > 1)
             {
-                clocks_.MarkWarmup(source.id, clockKey);
+                clocks.MarkWarmup(source.id, clockKey);
             }
         }
     }
     return Load(device, path, false, frame, owner, source.id, kind);
 }
 
-void StaticAssetCache::Prune(std::set<std::wstring>& retained)
+void StaticAssetCache::Prune(const std::set<std::wstring>& retained)
 {
-    usage_.RetainUsedSources(retained);
-    std::erase_if(entries_, [&](const auto& entry) {
+    const auto unretained = [&](const auto& entry) {
         return !GeneratedSources::ImageAssetCacheKeyIsRetained(entry.first, retained);
-    });
-    std::erase_if(animations_, [&](const auto& entry) {
-        return !GeneratedSources::ImageAssetCacheKeyIsRetained(entry.first, retained);
-    });
-    clocks_.Prune(retained);
+    };
+    std::erase_if(entries_, unretained);
+    std::erase_if(animations_, unretained);
 }
 
 void StaticAssetCache::Clear() noexcept
 {
     entries_.clear();
     animations_.clear();
-    clocks_.Clear();
-    usage_ = {};
 }
 
 SourceTextureResource StaticAssetView(const StaticAssetResource& asset, std::uint64_t revision)

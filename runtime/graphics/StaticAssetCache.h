@@ -60,21 +60,23 @@ public:
     const StaticAssetResource* Find(std::wstring_view path, bool allowCubeLut, std::uint32_t frame) const;
     // The frame of the source's image to show at render time `timeSeconds`: every frame
     // of an animated GIF is loaded on first use (when all of them fit in the cache) and
-    // the source's animation clock picks one; any other file shows frame 0.
+    // the source's clock in `clocks` picks one; any other file shows frame 0. An image
+    // source is marked in `usage`, which keeps its entries at the next prune. The clocks
+    // and the usage belong to the backend, which prunes them with the same ids.
     const StaticAssetResource* LoadTimed(const GraphicsDevice& device, const SceneRenderSource& source,
-                                         std::wstring_view path, bool linearAlpha, double timeSeconds);
+                                         std::wstring_view path, bool linearAlpha, double timeSeconds,
+                                         GeneratedSources::AnimationClockRegistry& clocks,
+                                         GeneratedSources::ImageAssetUsage& usage);
 
-    // Drops the owned entries, animations and clocks of sources that are neither in
-    // `retained` nor used since the previous prune; the used ones are added to
-    // `retained`. Unowned entries stay.
-    void Prune(std::set<std::wstring>& retained);
+    // Drops the entries and animations owned by image sources missing from `retained`
+    // (which should include the sources used since the previous prune); unowned
+    // entries stay.
+    void Prune(const std::set<std::wstring>& retained);
     void Clear() noexcept;
 
     std::size_t Size() const noexcept { return entries_.size(); }
     const AnimationMetadataResource* FindAnimation(std::wstring_view ownedKey) const;
-    const GeneratedSources::AnimationClockRegistry& Clocks() const noexcept { return clocks_; }
 
-    // "image" US path US frame, or "cube" US path for a LUT.
     static std::wstring InnerKey(std::wstring_view path, bool cubeLut, std::uint32_t frame);
     // The clock identity of a source's animated file: it restarts when the file, the
     // source type or the alpha mode changes.
@@ -84,8 +86,6 @@ public:
 private:
     std::unordered_map<std::wstring, StaticAssetResource> entries_;
     std::unordered_map<std::wstring, AnimationMetadataResource> animations_;
-    GeneratedSources::AnimationClockRegistry clocks_;
-    GeneratedSources::ImageAssetUsage usage_;
 };
 
 // A cached asset as a drawable source texture: a full-range sRGB BGRA picture whose

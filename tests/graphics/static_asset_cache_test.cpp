@@ -67,6 +67,27 @@ protected:
         return source;
     }
 
+    // The process-wide frame diagnostics counter of an owner, area and operation.
+    static Diagnostics::VisualFrameDiagnosticCounterSnapshot Counter(const std::wstring& owner,
+                                                                     const std::wstring& area,
+                                                                     const std::wstring& operation)
+    {
+        for (const auto& c : Diagnostics::VisualFrameDiagnostics::Instance().Snapshot().counters)
+        {
+            if (c.owner == owner && c.area == area && c.operation == operation)
+            {
+                return c;
+            }
+        }
+        return {};
+    }
+
+    // A timed load with the fixture's clocks and usage, premultiplied alpha.
+    const StaticAssetResource* Timed(const SceneRenderSource& source, const std::wstring& path, double time)
+    {
+        return cache.LoadTimed(*device, source, path, false, time, clocks, usage);
+    }
+
     // Fills the cache to `count` entries with owned copies of one small PNG.
     void Fill(std::size_t count)
     {
@@ -80,6 +101,8 @@ protected:
 
     Orvex::Tests::TemporaryFolder folder;
     StaticAssetCache cache;
+    GeneratedSources::AnimationClockRegistry clocks;
+    GeneratedSources::ImageAssetUsage usage;
 };
 
 TEST(StaticAssetKeys, InnerAndClockKeysJoinTheirPartsWithUnitSeparators)
@@ -190,9 +213,13 @@ TEST_F(StaticAssets, CubeLutsLoadUnderTheirOwnKey)
         text += std::to_string(i & 1) + " " + std::to_string((i >> 1) & 1) + " " + std::to_string(i >> 2) + "\n";
     }
     const std::wstring lut = WriteText("Grade.CUBE", text);
-    const StaticAssetResource* entry = cache.Load(*device, lut, true, 5, L"", L"", L"");
+    const std::wstring label = L"lut-" + folder.Path().filename().wstring();
+    const StaticAssetResource* entry = cache.Load(*device, lut, true, 5, L"", label, L"");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->texture->LutSize(), 2u);
+    // A strip of 2 slices of 2 x 2 half-float texels, 8 bytes each.
+    EXPECT_EQ(Counter(label, L"cube-lut", L"static LUT retained upload").bytes, 4u * 2u * 8u);
+    EXPECT_EQ(Counter(label, L"cube-lut", L"static LUT GPU texture").records, 1u);
     // The LUT key has no frame: any frame finds the same entry.
     EXPECT_EQ(cache.Load(*device, lut, true, 0, L"", L"", L""), entry);
     EXPECT_EQ(cache.Find(lut, false, 0), nullptr);
@@ -260,16 +287,7 @@ TEST_F(StaticAssets, AFullCacheRefusesNewKeysButServesAndReloadsItsOwn)
 
 TEST_F(StaticAssets, UploadsAreCountedInTheFrameDiagnostics)
 {
-    const auto counter = [](const std::wstring& owner, const std::wstring& area, const std::wstring& operation) {
-        for (const auto& c : Diagnostics::VisualFrameDiagnostics::Instance().Snapshot().counters)
-        {
-            if (c.owner == owner && c.area == area && c.operation == operation)
-            {
-                return c;
-            }
-        }
-        return Diagnostics::VisualFrameDiagnosticCounterSnapshot{};
-    };
+    const auto counter = Counter;
     const std::wstring png = WritePng("counted.png", 5, 3);
     const std::wstring label = L"diagnostics-" + folder.Path().filename().wstring();
     cache.Load(*device, png, false, 0, L"owner", label, L"designer-image");
@@ -305,7 +323,7 @@ TEST_F(StaticAssets, AnimatedGifsFollowTheirSourceClock)
     for (const Step& step : {Step{8.0, 0}, Step{8.0625, 0}, Step{8.125, 1}, Step{8.25, 2}, Step{8.4375, 0},
                              Step{9.05, 2}, Step{9.125, 2}, Step{9.25, 0}})
     {
-        const StaticAssetResource* entry = cache.LoadTimed(*device, source, gif, false, step.time);
+        const StaticAssetResource* entry = Timed(source, gif, step.time);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->frame, step.frame) << step.time;
     }
@@ -329,16 +347,19 @@ TEST_F(StaticAssets, AFirstLongStepAfterPreloadAdvancesOneFrameInterval)
     for (const Case& c : {Case{"animated", {10, 10, 10}, 1.0 / 60.0}, Case{"one frame", {10}, 0.5}})
     {
         StaticAssetCache fresh;
+        GeneratedSources::AnimationClockRegistry freshClocks;
         const std::wstring gif = WriteGif("warmup.gif", c.delays);
         const SceneRenderSource source = ImageSource(L"warm");
-        fresh.LoadTimed(*device, source, gif, true, 20.0);
-        fresh.LoadTimed(*device, source, gif, true, 20.5);
-        const auto* clock = fresh.Clocks().Find(L"warm");
+        fresh.LoadTimed(*device, source, gif, true, 20.0, freshClocks, usage);
+        fresh.LoadTimed(*device, source, gif, true, 20.5, freshClocks, usage);
+        const auto* clock = freshClocks.Find(L"warm");
         ASSERT_NE(clock, nullptr) << c.name;
         EXPECT_DOUBLE_EQ(clock->ElapsedSeconds, c.elapsed) << c.name;
+        EXPECT_EQ(clock->Identity, StaticAssetCache::AnimationClockKey(gif, kImageSourceType, true,
+                                                                        fs::last_write_time(fs::path(gif))));
         // Later steps count fully.
-        fresh.LoadTimed(*device, source, gif, true, 21.0);
-        EXPECT_DOUBLE_EQ(fresh.Clocks().Find(L"warm")->ElapsedSeconds, c.elapsed + 0.5) << c.name;
+        fresh.LoadTimed(*device, source, gif, true, 21.0, freshClocks, usage);
+        EXPECT_DOUBLE_EQ(freshClocks.Find(L"warm")->ElapsedSeconds, c.elapsed + 0.5) << c.name;
     }
 }
 
@@ -346,13 +367,13 @@ TEST_F(StaticAssets, ChangingTheGifRestartsItsClockAndReinspectsIt)
 {
     const std::wstring gif = WriteGif("edit.gif", {10, 10});
     const SceneRenderSource source = ImageSource(L"edited");
-    cache.LoadTimed(*device, source, gif, false, 3.0);
-    cache.LoadTimed(*device, source, gif, false, 3.0625); // a short first step after the preload
-    EXPECT_EQ(cache.LoadTimed(*device, source, gif, false, 3.125)->frame, 1u);
+    Timed(source, gif, 3.0);
+    Timed(source, gif, 3.0625); // a short first step after the preload
+    EXPECT_EQ(Timed(source, gif, 3.125)->frame, 1u);
 
     WriteGif("edit.gif", {10, 10, 10, 10});
     SetWriteTime(gif, fs::last_write_time(fs::path(gif)) + std::chrono::seconds(3));
-    EXPECT_EQ(cache.LoadTimed(*device, source, gif, false, 3.25)->frame, 0u) << "the clock restarts";
+    EXPECT_EQ(Timed(source, gif, 3.25)->frame, 0u) << "the clock restarts";
     EXPECT_EQ(cache.Size(), 4u);
     const auto* animation = cache.FindAnimation(L"\x1Fimage-source\x1F" L"edited\x1F" + gif);
     ASSERT_NE(animation, nullptr);
@@ -365,15 +386,15 @@ TEST_F(StaticAssets, AnAnimationIsAdmittedOnlyWhenAllItsFramesFit)
     const SceneRenderSource source = ImageSource(L"big");
     Fill(500);
     const Thrown budget{"The retained animated GPU texture budget is exhausted.", 12};
-    EXPECT_EQ(ThrownBy([&] { cache.LoadTimed(*device, source, gif, false, 1.0); }), budget);
+    EXPECT_EQ(ThrownBy([&] { Timed(source, gif, 1.0); }), budget);
     // Refused again later instead of creeping in frame by frame.
-    EXPECT_EQ(ThrownBy([&] { cache.LoadTimed(*device, source, gif, false, 1.5); }), budget);
+    EXPECT_EQ(ThrownBy([&] { Timed(source, gif, 1.5); }), budget);
     EXPECT_EQ(cache.Size(), 500u);
 
     StaticAssetCache roomy;
     std::swap(cache, roomy);
     Fill(492);
-    EXPECT_EQ(ThrownBy([&] { cache.LoadTimed(*device, source, gif, false, 1.0); }), Thrown{});
+    EXPECT_EQ(ThrownBy([&] { Timed(source, gif, 1.0); }), Thrown{});
     EXPECT_EQ(cache.Size(), 512u);
 }
 
@@ -381,14 +402,14 @@ TEST_F(StaticAssets, TimedLoadsOfStillsAndOtherSources)
 {
     const std::wstring png = WritePng("still.png", 2, 2);
     // A still image shows frame 0 under its image source.
-    const StaticAssetResource* still = cache.LoadTimed(*device, ImageSource(L"pic"), png, false, 4.0);
+    const StaticAssetResource* still = Timed(ImageSource(L"pic"), png, 4.0);
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->frame, 0u);
     EXPECT_EQ(cache.Find(png, false, 0), nullptr);
     // A source that is not an image source owns nothing: it uses the unowned entry.
-    const StaticAssetResource* unowned = cache.LoadTimed(*device, ImageSource(L"video", 0), png, false, 4.0);
+    const StaticAssetResource* unowned = Timed(ImageSource(L"video", 0), png, 4.0);
     EXPECT_EQ(cache.Find(png, false, 0), unowned);
-    EXPECT_EQ(cache.LoadTimed(*device, ImageSource(L"pic"), L"", false, 4.0), nullptr);
+    EXPECT_EQ(Timed(ImageSource(L"pic"), L"", 4.0), nullptr);
 
     struct Case
     {
@@ -403,37 +424,41 @@ TEST_F(StaticAssets, TimedLoadsOfStillsAndOtherSources)
                                {"An animated GPU asset is unavailable.", 2}}})
     {
         fs::create_directory(folder.Path() / "sub.gif");
-        EXPECT_EQ(ThrownBy([&] { cache.LoadTimed(*device, ImageSource(L"pic"), c.path, false, 4.0); }), c.thrown)
+        EXPECT_EQ(ThrownBy([&] { Timed(ImageSource(L"pic"), c.path, 4.0); }), c.thrown)
             << c.name;
     }
 }
 
-TEST_F(StaticAssets, PruneKeepsUnownedEntriesAndSourcesInUse)
+TEST_F(StaticAssets, PruneKeepsUnownedEntriesAndRetainedSources)
 {
     const std::wstring png = WritePng("shared.png", 1, 1);
     const std::wstring gif = WriteGif("loop.gif", {10, 10});
     cache.Load(*device, png, false, 0, L"", L"", L"");
     cache.Load(*device, png, false, 0, L"kept", L"", L"");
     cache.Load(*device, png, false, 0, L"dropped", L"", L"");
-    cache.LoadTimed(*device, ImageSource(L"animated"), gif, false, 1.0);
+    Timed(ImageSource(L"animated"), gif, 1.0);
+    Timed(ImageSource(L"video", 0), png, 1.0); // owns nothing, so it is not marked
     ASSERT_EQ(cache.Size(), 5u);
 
-    // "animated" was used since the last prune; "kept" is retained by the caller.
+    // The timed load marked its image source as used.
     std::set<std::wstring> retained{L"kept"};
-    cache.Prune(retained);
+    usage.RetainUsedSources(retained);
     EXPECT_EQ(retained, (std::set<std::wstring>{L"animated", L"kept"}));
+    cache.Prune(retained);
     EXPECT_EQ(cache.Size(), 4u);
     EXPECT_NE(cache.Find(png, false, 0), nullptr);
-    EXPECT_NE(cache.Clocks().Find(L"animated"), nullptr);
+    const std::wstring animationKey = L"\x1Fimage-source\x1F" L"animated\x1F" + gif;
+    EXPECT_NE(cache.FindAnimation(animationKey), nullptr);
 
-    // Unused and not retained: its frames, animation and clock go.
-    std::set<std::wstring> none;
-    cache.Prune(none);
-    EXPECT_TRUE(none.empty());
+    // Not retained any more: its frames and animation go; the unowned entry stays.
+    cache.Prune({});
     EXPECT_EQ(cache.Size(), 1u);
-    EXPECT_EQ(cache.FindAnimation(L"\x1Fimage-source\x1F" L"animated\x1F" + gif), nullptr);
-    EXPECT_EQ(cache.Clocks().Find(L"animated"), nullptr);
+    EXPECT_EQ(cache.FindAnimation(animationKey), nullptr);
     EXPECT_NE(cache.Find(png, false, 0), nullptr);
+
+    cache.Clear();
+    EXPECT_EQ(cache.Size(), 0u);
+    EXPECT_EQ(cache.Find(png, false, 0), nullptr);
 }
 
 } // namespace
