@@ -318,6 +318,16 @@ TEST(TransitionRuntime, EveryKindOfTheTableStarts)
         EXPECT_EQ(runtime.Snapshot().kind, kind);
         EXPECT_EQ(runtime.Snapshot().active, kind != 1) << kind;
     }
+    // The edges of the accepted ranges.
+    GraphicsTransitionStart edges = Kind(10);
+    edges.browser.matteLayout = 2;
+    edges.effect.shaderPreset = 17;
+    TransitionRuntime accepting;
+    EXPECT_EQ(ThrownBy([&] { accepting.Start(edges, 0); }), Thrown{});
+    EXPECT_EQ(accepting.Snapshot().browser.matteLayout, 2u);
+    EXPECT_EQ(accepting.Snapshot().effect.shaderPreset, 17);
+    EXPECT_EQ(accepting.Snapshot().browser.feedId, L"browser-page");
+
     // Codes outside the table are stored as given.
     TransitionRuntime runtime;
     runtime.Start(Kind(42), 0);
