@@ -1,0 +1,185 @@
+#pragma once
+
+#include "runtime/graphics/FrameEncoder.h"
+#include "runtime/graphics/SceneRenderer.h"
+#include "runtime/graphics/backend/SourceTextureResource.h"
+#include "runtime/graphics/composition/DrawingToolStateMachine.h"
+#include "runtime/graphics/composition/GeneratedSourceKinds.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Orvex::Native::Graphics
+{
+
+// The backend the scene renderer is made with: clear colour as RGBA floats.
+std::unique_ptr<SceneRendererPlatformBackend> CreatePlatformSceneRendererBackend(const std::array<float, 4>& clearColor);
+
+// Pending commands and canvas textures of one draw source.
+struct DrawSourceRuntime
+{
+    std::deque<DrawSources::Command> commands;
+    DrawSources::StateMachine stateMachine;
+    std::wstring canvasKey;
+    std::wstring scratchKey;
+    std::wstring temporaryKey;
+    std::deque<std::wstring> undoKeys;
+    std::deque<std::wstring> redoKeys;
+    std::uint64_t historyCounter = 0;
+    std::uint64_t canvasRevision = 0;
+    std::uint32_t canvasWidth = 0;
+    std::uint32_t canvasHeight = 0;
+    bool temporaryDrawing = false;
+};
+
+// A GPU event to signal, at a value, once the frame's work has run.
+struct PendingSignal
+{
+    std::shared_ptr<Platform::Gpu::SharedEvent> event;
+    std::uint64_t value = 0;
+};
+
+// The GPU backend of the scene renderer: it owns everything that outlives one frame
+// (the frame encoder of the device, the keyed source textures, the draw source and
+// scene zoom runtimes, the signals to send after the frame) and encodes every upload,
+// conversion and composition into the frame target's one command buffer. Render
+// thread only; it takes no locks.
+class MetalSceneRendererBackend final : public SceneRendererPlatformBackend
+{
+public:
+    static constexpr std::size_t kMaximumSourceTextures = 2048;
+    static constexpr std::size_t kMaximumDrawSourceCommands = 16384;
+    static constexpr std::uint64_t kMaximumStagingBytesPerFrame = 0x20000000;
+
+    explicit MetalSceneRendererBackend(const std::array<float, 4>& clearColor);
+    ~MetalSceneRendererBackend() override;
+
+    // The slots of SceneRendererPlatformBackend.
+    void SetRenderFrameScope(std::uint64_t scope) override;
+    bool PrepareStillImage(GraphicsDevice& device, const SceneRenderSource& source) override;
+    void RemoveSourceTexture(const std::wstring& sourceId) override;
+    void QueueDrawSourceCommand(DrawSources::Command command) override;
+    void QueueSceneZoomSourceCommand(SceneZoomSources::Command command) override;
+    void PruneSourceTextures(const std::set<std::wstring>& retainedSourceIds) override;
+    void ReleaseDeviceResources(GraphicsDevice& device) override;
+    SceneRendererResourceDiagnostics ResourceDiagnosticsSnapshot() const override;
+    std::shared_ptr<void> RenderFeedComposition(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                                std::uint32_t height, const DisplayFeedDescriptor& descriptor,
+                                                const SceneRenderState& state, SourceFrameCache* frameCache,
+                                                const GraphicsTransitionSnapshot* transition,
+                                                OrvexRuntimePixelFormat pixelFormat,
+                                                const std::shared_ptr<void>& previous) override;
+    void RenderEmptyScene(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                          std::uint32_t height) const override;
+    DisplayRenderState RenderDisplayFeed(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                         std::uint32_t height, std::uint32_t displayKind,
+                                         const DisplayFeedDescriptor& descriptor, const SceneRenderState& state,
+                                         SourceFrameCache* frameCache, const GraphicsTransitionSnapshot* transition,
+                                         const MotionDesignerRenderState* designer, double sceneFitScale,
+                                         const std::shared_ptr<void>& composition,
+                                         const GraphicsOutputTransform* outputTransform) override;
+    void RenderMotionDesignerDocumentFrame(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                           std::uint32_t height, const MotionDesignerRenderState& designer,
+                                           SourceFrameCache* frameCache, const SceneRenderState* state,
+                                           const SceneRenderSource* source, const std::wstring& documentSourceId,
+                                           std::vector<Runtime::Av::VideoFrameRegion>* regions) override;
+    void RenderMotionDesignerDesignerFrame(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                           std::uint32_t height, const MotionDesignerRenderState& designer) override;
+
+    // What every drawing step uses.
+    // The encoder of the device; a new device empties the device-bound caches.
+    FrameEncoder& Encoder(const GraphicsDevice& device) const;
+    // Gives the resource an owned output target of that size and format (kept when it
+    // matches) and attaches it to the frame target's command buffer.
+    void EnsureOutputTarget(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                            SourceTextureResource& resource, std::uint32_t width, std::uint32_t height,
+                            std::uint32_t pixelFormat) const;
+    // Draws the resource's picture through the quad (x, y, u, v per corner: top-left,
+    // top-right, bottom-left, bottom-right) at the opacity, clamped to at most 1.
+    void DrawResource(FrameEncoder& encoder, const SourceTextureResource& resource, const std::array<float, 16>& quad,
+                      double opacity, bool replace, bool withEffect) const;
+    // Encodes every pending signal with an event and a value on the command buffer, then
+    // forgets them all.
+    void EncodePendingSignals(Platform::Gpu::CommandBuffer& commandBuffer);
+    // Forgets the pending signals without sending them.
+    void DropPendingSignals() noexcept { pendingSignals_.clear(); }
+    void ClearDrawSourceRuntime(DrawSourceRuntime& runtime);
+
+    // Source textures.
+    // The entry of the key, created empty while fewer than 2048 entries exist.
+    SourceTextureResource& AcquireResource(const std::wstring& key);
+    // Replaces the resource's picture with the frame: uploads, imports and converts
+    // are encoded on the target's command buffer. A failure leaves the resource as it was.
+    void UpdateSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
+                             SourceTextureResource& resource, const CachedSourceVideoFrame& frame);
+
+    // For the drawing and preparation code and the tests.
+    const std::unordered_map<std::wstring, SourceTextureResource>& SourceTextures() const noexcept
+    {
+        return sourceTextures_;
+    }
+    std::unordered_map<std::wstring, SourceTextureResource>& SourceTextures() noexcept { return sourceTextures_; }
+    const std::unordered_map<std::wstring, DrawSourceRuntime>& DrawSourceRuntimes() const noexcept
+    {
+        return drawSourceRuntimes_;
+    }
+    const std::vector<PendingSignal>& PendingSignals() const noexcept { return pendingSignals_; }
+    const std::array<float, 4>& ClearColor() const noexcept { return clearColor_; }
+    std::uint64_t RenderFrameScope() const noexcept { return renderFrameScope_; }
+    std::uint64_t DeviceGeneration() const noexcept { return deviceGeneration_; }
+    std::uint64_t UploadCount() const noexcept { return uploadCount_; }
+    std::uint64_t UploadedBytes() const noexcept { return uploadedBytes_; }
+
+private:
+    struct Counters
+    {
+        std::uint64_t filterChainRenders = 0;
+        std::uint64_t filterChainReuses = 0;
+        std::uint64_t filterChainPixels = 0;
+        std::uint64_t renderReasons[5]{};
+        std::uint64_t sceneTextureRenders = 0;
+        std::uint64_t sceneTextureReuses = 0;
+    };
+
+    void UploadCpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
+                         SourceTextureResource& record);
+    void ImportGpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
+                         SourceTextureResource& record);
+    void ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
+                              SourceTextureResource& resource, SourceTextureResource& record);
+    void EmptyDeviceCaches() const;
+    void ObserveDevice(const GraphicsDevice& device);
+    // The source feed's picture: the source's latest frame turned into its texture.
+    const SourceTextureResource* PrepareSourceFrame(const GraphicsDevice& device, const RenderTarget& target,
+                                                    const SceneRenderState& state, const std::wstring& sourceId,
+                                                    const std::wstring& layoutId, SourceFrameCache* frameCache);
+    void ComposeFeed(FrameEncoder& encoder, std::uint32_t displayKind, const DisplayFeedDescriptor& descriptor,
+                     const SceneRenderState& state, const DisplayRenderState& plan,
+                     const SourceTextureResource* sourcePicture);
+
+    std::array<float, 4> clearColor_;
+    // The encoder is made lazily by const drawing slots too; it and the device-bound
+    // caches it empties on a device change are the backend's working state.
+    mutable std::unique_ptr<FrameEncoder> frameEncoder_;
+    mutable const Platform::Gpu::Device* encoderDevice_ = nullptr;
+    mutable std::unordered_map<std::wstring, SourceTextureResource> sourceTextures_;
+    mutable GeneratedSources::ImageAssetUsage imageAssetUsage_;
+    GeneratedSources::AnimationClockRegistry animationClocks_;
+    Counters counters_;
+    std::uint64_t renderFrameScope_ = 0;
+    DrawSources::OverlayRegistry drawOverlays_;
+    mutable std::unordered_map<std::wstring, DrawSourceRuntime> drawSourceRuntimes_;
+    SceneZoomSources::Registry sceneZoomRegistry_;
+    std::vector<PendingSignal> pendingSignals_;
+    std::shared_ptr<Platform::Gpu::Device> deviceIdentity_;
+    std::uint64_t deviceGeneration_ = 1;
+    std::uint64_t uploadCount_ = 0;
+    std::uint64_t uploadedBytes_ = 0;
+};
+
+} // namespace Orvex::Native::Graphics
