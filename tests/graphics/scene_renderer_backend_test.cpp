@@ -423,21 +423,7 @@ TEST_F(BackendTest, PendingSignalsAreSentInOrderOnceAndOnlyWithAValue)
                                  event->Handle(), 0, 0, value, 0};
         frame.frameStamp = value + 1;
         SourceTextureResource& resource = backend->AcquireResource(value == 0 ? L"b" : L"a");
-        if (value == 0)
-        {
-            backend->UpdateSourceTexture(*device, *target, resource, frame);
-        }
-        else
-        {
-            // A signal value makes the frame a conversion, whose failure keeps the signal queued.
-            try
-            {
-                backend->UpdateSourceTexture(*device, *target, resource, frame);
-            }
-            catch (const GraphicsException&)
-            {
-            }
-        }
+        ASSERT_EQ(ThrownBy([&] { backend->UpdateSourceTexture(*device, *target, resource, frame); }), Thrown{});
     }
     ASSERT_EQ(backend->PendingSignals().size(), 1u);
     EXPECT_EQ(backend->PendingSignals()[0].value, 5u);

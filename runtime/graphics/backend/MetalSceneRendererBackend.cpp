@@ -533,11 +533,28 @@ void MetalSceneRendererBackend::DrawResource(FrameEncoder& encoder, const Source
 
 void MetalSceneRendererBackend::EncodePendingSignals(Gpu::CommandBuffer& commandBuffer)
 {
-    for (const PendingSignal& signal : pendingSignals_)
+    // A timeline takes one signal per submission: an event named twice gets its largest
+    // value, which also releases every waiter of the smaller one.
+    for (std::size_t i = 0; i < pendingSignals_.size(); ++i)
     {
-        if (signal.event && signal.value != 0)
+        const PendingSignal& signal = pendingSignals_[i];
+        if (!signal.event || signal.value == 0)
         {
-            commandBuffer.SignalEvent(signal.event, signal.value);
+            continue;
+        }
+        std::uint64_t value = signal.value;
+        bool seen = false;
+        for (std::size_t j = 0; j < pendingSignals_.size(); ++j)
+        {
+            if (pendingSignals_[j].event == signal.event)
+            {
+                seen = seen || j < i;
+                value = std::max(value, pendingSignals_[j].value);
+            }
+        }
+        if (!seen)
+        {
+            commandBuffer.SignalEvent(signal.event, value);
         }
     }
     pendingSignals_.clear();

@@ -103,8 +103,8 @@ public:
     // top-right, bottom-left, bottom-right) at the opacity, clamped to at most 1.
     void DrawResource(FrameEncoder& encoder, const SourceTextureResource& resource, const std::array<float, 16>& quad,
                       double opacity, bool replace, bool withEffect) const;
-    // Encodes every pending signal with an event and a value on the command buffer, then
-    // forgets them all.
+    // Encodes every pending signal with an event and a value on the command buffer (one
+    // per event, at its largest value), then forgets them all.
     void EncodePendingSignals(Platform::Gpu::CommandBuffer& commandBuffer);
     // Forgets the pending signals without sending them.
     void DropPendingSignals() noexcept { pendingSignals_.clear(); }
