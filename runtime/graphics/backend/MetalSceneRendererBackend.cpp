@@ -5,6 +5,8 @@
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
 #include "runtime/graphics/composition/QuadEffectPlan.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
+#include "runtime/graphics/composition/SimplifiedScenePreview.h"
+#include "runtime/graphics/composition/VisualFilterChain.h"
 #include "runtime/graphics/composition/SourceSettings.h"
 #include "runtime/graphics/composition/TextureKeys.h"
 
@@ -31,12 +33,6 @@ constexpr float kRotationCoordinates[4][2][8] = {
 };
 
 constexpr float kFullTargetPositions[8] = {-1, 1, 1, 1, -1, -1, 1, -1};
-
-// The fast textured shader's block for a plain draw at an opacity.
-std::array<float, 12> FastConstants(float opacity)
-{
-    return {opacity, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0};
-}
 
 bool SameAdapter(const OrvexGpuDeviceIdentity& identity, const GraphicsAdapterInfo& adapter)
 {
@@ -112,6 +108,36 @@ template <typename Map, typename Predicate> void EraseIf(Map& map, Predicate pre
 }
 
 } // namespace
+
+void BindTexturedShader(CompositorDrawRequest& request, const SourceTextureResource& resource,
+                        const TexturedDrawConstants& constants) noexcept
+{
+    if ((resource.flags & kSourceTextureFastShader) != 0)
+    {
+        request.shader = kFastTexturedPixelShader;
+        request.fragmentParameters = constants.fast.data();
+        request.fragmentParameterLength = sizeof(constants.fast);
+    }
+    else
+    {
+        request.shader = kBasicTexturedPixelShader;
+        request.fragmentParameters = &constants.opacity;
+        request.fragmentParameterLength = sizeof(constants.opacity);
+    }
+    request.fragmentParameterIndex = 0;
+}
+
+void RetainForFrame(FrameEncoder& encoder, const SourceTextureResource& resource)
+{
+    if (resource.keepAlive)
+    {
+        encoder.Retain(resource.keepAlive);
+    }
+    if (resource.outputTarget)
+    {
+        encoder.Retain(resource.outputTarget);
+    }
+}
 
 std::unique_ptr<SceneRendererPlatformBackend> CreatePlatformSceneRendererBackend(const std::array<float, 4>& clearColor)
 {
@@ -309,8 +335,8 @@ void MetalSceneRendererBackend::RenderEmptyScene(GraphicsDevice& device, RenderT
 DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
     GraphicsDevice& device, RenderTarget& target, std::uint32_t width, std::uint32_t height, std::uint32_t displayKind,
     const DisplayFeedDescriptor& descriptor, const SceneRenderState& state, SourceFrameCache* frameCache,
-    const GraphicsTransitionSnapshot*, const MotionDesignerRenderState*, double, const std::shared_ptr<void>&,
-    const GraphicsOutputTransform* outputTransform)
+    const GraphicsTransitionSnapshot*, const MotionDesignerRenderState*, double sceneFitScale,
+    const std::shared_ptr<void>& composition, const GraphicsOutputTransform* outputTransform)
 {
     if (!target.CommandBuffer() || width == 0 || height == 0 || width != target.Width() || height != target.Height())
     {
@@ -327,9 +353,31 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         DropPendingSignals();
 
         const SourceTextureResource* sourcePicture = nullptr;
-        if (plan.Resolved && (plan.FeedKind == 4 || plan.FeedKind == 6 || plan.FeedKind == 8 || plan.FeedKind == 13))
+        const SceneRenderScene* scene = nullptr;
+        const auto* program = static_cast<const SourceTextureResource*>(composition.get());
+        const bool sceneFeed = plan.FeedKind >= 1 && plan.FeedKind <= 3;
+        if (plan.Resolved && sceneFeed)
         {
-            sourcePicture = PrepareSourceFrame(device, target, state, plan.SourceId, plan.LayoutId, frameCache);
+            const std::wstring& sceneId = !plan.SceneId.empty()   ? plan.SceneId
+                                          : plan.FeedKind == 2 ? state.programSceneId
+                                                               : state.previewSceneId;
+            scene = Composition::FindScene(state, plan.LayoutId, sceneId);
+        }
+        if (plan.Resolved && program == nullptr)
+        {
+            std::set<std::wstring> preparingKeys;
+            if (scene != nullptr)
+            {
+                PrepareScene(device, target, state, *scene, frameCache, preparingKeys);
+            }
+            else if (plan.FeedKind == 4 || plan.FeedKind == 6 || plan.FeedKind == 8 || plan.FeedKind == 13)
+            {
+                PrepareSource(device, target, state, plan.SourceId, plan.LayoutId, frameCache, preparingKeys, true);
+            }
+        }
+        if (plan.Resolved && (plan.FeedKind == 4 || plan.FeedKind == 6))
+        {
+            sourcePicture = FeedSourcePicture(state, plan.SourceId, plan.LayoutId);
         }
 
         std::array<float, 4> clearColor = clearColor_;
@@ -347,7 +395,12 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         }
         const std::uint64_t compositionStart = SteadyNanoseconds();
         encoder.Begin(target, clearColor);
-        if (plan.Resolved)
+        if (plan.Resolved && scene != nullptr)
+        {
+            ComposeSceneFeed(encoder, displayKind, state, *scene, plan.FeedKind, width, height, sceneFitScale,
+                             program);
+        }
+        else if (plan.Resolved)
         {
             ComposeFeed(encoder, displayKind, descriptor, state, plan, sourcePicture);
         }
@@ -391,36 +444,56 @@ void MetalSceneRendererBackend::ComposeFeed(FrameEncoder& encoder, std::uint32_t
     }
 }
 
-const SourceTextureResource* MetalSceneRendererBackend::PrepareSourceFrame(const GraphicsDevice& device,
-                                                                           const RenderTarget& target,
-                                                                           const SceneRenderState& state,
-                                                                           const std::wstring& sourceId,
-                                                                           const std::wstring& layoutId,
-                                                                           SourceFrameCache* frameCache)
+const SourceTextureResource* MetalSceneRendererBackend::FeedSourcePicture(const SceneRenderState& state,
+                                                                          const std::wstring& sourceId,
+                                                                          const std::wstring& layoutId) const
 {
     const SceneRenderSource* source = Composition::FindSource(state, sourceId);
-    const std::wstring key = Composition::ResolveSceneItemFrameSourceId(source, sourceId, layoutId);
-    if (key.empty())
+    const std::wstring filteredKey = FilterComposition::FilterOutputTextureKey(layoutId, sourceId);
+    auto it = sourceTextures_.find(filteredKey);
+    if (it == sourceTextures_.end() || !FilterComposition::HasActiveVisualFilters(source))
     {
-        return nullptr;
+        it = sourceTextures_.find(Composition::ResolveSceneItemFrameSourceId(source, sourceId, layoutId));
     }
-    CachedSourceVideoFrame frame;
-    if (frameCache != nullptr && frameCache->TryConsumeLatestVideoFrame(key, frame))
+    return it == sourceTextures_.end() || it->second.empty || !it->second.Texture() ? nullptr : &it->second;
+}
+
+void MetalSceneRendererBackend::ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind,
+                                                 const SceneRenderState& state, const SceneRenderScene& scene,
+                                                 std::uint32_t feedKind, std::uint32_t width, std::uint32_t height,
+                                                 double sceneFitScale, const SourceTextureResource* program)
+{
+    const bool fitted = (displayKind == 1 && feedKind == 1) || displayKind == 4 || (displayKind == 5 && feedKind == 3);
+    const Composition::SceneViewport viewport =
+        fitted ? Composition::FittedTargetViewport(scene, width, height, sceneFitScale, displayKind == 5)
+               : Composition::FullTargetViewport(scene, width, height);
+    encoder.SetClipRect(ScissorRect{viewport.X, viewport.Y, viewport.Width, viewport.Height});
+    CompositorDrawRequest fill;
+    for (std::uint32_t corner = 0; corner < 4; ++corner)
     {
-        SourceTextureResource& resource = AcquireResource(key);
-        const std::uint64_t identity =
-            frame.kind == kCachedFrameGpu
-                ? (frame.textureResource.resourceIdentity != 0 ? frame.textureResource.resourceIdentity
-                                                               : frame.textureResource.handle)
-                : 0;
-        if (resource.empty || resource.contentRevision != frame.frameStamp || resource.textureIdentity != identity ||
-            !resource.Texture())
-        {
-            UpdateSourceTexture(device, target, resource, frame);
-        }
+        fill.vertices[corner] = {kFullTargetPositions[corner * 2], kFullTargetPositions[corner * 2 + 1], 0, 0};
     }
-    const auto it = sourceTextures_.find(key);
-    return it == sourceTextures_.end() || it->second.empty ? nullptr : &it->second;
+    fill.shader = kSolidColorPixelShader;
+    fill.blendMode = kBlendReplace;
+    fill.fragmentParameters = clearColor_.data();
+    fill.fragmentParameterLength = sizeof(clearColor_);
+    encoder.Draw(fill);
+    if (program != nullptr && (feedKind == 1 || feedKind == 2))
+    {
+        // The program composition fills the viewport.
+        const float left = static_cast<float>(viewport.X) / static_cast<float>(width) * 2.0F - 1.0F;
+        const float right = static_cast<float>(viewport.X + viewport.Width) / static_cast<float>(width) * 2.0F - 1.0F;
+        const float top = 1.0F - static_cast<float>(viewport.Y) / static_cast<float>(height) * 2.0F;
+        const float bottom =
+            1.0F - static_cast<float>(viewport.Y + viewport.Height) / static_cast<float>(height) * 2.0F;
+        const std::array<float, 16> quad{left, top, 0, 0, right, top, 1, 0, left, bottom, 0, 1, right, bottom, 1, 1};
+        DrawResource(encoder, *program, quad, 1.0, true, false);
+    }
+    else
+    {
+        DrawScene(encoder, state, scene, width, height, viewport, 1.0, 0, 0);
+    }
+    encoder.SetClipRect(std::nullopt);
 }
 
 FrameEncoder& MetalSceneRendererBackend::Encoder(const GraphicsDevice& device) const
@@ -489,7 +562,7 @@ void MetalSceneRendererBackend::DrawResource(FrameEncoder& encoder, const Source
     {
         request.vertices[corner] = {quad[corner * 4], quad[corner * 4 + 1], quad[corner * 4 + 2], quad[corner * 4 + 3]};
     }
-    const std::array<float, 12> fast = FastConstants(alpha);
+    const TexturedDrawConstants constants(alpha);
     FilterComposition::QuadEffectShaderPlan effect;
     if (withEffect)
     {
@@ -503,31 +576,16 @@ void MetalSceneRendererBackend::DrawResource(FrameEncoder& encoder, const Source
         request.fragmentParameters = &effect.Constants;
         request.fragmentParameterLength = sizeof(effect.Constants);
     }
-    else if ((resource.flags & kSourceTextureFastShader) != 0)
-    {
-        request.shader = kFastTexturedPixelShader;
-        request.fragmentParameters = fast.data();
-        request.fragmentParameterLength = sizeof(fast);
-    }
     else
     {
-        request.shader = kBasicTexturedPixelShader;
-        request.fragmentParameters = &alpha;
-        request.fragmentParameterLength = sizeof(alpha);
+        BindTexturedShader(request, resource, constants);
     }
     request.fragmentParameterIndex = 0;
     request.blendConstant = alpha;
     request.blendMode = replace ? kBlendReplace : resource.blendHint ? kBlendPremultipliedOver : kBlendSourceOver;
     request.sourceTextures[0] = std::move(texture);
     request.sourceTextureCount = 1;
-    if (resource.keepAlive)
-    {
-        encoder.Retain(resource.keepAlive);
-    }
-    if (resource.outputTarget)
-    {
-        encoder.Retain(resource.outputTarget);
-    }
+    RetainForFrame(encoder, resource);
     encoder.Draw(request);
 }
 

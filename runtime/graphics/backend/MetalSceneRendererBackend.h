@@ -5,6 +5,7 @@
 #include "runtime/graphics/backend/SourceTextureResource.h"
 #include "runtime/graphics/composition/DrawingToolStateMachine.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
+#include "runtime/graphics/composition/SceneItemPlacement.h"
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,31 @@
 
 namespace Orvex::Native::Graphics
 {
+
+// The identity of everything a scene rendered into a texture depends on: the state
+// object and its revision, counter and time, the scene's layout id and id, the size,
+// the caller's flag and purpose (2 a scene filter input, 3 a scene shown as a source),
+// the scene's stamped flag, the clear colour and the caller's extra texts.
+std::uint64_t SceneTextureContext(const SceneRenderState& state, const SceneRenderScene& scene, std::uint32_t width,
+                                  std::uint32_t height, const std::array<float, 4>& clearColor, std::uint32_t flag,
+                                  std::uint32_t purpose, const std::vector<std::wstring>& extraTexts);
+
+// The constants of a plain textured draw at an opacity: the basic shader's opacity and
+// the fast shader's block. They must outlive the request they are bound to.
+struct TexturedDrawConstants
+{
+    float opacity = 1.0F;
+    std::array<float, 12> fast{};
+
+    explicit TexturedDrawConstants(float value) : opacity(value), fast{value, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0} {}
+};
+
+// Binds the plain textured shader of the resource (the fast one when its flags ask for
+// it) with the constants at fragment buffer 0.
+void BindTexturedShader(CompositorDrawRequest& request, const SourceTextureResource& resource,
+                        const TexturedDrawConstants& constants) noexcept;
+// Keeps the resource's frame owner and output target alive until the frame completed.
+void RetainForFrame(FrameEncoder& encoder, const SourceTextureResource& resource);
 
 // The backend the scene renderer is made with: clear colour as RGBA floats.
 std::unique_ptr<SceneRendererPlatformBackend> CreatePlatformSceneRendererBackend(const std::array<float, 4>& clearColor);
@@ -118,6 +144,46 @@ public:
     void UpdateSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
                              SourceTextureResource& resource, const CachedSourceVideoFrame& frame);
 
+    // Scene preparation: makes every texture the scene's drawing samples current, under
+    // the keys the drawing looks up. `preparingKeys` holds the scenes and sources being
+    // prepared and stops cycles.
+    void PrepareScene(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                      const SceneRenderScene& scene, SourceFrameCache* frameCache,
+                      std::set<std::wstring>& preparingKeys);
+    void PrepareSource(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                       const std::wstring& sourceId, const std::wstring& layoutId, SourceFrameCache* frameCache,
+                       std::set<std::wstring>& preparingKeys, bool forceFilterChain,
+                       const SceneRenderItem* groupItem = nullptr, const SceneRenderScene* groupItemScene = nullptr);
+    static std::wstring SceneItemShaderTransitionTransparentKey(const std::wstring& layoutId,
+                                                                const std::wstring& itemId);
+    static std::wstring ChannelResourceKey(const std::wstring& channelId, std::wstring_view part);
+
+    // Scene drawing: one draw per visible item, from the prepared textures only.
+    void DrawScene(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                   std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
+                   double opacity, double offsetX, double offsetY);
+    void DrawSceneItems(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                        std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
+                        double opacity, double offsetX, double offsetY);
+    void DrawSceneItem(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                       const SceneRenderItem& item, std::uint32_t width, std::uint32_t height,
+                       const Composition::SceneViewport& viewport, double opacity);
+    void DrawShaderTransitionComposite(FrameEncoder& encoder, const SourceTextureResource& from,
+                                       const SourceTextureResource& to, const std::array<float, 16>& vertices,
+                                       const GraphicsTransitionSnapshot& snapshot, std::uint32_t width,
+                                       std::uint32_t height, double opacity);
+    // Renders the whole scene into the keyed resource; reused within one frame scope
+    // while its context stamp holds.
+    void RenderSceneToTexture(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                              const SceneRenderState& state, const SceneRenderScene& scene, const std::wstring& key,
+                              SourceFrameCache* frameCache, bool transparent);
+    void RenderSceneSetToTexture(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                 const SceneRenderState& state, const std::wstring& layoutId,
+                                 const std::vector<std::wstring>& sceneIds, const std::wstring& key,
+                                 std::uint32_t width, std::uint32_t height);
+    std::uint64_t SceneTextureRenders() const noexcept { return counters_.sceneTextureRenders; }
+    std::uint64_t SceneTextureReuses() const noexcept { return counters_.sceneTextureReuses; }
+
     // For the drawing and preparation code and the tests.
     const std::unordered_map<std::wstring, SourceTextureResource>& SourceTextures() const noexcept
     {
@@ -154,10 +220,12 @@ private:
                               SourceTextureResource& resource, SourceTextureResource& record);
     void EmptyDeviceCaches() const;
     void ObserveDevice(const GraphicsDevice& device);
-    // The source feed's picture: the source's latest frame turned into its texture.
-    const SourceTextureResource* PrepareSourceFrame(const GraphicsDevice& device, const RenderTarget& target,
-                                                    const SceneRenderState& state, const std::wstring& sourceId,
-                                                    const std::wstring& layoutId, SourceFrameCache* frameCache);
+    // The source feed's picture: its filtered output when it has filters, else its frame.
+    const SourceTextureResource* FeedSourcePicture(const SceneRenderState& state, const std::wstring& sourceId,
+                                                   const std::wstring& layoutId) const;
+    void ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind, const SceneRenderState& state,
+                          const SceneRenderScene& scene, std::uint32_t feedKind, std::uint32_t width,
+                          std::uint32_t height, double sceneFitScale, const SourceTextureResource* program);
     void ComposeFeed(FrameEncoder& encoder, std::uint32_t displayKind, const DisplayFeedDescriptor& descriptor,
                      const SceneRenderState& state, const DisplayRenderState& plan,
                      const SourceTextureResource* sourcePicture);

@@ -1,0 +1,256 @@
+#include "runtime/graphics/SourceVideoSink.h"
+#include "runtime/graphics/composition/TextureKeys.h"
+#include "tests/graphics/support/BackendFixture.h"
+#include "tests/graphics/support/GpuFrames.h"
+#include "tests/graphics/support/SceneItemBuilders.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Orvex::Native::Graphics;
+using namespace Orvex::Tests::Graphics;
+namespace Gpu = Orvex::Platform::Gpu;
+
+namespace
+{
+
+SceneRenderSource Source(std::wstring id, std::int32_t type = 0)
+{
+    SceneRenderSource source;
+    source.id = std::move(id);
+    source.sourceType = type;
+    return source;
+}
+
+SceneRenderScene Scene(std::wstring id, std::vector<SceneRenderItem> items)
+{
+    SceneRenderScene scene;
+    scene.id = std::move(id);
+    scene.layoutId = L"L";
+    scene.width = 16;
+    scene.height = 8;
+    scene.items = std::move(items);
+    return scene;
+}
+
+// One scene "main" with the program feed on it.
+SceneRenderState StateWith(std::vector<SceneRenderSource> sources, std::vector<SceneRenderScene> scenes)
+{
+    SceneRenderState state;
+    state.generation = 3;
+    state.layoutId = L"L";
+    state.programSceneId = L"main";
+    state.previewSceneId = L"main";
+    SharedList<SceneRenderSource> sourceList;
+    for (auto& source : sources)
+    {
+        sourceList.push_back(std::move(source));
+    }
+    state.sources = std::move(sourceList);
+    SharedList<SceneRenderScene> sceneList;
+    for (auto& scene : scenes)
+    {
+        sceneList.push_back(std::move(scene));
+    }
+    state.scenes = std::move(sceneList);
+    return state;
+}
+
+DisplayFeedDescriptor ProgramFeed()
+{
+    DisplayFeedDescriptor feed;
+    feed.kind = 2;
+    return feed;
+}
+
+} // namespace
+
+class SceneTextureTest : public BackendTest
+{
+protected:
+    DisplayRenderState Render(RenderTarget& target, const SceneRenderState& state, SourceFrameCache* cache = nullptr)
+    {
+        return backend->RenderDisplayFeed(*device, target, target.Width(), target.Height(), 2, ProgramFeed(), state,
+                                          cache, nullptr, nullptr, 1.0, nullptr, nullptr);
+    }
+
+    std::vector<std::uint8_t> Rendered(const SceneRenderState& state, SourceFrameCache* cache = nullptr)
+    {
+        auto target = FrameTarget(16, 8);
+        const DisplayRenderState result = Render(*target, state, cache);
+        EXPECT_TRUE(result.Resolved);
+        CommitAndWait(*target);
+        return target->Texture()->ReadBack();
+    }
+};
+
+TEST_F(SceneTextureTest, TheProgramFeedDrawsEachItemWhereItIsPlaced)
+{
+    const SceneRenderState state = StateWith(
+        {Source(L"cam"), Source(L"screen")},
+        {Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8), PlacedItem(L"b", L"screen", 1, 12, 4, 4, 4)})});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(4, 4, {0, 0, 255, 255}));
+    backend->AcquireResource(L"screen") = TextureResource(SolidTexture(2, 2, {0, 255, 0, 255}));
+    const auto pixels = Rendered(state);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 3), {0, 0, 255, 255}));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 10, 2), ClearBgra()));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 14, 6), {0, 255, 0, 255}));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 14, 1), ClearBgra()));
+}
+
+TEST_F(SceneTextureTest, ItemsWithoutATextureAndAudioSourcesDrawNothing)
+{
+    SceneRenderState state = StateWith({Source(L"cam"), Source(L"mic", 6)},
+                                       {Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 16, 8),
+                                                        PlacedItem(L"b", L"mic", 1, 0, 0, 16, 8)})});
+    backend->AcquireResource(L"mic") = TextureResource(SolidTexture(2, 2, {0, 255, 0, 255}));
+    const auto pixels = Rendered(state);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 4), ClearBgra()));
+
+    // Preparation makes nothing for an audio source.
+    SourceFrameCache cache;
+    std::set<std::wstring> preparing;
+    auto target = FrameTarget(4, 4);
+    backend->SourceTextures().clear();
+    backend->PrepareSource(*device, *target, state, L"mic", L"L", &cache, preparing, true);
+    EXPECT_TRUE(backend->SourceTextures().empty());
+    EXPECT_TRUE(preparing.empty());
+}
+
+TEST_F(SceneTextureTest, AHintedTextureDrawsPremultipliedOnlyOnANormalItem)
+{
+    // Half-transparent red whose colour is already multiplied by its alpha.
+    const std::array<std::uint8_t, 4> texel{0, 0, 128, 128};
+    const auto clear = ClearBgra();
+    const double a = 128.0 / 255.0;
+    const auto premultiplied = [&](int i, double source) {
+        return static_cast<std::uint8_t>(std::lround(source + clear[i] * (1 - a)));
+    };
+    const auto sourceOver = [&](int i, double source) {
+        return static_cast<std::uint8_t>(std::lround(source * a + clear[i] * (1 - a)));
+    };
+    struct Case
+    {
+        const char* name;
+        bool hint;
+        std::int32_t blendingMode;
+        std::array<std::uint8_t, 4> expected;
+    };
+    const std::vector<Case> cases{
+        {"hinted on a normal item", true, 0,
+         {premultiplied(0, 0), premultiplied(1, 0), premultiplied(2, 128), 255}},
+        {"plain on a normal item", false, 0, {sourceOver(0, 0), sourceOver(1, 0), sourceOver(2, 128), 255}},
+        // Additive: source × alpha added to the destination.
+        {"hinted with additive blending", true, 1,
+         {clear[0], clear[1], static_cast<std::uint8_t>(std::min(255L, std::lround(128 * a + clear[2]))), 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SceneRenderItem item = PlacedItem(L"a", L"cam", 0, 0, 0, 16, 8);
+        item.blendingMode = c.blendingMode;
+        const SceneRenderState state = StateWith({Source(L"cam")}, {Scene(L"main", {item})});
+        SourceTextureResource resource = TextureResource(SolidTexture(2, 2, texel));
+        resource.blendHint = c.hint;
+        backend->AcquireResource(L"cam") = resource;
+        const auto pixels = Rendered(state);
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 4), c.expected, 2)) << c.name;
+    }
+}
+
+TEST_F(SceneTextureTest, AScenesTextureIsRenderedOncePerFrameScopeAndStamp)
+{
+    // "main" shows the scene "inner" twice through one scene source.
+    SceneRenderSource nested = Source(L"nest", 14);
+    nested.displayedSceneId = L"inner";
+    const SceneRenderState state =
+        StateWith({Source(L"cam"), nested},
+                  {Scene(L"main", {PlacedItem(L"a", L"nest", 0, 0, 0, 8, 8), PlacedItem(L"b", L"nest", 1, 8, 0, 8, 8)}),
+                   Scene(L"inner", {PlacedItem(L"c", L"cam", 0, 0, 0, 16, 8)})});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, {0, 0, 255, 255}));
+    auto target = FrameTarget(16, 8);
+    std::set<std::wstring> preparing;
+    const SceneRenderScene* inner = Composition::FindScene(state, L"L", L"inner");
+    ASSERT_NE(inner, nullptr);
+
+    backend->SetRenderFrameScope(1);
+    for (int i = 0; i < 2; ++i)
+    {
+        backend->RenderSceneToTexture(*device, *target, state, *inner, L"inner-texture", nullptr, false);
+    }
+    EXPECT_EQ(backend->SceneTextureRenders(), 1u);
+    EXPECT_EQ(backend->SceneTextureReuses(), 1u);
+    EXPECT_EQ(backend->SourceTextures().at(L"inner-texture").contentRevision, 1u);
+    EXPECT_EQ(backend->SourceTextures().at(L"inner-texture").textureIdentity, 3u);
+
+    // Another stamp (a transparent background) or another scope renders again.
+    backend->RenderSceneToTexture(*device, *target, state, *inner, L"inner-texture", nullptr, true);
+    EXPECT_EQ(backend->SceneTextureRenders(), 2u);
+    backend->SetRenderFrameScope(2);
+    backend->RenderSceneToTexture(*device, *target, state, *inner, L"inner-texture", nullptr, true);
+    EXPECT_EQ(backend->SceneTextureRenders(), 3u);
+    // Without a frame scope nothing is reused.
+    backend->SetRenderFrameScope(0);
+    backend->RenderSceneToTexture(*device, *target, state, *inner, L"inner-texture", nullptr, true);
+    backend->RenderSceneToTexture(*device, *target, state, *inner, L"inner-texture", nullptr, true);
+    EXPECT_EQ(backend->SceneTextureRenders(), 5u);
+    CommitAndWait(*target);
+
+    // The feed prepares the nested scene once for both items and shows it in each.
+    backend->SetRenderFrameScope(7);
+    const std::uint64_t renders = backend->SceneTextureRenders();
+    const auto pixels = Rendered(state);
+    EXPECT_EQ(backend->SceneTextureRenders(), renders + 1);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 2, 4), {0, 0, 255, 255}));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 13, 4), {0, 0, 255, 255}));
+}
+
+TEST_F(SceneTextureTest, ASceneThatShowsItselfIsPreparedOnce)
+{
+    SceneRenderSource self = Source(L"self", 14);
+    self.displayedSceneId = L"main";
+    SceneRenderSource missing = Source(L"ghost", 14);
+    missing.displayedSceneId = L"nowhere";
+    const SceneRenderState state = StateWith(
+        {Source(L"cam"), self, missing},
+        {Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8), PlacedItem(L"b", L"self", 1, 8, 0, 8, 8),
+                         PlacedItem(L"c", L"ghost", 2, 0, 0, 16, 8)})});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, {0, 0, 255, 255}));
+    backend->SetRenderFrameScope(1);
+    const auto pixels = Rendered(state);
+    // The scene rendered itself once as the source's picture, without its own picture in it.
+    EXPECT_EQ(backend->SceneTextureRenders(), 1u);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), {0, 0, 255, 255}));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 9, 4), {0, 0, 255, 255})) << "the left half of the scene, shrunk";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 14, 4), ClearBgra()));
+    EXPECT_FALSE(backend->SourceTextures().contains(Composition::LayoutScopedTextureKey(L"L", L"ghost")))
+        << "a source showing a missing scene produces nothing";
+}
+
+TEST_F(SceneTextureTest, VideoSourcesTakeNewFramesOnlyAndKeepTheirPictureWithoutACache)
+{
+    SourceFrameCache cache;
+    auto texture = SolidTexture(4, 4, {0, 0, 255, 255});
+    auto sink = cache.CreateVideoSink(L"cam", 4, nullptr);
+    auto view = GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 4, 4, ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS,
+                         texture->Handle(), device->AdapterInfo()->registryId);
+    view.sequenceNumber = 1;
+    ASSERT_EQ(sink->SubmitGpuTextureFrame(view, nullptr, nullptr, nullptr), 0u);
+    // "stray" has no source in the state: its frames are still taken by its id.
+    auto straySink = cache.CreateVideoSink(L"stray", 4, nullptr);
+    ASSERT_EQ(straySink->SubmitGpuTextureFrame(view, nullptr, nullptr, nullptr), 0u);
+    const SceneRenderState state = StateWith(
+        {Source(L"cam")},
+        {Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8), PlacedItem(L"b", L"stray", 1, 8, 0, 8, 8)})});
+
+    auto pixels = Rendered(state, &cache);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), {0, 0, 255, 255}));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 12, 4), {0, 0, 255, 255}));
+    ASSERT_TRUE(backend->SourceTextures().contains(L"cam"));
+    EXPECT_EQ(backend->SourceTextures().at(L"cam").Texture(), texture) << "drawn straight from the frame";
+
+    // The same frame again is not taken anew; without a cache the picture stays.
+    pixels = Rendered(state, nullptr);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), {0, 0, 255, 255}));
+    EXPECT_EQ(backend->SourceTextures().at(L"cam").contentRevision, 1u);
+}
