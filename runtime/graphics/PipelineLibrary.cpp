@@ -14,16 +14,25 @@ constexpr std::uint32_t kMaximumMask = 0xFFFFF;
 
 } // namespace
 
+// A row names its compiled module by the shader's name.
+#define ORVEX_SHADER_ROW(id, stage, Name)                                                                       \
+    {id, ShaderStage::stage, #Name, sizeof(#Name) - 1, g_orvex##Name##Spirv, g_orvex##Name##SpirvWords}
+
 const std::array<ShaderCatalogEntry, kShaderCatalogRows> kShaderCatalog{{
-    {kTexturedVertexShader, ShaderStage::Vertex, "TexturedVertexShader", 20, g_orvexTexturedVertexShaderSpirv,
-     g_orvexTexturedVertexShaderSpirvWords},
-    {kBasicTexturedPixelShader, ShaderStage::Fragment, "BasicTexturedPixelShader", 24,
-     g_orvexBasicTexturedPixelShaderSpirv, g_orvexBasicTexturedPixelShaderSpirvWords},
-    {kSourceVideoConvertPixelShader, ShaderStage::Fragment, "SourceVideoConvertPixelShader", 29,
-     g_orvexSourceVideoConvertPixelShaderSpirv, g_orvexSourceVideoConvertPixelShaderSpirvWords},
-    {kSolidColorPixelShader, ShaderStage::Fragment, "SolidColorPixelShader", 21, g_orvexSolidColorPixelShaderSpirv,
-     g_orvexSolidColorPixelShaderSpirvWords},
+    ORVEX_SHADER_ROW(kTexturedVertexShader, Vertex, TexturedVertexShader),
+    ORVEX_SHADER_ROW(kBasicTexturedPixelShader, Fragment, BasicTexturedPixelShader),
+    ORVEX_SHADER_ROW(kFastTexturedPixelShader, Fragment, FastTexturedPixelShader),
+    ORVEX_SHADER_ROW(kGeneratedSourcePixelShader, Fragment, GeneratedSourcePixelShader),
+    ORVEX_SHADER_ROW(kBrowserTransitionPixelShader, Fragment, BrowserTransitionPixelShader),
+    ORVEX_SHADER_ROW(kLumaTransitionPixelShader, Fragment, LumaTransitionPixelShader),
+    ORVEX_SHADER_ROW(kSourceVideoConvertPixelShader, Fragment, SourceVideoConvertPixelShader),
+    ORVEX_SHADER_ROW(kSolidColorPixelShader, Fragment, SolidColorPixelShader),
+    ORVEX_SHADER_ROW(kStingerMattePixelShader, Fragment, StingerMattePixelShader),
+    ORVEX_SHADER_ROW(kTexturedEffectPixelShader, Fragment, TexturedEffectPixelShader),
+    ORVEX_SHADER_ROW(kPointwiseTexturedPixelShader, Fragment, PointwiseTexturedPixelShader),
 }};
+
+#undef ORVEX_SHADER_ROW
 
 const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept
 {
@@ -128,7 +137,7 @@ ShaderLibrary::ShaderLibrary(const GraphicsDevice& device)
         {
             throw GraphicsException("Compiled Metal shader data is invalid.");
         }
-        if (entry.id == kTexturedEffectPixelShader || entry.stage == ShaderStage::Compute)
+        if (entry.stage == ShaderStage::Compute)
         {
             continue;
         }
@@ -153,6 +162,11 @@ std::shared_ptr<Platform::Gpu::ShaderModule> ShaderLibrary::Function(std::uint32
         return nullptr;
     }
     return functions_[id];
+}
+
+ShaderLibrary::Specialized ShaderLibrary::SpecializedEffect(std::uint32_t mask) const
+{
+    return {functions_[kTexturedEffectPixelShader], mask};
 }
 
 PipelineLibrary::PipelineLibrary(const GraphicsDevice& device)
@@ -186,13 +200,15 @@ std::shared_ptr<Platform::Gpu::Pipeline> PipelineLibrary::Pipeline(std::uint32_t
         return found->second.pipeline;
     }
     const auto vertex = shaders_.Function(kTexturedVertexShader);
-    const auto fragment = shaders_.Function(id);
-    if (!vertex || !fragment)
+    const ShaderLibrary::Specialized fragment = id == kTexturedEffectPixelShader
+                                                    ? shaders_.SpecializedEffect(mask)
+                                                    : ShaderLibrary::Specialized{shaders_.Function(id), 0};
+    if (!vertex || !fragment.module)
     {
         throw GraphicsException("Metal compositor shader function is unavailable.");
     }
-    auto pipeline =
-        Platform::Gpu::Pipeline::Create(device_, *vertex, *fragment, mask, pixelFormat, CompositorBlendState(blendMode));
+    auto pipeline = Platform::Gpu::Pipeline::Create(device_, *vertex, *fragment.module, fragment.constant0,
+                                                    pixelFormat, CompositorBlendState(blendMode));
     if (!pipeline)
     {
         throw GraphicsException("Metal compositor pipeline creation failed.", -1);

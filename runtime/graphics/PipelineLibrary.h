@@ -66,7 +66,7 @@ struct ShaderCatalogEntry
 
 // The shaders this build ships, in id order. An id without a row names no shader (the
 // renderer's other shaders come with the drawing code that uses them).
-inline constexpr std::size_t kShaderCatalogRows = 4;
+inline constexpr std::size_t kShaderCatalogRows = 11;
 extern const std::array<ShaderCatalogEntry, kShaderCatalogRows> kShaderCatalog;
 // The catalog row of an id, or null.
 const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept;
@@ -101,6 +101,14 @@ public:
     explicit ShaderLibrary(const GraphicsDevice& device);
     // The module of a vertex or fragment entry; none for 24 and ids without a row.
     std::shared_ptr<Platform::Gpu::ShaderModule> Function(std::uint32_t id) const;
+    // The effect shader (24) with its feature mask as specialization constant 0, which
+    // Vulkan applies when the pipeline is made; the module is none without a row.
+    struct Specialized
+    {
+        std::shared_ptr<Platform::Gpu::ShaderModule> module;
+        std::uint32_t constant0 = 0;
+    };
+    Specialized SpecializedEffect(std::uint32_t mask) const;
 
 private:
     std::array<std::shared_ptr<Platform::Gpu::ShaderModule>, kShaderCount> functions_;

@@ -7,13 +7,22 @@
 namespace Orvex::Native::Graphics
 {
 
-extern const std::uint32_t g_orvexTexturedVertexShaderSpirv[];
-extern const std::size_t g_orvexTexturedVertexShaderSpirvWords;
-extern const std::uint32_t g_orvexBasicTexturedPixelShaderSpirv[];
-extern const std::size_t g_orvexBasicTexturedPixelShaderSpirvWords;
-extern const std::uint32_t g_orvexSourceVideoConvertPixelShaderSpirv[];
-extern const std::size_t g_orvexSourceVideoConvertPixelShaderSpirvWords;
-extern const std::uint32_t g_orvexSolidColorPixelShaderSpirv[];
-extern const std::size_t g_orvexSolidColorPixelShaderSpirvWords;
+#define ORVEX_SHADER_SPIRV(Name)                                                                               \
+    extern const std::uint32_t g_orvex##Name##Spirv[];                                                         \
+    extern const std::size_t g_orvex##Name##SpirvWords;
+
+ORVEX_SHADER_SPIRV(TexturedVertexShader)
+ORVEX_SHADER_SPIRV(BasicTexturedPixelShader)
+ORVEX_SHADER_SPIRV(FastTexturedPixelShader)
+ORVEX_SHADER_SPIRV(GeneratedSourcePixelShader)
+ORVEX_SHADER_SPIRV(BrowserTransitionPixelShader)
+ORVEX_SHADER_SPIRV(LumaTransitionPixelShader)
+ORVEX_SHADER_SPIRV(SourceVideoConvertPixelShader)
+ORVEX_SHADER_SPIRV(SolidColorPixelShader)
+ORVEX_SHADER_SPIRV(StingerMattePixelShader)
+ORVEX_SHADER_SPIRV(TexturedEffectPixelShader)
+ORVEX_SHADER_SPIRV(PointwiseTexturedPixelShader)
+
+#undef ORVEX_SHADER_SPIRV
 
 } // namespace Orvex::Native::Graphics

@@ -432,8 +432,11 @@ TEST_F(FrameEncoding, RefusesPipelinesOutsideTheCatalogAndEvictsTheLeastRecently
     EXPECT_EQ(ThrownBy([&] { library.Pipeline(1, 70, 0, 1); }), invalid);
     EXPECT_EQ(ThrownBy([&] { library.Pipeline(1, 0, 0, 0); }), invalid);
     EXPECT_EQ(ThrownBy([&] { library.Pipeline(24, 70, 0, 0x100000); }), invalid);
-    // An entry without a compiled shader in this build.
-    EXPECT_EQ(ThrownBy([&] { library.Pipeline(kFastTexturedPixelShader, 70, 0, 0); }), invalid);
+    // The compute entry is no compositor pipeline.
+    EXPECT_EQ(ThrownBy([&] { library.Pipeline(kOutputRgbToI420ComputeShader, 70, 0, 0); }), invalid);
+    // The effect shader is made per feature mask.
+    EXPECT_NE(library.Pipeline(kTexturedEffectPixelShader, 70, 0, 0x1),
+              library.Pipeline(kTexturedEffectPixelShader, 70, 0, 0x2));
 
     const std::uint32_t formats[] = {10, 30, 70, 71, 80, 81, 90, 110, 115, 125};
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> keys;

@@ -1,6 +1,5 @@
-#include "runtime/graphics/FrameEncoder.h"
 #include "runtime/graphics/composition/SourceSettings.h"
-#include "tests/graphics/support/GraphicsTestSupport.h"
+#include "tests/graphics/support/ShaderDrawing.h"
 
 #include <algorithm>
 #include <array>
@@ -16,12 +15,10 @@ namespace
 
 using namespace Orvex::Native::Graphics;
 namespace Gpu = Orvex::Platform::Gpu;
-using Orvex::Tests::Graphics::GraphicsDeviceTest;
+using namespace Orvex::Tests::Graphics;
 
 constexpr std::uint32_t kWidth = 12;
 constexpr std::uint32_t kHeight = 8;
-
-using Rgba8 = std::array<int, 4>;
 
 // One plane: its texels, packed, with the number of bytes per texel.
 struct Plane
@@ -56,15 +53,8 @@ struct Plane
 Plane MakePlane(std::uint32_t format, std::uint32_t width, std::uint32_t height, std::uint32_t channels,
                 std::uint32_t seed)
 {
-    Plane plane{format, width, height, channels, {}};
-    plane.bytes.resize(static_cast<std::size_t>(width) * height * channels);
-    std::uint32_t state = seed;
-    for (std::uint8_t& byte : plane.bytes)
-    {
-        state = state * 1664525U + 1013904223U;
-        byte = static_cast<std::uint8_t>(state >> 24);
-    }
-    return plane;
+    return Plane{format, width, height, channels,
+                 NoiseBytes(static_cast<std::size_t>(width) * height * channels, seed)};
 }
 
 OrvexRuntimeVideoFormatDescriptor Descriptor(std::uint32_t pixelFormat, std::uint32_t colorSpace,
@@ -103,100 +93,25 @@ std::array<float, 3> RgbLevels(const SourceVideoConvertConstants& c, std::array<
 
 Rgba8 ToBytes(const std::array<float, 3>& rgb, float alpha = 1.0F)
 {
-    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F)); };
-    return {byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), byte(alpha)};
+    return {UnitByte(rgb[0]), UnitByte(rgb[1]), UnitByte(rgb[2]), UnitByte(alpha)};
 }
 
-// Texture coordinates of the top-left, top-right, bottom-left and bottom-right corners.
-using Corners = std::array<std::array<float, 2>, 4>;
-constexpr Corners kUpright{{{0, 0}, {1, 0}, {0, 1}, {1, 1}}};
-constexpr Corners kQuarterTurn{{{0, 1}, {0, 0}, {1, 1}, {1, 0}}};
+constexpr QuadCorners kQuarterTurn{{{0, 1}, {0, 0}, {1, 1}, {1, 0}}};
 
-class SourceVideoConvertShader : public GraphicsDeviceTest
+class SourceVideoConvertShader : public ShaderDrawingTest
 {
 protected:
-    void SetUp() override
-    {
-        GraphicsDeviceTest::SetUp();
-        encoder = std::make_unique<FrameEncoder>(*device);
-    }
-    void TearDown() override
-    {
-        encoder.reset();
-        GraphicsDeviceTest::TearDown();
-    }
-
-    std::shared_ptr<Gpu::Texture> Upload(const Plane& plane)
-    {
-        auto texture = Gpu::Texture::Create(device->Device(), plane.format, plane.width, plane.height,
-                                            Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
-        EXPECT_TRUE(texture && texture->Replace(plane.bytes, plane.width * plane.channels));
-        return texture;
-    }
-
-    // Draws the conversion into a BGRA target of the given size and returns its pixels
-    // as RGBA.
     std::vector<Rgba8> Convert(const SourceVideoConvertConstants& constants, const std::vector<Plane>& planes,
-                               std::uint32_t width, std::uint32_t height, const Corners& corners = kUpright)
+                               std::uint32_t width, std::uint32_t height, const QuadCorners& corners = kUprightCorners)
     {
-        RenderTarget target;
-        target.CreateOwned(*device, Gpu::kPixelFormatBGRA8Unorm, width, height,
-                           Gpu::kTextureUsageRenderTarget | Gpu::kTextureUsageShaderRead);
-        target.SetCommandBuffer(Gpu::CommandBuffer::Create(device->Device()));
-        encoder->Begin(target, {0, 0, 0, 0});
-        CompositorDrawRequest request;
-        const float positions[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
-        for (int i = 0; i < 4; ++i)
-        {
-            request.vertices[i] = {positions[i][0], positions[i][1], corners[i][0], corners[i][1]};
-        }
-        request.shader = kSourceVideoConvertPixelShader;
-        request.blendMode = kBlendReplace;
-        request.fragmentParameters = &constants;
-        request.fragmentParameterLength = sizeof(constants);
-        request.fragmentParameterIndex = 1;
+        ShaderDraw draw{kSourceVideoConvertPixelShader, &constants, sizeof(constants), 1, {}, width, height, corners};
         for (const Plane& plane : planes)
         {
-            request.sourceTextures[request.sourceTextureCount++] = Upload(plane);
+            draw.textures.push_back(Upload(plane.format, plane.width, plane.height, plane.bytes));
         }
-        encoder->Draw(request);
-        encoder->Submit();
-        target.CommandBuffer()->Commit();
-        target.CommandBuffer()->WaitUntilCompleted();
-        const auto bytes = target.Texture()->ReadBack();
-        std::vector<Rgba8> pixels(static_cast<std::size_t>(width) * height);
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-        {
-            pixels[i] = {bytes[i * 4 + 2], bytes[i * 4 + 1], bytes[i * 4], bytes[i * 4 + 3]};
-        }
-        return pixels;
+        return DrawShader(draw);
     }
-
-    std::unique_ptr<FrameEncoder> encoder;
 };
-
-// Every pixel within `tolerance` per channel of the expectation at its position.
-void ExpectPixels(const std::vector<Rgba8>& pixels, std::uint32_t width, std::uint32_t height, int tolerance,
-                  const std::function<Rgba8(std::uint32_t, std::uint32_t)>& expected, const std::string& name)
-{
-    int mismatches = 0;
-    for (std::uint32_t y = 0; y < height; ++y)
-    {
-        for (std::uint32_t x = 0; x < width; ++x)
-        {
-            const Rgba8 want = expected(x, y);
-            const Rgba8 got = pixels[y * width + x];
-            for (int c = 0; c < 4; ++c)
-            {
-                if (std::abs(want[c] - got[c]) > tolerance && mismatches++ < 5)
-                {
-                    ADD_FAILURE() << name << " at (" << x << ", " << y << ") channel " << c << ": " << got[c]
-                                  << " instead of " << want[c];
-                }
-            }
-        }
-    }
-}
 
 float Center(std::uint32_t i, std::uint32_t n)
 {

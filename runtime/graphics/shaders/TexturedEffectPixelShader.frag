@@ -1,0 +1,386 @@
+#version 450
+#extension GL_EXT_scalar_block_layout : require
+#extension GL_GOOGLE_include_directive : require
+// The built-in source filter effect. Specialization constant 0 holds the feature bits
+// (see FrameEncoder::EffectVariant), so a variant compiles only the features it uses.
+// Output is premultiplied, with the opacity in alpha. Every loop is bounded: blurs take
+// at most 63 taps and stride over larger radii, outlines at most 32 and sharpening 4.
+layout(location = 0) in vec2 inTexCoord;
+layout(location = 0) out vec4 outColor;
+layout(binding = 0) uniform sampler2D sourceTexture;
+// The mask, recursion history or held frame.
+layout(binding = 1) uniform sampler2D auxiliaryTexture;
+// The colour lookup table or the virtual set UV field.
+layout(binding = 2) uniform sampler2D fieldTexture;
+
+layout(constant_id = 0) const uint kFeatures = 0u;
+const uint kLumaKey = 1u << 0;
+const uint kColorKey = 1u << 1;
+const uint kSharpen = 1u << 2;
+const uint kFill = 1u << 3;
+const uint kBlur = 1u << 4;
+const uint kMask = 1u << 5;
+const uint kLut = 1u << 7;
+const uint kScroll = 1u << 9;
+const uint kBorder = 1u << 10;
+const uint kShadow = 1u << 11;
+const uint kGlow = 1u << 12;
+const uint kChromaKey = 1u << 13;
+const uint kRecursion = 1u << 14;
+const uint kPixelArt = 1u << 15;
+const uint kEffect3d = 1u << 16;
+const uint kFreezeComposite = 1u << 17;
+const uint kFreezeMask = 1u << 18;
+const uint kVirtualSetUv = 1u << 19;
+const int kMaximumBlurSide = 31;
+const int kOutlineDirections = 16;
+
+#include "QuadEffectBlock.glsl"
+#include "ColorTransfer.glsl"
+#include "QuadEffectSource.glsl"
+
+bool Has(uint feature)
+{
+    return (kFeatures & feature) != 0u;
+}
+
+vec2 TargetSize()
+{
+    return 1.0 / max(vec2(fx.texelWidth, fx.texelHeight), vec2(1e-6));
+}
+
+float Luma(vec3 rgb)
+{
+    return dot(rgb, vec3(0.2126, 0.7152, 0.0722));
+}
+
+// Straight colour of the source, transparent outside its valid window.
+vec4 SourceAt(vec2 uv)
+{
+    return InsideQuadSourceWindow(uv) ? ReadQuadSource(uv) : vec4(0.0);
+}
+
+vec4 Premultiplied(vec4 c)
+{
+    return vec4(c.rgb * c.a, c.a);
+}
+
+vec4 Straight(vec4 c)
+{
+    return c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);
+}
+
+// A Gaussian along the pass's step vector (the whole radius in texture units), averaged
+// premultiplied; at most 2 × 31 + 1 taps, spaced wider on larger radii.
+vec4 BlurAlong(vec2 uv, vec2 radiusVector)
+{
+    const float radiusPixels = length(radiusVector * TargetSize());
+    const int side = clamp(int(ceil(radiusPixels)), 1, kMaximumBlurSide);
+    const float sigma = max(float(side) * 0.5, 0.5);
+    vec4 sum = vec4(0.0);
+    float weights = 0.0;
+    for (int i = -kMaximumBlurSide; i <= kMaximumBlurSide; ++i)
+    {
+        if (abs(i) > side)
+        {
+            continue;
+        }
+        const float w = exp(-0.5 * float(i * i) / (sigma * sigma));
+        sum += w * Premultiplied(SourceAt(uv + radiusVector * (float(i) / float(side))));
+        weights += w;
+    }
+    return Straight(sum / weights);
+}
+
+vec4 Sharpened(vec2 uv, vec4 center)
+{
+    const vec2 step = vec2(fx.texelWidth, fx.texelHeight) * fx.sharpenRadius;
+    const vec3 around = (SourceAt(uv + vec2(step.x, 0.0)).rgb + SourceAt(uv - vec2(step.x, 0.0)).rgb +
+                         SourceAt(uv + vec2(0.0, step.y)).rgb + SourceAt(uv - vec2(0.0, step.y)).rgb) * 0.25;
+    const vec3 detail = center.rgb - around;
+    if (max(max(abs(detail.r), abs(detail.g)), abs(detail.b)) <= fx.sharpenThreshold)
+    {
+        return center;
+    }
+    return vec4(clamp(center.rgb + fx.sharpness * detail, 0.0, 1.0), center.a);
+}
+
+vec3 AdjustColor(vec3 rgb)
+{
+    return ApplyGamma(ColorAdjustmentMatrix() * vec4(rgb, 1.0));
+}
+
+// Kept between lumaMin and lumaMax, with soft edges of the two smoothing widths.
+float LumaKeyAlpha(vec3 rgb)
+{
+    const float l = Luma(rgb);
+    const float low = fx.lumaMinSmooth > 0.0 ? smoothstep(fx.lumaMin - fx.lumaMinSmooth, fx.lumaMin, l)
+                                             : step(fx.lumaMin, l);
+    const float high = fx.lumaMaxSmooth > 0.0 ? 1.0 - smoothstep(fx.lumaMax, fx.lumaMax + fx.lumaMaxSmooth, l)
+                                              : step(l, fx.lumaMax);
+    return low * high;
+}
+
+vec2 Chroma(vec3 rgb)
+{
+    return vec2(dot(rgb, vec3(-0.1146, -0.3854, 0.5)), dot(rgb, vec3(0.5, -0.4542, -0.0458)));
+}
+
+// Keys out colours near the key colour by their chroma distance and pulls the key's hue
+// out of what stays.
+vec4 ColorKeyed(vec4 c, vec3 key, float similarity, float smoothness, float spill)
+{
+    const float distance = length(Chroma(c.rgb) - Chroma(key)) * 2.0;
+    const float keep = smoothstep(similarity, similarity + max(smoothness, 1e-4), distance);
+    const float spillAmount = pow(clamp((distance - similarity) / max(spill, 1e-4), 0.0, 1.0), 1.5);
+    const vec3 desaturated = vec3(Luma(c.rgb));
+    return vec4(mix(desaturated, c.rgb, spillAmount), c.a * keep);
+}
+
+float MaskValue(vec4 m)
+{
+    const int mode = int(fx.maskBlendMode + 0.5);
+    float value = m.a;
+    if (mode == 1)
+    {
+        value = Luma(m.rgb) * m.a;
+    }
+    else if (mode == 2)
+    {
+        value = m.r;
+    }
+    else if (mode == 3)
+    {
+        value = m.g;
+    }
+    else if (mode == 4)
+    {
+        value = 1.0 - clamp(length(m.rgb - vec3(fx.maskColorR, fx.maskColorG, fx.maskColorB)), 0.0, 1.0);
+    }
+    return fx.maskInvert > 0.5 ? 1.0 - value : value;
+}
+
+// The largest source alpha on two rings of 16 directions at `radius` pixels.
+float OutlineAlpha(vec2 uv, float radius)
+{
+    const vec2 texel = vec2(fx.texelWidth, fx.texelHeight);
+    float alpha = 0.0;
+    for (int i = 0; i < kOutlineDirections; ++i)
+    {
+        const float angle = 6.283185307179586 * float(i) / float(kOutlineDirections);
+        const vec2 direction = vec2(cos(angle), sin(angle)) * texel * radius;
+        alpha = max(alpha, SourceAt(uv + direction).a);
+        alpha = max(alpha, SourceAt(uv + direction * 0.5).a);
+    }
+    return alpha;
+}
+
+// Average source alpha over 32 points of a disc of `radius` pixels around uv.
+float SoftAlpha(vec2 uv, float radius)
+{
+    if (radius < 0.5)
+    {
+        return SourceAt(uv).a;
+    }
+    const vec2 texel = vec2(fx.texelWidth, fx.texelHeight);
+    float alpha = 0.0;
+    for (int i = 0; i < kOutlineDirections; ++i)
+    {
+        const float angle = 6.283185307179586 * float(i) / float(kOutlineDirections);
+        const vec2 direction = vec2(cos(angle), sin(angle)) * texel * radius;
+        alpha += SourceAt(uv + direction * 0.35).a + SourceAt(uv + direction * 0.85).a;
+    }
+    return alpha / float(2 * kOutlineDirections);
+}
+
+// Straight `top` over straight `bottom`.
+vec4 Over(vec4 top, vec4 bottom)
+{
+    const float a = top.a + bottom.a * (1.0 - top.a);
+    return a > 0.0 ? vec4((top.rgb * top.a + bottom.rgb * bottom.a * (1.0 - top.a)) / a, a) : vec4(0.0);
+}
+
+vec3 LookUp(vec3 rgb)
+{
+    const float n = max(fx.lutSize, 2.0);
+    const vec3 cell = clamp(rgb, 0.0, 1.0) * (n - 1.0);
+    const float slice = floor(cell.b);
+    const float nextSlice = min(slice + 1.0, n - 1.0);
+    const vec2 textureSize = vec2(fx.lutWidth, fx.lutHeight);
+    const float columns = max(fx.lutMacroWidth / n, 1.0);
+    vec3 result[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const float s = i == 0 ? slice : nextSlice;
+        const vec2 tile = vec2(mod(s, columns), floor(s / columns)) * n;
+        result[i] = texture(fieldTexture, (tile + cell.rg + 0.5) / textureSize).rgb;
+    }
+    return mix(result[0], result[1], cell.b - slice);
+}
+
+// Ordered dithering thresholds of the 2 × 2 and 4 × 4 Bayer matrices, -0.5..0.5.
+float BayerThreshold(ivec2 pixel, int level)
+{
+    if (level <= 0)
+    {
+        return 0.0;
+    }
+    const int b2[4] = int[4](0, 2, 3, 1);
+    if (level == 1)
+    {
+        return (float(b2[(pixel.y & 1) * 2 + (pixel.x & 1)]) + 0.5) / 4.0 - 0.5;
+    }
+    const int b4[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+    return (float(b4[(pixel.y & 3) * 4 + (pixel.x & 3)]) + 0.5) / 16.0 - 0.5;
+}
+
+void main()
+{
+    vec2 uv = inTexCoord;
+    const vec4 layerCrop = fx.layerCrop;
+    if (any(lessThan(uv, layerCrop.xy)) || any(greaterThan(uv, layerCrop.zw)))
+    {
+        outColor = vec4(0.0);
+        return;
+    }
+    if (Has(kVirtualSetUv))
+    {
+        const vec4 field = texture(fieldTexture, uv);
+        if (field.a < 0.5)
+        {
+            outColor = vec4(0.0);
+            return;
+        }
+        uv = field.rg;
+    }
+    if (fx.assetInverseRow0.w > 0.5 && fx.assetInverseRow1.w > 0.5)
+    {
+        const vec3 p = vec3(dot(fx.assetInverseRow0.xyz, vec3(uv, 1.0)), dot(fx.assetInverseRow1.xyz, vec3(uv, 1.0)),
+                            dot(fx.assetInverseRow2.xyz, vec3(uv, 1.0)));
+        uv = p.xy / (abs(p.z) > 1e-8 ? p.z : 1e-8);
+        if (any(lessThan(uv, fx.assetCrop.xy)) || any(greaterThan(uv, fx.assetCrop.zw)))
+        {
+            outColor = vec4(0.0);
+            return;
+        }
+    }
+    if (Has(kEffect3d) && fx.effect3dTransformValid > 0.5)
+    {
+        // The inverse projection in target pixels about the centre.
+        const vec2 size = TargetSize();
+        const vec3 point = vec3(uv * size - 0.5 * size, 1.0);
+        const vec3 p = vec3(dot(fx.effect3dInverseRow0.xyz, point), dot(fx.effect3dInverseRow1.xyz, point),
+                            dot(fx.effect3dInverseRow2.xyz, point));
+        if (p.z <= 1e-6)
+        {
+            outColor = vec4(0.0);
+            return;
+        }
+        uv = (p.xy / p.z + 0.5 * size) / size;
+    }
+    if (Has(kScroll))
+    {
+        uv = uv * vec2(fx.scrollMulX, fx.scrollMulY) + vec2(fx.scrollOffsetX, fx.scrollOffsetY);
+        if (fx.scrollLoop > 0.5)
+        {
+            uv = fract(uv);
+        }
+    }
+    if (Has(kPixelArt))
+    {
+        const vec2 cells = max(vec2(fx.pixelArtOutputWidth, fx.pixelArtOutputHeight), vec2(1.0));
+        uv = (floor(uv * cells) + 0.5) / cells;
+    }
+
+    vec4 color = SourceAt(uv);
+    if (Has(kBlur))
+    {
+        const vec4 blurred = BlurAlong(uv, vec2(fx.blurTexelWidth, fx.blurTexelHeight));
+        color = mix(color, blurred, clamp(fx.blurOpacity, 0.0, 1.0));
+    }
+    if (Has(kSharpen))
+    {
+        color = Sharpened(uv, color);
+    }
+    color.rgb = AdjustColor(color.rgb);
+    if (Has(kLut) && fx.lutEnabled > 0.5)
+    {
+        color.rgb = mix(color.rgb, LookUp(color.rgb), clamp(fx.lutAmount, 0.0, 1.0));
+    }
+    if (Has(kLumaKey))
+    {
+        color.a *= LumaKeyAlpha(color.rgb);
+    }
+    if (Has(kColorKey) || Has(kChromaKey))
+    {
+        color = ColorKeyed(color, vec3(fx.keyColorR, fx.keyColorG, fx.keyColorB), fx.keySimilarity,
+                           fx.keySmoothness, fx.keySpill);
+    }
+    if (Has(kFill))
+    {
+        color.rgb = mix(color.rgb, vec3(fx.fillR, fx.fillG, fx.fillB), clamp(fx.fillOpacity, 0.0, 1.0));
+    }
+    if (Has(kMask) && fx.maskEnabled > 0.5)
+    {
+        const vec4 m = texture(auxiliaryTexture, inTexCoord * vec2(fx.maskUvMulX, fx.maskUvMulY) +
+                                                     vec2(fx.maskUvAddX, fx.maskUvAddY));
+        color.a *= mix(1.0, MaskValue(m), clamp(fx.maskOpacity, 0.0, 1.0));
+    }
+    if (Has(kBorder) && fx.borderEnabled > 0.5)
+    {
+        const float ring = OutlineAlpha(uv, fx.borderWidth) * clamp(fx.borderOpacity, 0.0, 1.0);
+        color = Over(color, vec4(fx.borderR, fx.borderG, fx.borderB, ring));
+    }
+    if (Has(kGlow) && fx.glowEnabled > 0.5)
+    {
+        const float glow = clamp(SoftAlpha(uv, fx.glowRadius) * fx.glowIntensity, 0.0, 1.0);
+        color = Over(color, vec4(fx.glowR, fx.glowG, fx.glowB, glow));
+    }
+    if (Has(kShadow) && fx.shadowEnabled > 0.5)
+    {
+        const vec2 offset = vec2(fx.shadowOffsetX, fx.shadowOffsetY) * vec2(fx.texelWidth, fx.texelHeight);
+        const float shadow = SoftAlpha(uv - offset, fx.shadowBlurRadius) * clamp(fx.shadowOpacity, 0.0, 1.0);
+        color = Over(color, vec4(fx.shadowR, fx.shadowG, fx.shadowB, shadow));
+    }
+    if (Has(kPixelArt))
+    {
+        const vec3 levels = max(vec3(fx.pixelArtRedColorCount, fx.pixelArtGreenColorCount,
+                                     fx.pixelArtBlueColorCount) - 1.0, vec3(1.0));
+        const float dither = BayerThreshold(ivec2(gl_FragCoord.xy), int(fx.pixelArtBayerLevel + 0.5)) *
+                             fx.pixelArtDitherSpread;
+        color.rgb = clamp(floor(color.rgb * levels + 0.5 + dither) / levels, 0.0, 1.0);
+    }
+    if (Has(kRecursion) && fx.recursionHistoryAvailable > 0.5)
+    {
+        // The history, moved, scaled and turned about the centre, behind (or, inversed,
+        // before) the current picture.
+        const vec2 size = TargetSize();
+        vec2 p = inTexCoord * size - 0.5 * size - vec2(fx.recursionOffsetX, fx.recursionOffsetY);
+        const float c = cos(-fx.recursionRotationRadians);
+        const float s = sin(-fx.recursionRotationRadians);
+        p = mat2(c, s, -s, c) * p / vec2(fx.recursionScaleX, fx.recursionScaleY);
+        const vec2 historyUv = (p + 0.5 * size) / size;
+        vec4 history = vec4(0.0);
+        if (all(greaterThanEqual(historyUv, vec2(0.0))) && all(lessThanEqual(historyUv, vec2(1.0))))
+        {
+            history = Straight(texture(auxiliaryTexture, historyUv));
+            history.a *= clamp(fx.recursionAlpha, 0.0, 1.0);
+        }
+        color = fx.recursionInversed > 0.5 ? Over(history, color) : Over(color, history);
+    }
+    if (Has(kFreezeComposite) && fx.freezeCompositeEnabled > 0.5)
+    {
+        bool held = true;
+        if (Has(kFreezeMask))
+        {
+            held = inTexCoord.x < fx.freezeMaskLeft || inTexCoord.x > 1.0 - fx.freezeMaskRight ||
+                   inTexCoord.y < fx.freezeMaskTop || inTexCoord.y > 1.0 - fx.freezeMaskBottom;
+        }
+        if (held)
+        {
+            color = Straight(texture(auxiliaryTexture, inTexCoord));
+        }
+    }
+    const float alpha = clamp(color.a, 0.0, 1.0);
+    outColor = vec4(clamp(color.rgb, 0.0, 1.0) * alpha, alpha * clamp(fx.opacity, 0.0, 1.0));
+}
