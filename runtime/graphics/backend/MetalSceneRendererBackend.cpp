@@ -3,6 +3,7 @@
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
+#include "runtime/graphics/composition/ImageSourcePlans.h"
 #include "runtime/graphics/composition/QuadEffectPlan.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
 #include "runtime/graphics/composition/SimplifiedScenePreview.h"
@@ -155,6 +156,7 @@ MetalSceneRendererBackend::~MetalSceneRendererBackend()
     pendingSignals_.clear();
     sourceTextures_.clear();
     drawSourceRuntimes_.clear();
+    staticAssets_.Clear();
     frameEncoder_.reset();
 }
 
@@ -163,11 +165,13 @@ void MetalSceneRendererBackend::SetRenderFrameScope(std::uint64_t scope)
     renderFrameScope_ = scope;
 }
 
-bool MetalSceneRendererBackend::PrepareStillImage(GraphicsDevice&, const SceneRenderSource&)
+bool MetalSceneRendererBackend::PrepareStillImage(GraphicsDevice& device, const SceneRenderSource& source)
 {
-    // Still images come from the static asset cache, which this backend does not hold
-    // yet: nothing can be prepared.
-    return false;
+    const GeneratedSources::ImagePlan plan = GeneratedSources::BuildImagePlan(source, 0, 0);
+    const StaticAssetResource* asset = staticAssets_.LoadTimed(device, source, plan.Path.wstring(),
+                                                               plan.ApplyAlphaInLinearSpace, 0.0, animationClocks_,
+                                                               imageAssetUsage_);
+    return asset != nullptr && asset->texture && asset->texture->Texture();
 }
 
 void MetalSceneRendererBackend::RemoveSourceTexture(const std::wstring& sourceId)
@@ -229,6 +233,7 @@ void MetalSceneRendererBackend::PruneSourceTextures(const std::set<std::wstring>
 {
     std::set<std::wstring> retained = drawOverlays_.Retained(retainedSourceIds);
     imageAssetUsage_.RetainUsedSources(retained);
+    staticAssets_.Prune(retained);
     for (auto it = drawSourceRuntimes_.begin(); it != drawSourceRuntimes_.end();)
     {
         if (retained.contains(it->first))
@@ -253,6 +258,7 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     drawSourceRuntimes_.clear();
     sceneZoomRegistry_.Clear();
     imageAssetUsage_ = {};
+    staticAssets_.Clear();
     animationClocks_.Clear();
     pendingSignals_.clear();
     deviceIdentity_.reset();
@@ -521,6 +527,7 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
         ClearRuntimeTextures(sourceTextures_, runtime);
     }
     imageAssetUsage_ = {};
+    staticAssets_.Clear();
 }
 
 void MetalSceneRendererBackend::ObserveDevice(const GraphicsDevice& device)

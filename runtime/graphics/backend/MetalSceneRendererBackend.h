@@ -2,6 +2,7 @@
 
 #include "runtime/graphics/FrameEncoder.h"
 #include "runtime/graphics/SceneRenderer.h"
+#include "runtime/graphics/StaticAssetCache.h"
 #include "runtime/graphics/backend/SourceTextureResource.h"
 #include "runtime/graphics/composition/DrawingToolStateMachine.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
@@ -200,6 +201,7 @@ public:
     std::uint64_t DeviceGeneration() const noexcept { return deviceGeneration_; }
     std::uint64_t UploadCount() const noexcept { return uploadCount_; }
     std::uint64_t UploadedBytes() const noexcept { return uploadedBytes_; }
+    StaticAssetCache& StaticAssets() noexcept { return staticAssets_; }
 
 private:
     struct Counters
@@ -237,6 +239,7 @@ private:
     mutable const Platform::Gpu::Device* encoderDevice_ = nullptr;
     mutable std::unordered_map<std::wstring, SourceTextureResource> sourceTextures_;
     mutable GeneratedSources::ImageAssetUsage imageAssetUsage_;
+    mutable StaticAssetCache staticAssets_;
     GeneratedSources::AnimationClockRegistry animationClocks_;
     Counters counters_;
     std::uint64_t renderFrameScope_ = 0;
