@@ -2,7 +2,9 @@
 #include "runtime/graphics/composition/TextureKeys.h"
 #include "tests/graphics/support/BackendFixture.h"
 #include "tests/graphics/support/GpuFrames.h"
+#include "tests/graphics/support/FilterNodeBuilders.h"
 #include "tests/graphics/support/SceneItemBuilders.h"
+#include "tests/graphics/support/SourceSettingBuilders.h"
 
 #include <set>
 #include <string>
@@ -253,4 +255,62 @@ TEST_F(SceneTextureTest, VideoSourcesTakeNewFramesOnlyAndKeepTheirPictureWithout
     pixels = Rendered(state, nullptr);
     EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), {0, 0, 255, 255}));
     EXPECT_EQ(backend->SourceTextures().at(L"cam").contentRevision, 1u);
+}
+
+TEST_F(SceneTextureTest, APointwiseFilterIsAppliedInTheItemsOwnDraw)
+{
+    // An opacity filter of 0.5 on an opaque red source gives half red over the clear
+    // colour without a filter texture, whether or not the picture is premultiplied.
+    SceneRenderSource cam = Source(L"cam");
+    cam.filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)})};
+    const auto clear = ClearBgra();
+    for (const bool hint : {false, true})
+    {
+        for (const double itemOpacity : {1.0, 0.5})
+        {
+            SceneRenderItem item = PlacedItem(L"a", L"cam", 0, 0, 0, 16, 8);
+            item.opacity = itemOpacity;
+            const SceneRenderState state = StateWith({cam}, {Scene(L"main", {item})});
+            SourceTextureResource resource = TextureResource(SolidTexture(2, 2, {0, 0, 255, 255}));
+            resource.blendHint = hint;
+            backend->SourceTextures().clear();
+            backend->AcquireResource(L"cam") = resource;
+            const auto pixels = Rendered(state);
+            const double a = 0.5 * itemOpacity;
+            const std::array<std::uint8_t, 4> expected{static_cast<std::uint8_t>(std::lround(clear[0] * (1 - a))),
+                                                       static_cast<std::uint8_t>(std::lround(clear[1] * (1 - a))),
+                                                       static_cast<std::uint8_t>(std::lround(255 * a + clear[2] * (1 - a))),
+                                                       255};
+            EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 4), expected, 2)) << hint << " " << itemOpacity;
+            EXPECT_EQ(backend->SourceTextures().size(), 1u) << "no filter texture was made";
+        }
+    }
+}
+
+TEST_F(SceneTextureTest, AnOutputTransformShowsOnlyTheProgramCompositionOnItsPadding)
+{
+    const SceneRenderState state = StateWith({Source(L"cam")}, {Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 16, 8)})});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, {0, 0, 255, 255}));
+    auto program = std::make_shared<SourceTextureResource>(TextureResource(SolidTexture(16, 8, {0, 255, 0, 255})));
+    GraphicsOutputTransform transform;
+    transform.enabled = true;
+    transform.contentWidth = 16;
+    transform.contentHeight = 8;
+    transform.scaleMode = 1;
+    transform.paddingColor = 0xFF0000FFu;
+    auto target = FrameTarget(16, 16);
+    backend->RenderDisplayFeed(*device, *target, 16, 16, 2, ProgramFeed(), state, nullptr, nullptr, nullptr, 1.0,
+                               program, &transform);
+    CommitAndWait(*target);
+    const auto pixels = target->Texture()->ReadBack();
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 1), {255, 0, 0, 255})) << "padding";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 8), {0, 255, 0, 255})) << "the composition, not the scene";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 14), {255, 0, 0, 255})) << "padding";
+
+    // Without the transform the composition fills the scene's viewport.
+    auto plain = FrameTarget(16, 8);
+    backend->RenderDisplayFeed(*device, *plain, 16, 8, 2, ProgramFeed(), state, nullptr, nullptr, nullptr, 1.0,
+                               program, nullptr);
+    CommitAndWait(*plain);
+    EXPECT_TRUE(NearPixel(Pixel(plain->Texture()->ReadBack(), 16, 3, 3), {0, 255, 0, 255}));
 }

@@ -259,6 +259,7 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     sceneZoomRegistry_.Clear();
     imageAssetUsage_ = {};
     staticAssets_.Clear();
+    stagingPool_->Clear();
     animationClocks_.Clear();
     pendingSignals_.clear();
     deviceIdentity_.reset();
@@ -401,7 +402,14 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         }
         const std::uint64_t compositionStart = SteadyNanoseconds();
         encoder.Begin(target, clearColor);
-        if (plan.Resolved && scene != nullptr)
+        if (plan.Resolved && plan.FeedKind <= 13 && program != nullptr && outputTransform != nullptr &&
+            outputTransform->enabled)
+        {
+            // An output shows the program composition through its transform alone.
+            DrawResource(encoder, *program, Composition::OutputTransformVertices(*outputTransform, width, height), 1.0,
+                         true, true);
+        }
+        else if (plan.Resolved && scene != nullptr)
         {
             ComposeSceneFeed(encoder, displayKind, state, *scene, plan.FeedKind, width, height, sceneFitScale,
                              program);
@@ -528,6 +536,7 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
     }
     imageAssetUsage_ = {};
     staticAssets_.Clear();
+    stagingPool_->Clear();
 }
 
 void MetalSceneRendererBackend::ObserveDevice(const GraphicsDevice& device)
@@ -683,7 +692,7 @@ void MetalSceneRendererBackend::UpdateSourceTexture(const GraphicsDevice& device
 
     if (frame.kind == kCachedFrameCpu)
     {
-        UploadCpuPlanes(device, target, frame, record);
+        UploadCpuPlanes(device, target, frame, resource, record);
     }
     else if (frame.kind == kCachedFrameGpu)
     {
@@ -705,8 +714,58 @@ void MetalSceneRendererBackend::UpdateSourceTexture(const GraphicsDevice& device
     ConvertSourceTexture(device, target, resource, record);
 }
 
+std::shared_ptr<Gpu::Buffer> StagingBufferPool::Take(const std::shared_ptr<Gpu::Device>& device, std::uint64_t size)
+{
+    {
+        std::lock_guard guard(mutex_);
+        if (auto it = free_.find(size); it != free_.end() && !it->second.empty())
+        {
+            auto buffer = std::move(it->second.back());
+            it->second.pop_back();
+            return buffer;
+        }
+    }
+    return Gpu::Buffer::Create(device, size, true);
+}
+
+void StagingBufferPool::Give(std::uint64_t size, std::shared_ptr<Gpu::Buffer> buffer)
+{
+    std::lock_guard guard(mutex_);
+    auto it = free_.find(size);
+    if (it == free_.end())
+    {
+        if (free_.size() >= kSizes)
+        {
+            free_.erase(free_.begin());
+        }
+        it = free_.emplace(size, std::vector<std::shared_ptr<Gpu::Buffer>>{}).first;
+    }
+    if (it->second.size() < kBuffersPerSize)
+    {
+        it->second.push_back(std::move(buffer));
+    }
+}
+
+void StagingBufferPool::Clear()
+{
+    std::lock_guard guard(mutex_);
+    free_.clear();
+}
+
+std::size_t StagingBufferPool::FreeBuffers() const
+{
+    std::lock_guard guard(mutex_);
+    std::size_t count = 0;
+    for (const auto& [size, buffers] : free_)
+    {
+        count += buffers.size();
+    }
+    return count;
+}
+
 void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, const RenderTarget& target,
-                                                const CachedSourceVideoFrame& frame, SourceTextureResource& record)
+                                                const CachedSourceVideoFrame& frame,
+                                                const SourceTextureResource& previous, SourceTextureResource& record)
 {
     if (!frame.classified || !frame.cpuPayload || frame.cpuPayload->planes.size() < record.planeCount)
     {
@@ -739,7 +798,7 @@ void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, co
             throw GraphicsException("A CPU source frame exceeds its bounded upload budget.", 12);
         }
         stagingBytes += size;
-        auto buffer = Gpu::Buffer::Create(device.Device(), size, true);
+        auto buffer = stagingPool_->Take(device.Device(), size);
         if (!buffer || buffer->Contents() == nullptr)
         {
             throw GraphicsException("A Metal source staging buffer could not be allocated.", 12);
@@ -750,8 +809,16 @@ void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, co
             std::memcpy(contents + row * pitch, plane.bytes.data() + static_cast<std::uint64_t>(row) * plane.stride,
                         rowBytes);
         }
-        auto texture = Gpu::Texture::Create(device.Device(), layout.pixelFormat, layout.width, layout.height,
-                                            Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
+        // The previous upload's plane of the same shape is written again: the queue runs
+        // its earlier readers first.
+        std::shared_ptr<Gpu::Texture> texture = previous.planes[p];
+        if (!previous.ownedPlanes || !texture || texture->Format() != layout.pixelFormat ||
+            texture->Width() != layout.width || texture->Height() != layout.height ||
+            texture->OwningDevice() != device.Device())
+        {
+            texture = Gpu::Texture::Create(device.Device(), layout.pixelFormat, layout.width, layout.height,
+                                           Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
+        }
         if (!texture)
         {
             throw GraphicsException("A Metal source texture could not be allocated.", 12);
@@ -761,8 +828,19 @@ void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, co
         staging->push_back(std::move(buffer));
         record.planes[p] = std::move(texture);
     }
-    // The staging buffers live until the GPU has copied them.
-    commandBuffer->AddCompletedHandler([staging](Gpu::CommandBuffer&) {});
+    record.ownedPlanes = true;
+    // The staging buffers go back to the pool once the GPU has copied them.
+    commandBuffer->AddCompletedHandler(
+        [staging, pool = std::weak_ptr<StagingBufferPool>(stagingPool_)](Gpu::CommandBuffer&) {
+            if (const auto owner = pool.lock())
+            {
+                for (auto& buffer : *staging)
+                {
+                    const std::uint64_t size = buffer->Size();
+                    owner->Give(size, std::move(buffer));
+                }
+            }
+        });
     ++uploadCount_;
     uploadedBytes_ += stagingBytes;
 }

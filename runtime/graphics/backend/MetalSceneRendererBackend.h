@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,27 @@ struct DrawSourceRuntime
     std::uint32_t canvasWidth = 0;
     std::uint32_t canvasHeight = 0;
     bool temporaryDrawing = false;
+};
+
+// Host-visible staging buffers by size, given back once the GPU has copied from them, so
+// that uploads of a steady stream allocate nothing after the first frames. Bounded: at
+// most 4 free buffers of a size and 16 sizes. Any thread may give buffers back.
+class StagingBufferPool
+{
+public:
+    static constexpr std::size_t kBuffersPerSize = 4;
+    static constexpr std::size_t kSizes = 16;
+
+    // A free buffer of exactly `size` bytes, or a new one (empty when it cannot be made).
+    std::shared_ptr<Platform::Gpu::Buffer> Take(const std::shared_ptr<Platform::Gpu::Device>& device,
+                                                std::uint64_t size);
+    void Give(std::uint64_t size, std::shared_ptr<Platform::Gpu::Buffer> buffer);
+    void Clear();
+    std::size_t FreeBuffers() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::uint64_t, std::vector<std::shared_ptr<Platform::Gpu::Buffer>>> free_;
 };
 
 // A GPU event to signal, at a value, once the frame's work has run.
@@ -202,6 +224,7 @@ public:
     std::uint64_t UploadCount() const noexcept { return uploadCount_; }
     std::uint64_t UploadedBytes() const noexcept { return uploadedBytes_; }
     StaticAssetCache& StaticAssets() noexcept { return staticAssets_; }
+    const StagingBufferPool& StagingBuffers() const noexcept { return *stagingPool_; }
 
 private:
     struct Counters
@@ -215,7 +238,7 @@ private:
     };
 
     void UploadCpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
-                         SourceTextureResource& record);
+                         const SourceTextureResource& previous, SourceTextureResource& record);
     void ImportGpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
                          SourceTextureResource& record);
     void ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
@@ -240,6 +263,7 @@ private:
     mutable std::unordered_map<std::wstring, SourceTextureResource> sourceTextures_;
     mutable GeneratedSources::ImageAssetUsage imageAssetUsage_;
     mutable StaticAssetCache staticAssets_;
+    std::shared_ptr<StagingBufferPool> stagingPool_ = std::make_shared<StagingBufferPool>();
     GeneratedSources::AnimationClockRegistry animationClocks_;
     Counters counters_;
     std::uint64_t renderFrameScope_ = 0;

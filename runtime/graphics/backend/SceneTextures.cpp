@@ -483,14 +483,18 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
         context.Height = drawn->height;
         context.Flags = drawn->flags + (drawn->blendHint ? 2u : 0u);
         context.TransferFunction = drawn->format.transferFunction;
-        context.Opacity = static_cast<float>(quad.Opacity * plan.Effect.Opacity);
+        const double effectOpacity = std::clamp(quad.Opacity * plan.Effect.Opacity, 0.0, 1.0);
+        context.Opacity = static_cast<float>(effectOpacity);
         effect = FilterComposition::BuildQuadEffectShaderPlan(plan, context);
         request.shader = effect.UsesPointwiseColorMatrix && !effect.UsesEffectShader ? kPointwiseTexturedPixelShader
                                                                                      : kTexturedEffectPixelShader;
         request.fragmentParameters = &effect.Constants;
         request.fragmentParameterLength = sizeof(effect.Constants);
-        request.blendMode = kBlendPremultipliedOver;
-        request.blendConstant = 1.0F;
+        // The effect shaders scale alpha only, as the plain ones do, so the picture is
+        // blended as a plain draw of the texture is: premultiplied pictures scaled by the
+        // opacity through the blend colour, straight ones by their alpha.
+        request.blendMode = drawn->blendHint ? kBlendPremultipliedOver : kBlendSourceOver;
+        request.blendConstant = static_cast<float>(effectOpacity);
     }
     else
     {

@@ -64,6 +64,9 @@ struct SourceTextureResource
     std::uint32_t planeCount = 0;
     bool blendHint = false;
     bool empty = true;
+    // The plane textures are uploads of the renderer's own, which the next upload of the
+    // same shape writes again instead of allocating.
+    bool ownedPlanes = false;
 
     // The texture to draw: the output target's once its content is complete (none
     // before), else plane 0.
