@@ -548,3 +548,37 @@ TEST_F(BackendTest, TheFastFlagAndTheEffectDrawShowTheSamePicture)
         EXPECT_TRUE(NearPixel(Pixel(target->Texture()->ReadBack(), 4, 1, 2), expected, 2)) << c.name;
     }
 }
+
+TEST_F(BackendTest, AFeedDropsSignalsLeftFromEarlierWorkAndCountsDeviceChanges)
+{
+    auto event = Gpu::SharedEvent::Create(device->Device());
+    auto texture = SolidTexture(2, 2, {1, 2, 3, 255});
+    CachedSourceVideoFrame frame;
+    frame.kind = kCachedFrameGpu;
+    const auto view = GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 2, 2, ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS,
+                               texture->Handle(), device->AdapterInfo()->registryId);
+    frame.format = view.format;
+    frame.textureResource = view.resource;
+    frame.textures[0] = texture;
+    frame.synchronization = {sizeof(OrvexGpuSynchronizationPoint), ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT,
+                             event->Handle(), 0, 0, 4, 0};
+    auto earlier = FrameTarget(2, 2);
+    SourceTextureResource resource;
+    backend->UpdateSourceTexture(*device, *earlier, resource, frame);
+    ASSERT_EQ(backend->PendingSignals().size(), 1u);
+    CommitAndWait(*earlier);
+
+    EXPECT_EQ(backend->DeviceGeneration(), 1u);
+    auto target = FrameTarget(2, 2);
+    backend->RenderDisplayFeed(*device, *target, 2, 2, 2, Feed(0), SceneRenderState{}, nullptr, nullptr, nullptr, 1.0,
+                               nullptr, nullptr);
+    EXPECT_TRUE(backend->PendingSignals().empty());
+    CommitAndWait(*target);
+    EXPECT_EQ(event->SignaledValue(), 0u) << "another frame's signal is not this frame's to send";
+    EXPECT_EQ(backend->DeviceGeneration(), 2u) << "the first feed meets its device";
+    auto again = FrameTarget(2, 2);
+    backend->RenderDisplayFeed(*device, *again, 2, 2, 2, Feed(0), SceneRenderState{}, nullptr, nullptr, nullptr, 1.0,
+                               nullptr, nullptr);
+    CommitAndWait(*again);
+    EXPECT_EQ(backend->DeviceGeneration(), 2u);
+}

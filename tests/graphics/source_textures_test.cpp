@@ -4,6 +4,7 @@
 #include "tests/graphics/support/GpuFrames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,15 +69,15 @@ TEST(SourcePlaneLayout, FormatsMapToTheirPlaneTexturesAndSizes)
         {5, 6, 4, 2, {Gpu::kPixelFormatR8Unorm, 3, 2, 1}},
         {6, 6, 4, 1, {Gpu::kPixelFormatR8Unorm, 3, 4, 1}},
         {7, 6, 4, 2, {Gpu::kPixelFormatR8Unorm, 6, 4, 1}},
-        {8, 8, 4, 1, {kPixelFormatRG16Unorm, 4, 2, 4}},
-        {16, 8, 4, 0, {kPixelFormatR16Unorm, 8, 4, 2}},
+        {8, 8, 4, 1, {Gpu::kPixelFormatRG16Unorm, 4, 2, 4}},
+        {16, 8, 4, 0, {Gpu::kPixelFormatR16Unorm, 8, 4, 2}},
         {10, 8, 4, 0, {Gpu::kPixelFormatRGB10A2Unorm, 8, 4, 4}},
         {11, 8, 4, 0, {Gpu::kPixelFormatRGBA16Unorm, 8, 4, 8}},
         {12, 8, 4, 0, {Gpu::kPixelFormatRGBA16Float, 8, 4, 8}},
         {13, 8, 4, 0, {Gpu::kPixelFormatRGBA32Float, 8, 4, 16}},
         {14, 7, 4, 0, {Gpu::kPixelFormatRGBA8Unorm, 4, 4, 4}},
         {17, 7, 4, 0, {Gpu::kPixelFormatR8Unorm, 21, 4, 1}},
-        {19, 7, 4, 0, {kPixelFormatR16Unorm, 7, 4, 2}},
+        {19, 7, 4, 0, {Gpu::kPixelFormatR16Unorm, 7, 4, 2}},
         // Planes a format does not have keep their size but have no format.
         {1, 8, 4, 1, {0, 8, 4, 0}},
         {4, 8, 4, 2, {0, 8, 4, 0}},
@@ -649,4 +650,138 @@ TEST_F(SourceTextureTest, AFailedConversionLeavesThePreviousPicture)
     EXPECT_EQ(resource.planes[0], previous);
     EXPECT_EQ(resource.contentRevision, 5u);
     EXPECT_FALSE(resource.outputTarget);
+}
+
+TEST_F(SourceTextureTest, AStreamOfCpuFramesOfOneShapeAllocatesNothingAfterItsFirstFrames)
+{
+    SourceTextureResource resource;
+    std::shared_ptr<Gpu::Texture> firstLuma;
+    std::uint64_t allocatedAfterWarmUp = 0;
+    for (std::uint8_t i = 0; i < 4; ++i)
+    {
+        auto frameTarget = FrameTarget(32, 16);
+        // Limited-range black and white alternate, so a stale plane would show.
+        CachedSourceVideoFrame frame = CpuFrame(4, 32, 16, {32, 32}, 0x80);
+        auto payload = std::make_shared<CachedSourceCpuPayload>(*frame.cpuPayload);
+        std::fill(payload->planes[0].bytes.begin(), payload->planes[0].bytes.end(), i % 2 == 0 ? 16 : 235);
+        frame.cpuPayload = payload;
+        frame.format = Format(4, 32, 16, ORVEX_RUNTIME_COLOR_RANGE_LIMITED);
+        frame.frameStamp = i + 1u;
+        ASSERT_EQ(ThrownBy([&] { backend->UpdateSourceTexture(*device, *frameTarget, resource, frame); }), Thrown{});
+        CommitAndWait(*frameTarget);
+        EXPECT_TRUE(resource.ownedPlanes);
+        if (i == 0)
+        {
+            firstLuma = resource.planes[0];
+        }
+        EXPECT_EQ(resource.planes[0], firstLuma) << "the plane is written again";
+        if (i == 1)
+        {
+            allocatedAfterWarmUp = device->Device()->AllocatedBytes();
+        }
+        if (i > 1)
+        {
+            EXPECT_EQ(device->Device()->AllocatedBytes(), allocatedAfterWarmUp) << int(i);
+        }
+        const std::uint8_t level = i % 2 == 0 ? 0 : 255;
+        EXPECT_TRUE(NearPixel(Pixel(resource.Texture()->ReadBack(), 32, 5, 5), {level, level, level, 255})) << int(i);
+    }
+    EXPECT_EQ(backend->StagingBuffers().FreeBuffers(), 2u) << "both planes' staging came back";
+
+    // Another shape gets its own planes; GPU frames never hand theirs over.
+    auto frameTarget = FrameTarget(4, 4);
+    ASSERT_EQ(ThrownBy([&] {
+                  backend->UpdateSourceTexture(*device, *frameTarget, resource, CpuFrame(4, 16, 8, {16, 16}));
+              }),
+              Thrown{});
+    EXPECT_NE(resource.planes[0], firstLuma);
+    auto texture = SolidTexture(4, 2, {1, 2, 3, 255});
+    ASSERT_EQ(Update(resource, GpuTextureFrame(texture)), Thrown{});
+    EXPECT_FALSE(resource.ownedPlanes);
+    CommitAndWait(*frameTarget);
+}
+
+TEST_F(SourceTextureTest, OnlyFullRangeRgbGpuFramesWithNothingToRotateOrReleaseAreUsedDirectly)
+{
+    auto event = Gpu::SharedEvent::Create(device->Device());
+    struct Case
+    {
+        const char* name;
+        OrvexRuntimePixelFormat format;
+        OrvexRuntimeColorRange range;
+        std::uint32_t flags;
+        std::uint64_t releaseValue;
+        bool direct;
+    };
+    const std::vector<Case> cases{
+        {"BGRA", ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, ORVEX_RUNTIME_COLOR_RANGE_FULL, 0, 0, true},
+        {"RGBA with a flip", ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, ORVEX_RUNTIME_COLOR_RANGE_FULL, 0x08, 0, true},
+        {"limited range", ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, ORVEX_RUNTIME_COLOR_RANGE_LIMITED, 0, 0, false},
+        {"BGRA without alpha", 2, ORVEX_RUNTIME_COLOR_RANGE_FULL, 0, 0, false},
+        {"a quarter turn", ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, ORVEX_RUNTIME_COLOR_RANGE_FULL, 0x40, 0, false},
+        {"a half turn", ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, ORVEX_RUNTIME_COLOR_RANGE_FULL, 0x80, 0, false},
+        {"two thirds", ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, ORVEX_RUNTIME_COLOR_RANGE_FULL, 0x200, 0, false},
+        {"a release value", ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, ORVEX_RUNTIME_COLOR_RANGE_FULL, 0, 9, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto texture = Gpu::Texture::Create(device->Device(),
+                                            c.format == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8 ? Gpu::kPixelFormatRGBA8Unorm
+                                                                                         : Gpu::kPixelFormatBGRA8Unorm,
+                                            6, 2, Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
+        CachedSourceVideoFrame frame = GpuTextureFrame(texture, c.format);
+        frame.format.colorRange = c.range;
+        frame.layoutFlags = c.flags;
+        if (c.releaseValue != 0)
+        {
+            frame.synchronization = {sizeof(OrvexGpuSynchronizationPoint), ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT,
+                                     event->Handle(), 0, 0, c.releaseValue, 0};
+        }
+        SourceTextureResource resource;
+        ASSERT_EQ(Update(resource, frame), Thrown{}) << c.name;
+        EXPECT_EQ(resource.outputTarget == nullptr, c.direct) << c.name;
+        EXPECT_EQ(resource.planes[0], texture) << c.name;
+    }
+    backend->DropPendingSignals();
+}
+
+TEST_F(SourceTextureTest, DeepPlanarFramesUploadSixteenBitPlanesAndConvert)
+{
+    // P010: 16-bit luma and interleaved chroma words, limited range.
+    constexpr std::uint32_t kWidth = 16;
+    constexpr std::uint32_t kHeight = 8;
+    CachedSourceVideoFrame frame = CpuFrame(8, kWidth, kHeight, {kWidth * 2, kWidth * 2});
+    frame.format = Format(8, kWidth, kHeight, ORVEX_RUNTIME_COLOR_RANGE_LIMITED);
+    auto payload = std::make_shared<CachedSourceCpuPayload>(*frame.cpuPayload);
+    const std::uint16_t luma = 0xB000;
+    const std::uint16_t cb = 0x7000;
+    const std::uint16_t cr = 0x9400;
+    for (std::size_t i = 0; i + 1 < payload->planes[0].bytes.size(); i += 2)
+    {
+        std::memcpy(payload->planes[0].bytes.data() + i, &luma, 2);
+    }
+    for (std::size_t i = 0; i + 3 < payload->planes[1].bytes.size(); i += 4)
+    {
+        std::memcpy(payload->planes[1].bytes.data() + i, &cb, 2);
+        std::memcpy(payload->planes[1].bytes.data() + i + 2, &cr, 2);
+    }
+    frame.cpuPayload = payload;
+    auto frameTarget = FrameTarget(kWidth, kHeight);
+    SourceTextureResource resource;
+    ASSERT_EQ(ThrownBy([&] { backend->UpdateSourceTexture(*device, *frameTarget, resource, frame); }), Thrown{});
+    EXPECT_EQ(resource.planes[0]->Format(), static_cast<std::uint32_t>(Gpu::kPixelFormatR16Unorm));
+    EXPECT_EQ(resource.planes[1]->Format(), static_cast<std::uint32_t>(Gpu::kPixelFormatRG16Unorm));
+    EXPECT_EQ(resource.planes[1]->Width(), kWidth / 2);
+    // 32 and 32 row bytes stage at 256 each.
+    EXPECT_EQ(backend->UploadedBytes(), 256u * kHeight + 256u * (kHeight / 2));
+    CommitAndWait(*frameTarget);
+
+    const SourceVideoConvertConstants c = BuildSourceVideoConvertConstants(frame.format);
+    const double y = (luma / 65535.0 - c.LumaOffset) * c.LumaScale;
+    const double blue = (cb / 65535.0 - c.ChromaOffset) * c.ChromaScale;
+    const double red = (cr / 65535.0 - c.ChromaOffset) * c.ChromaScale;
+    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    const std::array<std::uint8_t, 4> expected{byte(y + c.CbToB * blue), byte(y + c.CbToG * blue + c.CrToG * red),
+                                               byte(y + c.CrToR * red), 255};
+    EXPECT_TRUE(NearPixel(Pixel(resource.Texture()->ReadBack(), kWidth, 7, 3), expected));
 }

@@ -85,10 +85,6 @@ struct SourcePlaneLayout
     bool Empty() const noexcept { return pixelFormat == Platform::Gpu::kPixelFormatInvalid; }
 };
 
-// 16-bit single and dual channel formats (GPU numbering) for the deep planar frames.
-inline constexpr std::uint32_t kPixelFormatR16Unorm = 20;
-inline constexpr std::uint32_t kPixelFormatRG16Unorm = 60;
-
 SourcePlaneLayout ResolvePlaneLayout(const OrvexRuntimeVideoFormatDescriptor& format, std::uint32_t planeIndex) noexcept;
 
 // Planes the renderer makes of a pixel format: 0 for format 0.
