@@ -66,7 +66,7 @@ struct ShaderCatalogEntry
 
 // The shaders this build ships, in id order. An id without a row names no shader (the
 // renderer's other shaders come with the drawing code that uses them).
-inline constexpr std::size_t kShaderCatalogRows = 11;
+inline constexpr std::size_t kShaderCatalogRows = 26;
 extern const std::array<ShaderCatalogEntry, kShaderCatalogRows> kShaderCatalog;
 // The catalog row of an id, or null.
 const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept;

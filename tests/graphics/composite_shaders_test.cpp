@@ -1,11 +1,13 @@
 #include "runtime/graphics/TransitionShaderConstants.h"
 #include "runtime/graphics/composition/GeneratedColorSources.h"
+#include "runtime/graphics/composition/ShaderTransitionPass.h"
 #include "tests/graphics/support/ShaderDrawing.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -300,6 +302,96 @@ TEST_F(CompositeShaders, BrowserTransitionDrawsItsPictureOverTheMattedScenes)
             return Bytes(out);
         },
         "side by side matte");
+}
+
+Composition::ShaderTransitionConstants TransitionAt(float mode, float progress)
+{
+    Composition::ShaderTransitionConstants c;
+    c.Progress = progress;
+    c.Mode = mode;
+    c.Opacity = 0.8F;
+    c.SwapReflection = 0.4F;
+    c.SwapPerspective = 0.2F;
+    c.SwapDepth = 3;
+    c.DiffuseSamples = 10;
+    c.PageTransparency = 0.5F;
+    c.SwapBackground = {0, 0, 0, 1};
+    c.PageColor = {1, 1, 1, 1};
+    c.PixelPower = 3;
+    c.PixelCenterX = 0.5F;
+    c.PixelCenterY = 0.5F;
+    c.ZoomStrength = 0.3F;
+    c.Aspect = static_cast<float>(kWidth) / kHeight;
+    c.Width = kWidth;
+    c.Height = kHeight;
+    c.DirectionX = 1;
+    c.SwitchPoint = 0.5F;
+    c.FadeColor = {0.2F, 0.4F, 0.6F, 1};
+    return c;
+}
+
+TEST_F(CompositeShaders, EveryShaderTransitionStartsOnTheOutgoingAndEndsOnTheIncomingPicture)
+{
+    std::vector<float> modes;
+    for (int preset = 1; preset <= 17; ++preset)
+    {
+        modes.push_back(static_cast<float>(preset));
+    }
+    modes.insert(modes.end(), {100, 101, 102});
+    for (float mode : modes)
+    {
+        for (const auto& [dx, dy] : {std::pair{1.0F, 0.0F}, {-1.0F, 0.0F}, {0.0F, 1.0F}, {0.0F, -1.0F}})
+        {
+            for (float swipeIn : {0.0F, 1.0F})
+            {
+                for (const Picture* end : {&from, &to})
+                {
+                    auto constants = TransitionAt(mode, end == &from ? 0.0F : 1.0F);
+                    constants.DirectionX = dx;
+                    constants.DirectionY = dy;
+                    constants.SwipeIn = swipeIn;
+                    ExpectPixels(
+                        Composite(kShaderTransitionPixelShader, constants), kWidth, kHeight, 1,
+                        [&](std::uint32_t x, std::uint32_t y) { return Bytes(end->At(x, y), 0.8F); },
+                        "mode " + std::to_string(mode) + (end == &from ? " at 0" : " at 1"));
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CompositeShaders, ShaderTransitionsBetweenTheEndsFollowTheirGeometry)
+{
+    // Fade: a plain mix.
+    ExpectPixels(
+        Composite(kShaderTransitionPixelShader, TransitionAt(3, 0.25F)), kWidth, kHeight, 1,
+        [&](std::uint32_t x, std::uint32_t y) { return Bytes(Mix(from.At(x, y), to.At(x, y), 0.25F), 0.8F); },
+        "fade");
+    // Fade through the colour: halfway to it at a quarter, on it at the switch point.
+    const Rgba color{0.2F, 0.4F, 0.6F, 1};
+    ExpectPixels(
+        Composite(kShaderTransitionPixelShader, TransitionAt(102, 0.25F)), kWidth, kHeight, 1,
+        [&](std::uint32_t x, std::uint32_t y) { return Bytes(Mix(from.At(x, y), color, 0.5F), 0.8F); },
+        "fade to colour");
+    // Slide right at a quarter: the incoming picture's right quarter covers the left
+    // quarter, the outgoing picture moved a quarter right.
+    ExpectPixels(
+        Composite(kShaderTransitionPixelShader, TransitionAt(100, 0.25F)), kWidth, kHeight, 1,
+        [&](std::uint32_t x, std::uint32_t y) {
+            const std::uint32_t shift = kWidth / 4;
+            return Bytes(x < shift ? to.At(x + kWidth - shift, y) : from.At(x - shift, y), 0.8F);
+        },
+        "slide");
+    // Wipe right halfway: the left part shows the incoming picture, past the soft edge
+    // the outgoing one.
+    ExpectPixels(
+        Composite(kShaderTransitionPixelShader, TransitionAt(8, 0.5F)), kWidth, kHeight, 1,
+        [&](std::uint32_t x, std::uint32_t y) {
+            const float u = Center(x, kWidth);
+            const float w = std::clamp((0.5F * 1.04F - u) / 0.04F, 0.0F, 1.0F);
+            return Bytes(Mix(from.At(x, y), to.At(x, y), w), 0.8F);
+        },
+        "wipe");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -330,6 +331,143 @@ TEST_F(QuadEffectShaders, BlurStaysWithinItsTapBudgetAndKeepsFlatAreas)
     for (std::uint32_t y = 1; y < kHeight; ++y)
     {
         EXPECT_EQ(pixels[y * kWidth + kWidth / 2], right);
+    }
+}
+
+TEST_F(QuadEffectShaders, DistanceSeedsAndJumpStepsFindTheNearestPicturePixel)
+{
+    // A few opaque pixels on a transparent picture. Every pixel ends with one of them as
+    // its seed: the nearest one close to the picture, and (jump flooding being an
+    // approximation) at most two pixels farther than the nearest elsewhere.
+    std::vector<std::uint8_t> sparse(kWidth * kHeight * 4, 0);
+    const std::array<std::array<std::uint32_t, 2>, 3> opaque{{{2, 1}, {13, 6}, {9, 2}}};
+    for (const auto& [x, y] : opaque)
+    {
+        sparse[(y * kWidth + x) * 4 + 3] = 255;
+    }
+    auto input = Upload(Gpu::kPixelFormatRGBA8Unorm, kWidth, kHeight, sparse);
+    QuadEffectConstants pass;
+    pass.auxiliaryPassMode = 1;
+    auto field = DrawIntoTarget({kTexturedEffectPixelShader, &pass, sizeof(pass), 0, {input}, kWidth, kHeight,
+                                 kUprightCorners, kBlendReplace, Gpu::kPixelFormatRGBA32Float});
+    for (float step : {16.0F, 8.0F, 4.0F, 2.0F, 1.0F})
+    {
+        QuadEffectConstants jump;
+        jump.auxiliaryPassMode = 2;
+        jump.auxiliaryPassValue = step;
+        field = DrawIntoTarget({kTexturedEffectPixelShader, &jump, sizeof(jump), 0, {field->Texture()}, kWidth,
+                                kHeight, kUprightCorners, kBlendReplace, Gpu::kPixelFormatRGBA32Float});
+    }
+    const auto bytes = field->Texture()->ReadBack();
+    std::vector<float> seeds(bytes.size() / 4);
+    std::memcpy(seeds.data(), bytes.data(), bytes.size());
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+    {
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+        {
+            float nearest = 1e9F;
+            for (const auto& [ox, oy] : opaque)
+            {
+                nearest = std::min(nearest, std::hypot(float(ox) - float(x), float(oy) - float(y)));
+            }
+            const float* seed = &seeds[(y * kWidth + x) * 4];
+            const bool isOpaque = std::any_of(opaque.begin(), opaque.end(), [&](const auto& o) {
+                return float(o[0]) == seed[0] && float(o[1]) == seed[1];
+            });
+            ASSERT_TRUE(isOpaque) << x << ", " << y << " has seed " << seed[0] << ", " << seed[1];
+            const float found = std::hypot(seed[0] - float(x), seed[1] - float(y));
+            if (nearest <= 3.0F)
+            {
+                EXPECT_NEAR(found, nearest, 1e-4) << x << ", " << y;
+            }
+            else
+            {
+                EXPECT_LE(found, nearest + 2.0F) << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST_F(QuadEffectShaders, HelperPassesThresholdMixAndCompositeTheirInputs)
+{
+    const auto other = NoiseBytes(kWidth * kHeight * 4, 37);
+    const auto auxiliary = Upload(Gpu::kPixelFormatRGBA8Unorm, kWidth, kHeight, other);
+    auto at = [&](const std::vector<std::uint8_t>& bytes, std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &bytes[(y * kWidth + x) * 4];
+        return Rgba{p[0] / 255.0F, p[1] / 255.0F, p[2] / 255.0F, p[3] / 255.0F};
+    };
+    auto draw = [&](const QuadEffectConstants& q) {
+        return DrawShader({kTexturedEffectPixelShader, &q, sizeof(q), 0, {source, auxiliary}, kWidth, kHeight});
+    };
+    QuadEffectConstants threshold;
+    threshold.auxiliaryPassMode = 3;
+    threshold.auxiliaryPassValue = 0.5F;
+    ExpectPixels(
+        draw(threshold), 1,
+        [&](std::uint32_t x, std::uint32_t y) {
+            const int v = SourcePixel(x, y)[3] >= 0.5F ? 255 : 0;
+            return Rgba8{v, v, v, v};
+        },
+        "alpha threshold");
+
+    QuadEffectConstants residual;
+    residual.auxiliaryPassMode = 6;
+    residual.auxiliaryPassValue = 0.25F;
+    ExpectPixels(
+        draw(residual), 1,
+        [&](std::uint32_t x, std::uint32_t y) {
+            const Rgba a = SourcePixel(x, y);
+            const Rgba b = at(other, x, y);
+            return Rgba8{UnitByte(a[0] * 0.75F + b[0] * 0.25F), UnitByte(a[1] * 0.75F + b[1] * 0.25F),
+                         UnitByte(a[2] * 0.75F + b[2] * 0.25F), UnitByte(a[3] * 0.75F + b[3] * 0.25F)};
+        },
+        "kawase residual mix");
+
+    QuadEffectConstants temporal;
+    temporal.compositeBlurPassMode = 5;
+    temporal.compositeBlurAuxiliaryAvailable = 1;
+    temporal.compositeTemporalCurrentWeight = 0.75F;
+    // The history is premultiplied; the result is premultiplied again.
+    ExpectPixels(
+        draw(temporal), 2,
+        [&](std::uint32_t x, std::uint32_t y) {
+            const Rgba current = SourcePixel(x, y);
+            Rgba history = at(other, x, y);
+            if (history[0] > history[3] || history[1] > history[3] || history[2] > history[3])
+            {
+                return Rgba8{-1, -1, -1, -1};
+            }
+            for (std::size_t c = 0; c < 3 && history[3] > 0; ++c)
+            {
+                history[c] /= history[3];
+            }
+            Rgba mixed{};
+            for (std::size_t c = 0; c < 4; ++c)
+            {
+                mixed[c] = history[c] * 0.25F + current[c] * 0.75F;
+            }
+            return PremultipliedBytes({mixed[0], mixed[1], mixed[2]}, mixed[3], 1.0F);
+        },
+        "temporal");
+
+    // Kawase levels keep a flat picture flat.
+    std::vector<std::uint8_t> flat(kWidth * kHeight * 4);
+    for (std::size_t i = 0; i < flat.size(); i += 4)
+    {
+        flat[i] = 40;
+        flat[i + 1] = 120;
+        flat[i + 2] = 200;
+        flat[i + 3] = 255;
+    }
+    ASSERT_TRUE(source->Replace(flat, kWidth * 4));
+    for (float mode : {4.0F, 5.0F, 7.0F})
+    {
+        QuadEffectConstants level;
+        level.auxiliaryPassMode = mode;
+        level.auxiliaryPassValue = 3;
+        ExpectPixels(
+            draw(level), 1, [](std::uint32_t, std::uint32_t) { return Rgba8{40, 120, 200, 255}; },
+            "flat level " + std::to_string(mode));
     }
 }
 

@@ -234,9 +234,17 @@ float BayerThreshold(ivec2 pixel, int level)
     return (float(b4[(pixel.y & 3) * 4 + (pixel.x & 3)]) + 0.5) / 16.0 - 0.5;
 }
 
+#include "QuadEffectPasses.glsl"
+
 void main()
 {
     vec2 uv = inTexCoord;
+    vec4 helper;
+    if (HelperPass(uv, helper))
+    {
+        outColor = helper;
+        return;
+    }
     const vec4 layerCrop = fx.layerCrop;
     if (any(lessThan(uv, layerCrop.xy)) || any(greaterThan(uv, layerCrop.zw)))
     {

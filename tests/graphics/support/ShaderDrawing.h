@@ -80,6 +80,7 @@ struct ShaderDraw
     std::uint32_t height = 0;
     QuadCorners corners = kUprightCorners;
     std::uint32_t blendMode = Native::Graphics::kBlendReplace;
+    std::uint32_t targetFormat = Platform::Gpu::kPixelFormatBGRA8Unorm;
 };
 
 // A graphics device with a frame encoder that draws shaders into fresh targets and reads
@@ -108,12 +109,13 @@ protected:
         return texture;
     }
 
-    // Draws into a BGRA target cleared to transparent black; the pixels come back as RGBA.
-    std::vector<Rgba8> DrawShader(const ShaderDraw& draw)
+    // Draws into a target of the draw's format cleared to transparent black and waits.
+    std::shared_ptr<Native::Graphics::RenderTarget> DrawIntoTarget(const ShaderDraw& draw)
     {
         namespace Gpu = Platform::Gpu;
-        Native::Graphics::RenderTarget target;
-        target.CreateOwned(*device, Gpu::kPixelFormatBGRA8Unorm, draw.width, draw.height,
+        auto owned = std::make_shared<Native::Graphics::RenderTarget>();
+        Native::Graphics::RenderTarget& target = *owned;
+        target.CreateOwned(*device, draw.targetFormat, draw.width, draw.height,
                            Gpu::kTextureUsageRenderTarget | Gpu::kTextureUsageShaderRead);
         target.SetCommandBuffer(Gpu::CommandBuffer::Create(device->Device()));
         encoder->Begin(target, {0, 0, 0, 0});
@@ -136,7 +138,13 @@ protected:
         encoder->Submit();
         target.CommandBuffer()->Commit();
         target.CommandBuffer()->WaitUntilCompleted();
-        const auto bytes = target.Texture()->ReadBack();
+        return owned;
+    }
+
+    // Draws into a BGRA target; the pixels come back as RGBA.
+    std::vector<Rgba8> DrawShader(const ShaderDraw& draw)
+    {
+        const auto bytes = DrawIntoTarget(draw)->Texture()->ReadBack();
         std::vector<Rgba8> pixels(static_cast<std::size_t>(draw.width) * draw.height);
         for (std::size_t i = 0; i < pixels.size(); ++i)
         {

@@ -1,0 +1,6 @@
+#version 450
+#extension GL_EXT_scalar_block_layout : require
+#extension GL_GOOGLE_include_directive : require
+// Designer QR codes through the shape mask in texture 2.
+#define MASKED 1
+#include "MotionDesignerQr.glsl"
