@@ -29,10 +29,12 @@ struct FileState
     std::uintmax_t size = 0;
 };
 
+// Nothing for text that is not Unicode or holds a NUL, which the file system would
+// read as the end of a shorter path.
 std::optional<std::filesystem::path> NativePath(std::wstring_view text)
 {
     std::string utf8;
-    if (!Core::Text::TryWideToUtf8(text, utf8))
+    if (text.find(L'\0') != std::wstring_view::npos || !Core::Text::TryWideToUtf8(text, utf8))
     {
         return std::nullopt;
     }

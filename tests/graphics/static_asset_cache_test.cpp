@@ -181,6 +181,7 @@ TEST_F(StaticAssets, BadPathsAndFilesAreRefused)
 {
     const std::wstring folderText = folder.Path().wstring();
     const std::wstring corrupt = WriteText("broken.png", "not a picture");
+    const std::wstring real = WritePng("real.png", 1, 1);
     const std::wstring badLut = WriteText("bad.cube", "LUT_3D_SIZE 2\n0 0 0\n");
     struct Case
     {
@@ -194,6 +195,7 @@ TEST_F(StaticAssets, BadPathsAndFilesAreRefused)
         {"directory", folderText, false, {"A GPU asset file is unavailable.", 2}},
         {"missing", folderText + L"/missing.png", false, {"A GPU asset file is unavailable.", 2}},
         {"not Unicode", folderText + L"/\xD800.png", false, {"A GPU asset file is unavailable.", 2}},
+        {"NUL inside", real + std::wstring(1, L'\0') + L"/other.png", false, {"A GPU asset file is unavailable.", 2}},
         {"undecodable", corrupt, false, {"The image asset could not be decoded.", 22}},
         {"bad LUT", badLut, true, {"The cube LUT asset is invalid.", 22}},
         {"LUT read as image", badLut, false, {"The image asset could not be decoded.", 22}},
