@@ -314,3 +314,108 @@ TEST_F(SceneTextureTest, AnOutputTransformShowsOnlyTheProgramCompositionOnItsPad
     CommitAndWait(*plain);
     EXPECT_TRUE(NearPixel(Pixel(plain->Texture()->ReadBack(), 16, 3, 3), {0, 255, 0, 255}));
 }
+
+TEST_F(SceneTextureTest, AShaderVisibilityTransitionRunsBetweenTheItemAndTransparency)
+{
+    struct Case
+    {
+        bool show;
+        double progress;
+        bool itemShown;
+    };
+    for (const Case c : {Case{true, 0.0, false}, Case{true, 1.0, true}, Case{false, 0.0, true}, Case{false, 1.0, false}})
+    {
+        SceneRenderItem item = PlacedItem(L"a", L"cam", 0, 0, 0, 16, 8);
+        item.visibilityTransition.active = true;
+        item.visibilityTransition.kind = 9;
+        item.visibilityTransition.show = c.show;
+        item.visibilityTransition.progress = c.progress;
+        const SceneRenderState state = StateWith({Source(L"cam")}, {Scene(L"main", {item})});
+        backend->SourceTextures().clear();
+        backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, {0, 0, 255, 255}));
+        const auto pixels = Rendered(state);
+        const auto expected = c.itemShown ? std::array<std::uint8_t, 4>{0, 0, 255, 255} : ClearBgra();
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 4), expected)) << c.show << " at " << c.progress;
+        const auto& placeholder =
+            backend->SourceTextures().at(MetalSceneRendererBackend::SceneItemShaderTransitionTransparentKey(L"L", L"a"));
+        EXPECT_TRUE(placeholder.blendHint);
+        EXPECT_EQ(placeholder.width, 1u);
+    }
+}
+
+TEST_F(SceneTextureTest, SourceDisplaysShowTheCheckerboardByTheStatesRules)
+{
+    struct Case
+    {
+        const char* name;
+        bool checkerboard;
+        bool forAllTypes;
+        std::vector<std::uint32_t> kinds;
+        bool drawn;
+    };
+    const std::vector<Case> cases{
+        {"the flag alone", true, true, {}, true},
+        {"flag off", false, true, {0}, false},
+        {"listed kind", false, false, {0}, true},
+        {"unlisted kind", true, false, {1}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SceneRenderState state = StateWith({Source(L"cam")}, {});
+        state.previewBackgroundCheckerboard = c.checkerboard;
+        state.previewBackgroundForAllTypes = c.forAllTypes;
+        state.checkerboardSourceTypes = c.kinds;
+        DisplayFeedDescriptor feed;
+        feed.kind = 4;
+        feed.sourceId = L"cam";
+        auto target = FrameTarget(16, 8);
+        backend->RenderDisplayFeed(*device, *target, 16, 8, 8, feed, state, nullptr, nullptr, nullptr, 1.0, nullptr,
+                                   nullptr);
+        CommitAndWait(*target);
+        const auto pixels = target->Texture()->ReadBack();
+        const auto first = Pixel(pixels, 16, 1, 1);
+        const auto second = Pixel(pixels, 16, 13, 1);
+        if (c.drawn)
+        {
+            EXPECT_NE(first, second) << c.name;
+            EXPECT_GT(first[0], 180) << c.name;
+            EXPECT_GT(second[0], 180) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(first, (std::array<std::uint8_t, 4>{0, 0, 0, 255})) << c.name << ": opaque black";
+        }
+    }
+}
+
+TEST_F(SceneTextureTest, TheScopeFeedDrawsFromThePreviewSceneItRendered)
+{
+    const SceneRenderState state = StateWith({Source(L"cam")}, {Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8)})});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, {0, 0, 255, 255}));
+    DisplayFeedDescriptor feed;
+    feed.kind = 7;
+    feed.sourceId = L"RGB parade";
+    auto target = FrameTarget(16, 8);
+    const DisplayRenderState result = backend->RenderDisplayFeed(*device, *target, 16, 8, 6, feed, state, nullptr,
+                                                                 nullptr, nullptr, 1.0, nullptr, nullptr);
+    EXPECT_TRUE(result.Resolved);
+    CommitAndWait(*target);
+    const auto& scope = backend->SourceTextures().at(MetalSceneRendererBackend::ChannelResourceKey(L"L", L"scope-preview"));
+    EXPECT_EQ(scope.contentRevision, 1u);
+    EXPECT_EQ(scope.textureIdentity, 3u);
+    EXPECT_FALSE(scope.blendHint);
+    ASSERT_TRUE(scope.Texture());
+    const auto preview = scope.Texture()->ReadBack();
+    EXPECT_TRUE(NearPixel(Pixel(preview, 16, 2, 2), {0, 0, 255, 255}));
+    EXPECT_TRUE(NearPixel(Pixel(preview, 16, 12, 2), ClearBgra()));
+    const auto pixels = target->Texture()->ReadBack();
+    bool differsFromClear = false;
+    for (std::uint32_t y = 0; y < 8; ++y)
+    {
+        for (std::uint32_t x = 0; x < 16; ++x)
+        {
+            differsFromClear = differsFromClear || !NearPixel(Pixel(pixels, 16, x, y), ClearBgra(), 2);
+        }
+    }
+    EXPECT_TRUE(differsFromClear) << "the scope replaced the cleared target";
+}

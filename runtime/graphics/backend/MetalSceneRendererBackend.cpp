@@ -4,6 +4,7 @@
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
 #include "runtime/graphics/composition/ImageSourcePlans.h"
+#include "runtime/graphics/composition/MultiviewMonitors.h"
 #include "runtime/graphics/composition/QuadEffectPlan.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
 #include "runtime/graphics/composition/SimplifiedScenePreview.h"
@@ -381,6 +382,10 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
             {
                 PrepareSource(device, target, state, plan.SourceId, plan.LayoutId, frameCache, preparingKeys, true);
             }
+            else if (plan.FeedKind == 7)
+            {
+                PrepareScopePicture(device, target, state, plan, width, height, frameCache, preparingKeys);
+            }
         }
         if (plan.Resolved && (plan.FeedKind == 4 || plan.FeedKind == 6))
         {
@@ -402,6 +407,11 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         }
         const std::uint64_t compositionStart = SteadyNanoseconds();
         encoder.Begin(target, clearColor);
+        if (displayKind == 8 && (plan.FeedKind == 4 || plan.FeedKind == 8) &&
+            ShowsCheckerboard(state, descriptor.sourceId))
+        {
+            DrawCheckerboard(encoder);
+        }
         if (plan.Resolved && plan.FeedKind <= 13 && program != nullptr && outputTransform != nullptr &&
             outputTransform->enabled)
         {
@@ -443,6 +453,31 @@ void MetalSceneRendererBackend::ComposeFeed(FrameEncoder& encoder, std::uint32_t
     {
         throw GraphicsException("The requested Metal display feed is not available.", 45);
     }
+    if (plan.FeedKind == 7)
+    {
+        const auto scope = sourceTextures_.find(ChannelResourceKey(plan.LayoutId, L"scope-preview"));
+        if (scope == sourceTextures_.end() || scope->second.empty || !scope->second.Texture())
+        {
+            return;
+        }
+        const Composition::ScopeMonitorRenderPlan scopePlan = Composition::BuildScopeMonitorRenderPlan(plan.SourceId);
+        CompositorDrawRequest request;
+        for (std::uint32_t corner = 0; corner < 4; ++corner)
+        {
+            request.vertices[corner] = {scopePlan.Vertices[corner * 4], scopePlan.Vertices[corner * 4 + 1],
+                                        scopePlan.Vertices[corner * 4 + 2], scopePlan.Vertices[corner * 4 + 3]};
+        }
+        request.shader = kScopeMonitorPixelShader;
+        request.blendMode = kBlendReplace;
+        request.fragmentParameters = scopePlan.Constants.data();
+        request.fragmentParameterLength = sizeof(scopePlan.Constants);
+        request.fragmentParameterIndex = 1;
+        request.sourceTextures[0] = scope->second.Texture();
+        request.sourceTextureCount = 1;
+        RetainForFrame(encoder, scope->second);
+        encoder.Draw(request);
+        return;
+    }
     const bool sourceFeed = (plan.FeedKind == 4 || plan.FeedKind == 6) && displayKind != 4 && displayKind != 5;
     if (sourceFeed && sourcePicture != nullptr)
     {
@@ -470,6 +505,52 @@ const SourceTextureResource* MetalSceneRendererBackend::FeedSourcePicture(const 
         it = sourceTextures_.find(Composition::ResolveSceneItemFrameSourceId(source, sourceId, layoutId));
     }
     return it == sourceTextures_.end() || it->second.empty || !it->second.Texture() ? nullptr : &it->second;
+}
+
+void MetalSceneRendererBackend::PrepareScopePicture(const GraphicsDevice& device, const RenderTarget& target,
+                                                    const SceneRenderState& state, const DisplayRenderState& plan,
+                                                    std::uint32_t width, std::uint32_t height,
+                                                    SourceFrameCache* frameCache,
+                                                    std::set<std::wstring>& preparingKeys)
+{
+    const SceneRenderScene* preview = Composition::FindScene(
+        state, plan.LayoutId, plan.SceneId.empty() ? state.previewSceneId : plan.SceneId);
+    if (preview == nullptr)
+    {
+        return;
+    }
+    PrepareScene(device, target, state, *preview, frameCache, preparingKeys);
+    RenderScenesInto(device, target, state, {preview}, AcquireResource(ChannelResourceKey(plan.LayoutId, L"scope-preview")),
+                     width, height, clearColor_, false);
+}
+
+bool MetalSceneRendererBackend::ShowsCheckerboard(const SceneRenderState& state, const std::wstring& sourceId)
+{
+    const SceneRenderSource* source = Composition::FindSource(state, sourceId);
+    if (!state.previewBackgroundForAllTypes && source != nullptr)
+    {
+        const auto& kinds = state.checkerboardSourceTypes;
+        return std::find(kinds.begin(), kinds.end(), static_cast<std::uint32_t>(source->sourceType)) != kinds.end();
+    }
+    return state.previewBackgroundCheckerboard;
+}
+
+void MetalSceneRendererBackend::DrawCheckerboard(FrameEncoder& encoder)
+{
+    // 12-pixel cells of two light greys.
+    static constexpr std::array<float, 12> kCheckerboard{0, 0, 12, 1, 0.82F, 0.804F, 0.788F, 1, 0.918F, 0.906F, 0.898F, 1};
+    CompositorDrawRequest request;
+    for (std::uint32_t corner = 0; corner < 4; ++corner)
+    {
+        request.vertices[corner] = {kFullTargetPositions[corner * 2], kFullTargetPositions[corner * 2 + 1],
+                                    kRotationCoordinates[0][0][corner * 2], kRotationCoordinates[0][0][corner * 2 + 1]};
+    }
+    request.shader = kMotionDesignerCheckerboardPixelShader;
+    request.blendMode = kBlendReplace;
+    request.fragmentParameters = kCheckerboard.data();
+    request.fragmentParameterLength = sizeof(kCheckerboard);
+    request.fragmentParameterIndex = 1;
+    encoder.Draw(request);
 }
 
 void MetalSceneRendererBackend::ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind,

@@ -248,6 +248,18 @@ private:
     // The source feed's picture: its filtered output when it has filters, else its frame.
     const SourceTextureResource* FeedSourcePicture(const SceneRenderState& state, const std::wstring& sourceId,
                                                    const std::wstring& layoutId) const;
+    // The scope feed's input: the preview scene drawn into the layout's scope texture.
+    void PrepareScopePicture(const GraphicsDevice& device, const RenderTarget& target, const SceneRenderState& state,
+                             const DisplayRenderState& plan, std::uint32_t width, std::uint32_t height,
+                             SourceFrameCache* frameCache, std::set<std::wstring>& preparingKeys);
+    // Draws the scenes, bottom first, into the resource's own target of the size (at
+    // least 1 × 1) and records the picture.
+    void RenderScenesInto(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                          const std::vector<const SceneRenderScene*>& scenes, SourceTextureResource& resource,
+                          std::uint32_t width, std::uint32_t height, const std::array<float, 4>& clearColor,
+                          bool blendHint);
+    static bool ShowsCheckerboard(const SceneRenderState& state, const std::wstring& sourceId);
+    static void DrawCheckerboard(FrameEncoder& encoder);
     void ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind, const SceneRenderState& state,
                           const SceneRenderScene& scene, std::uint32_t feedKind, std::uint32_t width,
                           std::uint32_t height, double sceneFitScale, const SourceTextureResource* program);

@@ -593,21 +593,35 @@ void MetalSceneRendererBackend::RenderSceneSetToTexture(const GraphicsDevice& de
                                                         const std::wstring& key, std::uint32_t width,
                                                         std::uint32_t height)
 {
-    SourceTextureResource& resource = AcquireResource(key);
+    std::vector<const SceneRenderScene*> scenes;
+    for (const std::wstring& sceneId : sceneIds)
+    {
+        if (const SceneRenderScene* scene = Composition::FindScene(state, layoutId, sceneId))
+        {
+            scenes.push_back(scene);
+        }
+    }
+    RenderScenesInto(device, frameTarget, state, scenes, AcquireResource(key), width, height, {0, 0, 0, 0}, true);
+}
+
+void MetalSceneRendererBackend::RenderScenesInto(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                                 const SceneRenderState& state,
+                                                 const std::vector<const SceneRenderScene*>& scenes,
+                                                 SourceTextureResource& resource, std::uint32_t width,
+                                                 std::uint32_t height, const std::array<float, 4>& clearColor,
+                                                 bool blendHint)
+{
     const std::uint32_t clampedWidth = std::max(width, 1u);
     const std::uint32_t clampedHeight = std::max(height, 1u);
     EnsureOutputTarget(device, frameTarget, resource, clampedWidth, clampedHeight, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*resource.outputTarget, {0, 0, 0, 0});
+    encoder.Begin(*resource.outputTarget, clearColor);
     try
     {
-        for (const std::wstring& sceneId : sceneIds)
+        for (const SceneRenderScene* scene : scenes)
         {
-            if (const SceneRenderScene* scene = Composition::FindScene(state, layoutId, sceneId))
-            {
-                DrawScene(encoder, state, *scene, width, height, Composition::FullTargetViewport(*scene, width, height),
-                          1.0, 0, 0);
-            }
+            DrawScene(encoder, state, *scene, clampedWidth, clampedHeight,
+                      Composition::FullTargetViewport(*scene, clampedWidth, clampedHeight), 1.0, 0, 0);
         }
         encoder.Submit();
     }
@@ -621,7 +635,7 @@ void MetalSceneRendererBackend::RenderSceneSetToTexture(const GraphicsDevice& de
     resource.width = clampedWidth;
     resource.height = clampedHeight;
     resource.planeCount = 1;
-    resource.blendHint = true;
+    resource.blendHint = blendHint;
     resource.empty = false;
 }
 
