@@ -1,4 +1,5 @@
 #include "runtime/graphics/SourceVideoSink.h"
+#include "runtime/graphics/composition/SimplifiedScenePreview.h"
 #include "runtime/graphics/composition/TextureKeys.h"
 #include "tests/graphics/support/BackendFixture.h"
 #include "tests/graphics/support/GpuFrames.h"
@@ -418,4 +419,38 @@ TEST_F(SceneTextureTest, TheScopeFeedDrawsFromThePreviewSceneItRendered)
         }
     }
     EXPECT_TRUE(differsFromClear) << "the scope replaced the cleared target";
+}
+
+TEST_F(SceneTextureTest, ASimplifiedScenePreviewDrawsTheSchematicInsteadOfTheScene)
+{
+    SceneRenderState state =
+        StateWith({Source(L"cam")}, {Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8)})});
+    state.simplifiedScenePreview = true;
+    DisplayFeedDescriptor feed;
+    feed.kind = 3;
+    feed.sceneId = L"main";
+    const auto render = [&](std::uint8_t flags) {
+        feed.flags = flags;
+        auto target = FrameTarget(16, 8);
+        backend->RenderDisplayFeed(*device, *target, 16, 8, 5, feed, state, nullptr, nullptr, nullptr, 1.0, nullptr,
+                                   nullptr);
+        CommitAndWait(*target);
+        return target->Texture()->ReadBack();
+    };
+    const SceneRenderScene* scene = Composition::FindScene(state, L"L", L"main");
+    const auto rectangles = Composition::BuildSimplifiedScenePreview(state, *scene, 16, 8);
+    ASSERT_FALSE(rectangles.empty());
+    const std::uint32_t last = rectangles.back().Color;
+    const auto schematic = render(kDisplayFeedSimplifiedPreviewFlag);
+    // The last rectangle is drawn last: its colour shows at its centre.
+    const auto& v = rectangles.back().Vertices;
+    const auto x = static_cast<std::uint32_t>(((v[0] + v[12]) / 2 + 1) / 2 * 16);
+    const auto y = static_cast<std::uint32_t>((1 - (v[1] + v[13]) / 2) / 2 * 8);
+    const auto color = Composition::OutputPaddingColor(last);
+    const auto byte = [](float value) { return static_cast<std::uint8_t>(std::lround(value * 255.0F)); };
+    EXPECT_TRUE(NearPixel(Pixel(schematic, 16, std::min(x, 15u), std::min(y, 7u)),
+                          {byte(color[2]), byte(color[1]), byte(color[0]), byte(color[3])}));
+    // Without the flag the scene itself is drawn: its item has no picture, so the clear colour.
+    const auto plain = render(0);
+    EXPECT_TRUE(NearPixel(Pixel(plain, 16, std::min(x, 15u), std::min(y, 7u)), ClearBgra()));
 }

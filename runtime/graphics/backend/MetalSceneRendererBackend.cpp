@@ -421,8 +421,15 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         }
         else if (plan.Resolved && scene != nullptr)
         {
-            ComposeSceneFeed(encoder, displayKind, state, *scene, plan.FeedKind, width, height, sceneFitScale,
-                             program);
+            if (Composition::UsesSimplifiedScenePreview(state, descriptor, displayKind))
+            {
+                DrawSimplifiedScenePreview(encoder, state, *scene, width, height);
+            }
+            else
+            {
+                ComposeSceneFeed(encoder, displayKind, state, *scene, plan.FeedKind, width, height, sceneFitScale,
+                                 program);
+            }
         }
         else if (plan.Resolved)
         {
@@ -522,6 +529,28 @@ void MetalSceneRendererBackend::PrepareScopePicture(const GraphicsDevice& device
     PrepareScene(device, target, state, *preview, frameCache, preparingKeys);
     RenderScenesInto(device, target, state, {preview}, AcquireResource(ChannelResourceKey(plan.LayoutId, L"scope-preview")),
                      width, height, clearColor_, false);
+}
+
+void MetalSceneRendererBackend::DrawSimplifiedScenePreview(FrameEncoder& encoder, const SceneRenderState& state,
+                                                           const SceneRenderScene& scene, std::uint32_t width,
+                                                           std::uint32_t height)
+{
+    for (const Composition::SimplifiedScenePreviewQuad& rectangle :
+         Composition::BuildSimplifiedScenePreview(state, scene, width, height))
+    {
+        const std::array<float, 4> color = Composition::OutputPaddingColor(rectangle.Color);
+        CompositorDrawRequest request;
+        for (std::uint32_t corner = 0; corner < 4; ++corner)
+        {
+            request.vertices[corner] = {rectangle.Vertices[corner * 4], rectangle.Vertices[corner * 4 + 1],
+                                        rectangle.Vertices[corner * 4 + 2], rectangle.Vertices[corner * 4 + 3]};
+        }
+        request.shader = kSolidColorPixelShader;
+        request.blendMode = kBlendSourceOver;
+        request.fragmentParameters = color.data();
+        request.fragmentParameterLength = sizeof(color);
+        encoder.Draw(request);
+    }
 }
 
 bool MetalSceneRendererBackend::ShowsCheckerboard(const SceneRenderState& state, const std::wstring& sourceId)

@@ -258,6 +258,9 @@ private:
                           const std::vector<const SceneRenderScene*>& scenes, SourceTextureResource& resource,
                           std::uint32_t width, std::uint32_t height, const std::array<float, 4>& clearColor,
                           bool blendHint);
+    // The schematic of a scene: one solid rectangle per shown part.
+    static void DrawSimplifiedScenePreview(FrameEncoder& encoder, const SceneRenderState& state,
+                                           const SceneRenderScene& scene, std::uint32_t width, std::uint32_t height);
     static bool ShowsCheckerboard(const SceneRenderState& state, const std::wstring& sourceId);
     static void DrawCheckerboard(FrameEncoder& encoder);
     void ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind, const SceneRenderState& state,
