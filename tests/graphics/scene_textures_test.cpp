@@ -454,3 +454,51 @@ TEST_F(SceneTextureTest, ASimplifiedScenePreviewDrawsTheSchematicInsteadOfTheSce
     const auto plain = render(0);
     EXPECT_TRUE(NearPixel(Pixel(plain, 16, std::min(x, 15u), std::min(y, 7u)), ClearBgra()));
 }
+
+TEST_F(SceneTextureTest, ABrowserTransitionNeedsItsPagesFrameOnDisplaysThatShowTheTransition)
+{
+    SceneRenderState state = StateWith({Source(L"cam")}, {Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8)}),
+                                                          Scene(L"next", {PlacedItem(L"b", L"cam", 0, 8, 0, 8, 8)})});
+    state.transition.sequence = 5;
+    state.transition.running = true;
+    state.transition.kind = 10;
+    state.transition.fromSceneId = L"main";
+    state.transition.toSceneId = L"next";
+    GraphicsTransitionSnapshot transition;
+    transition.generation = 5;
+    transition.active = true;
+    transition.kind = 10;
+    transition.progress = 0.5;
+    transition.browser.feedId = L"page";
+    const auto render = [&](std::uint32_t displayKind, std::uint32_t feedKind, SourceFrameCache* cache) {
+        DisplayFeedDescriptor feed;
+        feed.kind = feedKind;
+        feed.sceneId = L"main";
+        auto target = FrameTarget(16, 8);
+        const Thrown thrown = ThrownBy([&] {
+            backend->RenderDisplayFeed(*device, *target, 16, 8, displayKind, feed, state, cache, &transition, nullptr,
+                                       1.0, nullptr, nullptr);
+        });
+        CommitAndWait(*target);
+        return thrown;
+    };
+    const Thrown noSource{"The Metal Browser transition frame source is unavailable.", 22};
+    const Thrown notReady{"The Metal Browser transition frame is not ready.", 35};
+    EXPECT_EQ(render(2, 2, nullptr), noSource) << "the program shows its transition";
+    EXPECT_EQ(render(3, 5, nullptr), Thrown{}) << "a multiview display shows none";
+    EXPECT_EQ(render(1, 1, nullptr), noSource) << "a preview outside studio mode shows the program";
+    state.studioMode = true;
+    EXPECT_EQ(render(1, 1, nullptr), Thrown{}) << "a preview in studio mode shows none";
+
+    SourceFrameCache cache;
+    EXPECT_EQ(render(2, 2, &cache), notReady);
+    auto texture = SolidTexture(4, 4, {0, 0, 255, 255});
+    auto sink = cache.CreateVideoSink(L"page", 4, nullptr);
+    auto view = GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 4, 4, ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS,
+                         texture->Handle(), device->AdapterInfo()->registryId);
+    ASSERT_EQ(sink->SubmitGpuTextureFrame(view, nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(render(2, 2, &cache), Thrown{});
+    ASSERT_TRUE(backend->SourceTextures().contains(L"page"));
+    EXPECT_EQ(backend->SourceTextures().at(L"page").Texture(), texture);
+    EXPECT_EQ(render(2, 2, &cache), Thrown{}) << "the page keeps its last frame";
+}

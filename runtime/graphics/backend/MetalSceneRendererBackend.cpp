@@ -343,7 +343,7 @@ void MetalSceneRendererBackend::RenderEmptyScene(GraphicsDevice& device, RenderT
 DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
     GraphicsDevice& device, RenderTarget& target, std::uint32_t width, std::uint32_t height, std::uint32_t displayKind,
     const DisplayFeedDescriptor& descriptor, const SceneRenderState& state, SourceFrameCache* frameCache,
-    const GraphicsTransitionSnapshot*, const MotionDesignerRenderState*, double sceneFitScale,
+    const GraphicsTransitionSnapshot* transition, const MotionDesignerRenderState*, double sceneFitScale,
     const std::shared_ptr<void>& composition, const GraphicsOutputTransform* outputTransform)
 {
     if (!target.CommandBuffer() || width == 0 || height == 0 || width != target.Width() || height != target.Height())
@@ -386,6 +386,16 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
             {
                 PrepareScopePicture(device, target, state, plan, width, height, frameCache, preparingKeys);
             }
+        }
+        // Previews show the program's transition only while they show the program.
+        const bool transitionApplies =
+            transition != nullptr &&
+            ((displayKind == 1 && !state.studioMode && !state.separatePreviewScene) || displayKind == 2 ||
+             displayKind == 5 || displayKind == 11);
+        if (transitionApplies && program == nullptr)
+        {
+            PrepareProgramTransition(device, target, state, plan.LayoutId.empty() ? state.layoutId : plan.LayoutId,
+                                     *transition, frameCache);
         }
         if (plan.Resolved && (plan.FeedKind == 4 || plan.FeedKind == 6))
         {

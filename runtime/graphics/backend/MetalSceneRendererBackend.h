@@ -177,6 +177,11 @@ public:
                        const std::wstring& sourceId, const std::wstring& layoutId, SourceFrameCache* frameCache,
                        std::set<std::wstring>& preparingKeys, bool forceFilterChain,
                        const SceneRenderItem* groupItem = nullptr, const SceneRenderScene* groupItemScene = nullptr);
+    // The running program transition's inputs: the scenes it shows, a browser page's
+    // frame and a custom luma image.
+    void PrepareProgramTransition(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                  const SceneRenderState& state, const std::wstring& layoutId,
+                                  const GraphicsTransitionSnapshot& transition, SourceFrameCache* frameCache);
     static std::wstring SceneItemShaderTransitionTransparentKey(const std::wstring& layoutId,
                                                                 const std::wstring& itemId);
     static std::wstring ChannelResourceKey(const std::wstring& channelId, std::wstring_view part);

@@ -318,6 +318,48 @@ void MetalSceneRendererBackend::PrepareSource(const GraphicsDevice& device, cons
     }
 }
 
+void MetalSceneRendererBackend::PrepareProgramTransition(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                                         const SceneRenderState& state, const std::wstring& layoutId,
+                                                         const GraphicsTransitionSnapshot& transition,
+                                                         SourceFrameCache* frameCache)
+{
+    const Composition::ProgramTransitionPlan plan = Composition::BuildProgramTransitionPlan(state, layoutId, transition);
+    if (plan.Kind == Composition::ProgramTransitionLumaWipe && transition.lumaPattern == 100)
+    {
+        staticAssets_.Load(device, transition.lumaCustomImagePath, false, 0, L"", L"program-transition-luma", L"");
+    }
+    if (plan.Kind == Composition::ProgramTransitionBrowser)
+    {
+        const std::wstring& pageId = transition.browser.feedId;
+        if (frameCache == nullptr || pageId.empty())
+        {
+            throw GraphicsException("The Metal Browser transition frame source is unavailable.", 22);
+        }
+        CachedSourceVideoFrame frame;
+        if (frameCache->TryConsumeLatestVideoFrame(pageId, frame))
+        {
+            SourceTextureResource& page = AcquireResource(pageId);
+            if (!HoldsFrame(page, frame))
+            {
+                UpdateSourceTexture(device, frameTarget, page, frame);
+            }
+        }
+        const auto page = sourceTextures_.find(pageId);
+        if (page == sourceTextures_.end() || !page->second.Texture())
+        {
+            throw GraphicsException("The Metal Browser transition frame is not ready.", 35);
+        }
+    }
+    std::set<std::wstring> preparingKeys;
+    for (std::uint32_t i = 0; i < plan.LayerCount; ++i)
+    {
+        if (plan.Layers[i].Scene != nullptr)
+        {
+            PrepareScene(device, frameTarget, state, *plan.Layers[i].Scene, frameCache, preparingKeys);
+        }
+    }
+}
+
 void MetalSceneRendererBackend::DrawScene(FrameEncoder& encoder, const SceneRenderState& state,
                                           const SceneRenderScene& scene, std::uint32_t width, std::uint32_t height,
                                           const Composition::SceneViewport& viewport, double opacity, double offsetX,
