@@ -1,4 +1,7 @@
 #include "runtime/graphics/SourceVideoSink.h"
+#include "tests/graphics/support/ImageFixtures.h"
+#include "tests/graphics/support/SourceSettingBuilders.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/graphics/support/BackendFixture.h"
 #include "tests/graphics/support/GpuFrames.h"
 
@@ -423,21 +426,7 @@ TEST_F(BackendTest, PendingSignalsAreSentInOrderOnceAndOnlyWithAValue)
                                  event->Handle(), 0, 0, value, 0};
         frame.frameStamp = value + 1;
         SourceTextureResource& resource = backend->AcquireResource(value == 0 ? L"b" : L"a");
-        if (value == 0)
-        {
-            backend->UpdateSourceTexture(*device, *target, resource, frame);
-        }
-        else
-        {
-            // A signal value makes the frame a conversion, whose failure keeps the signal queued.
-            try
-            {
-                backend->UpdateSourceTexture(*device, *target, resource, frame);
-            }
-            catch (const GraphicsException&)
-            {
-            }
-        }
+        ASSERT_EQ(ThrownBy([&] { backend->UpdateSourceTexture(*device, *target, resource, frame); }), Thrown{});
     }
     ASSERT_EQ(backend->PendingSignals().size(), 1u);
     EXPECT_EQ(backend->PendingSignals()[0].value, 5u);
@@ -495,4 +484,101 @@ TEST_F(BackendTest, TheSceneRendererMadeFromAClearColourDrawsThroughTheGpuBacken
     CommitAndWait(*target);
     EXPECT_TRUE(NearPixel(Pixel(target->Texture()->ReadBack(), 4, 1, 1), {0, 255, 0, 255}));
     EXPECT_EQ(ThrownBy([&] { renderer.RenderEmptyScene(*device, *target, 4, 3); }).nativeError, 22);
+}
+
+TEST_F(BackendTest, StillImagesArePreparedThroughTheAssetCacheAndPrunedWithTheirSource)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    const std::wstring path = WriteFixture(folder.Path(), "still.gif", Gif({10})).wstring();
+    SceneRenderSource image;
+    image.id = L"pic";
+    image.sourceType = 1;
+    image.settings = {Text(L"filePath", path)};
+    EXPECT_TRUE(backend->PrepareStillImage(*device, image));
+    EXPECT_EQ(backend->StaticAssets().Size(), 1u);
+
+    SceneRenderSource missing = image;
+    missing.id = L"gone";
+    missing.settings = {Text(L"filePath", path + L".none")};
+    EXPECT_EQ(ThrownBy([&] { backend->PrepareStillImage(*device, missing); }).nativeError, 2);
+    SceneRenderSource empty = image;
+    empty.settings.clear();
+    EXPECT_FALSE(backend->PrepareStillImage(*device, empty));
+
+    // Used since the last prune: kept once; then pruned with its source.
+    backend->PruneSourceTextures({});
+    EXPECT_EQ(backend->StaticAssets().Size(), 1u);
+    backend->PruneSourceTextures({});
+    EXPECT_EQ(backend->StaticAssets().Size(), 0u);
+    EXPECT_TRUE(backend->PrepareStillImage(*device, image));
+    backend->ReleaseDeviceResources(*device);
+    EXPECT_EQ(backend->StaticAssets().Size(), 0u);
+}
+
+TEST_F(BackendTest, TheFastFlagAndTheEffectDrawShowTheSamePicture)
+{
+    const std::array<float, 16> quad{-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
+    const std::array<std::uint8_t, 4> texel{40, 80, 160, 255};
+    struct Case
+    {
+        const char* name;
+        std::uint32_t flags;
+        bool effect;
+        double opacity;
+    };
+    for (const Case& c : {Case{"basic", 0, false, 0.5}, Case{"fast", kSourceTextureFastShader, false, 0.5},
+                          Case{"effect", 0, true, 0.5}, Case{"fast at 2.5", kSourceTextureFastShader, false, 2.5}})
+    {
+        auto target = FrameTarget(4, 4);
+        SourceTextureResource resource = TextureResource(SolidTexture(4, 4, texel));
+        resource.flags = c.flags;
+        FrameEncoder& encoder = backend->Encoder(*device);
+        encoder.Begin(*target, kClear);
+        backend->DrawResource(encoder, resource, quad, c.opacity, false, c.effect);
+        encoder.Submit();
+        CommitAndWait(*target);
+        const double a = std::min(c.opacity, 1.0);
+        const auto clear = ClearBgra();
+        std::array<std::uint8_t, 4> expected{};
+        for (int i = 0; i < 3; ++i)
+        {
+            expected[i] = static_cast<std::uint8_t>(std::lround(texel[i] * a + clear[i] * (1 - a)));
+        }
+        expected[3] = 255;
+        EXPECT_TRUE(NearPixel(Pixel(target->Texture()->ReadBack(), 4, 1, 2), expected, 2)) << c.name;
+    }
+}
+
+TEST_F(BackendTest, AFeedDropsSignalsLeftFromEarlierWorkAndCountsDeviceChanges)
+{
+    auto event = Gpu::SharedEvent::Create(device->Device());
+    auto texture = SolidTexture(2, 2, {1, 2, 3, 255});
+    CachedSourceVideoFrame frame;
+    frame.kind = kCachedFrameGpu;
+    const auto view = GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 2, 2, ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS,
+                               texture->Handle(), device->AdapterInfo()->registryId);
+    frame.format = view.format;
+    frame.textureResource = view.resource;
+    frame.textures[0] = texture;
+    frame.synchronization = {sizeof(OrvexGpuSynchronizationPoint), ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT,
+                             event->Handle(), 0, 0, 4, 0};
+    auto earlier = FrameTarget(2, 2);
+    SourceTextureResource resource;
+    backend->UpdateSourceTexture(*device, *earlier, resource, frame);
+    ASSERT_EQ(backend->PendingSignals().size(), 1u);
+    CommitAndWait(*earlier);
+
+    EXPECT_EQ(backend->DeviceGeneration(), 1u);
+    auto target = FrameTarget(2, 2);
+    backend->RenderDisplayFeed(*device, *target, 2, 2, 2, Feed(0), SceneRenderState{}, nullptr, nullptr, nullptr, 1.0,
+                               nullptr, nullptr);
+    EXPECT_TRUE(backend->PendingSignals().empty());
+    CommitAndWait(*target);
+    EXPECT_EQ(event->SignaledValue(), 0u) << "another frame's signal is not this frame's to send";
+    EXPECT_EQ(backend->DeviceGeneration(), 2u) << "the first feed meets its device";
+    auto again = FrameTarget(2, 2);
+    backend->RenderDisplayFeed(*device, *again, 2, 2, 2, Feed(0), SceneRenderState{}, nullptr, nullptr, nullptr, 1.0,
+                               nullptr, nullptr);
+    CommitAndWait(*again);
+    EXPECT_EQ(backend->DeviceGeneration(), 2u);
 }

@@ -3,8 +3,12 @@
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
+#include "runtime/graphics/composition/ImageSourcePlans.h"
+#include "runtime/graphics/composition/MultiviewMonitors.h"
 #include "runtime/graphics/composition/QuadEffectPlan.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
+#include "runtime/graphics/composition/SimplifiedScenePreview.h"
+#include "runtime/graphics/composition/VisualFilterChain.h"
 #include "runtime/graphics/composition/SourceSettings.h"
 #include "runtime/graphics/composition/TextureKeys.h"
 
@@ -31,12 +35,6 @@ constexpr float kRotationCoordinates[4][2][8] = {
 };
 
 constexpr float kFullTargetPositions[8] = {-1, 1, 1, 1, -1, -1, 1, -1};
-
-// The fast textured shader's block for a plain draw at an opacity.
-std::array<float, 12> FastConstants(float opacity)
-{
-    return {opacity, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0};
-}
 
 bool SameAdapter(const OrvexGpuDeviceIdentity& identity, const GraphicsAdapterInfo& adapter)
 {
@@ -113,6 +111,36 @@ template <typename Map, typename Predicate> void EraseIf(Map& map, Predicate pre
 
 } // namespace
 
+void BindTexturedShader(CompositorDrawRequest& request, const SourceTextureResource& resource,
+                        const TexturedDrawConstants& constants) noexcept
+{
+    if ((resource.flags & kSourceTextureFastShader) != 0)
+    {
+        request.shader = kFastTexturedPixelShader;
+        request.fragmentParameters = constants.fast.data();
+        request.fragmentParameterLength = sizeof(constants.fast);
+    }
+    else
+    {
+        request.shader = kBasicTexturedPixelShader;
+        request.fragmentParameters = &constants.opacity;
+        request.fragmentParameterLength = sizeof(constants.opacity);
+    }
+    request.fragmentParameterIndex = 0;
+}
+
+void RetainForFrame(FrameEncoder& encoder, const SourceTextureResource& resource)
+{
+    if (resource.keepAlive)
+    {
+        encoder.Retain(resource.keepAlive);
+    }
+    if (resource.outputTarget)
+    {
+        encoder.Retain(resource.outputTarget);
+    }
+}
+
 std::unique_ptr<SceneRendererPlatformBackend> CreatePlatformSceneRendererBackend(const std::array<float, 4>& clearColor)
 {
     return std::make_unique<MetalSceneRendererBackend>(clearColor);
@@ -129,6 +157,7 @@ MetalSceneRendererBackend::~MetalSceneRendererBackend()
     pendingSignals_.clear();
     sourceTextures_.clear();
     drawSourceRuntimes_.clear();
+    staticAssets_.Clear();
     frameEncoder_.reset();
 }
 
@@ -137,11 +166,13 @@ void MetalSceneRendererBackend::SetRenderFrameScope(std::uint64_t scope)
     renderFrameScope_ = scope;
 }
 
-bool MetalSceneRendererBackend::PrepareStillImage(GraphicsDevice&, const SceneRenderSource&)
+bool MetalSceneRendererBackend::PrepareStillImage(GraphicsDevice& device, const SceneRenderSource& source)
 {
-    // Still images come from the static asset cache, which this backend does not hold
-    // yet: nothing can be prepared.
-    return false;
+    const GeneratedSources::ImagePlan plan = GeneratedSources::BuildImagePlan(source, 0, 0);
+    const StaticAssetResource* asset = staticAssets_.LoadTimed(device, source, plan.Path.wstring(),
+                                                               plan.ApplyAlphaInLinearSpace, 0.0, animationClocks_,
+                                                               imageAssetUsage_);
+    return asset != nullptr && asset->texture && asset->texture->Texture();
 }
 
 void MetalSceneRendererBackend::RemoveSourceTexture(const std::wstring& sourceId)
@@ -203,6 +234,7 @@ void MetalSceneRendererBackend::PruneSourceTextures(const std::set<std::wstring>
 {
     std::set<std::wstring> retained = drawOverlays_.Retained(retainedSourceIds);
     imageAssetUsage_.RetainUsedSources(retained);
+    staticAssets_.Prune(retained);
     for (auto it = drawSourceRuntimes_.begin(); it != drawSourceRuntimes_.end();)
     {
         if (retained.contains(it->first))
@@ -227,6 +259,8 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     drawSourceRuntimes_.clear();
     sceneZoomRegistry_.Clear();
     imageAssetUsage_ = {};
+    staticAssets_.Clear();
+    stagingPool_->Clear();
     animationClocks_.Clear();
     pendingSignals_.clear();
     deviceIdentity_.reset();
@@ -309,8 +343,8 @@ void MetalSceneRendererBackend::RenderEmptyScene(GraphicsDevice& device, RenderT
 DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
     GraphicsDevice& device, RenderTarget& target, std::uint32_t width, std::uint32_t height, std::uint32_t displayKind,
     const DisplayFeedDescriptor& descriptor, const SceneRenderState& state, SourceFrameCache* frameCache,
-    const GraphicsTransitionSnapshot*, const MotionDesignerRenderState*, double, const std::shared_ptr<void>&,
-    const GraphicsOutputTransform* outputTransform)
+    const GraphicsTransitionSnapshot* transition, const MotionDesignerRenderState*, double sceneFitScale,
+    const std::shared_ptr<void>& composition, const GraphicsOutputTransform* outputTransform)
 {
     if (!target.CommandBuffer() || width == 0 || height == 0 || width != target.Width() || height != target.Height())
     {
@@ -327,9 +361,45 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         DropPendingSignals();
 
         const SourceTextureResource* sourcePicture = nullptr;
-        if (plan.Resolved && (plan.FeedKind == 4 || plan.FeedKind == 6 || plan.FeedKind == 8 || plan.FeedKind == 13))
+        const SceneRenderScene* scene = nullptr;
+        const auto* program = static_cast<const SourceTextureResource*>(composition.get());
+        const bool sceneFeed = plan.FeedKind >= 1 && plan.FeedKind <= 3;
+        if (plan.Resolved && sceneFeed)
         {
-            sourcePicture = PrepareSourceFrame(device, target, state, plan.SourceId, plan.LayoutId, frameCache);
+            const std::wstring& sceneId = !plan.SceneId.empty()   ? plan.SceneId
+                                          : plan.FeedKind == 2 ? state.programSceneId
+                                                               : state.previewSceneId;
+            scene = Composition::FindScene(state, plan.LayoutId, sceneId);
+        }
+        if (plan.Resolved && program == nullptr)
+        {
+            std::set<std::wstring> preparingKeys;
+            if (scene != nullptr)
+            {
+                PrepareScene(device, target, state, *scene, frameCache, preparingKeys);
+            }
+            else if (plan.FeedKind == 4 || plan.FeedKind == 6 || plan.FeedKind == 8 || plan.FeedKind == 13)
+            {
+                PrepareSource(device, target, state, plan.SourceId, plan.LayoutId, frameCache, preparingKeys, true);
+            }
+            else if (plan.FeedKind == 7)
+            {
+                PrepareScopePicture(device, target, state, plan, width, height, frameCache, preparingKeys);
+            }
+        }
+        // Previews show the program's transition only while they show the program.
+        const bool transitionApplies =
+            transition != nullptr &&
+            ((displayKind == 1 && !state.studioMode && !state.separatePreviewScene) || displayKind == 2 ||
+             displayKind == 5 || displayKind == 11);
+        if (transitionApplies && program == nullptr)
+        {
+            PrepareProgramTransition(device, target, state, plan.LayoutId.empty() ? state.layoutId : plan.LayoutId,
+                                     *transition, frameCache);
+        }
+        if (plan.Resolved && (plan.FeedKind == 4 || plan.FeedKind == 6))
+        {
+            sourcePicture = FeedSourcePicture(state, plan.SourceId, plan.LayoutId);
         }
 
         std::array<float, 4> clearColor = clearColor_;
@@ -347,7 +417,31 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         }
         const std::uint64_t compositionStart = SteadyNanoseconds();
         encoder.Begin(target, clearColor);
-        if (plan.Resolved)
+        if (displayKind == 8 && (plan.FeedKind == 4 || plan.FeedKind == 8) &&
+            ShowsCheckerboard(state, descriptor.sourceId))
+        {
+            DrawCheckerboard(encoder);
+        }
+        if (plan.Resolved && plan.FeedKind <= 13 && program != nullptr && outputTransform != nullptr &&
+            outputTransform->enabled)
+        {
+            // An output shows the program composition through its transform alone.
+            DrawResource(encoder, *program, Composition::OutputTransformVertices(*outputTransform, width, height), 1.0,
+                         true, true);
+        }
+        else if (plan.Resolved && scene != nullptr)
+        {
+            if (Composition::UsesSimplifiedScenePreview(state, descriptor, displayKind))
+            {
+                DrawSimplifiedScenePreview(encoder, state, *scene, width, height);
+            }
+            else
+            {
+                ComposeSceneFeed(encoder, displayKind, state, *scene, plan.FeedKind, width, height, sceneFitScale,
+                                 program);
+            }
+        }
+        else if (plan.Resolved)
         {
             ComposeFeed(encoder, displayKind, descriptor, state, plan, sourcePicture);
         }
@@ -376,6 +470,31 @@ void MetalSceneRendererBackend::ComposeFeed(FrameEncoder& encoder, std::uint32_t
     {
         throw GraphicsException("The requested Metal display feed is not available.", 45);
     }
+    if (plan.FeedKind == 7)
+    {
+        const auto scope = sourceTextures_.find(ChannelResourceKey(plan.LayoutId, L"scope-preview"));
+        if (scope == sourceTextures_.end() || scope->second.empty || !scope->second.Texture())
+        {
+            return;
+        }
+        const Composition::ScopeMonitorRenderPlan scopePlan = Composition::BuildScopeMonitorRenderPlan(plan.SourceId);
+        CompositorDrawRequest request;
+        for (std::uint32_t corner = 0; corner < 4; ++corner)
+        {
+            request.vertices[corner] = {scopePlan.Vertices[corner * 4], scopePlan.Vertices[corner * 4 + 1],
+                                        scopePlan.Vertices[corner * 4 + 2], scopePlan.Vertices[corner * 4 + 3]};
+        }
+        request.shader = kScopeMonitorPixelShader;
+        request.blendMode = kBlendReplace;
+        request.fragmentParameters = scopePlan.Constants.data();
+        request.fragmentParameterLength = sizeof(scopePlan.Constants);
+        request.fragmentParameterIndex = 1;
+        request.sourceTextures[0] = scope->second.Texture();
+        request.sourceTextureCount = 1;
+        RetainForFrame(encoder, scope->second);
+        encoder.Draw(request);
+        return;
+    }
     const bool sourceFeed = (plan.FeedKind == 4 || plan.FeedKind == 6) && displayKind != 4 && displayKind != 5;
     if (sourceFeed && sourcePicture != nullptr)
     {
@@ -391,36 +510,124 @@ void MetalSceneRendererBackend::ComposeFeed(FrameEncoder& encoder, std::uint32_t
     }
 }
 
-const SourceTextureResource* MetalSceneRendererBackend::PrepareSourceFrame(const GraphicsDevice& device,
-                                                                           const RenderTarget& target,
-                                                                           const SceneRenderState& state,
-                                                                           const std::wstring& sourceId,
-                                                                           const std::wstring& layoutId,
-                                                                           SourceFrameCache* frameCache)
+const SourceTextureResource* MetalSceneRendererBackend::FeedSourcePicture(const SceneRenderState& state,
+                                                                          const std::wstring& sourceId,
+                                                                          const std::wstring& layoutId) const
 {
     const SceneRenderSource* source = Composition::FindSource(state, sourceId);
-    const std::wstring key = Composition::ResolveSceneItemFrameSourceId(source, sourceId, layoutId);
-    if (key.empty())
+    const std::wstring filteredKey = FilterComposition::FilterOutputTextureKey(layoutId, sourceId);
+    auto it = sourceTextures_.find(filteredKey);
+    if (it == sourceTextures_.end() || !FilterComposition::HasActiveVisualFilters(source))
     {
-        return nullptr;
+        it = sourceTextures_.find(Composition::ResolveSceneItemFrameSourceId(source, sourceId, layoutId));
     }
-    CachedSourceVideoFrame frame;
-    if (frameCache != nullptr && frameCache->TryConsumeLatestVideoFrame(key, frame))
+    return it == sourceTextures_.end() || it->second.empty || !it->second.Texture() ? nullptr : &it->second;
+}
+
+void MetalSceneRendererBackend::PrepareScopePicture(const GraphicsDevice& device, const RenderTarget& target,
+                                                    const SceneRenderState& state, const DisplayRenderState& plan,
+                                                    std::uint32_t width, std::uint32_t height,
+                                                    SourceFrameCache* frameCache,
+                                                    std::set<std::wstring>& preparingKeys)
+{
+    const SceneRenderScene* preview = Composition::FindScene(
+        state, plan.LayoutId, plan.SceneId.empty() ? state.previewSceneId : plan.SceneId);
+    if (preview == nullptr)
     {
-        SourceTextureResource& resource = AcquireResource(key);
-        const std::uint64_t identity =
-            frame.kind == kCachedFrameGpu
-                ? (frame.textureResource.resourceIdentity != 0 ? frame.textureResource.resourceIdentity
-                                                               : frame.textureResource.handle)
-                : 0;
-        if (resource.empty || resource.contentRevision != frame.frameStamp || resource.textureIdentity != identity ||
-            !resource.Texture())
+        return;
+    }
+    PrepareScene(device, target, state, *preview, frameCache, preparingKeys);
+    RenderScenesInto(device, target, state, {preview}, AcquireResource(ChannelResourceKey(plan.LayoutId, L"scope-preview")),
+                     width, height, clearColor_, false);
+}
+
+void MetalSceneRendererBackend::DrawSimplifiedScenePreview(FrameEncoder& encoder, const SceneRenderState& state,
+                                                           const SceneRenderScene& scene, std::uint32_t width,
+                                                           std::uint32_t height)
+{
+    for (const Composition::SimplifiedScenePreviewQuad& rectangle :
+         Composition::BuildSimplifiedScenePreview(state, scene, width, height))
+    {
+        const std::array<float, 4> color = Composition::OutputPaddingColor(rectangle.Color);
+        CompositorDrawRequest request;
+        for (std::uint32_t corner = 0; corner < 4; ++corner)
         {
-            UpdateSourceTexture(device, target, resource, frame);
+            request.vertices[corner] = {rectangle.Vertices[corner * 4], rectangle.Vertices[corner * 4 + 1],
+                                        rectangle.Vertices[corner * 4 + 2], rectangle.Vertices[corner * 4 + 3]};
         }
+        request.shader = kSolidColorPixelShader;
+        request.blendMode = kBlendSourceOver;
+        request.fragmentParameters = color.data();
+        request.fragmentParameterLength = sizeof(color);
+        encoder.Draw(request);
     }
-    const auto it = sourceTextures_.find(key);
-    return it == sourceTextures_.end() || it->second.empty ? nullptr : &it->second;
+}
+
+bool MetalSceneRendererBackend::ShowsCheckerboard(const SceneRenderState& state, const std::wstring& sourceId)
+{
+    const SceneRenderSource* source = Composition::FindSource(state, sourceId);
+    if (!state.previewBackgroundForAllTypes && source != nullptr)
+    {
+        const auto& kinds = state.checkerboardSourceTypes;
+        return std::find(kinds.begin(), kinds.end(), static_cast<std::uint32_t>(source->sourceType)) != kinds.end();
+    }
+    return state.previewBackgroundCheckerboard;
+}
+
+void MetalSceneRendererBackend::DrawCheckerboard(FrameEncoder& encoder)
+{
+    // 12-pixel cells of two light greys.
+    static constexpr std::array<float, 12> kCheckerboard{0, 0, 12, 1, 0.82F, 0.804F, 0.788F, 1, 0.918F, 0.906F, 0.898F, 1};
+    CompositorDrawRequest request;
+    for (std::uint32_t corner = 0; corner < 4; ++corner)
+    {
+        request.vertices[corner] = {kFullTargetPositions[corner * 2], kFullTargetPositions[corner * 2 + 1],
+                                    kRotationCoordinates[0][0][corner * 2], kRotationCoordinates[0][0][corner * 2 + 1]};
+    }
+    request.shader = kMotionDesignerCheckerboardPixelShader;
+    request.blendMode = kBlendReplace;
+    request.fragmentParameters = kCheckerboard.data();
+    request.fragmentParameterLength = sizeof(kCheckerboard);
+    request.fragmentParameterIndex = 1;
+    encoder.Draw(request);
+}
+
+void MetalSceneRendererBackend::ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind,
+                                                 const SceneRenderState& state, const SceneRenderScene& scene,
+                                                 std::uint32_t feedKind, std::uint32_t width, std::uint32_t height,
+                                                 double sceneFitScale, const SourceTextureResource* program)
+{
+    const bool fitted = (displayKind == 1 && feedKind == 1) || displayKind == 4 || (displayKind == 5 && feedKind == 3);
+    const Composition::SceneViewport viewport =
+        fitted ? Composition::FittedTargetViewport(scene, width, height, sceneFitScale, displayKind == 5)
+               : Composition::FullTargetViewport(scene, width, height);
+    encoder.SetClipRect(ScissorRect{viewport.X, viewport.Y, viewport.Width, viewport.Height});
+    CompositorDrawRequest fill;
+    for (std::uint32_t corner = 0; corner < 4; ++corner)
+    {
+        fill.vertices[corner] = {kFullTargetPositions[corner * 2], kFullTargetPositions[corner * 2 + 1], 0, 0};
+    }
+    fill.shader = kSolidColorPixelShader;
+    fill.blendMode = kBlendReplace;
+    fill.fragmentParameters = clearColor_.data();
+    fill.fragmentParameterLength = sizeof(clearColor_);
+    encoder.Draw(fill);
+    if (program != nullptr && (feedKind == 1 || feedKind == 2))
+    {
+        // The program composition fills the viewport.
+        const float left = static_cast<float>(viewport.X) / static_cast<float>(width) * 2.0F - 1.0F;
+        const float right = static_cast<float>(viewport.X + viewport.Width) / static_cast<float>(width) * 2.0F - 1.0F;
+        const float top = 1.0F - static_cast<float>(viewport.Y) / static_cast<float>(height) * 2.0F;
+        const float bottom =
+            1.0F - static_cast<float>(viewport.Y + viewport.Height) / static_cast<float>(height) * 2.0F;
+        const std::array<float, 16> quad{left, top, 0, 0, right, top, 1, 0, left, bottom, 0, 1, right, bottom, 1, 1};
+        DrawResource(encoder, *program, quad, 1.0, true, false);
+    }
+    else
+    {
+        DrawScene(encoder, state, scene, width, height, viewport, 1.0, 0, 0);
+    }
+    encoder.SetClipRect(std::nullopt);
 }
 
 FrameEncoder& MetalSceneRendererBackend::Encoder(const GraphicsDevice& device) const
@@ -448,6 +655,8 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
         ClearRuntimeTextures(sourceTextures_, runtime);
     }
     imageAssetUsage_ = {};
+    staticAssets_.Clear();
+    stagingPool_->Clear();
 }
 
 void MetalSceneRendererBackend::ObserveDevice(const GraphicsDevice& device)
@@ -489,7 +698,7 @@ void MetalSceneRendererBackend::DrawResource(FrameEncoder& encoder, const Source
     {
         request.vertices[corner] = {quad[corner * 4], quad[corner * 4 + 1], quad[corner * 4 + 2], quad[corner * 4 + 3]};
     }
-    const std::array<float, 12> fast = FastConstants(alpha);
+    const TexturedDrawConstants constants(alpha);
     FilterComposition::QuadEffectShaderPlan effect;
     if (withEffect)
     {
@@ -503,41 +712,43 @@ void MetalSceneRendererBackend::DrawResource(FrameEncoder& encoder, const Source
         request.fragmentParameters = &effect.Constants;
         request.fragmentParameterLength = sizeof(effect.Constants);
     }
-    else if ((resource.flags & kSourceTextureFastShader) != 0)
-    {
-        request.shader = kFastTexturedPixelShader;
-        request.fragmentParameters = fast.data();
-        request.fragmentParameterLength = sizeof(fast);
-    }
     else
     {
-        request.shader = kBasicTexturedPixelShader;
-        request.fragmentParameters = &alpha;
-        request.fragmentParameterLength = sizeof(alpha);
+        BindTexturedShader(request, resource, constants);
     }
     request.fragmentParameterIndex = 0;
     request.blendConstant = alpha;
     request.blendMode = replace ? kBlendReplace : resource.blendHint ? kBlendPremultipliedOver : kBlendSourceOver;
     request.sourceTextures[0] = std::move(texture);
     request.sourceTextureCount = 1;
-    if (resource.keepAlive)
-    {
-        encoder.Retain(resource.keepAlive);
-    }
-    if (resource.outputTarget)
-    {
-        encoder.Retain(resource.outputTarget);
-    }
+    RetainForFrame(encoder, resource);
     encoder.Draw(request);
 }
 
 void MetalSceneRendererBackend::EncodePendingSignals(Gpu::CommandBuffer& commandBuffer)
 {
-    for (const PendingSignal& signal : pendingSignals_)
+    // A timeline takes one signal per submission: an event named twice gets its largest
+    // value, which also releases every waiter of the smaller one.
+    for (std::size_t i = 0; i < pendingSignals_.size(); ++i)
     {
-        if (signal.event && signal.value != 0)
+        const PendingSignal& signal = pendingSignals_[i];
+        if (!signal.event || signal.value == 0)
         {
-            commandBuffer.SignalEvent(signal.event, signal.value);
+            continue;
+        }
+        std::uint64_t value = signal.value;
+        bool seen = false;
+        for (std::size_t j = 0; j < pendingSignals_.size(); ++j)
+        {
+            if (pendingSignals_[j].event == signal.event)
+            {
+                seen = seen || j < i;
+                value = std::max(value, pendingSignals_[j].value);
+            }
+        }
+        if (!seen)
+        {
+            commandBuffer.SignalEvent(signal.event, value);
         }
     }
     pendingSignals_.clear();
@@ -601,7 +812,7 @@ void MetalSceneRendererBackend::UpdateSourceTexture(const GraphicsDevice& device
 
     if (frame.kind == kCachedFrameCpu)
     {
-        UploadCpuPlanes(device, target, frame, record);
+        UploadCpuPlanes(device, target, frame, resource, record);
     }
     else if (frame.kind == kCachedFrameGpu)
     {
@@ -623,8 +834,58 @@ void MetalSceneRendererBackend::UpdateSourceTexture(const GraphicsDevice& device
     ConvertSourceTexture(device, target, resource, record);
 }
 
+std::shared_ptr<Gpu::Buffer> StagingBufferPool::Take(const std::shared_ptr<Gpu::Device>& device, std::uint64_t size)
+{
+    {
+        std::lock_guard guard(mutex_);
+        if (auto it = free_.find(size); it != free_.end() && !it->second.empty())
+        {
+            auto buffer = std::move(it->second.back());
+            it->second.pop_back();
+            return buffer;
+        }
+    }
+    return Gpu::Buffer::Create(device, size, true);
+}
+
+void StagingBufferPool::Give(std::uint64_t size, std::shared_ptr<Gpu::Buffer> buffer)
+{
+    std::lock_guard guard(mutex_);
+    auto it = free_.find(size);
+    if (it == free_.end())
+    {
+        if (free_.size() >= kSizes)
+        {
+            free_.erase(free_.begin());
+        }
+        it = free_.emplace(size, std::vector<std::shared_ptr<Gpu::Buffer>>{}).first;
+    }
+    if (it->second.size() < kBuffersPerSize)
+    {
+        it->second.push_back(std::move(buffer));
+    }
+}
+
+void StagingBufferPool::Clear()
+{
+    std::lock_guard guard(mutex_);
+    free_.clear();
+}
+
+std::size_t StagingBufferPool::FreeBuffers() const
+{
+    std::lock_guard guard(mutex_);
+    std::size_t count = 0;
+    for (const auto& [size, buffers] : free_)
+    {
+        count += buffers.size();
+    }
+    return count;
+}
+
 void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, const RenderTarget& target,
-                                                const CachedSourceVideoFrame& frame, SourceTextureResource& record)
+                                                const CachedSourceVideoFrame& frame,
+                                                const SourceTextureResource& previous, SourceTextureResource& record)
 {
     if (!frame.classified || !frame.cpuPayload || frame.cpuPayload->planes.size() < record.planeCount)
     {
@@ -657,7 +918,7 @@ void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, co
             throw GraphicsException("A CPU source frame exceeds its bounded upload budget.", 12);
         }
         stagingBytes += size;
-        auto buffer = Gpu::Buffer::Create(device.Device(), size, true);
+        auto buffer = stagingPool_->Take(device.Device(), size);
         if (!buffer || buffer->Contents() == nullptr)
         {
             throw GraphicsException("A Metal source staging buffer could not be allocated.", 12);
@@ -668,8 +929,16 @@ void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, co
             std::memcpy(contents + row * pitch, plane.bytes.data() + static_cast<std::uint64_t>(row) * plane.stride,
                         rowBytes);
         }
-        auto texture = Gpu::Texture::Create(device.Device(), layout.pixelFormat, layout.width, layout.height,
-                                            Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
+        // The previous upload's plane of the same shape is written again: the queue runs
+        // its earlier readers first.
+        std::shared_ptr<Gpu::Texture> texture = previous.planes[p];
+        if (!previous.ownedPlanes || !texture || texture->Format() != layout.pixelFormat ||
+            texture->Width() != layout.width || texture->Height() != layout.height ||
+            texture->OwningDevice() != device.Device())
+        {
+            texture = Gpu::Texture::Create(device.Device(), layout.pixelFormat, layout.width, layout.height,
+                                           Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
+        }
         if (!texture)
         {
             throw GraphicsException("A Metal source texture could not be allocated.", 12);
@@ -679,8 +948,19 @@ void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, co
         staging->push_back(std::move(buffer));
         record.planes[p] = std::move(texture);
     }
-    // The staging buffers live until the GPU has copied them.
-    commandBuffer->AddCompletedHandler([staging](Gpu::CommandBuffer&) {});
+    record.ownedPlanes = true;
+    // The staging buffers go back to the pool once the GPU has copied them.
+    commandBuffer->AddCompletedHandler(
+        [staging, pool = std::weak_ptr<StagingBufferPool>(stagingPool_)](Gpu::CommandBuffer&) {
+            if (const auto owner = pool.lock())
+            {
+                for (auto& buffer : *staging)
+                {
+                    const std::uint64_t size = buffer->Size();
+                    owner->Give(size, std::move(buffer));
+                }
+            }
+        });
     ++uploadCount_;
     uploadedBytes_ += stagingBytes;
 }

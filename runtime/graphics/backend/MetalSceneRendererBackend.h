@@ -2,20 +2,48 @@
 
 #include "runtime/graphics/FrameEncoder.h"
 #include "runtime/graphics/SceneRenderer.h"
+#include "runtime/graphics/StaticAssetCache.h"
 #include "runtime/graphics/backend/SourceTextureResource.h"
 #include "runtime/graphics/composition/DrawingToolStateMachine.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
+#include "runtime/graphics/composition/SceneItemPlacement.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace Orvex::Native::Graphics
 {
+
+// The identity of everything a scene rendered into a texture depends on: the state
+// object and its revision, counter and time, the scene's layout id and id, the size,
+// the caller's flag and purpose (2 a scene filter input, 3 a scene shown as a source),
+// the scene's stamped flag, the clear colour and the caller's extra texts.
+std::uint64_t SceneTextureContext(const SceneRenderState& state, const SceneRenderScene& scene, std::uint32_t width,
+                                  std::uint32_t height, const std::array<float, 4>& clearColor, std::uint32_t flag,
+                                  std::uint32_t purpose, const std::vector<std::wstring>& extraTexts);
+
+// The constants of a plain textured draw at an opacity: the basic shader's opacity and
+// the fast shader's block. They must outlive the request they are bound to.
+struct TexturedDrawConstants
+{
+    float opacity = 1.0F;
+    std::array<float, 12> fast{};
+
+    explicit TexturedDrawConstants(float value) : opacity(value), fast{value, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0} {}
+};
+
+// Binds the plain textured shader of the resource (the fast one when its flags ask for
+// it) with the constants at fragment buffer 0.
+void BindTexturedShader(CompositorDrawRequest& request, const SourceTextureResource& resource,
+                        const TexturedDrawConstants& constants) noexcept;
+// Keeps the resource's frame owner and output target alive until the frame completed.
+void RetainForFrame(FrameEncoder& encoder, const SourceTextureResource& resource);
 
 // The backend the scene renderer is made with: clear colour as RGBA floats.
 std::unique_ptr<SceneRendererPlatformBackend> CreatePlatformSceneRendererBackend(const std::array<float, 4>& clearColor);
@@ -35,6 +63,27 @@ struct DrawSourceRuntime
     std::uint32_t canvasWidth = 0;
     std::uint32_t canvasHeight = 0;
     bool temporaryDrawing = false;
+};
+
+// Host-visible staging buffers by size, given back once the GPU has copied from them, so
+// that uploads of a steady stream allocate nothing after the first frames. Bounded: at
+// most 4 free buffers of a size and 16 sizes. Any thread may give buffers back.
+class StagingBufferPool
+{
+public:
+    static constexpr std::size_t kBuffersPerSize = 4;
+    static constexpr std::size_t kSizes = 16;
+
+    // A free buffer of exactly `size` bytes, or a new one (empty when it cannot be made).
+    std::shared_ptr<Platform::Gpu::Buffer> Take(const std::shared_ptr<Platform::Gpu::Device>& device,
+                                                std::uint64_t size);
+    void Give(std::uint64_t size, std::shared_ptr<Platform::Gpu::Buffer> buffer);
+    void Clear();
+    std::size_t FreeBuffers() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::uint64_t, std::vector<std::shared_ptr<Platform::Gpu::Buffer>>> free_;
 };
 
 // A GPU event to signal, at a value, once the frame's work has run.
@@ -103,8 +152,8 @@ public:
     // top-right, bottom-left, bottom-right) at the opacity, clamped to at most 1.
     void DrawResource(FrameEncoder& encoder, const SourceTextureResource& resource, const std::array<float, 16>& quad,
                       double opacity, bool replace, bool withEffect) const;
-    // Encodes every pending signal with an event and a value on the command buffer, then
-    // forgets them all.
+    // Encodes every pending signal with an event and a value on the command buffer (one
+    // per event, at its largest value), then forgets them all.
     void EncodePendingSignals(Platform::Gpu::CommandBuffer& commandBuffer);
     // Forgets the pending signals without sending them.
     void DropPendingSignals() noexcept { pendingSignals_.clear(); }
@@ -117,6 +166,51 @@ public:
     // are encoded on the target's command buffer. A failure leaves the resource as it was.
     void UpdateSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
                              SourceTextureResource& resource, const CachedSourceVideoFrame& frame);
+
+    // Scene preparation: makes every texture the scene's drawing samples current, under
+    // the keys the drawing looks up. `preparingKeys` holds the scenes and sources being
+    // prepared and stops cycles.
+    void PrepareScene(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                      const SceneRenderScene& scene, SourceFrameCache* frameCache,
+                      std::set<std::wstring>& preparingKeys);
+    void PrepareSource(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                       const std::wstring& sourceId, const std::wstring& layoutId, SourceFrameCache* frameCache,
+                       std::set<std::wstring>& preparingKeys, bool forceFilterChain,
+                       const SceneRenderItem* groupItem = nullptr, const SceneRenderScene* groupItemScene = nullptr);
+    // The running program transition's inputs: the scenes it shows, a browser page's
+    // frame and a custom luma image.
+    void PrepareProgramTransition(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                  const SceneRenderState& state, const std::wstring& layoutId,
+                                  const GraphicsTransitionSnapshot& transition, SourceFrameCache* frameCache);
+    static std::wstring SceneItemShaderTransitionTransparentKey(const std::wstring& layoutId,
+                                                                const std::wstring& itemId);
+    static std::wstring ChannelResourceKey(const std::wstring& channelId, std::wstring_view part);
+
+    // Scene drawing: one draw per visible item, from the prepared textures only.
+    void DrawScene(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                   std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
+                   double opacity, double offsetX, double offsetY);
+    void DrawSceneItems(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                        std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
+                        double opacity, double offsetX, double offsetY);
+    void DrawSceneItem(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                       const SceneRenderItem& item, std::uint32_t width, std::uint32_t height,
+                       const Composition::SceneViewport& viewport, double opacity);
+    void DrawShaderTransitionComposite(FrameEncoder& encoder, const SourceTextureResource& from,
+                                       const SourceTextureResource& to, const std::array<float, 16>& vertices,
+                                       const GraphicsTransitionSnapshot& snapshot, std::uint32_t width,
+                                       std::uint32_t height, double opacity);
+    // Renders the whole scene into the keyed resource; reused within one frame scope
+    // while its context stamp holds.
+    void RenderSceneToTexture(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                              const SceneRenderState& state, const SceneRenderScene& scene, const std::wstring& key,
+                              SourceFrameCache* frameCache, bool transparent);
+    void RenderSceneSetToTexture(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                 const SceneRenderState& state, const std::wstring& layoutId,
+                                 const std::vector<std::wstring>& sceneIds, const std::wstring& key,
+                                 std::uint32_t width, std::uint32_t height);
+    std::uint64_t SceneTextureRenders() const noexcept { return counters_.sceneTextureRenders; }
+    std::uint64_t SceneTextureReuses() const noexcept { return counters_.sceneTextureReuses; }
 
     // For the drawing and preparation code and the tests.
     const std::unordered_map<std::wstring, SourceTextureResource>& SourceTextures() const noexcept
@@ -134,6 +228,8 @@ public:
     std::uint64_t DeviceGeneration() const noexcept { return deviceGeneration_; }
     std::uint64_t UploadCount() const noexcept { return uploadCount_; }
     std::uint64_t UploadedBytes() const noexcept { return uploadedBytes_; }
+    StaticAssetCache& StaticAssets() noexcept { return staticAssets_; }
+    const StagingBufferPool& StagingBuffers() const noexcept { return *stagingPool_; }
 
 private:
     struct Counters
@@ -147,17 +243,34 @@ private:
     };
 
     void UploadCpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
-                         SourceTextureResource& record);
+                         const SourceTextureResource& previous, SourceTextureResource& record);
     void ImportGpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
                          SourceTextureResource& record);
     void ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
                               SourceTextureResource& resource, SourceTextureResource& record);
     void EmptyDeviceCaches() const;
     void ObserveDevice(const GraphicsDevice& device);
-    // The source feed's picture: the source's latest frame turned into its texture.
-    const SourceTextureResource* PrepareSourceFrame(const GraphicsDevice& device, const RenderTarget& target,
-                                                    const SceneRenderState& state, const std::wstring& sourceId,
-                                                    const std::wstring& layoutId, SourceFrameCache* frameCache);
+    // The source feed's picture: its filtered output when it has filters, else its frame.
+    const SourceTextureResource* FeedSourcePicture(const SceneRenderState& state, const std::wstring& sourceId,
+                                                   const std::wstring& layoutId) const;
+    // The scope feed's input: the preview scene drawn into the layout's scope texture.
+    void PrepareScopePicture(const GraphicsDevice& device, const RenderTarget& target, const SceneRenderState& state,
+                             const DisplayRenderState& plan, std::uint32_t width, std::uint32_t height,
+                             SourceFrameCache* frameCache, std::set<std::wstring>& preparingKeys);
+    // Draws the scenes, bottom first, into the resource's own target of the size (at
+    // least 1 × 1) and records the picture.
+    void RenderScenesInto(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                          const std::vector<const SceneRenderScene*>& scenes, SourceTextureResource& resource,
+                          std::uint32_t width, std::uint32_t height, const std::array<float, 4>& clearColor,
+                          bool blendHint);
+    // The schematic of a scene: one solid rectangle per shown part.
+    static void DrawSimplifiedScenePreview(FrameEncoder& encoder, const SceneRenderState& state,
+                                           const SceneRenderScene& scene, std::uint32_t width, std::uint32_t height);
+    static bool ShowsCheckerboard(const SceneRenderState& state, const std::wstring& sourceId);
+    static void DrawCheckerboard(FrameEncoder& encoder);
+    void ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind, const SceneRenderState& state,
+                          const SceneRenderScene& scene, std::uint32_t feedKind, std::uint32_t width,
+                          std::uint32_t height, double sceneFitScale, const SourceTextureResource* program);
     void ComposeFeed(FrameEncoder& encoder, std::uint32_t displayKind, const DisplayFeedDescriptor& descriptor,
                      const SceneRenderState& state, const DisplayRenderState& plan,
                      const SourceTextureResource* sourcePicture);
@@ -169,6 +282,8 @@ private:
     mutable const Platform::Gpu::Device* encoderDevice_ = nullptr;
     mutable std::unordered_map<std::wstring, SourceTextureResource> sourceTextures_;
     mutable GeneratedSources::ImageAssetUsage imageAssetUsage_;
+    mutable StaticAssetCache staticAssets_;
+    std::shared_ptr<StagingBufferPool> stagingPool_ = std::make_shared<StagingBufferPool>();
     GeneratedSources::AnimationClockRegistry animationClocks_;
     Counters counters_;
     std::uint64_t renderFrameScope_ = 0;

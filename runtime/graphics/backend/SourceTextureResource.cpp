@@ -67,8 +67,8 @@ SourcePlaneLayout ResolvePlaneLayout(const OrvexRuntimeVideoFormatDescriptor& fo
         if (planeIndex <= 2) set(Gpu::kPixelFormatR8Unorm, 1);
         break;
     case 8: case 9: case 16:
-        if (planeIndex == 0) set(kPixelFormatR16Unorm, 2);
-        if (planeIndex == 1) set(kPixelFormatRG16Unorm, 4);
+        if (planeIndex == 0) set(Gpu::kPixelFormatR16Unorm, 2);
+        if (planeIndex == 1) set(Gpu::kPixelFormatRG16Unorm, 4);
         break;
     case 10:
         if (planeIndex == 0) set(Gpu::kPixelFormatRGB10A2Unorm, 4);
@@ -99,7 +99,7 @@ SourcePlaneLayout ResolvePlaneLayout(const OrvexRuntimeVideoFormatDescriptor& fo
         }
         break;
     case 19: case 20:
-        if (planeIndex == 0) set(kPixelFormatR16Unorm, 2);
+        if (planeIndex == 0) set(Gpu::kPixelFormatR16Unorm, 2);
         break;
     default:
         break;

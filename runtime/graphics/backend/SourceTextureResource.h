@@ -64,6 +64,9 @@ struct SourceTextureResource
     std::uint32_t planeCount = 0;
     bool blendHint = false;
     bool empty = true;
+    // The plane textures are uploads of the renderer's own, which the next upload of the
+    // same shape writes again instead of allocating.
+    bool ownedPlanes = false;
 
     // The texture to draw: the output target's once its content is complete (none
     // before), else plane 0.
@@ -81,10 +84,6 @@ struct SourcePlaneLayout
 
     bool Empty() const noexcept { return pixelFormat == Platform::Gpu::kPixelFormatInvalid; }
 };
-
-// 16-bit single and dual channel formats (GPU numbering) for the deep planar frames.
-inline constexpr std::uint32_t kPixelFormatR16Unorm = 20;
-inline constexpr std::uint32_t kPixelFormatRG16Unorm = 60;
 
 SourcePlaneLayout ResolvePlaneLayout(const OrvexRuntimeVideoFormatDescriptor& format, std::uint32_t planeIndex) noexcept;
 
