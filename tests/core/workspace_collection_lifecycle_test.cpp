@@ -376,6 +376,9 @@ TEST_F(CollectionLifecycle, DeletionRefusalsChangeNothing)
     const DomainSnapshot last = State();
     EXPECT_TRUE(
         FailsWith(session_.DeleteCollection(main_), CoreErrorCode::InvalidState, Generic(CoreErrorCode::InvalidState)));
+    // The collection is looked up first.
+    EXPECT_TRUE(
+        FailsWith(session_.DeleteCollection(L"col_gone"), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
     EXPECT_EQ(State(), last);
     EXPECT_EQ(ActiveCollections(), std::vector<std::wstring>{main_});
 }
