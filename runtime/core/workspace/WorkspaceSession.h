@@ -622,6 +622,45 @@ public:
     // The default colours and profile, the preconfigured scenes and the default duration.
     CoreResult CreateCollection(const std::wstring& name, CollectionRecord& collection);
 
+    // ---- Collection settings, activation and deletion -----------------------------------
+    // Collections are found by exact id; each edit ends in the whole check and leaves the
+    // state as it was on any failure.
+    // Stores the name as given (it must not be blank) and the stored brand colours again
+    // in their "#RRGGBB" form.
+    CoreResult RenameCollection(const std::wstring& collectionId, const std::wstring& name);
+    // What the collection editor edits: the name (as given), the brand colours
+    // ("#RRGGBB"), the whole profile and, when not 0, the default transition duration (at
+    // most 60000 ms). The functionality level cannot change; a Normal collection shows its
+    // program scene in preview. A changed monitoring default is carried to the media
+    // sources first.
+    CoreResult UpdateCollection(const std::wstring& collectionId, const std::wstring& name,
+                                const std::wstring& brandPrimaryColor, const std::wstring& brandSecondaryColor,
+                                const std::wstring& brandPrimaryTextColor,
+                                const std::wstring& brandSecondaryTextColor, const CollectionProfileRecord& profile,
+                                std::uint32_t defaultTransitionDurationMs);
+    // The monitoring default of the active collection, which must be `collectionId`.
+    CoreResult SetCollectionMonitoringDefault(const std::wstring& collectionId, bool monitorNewInputs);
+    // Caller holds the mutex; `collection` is a record of the state. When the value
+    // changes, every enabled monitoring route of the collection's Video and DynamicMedia
+    // sources is muted exactly when new inputs are not monitored, and loses its solo.
+    void ApplyCollectionMonitoringDefault(CollectionRecord& collection, bool monitorNewInputs);
+    // The replay switches, folder (trimmed) and length (1 to 600 s) of the active
+    // collection. Switching the replay suite off moves a preview or program showing a
+    // replay channel scene to the best other scene: visible before hidden, then the
+    // lowest order, then model order.
+    CoreResult UpdateActiveCollectionReplaySettings(bool replaySuiteEnabled, bool instantReplayEnabled,
+                                                    const std::wstring& instantReplayOutputFolder,
+                                                    std::int64_t instantReplayMaximumSeconds);
+    // Makes the collection the only active one and its first layout in model order the
+    // only active layout; a collection without a layout cannot become active.
+    CoreResult SetActiveCollection(const std::wstring& collectionId);
+    // Removes the collection with everything it owns (its scenes, items, sources with
+    // their filters and dynamic content, layouts with their item states, channels, panel
+    // rows, transitions, outputs, switchers, triggers and presets). Deleting the active
+    // collection hands the role to the first other collection owning a layout; the last
+    // collection cannot be deleted.
+    CoreResult DeleteCollection(const std::wstring& collectionId);
+
     // ---- Collection and layout creation -------------------------------------------------
     // The first-run setup of an empty workspace: the active collection (a blank name
     // becomes "Default"; a non-zero seed, at most 60000 ms, replaces its transition
