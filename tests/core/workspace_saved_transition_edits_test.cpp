@@ -494,7 +494,7 @@ TEST_F(SavedTransitionEdits, SeveralTransitionsMayBeQuick)
 {
     Seed();
     ASSERT_TRUE(Succeeds(session_.SetSavedSceneTransitionQuick(L"trn_soft", true, 0)));
-    ASSERT_TRUE(Succeeds(session_.SetSavedSceneTransitionQuick(L"trn_fade", true, 0)));
+    ASSERT_TRUE(Succeeds(session_.SetSavedSceneTransitionQuick(L"\ttrn_fade\r\n", true, 0)));
     EXPECT_TRUE(Transition(L"trn_soft").is_quick_transition);
     EXPECT_TRUE(Transition(L"trn_fade").is_quick_transition);
 }
