@@ -398,6 +398,15 @@ TEST_F(SavedTransitionEdits, UpdateToInactiveRunsTheDeletionChecks)
         FailsWith(session_.UpdateSavedSceneTransition(L"trn_soft", off), kInvalidState, L"transition.saved.inUse"));
     EXPECT_TRUE(Unchanged());
 
+    snapshot_.overlay_channel_layers.front().transition_id = L"trn_fade";
+    SourceDefinitionRecord& media = AddSource(L"src_media", static_cast<std::uint32_t>(SourceType::DynamicMedia));
+    media.settings.push_back({L"contentTransition", SettingValue::Text(L"trn_soft")});
+    Load();
+    EXPECT_TRUE(
+        FailsWith(session_.UpdateSavedSceneTransition(L"trn_soft", off), kInvalidState, L"transition.saved.inUse"));
+    EXPECT_TRUE(Unchanged());
+    snapshot_.source_definitions.pop_back();
+
     const std::wstring zoomBlur = IdOf(kDefaultSceneSpotlightTransitionName);
     for (SceneRecord& scene : snapshot_.scenes)
     {
