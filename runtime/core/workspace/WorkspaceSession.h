@@ -606,6 +606,41 @@ public:
     // differs from `previous`; true when a source lost its mark.
     bool ResetSourceSpotlightAfterSceneSelection(const DomainSnapshot& previous);
 
+    // ---- Saved scene transitions --------------------------------------------------------
+    // Each runs the saved transition upkeep (normalised list, seeds, one default per
+    // collection) and the whole check after its change; ids are trimmed. A new transition
+    // is never default or quick; its id is the given one or a new "trn" one, and
+    // `created` receives it as stored.
+    CoreResult CreateSavedSceneTransition(const SavedSceneTransitionRecord& input,
+                                          SavedSceneTransitionRecord& created);
+    // Takes the name, the active flag, the kind and every setting from `input`; the id,
+    // collection, default and quick flags and quick duration stay. Board rules of the
+    // transition follow its new duration, and a transition made inactive must pass the
+    // checks of a deletion (its board rules and trigger actions go with it).
+    CoreResult UpdateSavedSceneTransition(std::wstring_view transitionId, const SavedSceneTransitionRecord& input);
+    CoreResult SetSavedSceneTransitionDefault(std::wstring_view transitionId);
+    // A quick duration of 0 stands for the transition's own duration.
+    CoreResult SetSavedSceneTransitionQuick(std::wstring_view transitionId, bool quick,
+                                            std::uint32_t quickDurationMs);
+    // Deactivates the transition (its row stays) unless something plays it, it is the
+    // collection's default spotlight transition or the last active one; its board rules
+    // and the trigger actions naming it go, and a default hands the role on.
+    CoreResult DeleteSavedSceneTransition(std::wstring_view transitionId);
+
+    // ---- Transition board --------------------------------------------------------------
+    // Rules name scenes of their collection (empty for any scene), an active transition
+    // of it and 50 to 20000 ms (0 for a cut); one rule per scene pair, the list sorted
+    // by collection, from scene, to scene and id.
+    CoreResult SetTransitionBoardEnabled(std::wstring_view collectionId, bool enabled);
+    // Updates the rule with the given id, or without an id the rule of the scene pair,
+    // or adds one; `stored` receives the rule as kept.
+    CoreResult UpsertTransitionBoardRule(const TransitionBoardRuleRecord& rule, TransitionBoardRuleRecord& stored);
+    CoreResult DeleteTransitionBoardRules(std::wstring_view collectionId, const std::vector<std::wstring>& ruleIds);
+    // Sets the switch and merges the rules into the collection's board by scene pair
+    // under new ids (imported ids are never kept); any failure changes nothing.
+    CoreResult ImportTransitionBoardRules(std::wstring_view collectionId, bool enabled,
+                                          const std::vector<TransitionBoardRuleRecord>& rules);
+
     // ---- Collections -------------------------------------------------------------------
     // A new, inactive collection with its seed records: the first scene "Scene" (its
     // preview and program), the three dynamic source groups, every seed transition, the
