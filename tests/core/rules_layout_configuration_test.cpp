@@ -88,15 +88,14 @@ TEST_F(LayoutConfiguration, AVideoPresetMustBeMeantForLayouts)
 
 TEST_F(LayoutConfiguration, EveryVideoPresetScopeBeyondLayoutsIsRefusedBeforeTheOtherPresets)
 {
-    for (const PresetScopeKind scope : {PresetScopeKind::Designer, PresetScopeKind::Recording,
-                                        PresetScopeKind::Output, PresetScopeKind::BroadcastProvider})
+    for (const PresetScopeKind scope : {PresetScopeKind::Designer, PresetScopeKind::Recording, PresetScopeKind::Output,
+                                        PresetScopeKind::BroadcastProvider})
     {
         SCOPED_TRACE(static_cast<int>(scope));
-        const auto preset = std::find_if(catalog_.begin(), catalog_.end(),
-                                         [&](const LayoutPresetOptionRecord& option) {
-                                             return option.kind == LayoutPresetOptionKind::VideoPreset &&
-                                                    option.scope == scope;
-                                         });
+        const auto preset =
+            std::find_if(catalog_.begin(), catalog_.end(),
+                         [&](const LayoutPresetOptionRecord& option)
+                         { return option.kind == LayoutPresetOptionKind::VideoPreset && option.scope == scope; });
         ASSERT_NE(preset, catalog_.end());
         LayoutRecord layout;
         layout.video_preset_id = preset->id;

@@ -296,9 +296,8 @@ TEST_F(LayoutEdits, AnUpdateFitsTheCanvasBoundGeometriesToTheNewSize)
     AddScene(L"scn_fit", L"Fit", 1).center_and_fit = true;
     AddItem(L"itm_fit", L"src_image", L"scn_fit", 0);
     // The items of the main collection have no state on the other collection's layout.
-    std::erase_if(snapshot_.scene_item_layout_states, [](const SceneItemLayoutStateRecord& state) {
-        return state.layout_id == L"lay_foreign" && !state.scene_item_id.ends_with(L"_other");
-    });
+    std::erase_if(snapshot_.scene_item_layout_states, [](const SceneItemLayoutStateRecord& state)
+                  { return state.layout_id == L"lay_foreign" && !state.scene_item_id.ends_with(L"_other"); });
     for (SceneItemLayoutStateRecord& state : snapshot_.scene_item_layout_states)
     {
         if (state.scene_item_id == L"itm_draw" || state.scene_item_id == L"itm_text")
@@ -363,9 +362,8 @@ TEST_F(LayoutEdits, AnUpdateIsCheckedBeforeItsLayoutIsLookedUp)
         {"blank name", [](LayoutRecord& layout) { layout.name = L"\t"; }, kInvalid, Generic(kInvalid)},
         {"rate over two", [](LayoutRecord& layout) { layout.frame_rate_den = 2; }, kInvalid, Generic(kInvalid)},
         {"other size", [](LayoutRecord& layout) { layout.width = 1280; }, kInvalid, Generic(kInvalid)},
-        {"recording preset",
-         [](LayoutRecord& layout) { layout.video_preset_id = L"video-recording-hd30"; },
-         kConflict, L"native.4003fe3fb00ca3ed"},
+        {"recording preset", [](LayoutRecord& layout) { layout.video_preset_id = L"video-recording-hd30"; }, kConflict,
+         L"native.4003fe3fb00ca3ed"},
         {"unknown layout", [](LayoutRecord& layout) { layout.id = L"lay_none"; }, kMissing, Generic(kMissing)},
         {"unknown layout with a broken configuration",
          [](LayoutRecord& layout)
@@ -465,9 +463,9 @@ TEST_F(LayoutEdits, DeletingALayoutDropsTheTriggerActionsThatNameIt)
     input.collection_id = L"col_main";
     input.name = L"Layouts";
     input.scope_id = L"scn_main";
-    for (const auto& [id, key, layout] : {std::tuple{L"act_main", L"layoutId", L"lay_main"},
-                                          std::tuple{L"act_second", L"layoutId", L"lay_second"},
-                                          std::tuple{L"act_feed", L"feedLayoutId", L"lay_second"}})
+    for (const auto& [id, key, layout] :
+         {std::tuple{L"act_main", L"layoutId", L"lay_main"}, std::tuple{L"act_second", L"layoutId", L"lay_second"},
+          std::tuple{L"act_feed", L"feedLayoutId", L"lay_second"}})
     {
         TriggerActionRecord action;
         action.id = id;
@@ -566,7 +564,10 @@ TEST_F(LayoutDestinations, ARefusedListLeavesThePreviousOneInPlace)
         {"unknown layout", L"lay_none", {L"outp_srt"}, kMissing, Generic(kMissing)},
         {"missing profile after a good one", L"lay_main", {L"outp_srt", L"outp_none"}, kMissing, Generic(kMissing)},
         {"profile of another collection", L"lay_main", {L"outp_foreign"}, kConflict, Generic(kConflict)},
-        {"same broadcast destination", L"lay_main", {L"outp_live", L"outp_srt", L"outp_live_again"}, kConflict,
+        {"same broadcast destination",
+         L"lay_main",
+         {L"outp_live", L"outp_srt", L"outp_live_again"},
+         kConflict,
          L"broadcast.destination.duplicate"},
     };
     for (const auto& c : cases)

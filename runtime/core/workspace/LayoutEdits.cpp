@@ -152,11 +152,10 @@ CoreResult WorkspaceSession::DeleteLayout(std::wstring_view layoutId)
             std::wstring successorId;
             if (deleted.is_active)
             {
-                const auto successor = std::find_if(state_.layouts.begin(), state_.layouts.end(),
-                                                    [&](const LayoutRecord& layout) {
-                                                        return &layout != &*found &&
-                                                               layout.collection_id == deleted.collection_id;
-                                                    });
+                const auto successor =
+                    std::find_if(state_.layouts.begin(), state_.layouts.end(),
+                                 [&](const LayoutRecord& layout)
+                                 { return &layout != &*found && layout.collection_id == deleted.collection_id; });
                 if (successor == state_.layouts.end())
                 {
                     return CoreFailure(CoreErrorCode::InvalidState,
@@ -201,8 +200,8 @@ CoreResult WorkspaceSession::SetActiveLayout(std::wstring_view layoutId)
             const CollectionRecord* activeCollection = FindActiveCollection(std::as_const(state_));
             if (activeCollection != nullptr && layout->collection_id != activeCollection->id)
             {
-                return CoreFailure(CoreErrorCode::InvalidState, L"Core layout does not belong to the active collection.",
-                                   layout->id);
+                return CoreFailure(CoreErrorCode::InvalidState,
+                                   L"Core layout does not belong to the active collection.", layout->id);
             }
             const std::wstring activeId = layout->id;
             for (LayoutRecord& each : state_.layouts)
