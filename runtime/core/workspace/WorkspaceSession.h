@@ -716,6 +716,28 @@ public:
     // replaced by the first such preset at 30 fps, else by a new custom one.
     CoreResult NormalizeInitialLayoutLocked(LayoutRecord& layout);
 
+    // ---- Layout edits ---------------------------------------------------------------------
+    // Each takes the mutex (the name-taking CreateLayout through the template-taking one)
+    // and leaves the state exactly as it was on any failure. Layout names may repeat.
+    // A default layout (HD, 1920 x 1080 at 30/1, the default presets) with that name.
+    CoreResult CreateLayout(std::wstring_view collectionId, std::wstring_view name, LayoutRecord& createdLayout);
+    // Stores the name as given (not trimmed).
+    CoreResult RenameLayout(std::wstring_view layoutId, std::wstring_view name);
+    // The stored layout with `layout.id` takes the name, type, size, frame rate, presets and
+    // direct render settings of `layout`; its collection, active flag and destinations stay.
+    // The layout-bound geometries are then fitted to the new canvas.
+    CoreResult UpdateLayout(const LayoutRecord& layout);
+    // Removes the layout with its item and media template layout states. The active layout
+    // hands the role to the first other layout of its collection and cannot go without one.
+    CoreResult DeleteLayout(std::wstring_view layoutId);
+    // Makes the layout, which must belong to the active collection (when one is active),
+    // the only active layout of the workspace.
+    CoreResult SetActiveLayout(std::wstring_view layoutId);
+    // Replaces the layout's destinations by the trimmed ids in the given order, blanks and
+    // repeats dropped; each must be an output profile of the layout's collection, and no two
+    // may send to the same broadcast destination.
+    CoreResult SetLayoutDestinationProfiles(std::wstring_view layoutId, const std::vector<std::wstring>& profileIds);
+
     // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
     // Completes every collection in place: the built-in render profiles, a layout, the
     // "Default" dynamic source group, a visible scene shown in preview and program, the
