@@ -397,6 +397,15 @@ TEST_F(ItemDuplicateAndPaste, APastedItemKeepsItsGalleryFolderOnlyInItsOwnScene)
     EXPECT_TRUE(duplicate.gallery_group_id.empty());
     ASSERT_TRUE(Succeeds(PasteDuplicate(L"scn_main", copy, source, duplicate)));
     EXPECT_EQ(duplicate.gallery_group_id, L"dcg_folder");
+
+    // The scene editor hands the clipboard item over already moved to the target scene;
+    // a folder of another scene still goes.
+    SceneItemCopyRecord prepared = copy;
+    prepared.item.scene_id = L"scn_second";
+    ASSERT_TRUE(Succeeds(PasteReference(L"scn_second", prepared, other)));
+    EXPECT_TRUE(other.gallery_group_id.empty());
+    ASSERT_TRUE(Succeeds(PasteDuplicate(L"scn_second", prepared, source, duplicate)));
+    EXPECT_TRUE(duplicate.gallery_group_id.empty());
 }
 
 TEST_F(ItemDuplicateAndPaste, PastedStatesCoverExactlyTheLayoutsOfTheTargetCollection)
@@ -665,6 +674,48 @@ TEST_F(ItemDuplicateAndPaste, ADuplicatePasteOfAGroupCopiesEachMemberSourceOnce)
     EXPECT_EQ(FiltersOf(member.id).size(), 1u);
 }
 
+TEST_F(ItemDuplicateAndPaste, AGroupWhoseMemberSourceWasDeletedPastesOnlyAsADuplicate)
+{
+    AddSource(L"src_a", kVideo).name = L"Clip";
+    AddGroupSource(L"src_group");
+    AddItem(L"itm_group", L"src_group", L"scn_main", 0);
+    AddItem(L"itm_m", L"src_a", L"scn_main", 1).parent_group_item_id = L"itm_group";
+    LoadValid();
+    const SceneItemCopyRecord copy = Capture(L"itm_group");
+    ASSERT_EQ(copy.children.size(), 1u);
+    std::erase_if(snapshot_.scene_items, [](const SceneItemRecord& item) { return item.id == L"itm_m"; });
+    std::erase_if(snapshot_.scene_item_layout_states,
+                  [](const SceneItemLayoutStateRecord& state) { return state.scene_item_id == L"itm_m"; });
+    std::erase_if(snapshot_.source_definitions,
+                  [](const SourceDefinitionRecord& source) { return source.id == L"src_a"; });
+    LoadValid();
+
+    // The group source is copied and the group item placed before the members fail: all
+    // of it is undone.
+    SceneItemRecord pasted;
+    EXPECT_TRUE(
+        FailsWith(PasteReference(L"scn_main", copy, pasted), CoreErrorCode::NotFound, L"native.5b9331ab49015e72"));
+    EXPECT_TRUE(Unchanged());
+    SceneItemCopyRecord invalid = copy;
+    invalid.children.front().source.source_type_value = static_cast<std::uint32_t>(SourceType::Draw);
+    invalid.children.front().source.provider_key = L"Draw";
+    SourceDefinitionRecord source;
+    EXPECT_TRUE(FailsWith(PasteDuplicate(L"scn_main", invalid, source, pasted), CoreErrorCode::InvalidState,
+                          L"native.12f2b1fd4fc55209"));
+    EXPECT_TRUE(Unchanged());
+
+    // A duplicate brings the member's source back as a copy from the clipboard.
+    ASSERT_TRUE(Succeeds(PasteDuplicate(L"scn_main", copy, source, pasted)));
+    const std::vector<SceneItemRecord> items = Items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2].parent_group_item_id, pasted.id);
+    const DomainSnapshot state = State();
+    const SourceDefinitionRecord* member = Find(state.source_definitions, items[2].source_id);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->name, L"Clip Copy");
+    EXPECT_EQ(member->collection_id, L"col_main");
+}
+
 TEST_F(ItemDuplicateAndPaste, ADuplicatePasteOfAPrivatePlacementTakesTheSharedChainAlong)
 {
     AddSource(L"src_shared", kVideo).name = L"Cam";
@@ -765,6 +816,39 @@ TEST_F(ItemDuplicateAndPaste, InvalidDuplicateClipboardsAreRefusedInOrderBeforeA
              }),
          CoreErrorCode::InvalidState, L"native.59bde3cfea807893"},
         {"item filter values", L"scn_main", changed([](auto& c) { c.item_filters.front().parameters.clear(); }),
+         CoreErrorCode::InvalidState, conflict},
+        // The first failing check wins.
+        {"bad state, unknown type", L"scn_main",
+         changed(
+             [](auto& c)
+             {
+                 c.layout_states.front().crop.left = -4;
+                 c.source.provider_key = L"video";
+             }),
+         CoreErrorCode::InvalidArgument, invalid},
+        {"unknown type, bad setting", L"scn_main",
+         changed(
+             [](auto& c)
+             {
+                 c.source.provider_key = L"video";
+                 c.source.settings.push_back({L"behavior.flexy", SettingValue::Text(L"yes")});
+             }),
+         CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)},
+        {"bad setting, bad source filter", L"scn_main",
+         changed(
+             [](auto& c)
+             {
+                 c.source.settings.push_back({L"behavior.flexy", SettingValue::Text(L"yes")});
+                 c.source_filters.front().owner_id = L"src_b";
+             }),
+         CoreErrorCode::InvalidState, L"Source behavior must be a checkbox value."},
+        {"bad source filter, bad item filter", L"scn_main",
+         changed(
+             [](auto& c)
+             {
+                 c.source_filters.front().parameters.clear();
+                 c.item_filters.front().node_kind.clear();
+             }),
          CoreErrorCode::InvalidState, conflict},
         // The clipboard is checked before the scene is looked up.
         {"bad filter, no scene", L"scn_gone", changed([](auto& c) { c.item_filters.front().parameters.clear(); }),

@@ -72,11 +72,19 @@ std::int64_t SceneItemCount(const DomainSnapshot& snapshot, std::wstring_view sc
                          [&](const SceneItemRecord& item) { return item.scene_id == sceneId; });
 }
 
-// The pasted item sits at the top level of the target scene, at its end; a gallery
-// folder is only meaningful in the scene the item came from.
+bool IsGalleryFolderOfScene(const DomainSnapshot& snapshot, std::wstring_view folderId, std::wstring_view sceneId)
+{
+    return std::any_of(snapshot.dynamic_content_groups.begin(), snapshot.dynamic_content_groups.end(),
+                       [&](const DynamicContentGroupRecord& folder)
+                       { return folder.id == folderId && folder.source_id == sceneId; });
+}
+
+// The pasted item sits at the top level of the target scene, at its end. A gallery folder
+// is only meaningful in the scene the item came from; the clipboard the scene editor
+// hands over already names the target scene, so the folder itself must belong to it.
 void PlaceAsPastedItem(const DomainSnapshot& snapshot, const SceneRecord& scene, SceneItemRecord& item)
 {
-    if (item.scene_id != scene.id)
+    if (item.scene_id != scene.id || !IsGalleryFolderOfScene(snapshot, item.gallery_group_id, scene.id))
     {
         item.gallery_group_id.clear();
     }
