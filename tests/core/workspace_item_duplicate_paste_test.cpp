@@ -914,5 +914,46 @@ TEST_F(ItemDuplicateAndPaste, ThePastedItemReportsTheVisibilityTheSceneRulesGave
     EXPECT_FALSE(pasted.is_enabled);
 }
 
+TEST_F(ItemDuplicateAndPaste, ASingleSourceSceneKeepsOnlyTheNewItemOrRefusesIt)
+{
+    AddSource(L"src_a", kVideo);
+    AddSource(L"src_b", kVideo);
+    SceneRecord& single = AddScene(L"scn_single", L"Single", 1);
+    single.scene_type = kSceneTypeSingleSource;
+    AddItem(L"itm_a", L"src_a", L"scn_main", 0);
+    AddItem(L"itm_b", L"src_b", L"scn_single", 0);
+    LoadValid();
+    const SceneItemCopyRecord copy = Capture(L"itm_a");
+    // The new item replaces the scene's one item and the result says where it stands.
+    SceneItemRecord pasted;
+    ASSERT_TRUE(Succeeds(PasteReference(L"scn_single", copy, pasted)));
+    const std::vector<SceneItemRecord> items = Items(L"scn_single");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.front(), pasted);
+    EXPECT_EQ(pasted.display_order, 0);
+    SceneItemRecord duplicated;
+    ASSERT_TRUE(Succeeds(session_.DuplicateSceneItem(L"scn_single", pasted.id, duplicated)));
+    EXPECT_EQ(Items(L"scn_single"), std::vector<SceneItemRecord>{duplicated});
+
+    // The system's master scene keeps its last item, which here is not the new one: the
+    // edit would add nothing and is refused.
+    SceneRecord& master = AddScene(L"scn_master", L"video_master", 2);
+    master.scene_type = kSceneTypeSingleSource;
+    master.managed_by_system = true;
+    AddItem(L"itm_m", L"src_b", L"scn_master", 5);
+    LoadValid();
+    SourceDefinitionRecord source;
+    const CoreResult results[] = {
+        PasteReference(L"scn_master", copy, pasted),
+        PasteDuplicate(L"scn_master", copy, source, pasted),
+        session_.DuplicateSceneItem(L"scn_master", L"itm_m", duplicated),
+    };
+    for (const CoreResult& result : results)
+    {
+        EXPECT_TRUE(FailsWith(result, CoreErrorCode::InvalidState, Generic(CoreErrorCode::InvalidState)));
+        EXPECT_TRUE(Unchanged());
+    }
+}
+
 } // namespace
 } // namespace Orvex::Native::Core

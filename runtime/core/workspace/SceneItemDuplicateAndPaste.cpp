@@ -72,6 +72,13 @@ std::int64_t SceneItemCount(const DomainSnapshot& snapshot, std::wstring_view sc
                          [&](const SceneItemRecord& item) { return item.scene_id == sceneId; });
 }
 
+// A single-source scene keeps one item; when its rules keep another one, the new item is
+// gone and the edit has added nothing.
+CoreResult SceneRulesRemovedNewItem()
+{
+    return CoreFailure(CoreErrorCode::InvalidState, L"Core scene rules removed the new scene item.");
+}
+
 bool IsGalleryFolderOfScene(const DomainSnapshot& snapshot, std::wstring_view folderId, std::wstring_view sceneId)
 {
     return std::any_of(snapshot.dynamic_content_groups.begin(), snapshot.dynamic_content_groups.end(),
@@ -123,7 +130,7 @@ CoreResult WorkspaceSession::FinishSceneItemPasteLocked(const SceneRecord& scene
                                                         bool duplicateMembers, SceneItemRecord& pasted)
 {
     const std::wstring itemId = item.id;
-    state_.scene_items.push_back(item);
+    state_.scene_items.push_back(std::move(item));
     for (const SceneItemLayoutStateRecord& copied : layoutStates)
     {
         const LayoutRecord* layout = FindLayoutById(state_, copied.layout_id);
@@ -150,12 +157,16 @@ CoreResult WorkspaceSession::FinishSceneItemPasteLocked(const SceneRecord& scene
     {
         return result;
     }
-    item.is_enabled = FindSceneItem(scene.id, itemId)->is_enabled;
+    const SceneItemRecord* stored = FindSceneItem(scene.id, itemId);
+    if (stored == nullptr)
+    {
+        return SceneRulesRemovedNewItem();
+    }
     if (CoreResult result = ValidateState(); result.Failed())
     {
         return result;
     }
-    pasted = std::move(item);
+    pasted = *stored;
     return CoreOk();
 }
 
@@ -225,13 +236,17 @@ CoreResult WorkspaceSession::DuplicateSceneItem(std::wstring_view sceneIdOrName,
     {
         return result;
     }
-    item.is_enabled = FindSceneItem(sceneId, item.id)->is_enabled;
+    const SceneItemRecord* stored = FindSceneItem(sceneId, item.id);
+    if (stored == nullptr)
+    {
+        return SceneRulesRemovedNewItem();
+    }
     if (CoreResult result = ValidateState(); result.Failed())
     {
         return result;
     }
     guard.Commit();
-    duplicated = std::move(item);
+    duplicated = *stored;
     return CoreOk();
 }
 

@@ -462,7 +462,9 @@ public:
     // ---- Item duplicate and paste ---------------------------------------------------------
     // Each adds one item at the end of the scene's (id or name) item order, placing the
     // effective source of the item it copies (its shared source when it has one); a
-    // group-kind source gets a copy of its own and the members come along.
+    // group-kind source gets a copy of its own and the members come along. The scene type
+    // rules then apply (a single-source scene keeps only the new item, and an edit whose
+    // new item they remove is refused); the out records are the rows as stored.
     // A copy of the item in its scene (and its group) with its layout states and item filters.
     CoreResult DuplicateSceneItem(std::wstring_view sceneIdOrName, std::wstring_view itemId,
                                   SceneItemRecord& duplicated);
