@@ -459,6 +459,31 @@ public:
     CoreResult UngroupSceneItems(std::wstring_view sceneIdOrName, const std::vector<std::wstring>& groupItemIds);
     CoreResult ToggleSceneItemGroupExpanded(std::wstring_view sceneIdOrName, std::wstring_view groupItemId);
 
+    // ---- Item duplicate and paste ---------------------------------------------------------
+    // Each adds one item at the end of the scene's (id or name) item order, placing the
+    // effective source of the item it copies (its shared source when it has one); a
+    // group-kind source gets a copy of its own and the members come along. The scene type
+    // rules then apply (a single-source scene keeps only the new item, and an edit whose
+    // new item they remove is refused); the out records are the rows as stored.
+    // A copy of the item in its scene (and its group) with its layout states and item filters.
+    CoreResult DuplicateSceneItem(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                  SceneItemRecord& duplicated);
+    // A new top-level item of the copied item's source, which must be available in the
+    // target scene's collection; its states for other collections' layouts are dropped.
+    CoreResult PasteSceneItemReference(std::wstring_view sceneIdOrName, const SceneItemRecord& copiedItem,
+                                       const std::vector<SceneItemLayoutStateRecord>& layoutStates,
+                                       const std::vector<FilterNodeRecord>& itemFilters,
+                                       const std::vector<SceneItemCopyRecord>& children, SceneItemRecord& pasted);
+    // A new top-level item of a new copy of the copied source (named as a copy), with
+    // copies of its source filters and of the members' sources.
+    CoreResult PasteSceneItemDuplicate(std::wstring_view sceneIdOrName, const SourceDefinitionRecord& copiedSource,
+                                       const SceneItemRecord& copiedItem,
+                                       const std::vector<SceneItemLayoutStateRecord>& layoutStates,
+                                       const std::vector<FilterNodeRecord>& sourceFilters,
+                                       const std::vector<FilterNodeRecord>& itemFilters,
+                                       const std::vector<SceneItemCopyRecord>& children,
+                                       SourceDefinitionRecord& pastedSource, SceneItemRecord& pasted);
+
     // ---- Per-layout item geometry -------------------------------------------------------
     // Each edits one layout's state of items of the scene (id or name). Locked, transform
     // synchronised, layer assigned and Draw items are refused; grouped geometry, centre-
@@ -1041,6 +1066,20 @@ private:
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
+
+    // ---- Steps of item duplicate and paste ----------------------------------------------
+    // Copies of the nodes with new ids, owned by `ownerId`; `idFailure` is the message when
+    // no id can be made (nothing is returned then).
+    CoreResult CopyFilterNodesForOwner(const std::vector<FilterNodeRecord>& nodes, std::wstring_view ownerId,
+                                       const wchar_t* idFailure, std::vector<FilterNodeRecord>& copies) const;
+    // The end of a paste: the new item and its clipboard states for the layouts of the
+    // scene's collection, default states for the others, the filter copies, the members
+    // and the scene type rules; `pasted` takes the item as stored.
+    CoreResult FinishSceneItemPasteLocked(const SceneRecord& scene, SceneItemRecord item,
+                                          const std::vector<SceneItemLayoutStateRecord>& layoutStates,
+                                          std::vector<FilterNodeRecord> filterCopies,
+                                          const std::vector<SceneItemCopyRecord>& children, bool duplicateMembers,
+                                          SceneItemRecord& pasted);
 
     SourceDurationCallback sourceDuration_;
     NaturalSizeCallback naturalSize_;
