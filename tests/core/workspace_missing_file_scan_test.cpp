@@ -184,22 +184,11 @@ TEST_F(MissingFileScan, AnActiveContentItemStandsInForTheFileSettingsOfDynamicSo
                                                       TextSetting(L"imageFilePath", gone),
                                                       TextSetting(L"filePath", gone)};
         AddSource(L"src_else", Type(SourceType::DynamicMedia));
-        const auto addItem = [&](const wchar_t* id, const wchar_t* source, std::int32_t kind,
-                                 const std::filesystem::path& path, bool active)
-        {
-            DynamicContentItemRecord item;
-            item.id = id;
-            item.source_id = source;
-            item.content_kind = kind;
-            item.content_path = Wide(path);
-            item.is_active_for_source = active;
-            snapshot_.dynamic_content_items.push_back(item);
-        };
-        addItem(L"dci_text", L"src_dyn", kDynamicContentText, gone, false);
-        addItem(L"dci_image", L"src_dyn", kDynamicContentImage, gone, false);
-        addItem(L"dci_video", L"src_dyn", kDynamicContentVideo, goneVideo, false);
-        addItem(L"dci_present", L"src_dyn", kDynamicContentImage, MakeFile("content/here.png"), false);
-        addItem(L"dci_blank", L"src_dyn", kDynamicContentImage, L"  ", false);
+        AddContentItem(L"dci_text", L"src_dyn", kDynamicContentText, gone);
+        AddContentItem(L"dci_image", L"src_dyn", kDynamicContentImage, gone);
+        AddContentItem(L"dci_video", L"src_dyn", kDynamicContentVideo, goneVideo);
+        AddContentItem(L"dci_present", L"src_dyn", kDynamicContentImage, MakeFile("content/here.png"));
+        AddContentItem(L"dci_blank", L"src_dyn", kDynamicContentImage, L"  ");
 
         std::vector<MissingSourceFileRecord> rows = Scan();
         const std::size_t settingRows = type == SourceType::DynamicMedia ? 2 : 1;
@@ -326,15 +315,8 @@ TEST_F(MissingFileScan, RowsSortByOwnerNameThenLabelThenKeyThenItem)
     SourceDefinitionRecord& prefix = AddSource(L"src_ab", Type(SourceType::Image));
     prefix.name = L"ab";
     prefix.settings = {TextSetting(L"filePath", gone)};
-    for (const wchar_t* id : {L"dci_2", L"dci_1"})
-    {
-        DynamicContentItemRecord item;
-        item.id = id;
-        item.source_id = L"src_b";
-        item.content_kind = kDynamicContentImage;
-        item.content_path = Wide(gone);
-        snapshot_.dynamic_content_items.push_back(item);
-    }
+    AddContentItem(L"dci_2", L"src_b", kDynamicContentImage, gone);
+    AddContentItem(L"dci_1", L"src_b", kDynamicContentImage, gone);
     const std::vector<MissingSourceFileRecord> rows = Scan();
     std::vector<std::wstring> order;
     for (const MissingSourceFileRecord& row : rows)

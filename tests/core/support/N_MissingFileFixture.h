@@ -57,6 +57,19 @@ protected:
         return {std::move(key), SettingValue::Boolean(value)};
     }
 
+    DynamicContentItemRecord& AddContentItem(const wchar_t* id, const wchar_t* sourceId, std::int32_t kind,
+                                             const std::filesystem::path& path, std::int64_t order = 0)
+    {
+        DynamicContentItemRecord item;
+        item.id = id;
+        item.source_id = sourceId;
+        item.content_kind = kind;
+        item.content_path = Wide(path);
+        item.display_order = order;
+        snapshot_.dynamic_content_items.push_back(item);
+        return snapshot_.dynamic_content_items.back();
+    }
+
     // A filter node with the catalog defaults of its kind and `parameterId` set to the text.
     FilterNodeRecord& AddFilter(const wchar_t* id, FilterNodeOwnerKind ownerKind, const wchar_t* ownerId,
                                 const wchar_t* kind, const wchar_t* parameterId, std::wstring text)
