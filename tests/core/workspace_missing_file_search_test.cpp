@@ -1,3 +1,4 @@
+#include "runtime/core/workspace/MissingFileWalk.h"
 #include "tests/core/support/N_MissingFileFixture.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace Orvex::Native::Core
@@ -208,28 +210,102 @@ TEST_F(MissingFileSearch, TheWalkDescendsEightLevelsBelowTheFolder)
     EXPECT_TRUE(Succeeds(Search(rows, Root())));
 }
 
+// Runs the file-system checks of this thread as an unprivileged user when the tests run
+// as root, whom folder permissions do not stop.
+class UnprivilegedFileAccess
+{
+public:
+    UnprivilegedFileAccess() : dropped_(::geteuid() == 0)
+    {
+        if (dropped_)
+        {
+            ::setfsuid(65534);
+        }
+    }
+    ~UnprivilegedFileAccess()
+    {
+        if (dropped_)
+        {
+            ::setfsuid(0);
+        }
+    }
+    UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
+    UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
+
+private:
+    bool dropped_;
+};
+
 TEST_F(MissingFileSearch, AnUnreadableFolderMakesTheWalkIncomplete)
 {
     MakeFile("open/clip.mp4");
     const fs::path closed = MakeFolder("closed");
     MakeFile("closed/hidden.mp4");
+    // Everything else stays readable for the unprivileged user.
+    fs::permissions(Root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(closed, fs::perms::none);
-    if (::access(closed.c_str(), R_OK) == 0)
-    {
-        fs::permissions(closed, fs::perms::owner_all);
-        GTEST_SKIP() << "this user reads folders without read permission";
-    }
     const std::vector<MissingSourceFileRecord> rows = {Row(L"src_clip", "/old/clip.mp4"),
                                                        Row(L"src_hidden", "/old/hidden.mp4")};
     MissingSourceFileScanProgress progress;
-    const CoreResult withProgress = Search(rows, Root(), &progress);
-    const std::vector<std::string> found = Found();
-    const CoreResult without = Search(rows, Root());
+    CoreResult withProgress;
+    CoreResult without;
+    std::vector<std::string> found;
+    bool closedReadable = false;
+    {
+        const UnprivilegedFileAccess access;
+        std::error_code error;
+        fs::directory_iterator probe(closed, error);
+        closedReadable = !error;
+        withProgress = Search(rows, Root(), &progress);
+        found = Found();
+        without = Search(rows, Root());
+    }
     fs::permissions(closed, fs::perms::owner_all);
+    if (closedReadable)
+    {
+        GTEST_SKIP() << "this user reads folders without read permission";
+    }
     ASSERT_TRUE(Succeeds(withProgress));
     EXPECT_EQ(found, (std::vector<std::string>{"src_clip: open/clip.mp4"}));
     EXPECT_TRUE(progress.incomplete.load());
     EXPECT_TRUE(FailsWith(without, CoreErrorCode::StorageFailed, L"native.9033ee1a11e7e90c"));
+}
+
+TEST_F(MissingFileSearch, TheWalkStopsAtItsEntryAndQueueLimits)
+{
+    // The queue keeps fewer folders than the entries still allowed, less one: four empty
+    // folders need a limit of nine entries although the walk visits only four.
+    for (const char* folder : {"a", "b", "c", "d"})
+    {
+        MakeFolder(folder);
+    }
+    std::vector<fs::path> files;
+    MissingSourceFileScanProgress tight;
+    ASSERT_TRUE(Succeeds(EnumerateFilesBreadthFirst(Root(), 8, 8, files, &tight)));
+    EXPECT_EQ(tight.entries_scanned.load(), 4u);
+    EXPECT_TRUE(tight.incomplete.load());
+    MissingSourceFileScanProgress roomy;
+    ASSERT_TRUE(Succeeds(EnumerateFilesBreadthFirst(Root(), 8, 9, files, &roomy)));
+    EXPECT_EQ(roomy.entries_scanned.load(), 4u);
+    EXPECT_FALSE(roomy.incomplete.load());
+    EXPECT_TRUE(files.empty());
+
+    // A folder with more entries than the limit is listed only up to it.
+    for (const char* name : {"e.png", "f.png", "file.png", "g.png"})
+    {
+        MakeFile(std::string("a/") + name);
+    }
+    MissingSourceFileScanProgress cut;
+    ASSERT_TRUE(Succeeds(EnumerateFilesBreadthFirst(Root() / "a", 8, 3, files, &cut)));
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_EQ(cut.entries_scanned.load(), 3u);
+    EXPECT_TRUE(cut.incomplete.load());
+    EXPECT_TRUE(FailsWith(EnumerateFilesBreadthFirst(Root() / "a", 8, 3, files, nullptr),
+                          CoreErrorCode::StorageFailed, L"native.9033ee1a11e7e90c"));
+    ASSERT_TRUE(Succeeds(EnumerateFilesBreadthFirst(Root() / "a", 8, 4, files, nullptr)));
+    EXPECT_EQ(files, (std::vector<fs::path>{Root() / "a/e.png", Root() / "a/f.png", Root() / "a/file.png",
+                                            Root() / "a/g.png"}));
 }
 
 TEST_F(MissingFileSearch, AnchorsRelocateTheOtherRowsWithoutAWalk)

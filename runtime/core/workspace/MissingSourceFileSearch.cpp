@@ -3,10 +3,10 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/Ascii.h"
 #include "foundation/text/Paths.h"
+#include "runtime/core/workspace/MissingFileWalk.h"
 #include "runtime/core/workspace/rules/MissingFileRules.h"
 
 #include <algorithm>
-#include <deque>
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
@@ -27,111 +27,12 @@ constexpr std::uint64_t kMaxMatchBytes = 8'388'608;
 // The size estimate of one match beside its texts.
 constexpr std::uint64_t kMatchOverheadBytes = 120;
 
-bool CancelRequested(const MissingSourceFileScanProgress* progress)
-{
-    return progress != nullptr && progress->cancel_requested.load();
-}
-
 // File names compare with A-Z lowered, as ToLowerInvariant does, on the path's own bytes.
 std::string LoweredName(const fs::path& path)
 {
     std::string name = path.filename().native();
     Text::LowerAsciiInPlace(name);
     return name;
-}
-
-// Lists the files below `folder` breadth first: regular files and ".vst3" bundle folders
-// (as one file each), at most `maxDepth` folder levels down and `maxEntries` entries in
-// all. Symbolic links are never followed. A walk that skips anything is incomplete:
-// reported in `progress`, or a failure without it.
-CoreResult EnumerateFilesBreadthFirst(const fs::path& folder, std::uint32_t maxDepth, std::uint32_t maxEntries,
-                                      std::vector<fs::path>& files, MissingSourceFileScanProgress* progress)
-{
-    files.clear();
-    std::deque<std::pair<fs::path, std::uint32_t>> queue;
-    queue.emplace_back(folder, 0);
-    std::uint64_t visited = 0;
-    bool incomplete = false;
-    while (!queue.empty() && visited < maxEntries)
-    {
-        if (CancelRequested(progress))
-        {
-            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.657b578c54645464");
-        }
-        const auto [directory, depth] = std::move(queue.front());
-        queue.pop_front();
-        std::error_code error;
-        fs::directory_iterator entry(directory, error);
-        for (; !error && entry != fs::directory_iterator(); entry.increment(error))
-        {
-            if (CancelRequested(progress))
-            {
-                return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.WorkspaceSession.af12affe268f");
-            }
-            if (visited >= maxEntries)
-            {
-                incomplete = true;
-                break;
-            }
-            ++visited;
-            if (progress != nullptr)
-            {
-                progress->entries_scanned.exchange(visited);
-            }
-            std::error_code statusError;
-            const fs::file_status status = entry->symlink_status(statusError);
-            if (statusError)
-            {
-                incomplete = true;
-                continue;
-            }
-            switch (status.type())
-            {
-            case fs::file_type::regular:
-                files.push_back(entry->path());
-                break;
-            case fs::file_type::directory:
-                if (HasVst3Extension(entry->path()))
-                {
-                    files.push_back(entry->path());
-                }
-                else if (depth < maxDepth &&
-                         static_cast<std::int64_t>(queue.size()) <
-                             static_cast<std::int64_t>(maxEntries) - 1 - static_cast<std::int64_t>(visited))
-                {
-                    queue.emplace_back(entry->path(), depth + 1);
-                }
-                else
-                {
-                    incomplete = true;
-                }
-                break;
-            case fs::file_type::symlink:
-                incomplete = true;
-                break;
-            default:
-                break;
-            }
-        }
-        if (error)
-        {
-            incomplete = true;
-        }
-    }
-    if (!queue.empty())
-    {
-        incomplete = true;
-    }
-    if (progress != nullptr)
-    {
-        progress->incomplete.exchange(incomplete);
-    }
-    else if (incomplete)
-    {
-        return Localization::Failure(CoreErrorCode::StorageFailed, L"native.9033ee1a11e7e90c");
-    }
-    std::sort(files.begin(), files.end());
-    return CoreOk();
 }
 
 // A regular file; for a plug-in row also a ".vst3" bundle folder. Links are followed; an
