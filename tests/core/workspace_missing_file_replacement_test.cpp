@@ -396,6 +396,9 @@ protected:
 TEST_F(MissingContentReplacement, ANewFileIsStoredInTheItemAndShownWhenItIsActive)
 {
     snapshot_.dynamic_content_items[0].is_active_for_source = true;
+    // A stored path that is no valid text names no file the new one could repeat.
+    AddContentItem(L"dci_bad", L"src_dyn", kDynamicContentImage, {}, 4).content_path =
+        std::wstring(1, static_cast<wchar_t>(0xD800));
     LoadValid();
     const fs::path file = MakeFile("new/a.png");
     ASSERT_TRUE(Succeeds(Apply({Replacement(L"src_dyn", L"contentPath", Root() / "new/../new/a.png", L"dci_a")})));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 namespace Orvex::Native::Core
@@ -96,6 +97,20 @@ void SetPathCompanions(std::uint32_t sourceType, std::wstring_view key, bool has
 std::wstring PathText(const std::filesystem::path& path)
 {
     return path.empty() ? std::wstring() : Paths::ToWideText(path);
+}
+
+// Whether a stored path text names the same file as the new one; a stored text that is
+// no path names none.
+bool SameStoredFile(std::wstring_view stored, std::wstring_view path)
+{
+    try
+    {
+        return Paths::SameFilePathText(stored, path);
+    }
+    catch (const std::invalid_argument&)
+    {
+        return false;
+    }
 }
 
 bool IsTemplateChoice(const MissingSourceFileReplacementRecord& replacement)
@@ -267,7 +282,7 @@ CoreResult WorkspaceSession::ApplyMissingSourceFileReplacementLocked(std::wstrin
                                             {
                                                 return &other != &*item && other.source_id == sourceId &&
                                                        other.content_kind == item->content_kind &&
-                                                       Paths::SameFilePathText(other.content_path, stored);
+                                                       SameStoredFile(other.content_path, stored);
                                             });
             if (listed)
             {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Orvex::Native::Core
@@ -104,42 +105,51 @@ template <typename Visit> void VisitSourceFileSettings(const SourceDefinitionRec
     }
 }
 
-bool HasActiveContentItem(const DomainSnapshot& snapshot, std::wstring_view sourceId)
+// The dynamic content items of each source, in snapshot order.
+using ContentItemsBySource = std::unordered_map<std::wstring_view, std::vector<const DynamicContentItemRecord*>>;
+
+ContentItemsBySource IndexContentItems(const DomainSnapshot& snapshot)
 {
-    return std::any_of(snapshot.dynamic_content_items.begin(), snapshot.dynamic_content_items.end(),
-                       [&](const DynamicContentItemRecord& item)
-                       { return item.source_id == sourceId && item.is_active_for_source; });
+    ContentItemsBySource index;
+    for (const DynamicContentItemRecord& item : snapshot.dynamic_content_items)
+    {
+        index[item.source_id].push_back(&item);
+    }
+    return index;
 }
 
-void AddMissingSourceFiles(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source,
+void AddMissingSourceFiles(const SourceDefinitionRecord& source, const ContentItemsBySource& contentItems,
                            std::vector<MissingSourceFileRecord>& rows)
 {
+    const auto found = contentItems.find(source.id);
+    const std::vector<const DynamicContentItemRecord*> noItems;
+    const std::vector<const DynamicContentItemRecord*>& items = found == contentItems.end() ? noItems : found->second;
     // The active content item of a dynamic source stands in for the source's own file.
     const bool contentReplacesFile =
         (IsSourceType(source.source_type_value, SourceType::DynamicMedia) ||
          IsSourceType(source.source_type_value, SourceType::DynamicText)) &&
-        HasActiveContentItem(snapshot, source.id);
+        std::any_of(items.begin(), items.end(),
+                    [](const DynamicContentItemRecord* item) { return item->is_active_for_source; });
     if (!contentReplacesFile)
     {
         VisitSourceFileSettings(source,
                                 [&](std::wstring_view key, std::wstring_view label, std::wstring_view text)
                                 { AddMissingFileIfAbsent(source, key, label, text, rows); });
     }
-    for (const DynamicContentItemRecord& item : snapshot.dynamic_content_items)
+    for (const DynamicContentItemRecord* item : items)
     {
-        if (item.source_id != source.id ||
-            (item.content_kind != kDynamicContentImage && item.content_kind != kDynamicContentVideo))
+        if (item->content_kind != kDynamicContentImage && item->content_kind != kDynamicContentVideo)
         {
             continue;
         }
         const std::size_t before = rows.size();
         AddMissingFileIfAbsent(source, L"contentPath",
-                               item.content_kind == kDynamicContentImage ? L"Dynamic content image"
-                                                                         : L"Dynamic content video",
-                               item.content_path, rows);
+                               item->content_kind == kDynamicContentImage ? L"Dynamic content image"
+                                                                          : L"Dynamic content video",
+                               item->content_path, rows);
         if (rows.size() != before)
         {
-            rows.back().content_item_id = item.id;
+            rows.back().content_item_id = item->id;
         }
     }
 }
@@ -265,11 +275,12 @@ CoreResult WorkspaceSession::FindMissingSourceFiles(const DomainSnapshot& snapsh
     }
     const std::vector<std::wstring> ids = SourceIdsForCollection(snapshot.source_definitions, collection->id);
     const std::unordered_set<std::wstring> collectionSources(ids.begin(), ids.end());
+    const ContentItemsBySource contentItems = IndexContentItems(snapshot);
     for (const SourceDefinitionRecord& source : snapshot.source_definitions)
     {
         if (collectionSources.contains(source.id))
         {
-            AddMissingSourceFiles(snapshot, source, rows);
+            AddMissingSourceFiles(source, contentItems, rows);
         }
     }
     AddMissingFilterFiles(snapshot, collectionSources, collection->id, rows);
