@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <stdlib.h>
+
 namespace Orvex::Native::Core
 {
 namespace
@@ -158,6 +160,23 @@ TEST_F(MissingFileScan, RowsCarryTheStoredPathAndAreNeverMerged)
     EXPECT_EQ(Keys(rows), (RowKeys{{L"imageFilePath", L"Image file"},
                                    {L"filePath", L"Video file"},
                                    {L"filePath", L"Image file"}}));
+}
+
+TEST_F(MissingFileScan, StoredPathsAreTakenAsTheyStandWithoutShellExpansion)
+{
+    MakeFile("media/clip.png");
+    ASSERT_EQ(::setenv("ORVEX_MISSING_FILE_MEDIA", Root().c_str(), 1), 0);
+    const std::vector<std::wstring> stored = {L"$ORVEX_MISSING_FILE_MEDIA/media/clip.png",
+                                              L"${ORVEX_MISSING_FILE_MEDIA}/media/clip.png", L"~/media/clip.png"};
+    for (const std::wstring& text : stored)
+    {
+        snapshot_ = Testing::MinimalValidWorkspace();
+        AddSource(L"src_img", Type(SourceType::Image)).settings = {{L"filePath", SettingValue::Text(text)}};
+        const std::vector<MissingSourceFileRecord> rows = Scan();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].path, Paths::FromWideText(text));
+    }
+    ::unsetenv("ORVEX_MISSING_FILE_MEDIA");
 }
 
 TEST_F(MissingFileScan, SlideSettingsNeedDigitsBetweenItemAndPath)
