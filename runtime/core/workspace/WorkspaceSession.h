@@ -6,6 +6,8 @@
 #include "runtime/core/filters/FilterCatalogRecords.h"
 #include "runtime/core/scenes/SceneItemCopy.h"
 #include "runtime/core/scenes/SourceGroupGeometry.h"
+// Missing source files.
+#include "runtime/core/workspace/MissingSourceFileRecords.h"
 
 #include <atomic>
 #include <cstdint>
@@ -352,6 +354,49 @@ public:
     // Deletes, in any collection and until nothing more is freed, the sources of the items
     // removed since `before` that nothing refers to any more.
     CoreResult DeleteUnusedSourceDefinitionsAfterItemRemoval(const DomainSnapshot& before);
+
+    // ---- Missing source files: scan, folder search and replacement ------------------------
+    // The scan and the search read the file system on a private copy of the state (taken
+    // under the mutex with its scene tabs reconciled) and never change the workspace.
+    // One row per missing file of the active layout's collection: source settings, dynamic
+    // content items and filter parameters, sorted by owner name, label, key and item.
+    CoreResult FindMissingSourceFilesInActiveCollection(std::vector<MissingSourceFileRecord>& rows) const;
+    static CoreResult FindMissingSourceFiles(const DomainSnapshot& snapshot,
+                                             std::vector<MissingSourceFileRecord>& rows);
+    // Copies of the sources of the active collection (found by its own flag) and the
+    // collection-less Replay sources.
+    static std::vector<SourceDefinitionRecord> SourcesInActiveCollection(const DomainSnapshot& snapshot);
+    // The motion templates those sources choose by id.
+    static std::vector<SourceTemplateReferenceRecord> SourceTemplateReferences(const DomainSnapshot& snapshot);
+    // Candidates below `folder` for the missing files of the active collection.
+    CoreResult MatchMissingSourceFilesInActiveCollectionDirectory(const std::filesystem::path& folder,
+                                                                  std::vector<MissingSourceFileMatchRecord>& matches,
+                                                                  MissingSourceFileScanProgress* progress) const;
+    static CoreResult MatchMissingSourceFiles(const DomainSnapshot& snapshot, const std::filesystem::path& folder,
+                                              std::vector<MissingSourceFileMatchRecord>& matches,
+                                              MissingSourceFileScanProgress* progress);
+    // Candidates for the given rows: first where the chosen replacements (at most 64
+    // anchors) say their folders moved, else by file name below `folder` (at most 8
+    // levels and 100,000 entries; symbolic links are never followed). `progress` may be
+    // null; with it an incomplete walk is reported there instead of failing.
+    static CoreResult MatchMissingSourceFileEntries(const std::vector<MissingSourceFileRecord>& missing,
+                                                    const std::filesystem::path& folder,
+                                                    std::vector<MissingSourceFileMatchRecord>& matches,
+                                                    MissingSourceFileScanProgress* progress,
+                                                    const std::vector<MissingSourceFileReplacementRecord>& anchors);
+    // Applies every replacement (at most 100,000) or none; `applied` counts those that
+    // changed something.
+    CoreResult ApplyMissingSourceFileReplacements(const std::vector<MissingSourceFileReplacementRecord>& replacements,
+                                                  std::uint64_t& applied);
+    // One path into a source setting or a dynamic content item, as a one-row request.
+    CoreResult ApplyMissingSourceFileReplacement(std::wstring_view sourceId, std::wstring_view contentItemId,
+                                                 std::wstring_view pathKey,
+                                                 const std::filesystem::path& replacementPath, bool& applied);
+    CoreResult ApplyMissingSourceFileReplacementLocked(std::wstring_view sourceId, std::wstring_view contentItemId,
+                                                       std::wstring_view pathKey,
+                                                       const std::filesystem::path& replacementPath, bool& applied);
+    CoreResult ApplyMissingFilterAssetReplacementLocked(const MissingSourceFileReplacementRecord& replacement,
+                                                        bool& applied);
 
     // ---- Filter nodes -----------------------------------------------------------------
     CoreResult CreateFilterNode(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId, std::wstring_view nodeKind,
@@ -1063,6 +1108,10 @@ private:
     // new id, then applies the copy's active content to its settings.
     CoreResult CopyPrivateSourceContentLocked(const SourceDefinitionRecord& shared,
                                               SourceDefinitionRecord& privateSource);
+
+    // The whole replacement request under the mutex its caller holds.
+    CoreResult ApplyMissingSourceFileReplacementsLocked(
+        const std::vector<MissingSourceFileReplacementRecord>& replacements, std::uint64_t& applied);
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
