@@ -22,6 +22,9 @@ enum PixelFormat : std::uint32_t
 {
     kPixelFormatInvalid = 0,
     kPixelFormatR8Unorm = 10,
+    // The 16-bit planes of deep planar and packed 16-bit source frames.
+    kPixelFormatR16Unorm = 20,
+    kPixelFormatRG16Unorm = 60,
     kPixelFormatRG8Unorm = 30,
     kPixelFormatRGBA8Unorm = 70,
     kPixelFormatRGBA8Srgb = 71,

@@ -12,7 +12,10 @@ std::uint32_t BytesPerPixel(std::uint32_t format) noexcept
     case kPixelFormatR8Unorm:
         return 1;
     case kPixelFormatRG8Unorm:
+    case kPixelFormatR16Unorm:
         return 2;
+    case kPixelFormatRG16Unorm:
+        return 4;
     case kPixelFormatRGBA8Unorm:
     case kPixelFormatRGBA8Srgb:
     case kPixelFormatBGRA8Unorm:
@@ -37,6 +40,10 @@ VkFormat ToVkFormat(std::uint32_t format) noexcept
         return VK_FORMAT_R8_UNORM;
     case kPixelFormatRG8Unorm:
         return VK_FORMAT_R8G8_UNORM;
+    case kPixelFormatR16Unorm:
+        return VK_FORMAT_R16_UNORM;
+    case kPixelFormatRG16Unorm:
+        return VK_FORMAT_R16G16_UNORM;
     case kPixelFormatRGBA8Unorm:
         return VK_FORMAT_R8G8B8A8_UNORM;
     case kPixelFormatRGBA8Srgb:

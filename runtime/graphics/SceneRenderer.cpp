@@ -1,5 +1,6 @@
 #include "runtime/graphics/SceneRenderer.h"
 
+#include "runtime/graphics/backend/MetalSceneRendererBackend.h"
 #include "runtime/graphics/composition/OutputFrameDescription.h"
 
 #include <algorithm>
@@ -91,6 +92,11 @@ private:
     bool owned_;
 };
 
+SceneRenderer::SceneRenderer(const std::array<float, 4>& clearColor)
+    : SceneRenderer(CreatePlatformSceneRendererBackend(clearColor))
+{
+}
+
 SceneRenderer::SceneRenderer(std::unique_ptr<SceneRendererPlatformBackend> backend)
     : programCompositions_(EmptyCompositions()), outputTransformCompositions_(EmptyCompositions()),
       backend_(std::move(backend))
@@ -126,11 +132,11 @@ ProgramCompositionKey SceneRenderer::KeyFor(const SceneRenderState& state, const
     key.FrameCacheRevision = frameCacheRevision_ ? *frameCacheRevision_ : (frameCache ? frameCache->Revision() : 0);
     if (transition != nullptr)
     {
-        key.TransitionSequence = transition->sequence;
+        key.TransitionSequence = transition->generation;
         key.TransitionStartFrame = transition->startFrame;
         key.TransitionDurationFrames = transition->durationFrames;
-        key.TransitionCompletionCount = transition->completionCount;
-        key.TransitionStartSerial = transition->startSerial;
+        key.TransitionCompletionCount = transition->completedCount;
+        key.TransitionStartSerial = transition->cancelledCount;
         key.TransitionProgress = transition->progress;
         key.TransitionKind = static_cast<std::uint32_t>(transition->kind);
         key.TransitionActive = transition->active;

@@ -10,6 +10,7 @@
 #include "runtime/graphics/composition/SceneZoomSources.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,34 @@ namespace Orvex::Native::Graphics
 // The backend's resource counters; the scene renderer fills the last three.
 struct SceneRendererResourceDiagnostics
 {
+    // Counted by the GPU backend: filter chains rendered, reused and their input pixels,
+    // why chains were rendered, scene textures rendered and reused.
+    std::uint64_t FilterChainRenders = 0;
+    std::uint64_t FilterChainReuses = 0;
+    std::uint64_t FilterChainPixels = 0;
+    std::uint64_t RenderReasonMissingOutput = 0;
+    std::uint64_t RenderReasonChangedSettings = 0;
+    std::uint64_t RenderReasonChangedInput = 0;
+    std::uint64_t RenderReasonChangedTexture = 0;
+    std::uint64_t RenderReasonTimeDependent = 0;
+    std::uint64_t SceneTextureRenders = 0;
+    std::uint64_t SceneTextureReuses = 0;
+    // Taken from the backend's maps: source texture entries, every texture they hold
+    // (planes and output targets) with loaded images, the entries with an output
+    // target, and those with the loaded images.
+    std::uint64_t SourceTextureEntries = 0;
+    std::uint64_t Textures = 0;
+    std::uint64_t RenderTargetTextures = 0;
+    std::uint64_t OwnedTextures = 0;
+    std::uint64_t ReservedA[7]{};
+    std::uint64_t SourceTextureEntriesAgain = 0;
+    std::uint64_t StaticImages = 0;
+    std::uint64_t Luts = 0;
+    std::uint64_t ReservedB[3]{};
+    std::uint64_t ProviderVisualRuntimes = 0;
+    std::uint64_t Uploads = 0;
+    std::uint64_t UploadBytes = 0;
+    // Filled by the scene renderer.
     std::uint64_t LiveProgramCompositions = 0;
     std::uint64_t SceneCompositionCount = 0;
     std::uint64_t SceneCompositionReuseCount = 0;
@@ -134,6 +163,8 @@ class SceneRenderer
 public:
     // Throws std::runtime_error when there is no backend.
     explicit SceneRenderer(std::unique_ptr<SceneRendererPlatformBackend> backend);
+    // With the GPU backend, clearing every composition to the colour (RGBA).
+    explicit SceneRenderer(const std::array<float, 4>& clearColor);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;

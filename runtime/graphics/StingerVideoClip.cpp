@@ -51,4 +51,40 @@ GraphicsStingerVideoFrameLease GraphicsStingerVideoClip::AcquireFrame(double pro
     return {};
 }
 
+std::shared_ptr<const GraphicsStingerVideoClip>
+CreateGraphicsStingerPlaybackClip(const std::shared_ptr<const GraphicsStingerVideoClip>& clip)
+{
+    if (!clip)
+    {
+        return {};
+    }
+    if (clip->TemplateStinger || !clip->Frames.empty())
+    {
+        return clip;
+    }
+    const bool ready = clip->Playback ? clip->Playback->HasFrame() : (clip->Source && clip->Source->HasFrame());
+    if (!ready)
+    {
+        return {};
+    }
+    if (!clip->Source)
+    {
+        // Playback only: it cannot be restarted, so it is shared while it still decodes.
+        return clip->Playback->Failed() ? nullptr : clip;
+    }
+    std::shared_ptr<IGraphicsStingerVideoPlayback> playback = clip->Source->CreatePlayback();
+    if (!playback || playback->Failed() || !playback->HasFrame())
+    {
+        throw GraphicsException("Graphics Stinger transition media playback could not start.");
+    }
+    auto playing = std::make_shared<GraphicsStingerVideoClip>();
+    playing->TrackMatteEnabled = clip->TrackMatteEnabled;
+    playing->LumaMatte = clip->LumaMatte;
+    playing->MatteOnly = clip->MatteOnly;
+    playing->MatteLayout = clip->MatteLayout;
+    playing->Source = clip->Source;
+    playing->Playback = std::move(playback);
+    return playing;
+}
+
 } // namespace Orvex::Native::Graphics

@@ -113,4 +113,12 @@ public:
     GraphicsStingerVideoFrameLease AcquireFrame(double progress) const;
 };
 
+// The clip one transition plays. Templates and decoded frames are shared as they are; a
+// streaming clip gets a fresh playback of its source, so every transition decodes the
+// stinger from its start while the prepared clip stays reusable. Empty when the clip is
+// empty or nothing of it has a frame yet. Throws GraphicsException when the source
+// cannot start a playback that has a frame.
+std::shared_ptr<const GraphicsStingerVideoClip>
+CreateGraphicsStingerPlaybackClip(const std::shared_ptr<const GraphicsStingerVideoClip>& clip);
+
 } // namespace Orvex::Native::Graphics

@@ -41,7 +41,7 @@ protected:
         state.transition.kind = 2;
         state.transition.fromSceneId = L"A";
         state.transition.toSceneId = L"B";
-        snapshot.sequence = 7;
+        snapshot.generation = 7;
         snapshot.active = true;
         snapshot.kind = 2;
         snapshot.progress = 0.4;
@@ -103,12 +103,12 @@ TEST_F(ProgramTransitionPlanTest, KindsJoinOutgoingAndIncomingScenes)
 
 TEST_F(ProgramTransitionPlanTest, AnotherTransitionOrMissingSceneDrawsNothing)
 {
-    snapshot.sequence = 8;
+    snapshot.generation = 8;
     ProgramTransitionPlan plan = Build();
     EXPECT_EQ(plan.Kind, 0u);
     EXPECT_EQ(plan.Progress, 0.0);
 
-    snapshot.sequence = 7;
+    snapshot.generation = 7;
     state.transition.running = false;
     EXPECT_EQ(Build().Kind, 0u);
 
@@ -190,7 +190,7 @@ TEST_F(ProgramTransitionPlanTest, BrowserTransitionNeedsItsPage)
 {
     SetKind(10);
     EXPECT_EQ(Build().Kind, 0u);
-    snapshot.browserFeedId = L"browser-page";
+    snapshot.browser.feedId = L"browser-page";
     const ProgramTransitionPlan plan = Build();
     EXPECT_EQ(plan.Kind, 6u);
     EXPECT_EQ(plan.LayerCount, 2u);

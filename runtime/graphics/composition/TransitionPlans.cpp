@@ -45,7 +45,7 @@ ProgramTransitionPlan BuildProgramTransitionPlan(const SceneRenderState& state, 
 {
     ProgramTransitionPlan plan;
     const SceneRenderTransitionState& block = state.transition;
-    if (!block.running || block.sequence != snapshot.sequence)
+    if (!block.running || block.sequence != snapshot.generation)
     {
         return plan;
     }
@@ -93,7 +93,7 @@ ProgramTransitionPlan BuildProgramTransitionPlan(const SceneRenderState& state, 
         SetPair(plan, ProgramTransitionLumaWipe, from, to);
         break;
     case KindBrowser:
-        if (!snapshot.browserFeedId.empty())
+        if (!snapshot.browser.feedId.empty())
         {
             SetPair(plan, ProgramTransitionBrowser, from, to);
         }

@@ -59,6 +59,7 @@ struct GraphicsBrowserTransitionSettings
     std::shared_ptr<const void> page;
     std::wstring feedId;          // texture key of the page
     double switchFraction = 0.5;
+    std::uint32_t matteLayout = 0; // 0..2: where the page's matte lies beside its picture
 };
 
 // The per-kind parameters every transition record carries.
@@ -130,53 +131,52 @@ struct SceneRenderVisibilityTransitionStart
     std::vector<std::wstring> toItemIds;
 };
 
-// A program transition as the render thread sees it.
+// A program transition as the render thread sees it: the whole state of one
+// transition runtime. The two counters only grow, so a consumer comparing two
+// snapshots notices a transition that ended between them.
 struct GraphicsTransitionSnapshot
 {
-    std::uint64_t sequence = 0;
+    std::uint64_t generation = 0;     // the render state's transition record carries the same number
     bool active = false;
-    bool manual = false;
+    bool manual = false;              // driven by the T-bar instead of the frame clock
     std::int32_t kind = 2;
-    std::uint64_t startFrame = 0;
-    std::uint64_t durationFrames = 0;
+    std::uint64_t startFrame = 0;     // the render frame at which progress 0 lies
+    std::uint64_t durationFrames = 0; // 0 for a cut, else at least 1
     double progress = 0.0;
-    std::uint64_t completionCount = 0;
-    std::uint64_t startSerial = 0;
+    std::uint32_t easing = 1;
     std::int32_t direction = 1;
     bool swipeIn = true;
     std::uint32_t fadeColorArgb = 0xFF000000u;
     double switchPoint = 0.5;
-    std::int32_t lumaPattern = 1;
+    std::int32_t lumaPattern = 1;     // 100: a custom image
     std::wstring lumaCustomImagePath;
     GraphicsTransitionEffectParameters effect;
-    std::wstring browserFeedId;
+    GraphicsBrowserTransitionSettings browser;
     double stingerCutPoint = 0.5;
-    std::shared_ptr<const GraphicsStingerVideoClip> stingerClip;
+    std::shared_ptr<const GraphicsStingerVideoClip> stingerClip; // only while a stinger runs
+    std::uint64_t completedCount = 0;
+    std::uint64_t cancelledCount = 0; // cancelled, or replaced while running
 };
 
 // A program transition to start, handed to the graphics session with its target state.
 struct GraphicsTransitionStart
 {
-    std::uint64_t sequence = 0;
-    // Kind, direction, swipe, colour, switch point and luma pattern.
-    std::int32_t kind = 2;
+    std::uint64_t generation = 0;
+    std::int32_t kind = 2;            // 1 cut, 2 fade, 3 swipe, 4 slide, 5 move, 6 stinger, 7 fade to colour, 8 luma wipe, 9 shader, 10 browser
+    std::uint64_t durationFrames = 0;
+    bool manual = false;
+    double progress = 0.0;            // where the transition begins, 0..1
+    std::uint32_t easing = 1;
     std::int32_t direction = 1;
     bool swipeIn = true;
     std::uint32_t color = 0xFF000000u;
     double switchPoint = 0.5;
     std::int32_t lumaWipePattern = 1;
     std::wstring lumaImagePath;
-    // Duration and the manual flag.
-    std::uint64_t durationFrames = 0;
-    bool manual = false;
-    std::shared_ptr<const void> browserPage;
-    std::wstring browserFeedId;
     GraphicsTransitionEffectParameters effect;
+    GraphicsBrowserTransitionSettings browser;
     double stingerPoint = 0.5;
     std::shared_ptr<const GraphicsStingerVideoClip> stingerClip;
-    // Start frame and serial.
-    std::uint64_t startFrame = 0;
-    std::uint64_t startSerial = 0;
 };
 
 } // namespace Orvex::Native::Graphics

@@ -1,0 +1,300 @@
+#pragma once
+
+#include "runtime/graphics/FrameEncoder.h"
+#include "runtime/graphics/SceneRenderer.h"
+#include "runtime/graphics/StaticAssetCache.h"
+#include "runtime/graphics/backend/SourceTextureResource.h"
+#include "runtime/graphics/composition/DrawingToolStateMachine.h"
+#include "runtime/graphics/composition/GeneratedSourceKinds.h"
+#include "runtime/graphics/composition/SceneItemPlacement.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Orvex::Native::Graphics
+{
+
+// The identity of everything a scene rendered into a texture depends on: the state
+// object and its revision, counter and time, the scene's layout id and id, the size,
+// the caller's flag and purpose (2 a scene filter input, 3 a scene shown as a source),
+// the scene's stamped flag, the clear colour and the caller's extra texts.
+std::uint64_t SceneTextureContext(const SceneRenderState& state, const SceneRenderScene& scene, std::uint32_t width,
+                                  std::uint32_t height, const std::array<float, 4>& clearColor, std::uint32_t flag,
+                                  std::uint32_t purpose, const std::vector<std::wstring>& extraTexts);
+
+// The constants of a plain textured draw at an opacity: the basic shader's opacity and
+// the fast shader's block. They must outlive the request they are bound to.
+struct TexturedDrawConstants
+{
+    float opacity = 1.0F;
+    std::array<float, 12> fast{};
+
+    explicit TexturedDrawConstants(float value) : opacity(value), fast{value, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0} {}
+};
+
+// Binds the plain textured shader of the resource (the fast one when its flags ask for
+// it) with the constants at fragment buffer 0.
+void BindTexturedShader(CompositorDrawRequest& request, const SourceTextureResource& resource,
+                        const TexturedDrawConstants& constants) noexcept;
+// Keeps the resource's frame owner and output target alive until the frame completed.
+void RetainForFrame(FrameEncoder& encoder, const SourceTextureResource& resource);
+
+// The backend the scene renderer is made with: clear colour as RGBA floats.
+std::unique_ptr<SceneRendererPlatformBackend> CreatePlatformSceneRendererBackend(const std::array<float, 4>& clearColor);
+
+// Pending commands and canvas textures of one draw source.
+struct DrawSourceRuntime
+{
+    std::deque<DrawSources::Command> commands;
+    DrawSources::StateMachine stateMachine;
+    std::wstring canvasKey;
+    std::wstring scratchKey;
+    std::wstring temporaryKey;
+    std::deque<std::wstring> undoKeys;
+    std::deque<std::wstring> redoKeys;
+    std::uint64_t historyCounter = 0;
+    std::uint64_t canvasRevision = 0;
+    std::uint32_t canvasWidth = 0;
+    std::uint32_t canvasHeight = 0;
+    bool temporaryDrawing = false;
+};
+
+// Host-visible staging buffers by size, given back once the GPU has copied from them, so
+// that uploads of a steady stream allocate nothing after the first frames. Bounded: at
+// most 4 free buffers of a size and 16 sizes. Any thread may give buffers back.
+class StagingBufferPool
+{
+public:
+    static constexpr std::size_t kBuffersPerSize = 4;
+    static constexpr std::size_t kSizes = 16;
+
+    // A free buffer of exactly `size` bytes, or a new one (empty when it cannot be made).
+    std::shared_ptr<Platform::Gpu::Buffer> Take(const std::shared_ptr<Platform::Gpu::Device>& device,
+                                                std::uint64_t size);
+    void Give(std::uint64_t size, std::shared_ptr<Platform::Gpu::Buffer> buffer);
+    void Clear();
+    std::size_t FreeBuffers() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::uint64_t, std::vector<std::shared_ptr<Platform::Gpu::Buffer>>> free_;
+};
+
+// A GPU event to signal, at a value, once the frame's work has run.
+struct PendingSignal
+{
+    std::shared_ptr<Platform::Gpu::SharedEvent> event;
+    std::uint64_t value = 0;
+};
+
+// The GPU backend of the scene renderer: it owns everything that outlives one frame
+// (the frame encoder of the device, the keyed source textures, the draw source and
+// scene zoom runtimes, the signals to send after the frame) and encodes every upload,
+// conversion and composition into the frame target's one command buffer. Render
+// thread only; it takes no locks.
+class MetalSceneRendererBackend final : public SceneRendererPlatformBackend
+{
+public:
+    static constexpr std::size_t kMaximumSourceTextures = 2048;
+    static constexpr std::size_t kMaximumDrawSourceCommands = 16384;
+    static constexpr std::uint64_t kMaximumStagingBytesPerFrame = 0x20000000;
+
+    explicit MetalSceneRendererBackend(const std::array<float, 4>& clearColor);
+    ~MetalSceneRendererBackend() override;
+
+    // The slots of SceneRendererPlatformBackend.
+    void SetRenderFrameScope(std::uint64_t scope) override;
+    bool PrepareStillImage(GraphicsDevice& device, const SceneRenderSource& source) override;
+    void RemoveSourceTexture(const std::wstring& sourceId) override;
+    void QueueDrawSourceCommand(DrawSources::Command command) override;
+    void QueueSceneZoomSourceCommand(SceneZoomSources::Command command) override;
+    void PruneSourceTextures(const std::set<std::wstring>& retainedSourceIds) override;
+    void ReleaseDeviceResources(GraphicsDevice& device) override;
+    SceneRendererResourceDiagnostics ResourceDiagnosticsSnapshot() const override;
+    std::shared_ptr<void> RenderFeedComposition(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                                std::uint32_t height, const DisplayFeedDescriptor& descriptor,
+                                                const SceneRenderState& state, SourceFrameCache* frameCache,
+                                                const GraphicsTransitionSnapshot* transition,
+                                                OrvexRuntimePixelFormat pixelFormat,
+                                                const std::shared_ptr<void>& previous) override;
+    void RenderEmptyScene(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                          std::uint32_t height) const override;
+    DisplayRenderState RenderDisplayFeed(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                         std::uint32_t height, std::uint32_t displayKind,
+                                         const DisplayFeedDescriptor& descriptor, const SceneRenderState& state,
+                                         SourceFrameCache* frameCache, const GraphicsTransitionSnapshot* transition,
+                                         const MotionDesignerRenderState* designer, double sceneFitScale,
+                                         const std::shared_ptr<void>& composition,
+                                         const GraphicsOutputTransform* outputTransform) override;
+    void RenderMotionDesignerDocumentFrame(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                           std::uint32_t height, const MotionDesignerRenderState& designer,
+                                           SourceFrameCache* frameCache, const SceneRenderState* state,
+                                           const SceneRenderSource* source, const std::wstring& documentSourceId,
+                                           std::vector<Runtime::Av::VideoFrameRegion>* regions) override;
+    void RenderMotionDesignerDesignerFrame(GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                           std::uint32_t height, const MotionDesignerRenderState& designer) override;
+
+    // What every drawing step uses.
+    // The encoder of the device; a new device empties the device-bound caches.
+    FrameEncoder& Encoder(const GraphicsDevice& device) const;
+    // Gives the resource an owned output target of that size and format (kept when it
+    // matches) and attaches it to the frame target's command buffer.
+    void EnsureOutputTarget(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                            SourceTextureResource& resource, std::uint32_t width, std::uint32_t height,
+                            std::uint32_t pixelFormat) const;
+    // Draws the resource's picture through the quad (x, y, u, v per corner: top-left,
+    // top-right, bottom-left, bottom-right) at the opacity, clamped to at most 1.
+    void DrawResource(FrameEncoder& encoder, const SourceTextureResource& resource, const std::array<float, 16>& quad,
+                      double opacity, bool replace, bool withEffect) const;
+    // Encodes every pending signal with an event and a value on the command buffer (one
+    // per event, at its largest value), then forgets them all.
+    void EncodePendingSignals(Platform::Gpu::CommandBuffer& commandBuffer);
+    // Forgets the pending signals without sending them.
+    void DropPendingSignals() noexcept { pendingSignals_.clear(); }
+    void ClearDrawSourceRuntime(DrawSourceRuntime& runtime);
+
+    // Source textures.
+    // The entry of the key, created empty while fewer than 2048 entries exist.
+    SourceTextureResource& AcquireResource(const std::wstring& key);
+    // Replaces the resource's picture with the frame: uploads, imports and converts
+    // are encoded on the target's command buffer. A failure leaves the resource as it was.
+    void UpdateSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
+                             SourceTextureResource& resource, const CachedSourceVideoFrame& frame);
+
+    // Scene preparation: makes every texture the scene's drawing samples current, under
+    // the keys the drawing looks up. `preparingKeys` holds the scenes and sources being
+    // prepared and stops cycles.
+    void PrepareScene(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                      const SceneRenderScene& scene, SourceFrameCache* frameCache,
+                      std::set<std::wstring>& preparingKeys);
+    void PrepareSource(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                       const std::wstring& sourceId, const std::wstring& layoutId, SourceFrameCache* frameCache,
+                       std::set<std::wstring>& preparingKeys, bool forceFilterChain,
+                       const SceneRenderItem* groupItem = nullptr, const SceneRenderScene* groupItemScene = nullptr);
+    // The running program transition's inputs: the scenes it shows, a browser page's
+    // frame and a custom luma image.
+    void PrepareProgramTransition(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                  const SceneRenderState& state, const std::wstring& layoutId,
+                                  const GraphicsTransitionSnapshot& transition, SourceFrameCache* frameCache);
+    static std::wstring SceneItemShaderTransitionTransparentKey(const std::wstring& layoutId,
+                                                                const std::wstring& itemId);
+    static std::wstring ChannelResourceKey(const std::wstring& channelId, std::wstring_view part);
+
+    // Scene drawing: one draw per visible item, from the prepared textures only.
+    void DrawScene(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                   std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
+                   double opacity, double offsetX, double offsetY);
+    void DrawSceneItems(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                        std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
+                        double opacity, double offsetX, double offsetY);
+    void DrawSceneItem(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                       const SceneRenderItem& item, std::uint32_t width, std::uint32_t height,
+                       const Composition::SceneViewport& viewport, double opacity);
+    void DrawShaderTransitionComposite(FrameEncoder& encoder, const SourceTextureResource& from,
+                                       const SourceTextureResource& to, const std::array<float, 16>& vertices,
+                                       const GraphicsTransitionSnapshot& snapshot, std::uint32_t width,
+                                       std::uint32_t height, double opacity);
+    // Renders the whole scene into the keyed resource; reused within one frame scope
+    // while its context stamp holds.
+    void RenderSceneToTexture(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                              const SceneRenderState& state, const SceneRenderScene& scene, const std::wstring& key,
+                              SourceFrameCache* frameCache, bool transparent);
+    void RenderSceneSetToTexture(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                 const SceneRenderState& state, const std::wstring& layoutId,
+                                 const std::vector<std::wstring>& sceneIds, const std::wstring& key,
+                                 std::uint32_t width, std::uint32_t height);
+    std::uint64_t SceneTextureRenders() const noexcept { return counters_.sceneTextureRenders; }
+    std::uint64_t SceneTextureReuses() const noexcept { return counters_.sceneTextureReuses; }
+
+    // For the drawing and preparation code and the tests.
+    const std::unordered_map<std::wstring, SourceTextureResource>& SourceTextures() const noexcept
+    {
+        return sourceTextures_;
+    }
+    std::unordered_map<std::wstring, SourceTextureResource>& SourceTextures() noexcept { return sourceTextures_; }
+    const std::unordered_map<std::wstring, DrawSourceRuntime>& DrawSourceRuntimes() const noexcept
+    {
+        return drawSourceRuntimes_;
+    }
+    const std::vector<PendingSignal>& PendingSignals() const noexcept { return pendingSignals_; }
+    const std::array<float, 4>& ClearColor() const noexcept { return clearColor_; }
+    std::uint64_t RenderFrameScope() const noexcept { return renderFrameScope_; }
+    std::uint64_t DeviceGeneration() const noexcept { return deviceGeneration_; }
+    std::uint64_t UploadCount() const noexcept { return uploadCount_; }
+    std::uint64_t UploadedBytes() const noexcept { return uploadedBytes_; }
+    StaticAssetCache& StaticAssets() noexcept { return staticAssets_; }
+    const StagingBufferPool& StagingBuffers() const noexcept { return *stagingPool_; }
+
+private:
+    struct Counters
+    {
+        std::uint64_t filterChainRenders = 0;
+        std::uint64_t filterChainReuses = 0;
+        std::uint64_t filterChainPixels = 0;
+        std::uint64_t renderReasons[5]{};
+        std::uint64_t sceneTextureRenders = 0;
+        std::uint64_t sceneTextureReuses = 0;
+    };
+
+    void UploadCpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
+                         const SourceTextureResource& previous, SourceTextureResource& record);
+    void ImportGpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
+                         SourceTextureResource& record);
+    void ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
+                              SourceTextureResource& resource, SourceTextureResource& record);
+    void EmptyDeviceCaches() const;
+    void ObserveDevice(const GraphicsDevice& device);
+    // The source feed's picture: its filtered output when it has filters, else its frame.
+    const SourceTextureResource* FeedSourcePicture(const SceneRenderState& state, const std::wstring& sourceId,
+                                                   const std::wstring& layoutId) const;
+    // The scope feed's input: the preview scene drawn into the layout's scope texture.
+    void PrepareScopePicture(const GraphicsDevice& device, const RenderTarget& target, const SceneRenderState& state,
+                             const DisplayRenderState& plan, std::uint32_t width, std::uint32_t height,
+                             SourceFrameCache* frameCache, std::set<std::wstring>& preparingKeys);
+    // Draws the scenes, bottom first, into the resource's own target of the size (at
+    // least 1 × 1) and records the picture.
+    void RenderScenesInto(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                          const std::vector<const SceneRenderScene*>& scenes, SourceTextureResource& resource,
+                          std::uint32_t width, std::uint32_t height, const std::array<float, 4>& clearColor,
+                          bool blendHint);
+    // The schematic of a scene: one solid rectangle per shown part.
+    static void DrawSimplifiedScenePreview(FrameEncoder& encoder, const SceneRenderState& state,
+                                           const SceneRenderScene& scene, std::uint32_t width, std::uint32_t height);
+    static bool ShowsCheckerboard(const SceneRenderState& state, const std::wstring& sourceId);
+    static void DrawCheckerboard(FrameEncoder& encoder);
+    void ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind, const SceneRenderState& state,
+                          const SceneRenderScene& scene, std::uint32_t feedKind, std::uint32_t width,
+                          std::uint32_t height, double sceneFitScale, const SourceTextureResource* program);
+    void ComposeFeed(FrameEncoder& encoder, std::uint32_t displayKind, const DisplayFeedDescriptor& descriptor,
+                     const SceneRenderState& state, const DisplayRenderState& plan,
+                     const SourceTextureResource* sourcePicture);
+
+    std::array<float, 4> clearColor_;
+    // The encoder is made lazily by const drawing slots too; it and the device-bound
+    // caches it empties on a device change are the backend's working state.
+    mutable std::unique_ptr<FrameEncoder> frameEncoder_;
+    mutable const Platform::Gpu::Device* encoderDevice_ = nullptr;
+    mutable std::unordered_map<std::wstring, SourceTextureResource> sourceTextures_;
+    mutable GeneratedSources::ImageAssetUsage imageAssetUsage_;
+    mutable StaticAssetCache staticAssets_;
+    std::shared_ptr<StagingBufferPool> stagingPool_ = std::make_shared<StagingBufferPool>();
+    GeneratedSources::AnimationClockRegistry animationClocks_;
+    Counters counters_;
+    std::uint64_t renderFrameScope_ = 0;
+    DrawSources::OverlayRegistry drawOverlays_;
+    mutable std::unordered_map<std::wstring, DrawSourceRuntime> drawSourceRuntimes_;
+    SceneZoomSources::Registry sceneZoomRegistry_;
+    std::vector<PendingSignal> pendingSignals_;
+    std::shared_ptr<Platform::Gpu::Device> deviceIdentity_;
+    std::uint64_t deviceGeneration_ = 1;
+    std::uint64_t uploadCount_ = 0;
+    std::uint64_t uploadedBytes_ = 0;
+};
+
+} // namespace Orvex::Native::Graphics
