@@ -553,3 +553,29 @@ TEST_F(SceneTextureTest, PairedTransitionsRenderTheirOutgoingAndIncomingScenesAl
     }
 }
 
+
+TEST_F(SceneTextureTest, AFailureAfterTheFrameBeganCancelsItAndStillReleasesTheFrames)
+{
+    // The scene's own filters have no output (nothing rendered it), which fails the
+    // drawing after the feed's frame began; its item's frame asked for a release signal.
+    SourceFrameCache cache;
+    auto texture = SolidTexture(4, 4, {0, 0, 255, 255});
+    auto release = Gpu::SharedEvent::Create(device->Device());
+    auto sink = cache.CreateVideoSink(L"cam", 4, nullptr);
+    auto view = GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 4, 4, ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS,
+                         texture->Handle(), device->AdapterInfo()->registryId);
+    view.synchronization.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
+    view.synchronization.waitEvent = release->Handle();
+    view.synchronization.releaseValue = 8;
+    ASSERT_EQ(sink->SubmitGpuTextureFrame(view, nullptr, nullptr, nullptr), 0u);
+    SceneRenderScene scene = Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8)});
+    scene.filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)})};
+    const SceneRenderState state = StateWith({Source(L"cam")}, {scene});
+    auto target = FrameTarget(16, 8);
+    EXPECT_EQ(ThrownBy([&] { Render(*target, state, &cache); }),
+              (Thrown{"The Metal scene filter GPU output is unavailable.", 2}));
+    EXPECT_FALSE(backend->Encoder(*device).Active()) << "the frame was cancelled";
+    EXPECT_FALSE(target->ContentComplete());
+    CommitAndWait(*target);
+    EXPECT_EQ(release->SignaledValue(), 8u);
+}
