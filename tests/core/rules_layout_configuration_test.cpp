@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -83,6 +84,39 @@ TEST_F(LayoutConfiguration, AVideoPresetMustBeMeantForLayouts)
     layout.frame_rate_num = static_cast<std::int32_t>(designer->frameRate);
     EXPECT_TRUE(FailsWith(ValidateLayoutConfiguration(layout, catalog_), CoreErrorCode::InvalidState,
                           L"native.4003fe3fb00ca3ed"));
+}
+
+TEST_F(LayoutConfiguration, EveryVideoPresetScopeBeyondLayoutsIsRefusedBeforeTheOtherPresets)
+{
+    for (const PresetScopeKind scope : {PresetScopeKind::Designer, PresetScopeKind::Recording, PresetScopeKind::Output,
+                                        PresetScopeKind::BroadcastProvider})
+    {
+        SCOPED_TRACE(static_cast<int>(scope));
+        const auto preset =
+            std::find_if(catalog_.begin(), catalog_.end(),
+                         [&](const LayoutPresetOptionRecord& option)
+                         { return option.kind == LayoutPresetOptionKind::VideoPreset && option.scope == scope; });
+        ASSERT_NE(preset, catalog_.end());
+        LayoutRecord layout;
+        layout.video_preset_id = preset->id;
+        layout.width = preset->width;
+        layout.height = preset->height;
+        layout.frame_rate_num = static_cast<std::int32_t>(preset->frameRate);
+        EXPECT_TRUE(FailsWith(ValidateLayoutConfiguration(layout, catalog_), CoreErrorCode::InvalidState,
+                              L"native.4003fe3fb00ca3ed"));
+        // The video preset is judged first, and its size does not matter to that.
+        layout.audio_preset_id = L"audio-none";
+        layout.width = 1;
+        EXPECT_TRUE(FailsWith(ValidateLayoutConfiguration(layout, catalog_), CoreErrorCode::InvalidState,
+                              L"native.4003fe3fb00ca3ed"));
+    }
+}
+
+TEST_F(LayoutConfiguration, TheCustomTypeIsTheLastKnownType)
+{
+    LayoutRecord layout;
+    layout.layout_type = 5;
+    EXPECT_TRUE(Succeeds(ValidateLayoutConfiguration(layout, catalog_)));
 }
 
 TEST_F(LayoutConfiguration, LayoutNamesCompareIgnoringCaseWithinTheCollection)

@@ -1,6 +1,8 @@
 #include "runtime/core/workspace/CollectionDefaults.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
 
+#include "tests/core/support/N_FirstRunWorkspace.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,13 +57,7 @@ struct CreateRequest
 // A workspace after its first-run setup: one active collection with its active layout.
 void SetUpWorkspace(WorkspaceSession& session)
 {
-    CollectionRecord first;
-    first.name = L"Main";
-    LayoutRecord layout;
-    layout.width = 1920;
-    layout.height = 1080;
-    layout.video_preset_id = L"video-layout-hd30";
-    const CoreResult result = session.InitializeCollection(first, layout, 0);
+    const CoreResult result = Testing::InitializeMainCollection(session);
     ASSERT_TRUE(result.Succeeded()) << std::string(result.messageKey.begin(), result.messageKey.end());
 }
 

@@ -272,6 +272,33 @@ TEST_F(QuadEffectShaders, FeatureSwitchesSelectTheirVariantAndApplyTheirMaths)
         },
         "fill");
 
+    // A rectangle of 8 x 4 pixels about the centre keeps the picture inside only.
+    QuadEffectConstants shape;
+    shape.advancedMaskEnabled = 1;
+    shape.advancedMaskType = 1;
+    shape.advancedShapeType = 1;
+    shape.rectangleWidth = 8;
+    shape.rectangleHeight = 4;
+    shape.texelWidth = 1.0F / kWidth;
+    shape.texelHeight = 1.0F / kHeight;
+    ExpectPixels(
+        Draw(kTexturedEffectPixelShader, &shape, sizeof(shape)), 1,
+        [&](std::uint32_t x, std::uint32_t y) {
+            const Rgba s = SourcePixel(x, y);
+            const bool inside = x >= 4 && x < 12 && y >= 2 && y < 6;
+            return PremultipliedBytes({s[0], s[1], s[2]}, inside ? s[3] : 0.0F, 1.0F);
+        },
+        "rectangle mask");
+    shape.shapeInvert = 1;
+    ExpectPixels(
+        Draw(kTexturedEffectPixelShader, &shape, sizeof(shape)), 1,
+        [&](std::uint32_t x, std::uint32_t y) {
+            const Rgba s = SourcePixel(x, y);
+            const bool inside = x >= 4 && x < 12 && y >= 2 && y < 6;
+            return PremultipliedBytes({s[0], s[1], s[2]}, inside ? 0.0F : s[3], 1.0F);
+        },
+        "inverted rectangle mask");
+
     QuadEffectConstants cropped;
     cropped.layerCrop = {0.5F, 0.0F, 1.0F, 0.5F};
     ExpectPixels(

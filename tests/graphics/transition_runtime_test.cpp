@@ -347,6 +347,8 @@ TEST(TransitionRuntime, StartClampsItsSettings)
         {"switch point low", [](auto& s) { s.switchPoint = 0.0; }, [](auto& s) { return s.switchPoint; }, 0.01},
         {"switch point high", [](auto& s) { s.switchPoint = 1.0; }, [](auto& s) { return s.switchPoint; }, 0.99},
         {"switch point kept", [](auto& s) { s.switchPoint = 0.3; }, [](auto& s) { return s.switchPoint; }, 0.3},
+        {"switch point NaN", [](auto& s) { s.switchPoint = kNaN; }, [](auto& s) { return s.switchPoint; }, 0.01},
+        {"swap depth NaN", [](auto& s) { s.effect.swapDepth = kNaN; }, [](auto& s) { return s.effect.swapDepth; }, 1.0},
         {"luma softness", [](auto& s) { s.effect.lumaSoftness = 2.0; }, [](auto& s) { return s.effect.lumaSoftness; }, 1.0},
         {"luma softness negative", [](auto& s) { s.effect.lumaSoftness = -1.0; }, [](auto& s) { return s.effect.lumaSoftness; }, 0.0},
         {"swap reflection", [](auto& s) { s.effect.swapReflection = 3.0; }, [](auto& s) { return s.effect.swapReflection; }, 1.0},

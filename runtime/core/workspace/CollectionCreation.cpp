@@ -11,8 +11,6 @@ namespace Orvex::Native::Core
 namespace
 {
 
-// The longest default transition duration a collection accepts.
-constexpr std::uint32_t kLongestDefaultTransitionMs = 60000;
 constexpr wchar_t kFirstSceneName[] = L"Scene";
 
 } // namespace
@@ -35,7 +33,7 @@ CoreResult WorkspaceSession::CreateCollection(const std::wstring& name, const st
     return RunEdit(
         [&]() -> CoreResult
         {
-            if (defaultTransitionDurationMs > kLongestDefaultTransitionMs)
+            if (defaultTransitionDurationMs > kLongestCollectionTransitionDurationMs)
             {
                 return Localization::Failure(CoreErrorCode::InvalidArgument,
                                              L"collection.transition.invalidDuration.WorkspaceSession.CreateCollection");
@@ -50,9 +48,7 @@ CoreResult WorkspaceSession::CreateCollection(const std::wstring& name, const st
             {
                 return CoreFailure(CoreErrorCode::InternalError, L"Core domain could not generate a collection id.");
             }
-            const std::int32_t level = profile.functionality_level;
-            if ((level != kNormalFunctionalityLevel && level != kProFunctionalityLevel) ||
-                (level != kProFunctionalityLevel && (profile.use_floating_ui || profile.use_glass_blur)))
+            if (!IsAllowedCollectionFunctionality(profile))
             {
                 return Localization::Failure(CoreErrorCode::InvalidArgument,
                                              L"collection.functionality.invalid.WorkspaceSession.context1");
@@ -65,14 +61,8 @@ CoreResult WorkspaceSession::CreateCollection(const std::wstring& name, const st
             collection.name = name;
             static_cast<CollectionProfileRecord&>(collection) = profile;
             collection.normal_user_scenes_stage1 = !generatePreconfiguredScenes;
-            collection.brand_primary_color =
-                NormalizeCollectionBrandColor(brandPrimaryColor, kDefaultCollectionBrandPrimaryColor);
-            collection.brand_secondary_color =
-                NormalizeCollectionBrandColor(brandSecondaryColor, kDefaultCollectionBrandSecondaryColor);
-            collection.brand_primary_text_color =
-                NormalizeCollectionBrandColor(brandPrimaryTextColor, kDefaultCollectionBrandPrimaryTextColor);
-            collection.brand_secondary_text_color =
-                NormalizeCollectionBrandColor(brandSecondaryTextColor, kDefaultCollectionBrandSecondaryTextColor);
+            AssignCollectionBrandColors(collection, brandPrimaryColor, brandSecondaryColor, brandPrimaryTextColor,
+                                        brandSecondaryTextColor);
             collection.is_active = false;
             if (defaultTransitionDurationMs != 0)
             {

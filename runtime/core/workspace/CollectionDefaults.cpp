@@ -4,6 +4,7 @@
 #include "runtime/core/domain/DomainIds.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -96,6 +97,47 @@ const std::vector<SeedSceneTransitionDefinition>& DefaultSceneTransitions()
 {
     static const std::vector<SeedSceneTransitionDefinition> catalog = BuildSeedSceneTransitionCatalog();
     return catalog;
+}
+
+bool IsAllowedCollectionFunctionality(const CollectionProfileRecord& profile) noexcept
+{
+    const std::int32_t level = profile.functionality_level;
+    if (level == kProFunctionalityLevel)
+    {
+        return true;
+    }
+    return level == kNormalFunctionalityLevel && !profile.use_floating_ui && !profile.use_glass_blur;
+}
+
+void AssignCollectionBrandColors(CollectionRecord& collection, std::wstring_view primary, std::wstring_view secondary,
+                                 std::wstring_view primaryText, std::wstring_view secondaryText)
+{
+    // Each colour is normalised before it is stored, so views of the stored colours work.
+    collection.brand_primary_color = NormalizeCollectionBrandColor(primary, kDefaultCollectionBrandPrimaryColor);
+    collection.brand_secondary_color = NormalizeCollectionBrandColor(secondary, kDefaultCollectionBrandSecondaryColor);
+    collection.brand_primary_text_color =
+        NormalizeCollectionBrandColor(primaryText, kDefaultCollectionBrandPrimaryTextColor);
+    collection.brand_secondary_text_color =
+        NormalizeCollectionBrandColor(secondaryText, kDefaultCollectionBrandSecondaryTextColor);
+}
+
+bool ActivateCollectionWithFirstLayout(DomainSnapshot& snapshot, std::wstring_view collectionId)
+{
+    const auto first = std::find_if(snapshot.layouts.begin(), snapshot.layouts.end(),
+                                    [&](const LayoutRecord& layout) { return layout.collection_id == collectionId; });
+    if (first == snapshot.layouts.end())
+    {
+        return false;
+    }
+    for (CollectionRecord& collection : snapshot.collections)
+    {
+        collection.is_active = collection.id == collectionId;
+    }
+    for (auto layout = snapshot.layouts.begin(); layout != snapshot.layouts.end(); ++layout)
+    {
+        layout->is_active = layout == first;
+    }
+    return true;
 }
 
 } // namespace Orvex::Native::Core

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orvex::Native::Core
@@ -34,5 +35,22 @@ CoreResult SeedDynamicSourceGroups(const std::wstring& collectionId, std::vector
 // The seed transition catalog, built once per process on first use (safe when several
 // threads ask first at once) and never changed afterwards.
 const std::vector<SeedSceneTransitionDefinition>& DefaultSceneTransitions();
+
+// ---- Collection settings shared by creation, editing and deletion ---------------------
+// The longest default transition duration a collection accepts.
+inline constexpr std::uint32_t kLongestCollectionTransitionDurationMs = 60000;
+
+// A profile is allowed at Normal or Pro, and only Pro may use the workspace appearance
+// flags (floating UI, glass blur).
+bool IsAllowedCollectionFunctionality(const CollectionProfileRecord& profile) noexcept;
+
+// Stores the four brand colours (primary, secondary, primary text, secondary text) in
+// their "#RRGGBB" form, each falling back to its default.
+void AssignCollectionBrandColors(CollectionRecord& collection, std::wstring_view primary, std::wstring_view secondary,
+                                 std::wstring_view primaryText, std::wstring_view secondaryText);
+
+// Makes the collection the only active one and the first layout it owns in model order
+// the only active layout. False, changing nothing, when it owns no layout.
+bool ActivateCollectionWithFirstLayout(DomainSnapshot& snapshot, std::wstring_view collectionId);
 
 } // namespace Orvex::Native::Core

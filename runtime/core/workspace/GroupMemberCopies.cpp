@@ -27,13 +27,6 @@ bool MayBeCopiedMember(std::uint32_t type) noexcept
     return !IsGroupKindSource(type) && type != SourceTypeValue(SourceType::Draw);
 }
 
-bool ValidCopiedLayoutState(const SceneItemLayoutStateRecord& state, std::wstring_view itemId)
-{
-    const DomainTransform transform{state.x, state.y, state.scale_x, state.scale_y, state.rotation_degrees};
-    return state.scene_item_id == itemId && IsValidTransform(transform) && IsValidCrop(state.crop) &&
-           ValidAlignment(state.alignment) && IsValidBounds(state.bounds);
-}
-
 } // namespace
 
 std::wstring BuildDuplicateSourceName(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source)

@@ -6,8 +6,10 @@
 #include "runtime/core/domain/SceneItemRecords.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/rules/RecordRules.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace Orvex::Native::Core
 {
@@ -38,6 +40,15 @@ constexpr bool IsBoxSource(std::uint32_t type) noexcept
 constexpr bool ValidAlignment(std::int32_t alignment) noexcept
 {
     return alignment >= 0 && alignment <= 11 && (alignment & 3) != 3;
+}
+
+// A layout state taken from a clipboard: it belongs to the copied item and holds a valid
+// transform, crop, alignment and bounds box.
+inline bool ValidCopiedLayoutState(const SceneItemLayoutStateRecord& state, std::wstring_view itemId) noexcept
+{
+    const DomainTransform transform{state.x, state.y, state.scale_x, state.scale_y, state.rotation_degrees};
+    return state.scene_item_id == itemId && IsValidTransform(transform) && IsValidCrop(state.crop) &&
+           ValidAlignment(state.alignment) && IsValidBounds(state.bounds);
 }
 
 // A layout side in pixels, 1 for an empty side.

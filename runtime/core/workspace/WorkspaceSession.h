@@ -6,6 +6,8 @@
 #include "runtime/core/filters/FilterCatalogRecords.h"
 #include "runtime/core/scenes/SceneItemCopy.h"
 #include "runtime/core/scenes/SourceGroupGeometry.h"
+// Missing source files.
+#include "runtime/core/workspace/MissingSourceFileRecords.h"
 
 #include <atomic>
 #include <cstdint>
@@ -353,6 +355,49 @@ public:
     // removed since `before` that nothing refers to any more.
     CoreResult DeleteUnusedSourceDefinitionsAfterItemRemoval(const DomainSnapshot& before);
 
+    // ---- Missing source files: scan, folder search and replacement ------------------------
+    // The scan and the search read the file system on a private copy of the state (taken
+    // under the mutex with its scene tabs reconciled) and never change the workspace.
+    // One row per missing file of the active layout's collection: source settings, dynamic
+    // content items and filter parameters, sorted by owner name, label, key and item.
+    CoreResult FindMissingSourceFilesInActiveCollection(std::vector<MissingSourceFileRecord>& rows) const;
+    static CoreResult FindMissingSourceFiles(const DomainSnapshot& snapshot,
+                                             std::vector<MissingSourceFileRecord>& rows);
+    // Copies of the sources of the active collection (found by its own flag) and the
+    // collection-less Replay sources.
+    static std::vector<SourceDefinitionRecord> SourcesInActiveCollection(const DomainSnapshot& snapshot);
+    // The motion templates those sources choose by id.
+    static std::vector<SourceTemplateReferenceRecord> SourceTemplateReferences(const DomainSnapshot& snapshot);
+    // Candidates below `folder` for the missing files of the active collection.
+    CoreResult MatchMissingSourceFilesInActiveCollectionDirectory(const std::filesystem::path& folder,
+                                                                  std::vector<MissingSourceFileMatchRecord>& matches,
+                                                                  MissingSourceFileScanProgress* progress) const;
+    static CoreResult MatchMissingSourceFiles(const DomainSnapshot& snapshot, const std::filesystem::path& folder,
+                                              std::vector<MissingSourceFileMatchRecord>& matches,
+                                              MissingSourceFileScanProgress* progress);
+    // Candidates for the given rows: first where the chosen replacements (at most 64
+    // anchors) say their folders moved, else by file name below `folder` (at most 8
+    // levels and 100,000 entries; symbolic links are never followed). `progress` may be
+    // null; with it an incomplete walk is reported there instead of failing.
+    static CoreResult MatchMissingSourceFileEntries(const std::vector<MissingSourceFileRecord>& missing,
+                                                    const std::filesystem::path& folder,
+                                                    std::vector<MissingSourceFileMatchRecord>& matches,
+                                                    MissingSourceFileScanProgress* progress,
+                                                    const std::vector<MissingSourceFileReplacementRecord>& anchors);
+    // Applies every replacement (at most 100,000) or none; `applied` counts those that
+    // changed something.
+    CoreResult ApplyMissingSourceFileReplacements(const std::vector<MissingSourceFileReplacementRecord>& replacements,
+                                                  std::uint64_t& applied);
+    // One path into a source setting or a dynamic content item, as a one-row request.
+    CoreResult ApplyMissingSourceFileReplacement(std::wstring_view sourceId, std::wstring_view contentItemId,
+                                                 std::wstring_view pathKey,
+                                                 const std::filesystem::path& replacementPath, bool& applied);
+    CoreResult ApplyMissingSourceFileReplacementLocked(std::wstring_view sourceId, std::wstring_view contentItemId,
+                                                       std::wstring_view pathKey,
+                                                       const std::filesystem::path& replacementPath, bool& applied);
+    CoreResult ApplyMissingFilterAssetReplacementLocked(const MissingSourceFileReplacementRecord& replacement,
+                                                        bool& applied);
+
     // ---- Filter nodes -----------------------------------------------------------------
     CoreResult CreateFilterNode(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId, std::wstring_view nodeKind,
                                 FilterNodeRecord& created);
@@ -458,6 +503,31 @@ public:
     // Puts each group's members where the group stood; the group sources stay.
     CoreResult UngroupSceneItems(std::wstring_view sceneIdOrName, const std::vector<std::wstring>& groupItemIds);
     CoreResult ToggleSceneItemGroupExpanded(std::wstring_view sceneIdOrName, std::wstring_view groupItemId);
+
+    // ---- Item duplicate and paste ---------------------------------------------------------
+    // Each adds one item at the end of the scene's (id or name) item order, placing the
+    // effective source of the item it copies (its shared source when it has one); a
+    // group-kind source gets a copy of its own and the members come along. The scene type
+    // rules then apply (a single-source scene keeps only the new item, and an edit whose
+    // new item they remove is refused); the out records are the rows as stored.
+    // A copy of the item in its scene (and its group) with its layout states and item filters.
+    CoreResult DuplicateSceneItem(std::wstring_view sceneIdOrName, std::wstring_view itemId,
+                                  SceneItemRecord& duplicated);
+    // A new top-level item of the copied item's source, which must be available in the
+    // target scene's collection; its states for other collections' layouts are dropped.
+    CoreResult PasteSceneItemReference(std::wstring_view sceneIdOrName, const SceneItemRecord& copiedItem,
+                                       const std::vector<SceneItemLayoutStateRecord>& layoutStates,
+                                       const std::vector<FilterNodeRecord>& itemFilters,
+                                       const std::vector<SceneItemCopyRecord>& children, SceneItemRecord& pasted);
+    // A new top-level item of a new copy of the copied source (named as a copy), with
+    // copies of its source filters and of the members' sources.
+    CoreResult PasteSceneItemDuplicate(std::wstring_view sceneIdOrName, const SourceDefinitionRecord& copiedSource,
+                                       const SceneItemRecord& copiedItem,
+                                       const std::vector<SceneItemLayoutStateRecord>& layoutStates,
+                                       const std::vector<FilterNodeRecord>& sourceFilters,
+                                       const std::vector<FilterNodeRecord>& itemFilters,
+                                       const std::vector<SceneItemCopyRecord>& children,
+                                       SourceDefinitionRecord& pastedSource, SceneItemRecord& pasted);
 
     // ---- Per-layout item geometry -------------------------------------------------------
     // Each edits one layout's state of items of the scene (id or name). Locked, transform
@@ -606,6 +676,41 @@ public:
     // differs from `previous`; true when a source lost its mark.
     bool ResetSourceSpotlightAfterSceneSelection(const DomainSnapshot& previous);
 
+    // ---- Saved scene transitions --------------------------------------------------------
+    // Each runs the saved transition upkeep (normalised list, seeds, one default per
+    // collection) and the whole check after its change; ids are trimmed. A new transition
+    // is never default or quick; its id is the given one or a new "trn" one, and
+    // `created` receives it as stored.
+    CoreResult CreateSavedSceneTransition(const SavedSceneTransitionRecord& input,
+                                          SavedSceneTransitionRecord& created);
+    // Takes the name, the active flag, the kind and every setting from `input`; the id,
+    // collection, default and quick flags and quick duration stay. Board rules of the
+    // transition follow its new duration, and a transition made inactive must pass the
+    // checks of a deletion (its board rules and trigger actions go with it).
+    CoreResult UpdateSavedSceneTransition(std::wstring_view transitionId, const SavedSceneTransitionRecord& input);
+    CoreResult SetSavedSceneTransitionDefault(std::wstring_view transitionId);
+    // A quick duration of 0 stands for the transition's own duration.
+    CoreResult SetSavedSceneTransitionQuick(std::wstring_view transitionId, bool quick,
+                                            std::uint32_t quickDurationMs);
+    // Deactivates the transition (its row stays) unless something plays it, it is the
+    // collection's default spotlight transition or the last active one; its board rules
+    // and the trigger actions naming it go, and a default hands the role on.
+    CoreResult DeleteSavedSceneTransition(std::wstring_view transitionId);
+
+    // ---- Transition board --------------------------------------------------------------
+    // Rules name scenes of their collection (empty for any scene), an active transition
+    // of it and 50 to 20000 ms (0 for a cut); one rule per scene pair, the list sorted
+    // by collection, from scene, to scene and id.
+    CoreResult SetTransitionBoardEnabled(std::wstring_view collectionId, bool enabled);
+    // Updates the rule with the given id, or without an id the rule of the scene pair,
+    // or adds one; `stored` receives the rule as kept.
+    CoreResult UpsertTransitionBoardRule(const TransitionBoardRuleRecord& rule, TransitionBoardRuleRecord& stored);
+    CoreResult DeleteTransitionBoardRules(std::wstring_view collectionId, const std::vector<std::wstring>& ruleIds);
+    // Sets the switch and merges the rules into the collection's board by scene pair
+    // under new ids (imported ids are never kept); any failure changes nothing.
+    CoreResult ImportTransitionBoardRules(std::wstring_view collectionId, bool enabled,
+                                          const std::vector<TransitionBoardRuleRecord>& rules);
+
     // ---- Collections -------------------------------------------------------------------
     // A new, inactive collection with its seed records: the first scene "Scene" (its
     // preview and program), the three dynamic source groups, every seed transition, the
@@ -621,6 +726,45 @@ public:
                                 std::uint32_t defaultTransitionDurationMs);
     // The default colours and profile, the preconfigured scenes and the default duration.
     CoreResult CreateCollection(const std::wstring& name, CollectionRecord& collection);
+
+    // ---- Collection settings, activation and deletion -----------------------------------
+    // Collections are found by exact id; each edit ends in the whole check and leaves the
+    // state as it was on any failure.
+    // Stores the name as given (it must not be blank) and the stored brand colours again
+    // in their "#RRGGBB" form.
+    CoreResult RenameCollection(const std::wstring& collectionId, const std::wstring& name);
+    // What the collection editor edits: the name (as given), the brand colours
+    // ("#RRGGBB"), the whole profile and, when not 0, the default transition duration (at
+    // most 60000 ms). The functionality level cannot change; a Normal collection shows its
+    // program scene in preview. A changed monitoring default is carried to the media
+    // sources first.
+    CoreResult UpdateCollection(const std::wstring& collectionId, const std::wstring& name,
+                                const std::wstring& brandPrimaryColor, const std::wstring& brandSecondaryColor,
+                                const std::wstring& brandPrimaryTextColor,
+                                const std::wstring& brandSecondaryTextColor, const CollectionProfileRecord& profile,
+                                std::uint32_t defaultTransitionDurationMs);
+    // The monitoring default of the active collection, which must be `collectionId`.
+    CoreResult SetCollectionMonitoringDefault(const std::wstring& collectionId, bool monitorNewInputs);
+    // Caller holds the mutex; `collection` is a record of the state. When the value
+    // changes, every enabled monitoring route of the collection's Video and DynamicMedia
+    // sources is muted exactly when new inputs are not monitored, and loses its solo.
+    void ApplyCollectionMonitoringDefault(CollectionRecord& collection, bool monitorNewInputs);
+    // The replay switches, folder (trimmed) and length (1 to 600 s) of the active
+    // collection. Switching the replay suite off moves a preview or program showing a
+    // replay channel scene to the best other scene: visible before hidden, then the
+    // lowest order, then model order.
+    CoreResult UpdateActiveCollectionReplaySettings(bool replaySuiteEnabled, bool instantReplayEnabled,
+                                                    const std::wstring& instantReplayOutputFolder,
+                                                    std::int64_t instantReplayMaximumSeconds);
+    // Makes the collection the only active one and its first layout in model order the
+    // only active layout; a collection without a layout cannot become active.
+    CoreResult SetActiveCollection(const std::wstring& collectionId);
+    // Removes the collection with everything it owns (its scenes, items, sources with
+    // their filters and dynamic content, layouts with their item states, channels, panel
+    // rows, transitions, outputs, switchers, triggers and presets). Deleting the active
+    // collection hands the role to the first other collection owning a layout; the last
+    // collection cannot be deleted.
+    CoreResult DeleteCollection(const std::wstring& collectionId);
 
     // ---- Collection and layout creation -------------------------------------------------
     // The first-run setup of an empty workspace: the active collection (a blank name
@@ -641,6 +785,28 @@ public:
     // preset is kept with its frame rate when it is a layout preset of that size, else
     // replaced by the first such preset at 30 fps, else by a new custom one.
     CoreResult NormalizeInitialLayoutLocked(LayoutRecord& layout);
+
+    // ---- Layout edits ---------------------------------------------------------------------
+    // Each takes the mutex (the name-taking CreateLayout through the template-taking one)
+    // and leaves the state exactly as it was on any failure. Layout names may repeat.
+    // A default layout (HD, 1920 x 1080 at 30/1, the default presets) with that name.
+    CoreResult CreateLayout(std::wstring_view collectionId, std::wstring_view name, LayoutRecord& createdLayout);
+    // Stores the name as given (not trimmed).
+    CoreResult RenameLayout(std::wstring_view layoutId, std::wstring_view name);
+    // The stored layout with `layout.id` takes the name, type, size, frame rate, presets and
+    // direct render settings of `layout`; its collection, active flag and destinations stay.
+    // The layout-bound geometries are then fitted to the new canvas.
+    CoreResult UpdateLayout(const LayoutRecord& layout);
+    // Removes the layout with its item and media template layout states. The active layout
+    // hands the role to the first other layout of its collection and cannot go without one.
+    CoreResult DeleteLayout(std::wstring_view layoutId);
+    // Makes the layout, which must belong to the active collection (when one is active),
+    // the only active layout of the workspace.
+    CoreResult SetActiveLayout(std::wstring_view layoutId);
+    // Replaces the layout's destinations by the trimmed ids in the given order, blanks and
+    // repeats dropped; each must be an output profile of the layout's collection, and no two
+    // may send to the same broadcast destination.
+    CoreResult SetLayoutDestinationProfiles(std::wstring_view layoutId, const std::vector<std::wstring>& profileIds);
 
     // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
     // Completes every collection in place: the built-in render profiles, a layout, the
@@ -943,8 +1109,26 @@ private:
     CoreResult CopyPrivateSourceContentLocked(const SourceDefinitionRecord& shared,
                                               SourceDefinitionRecord& privateSource);
 
+    // The whole replacement request under the mutex its caller holds.
+    CoreResult ApplyMissingSourceFileReplacementsLocked(
+        const std::vector<MissingSourceFileReplacementRecord>& replacements, std::uint64_t& applied);
+
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
+
+    // ---- Steps of item duplicate and paste ----------------------------------------------
+    // Copies of the nodes with new ids, owned by `ownerId`; `idFailure` is the message when
+    // no id can be made (nothing is returned then).
+    CoreResult CopyFilterNodesForOwner(const std::vector<FilterNodeRecord>& nodes, std::wstring_view ownerId,
+                                       const wchar_t* idFailure, std::vector<FilterNodeRecord>& copies) const;
+    // The end of a paste: the new item and its clipboard states for the layouts of the
+    // scene's collection, default states for the others, the filter copies, the members
+    // and the scene type rules; `pasted` takes the item as stored.
+    CoreResult FinishSceneItemPasteLocked(const SceneRecord& scene, SceneItemRecord item,
+                                          const std::vector<SceneItemLayoutStateRecord>& layoutStates,
+                                          std::vector<FilterNodeRecord> filterCopies,
+                                          const std::vector<SceneItemCopyRecord>& children, bool duplicateMembers,
+                                          SceneItemRecord& pasted);
 
     SourceDurationCallback sourceDuration_;
     NaturalSizeCallback naturalSize_;

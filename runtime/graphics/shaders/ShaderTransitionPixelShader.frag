@@ -195,14 +195,15 @@ vec4 Ripple(vec2 uv, float p)
     const vec2 fromCenter = (uv - 0.5) * vec2(s.aspect, 1.0);
     const float distance = length(fromCenter);
     const vec2 outward = distance > 0.0 ? fromCenter / distance : vec2(0.0);
-    const vec2 moved = uv + outward * 0.03 * sin(kPi * p) * sin(distance * 40.0 - p * 20.0);
+    const vec2 moved = clamp(uv + outward * 0.03 * sin(kPi * p) * sin(distance * 40.0 - p * 20.0), 0.0, 1.0);
     return mix(From(moved), To(moved), p);
 }
 
 vec4 Slices(vec2 uv, float p)
 {
     const float slice = floor(uv.y * 12.0);
-    const vec2 moved = uv + vec2((Hash(vec2(slice, 7.0)) - 0.5) * 0.3 * sin(kPi * p), 0.0);
+    // Slices moved past an edge repeat the picture's edge.
+    const vec2 moved = clamp(uv + vec2((Hash(vec2(slice, 7.0)) - 0.5) * 0.3 * sin(kPi * p), 0.0), 0.0, 1.0);
     return p < 0.5 ? From(moved) : To(moved);
 }
 

@@ -20,7 +20,9 @@ const uint kSharpen = 1u << 2;
 const uint kFill = 1u << 3;
 const uint kBlur = 1u << 4;
 const uint kMask = 1u << 5;
+const uint kAdvancedMask = 1u << 6;
 const uint kLut = 1u << 7;
+const uint kUndistort = 1u << 8;
 const uint kScroll = 1u << 9;
 const uint kBorder = 1u << 10;
 const uint kShadow = 1u << 11;
@@ -218,6 +220,89 @@ vec3 LookUp(vec3 rgb)
     return mix(result[0], result[1], cell.b - slice);
 }
 
+// Signed distance in target pixels to the advanced mask's shape: 1 rectangle (rounded),
+// 2 circle, 3 ellipse, 4 polygon, 5 star, 6 heart, 7 super ellipse; centred on the
+// shape centre (automatic: the target's centre) and turned by the shape rotation.
+float AdvancedShapeDistance(vec2 pixel)
+{
+    const vec2 size = TargetSize();
+    const vec2 center = vec2(fx.shapeCenterX < -1e8 ? 0.5 * size.x : fx.shapeCenterX,
+                             fx.shapeCenterY < -1e8 ? 0.5 * size.y : fx.shapeCenterY);
+    const float c = cos(-fx.shapeRotationRadians);
+    const float s = sin(-fx.shapeRotationRadians);
+    const vec2 p = mat2(c, s, -s, c) * (pixel - center) / max(fx.sourceZoom, 0.01);
+    const int type = int(fx.advancedShapeType + 0.5);
+    if (type == 2)
+    {
+        return length(p) - fx.circleRadius;
+    }
+    if (type == 3)
+    {
+        const vec2 r = max(0.5 * vec2(fx.ellipseWidth, fx.ellipseHeight), vec2(1e-3));
+        return (length(p / r) - 1.0) * min(r.x, r.y);
+    }
+    if (type == 4 || type == 5)
+    {
+        // Regular polygon or star of the given corners, by the angle to the nearest corner.
+        const float corners = type == 4 ? max(fx.polygonSides, 3.0) : max(fx.starPoints, 3.0);
+        const float outer = type == 4 ? 0.5 * min(fx.rectangleWidth, fx.rectangleHeight) : fx.starOuterRadius;
+        const float sector = 6.283185307179586 / corners;
+        const float a = mod(atan(p.x, -p.y) + 0.5 * sector, sector) - 0.5 * sector;
+        const float inner = type == 4 ? outer * cos(0.5 * sector) : outer * clamp(fx.starInnerRadius, 0.0, 100.0) / 100.0;
+        const float edge = type == 4 ? inner / max(cos(a), 1e-3) : mix(outer, inner, abs(a) / (0.5 * sector));
+        return length(p) - edge;
+    }
+    if (type == 6)
+    {
+        // The implicit heart (x² + y² − 1)³ − x² y³ ≤ 0, y up, scaled to the heart size;
+        // its value stands in for a distance near the outline.
+        const vec2 q = vec2(p.x, -p.y) / max(fx.heartSize, 1.0) * 2.6;
+        const float r = dot(q, q) - 1.0;
+        return (r * r * r - q.x * q.x * q.y * q.y * q.y) * fx.heartSize * 0.25;
+    }
+    if (type == 7)
+    {
+        const vec2 r = max(0.5 * vec2(fx.superEllipseWidth, fx.superEllipseHeight), vec2(1e-3));
+        const float n = max(fx.superEllipseCurvature, 0.1);
+        const vec2 q = abs(p) / r;
+        return (pow(pow(q.x, n) + pow(q.y, n), 1.0 / n) - 1.0) * min(r.x, r.y);
+    }
+    const vec2 halfSize = 0.5 * vec2(fx.rectangleWidth, fx.rectangleHeight);
+    const float radius = clamp(fx.rectangleCornerRadius, 0.0, min(halfSize.x, halfSize.y));
+    const vec2 q = abs(p) - halfSize + radius;
+    return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - radius;
+}
+
+// The advanced mask's value at a pixel: 1 keeps the picture. Type 1 is a shape, type 2
+// a linear gradient across the gradient position; effect 2 keeps the outside instead.
+float AdvancedMaskValue(vec2 pixel)
+{
+    const int type = int(fx.advancedMaskType + 0.5);
+    float value = 1.0;
+    if (type == 2)
+    {
+        const vec2 size = TargetSize();
+        const float position = fx.gradientPosition < -1e8 ? 0.5 * size.x : fx.gradientPosition;
+        const vec2 direction = vec2(cos(fx.gradientRotationRadians), sin(fx.gradientRotationRadians));
+        const float along = dot(pixel - 0.5 * size, direction) + 0.5 * size.x - position;
+        value = clamp(0.5 - along / max(fx.gradientWidth, 1.0), 0.0, 1.0);
+        if (fx.gradientInvert > 0.5)
+        {
+            value = 1.0 - value;
+        }
+    }
+    else
+    {
+        const float feather = max(fx.shapeFeatherAmount, 0.5);
+        value = clamp(0.5 - AdvancedShapeDistance(pixel) / feather, 0.0, 1.0);
+        if (fx.shapeInvert > 0.5)
+        {
+            value = 1.0 - value;
+        }
+    }
+    return fx.advancedMaskEffect > 1.5 ? 1.0 - value : value;
+}
+
 // Ordered dithering thresholds of the 2 × 2 and 4 × 4 Bayer matrices, -0.5..0.5.
 float BayerThreshold(ivec2 pixel, int level)
 {
@@ -294,6 +379,12 @@ void main()
             uv = fract(uv);
         }
     }
+    if (Has(kUndistort) && fx.scaleUndistortEnabled > 0.5)
+    {
+        // Radial undistortion about the centre: factor 1 keeps the picture.
+        const vec2 d = uv - 0.5;
+        uv = 0.5 + d * (1.0 + (fx.scaleUndistortFactor - 1.0) * dot(d, d));
+    }
     if (Has(kPixelArt))
     {
         const vec2 cells = max(vec2(fx.pixelArtOutputWidth, fx.pixelArtOutputHeight), vec2(1.0));
@@ -334,9 +425,27 @@ void main()
                                                      vec2(fx.maskUvAddX, fx.maskUvAddY));
         color.a *= mix(1.0, MaskValue(m), clamp(fx.maskOpacity, 0.0, 1.0));
     }
+    if (Has(kAdvancedMask) && fx.advancedMaskEnabled > 0.5)
+    {
+        const float value = AdvancedMaskValue(inTexCoord * TargetSize());
+        color = fx.advancedShowMatte > 0.5 ? vec4(vec3(value), 1.0) : vec4(color.rgb, color.a * value);
+    }
     if (Has(kBorder) && fx.borderEnabled > 0.5)
     {
-        const float ring = OutlineAlpha(uv, fx.borderWidth) * clamp(fx.borderOpacity, 0.0, 1.0);
+        // With the distance field of the picture (slot 2, seeds in pixels) the border is
+        // exact; without it two rings of taps find the picture's edge.
+        float ring = 0.0;
+        if (fx.auxiliaryFieldAvailable > 0.5)
+        {
+            const vec2 pixel = floor(inTexCoord * TargetSize());
+            const vec2 seed = texture(fieldTexture, inTexCoord).rg;
+            ring = seed.x < 0.0 ? 0.0 : clamp(fx.borderWidth + 0.5 - length(seed - pixel), 0.0, 1.0);
+        }
+        else
+        {
+            ring = OutlineAlpha(uv, fx.borderWidth);
+        }
+        ring *= clamp(fx.borderOpacity, 0.0, 1.0);
         color = Over(color, vec4(fx.borderR, fx.borderG, fx.borderB, ring));
     }
     if (Has(kGlow) && fx.glowEnabled > 0.5)

@@ -65,4 +65,24 @@ public:
     bool Fill(std::span<std::uint8_t>) noexcept override { return false; }
 };
 
+// A random source that serves the first `served` ids from the secure source and then
+// none, so that a multi-step edit can be failed at each of its new ids in turn.
+class RandomThatRunsOut final : public DomainIdRandomSource
+{
+public:
+    explicit RandomThatRunsOut(int served) : remaining_(served) {}
+    bool Fill(std::span<std::uint8_t> bytes) noexcept override
+    {
+        if (remaining_ <= 0)
+        {
+            return false;
+        }
+        --remaining_;
+        return SecureDomainIdRandomSource().Fill(bytes);
+    }
+
+private:
+    int remaining_;
+};
+
 } // namespace Orvex::Native::Core::Testing

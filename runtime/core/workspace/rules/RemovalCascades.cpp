@@ -210,6 +210,17 @@ void RemoveDynamicContentForSources(DomainSnapshot& snapshot, const std::vector<
                   [&](const DynamicMediaTemplateRecord& instance) { return In(sources, instance.source_id); });
 }
 
+void RemoveLayoutChannelState(DomainSnapshot& snapshot, const std::vector<std::wstring>& layoutIds)
+{
+    if (layoutIds.empty())
+    {
+        return;
+    }
+    const IdSet layouts = ToSet(layoutIds);
+    std::erase_if(snapshot.scene_item_layout_states,
+                  [&](const SceneItemLayoutStateRecord& state) { return In(layouts, state.layout_id); });
+}
+
 void WorkspaceSession::RemoveDynamicContentItemsForSourceDefinitionsLocked(const std::vector<std::wstring>& sourceIds)
 {
     RemoveDynamicContentForSources(state_, sourceIds);

@@ -53,4 +53,8 @@ void RemoveSceneChannelState(DomainSnapshot& snapshot, const std::vector<std::ws
 // nothing for an empty list.
 void RemoveDynamicContentForSources(DomainSnapshot& snapshot, const std::vector<std::wstring>& sourceIds);
 
+// Removes the item placements (scene item layout states) of the listed layouts; nothing
+// for an empty list.
+void RemoveLayoutChannelState(DomainSnapshot& snapshot, const std::vector<std::wstring>& layoutIds);
+
 } // namespace Orvex::Native::Core

@@ -6,6 +6,7 @@
 #include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/AutoSwitcherRules.h"
+#include "runtime/core/workspace/rules/RecordRules.h"
 #include "runtime/core/workspace/rules/TriggerRules.h"
 
 #include <algorithm>
@@ -185,7 +186,8 @@ public:
         }
         if (IsOneOf(key, kTransitionKeys))
         {
-            return OwnRow(snapshot_.saved_scene_transitions, text);
+            // A deleted transition keeps its row, inactive: it no longer plays.
+            return HasCollectionTransition(snapshot_, collectionId_, text);
         }
         return true;
     }
