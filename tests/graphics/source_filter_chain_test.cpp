@@ -213,3 +213,42 @@ TEST_F(SourceFilterChainTest, AChromaKeyIsSkippedOnHdrInput)
     EXPECT_EQ(Output().planes[0], backend->SourceTextures().at(L"in").planes[0]);
     EXPECT_FALSE(Output().outputTarget);
 }
+
+TEST_F(SourceFilterChainTest, AChromaKeyOnFloatInputRendersIntoAHalfFloatTarget)
+{
+    const SceneRenderSource source = SourceWithFilters({FilterNode(L"orvex_chroma_key")});
+    struct Case
+    {
+        std::uint32_t inputPixelFormat;
+        std::uint32_t targetFormat;
+        std::uint32_t outputPixelFormat;
+    };
+    for (const Case& c : {Case{1, 80, 1}, Case{12, 115, 12}, Case{13, 115, 12}})
+    {
+        SCOPED_TRACE(c.inputPixelFormat);
+        backend = std::make_unique<MetalSceneRendererBackend>(kClear);
+        SetInput({0, 255, 0, 255}, 1, 1);
+        SourceTextureResource& input = backend->AcquireResource(L"in");
+        input.format.pixelFormat = c.inputPixelFormat;
+        input.format.transferFunction = 1;
+        Apply(StateWith({source}), source);
+        CommitAndWait(*frame);
+        frame = FrameTarget(4, 4);
+        const SourceTextureResource& output = Output();
+        ASSERT_TRUE(output.outputTarget);
+        EXPECT_EQ(output.outputTarget->Format(), c.targetFormat);
+        EXPECT_EQ(output.format.pixelFormat, c.outputPixelFormat);
+        // The key runs in the effect shader, whose output is premultiplied.
+        EXPECT_TRUE(output.blendHint);
+    }
+}
+
+TEST_F(SourceFilterChainTest, AFrameLayoutWithoutRegionsOrSlotsRunsTheOrdinaryNodes)
+{
+    const SceneRenderSource source = SourceWithFilters({FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)})});
+    backend->AcquireResource(L"in").layout = std::make_shared<const Orvex::Native::Runtime::Av::VideoFrameLayout>();
+    Apply(StateWith({source}), source);
+    CommitAndWait(*frame);
+    ASSERT_TRUE(Output().outputTarget);
+    EXPECT_NEAR(Pixel(Output().outputTarget->Texture()->ReadBack(), 4, 1, 1)[3], 128, 1);
+}
