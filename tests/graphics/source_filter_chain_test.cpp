@@ -252,3 +252,43 @@ TEST_F(SourceFilterChainTest, AFrameLayoutWithoutRegionsOrSlotsRunsTheOrdinaryNo
     ASSERT_TRUE(Output().outputTarget);
     EXPECT_NEAR(Pixel(Output().outputTarget->Texture()->ReadBack(), 4, 1, 1)[3], 128, 1);
 }
+
+TEST_F(SourceFilterChainTest, PixelArtDownscalesByPowersOfTwoBeforeItsEffect)
+{
+    struct Case
+    {
+        double downscales;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    for (const Case& c : {Case{3, 40, 22}, Case{8, 1, 1}, Case{0, 0, 0}})
+    {
+        SCOPED_TRACE(c.downscales);
+        backend = std::make_unique<MetalSceneRendererBackend>(kClear);
+        backend->AcquireResource(L"in") = TextureResource(SolidTexture(320, 180, {40, 80, 120, 255}));
+        const SceneRenderSource source =
+            SourceWithFilters({FilterNode(L"orvex_pixel_art", {Real(L"downscales", c.downscales)}, L"p")});
+        Apply(StateWith({source}), source);
+        CommitAndWait(*frame);
+        frame = FrameTarget(4, 4);
+
+        const std::wstring chainKey = MetalSceneRendererBackend::FilterPassKey(L"out", L"chain-0-p");
+        const auto& textures = backend->SourceTextures();
+        const auto downscale = textures.find(MetalSceneRendererBackend::FilterPassKey(chainKey, L"pixel-downscale"));
+        if (c.width == 0)
+        {
+            EXPECT_EQ(downscale, textures.end());
+        }
+        else
+        {
+            ASSERT_NE(downscale, textures.end());
+            EXPECT_EQ(downscale->second.width, c.width);
+            EXPECT_EQ(downscale->second.height, c.height);
+        }
+        const auto effect = textures.find(MetalSceneRendererBackend::FilterPassKey(chainKey, L"pixel-effect"));
+        ASSERT_NE(effect, textures.end());
+        EXPECT_EQ(Output().width, 320U);
+        EXPECT_EQ(Output().height, 180U);
+        EXPECT_EQ(Output().outputTarget, effect->second.outputTarget);
+    }
+}

@@ -277,8 +277,43 @@ void MetalSceneRendererBackend::ApplySourceFilterChain(const GraphicsDevice& dev
             quad[corner * 4 + 3] = coordinates[corner * 2 + 1];
         }
 
+        // One pass of the effect shader with `passEffect` in place of the node's effect,
+        // planned for the pass's input.
+        const auto renderEffectPass = [&](const SourceTextureResource& passInput, std::wstring_view step,
+                                          const Filters::SourceFilterEffect& passEffect, std::uint32_t passWidth,
+                                          std::uint32_t passHeight, bool useSamplingQuad)
+        {
+            Filters::SourceFilterGeometryPlan passPlan = plan;
+            passPlan.Effect = passEffect;
+            Filters::QuadEffectBuildContext passContext = context;
+            passContext.Width = passInput.width;
+            passContext.Height = passInput.height;
+            passContext.Flags = passInput.flags;
+            passContext.TransferFunction = passInput.format.transferFunction;
+            passContext.ColorSpace = passInput.format.colorSpace;
+            const Filters::QuadEffectShaderPlan passShader = Filters::BuildQuadEffectShaderPlan(passPlan, passContext);
+            return RenderFilterPass(device, frameTarget, passInput, FilterPassKey(chainKey, step),
+                                    kTexturedEffectPixelShader, BlockBytes(passShader.Constants), 0, passWidth,
+                                    passHeight, useSamplingQuad ? quad : kFilterPassQuad, 3, nullptr, nullptr,
+                                    nullptr, nullptr, Gpu::kPixelFormatBGRA8Unorm);
+        };
+
         const Filters::QuadEffectShaderPlan shaderPlan = Filters::BuildQuadEffectShaderPlan(plan, context);
-        if (shaderPlan.UsesEffectShader)
+        if (effect.PixelArtEnabled)
+        {
+            // Pixel art: an optional plain downscale by 2^k, then the node's effect at the
+            // node's size.
+            SourceTextureResource pixelInput = current;
+            const std::uint32_t downscales = std::min<std::uint32_t>(effect.PixelArtDownscales, 8);
+            if (downscales != 0)
+            {
+                pixelInput = renderEffectPass(current, L"pixel-downscale", Filters::SourceFilterEffect{},
+                                              std::max<std::uint32_t>(1, width >> downscales),
+                                              std::max<std::uint32_t>(1, height >> downscales), false);
+            }
+            current = renderEffectPass(pixelInput, L"pixel-effect", effect, width, height, true);
+        }
+        else if (shaderPlan.UsesEffectShader)
         {
             const bool highPrecision = effect.ChromaKeyMode && (current.format.pixelFormat == 12 ||
                                                                 current.format.pixelFormat == 13);
