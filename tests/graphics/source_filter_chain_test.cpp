@@ -292,3 +292,35 @@ TEST_F(SourceFilterChainTest, PixelArtDownscalesByPowersOfTwoBeforeItsEffect)
         EXPECT_EQ(Output().outputTarget, effect->second.outputTarget);
     }
 }
+
+TEST_F(SourceFilterChainTest, ABlurRunsAlternatingPassesBeforeTheNodeEffect)
+{
+    struct Case
+    {
+        double passes;
+        std::uint32_t blurPasses;
+    };
+    for (const Case& c : {Case{1, 2}, Case{3, 6}})
+    {
+        SCOPED_TRACE(c.passes);
+        backend = std::make_unique<MetalSceneRendererBackend>(kClear);
+        SetInput({40, 80, 120, 255}, 1, 1);
+        const SceneRenderSource source =
+            SourceWithFilters({FilterNode(L"orvex_blur", {Real(L"radius", 2), Real(L"passes", c.passes)}, L"b")});
+        Apply(StateWith({source}), source);
+        CommitAndWait(*frame);
+        frame = FrameTarget(4, 4);
+
+        const std::wstring chainKey = MetalSceneRendererBackend::FilterPassKey(L"out", L"chain-0-b");
+        const auto& textures = backend->SourceTextures();
+        for (std::uint32_t pass = 0; pass < c.blurPasses + 1; ++pass)
+        {
+            const bool exists =
+                textures.contains(MetalSceneRendererBackend::FilterPassKey(chainKey, L"blur-" + std::to_wstring(pass)));
+            EXPECT_EQ(exists, pass < c.blurPasses) << pass;
+        }
+        // A blurred solid picture stays that colour (premultiplied by the effect shader).
+        ASSERT_TRUE(Output().outputTarget);
+        EXPECT_TRUE(NearPixel(Pixel(Output().outputTarget->Texture()->ReadBack(), 4, 1, 1), {40, 80, 120, 255}, 2));
+    }
+}

@@ -298,6 +298,81 @@ void MetalSceneRendererBackend::ApplySourceFilterChain(const GraphicsDevice& dev
                                     nullptr, nullptr, Gpu::kPixelFormatBGRA8Unorm);
         };
 
+        // Separable blur: 2p passes alternating horizontal and vertical, the last one
+        // at the blur's opacity with the unblurred input bound as first auxiliary.
+        const auto renderSeparableBlur = [&](const SourceTextureResource& start,
+                                             const Filters::SourceFilterEffect& nodeEffect, std::uint32_t passWidth,
+                                             std::uint32_t passHeight)
+        {
+            const SourceTextureResource original = start;
+            SourceTextureResource blurred = start;
+            const std::uint32_t passes = 2 * std::max<std::uint32_t>(1, nodeEffect.BlurPasses);
+            for (std::uint32_t pass = 0; pass < passes; ++pass)
+            {
+                const bool last = pass + 1 == passes;
+                Filters::SourceFilterEffect passEffect = nodeEffect;
+                passEffect.BlurDirectionX = pass % 2 == 0 ? 1.0 : 0.0;
+                passEffect.BlurDirectionY = pass % 2 == 0 ? 0.0 : 1.0;
+                passEffect.BlurCompositeOriginal = last;
+                passEffect.BlurOpacity = last ? nodeEffect.BlurOpacity : 1.0;
+                Filters::SourceFilterGeometryPlan passPlan = plan;
+                passPlan.Effect = passEffect;
+                Filters::QuadEffectBuildContext passContext = context;
+                passContext.Width = blurred.width;
+                passContext.Height = blurred.height;
+                passContext.Flags = blurred.flags;
+                if (last)
+                {
+                    passContext.AuxiliaryTextureBound = true;
+                    passContext.OutlineFillPremultiplied = original.blendHint;
+                    passContext.AuxiliaryWidth = original.width;
+                    passContext.AuxiliaryHeight = original.height;
+                }
+                const Filters::QuadEffectShaderPlan passShader =
+                    Filters::BuildQuadEffectShaderPlan(passPlan, passContext);
+                blurred = RenderFilterPass(device, frameTarget, blurred,
+                                           FilterPassKey(chainKey, L"blur-" + std::to_wstring(pass)),
+                                           kTexturedEffectPixelShader, BlockBytes(passShader.Constants), 0,
+                                           passWidth, passHeight, quad, 3, nullptr, nullptr,
+                                           last ? &original : nullptr, nullptr, Gpu::kPixelFormatBGRA8Unorm);
+            }
+            return blurred;
+        };
+        // The node's effect: the effect shader, the fast copy or a plain opacity pass,
+        // or nothing when the picture already is what the node shows.
+        const auto renderNodeEffect = [&](const Filters::QuadEffectShaderPlan& nodePlan)
+        {
+            if (nodePlan.UsesEffectShader)
+            {
+                const bool highPrecision = effect.ChromaKeyMode && (current.format.pixelFormat == 12 ||
+                                                                    current.format.pixelFormat == 13);
+                current = RenderFilterPass(
+                    device, frameTarget, current, FilterPassKey(chainKey, L"effect"),
+                    nodePlan.UsesPointwiseColorMatrix ? kPointwiseTexturedPixelShader : kTexturedEffectPixelShader,
+                    BlockBytes(nodePlan.Constants), 0, width, height, quad, 3, maskAsset, lutAsset,
+                    filterSource ? &*filterSource : nullptr, nullptr,
+                    highPrecision ? Gpu::kPixelFormatRGBA16Float : Gpu::kPixelFormatBGRA8Unorm);
+            }
+            else if (nodePlan.UsesFastSourceOptions)
+            {
+                current = RenderFilterPass(device, frameTarget, current, FilterPassKey(chainKey, L"fast"),
+                                           kFastTexturedPixelShader, BlockBytes(nodePlan.FastConstants), 0, width,
+                                           height, quad, 1, nullptr, nullptr, nullptr, nullptr,
+                                           Gpu::kPixelFormatBGRA8Unorm);
+            }
+            else
+            {
+                float opacity = 1.0F;
+                std::memcpy(&opacity, &nodePlan.Constants, sizeof(opacity));
+                if (std::fabs(opacity - 1.0F) > 0.0001F || current.width != width || current.height != height)
+                {
+                    current = RenderFilterPass(device, frameTarget, current, FilterPassKey(chainKey, L"basic"),
+                                               kBasicTexturedPixelShader, BlockBytes(opacity), 0, width, height, quad,
+                                               1, nullptr, nullptr, nullptr, nullptr, Gpu::kPixelFormatBGRA8Unorm);
+                }
+            }
+        };
+
         const Filters::QuadEffectShaderPlan shaderPlan = Filters::BuildQuadEffectShaderPlan(plan, context);
         if (effect.PixelArtEnabled)
         {
@@ -313,34 +388,13 @@ void MetalSceneRendererBackend::ApplySourceFilterChain(const GraphicsDevice& dev
             }
             current = renderEffectPass(pixelInput, L"pixel-effect", effect, width, height, true);
         }
-        else if (shaderPlan.UsesEffectShader)
-        {
-            const bool highPrecision = effect.ChromaKeyMode && (current.format.pixelFormat == 12 ||
-                                                                current.format.pixelFormat == 13);
-            current = RenderFilterPass(
-                device, frameTarget, current, FilterPassKey(chainKey, L"effect"),
-                shaderPlan.UsesPointwiseColorMatrix ? kPointwiseTexturedPixelShader : kTexturedEffectPixelShader,
-                BlockBytes(shaderPlan.Constants), 0, width, height, quad, 3, maskAsset, lutAsset,
-                filterSource ? &*filterSource : nullptr, nullptr,
-                highPrecision ? Gpu::kPixelFormatRGBA16Float : Gpu::kPixelFormatBGRA8Unorm);
-        }
-        else if (shaderPlan.UsesFastSourceOptions)
-        {
-            current = RenderFilterPass(device, frameTarget, current, FilterPassKey(chainKey, L"fast"),
-                                       kFastTexturedPixelShader, BlockBytes(shaderPlan.FastConstants), 0, width,
-                                       height, quad, 1, nullptr, nullptr, nullptr, nullptr,
-                                       Gpu::kPixelFormatBGRA8Unorm);
-        }
         else
         {
-            float opacity = 1.0F;
-            std::memcpy(&opacity, &shaderPlan.Constants, sizeof(opacity));
-            if (std::fabs(opacity - 1.0F) > 0.0001F || current.width != width || current.height != height)
+            if (effect.BlurEnabled)
             {
-                current = RenderFilterPass(device, frameTarget, current, FilterPassKey(chainKey, L"basic"),
-                                           kBasicTexturedPixelShader, BlockBytes(opacity), 0, width, height, quad,
-                                           1, nullptr, nullptr, nullptr, nullptr, Gpu::kPixelFormatBGRA8Unorm);
+                current = renderSeparableBlur(current, effect, width, height);
             }
+            renderNodeEffect(shaderPlan);
         }
     }
 
