@@ -14,7 +14,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -212,6 +214,24 @@ public:
                                  std::uint32_t width, std::uint32_t height);
     std::uint64_t SceneTextureRenders() const noexcept { return counters_.sceneTextureRenders; }
     std::uint64_t SceneTextureReuses() const noexcept { return counters_.sceneTextureReuses; }
+
+    // Filter passes: one full-target quad from an input texture into the keyed entry's
+    // own target, encoded and submitted on its own so that later passes can read it.
+    // The key of a nested pass: the base, U+001F, the suffix.
+    static std::wstring FilterPassKey(const std::wstring& base, std::wstring_view suffix);
+    // Slot 0 binds the input; slots 1 and 2 the auxiliary resource, else the static
+    // asset, else the input again. Returns a copy of the output entry kept under `key`.
+    SourceTextureResource RenderFilterPass(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                           const SourceTextureResource& input, const std::wstring& key,
+                                           ShaderId shader, std::span<const std::uint8_t> constants,
+                                           std::uint32_t constantsIndex, std::uint32_t width, std::uint32_t height,
+                                           const std::array<float, 16>& vertices, std::uint32_t textureCount,
+                                           const StaticAssetResource* firstAsset,
+                                           const StaticAssetResource* secondAsset,
+                                           const SourceTextureResource* firstAuxiliary,
+                                           const SourceTextureResource* secondAuxiliary, std::uint32_t pixelFormat);
+    // The whole-target quad of a pass: top-left, top-right, bottom-left, bottom-right.
+    static constexpr std::array<float, 16> kFilterPassQuad{-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
 
     // For the drawing and preparation code and the tests.
     const std::unordered_map<std::wstring, SourceTextureResource>& SourceTextures() const noexcept
