@@ -1,3 +1,4 @@
+#include "foundation/image/PngWriter.h"
 #include "runtime/graphics/backend/DesignerImageEffects.h"
 #include "runtime/graphics/backend/MetalSceneRendererBackend.h"
 #include "runtime/graphics/designer/MotionDesignerImageEffects.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -246,6 +248,40 @@ TEST_F(DesignerImageEffectChain, AnElementWithoutEffectsCreatesNoPasses)
     EXPECT_EQ(RunImageEffectChain(*backend, ImageElement({}), image, renderPass), nullptr);
     EXPECT_TRUE(passes.empty());
     EXPECT_EQ(backend->SourceTextures().size(), before);
+}
+
+TEST_F(DesignerImageEffectChain, FilterPassesChainTheEffectsOnTheGpu)
+{
+    // Two pixels (blue, green, red): invert fully, then brighten by 0.1.
+    const std::vector<std::byte> pixels{std::byte{200}, std::byte{100}, std::byte{50},  std::byte{255},
+                                        std::byte{0},   std::byte{255}, std::byte{128}, std::byte{255}};
+    std::vector<std::byte> png;
+    ASSERT_TRUE(Orvex::Native::Core::Image::EncodeBgra8(pixels, 2, 1, 8, png).succeeded);
+    const std::vector<std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.data()),
+                                          reinterpret_cast<const std::uint8_t*>(png.data()) + png.size());
+    image.texture->LoadPngData(*device, bytes);
+
+    MotionDesignerImageEffect brighten = Effect(4, 0, 0.1);
+    brighten.parameters[1] = 1.0;
+    const auto element = ImageElement({Effect(3, 0, 1.0), brighten});
+    auto target = FrameTarget(4, 4);
+    const SourceTextureResource* output = RunImageEffectChain(*backend, *device, *target, element, image);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output, &backend->SourceTextures().at(Key(element, 1)));
+    EXPECT_EQ(output->width, 2u);
+    EXPECT_EQ(output->height, 1u);
+    CommitAndWait(*target);
+    const auto result = output->Texture()->ReadBack();
+    const auto expected = [](int byte)
+    { return static_cast<std::uint8_t>(std::lround(std::clamp((255 - byte) / 255.0 + 0.1, 0.0, 1.0) * 255.0)); };
+    EXPECT_TRUE(Orvex::Tests::Graphics::NearPixel(Pixel(result, 2, 0, 0),
+                                                  {expected(200), expected(100), expected(50), 255}, 2));
+    EXPECT_TRUE(
+        Orvex::Tests::Graphics::NearPixel(Pixel(result, 2, 1, 0), {expected(0), expected(255), expected(128), 255}, 2));
+
+    auto again = FrameTarget(4, 4);
+    EXPECT_EQ(RunImageEffectChain(*backend, *device, *again, element, image), output) << "a steady element is reused";
+    CommitAndWait(*again);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "runtime/graphics/backend/MetalSceneRendererBackend.h"
 
+#include <span>
 #include <vector>
 
 namespace Orvex::Native::Graphics
@@ -44,6 +45,25 @@ const SourceTextureResource* RunImageEffectChain(MetalSceneRendererBackend& back
         input = output;
     }
     return output;
+}
+
+const SourceTextureResource* RunImageEffectChain(MetalSceneRendererBackend& backend, const GraphicsDevice& device,
+                                                 const RenderTarget& frameTarget,
+                                                 const MotionDesignerRenderElement& element,
+                                                 const StaticAssetResource& image)
+{
+    const ImageEffectPassRenderer filterPass =
+        [&](const SourceTextureResource& input, const std::wstring& key,
+            const MotionDesignerImageEffectConstants& constants) -> SourceTextureResource&
+    {
+        const auto bytes = std::as_bytes(std::span(&constants, 1));
+        backend.RenderFilterPass(device, frameTarget, input, key, kMotionDesignerImageEffectPixelShader,
+                                 std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0,
+                                 input.width, input.height, MetalSceneRendererBackend::kFilterPassQuad, 1, nullptr,
+                                 nullptr, nullptr, nullptr, Platform::Gpu::kPixelFormatBGRA8Unorm);
+        return backend.SourceTextures().at(key);
+    };
+    return RunImageEffectChain(backend, element, image, filterPass);
 }
 
 } // namespace Orvex::Native::Graphics

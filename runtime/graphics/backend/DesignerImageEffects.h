@@ -28,4 +28,11 @@ const SourceTextureResource* RunImageEffectChain(MetalSceneRendererBackend& back
                                                  const StaticAssetResource& image,
                                                  const ImageEffectPassRenderer& renderPass);
 
+// The same chain through the backend's filter passes, encoded on the frame target's
+// command buffer.
+const SourceTextureResource* RunImageEffectChain(MetalSceneRendererBackend& backend, const GraphicsDevice& device,
+                                                 const RenderTarget& frameTarget,
+                                                 const MotionDesignerRenderElement& element,
+                                                 const StaticAssetResource& image);
+
 } // namespace Orvex::Native::Graphics
