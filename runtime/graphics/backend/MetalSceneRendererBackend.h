@@ -252,6 +252,31 @@ public:
     StaticAssetCache& StaticAssets() noexcept { return staticAssets_; }
     const StagingBufferPool& StagingBuffers() const noexcept { return *stagingPool_; }
 
+    // The built-in source filter chain: runs the source's active visual filter nodes on
+    // the entry under `inputKey` and stores the result under `outputKey`, stamped so that
+    // an unchanged chain is reused without a pass. A missing, textureless or empty input
+    // leaves the output as it was.
+    struct FilterChainStatistics
+    {
+        std::uint64_t evaluations = 0;
+        std::uint64_t reuses = 0;
+        std::uint64_t inputPixelsEvaluated = 0;
+        std::uint64_t missingOutput = 0;
+        std::uint64_t changedSettings = 0;
+        std::uint64_t changedInput = 0;
+        std::uint64_t changedTexture = 0;
+        std::uint64_t timeDependent = 0;
+    };
+    void ApplySourceFilterChain(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                const SceneRenderState& state, const SceneRenderSource& source,
+                                const std::wstring& layoutId, const std::wstring& inputKey,
+                                const std::wstring& outputKey, const std::wstring& ownerScope,
+                                const std::wstring& motionId);
+    const FilterChainStatistics& FilterChainStats() const noexcept { return filterChainStatistics_; }
+
+private:
+    FilterChainStatistics filterChainStatistics_;
+
 private:
     struct Counters
     {
