@@ -3,6 +3,7 @@
 #include "runtime/graphics/FrameEncoder.h"
 #include "runtime/graphics/SceneRenderer.h"
 #include "runtime/graphics/StaticAssetCache.h"
+#include "runtime/graphics/backend/GlyphTextureCache.h"
 #include "runtime/graphics/backend/SourceTextureResource.h"
 #include "runtime/graphics/composition/DrawingToolStateMachine.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
@@ -340,6 +341,13 @@ private:
     std::uint64_t deviceGeneration_ = 1;
     std::uint64_t uploadCount_ = 0;
     std::uint64_t uploadedBytes_ = 0;
+
+    // Designer canvas: the colour glyph pictures of texts (BitmapGlyphDrawing.h).
+public:
+    GlyphTextureCache& GlyphTextures() noexcept { return glyphTextures_; }
+
+private:
+    GlyphTextureCache glyphTextures_;
 };
 
 } // namespace Orvex::Native::Graphics
