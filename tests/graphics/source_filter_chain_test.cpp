@@ -88,6 +88,12 @@ TEST_F(SourceFilterChainTest, AnUnchangedChainIsReusedAndEachChangeIsCountedUnde
 {
     const SceneRenderSource opacity = SourceWithFilters({FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)})});
     const SceneRenderSource scroll = SourceWithFilters({FilterNode(L"orvex_source_scroll", {Real(L"speed_x", 10)})});
+    const SceneRenderSource temporalBlur =
+        SourceWithFilters({FilterNode(L"orvex_composite_blur", {Text(L"blur_algorithm", L"5")})});
+    const SceneRenderSource animatedPixelate =
+        SourceWithFilters({FilterNode(L"orvex_composite_blur", {Flag(L"pixelate_animate", true)})});
+    const SceneRenderSource stillBlur =
+        SourceWithFilters({FilterNode(L"orvex_composite_blur", {Text(L"blur_algorithm", L"2")})});
     struct Case
     {
         const char* name;
@@ -101,6 +107,10 @@ TEST_F(SourceFilterChainTest, AnUnchangedChainIsReusedAndEachChangeIsCountedUnde
         {"a new frame number of a plain chain", opacity, opacity, 2, nullptr, &Stats::reuses},
         {"a scrolling chain on a new frame", scroll, scroll, 2, nullptr, &Stats::timeDependent},
         {"a scrolling chain on the same frame", scroll, scroll, 1, nullptr, &Stats::reuses},
+        {"a temporal composite blur on a new frame", temporalBlur, temporalBlur, 2, nullptr, &Stats::timeDependent},
+        {"an animated pixelation on a new frame", animatedPixelate, animatedPixelate, 2, nullptr,
+         &Stats::timeDependent},
+        {"a still composite blur on a new frame", stillBlur, stillBlur, 2, nullptr, &Stats::reuses},
         {"a changed parameter", opacity,
          SourceWithFilters({FilterNode(L"orvex_opacity", {Real(L"opacity", 0.25)})}), 1, nullptr,
          &Stats::changedSettings},
