@@ -359,6 +359,17 @@ TEST_F(BitmapGlyphDrawing, TheSameEmojiInTwoTextsDecodesOnce)
     EXPECT_EQ(backend->GlyphTextures().Bytes(), 4u);
 }
 
+TEST_F(BitmapGlyphDrawing, ReleasingTheDeviceDropsTheGlyphPictures)
+{
+    Text::LayoutGeometry text;
+    text.bitmapGlyphs.push_back(Glyph(Png({kRed}), 0, 8));
+    Render(text);
+    ASSERT_EQ(backend->GlyphTextures().Size(), 1u);
+    backend->ReleaseDeviceResources(*device);
+    EXPECT_EQ(backend->GlyphTextures().Size(), 0u);
+    EXPECT_EQ(backend->GlyphTextures().Bytes(), 0u);
+}
+
 class GlyphTextures : public Orvex::Tests::Graphics::GraphicsDeviceTest
 {
 protected:

@@ -260,6 +260,7 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     sceneZoomRegistry_.Clear();
     imageAssetUsage_ = {};
     staticAssets_.Clear();
+    glyphTextures_.Clear();
     stagingPool_->Clear();
     animationClocks_.Clear();
     pendingSignals_.clear();
@@ -656,6 +657,7 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
     }
     imageAssetUsage_ = {};
     staticAssets_.Clear();
+    glyphTextures_.Clear();
     stagingPool_->Clear();
 }
 

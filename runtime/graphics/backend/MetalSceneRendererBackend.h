@@ -359,7 +359,7 @@ public:
     GlyphTextureCache& GlyphTextures() noexcept { return glyphTextures_; }
 
 private:
-    GlyphTextureCache glyphTextures_;
+    mutable GlyphTextureCache glyphTextures_;
 };
 
 } // namespace Orvex::Native::Graphics
