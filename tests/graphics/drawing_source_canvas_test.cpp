@@ -302,3 +302,22 @@ TEST_F(DrawingSourceCanvasTest, TemporaryDrawingDisappearsWhenThePenLifts)
     EXPECT_EQ(Runtime().canvasRevision, revision);
     ExpectCanvas([](float px, float py) { return Line(px, py, 4); }, "second release");
 }
+
+TEST_F(DrawingSourceCanvasTest, TheHistoryKeepsOnlyTheNewestUndoStates)
+{
+    source.settings.back() = IntSetting(L"maximumUndoSteps", 2);
+    for (const double y : {4.0, 8.0, 12.0})
+    {
+        Stroke(4, y, 28, y);
+    }
+    Frame();
+    ASSERT_EQ(Runtime().undoKeys.size(), 2U);
+    EXPECT_EQ(Runtime().undoKeys.front(), std::wstring(L"draw-1\x1F" L"draw-history-2"));
+    EXPECT_EQ(backend->SourceTextures().count(L"draw-1\x1F" L"draw-history-1"), 0U);
+    // Two undos reach the oldest kept state: the first line stays.
+    Command(DrawSources::Undo);
+    Command(DrawSources::Undo);
+    Command(DrawSources::Undo);
+    Frame();
+    ExpectCanvas([](float px, float py) { return Line(px, py, 4); }, "oldest kept state");
+}
