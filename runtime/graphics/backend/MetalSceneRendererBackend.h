@@ -342,6 +342,18 @@ private:
     std::uint64_t uploadCount_ = 0;
     std::uint64_t uploadedBytes_ = 0;
 
+    // Drawing canvases (DrawingSourceCanvas.cpp): feeds the source's queued commands to
+    // its state machine, executes the strokes, clears, undo, redo and temporary drawing
+    // on the canvas textures and renders the canvas with its live preview under `key`.
+    // Invalid settings render nothing and leave `key` as it was.
+public:
+    void PrepareDraw(const GraphicsDevice& device, const RenderTarget& frameTarget, const std::wstring& key,
+                     const SceneRenderSource& source);
+
+private:
+    void CopyDrawCanvas(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                        const SourceTextureResource& canvas, const std::wstring& key);
+
     // Designer canvas: the colour glyph pictures of texts (BitmapGlyphDrawing.h).
 public:
     GlyphTextureCache& GlyphTextures() noexcept { return glyphTextures_; }
