@@ -1,5 +1,6 @@
 #include "runtime/graphics/composition/DrawingToolStateMachine.h"
 #include "tests/graphics/support/ShaderDrawing.h"
+#include "tests/graphics/support/StrokeGeometry.h"
 
 #include <array>
 #include <cmath>
@@ -94,14 +95,7 @@ float Coverage(float distance, float radius)
     return std::clamp(0.5F - (distance - radius), 0.0F, 1.0F);
 }
 
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
-{
-    const float dx = bx - ax;
-    const float dy = by - ay;
-    const float length2 = dx * dx + dy * dy;
-    const float t = length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0F, 1.0F) : 0.0F;
-    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
+using Orvex::Tests::Graphics::SegmentDistance;
 
 TEST_F(DrawSourceShader, PreviewWithoutCursorOrSelectionCopiesTheCanvas)
 {

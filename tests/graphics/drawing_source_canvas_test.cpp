@@ -1,4 +1,5 @@
 #include "tests/graphics/support/BackendFixture.h"
+#include "tests/graphics/support/StrokeGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,14 +41,7 @@ float Coverage(float distance)
     return std::clamp(0.5F - (distance - kRadius), 0.0F, 1.0F);
 }
 
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
-{
-    const float dx = bx - ax;
-    const float dy = by - ay;
-    const float length2 = dx * dx + dy * dy;
-    const float t = length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0F, 1.0F) : 0.0F;
-    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
+using Orvex::Tests::Graphics::SegmentDistance;
 
 // The alpha a canvas pixel holds, 0..1, for each pixel centre.
 using AlphaModel = std::function<float(float, float)>;
