@@ -269,6 +269,15 @@ TEST_F(AutoSwitcherEdits, ItemEditsAddUpdateMoveAndRemove)
     ASSERT_TRUE(Succeeds(session_.EditAutoSwitcherItem(fade, itemId)));
     EXPECT_EQ(Stored().items[2].transition_duration_ms, 1200);
 
+    // Another display than normal plays a cut again.
+    AutoSwitcherItemEdit overlay = Edit(kAutoSwitcherItemUpdate, L"aswi_2");
+    overlay.display_type = 2;
+    ASSERT_TRUE(Succeeds(session_.EditAutoSwitcherItem(overlay, itemId)));
+    const AutoSwitcherItemRecord shown = Stored().items[2];
+    EXPECT_EQ(shown.display_type, 2);
+    EXPECT_EQ(shown.transition.transition_kind, kCutKind);
+    EXPECT_EQ(shown.transition_duration_ms, 0);
+
     ASSERT_TRUE(Succeeds(session_.EditAutoSwitcherItem(Edit(kAutoSwitcherItemRemove, L"aswi_1"), itemId)));
     EXPECT_EQ(ItemScenes(), (std::vector<std::wstring>{L"scn_three", L"scn_two"}));
     EXPECT_EQ(Stored().items[1].display_order, 1);

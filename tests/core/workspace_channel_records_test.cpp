@@ -239,6 +239,11 @@ TEST_F(ChannelRecords, MovesPlaceTheChannelAndRenumber)
         EXPECT_EQ(OverlayOrder(), c.order);
     }
     EXPECT_TRUE(FailsWith(session_.MoveUnderlayChannel(L"uch_none", 1), kNotFound, Generic(kNotFound)));
+    const UnderlayChannelRecord two = AddUnderlay(L"Two", L"2");
+    ASSERT_TRUE(Succeeds(session_.MoveUnderlayChannel(two.id, kDomainMoveFirst)));
+    const DomainSnapshot state = State();
+    EXPECT_EQ(Find(state.underlay_channels, two.id)->display_order, 0);
+    EXPECT_EQ(Find(state.underlay_channels, L"uch_a")->display_order, 1);
 }
 
 // ---- Channel layers ----------------------------------------------------------------------
