@@ -8,6 +8,7 @@
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 // Missing source files.
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
+#include "runtime/core/workspace/ShowRecordEdits.h"
 
 #include <atomic>
 #include <cstdint>
@@ -711,6 +712,66 @@ public:
     CoreResult ImportTransitionBoardRules(std::wstring_view collectionId, bool enabled,
                                           const std::vector<TransitionBoardRuleRecord>& rules);
 
+    // ---- Multiviews, channels, channel layers, Auto Switchers, trigger scopes ----------
+    // Names are trimmed and unique in their collection ignoring case; a collection keeps
+    // at least one multiview and one channel of each kind.
+    CoreResult CreateMultiview(std::wstring_view collectionId, std::wstring_view name, bool showPreview,
+                               bool showProgram, bool showScenes, std::int32_t sceneSelectionMode,
+                               std::int32_t gridMode, MultiviewRecord& out);
+    CoreResult UpdateMultiview(std::wstring_view id, std::wstring_view name, bool showPreview, bool showProgram,
+                               bool showScenes, std::int32_t sceneSelectionMode, std::int32_t gridMode);
+    CoreResult DeleteMultiview(std::wstring_view id);
+    // Replaces the scene list: distinct scenes of the multiview's collection, in order.
+    CoreResult SetMultiviewScenes(std::wstring_view id, const std::vector<std::wstring>& sceneIds);
+    // Only a custom multiview (its own scene list, scenes shown) takes sources.
+    CoreResult AddMultiviewSource(std::wstring_view id, std::wstring_view sourceId);
+    CoreResult RemoveMultiviewSource(std::wstring_view id, std::wstring_view sourceId);
+
+    // `out` holds the new channel as soon as its id is made.
+    CoreResult CreateOverlayChannel(std::wstring_view collectionId, std::wstring_view name,
+                                    std::wstring_view channelId, std::int32_t overlayType,
+                                    OverlayChannelRecord& out);
+    CoreResult CreateUnderlayChannel(std::wstring_view collectionId, std::wstring_view name,
+                                     std::wstring_view channelId, bool willOwnOverlay, UnderlayChannelRecord& out);
+    // A changed channel letter moves the collection's assignments of the old letter along.
+    CoreResult UpdateOverlayChannel(std::wstring_view id, std::wstring_view name, std::wstring_view channelId,
+                                    std::int32_t overlayType);
+    CoreResult UpdateUnderlayChannel(std::wstring_view id, std::wstring_view name, std::wstring_view channelId,
+                                     bool willOwnOverlay);
+    // Drops the channel's assignments and its designer layer.
+    CoreResult DeleteOverlayChannel(std::wstring_view id);
+    CoreResult DeleteUnderlayChannel(std::wstring_view id);
+    CoreResult MoveOverlayChannel(std::wstring_view id, DomainMoveKind move);
+    CoreResult MoveUnderlayChannel(std::wstring_view id, DomainMoveKind move);
+
+    // The rotation is kept above -180 up to 180; a full-screen overlay layer stays the
+    // whole canvas.
+    CoreResult SetOverlayChannelLayerBounds(std::wstring_view layerId, double x, double y, double width,
+                                            double height, double rotation);
+    CoreResult SetUnderlayChannelLayerBounds(std::wstring_view layerId, double x, double y, double width,
+                                             double height, double rotation);
+    CoreResult SetOverlayChannelLayerSettings(std::wstring_view layerId, const ChannelLayerSettingsUpdate& update);
+    CoreResult SetUnderlayChannelLayerSettings(std::wstring_view layerId, const ChannelLayerSettingsUpdate& update);
+    // The layer of the active collection plays an active transition of that collection
+    // (an empty id clears it); a duration, when given, is 1 to 60000 ms.
+    CoreResult SetChannelLayerTransition(std::wstring_view collectionId, std::wstring_view layerId,
+                                         std::wstring_view transitionId, bool underlay,
+                                         std::optional<std::uint32_t> durationMs);
+
+    // `created` receives the stored switcher. An id already in use is refused.
+    CoreResult CreateAutoSwitcher(const AutoSwitcherRecord& switcher, AutoSwitcherRecord& created);
+    CoreResult UpdateAutoSwitcher(std::wstring_view switcherId, const AutoSwitcherRecord& switcher,
+                                  AutoSwitcherUpdateScope scope);
+    // `itemId` receives the new item's id after an add, and is empty after any other edit.
+    CoreResult EditAutoSwitcherItem(const AutoSwitcherItemEdit& edit, std::wstring& itemId);
+    CoreResult DeleteAutoSwitcher(std::wstring_view switcherId);
+
+    // Puts `triggers` (in the order the user sees) in the place of every trigger of the
+    // scope; `savedTriggerId`, when given, receives the id of the last one.
+    CoreResult ReplaceTriggersForScope(std::wstring_view collectionId, std::int32_t scopeKind,
+                                       std::wstring_view scopeId, const std::vector<TriggerRecord>& triggers,
+                                       std::wstring* savedTriggerId = nullptr);
+
     // ---- Collections -------------------------------------------------------------------
     // A new, inactive collection with its seed records: the first scene "Scene" (its
     // preview and program), the three dynamic source groups, every seed transition, the
@@ -1151,6 +1212,10 @@ private:
     // The whole replacement request under the mutex its caller holds.
     CoreResult ApplyMissingSourceFileReplacementsLocked(
         const std::vector<MissingSourceFileReplacementRecord>& replacements, std::uint64_t& applied);
+
+    // The Auto Switcher update under the mutex its caller holds.
+    CoreResult UpdateAutoSwitcherLocked(std::wstring_view switcherId, const AutoSwitcherRecord& switcher,
+                                        AutoSwitcherUpdateScope scope);
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
