@@ -1,6 +1,7 @@
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/workspace/DynamicContentSettings.h"
 #include "tests/core/support/N_MissingFileFixture.h"
+#include "tests/core/support/N_UnprivilegedFileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <sys/fsuid.h>
-#include <unistd.h>
 
 namespace Orvex::Native::Core
 {
@@ -20,6 +18,7 @@ namespace
 using Testing::FailingRandomSource;
 using Testing::FailsWith;
 using Testing::Succeeds;
+using Testing::UnprivilegedFileAccess;
 
 namespace fs = std::filesystem;
 
@@ -28,32 +27,6 @@ constexpr std::uint32_t kDynamicText = static_cast<std::uint32_t>(SourceType::Dy
 constexpr std::uint32_t kVideo = static_cast<std::uint32_t>(SourceType::Video);
 
 constexpr wchar_t kWrongType[] = L"native.a0ebcd1bfbfafab4";
-
-// Runs the file-system checks of this thread as an unprivileged user when the tests run
-// as root, whom file permissions do not stop.
-class UnprivilegedFileAccess
-{
-public:
-    UnprivilegedFileAccess() : dropped_(::geteuid() == 0)
-    {
-        if (dropped_)
-        {
-            ::setfsuid(65534);
-        }
-    }
-    ~UnprivilegedFileAccess()
-    {
-        if (dropped_)
-        {
-            ::setfsuid(0);
-        }
-    }
-    UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
-    UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
-
-private:
-    bool dropped_;
-};
 
 class ContentItems : public Testing::MissingFileTest
 {

@@ -329,25 +329,7 @@ CoreResult WorkspaceSession::UpdateDynamicContentItem(std::wstring_view itemId, 
         }
         target->content_path = std::move(storedPath);
         target->text_content = std::move(storedText);
-        target->dynamic_content_updated_utc = UtcTimestampNow();
-        if (target->is_active_for_source)
-        {
-            SourceDefinitionRecord* source = FindSource(target->source_id);
-            if (source == nullptr)
-            {
-                return Localization::Failure(CoreErrorCode::NotFound, L"native.WorkspaceSession.918a7d399cef");
-            }
-            if (CoreResult result = ApplyDynamicContentToSourceSettings(*source, target); result.Failed())
-            {
-                return result;
-            }
-        }
-        CoreResult result = ValidateState();
-        if (result.Succeeded())
-        {
-            item = *target;
-        }
-        return result;
+        return FinishDynamicContentItemEditLocked(*target, L"native.WorkspaceSession.918a7d399cef", item);
     });
 }
 
@@ -372,26 +354,33 @@ CoreResult WorkspaceSession::UpdateDynamicVideoContentRange(std::wstring_view it
         }
         target->video_in_point_nanoseconds = inPoint;
         target->video_out_point_nanoseconds = outPoint;
-        target->dynamic_content_updated_utc = UtcTimestampNow();
-        if (target->is_active_for_source)
-        {
-            SourceDefinitionRecord* source = FindSource(target->source_id);
-            if (source == nullptr)
-            {
-                return Localization::Failure(CoreErrorCode::NotFound, L"native.WorkspaceSession.9a1ddd5a3c1b");
-            }
-            if (CoreResult result = ApplyDynamicContentToSourceSettings(*source, target); result.Failed())
-            {
-                return result;
-            }
-        }
-        CoreResult result = ValidateState();
-        if (result.Succeeded())
-        {
-            item = *target;
-        }
-        return result;
+        return FinishDynamicContentItemEditLocked(*target, L"native.WorkspaceSession.9a1ddd5a3c1b", item);
     });
+}
+
+CoreResult WorkspaceSession::FinishDynamicContentItemEditLocked(DynamicContentItemRecord& target,
+                                                               const wchar_t* missingSourceKey,
+                                                               DynamicContentItemRecord& item)
+{
+    target.dynamic_content_updated_utc = UtcTimestampNow();
+    if (target.is_active_for_source)
+    {
+        SourceDefinitionRecord* source = FindSource(target.source_id);
+        if (source == nullptr)
+        {
+            return Localization::Failure(CoreErrorCode::NotFound, missingSourceKey);
+        }
+        if (CoreResult result = ApplyDynamicContentToSourceSettings(*source, &target); result.Failed())
+        {
+            return result;
+        }
+    }
+    CoreResult result = ValidateState();
+    if (result.Succeeded())
+    {
+        item = target;
+    }
+    return result;
 }
 
 CoreResult WorkspaceSession::DeleteDynamicContentItem(std::wstring_view itemId)

@@ -519,6 +519,30 @@ public:
     CoreResult ReorderDynamicContentItem(std::wstring_view sourceId, std::wstring_view itemId,
                                          std::wstring_view targetItemId, ScenePanelDropPlacement placement);
 
+    // ---- Dynamic media templates ----------------------------------------------------------
+    // Motion templates assigned to a dynamic media source under names unique per source
+    // ignoring case, with per content item field values and visibility.
+    CoreResult ReadDynamicMediaTemplates(std::wstring_view sourceId,
+                                         std::vector<DynamicMediaTemplateRecord>& templates) const;
+    CoreResult AddDynamicMediaTemplate(std::wstring_view sourceId, std::wstring_view templateId,
+                                       std::wstring_view name, DynamicMediaTemplateRecord& added);
+    CoreResult UpdateDynamicMediaTemplate(std::wstring_view id, std::wstring_view templateId, std::wstring_view name,
+                                          DynamicMediaTemplateRecord& updated);
+    // Removes the assignment with its values, visibility and layout states.
+    CoreResult DeleteDynamicMediaTemplate(std::wstring_view id);
+    // The item's values for the assignment, by field key.
+    CoreResult ReadDynamicMediaTemplateFieldValues(std::wstring_view contentItemId, std::wstring_view templateInstanceId,
+                                                   std::vector<DynamicMediaTemplateFieldValueRecord>& values) const;
+    // Replaces all the pair's values and sets its visibility.
+    CoreResult SetDynamicMediaTemplateFieldValues(std::wstring_view contentItemId, std::wstring_view templateInstanceId,
+                                                  const std::vector<DynamicMediaTemplateFieldValueRecord>& values,
+                                                  bool visible);
+    // Visible unless a state of the pair says otherwise.
+    CoreResult ReadDynamicMediaTemplateContentState(std::wstring_view contentItemId,
+                                                    std::wstring_view templateInstanceId, bool& visible) const;
+    CoreResult SetDynamicMediaTemplateContentState(std::wstring_view contentItemId, std::wstring_view templateInstanceId,
+                                                   bool visible);
+
     // ---- Placing sources in scenes --------------------------------------------------------
     // Places an existing source as a new top-level item of the scene (id or name), with a
     // state on every layout of the collection and the transform (all zero for none) on
@@ -1163,6 +1187,11 @@ private:
     // items of its dynamic source group's members are shown or hidden by the group's
     // behaviour (1 shows only the activated source, 2 shows all, 0 changes nothing).
     void ApplyActivatedSourceGroupLocked(const SourceDefinitionRecord& activated);
+    // The end of a payload or range change of `target`: its stamp, the source's settings
+    // when it is active (`missingSourceKey` when the source is gone), the whole check and,
+    // on success, the out record.
+    CoreResult FinishDynamicContentItemEditLocked(DynamicContentItemRecord& target, const wchar_t* missingSourceKey,
+                                                  DynamicContentItemRecord& item);
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
