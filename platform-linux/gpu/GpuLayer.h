@@ -27,6 +27,8 @@ enum PixelFormat : std::uint32_t
     kPixelFormatRG16Unorm = 60,
     kPixelFormatRG8Unorm = 30,
     kPixelFormatRGBA8Unorm = 70,
+    // Two 32-bit float channels: the distance fields of edge effects.
+    kPixelFormatRG32Float = 105,
     kPixelFormatRGBA8Srgb = 71,
     kPixelFormatBGRA8Unorm = 80,
     kPixelFormatBGRA8Srgb = 81,

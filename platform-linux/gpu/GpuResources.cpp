@@ -24,6 +24,7 @@ std::uint32_t BytesPerPixel(std::uint32_t format) noexcept
         return 4;
     case kPixelFormatRGBA16Unorm:
     case kPixelFormatRGBA16Float:
+    case kPixelFormatRG32Float:
         return 8;
     case kPixelFormatRGBA32Float:
         return 16;
@@ -58,6 +59,8 @@ VkFormat ToVkFormat(std::uint32_t format) noexcept
         return VK_FORMAT_R16G16B16A16_UNORM;
     case kPixelFormatRGBA16Float:
         return VK_FORMAT_R16G16B16A16_SFLOAT;
+    case kPixelFormatRG32Float:
+        return VK_FORMAT_R32G32_SFLOAT;
     case kPixelFormatRGBA32Float:
         return VK_FORMAT_R32G32B32A32_SFLOAT;
     default:

@@ -31,6 +31,7 @@ bool SharedFormat(std::uint32_t format, std::uint32_t& bytesPerElement, std::uin
         return true;
     case Gpu::kPixelFormatRGBA16Unorm:
     case Gpu::kPixelFormatRGBA16Float:
+    case Gpu::kPixelFormatRG32Float:
         bytesPerElement = 8;
         surfaceFormat = 0;
         return true;

@@ -348,9 +348,11 @@ TEST_F(MissingFileReplacement, PreparedSettingChangesApplyWhileTheSettingsStillH
     EXPECT_TRUE(FailsWith(Apply({onItem}), CoreErrorCode::NotFound, L"native.5f1ac9d56c4d8428"));
     EXPECT_TRUE(Unchanged());
 
-    // The path is ignored when changes are given.
+    // The path is ignored when changes are given, and a template key makes no template
+    // choice of them.
     MissingSourceFileReplacementRecord good = changes(L"src_tpl", L"/old/logo.png");
     good.replacement_path = Absent("ignored.png");
+    good.path_key = L"templateId";
     ASSERT_TRUE(Succeeds(Apply({good})));
     EXPECT_EQ(applied_, 1u);
     EXPECT_EQ(Source(L"src_tpl").settings,
@@ -570,6 +572,9 @@ TEST_F(MissingFilterReplacement, RefusedFilterReplacementsChangeNothing)
          CoreErrorCode::InvalidArgument, L"native.b3032e96d090cb11"},
         {"plug-in file without the extension", Replacement(L"", L"plugin_path", cube, L"", L"flt_vst"),
          CoreErrorCode::InvalidArgument, L"native.b3032e96d090cb11"},
+        // With a filter node the template key names a filter file, not a template choice.
+        {"template key on a filter", Replacement(L"src_cam", L"templateId", {}, L"", L"flt_lut"),
+         CoreErrorCode::InvalidArgument, L"native.71eb2996ad0c4673"},
     };
     for (const Case& c : cases)
     {

@@ -1,4 +1,5 @@
 #include "runtime/graphics/SourceVideoSink.h"
+#include "runtime/graphics/StingerVideoClip.h"
 #include "runtime/graphics/composition/SimplifiedScenePreview.h"
 #include "runtime/graphics/composition/TextureKeys.h"
 #include "tests/graphics/support/BackendFixture.h"
@@ -501,4 +502,80 @@ TEST_F(SceneTextureTest, ABrowserTransitionNeedsItsPagesFrameOnDisplaysThatShowT
     ASSERT_TRUE(backend->SourceTextures().contains(L"page"));
     EXPECT_EQ(backend->SourceTextures().at(L"page").Texture(), texture);
     EXPECT_EQ(render(2, 2, &cache), Thrown{}) << "the page keeps its last frame";
+}
+
+TEST_F(SceneTextureTest, PairedTransitionsRenderTheirOutgoingAndIncomingScenesAlone)
+{
+    SceneRenderState state = StateWith({Source(L"cam")}, {Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8)}),
+                                                          Scene(L"next", {PlacedItem(L"b", L"cam", 0, 8, 0, 8, 8)})});
+    state.transition.sequence = 5;
+    state.transition.running = true;
+    state.transition.kind = 8;
+    state.transition.fromSceneId = L"main";
+    state.transition.toSceneId = L"next";
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, {0, 0, 255, 255}));
+    GraphicsTransitionSnapshot transition;
+    transition.generation = 5;
+    transition.active = true;
+    transition.kind = 8;
+    transition.progress = 0.3;
+    auto target = FrameTarget(16, 8);
+    backend->RenderDisplayFeed(*device, *target, 16, 8, 2, ProgramFeed(), state, nullptr, &transition, nullptr, 1.0,
+                               nullptr, nullptr);
+    CommitAndWait(*target);
+    const auto& from = backend->SourceTextures().at(MetalSceneRendererBackend::ChannelResourceKey(L"L", L"program-transition-from"));
+    const auto& to = backend->SourceTextures().at(MetalSceneRendererBackend::ChannelResourceKey(L"L", L"program-transition-to"));
+    const auto fromPixels = from.Texture()->ReadBack();
+    const auto toPixels = to.Texture()->ReadBack();
+    EXPECT_TRUE(NearPixel(Pixel(fromPixels, 16, 2, 4), {0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(fromPixels, 16, 12, 4)[3], 0) << "scene sets render on transparency";
+    EXPECT_TRUE(NearPixel(Pixel(toPixels, 16, 12, 4), {0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(toPixels, 16, 2, 4)[3], 0);
+
+    // A stinger with a track matte renders both scenes too; one without a matte does not.
+    EXPECT_EQ(from.contentRevision, 1u);
+    auto clip = std::make_shared<GraphicsStingerVideoClip>();
+    clip->Frames.emplace_back();
+    state.transition.kind = 6;
+    transition.kind = 6;
+    transition.stingerClip = clip;
+    for (const bool matte : {false, true})
+    {
+        clip->TrackMatteEnabled = matte;
+        auto second = FrameTarget(16, 8);
+        EXPECT_EQ(ThrownBy([&] {
+                      backend->RenderDisplayFeed(*device, *second, 16, 8, 2, ProgramFeed(), state, nullptr,
+                                                 &transition, nullptr, 1.0, nullptr, nullptr);
+                  }),
+                  Thrown{});
+        CommitAndWait(*second);
+        EXPECT_EQ(from.contentRevision, matte ? 2u : 1u) << matte;
+    }
+}
+
+
+TEST_F(SceneTextureTest, AFailureAfterTheFrameBeganCancelsItAndStillReleasesTheFrames)
+{
+    // The scene's own filters have no output (nothing rendered it), which fails the
+    // drawing after the feed's frame began; its item's frame asked for a release signal.
+    SourceFrameCache cache;
+    auto texture = SolidTexture(4, 4, {0, 0, 255, 255});
+    auto release = Gpu::SharedEvent::Create(device->Device());
+    auto sink = cache.CreateVideoSink(L"cam", 4, nullptr);
+    auto view = GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 4, 4, ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS,
+                         texture->Handle(), device->AdapterInfo()->registryId);
+    view.synchronization.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
+    view.synchronization.waitEvent = release->Handle();
+    view.synchronization.releaseValue = 8;
+    ASSERT_EQ(sink->SubmitGpuTextureFrame(view, nullptr, nullptr, nullptr), 0u);
+    SceneRenderScene scene = Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8)});
+    scene.filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)})};
+    const SceneRenderState state = StateWith({Source(L"cam")}, {scene});
+    auto target = FrameTarget(16, 8);
+    EXPECT_EQ(ThrownBy([&] { Render(*target, state, &cache); }),
+              (Thrown{"The Metal scene filter GPU output is unavailable.", 2}));
+    EXPECT_FALSE(backend->Encoder(*device).Active()) << "the frame was cancelled";
+    EXPECT_FALSE(target->ContentComplete());
+    CommitAndWait(*target);
+    EXPECT_EQ(release->SignaledValue(), 8u);
 }

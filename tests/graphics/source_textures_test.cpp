@@ -316,6 +316,7 @@ TEST_F(SourceTextureTest, GpuFramesThatBreakTheirContractAreRefused)
 {
     auto texture = SolidTexture(4, 2, {1, 2, 3, 255});
     auto event = Gpu::SharedEvent::Create(device->Device());
+    auto surface = Gpu::Surface::Create(Gpu::SurfaceProperties{4, 2, 4, 64, 4096, 0x42475241});
     using Mutate = std::function<void(CachedSourceVideoFrame&)>;
     struct Case
     {
@@ -333,6 +334,12 @@ TEST_F(SourceTextureTest, GpuFramesThatBreakTheirContractAreRefused)
          [](auto& f) {
              f.textureResource.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
              f.textureResource.handle = 0x7FFFFFF0;
+         },
+         {"A retained Metal source surface is unavailable.", 2}},
+        {"a surface handle wider than a surface id",
+         [&surface](auto& f) {
+             f.textureResource.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
+             f.textureResource.handle = 0x100000000ull | surface->Id();
          },
          {"A retained Metal source surface is unavailable.", 2}},
         {"a descriptor handle", [](auto& f) { f.textureResource.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_DESCRIPTOR; },

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,60 @@ TEST_F(SourceVideoConvertShader, FollowsRotatedCoordinatesAndTheTwoThirdsWidth)
         narrowed, 8, kHeight, 0,
         [&](std::uint32_t x, std::uint32_t y) { return source(static_cast<int>(x), static_cast<int>(y)); },
         "two thirds");
+}
+
+// 16-bit samples as the bytes of a little-endian plane.
+std::vector<std::uint8_t> Words(std::initializer_list<std::uint16_t> values)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint16_t v : values)
+    {
+        bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(SourceVideoConvertShader, ReadsSixteenBitPlanesAndPackedSixteenBitRgb)
+{
+    // P010 in limited range: 10-bit white (940) and black (64) in the high bits.
+    auto p010 = Descriptor(ORVEX_RUNTIME_PIXEL_FORMAT_P010, 1, 1, 4, 2, 2, 2);
+    Plane luma{Gpu::kPixelFormatR16Unorm, 4, 2, 2,
+               Words({940 << 6, 940 << 6, 64 << 6, 64 << 6, 1023 << 6, 1023 << 6, 0, 0})};
+    Plane chroma{Gpu::kPixelFormatRG16Unorm, 2, 1, 4, Words({512 << 6, 512 << 6, 512 << 6, 512 << 6})};
+    const auto deep = Convert(BuildSourceVideoConvertConstants(p010), {luma, chroma}, 4, 2);
+    EXPECT_EQ(deep[0], (Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(deep[2], (Rgba8{0, 0, 0, 255}));
+    EXPECT_EQ(deep[4], (Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(deep[6], (Rgba8{0, 0, 0, 255}));
+
+    struct Case
+    {
+        const char* name;
+        std::uint32_t pixelFormat;
+        std::initializer_list<std::uint16_t> words;
+        std::array<std::array<float, 3>, 4> expected;
+    };
+    const Case cases[] = {
+        {"5-6-5", ORVEX_RUNTIME_PIXEL_FORMAT_PACKED16_A, {0xF800, 0x07E0, 0x001F, 0x8410},
+         {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {16.0F / 31, 32.0F / 63, 16.0F / 31}}}},
+        {"x-5-5-5", ORVEX_RUNTIME_PIXEL_FORMAT_PACKED16_B, {0x7C00, 0x03E0, 0x001F, 0x4210},
+         {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {16.0F / 31, 16.0F / 31, 16.0F / 31}}}},
+    };
+    for (const Case& c : cases)
+    {
+        const auto constants = BuildSourceVideoConvertConstants(Descriptor(c.pixelFormat, 1, 2, 4, 1));
+        Plane plane{Gpu::kPixelFormatR16Unorm, 4, 1, 2, Words(c.words)};
+        const auto pixels = Convert(constants, {plane}, 4, 1);
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const Rgba8 want = ToBytes(c.expected[i]);
+            for (int ch = 0; ch < 4; ++ch)
+            {
+                EXPECT_NEAR(pixels[i][ch], want[ch], 1) << c.name << " pixel " << i << " channel " << ch;
+            }
+        }
+    }
 }
 
 } // namespace

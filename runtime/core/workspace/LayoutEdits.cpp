@@ -6,6 +6,7 @@
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/ChannelDesignerLayers.h"
 #include "runtime/core/workspace/rules/LayoutConfiguration.h"
+#include "runtime/core/workspace/rules/RemovalCascades.h"
 #include "runtime/core/workspace/rules/RenderProfileRules.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 
@@ -47,10 +48,9 @@ void ApplyLayoutSettings(const LayoutRecord& from, LayoutRecord& to)
 
 // Drops the per-layout rows of a deleted layout: the item geometry states and the
 // dynamic media template states. The other rows keep their order.
-void RemoveLayoutBoundStates(DomainSnapshot& snapshot, std::wstring_view layoutId)
+void RemoveLayoutBoundStates(DomainSnapshot& snapshot, const std::wstring& layoutId)
 {
-    std::erase_if(snapshot.scene_item_layout_states,
-                  [&](const SceneItemLayoutStateRecord& state) { return state.layout_id == layoutId; });
+    RemoveLayoutChannelState(snapshot, {layoutId});
     std::erase_if(snapshot.dynamic_media_template_layout_states,
                   [&](const DynamicMediaTemplateLayoutStateRecord& state) { return state.layout_id == layoutId; });
 }

@@ -1041,6 +1041,45 @@ public:
                                                                 const std::vector<SourceSettingRecord>& settings,
                                                                 const DomainTransform& transform);
 
+    // ---- Broadcast accounts, output profiles, render profiles and preset options --------
+    // Stores an account as the user edits it: an unchanged platform keeps the stored
+    // provider state (sign-in tokens, handle, scope and token times).
+    CoreResult UpsertBroadcastAccount(const BroadcastAccountRecord& record, BroadcastAccountRecord& out);
+    // Stores the account with the provider state it carries (after sign-in or a refresh).
+    CoreResult UpsertBroadcastAccountProviderState(const BroadcastAccountRecord& record, BroadcastAccountRecord& out);
+    // The common body of both; the caller holds the mutex.
+    CoreResult UpsertBroadcastAccountLocked(const BroadcastAccountRecord& record, bool preserveProviderState,
+                                            BroadcastAccountRecord& out);
+    // Refused while an output profile names the account, even when no account has the id.
+    CoreResult DeleteBroadcastAccount(std::wstring_view id);
+    // Writes the account over the record of the same id and platform in every undo and
+    // redo state, so that a history step cannot bring back replaced provider state.
+    void RebaseBroadcastAccountProviderState(const BroadcastAccountRecord& account);
+    void ClearDomainMutationHistory();
+    // Gives every undo and redo state the audio input's current filter chain.
+    void RebaseInitializedAudioInputFilters(std::wstring_view ownerId);
+
+    // Creates (blank or unknown id) or replaces in place the normalised profile.
+    CoreResult UpsertOutputProfile(const OutputProfileRecord& record, OutputProfileRecord& out);
+    // Refused while a layout lists the profile; trigger references to it are dropped.
+    CoreResult DeleteOutputProfile(std::wstring_view id);
+    // "Broadcast Output <n>", free among the active collection's Broadcast profiles.
+    CoreResult SuggestBroadcastOutputProfileName(std::wstring& name) const;
+
+    // Whether a stored render profile may be edited or deleted (also asked when the
+    // profiles are handed to the host).
+    static CoreResult ValidateRenderProfileEdit(const RenderProfileRecord& profile);
+    static CoreResult ValidateRenderProfileDelete(const DomainSnapshot& snapshot, const RenderProfileRecord& profile);
+    // Creates or replaces a custom render profile.
+    CoreResult UpsertRenderProfile(const RenderProfileRecord& record, RenderProfileRecord& out);
+    CoreResult DeleteRenderProfile(std::wstring_view id);
+    // Rewrites the built-in render profiles from the seed catalog; custom ones stay.
+    CoreResult RefreshDefaultRenderProfiles(std::wstring& message);
+    // Creates or replaces a custom preset option (kinds 2 to 6).
+    CoreResult UpsertLayoutPresetOption(const CustomLayoutPresetRecord& record, CustomLayoutPresetRecord& out);
+    // Refused for built-in options and for options a layout, render profile or output uses.
+    CoreResult DeleteLayoutPresetOption(std::int32_t kind, std::wstring_view id);
+
 private:
     // Holds the mutex; in debug builds it also catches a thread that enters twice.
     class StateLock

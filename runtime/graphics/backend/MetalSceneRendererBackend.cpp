@@ -260,6 +260,7 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     sceneZoomRegistry_.Clear();
     imageAssetUsage_ = {};
     staticAssets_.Clear();
+    glyphTextures_.Clear();
     stagingPool_->Clear();
     animationClocks_.Clear();
     pendingSignals_.clear();
@@ -656,6 +657,7 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
     }
     imageAssetUsage_ = {};
     staticAssets_.Clear();
+    glyphTextures_.Clear();
     stagingPool_->Clear();
 }
 
@@ -978,7 +980,11 @@ void MetalSceneRendererBackend::ImportGpuPlanes(const GraphicsDevice& device, co
     std::shared_ptr<Gpu::Surface> surface;
     if (resource.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID)
     {
-        surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(resource.handle));
+        // Surface ids are 32-bit: a wider handle names no surface rather than another one.
+        if (resource.handle <= 0xFFFFFFFFull)
+        {
+            surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(resource.handle));
+        }
         if (!surface)
         {
             throw GraphicsException("A retained Metal source surface is unavailable.", 2);

@@ -3,6 +3,7 @@
 #include "runtime/graphics/FrameEncoder.h"
 #include "runtime/graphics/SceneRenderer.h"
 #include "runtime/graphics/StaticAssetCache.h"
+#include "runtime/graphics/backend/GlyphTextureCache.h"
 #include "runtime/graphics/backend/SourceTextureResource.h"
 #include "runtime/graphics/composition/DrawingToolStateMachine.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
@@ -13,7 +14,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -212,6 +215,24 @@ public:
     std::uint64_t SceneTextureRenders() const noexcept { return counters_.sceneTextureRenders; }
     std::uint64_t SceneTextureReuses() const noexcept { return counters_.sceneTextureReuses; }
 
+    // Filter passes: one full-target quad from an input texture into the keyed entry's
+    // own target, encoded and submitted on its own so that later passes can read it.
+    // The key of a nested pass: the base, U+001F, the suffix.
+    static std::wstring FilterPassKey(const std::wstring& base, std::wstring_view suffix);
+    // Slot 0 binds the input; slots 1 and 2 the auxiliary resource, else the static
+    // asset, else the input again. Returns a copy of the output entry kept under `key`.
+    SourceTextureResource RenderFilterPass(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                           const SourceTextureResource& input, const std::wstring& key,
+                                           ShaderId shader, std::span<const std::uint8_t> constants,
+                                           std::uint32_t constantsIndex, std::uint32_t width, std::uint32_t height,
+                                           const std::array<float, 16>& vertices, std::uint32_t textureCount,
+                                           const StaticAssetResource* firstAsset,
+                                           const StaticAssetResource* secondAsset,
+                                           const SourceTextureResource* firstAuxiliary,
+                                           const SourceTextureResource* secondAuxiliary, std::uint32_t pixelFormat);
+    // The whole-target quad of a pass: top-left, top-right, bottom-left, bottom-right.
+    static constexpr std::array<float, 16> kFilterPassQuad{-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
+
     // For the drawing and preparation code and the tests.
     const std::unordered_map<std::wstring, SourceTextureResource>& SourceTextures() const noexcept
     {
@@ -230,6 +251,31 @@ public:
     std::uint64_t UploadedBytes() const noexcept { return uploadedBytes_; }
     StaticAssetCache& StaticAssets() noexcept { return staticAssets_; }
     const StagingBufferPool& StagingBuffers() const noexcept { return *stagingPool_; }
+
+    // The built-in source filter chain: runs the source's active visual filter nodes on
+    // the entry under `inputKey` and stores the result under `outputKey`, stamped so that
+    // an unchanged chain is reused without a pass. A missing, textureless or empty input
+    // leaves the output as it was.
+    struct FilterChainStatistics
+    {
+        std::uint64_t evaluations = 0;
+        std::uint64_t reuses = 0;
+        std::uint64_t inputPixelsEvaluated = 0;
+        std::uint64_t missingOutput = 0;
+        std::uint64_t changedSettings = 0;
+        std::uint64_t changedInput = 0;
+        std::uint64_t changedTexture = 0;
+        std::uint64_t timeDependent = 0;
+    };
+    void ApplySourceFilterChain(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                const SceneRenderState& state, const SceneRenderSource& source,
+                                const std::wstring& layoutId, const std::wstring& inputKey,
+                                const std::wstring& outputKey, const std::wstring& ownerScope,
+                                const std::wstring& motionId);
+    const FilterChainStatistics& FilterChainStats() const noexcept { return filterChainStatistics_; }
+
+private:
+    FilterChainStatistics filterChainStatistics_;
 
 private:
     struct Counters
@@ -295,6 +341,13 @@ private:
     std::uint64_t deviceGeneration_ = 1;
     std::uint64_t uploadCount_ = 0;
     std::uint64_t uploadedBytes_ = 0;
+
+    // Designer canvas: the colour glyph pictures of texts (BitmapGlyphDrawing.h).
+public:
+    GlyphTextureCache& GlyphTextures() noexcept { return glyphTextures_; }
+
+private:
+    mutable GlyphTextureCache glyphTextures_;
 };
 
 } // namespace Orvex::Native::Graphics

@@ -2,6 +2,7 @@
 // every texture of a scene current, and the draws that show the prepared textures.
 
 #include "runtime/graphics/GraphicsContracts.h"
+#include "runtime/graphics/StingerVideoClip.h"
 #include "runtime/graphics/backend/MetalSceneRendererBackend.h"
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
 #include "runtime/graphics/composition/DynamicMotionFrame.h"
@@ -357,6 +358,35 @@ void MetalSceneRendererBackend::PrepareProgramTransition(const GraphicsDevice& d
         {
             PrepareScene(device, frameTarget, state, *plan.Layers[i].Scene, frameCache, preparingKeys);
         }
+    }
+    // Passes that read the outgoing and incoming pictures as textures get each scene
+    // rendered alone at the feed's size.
+    const std::wstring fromKey = ChannelResourceKey(layoutId, L"program-transition-from");
+    const std::wstring toKey = ChannelResourceKey(layoutId, L"program-transition-to");
+    const std::uint32_t width = frameTarget.Width();
+    const std::uint32_t height = frameTarget.Height();
+    if (plan.Kind == Composition::ProgramTransitionStinger && transition.stingerClip &&
+        transition.stingerClip->TrackMatteEnabled)
+    {
+        const SceneRenderScene* from = Composition::FindScene(state, layoutId, state.transition.fromSceneId);
+        const SceneRenderScene* to = Composition::FindScene(state, layoutId, state.transition.toSceneId);
+        if (from == nullptr || to == nullptr)
+        {
+            throw GraphicsException("The Metal Stinger transition scenes are unavailable.", 22);
+        }
+        PrepareScene(device, frameTarget, state, *from, frameCache, preparingKeys);
+        PrepareScene(device, frameTarget, state, *to, frameCache, preparingKeys);
+        RenderSceneSetToTexture(device, frameTarget, state, layoutId, {from->id}, fromKey, width, height);
+        RenderSceneSetToTexture(device, frameTarget, state, layoutId, {to->id}, toKey, width, height);
+    }
+    const bool pairPass = plan.Kind == Composition::ProgramTransitionLumaWipe ||
+                          plan.Kind == Composition::ProgramTransitionShader ||
+                          (plan.Kind == Composition::ProgramTransitionBrowser && transition.browser.matteLayout != 0);
+    if (pairPass && plan.LayerCount == 2 && plan.Layers[0].Scene != nullptr && plan.Layers[1].Scene != nullptr)
+    {
+        RenderSceneSetToTexture(device, frameTarget, state, layoutId, {plan.Layers[0].Scene->id}, fromKey, width,
+                                height);
+        RenderSceneSetToTexture(device, frameTarget, state, layoutId, {plan.Layers[1].Scene->id}, toKey, width, height);
     }
 }
 

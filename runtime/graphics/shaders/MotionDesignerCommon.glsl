@@ -1,4 +1,4 @@
-// Pieces shared by the designer shaders: shapes as signed distances, and the crop,
+// What the designer shaders share: shapes as signed distances, and the crop,
 // clip, feather, reflection and mask factors every designer draw applies. Coordinates:
 // uv is 0..1 over the drawn area; shape space is uv about the centre with x scaled by
 // the area's aspect ratio, so distances are in units of the area's height.

@@ -1242,13 +1242,7 @@ CoreResult NormalizeOutputProfile(const DomainSnapshot& snapshot, const OutputPr
         return tracks;
     }
     NormalizeBroadcastEvent(out, account);
-    const bool nameTaken = std::any_of(snapshot.output_profiles.begin(), snapshot.output_profiles.end(),
-                                       [&](const OutputProfileRecord& other)
-                                       {
-                                           return other.id != out.id && other.collection_id == out.collection_id &&
-                                                  other.kind == out.kind && EqualIgnoreCase(other.name, out.name);
-                                       });
-    if (nameTaken)
+    if (OutputProfileNameExists(snapshot, out.collection_id, out.kind, out.name, out.id))
     {
         return Localization::Failure(CoreErrorCode::InvalidState, L"native.4b596fbe09fc2832", out.name);
     }

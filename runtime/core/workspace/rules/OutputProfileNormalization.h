@@ -35,4 +35,9 @@ CoreResult NormalizeOutputAudioTracks(const DomainSnapshot& snapshot, bool inclu
 CoreResult NormalizeOutputProfile(const DomainSnapshot& snapshot, const OutputProfileRecord& input,
                                   std::wstring_view id, OutputProfileRecord& out);
 
+// Names of output profiles: another profile of the collection and kind (an id other than
+// `excludeId`) already carries the name, letter case ignored. Names are compared as stored.
+bool OutputProfileNameExists(const DomainSnapshot& snapshot, std::wstring_view collectionId, std::int32_t kind,
+                             std::wstring_view name, std::wstring_view excludeId);
+
 } // namespace Orvex::Native::Core

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/StaticImageTexture.h"
+#include "runtime/graphics/renderstate/MotionDesignerRecords.h"
+#include "runtime/graphics/text/TextGeometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The per-element caches of the designer canvas, keyed by the element plan's key: laid
+// out text (the expensive step: platform layout and tessellation) and QR module
+// textures. Both are bounded at 512 entries and refuse a new key past that. Render
+// thread only.
+namespace Orvex::Native::Graphics
+{
+
+struct TextGeometryResource
+{
+    Text::LayoutGeometry geometry;
+    std::uint64_t identity = 0;
+};
+
+class DesignerTextGeometryCache
+{
+public:
+    static constexpr std::size_t kMaximumEntries = 512;
+
+    // Before a frame's texts are looked up: when fewer free entries remain than the
+    // frame has texts not cached yet (`frameTextKeys` holds one key per text plan), every
+    // entry the frame does not use goes at once.
+    void ApplyBudget(const std::vector<std::wstring>& frameTextKeys);
+    // The geometry of the key, built again when absent or made for another identity.
+    // Throws GraphicsException (code 12) for a new key while the cache is full.
+    const Text::LayoutGeometry& Obtain(const std::wstring& key, std::uint64_t identity,
+                                       const std::function<Text::LayoutGeometry()>& build);
+    const TextGeometryResource* Find(const std::wstring& key) const;
+    std::size_t Size() const noexcept { return entries_.size(); }
+    void Clear() noexcept { entries_.clear(); }
+
+private:
+    std::unordered_map<std::wstring, TextGeometryResource> entries_;
+};
+
+struct QrTextureResource
+{
+    std::shared_ptr<StaticImageTexture> texture; // one byte per module
+    std::uint64_t identity = 0;
+    std::uint32_t moduleCount = 0;
+};
+
+class DesignerQrTextureCache
+{
+public:
+    static constexpr std::size_t kMaximumEntries = 512;
+
+    // The module texture of the element's QR code (element may be null). An element
+    // without a valid N x N module grid gets a 1 x 1 texture of 0, made again every time
+    // and stored even when the cache is full. Otherwise a cached texture of the same
+    // identity and module count is reused; a stale entry is replaced; a new key while
+    // the cache holds 512 entries throws GraphicsException (code 12).
+    const QrTextureResource& Obtain(const GraphicsDevice& device, const std::wstring& key, std::uint64_t identity,
+                                    const MotionDesignerRenderElement* element);
+    const QrTextureResource* Find(const std::wstring& key) const;
+    std::size_t Size() const noexcept { return entries_.size(); }
+    void Clear() noexcept { entries_.clear(); }
+
+private:
+    std::unordered_map<std::wstring, QrTextureResource> entries_;
+};
+
+} // namespace Orvex::Native::Graphics
