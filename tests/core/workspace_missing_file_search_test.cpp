@@ -1,14 +1,12 @@
 #include "runtime/core/workspace/MissingFileWalk.h"
 #include "tests/core/support/N_MissingFileFixture.h"
+#include "tests/core/support/N_UnprivilegedFileAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <sys/fsuid.h>
-#include <unistd.h>
 
 namespace Orvex::Native::Core
 {
@@ -17,6 +15,7 @@ namespace
 
 using Testing::FailsWith;
 using Testing::Succeeds;
+using Testing::UnprivilegedFileAccess;
 
 namespace fs = std::filesystem;
 
@@ -209,32 +208,6 @@ TEST_F(MissingFileSearch, TheWalkDescendsEightLevelsBelowTheFolder)
     EXPECT_EQ(complete.entries_scanned.load(), 9u);
     EXPECT_TRUE(Succeeds(Search(rows, Root())));
 }
-
-// Runs the file-system checks of this thread as an unprivileged user when the tests run
-// as root, whom folder permissions do not stop.
-class UnprivilegedFileAccess
-{
-public:
-    UnprivilegedFileAccess() : dropped_(::geteuid() == 0)
-    {
-        if (dropped_)
-        {
-            ::setfsuid(65534);
-        }
-    }
-    ~UnprivilegedFileAccess()
-    {
-        if (dropped_)
-        {
-            ::setfsuid(0);
-        }
-    }
-    UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
-    UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
-
-private:
-    bool dropped_;
-};
 
 TEST_F(MissingFileSearch, AnUnreadableFolderMakesTheWalkIncomplete)
 {

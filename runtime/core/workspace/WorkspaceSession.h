@@ -98,6 +98,16 @@ inline constexpr ScenePanelDropPlacement kScenePanelDropAfter = 2;
 // Into a target group; before a target scene.
 inline constexpr ScenePanelDropPlacement kScenePanelDropInto = 3;
 
+// ---- Dynamic content groups (content groups of dynamic sources, folders of scenes) ----
+enum class DynamicContentGroupOperation : std::uint32_t
+{
+    Create = 1,
+    Rename = 2,
+    Delete = 3,
+    Assign = 4,
+    ImportFolders = 5,
+};
+
 // How a row moves in its ordered list: one step toward the start, one toward the end, to
 // the start, to the end.
 using DomainMoveKind = std::uint32_t;
@@ -474,6 +484,65 @@ public:
                                         std::uint32_t behavior);
     // Member sources move to the Default group.
     CoreResult DeleteDynamicSourceGroup(std::wstring_view groupIdOrName);
+
+    // ---- Dynamic content groups and items ------------------------------------------------
+    // Creates, renames, deletes a group of a dynamic source (the owner, by id) or a folder
+    // of a normal scene (the owner, by id or name; stored under the scene id), puts members
+    // into a group or takes them out (empty group id), or copies another scene's folders
+    // (group id names that scene, the list picks folders, empty for all).
+    CoreResult MutateDynamicContentGroup(DynamicContentGroupOperation operation, std::wstring_view owner,
+                                         std::wstring_view groupId, std::wstring_view name,
+                                         const std::vector<std::wstring>& ids);
+    // The dynamic source's items ordered by display order, then id; each must be valid.
+    CoreResult ReadDynamicContentItems(std::wstring_view sourceId, std::vector<DynamicContentItemRecord>& items) const;
+    // Adds a text, image or video; the same content of the source already there is handed
+    // back instead.
+    CoreResult AddDynamicContentItem(std::wstring_view sourceId, std::int32_t kind, const std::filesystem::path& path,
+                                     std::wstring_view text, DynamicContentItemRecord& item);
+    // Adds up to 4096 files, skipping (and counting) files the source or the batch already
+    // has, by path or file identity. A set cancel flag ends it as a success adding nothing.
+    CoreResult AddDynamicContentItems(std::wstring_view sourceId, std::int32_t kind,
+                                      const std::vector<std::filesystem::path>& paths,
+                                      std::vector<DynamicContentItemRecord>& items, std::uint64_t& duplicates,
+                                      const std::atomic<bool>* cancel);
+    // Replaces the text or image of an item (never a video file).
+    CoreResult UpdateDynamicContentItem(std::wstring_view itemId, std::int32_t kind, const std::filesystem::path& path,
+                                        std::wstring_view text, DynamicContentItemRecord& item);
+    // Sets a video item's In and Out points in nanoseconds; 0 and 0 clears them.
+    CoreResult UpdateDynamicVideoContentRange(std::wstring_view itemId, std::int64_t inPoint, std::int64_t outPoint,
+                                              DynamicContentItemRecord& item);
+    // Takes no lock itself: DeleteDynamicContentItems of the one id.
+    CoreResult DeleteDynamicContentItem(std::wstring_view itemId);
+    CoreResult DeleteDynamicContentItems(const std::vector<std::wstring>& itemIds);
+    // Makes the item the source's active one (none for an empty id) and writes it into the
+    // source's settings.
+    CoreResult SetDynamicContentItemActive(std::wstring_view sourceId, std::wstring_view itemId);
+    CoreResult ReorderDynamicContentItem(std::wstring_view sourceId, std::wstring_view itemId,
+                                         std::wstring_view targetItemId, ScenePanelDropPlacement placement);
+
+    // ---- Dynamic media templates ----------------------------------------------------------
+    // Motion templates assigned to a dynamic media source under names unique per source
+    // ignoring case, with per content item field values and visibility.
+    CoreResult ReadDynamicMediaTemplates(std::wstring_view sourceId,
+                                         std::vector<DynamicMediaTemplateRecord>& templates) const;
+    CoreResult AddDynamicMediaTemplate(std::wstring_view sourceId, std::wstring_view templateId,
+                                       std::wstring_view name, DynamicMediaTemplateRecord& added);
+    CoreResult UpdateDynamicMediaTemplate(std::wstring_view id, std::wstring_view templateId, std::wstring_view name,
+                                          DynamicMediaTemplateRecord& updated);
+    // Removes the assignment with its values, visibility and layout states.
+    CoreResult DeleteDynamicMediaTemplate(std::wstring_view id);
+    // The item's values for the assignment, by field key.
+    CoreResult ReadDynamicMediaTemplateFieldValues(std::wstring_view contentItemId, std::wstring_view templateInstanceId,
+                                                   std::vector<DynamicMediaTemplateFieldValueRecord>& values) const;
+    // Replaces all the pair's values and sets its visibility.
+    CoreResult SetDynamicMediaTemplateFieldValues(std::wstring_view contentItemId, std::wstring_view templateInstanceId,
+                                                  const std::vector<DynamicMediaTemplateFieldValueRecord>& values,
+                                                  bool visible);
+    // Visible unless a state of the pair says otherwise.
+    CoreResult ReadDynamicMediaTemplateContentState(std::wstring_view contentItemId,
+                                                    std::wstring_view templateInstanceId, bool& visible) const;
+    CoreResult SetDynamicMediaTemplateContentState(std::wstring_view contentItemId, std::wstring_view templateInstanceId,
+                                                   bool visible);
 
     // ---- Placing sources in scenes --------------------------------------------------------
     // Places an existing source as a new top-level item of the scene (id or name), with a
@@ -1216,6 +1285,17 @@ private:
     // The Auto Switcher update under the mutex its caller holds.
     CoreResult UpdateAutoSwitcherLocked(std::wstring_view switcherId, const AutoSwitcherRecord& switcher,
                                         AutoSwitcherUpdateScope scope);
+
+    // ---- Dynamic content items ----------------------------------------------------------
+    // After an item of `activated` became active: in every scene showing the source, the
+    // items of its dynamic source group's members are shown or hidden by the group's
+    // behaviour (1 shows only the activated source, 2 shows all, 0 changes nothing).
+    void ApplyActivatedSourceGroupLocked(const SourceDefinitionRecord& activated);
+    // The end of a payload or range change of `target`: its stamp, the source's settings
+    // when it is active (`missingSourceKey` when the source is gone), the whole check and,
+    // on success, the out record.
+    CoreResult FinishDynamicContentItemEditLocked(DynamicContentItemRecord& target, const wchar_t* missingSourceKey,
+                                                  DynamicContentItemRecord& item);
 
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
