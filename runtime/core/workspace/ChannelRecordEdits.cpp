@@ -145,6 +145,28 @@ void RemoveAssignments(std::vector<SceneChannelAssignmentRecord>& assignments, s
                   { return assignment.collection_id == collectionId && EqualIgnoreCase(assignment.channel_id, letter); });
 }
 
+// Removes the channel of `id` with the collection's assignments of its letter, refusing
+// the collection's last channel of the kind; `collectionId` names the channel's collection.
+template <typename Channel>
+CoreResult RemoveChannel(std::vector<Channel>& channels, std::vector<SceneChannelAssignmentRecord>& assignments,
+                         const ChannelKindTexts& texts, std::wstring_view id, std::wstring& collectionId)
+{
+    const Channel* channel = FindChannel(channels, id);
+    if (channel == nullptr)
+    {
+        return CoreFailure(CoreErrorCode::NotFound, texts.missingForDelete);
+    }
+    if (NextChannelOrder(channels, channel->collection_id) <= 1)
+    {
+        return CoreFailure(CoreErrorCode::InvalidState, texts.lastOne);
+    }
+    collectionId = channel->collection_id;
+    const std::wstring letter = channel->channel_id;
+    channels.erase(channels.begin() + (channel - channels.data()));
+    RemoveAssignments(assignments, collectionId, letter);
+    return CoreOk();
+}
+
 // Moves the channel within the collection's channels of its kind, which are already
 // numbered 0, 1, 2, ..., and numbers them again.
 template <typename Channel>
@@ -369,20 +391,14 @@ CoreResult WorkspaceSession::DeleteOverlayChannel(std::wstring_view id)
     return RunEdit(
         [&]
         {
-            const ChannelKindTexts& texts = kOverlayTexts;
-            const OverlayChannelRecord* channel = FindChannel(state_.overlay_channels, id);
-            if (channel == nullptr)
+            std::wstring collectionId;
+            if (CoreResult result = RemoveChannel(state_.overlay_channels, state_.overlay_scene_channel_assignments,
+                                                  kOverlayTexts, id, collectionId);
+                result.Failed())
             {
-                return CoreFailure(CoreErrorCode::NotFound, texts.missingForDelete);
+                return result;
             }
-            const OverlayChannelRecord removed = *channel;
-            if (NextChannelOrder(state_.overlay_channels, removed.collection_id) <= 1)
-            {
-                return CoreFailure(CoreErrorCode::InvalidState, texts.lastOne);
-            }
-            state_.overlay_channels.erase(state_.overlay_channels.begin() + (channel - state_.overlay_channels.data()));
-            RemoveAssignments(state_.overlay_scene_channel_assignments, removed.collection_id, removed.channel_id);
-            NormalizeOverlayChannelOrder(removed.collection_id);
+            NormalizeOverlayChannelOrder(collectionId);
             if (CoreResult result = EnsureDorezuzOvezorovLayers(state_, *idRandom_); result.Failed())
             {
                 return result;
@@ -396,21 +412,14 @@ CoreResult WorkspaceSession::DeleteUnderlayChannel(std::wstring_view id)
     return RunEdit(
         [&]
         {
-            const ChannelKindTexts& texts = kUnderlayTexts;
-            const UnderlayChannelRecord* channel = FindChannel(state_.underlay_channels, id);
-            if (channel == nullptr)
+            std::wstring collectionId;
+            if (CoreResult result = RemoveChannel(state_.underlay_channels, state_.underlay_scene_channel_assignments,
+                                                  kUnderlayTexts, id, collectionId);
+                result.Failed())
             {
-                return CoreFailure(CoreErrorCode::NotFound, texts.missingForDelete);
+                return result;
             }
-            const UnderlayChannelRecord removed = *channel;
-            if (NextUnderlayChannelOrder(state_, removed.collection_id) <= 1)
-            {
-                return CoreFailure(CoreErrorCode::InvalidState, texts.lastOne);
-            }
-            state_.underlay_channels.erase(state_.underlay_channels.begin() +
-                                           (channel - state_.underlay_channels.data()));
-            RemoveAssignments(state_.underlay_scene_channel_assignments, removed.collection_id, removed.channel_id);
-            NormalizeUnderlayChannelOrder(removed.collection_id);
+            NormalizeUnderlayChannelOrder(collectionId);
             if (CoreResult result = EnsureDorezuzOvezorovLayers(state_, *idRandom_); result.Failed())
             {
                 return result;
