@@ -1,4 +1,5 @@
 #include "tests/core/support/N_SessionFixture.h"
+#include "tests/core/support/N_TriggerBuilders.h"
 
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/ChannelDesignerLayers.h"
@@ -467,17 +468,8 @@ TEST_F(LayoutEdits, DeletingALayoutDropsTheTriggerActionsThatNameIt)
          {std::tuple{L"act_main", L"layoutId", L"lay_main"}, std::tuple{L"act_second", L"layoutId", L"lay_second"},
           std::tuple{L"act_feed", L"feedLayoutId", L"lay_second"}})
     {
-        TriggerActionRecord action;
-        action.id = id;
-        action.action_kind = 900;
-        action.command_id = L"scene.switch";
-        action.display_order = static_cast<std::int64_t>(input.actions.size());
-        TriggerCommandParameterRecord parameter;
-        parameter.parameter_key = key;
-        parameter.value = SettingValue::Text(layout);
-        parameter.value.kind = static_cast<SettingValueKind>(kTriggerParameterText);
-        action.command_parameters.push_back(parameter);
-        input.actions.push_back(action);
+        input.actions.push_back(
+            Testing::SceneSwitchAction(id, static_cast<std::int64_t>(input.actions.size()), key, layout));
     }
     TriggerRecord trigger;
     ASSERT_TRUE(Succeeds(NormalizeTrigger(snapshot_, input, trigger, input.id)));

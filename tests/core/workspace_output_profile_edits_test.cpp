@@ -1,4 +1,5 @@
 #include "tests/core/support/N_SessionFixture.h"
+#include "tests/core/support/N_TriggerBuilders.h"
 
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/OutputProfileNormalization.h"
@@ -260,17 +261,8 @@ TEST_F(OutputProfileEdits, DeletionDropsTheTriggerActionsThatNameTheProfile)
     input.scope_id = L"scn_main";
     for (const auto& [id, profile] : {std::tuple{L"act_a", L"outp_a"}, std::tuple{L"act_b", L"outp_b"}})
     {
-        TriggerActionRecord action;
-        action.id = id;
-        action.action_kind = 900;
-        action.command_id = L"scene.switch";
-        action.display_order = static_cast<std::int64_t>(input.actions.size());
-        TriggerCommandParameterRecord parameter;
-        parameter.parameter_key = L"outputProfileId";
-        parameter.value = SettingValue::Text(profile);
-        parameter.value.kind = static_cast<SettingValueKind>(kTriggerParameterText);
-        action.command_parameters.push_back(parameter);
-        input.actions.push_back(action);
+        input.actions.push_back(
+            Testing::SceneSwitchAction(id, static_cast<std::int64_t>(input.actions.size()), L"outputProfileId", profile));
     }
     TriggerRecord trigger;
     ASSERT_TRUE(Succeeds(NormalizeTrigger(snapshot_, input, trigger, input.id)));
