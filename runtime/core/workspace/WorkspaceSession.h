@@ -257,6 +257,22 @@ public:
     // saves nothing: the caller records the import as a domain mutation.
     CoreResult ImportDomain(const std::filesystem::path& path);
 
+    // ---- Collection packages ------------------------------------------------------------
+    // One collection and everything it needs to be rebuilt elsewhere (layouts, scenes and
+    // items, the sources they and its outputs, shortcuts, triggers and filters name, with
+    // their dynamic content, output and render profiles with the custom presets they name,
+    // channels, switchers, panels, draw tool presets and its reconciled scene tabs) as a
+    // snapshot of its own. Records keep their ids and the copied collection is active;
+    // broadcast accounts and filter presets never travel. The state never changes.
+    // Checks the whole state first; a failure leaves `package` untouched.
+    CoreResult BuildCollectionPackageSnapshot(std::wstring_view collectionId, DomainSnapshot& package) const;
+    // The builder alone, for callers that hold the mutex; on failure `package` holds what
+    // was copied so far.
+    CoreResult BuildCollectionPackageSnapshotLocked(std::wstring_view collectionId, DomainSnapshot& package) const;
+    // Builds the package and writes it as a collection package file outside the mutex;
+    // any failure writes nothing.
+    CoreResult ExportCollectionPackage(std::wstring_view collectionId, const std::filesystem::path& path) const;
+
     // ---- Scenes ------------------------------------------------------------------------
     // An ordinary scene at the end of the collection's panel, with every preview allowed
     // and drops accepted. The first scene of a collection becomes its preview and program.
