@@ -4,6 +4,7 @@
 #include "runtime/graphics/backend/DesignerCanvasCaches.h"
 #include "runtime/graphics/designer/MotionDesignerTextLayoutEffects.h"
 #include "tests/graphics/support/BackendFixture.h"
+#include "tests/graphics/support/FilterNodeBuilders.h"
 #include "tests/graphics/support/GpuFrames.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -456,4 +457,214 @@ TEST_F(DesignerCanvasTest, AnImageWithEffectsShowsTheLastEffectPassInsteadOfTheF
     image.imageEffects = {invert};
     const auto pixels = RenderDocument(Document({image}));
     EXPECT_TRUE(NearPixel(At(pixels, 16, 16), {245, 55, 225, 255}));
+}
+
+TEST_F(DesignerCanvasTest, CameraGridSlotsOfAFilteredSourceAreFilteredApartPerKeySuffix)
+{
+    // A slot's camera frame in red; the source's opacity filter halves it.
+    const MotionDesignerRenderState state =
+        Document({Rectangle(L"dynamic-camera-grid-p1::__camera-frame", 0, 0, 32, 32, Rgb(1, 0, 0)),
+                  Rectangle(L"label", 40, 0, 8, 8, Rgb(0, 1, 0))});
+    const SceneRenderSource filtered = SourceWithFilters({FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)})});
+    SceneRenderState scene;
+    scene.layoutId = L"L";
+    scene.frameNumber = 1;
+    SharedList<SceneRenderSource> sources;
+    sources.push_back(filtered);
+    scene.sources = std::move(sources);
+
+    const auto render = [&](const SceneRenderSource& source, const std::wstring& suffix) {
+        auto target = FrameTarget(kWidth, kHeight);
+        backend->RenderMotionDesignerDocumentFrame(*device, *target, kWidth, kHeight, state, nullptr, &scene, &source,
+                                                   suffix, nullptr);
+        CommitAndWait(*target);
+        return target->Texture()->ReadBack();
+    };
+    const auto slotKey = [](const std::wstring& suffix, const wchar_t* part) {
+        return MetalSceneRendererBackend::DesignerFrameKeyPrefix(L"src", suffix) + L"dynamic-camera-grid-p1" +
+               L'\x1F' + part;
+    };
+
+    auto pixels = render(filtered, L"feed");
+    const Bgra slot = At(pixels, 16, 16);
+    EXPECT_NEAR(slot[3], 128, 2) << "the slot shows its filtered picture";
+    EXPECT_GT(slot[2], 100);
+    EXPECT_TRUE(NearPixel(At(pixels, 44, 4), {0, 255, 0, 255})) << "other elements are drawn as they are";
+    ASSERT_TRUE(backend->SourceTextures().contains(slotKey(L"feed", L"canvas")));
+    const SourceTextureResource& canvas = backend->SourceTextures().at(slotKey(L"feed", L"canvas"));
+    EXPECT_EQ(canvas.width, 32U);
+    EXPECT_EQ(canvas.height, 32U);
+    EXPECT_TRUE(canvas.blendHint);
+    EXPECT_TRUE(backend->SourceTextures().contains(slotKey(L"feed", L"filtered")));
+
+    render(filtered, L"stinger");
+    EXPECT_TRUE(backend->SourceTextures().contains(slotKey(L"stinger", L"filtered")));
+    EXPECT_TRUE(backend->SourceTextures().contains(slotKey(L"feed", L"filtered")))
+        << "another key suffix keeps its own slots";
+
+    // Without an active filter the slot is an ordinary element and keeps no textures.
+    SceneRenderSource plain = filtered;
+    plain.filters.clear();
+    pixels = render(plain, L"feed");
+    EXPECT_TRUE(NearPixel(At(pixels, 16, 16), {0, 0, 255, 255}));
+    EXPECT_FALSE(backend->SourceTextures().contains(slotKey(L"feed", L"canvas")));
+    EXPECT_FALSE(backend->SourceTextures().contains(slotKey(L"feed", L"filtered")));
+    EXPECT_TRUE(backend->SourceTextures().contains(slotKey(L"stinger", L"filtered")));
+}
+
+TEST_F(DesignerCanvasTest, TheSelectionOfACompositedElementIsOutlinedWhereTheElementIs)
+{
+    // Compositing replaces the element by a full-canvas picture; the outline still
+    // follows the element.
+    MotionDesignerRenderElement added = Rectangle(L"add", 24, 8, 32, 16, Rgb(0, 0, 1));
+    added.compositingMode = L"Additive";
+    MotionDesignerRenderState state = Document({added});
+    state.selectedNodeIds = {L"add"};
+    const auto pixels = RenderDesigner(state);
+    EXPECT_LT(At(pixels, 31, 10)[0], 80) << "outline two pixels inside the element's top edge";
+    EXPECT_TRUE(NearPixel(At(pixels, 40, 16), {255, 0, 0, 255}, 2));
+    const Bgra canvasCorner = At(pixels, 1, 1);
+    EXPECT_TRUE(NearPixel(canvasCorner, {201, 205, 209, 255})) << "no outline at the canvas edge";
+}
+
+TEST_F(DesignerCanvasTest, AFitToTextBoxTakesTheMeasuredTextSizeInCanvasUnits)
+{
+    // The canvas is half the target's size: two target pixels per canvas unit.
+    MotionDesignerRenderElement text = Rectangle(L"t", 4, 2, 24, 12, Rgb(1, 1, 1));
+    text.kind = 4;
+    text.text = L"HH";
+    text.fontSize = 8;
+    MotionDesignerRenderElement box = Rectangle(L"box", 0, 0, 30, 14, Rgb(1, 0, 0));
+    box.fitToTextEnabled = true;
+    box.fitTargetId = L"t";
+    MotionDesignerRenderState state = Document({box, text});
+    state.canvasWidth = kWidth / 2;
+    state.canvasHeight = kHeight / 2;
+    const auto pixels = RenderDocument(state);
+
+    struct Box
+    {
+        std::uint32_t left = kWidth, top = kHeight, right = 0, bottom = 0;
+        void Add(std::uint32_t x, std::uint32_t y)
+        {
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+    } red, ink;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+    {
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+        {
+            const Bgra p = At(pixels, x, y);
+            if (p[3] > 200 && p[2] > 200 && p[1] < 60)
+            {
+                red.Add(x, y);
+            }
+            if (p[3] > 200 && p[1] > 200)
+            {
+                ink.Add(x, y);
+            }
+        }
+    }
+    ASSERT_LT(ink.left, ink.right);
+    ASSERT_LT(red.left, red.right);
+    EXPECT_LE(red.right - red.left, ink.right - ink.left + 4) << red.left << ".." << red.right;
+    EXPECT_LE(red.bottom - red.top, ink.bottom - ink.top + 8) << red.top << ".." << red.bottom;
+    EXPECT_LT(red.right - red.left, 40U) << "the box was fitted, not left at 30 canvas units";
+}
+
+TEST_F(DesignerCanvasTest, TheFrameSendsThePendingSignalsWhetherItSucceedsOrFails)
+{
+    MotionDesignerRenderElement missing = Rectangle(L"image", 0, 0, 8, 8, Rgb(0, 0, 0, 0));
+    missing.kind = 5;
+    missing.imagePath = (folder.Path() / "missing.png").wstring();
+    struct Case
+    {
+        const char* name;
+        MotionDesignerRenderState state;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"a drawn document", Document({Rectangle(L"a", 0, 0, 8, 8, Rgb(1, 0, 0))}), false},
+        {"a document whose image is missing", Document({missing}), true},
+    };
+    auto texture = SolidTexture(2, 2, {1, 2, 3, 255});
+    std::uint64_t value = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto event = Orvex::Platform::Gpu::SharedEvent::Create(device->Device());
+        CachedSourceVideoFrame frame;
+        frame.kind = kCachedFrameGpu;
+        const auto view = GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 2, 2, ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS,
+                                   texture->Handle(), device->AdapterInfo()->registryId);
+        frame.format = view.format;
+        frame.textureResource = view.resource;
+        frame.textures[0] = texture;
+        frame.synchronization = {sizeof(OrvexGpuSynchronizationPoint), ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT,
+                                 event->Handle(), 0, 0, ++value + 6, 0};
+        frame.frameStamp = value;
+        auto target = FrameTarget(kWidth, kHeight);
+        backend->UpdateSourceTexture(*device, *target, backend->AcquireResource(L"cam"), frame);
+        ASSERT_EQ(backend->PendingSignals().size(), 1U);
+
+        const Thrown thrown = ThrownBy([&] {
+            backend->RenderMotionDesignerDocumentFrame(*device, *target, kWidth, kHeight, c.state, nullptr, nullptr,
+                                                       nullptr, L"", nullptr);
+        });
+        EXPECT_EQ(thrown.nativeError != -12345, c.fails) << thrown;
+        EXPECT_TRUE(backend->PendingSignals().empty());
+        CommitAndWait(*target);
+        EXPECT_EQ(event->SignaledValue(), value + 6);
+    }
+}
+
+TEST_F(DesignerCanvasTest, TextIsMirroredWhenItsTwoFlipSettingsDiffer)
+{
+    struct Case
+    {
+        const char* name;
+        bool flip;
+        std::uint32_t layoutFlags;
+        bool mirroredX;
+        bool mirroredY;
+    };
+    const Case cases[] = {
+        {"no flip", false, 0, false, false},
+        {"flipped texture", true, 0, true, true},
+        {"flipped layout", false, 4 | 8, true, true},
+        {"both flips cancel", true, 4 | 8, false, false},
+        {"only the horizontal layout flip", false, 4, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Left- and top-aligned text in the left part of a wide box.
+        MotionDesignerRenderElement text = Rectangle(L"t", 0, 0, kWidth, kHeight, Rgb(1, 1, 1));
+        text.kind = 4;
+        text.text = L"H";
+        text.fontSize = 10;
+        text.textureFlipHorizontal = c.flip;
+        text.textureFlipVertical = c.flip;
+        text.textLayoutFlags = c.layoutFlags;
+        const auto pixels = RenderDocument(Document({text}));
+        double sumX = 0, sumY = 0, count = 0;
+        for (std::uint32_t y = 0; y < kHeight; ++y)
+        {
+            for (std::uint32_t x = 0; x < kWidth; ++x)
+            {
+                if (At(pixels, x, y)[3] > 128)
+                {
+                    sumX += x;
+                    sumY += y;
+                    ++count;
+                }
+            }
+        }
+        ASSERT_GT(count, 0);
+        EXPECT_EQ(sumX / count > kWidth / 2.0, c.mirroredX);
+        EXPECT_EQ(sumY / count > kHeight / 2.0, c.mirroredY);
+    }
 }
