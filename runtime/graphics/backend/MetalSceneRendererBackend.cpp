@@ -1,4 +1,5 @@
 #include "runtime/graphics/backend/MetalSceneRendererBackend.h"
+#include "runtime/graphics/backend/DesignerCanvasCaches.h"
 
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/graphics/GraphicsContracts.h"
@@ -148,7 +149,8 @@ std::unique_ptr<SceneRendererPlatformBackend> CreatePlatformSceneRendererBackend
     return std::make_unique<MetalSceneRendererBackend>(clearColor);
 }
 
-MetalSceneRendererBackend::MetalSceneRendererBackend(const std::array<float, 4>& clearColor) : clearColor_(clearColor)
+MetalSceneRendererBackend::MetalSceneRendererBackend(const std::array<float, 4>& clearColor)
+    : clearColor_(clearColor), designerCaches_(std::make_unique<DesignerCanvasCaches>())
 {
     sourceTextures_.reserve(kMaximumSourceTextures);
 }
@@ -160,6 +162,7 @@ MetalSceneRendererBackend::~MetalSceneRendererBackend()
     sourceTextures_.clear();
     drawSourceRuntimes_.clear();
     staticAssets_.Clear();
+    designerCaches_.reset();
     frameEncoder_.reset();
 }
 
@@ -263,6 +266,7 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     imageAssetUsage_ = {};
     staticAssets_.Clear();
     glyphTextures_.Clear();
+    designerCaches_->Clear();
     stagingPool_->Clear();
     animationClocks_.Clear();
     pendingSignals_.clear();
@@ -273,14 +277,15 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
 SceneRendererResourceDiagnostics MetalSceneRendererBackend::ResourceDiagnosticsSnapshot() const
 {
     SceneRendererResourceDiagnostics diagnostics;
-    diagnostics.FilterChainRenders = counters_.filterChainRenders;
-    diagnostics.FilterChainReuses = counters_.filterChainReuses;
-    diagnostics.FilterChainPixels = counters_.filterChainPixels;
-    diagnostics.RenderReasonMissingOutput = counters_.renderReasons[0];
-    diagnostics.RenderReasonChangedSettings = counters_.renderReasons[1];
-    diagnostics.RenderReasonChangedInput = counters_.renderReasons[2];
-    diagnostics.RenderReasonChangedTexture = counters_.renderReasons[3];
-    diagnostics.RenderReasonTimeDependent = counters_.renderReasons[4];
+    const FilterChainStatistics& chains = filterChainStatistics_;
+    diagnostics.FilterChainRenders = chains.evaluations;
+    diagnostics.FilterChainReuses = chains.reuses;
+    diagnostics.FilterChainPixels = chains.inputPixelsEvaluated;
+    diagnostics.RenderReasonMissingOutput = chains.missingOutput;
+    diagnostics.RenderReasonChangedSettings = chains.changedSettings;
+    diagnostics.RenderReasonChangedInput = chains.changedInput;
+    diagnostics.RenderReasonChangedTexture = chains.changedTexture;
+    diagnostics.RenderReasonTimeDependent = chains.timeDependent;
     diagnostics.SceneTextureRenders = counters_.sceneTextureRenders;
     diagnostics.SceneTextureReuses = counters_.sceneTextureReuses;
     diagnostics.SourceTextureEntries = sourceTextures_.size();
@@ -296,7 +301,20 @@ SceneRendererResourceDiagnostics MetalSceneRendererBackend::ResourceDiagnosticsS
             diagnostics.Textures += resource.outputTarget->Texture() ? 1 : 0;
         }
     }
-    diagnostics.OwnedTextures = diagnostics.RenderTargetTextures;
+    std::uint64_t loadedImages = 0;
+    staticAssets_.ForEachEntry([&](const StaticAssetResource& asset) {
+        if (!asset.texture || !asset.texture->Texture())
+        {
+            return;
+        }
+        ++loadedImages;
+        ++(asset.texture->LutSize() != 0 ? diagnostics.Luts : diagnostics.StaticImages);
+    });
+    designerCaches_->qrTextures.ForEachEntry([&](const QrTextureResource& qr) {
+        loadedImages += qr.texture && qr.texture->Texture() ? 1 : 0;
+    });
+    diagnostics.Textures += loadedImages;
+    diagnostics.OwnedTextures = diagnostics.RenderTargetTextures + loadedImages;
     diagnostics.SourceTextureEntriesAgain = diagnostics.SourceTextureEntries;
     diagnostics.Uploads = uploadCount_;
     diagnostics.UploadBytes = uploadedBytes_;
@@ -769,6 +787,7 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
     imageAssetUsage_ = {};
     staticAssets_.Clear();
     glyphTextures_.Clear();
+    designerCaches_->Clear();
     stagingPool_->Clear();
 }
 
@@ -1267,19 +1286,21 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     resource = std::move(record);
 }
 
-void MetalSceneRendererBackend::RenderMotionDesignerDocumentFrame(GraphicsDevice&, RenderTarget&, std::uint32_t,
-                                                                  std::uint32_t, const MotionDesignerRenderState&,
-                                                                  SourceFrameCache*, const SceneRenderState*,
-                                                                  const SceneRenderSource*, const std::wstring&,
-                                                                  std::vector<Runtime::Av::VideoFrameRegion>*)
+void MetalSceneRendererBackend::RenderMotionDesignerDocumentFrame(
+    GraphicsDevice& device, RenderTarget& target, std::uint32_t width, std::uint32_t height,
+    const MotionDesignerRenderState& designer, SourceFrameCache* frameCache, const SceneRenderState* state,
+    const SceneRenderSource* source, const std::wstring& keySuffix, std::vector<Runtime::Av::VideoFrameRegion>* regions)
 {
-    throw GraphicsException("The requested Metal display feed is not available.", 45);
+    RenderMotionDesignerCanvas(device, target, width, height, designer, frameCache, false, false, state, source,
+                               keySuffix, regions);
 }
 
-void MetalSceneRendererBackend::RenderMotionDesignerDesignerFrame(GraphicsDevice&, RenderTarget&, std::uint32_t,
-                                                                  std::uint32_t, const MotionDesignerRenderState&)
+void MetalSceneRendererBackend::RenderMotionDesignerDesignerFrame(GraphicsDevice& device, RenderTarget& target,
+                                                                  std::uint32_t width, std::uint32_t height,
+                                                                  const MotionDesignerRenderState& designer)
 {
-    throw GraphicsException("The requested Metal display feed is not available.", 45);
+    RenderMotionDesignerCanvas(device, target, width, height, designer, nullptr, true, true, nullptr, nullptr, {},
+                               nullptr);
 }
 
 } // namespace Orvex::Native::Graphics

@@ -9,12 +9,14 @@
 #include "runtime/graphics/composition/GeneratedColorSources.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
+#include "runtime/graphics/designer/MotionDesignerComposition.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -102,6 +104,10 @@ struct PendingSignal
 // scene zoom runtimes, the signals to send after the frame) and encodes every upload,
 // conversion and composition into the frame target's one command buffer. Render
 // thread only; it takes no locks.
+class DesignerTextGeometryCache;
+class DesignerQrTextureCache;
+struct DesignerCanvasCaches;
+
 class MetalSceneRendererBackend final : public SceneRendererPlatformBackend
 {
 public:
@@ -279,12 +285,9 @@ private:
     FilterChainStatistics filterChainStatistics_;
 
 private:
+    // The filter chain counters are the chain's own statistics (FilterChainStats()).
     struct Counters
     {
-        std::uint64_t filterChainRenders = 0;
-        std::uint64_t filterChainReuses = 0;
-        std::uint64_t filterChainPixels = 0;
-        std::uint64_t renderReasons[5]{};
         std::uint64_t sceneTextureRenders = 0;
         std::uint64_t sceneTextureReuses = 0;
     };
@@ -461,6 +464,52 @@ public:
 
 private:
     mutable GlyphTextureCache glyphTextures_;
+
+    // Designer canvas (DesignerCanvas.cpp, DesignerElementDrawing.cpp): renders one
+    // designer document into the target's command buffer: camera-grid slots filtered
+    // apart, measured text, layers composited apart, then every element from the
+    // per-element caches below. `source` and `sceneState` are given only for a source's
+    // document; `keySuffix` keeps several renderings of one source apart; `regions`
+    // receives the card regions. Inner renderings run before the outer frame begins.
+public:
+    void RenderMotionDesignerCanvas(const GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                    std::uint32_t height, const MotionDesignerRenderState& state,
+                                    SourceFrameCache* frameCache, bool checkerboard, bool designerOverlay,
+                                    const SceneRenderState* sceneState, const SceneRenderSource* source,
+                                    const std::wstring& keySuffix,
+                                    std::vector<Runtime::Av::VideoFrameRegion>* regions);
+    // Draws a planned document between the encoder's Begin and Submit; the overlay plan
+    // is the one whose designer overlay is drawn. Glyph pictures decode on `device`.
+    void DrawMotionDesignerPlan(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::RenderPlan& plan,
+                                const MotionDesignerComposition::RenderPlan& overlayPlan, std::uint32_t width,
+                                std::uint32_t height, bool checkerboard, bool designerOverlay);
+    // The prefix of the keys a source's camera-grid slots keep their textures under.
+    static std::wstring DesignerFrameKeyPrefix(const std::wstring& sourceId, const std::wstring& keySuffix);
+    // The source texture key of an element's frame key.
+    static std::wstring DesignerFrameTextureKey(const std::wstring& frameKey);
+    DesignerTextGeometryCache& DesignerTextGeometry() noexcept;
+    DesignerQrTextureCache& QrTextures() noexcept;
+
+private:
+    void PrepareDesignerElementResources(const GraphicsDevice& device, const RenderTarget& target,
+                                         const MotionDesignerComposition::RenderPlan& plan,
+                                         SourceFrameCache* frameCache);
+    void RenderDesignerCameraGridSlots(const GraphicsDevice& device, RenderTarget& target,
+                                       std::optional<MotionDesignerRenderState>& working,
+                                       const MotionDesignerRenderState& state, SourceFrameCache* frameCache,
+                                       const SceneRenderState& sceneState, const SceneRenderSource& source,
+                                       const std::wstring& prefix, const std::wstring& keySuffix,
+                                       std::vector<std::wstring>& liveSlotKeys);
+    void PruneDesignerSlotResources(const std::wstring& prefix, const std::vector<std::wstring>& liveSlotKeys);
+    void DrawDesignerElement(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::ElementPlan& plan,
+                             std::uint32_t width, std::uint32_t height);
+    void DrawDesignerText(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::ElementPlan& plan,
+                          const std::shared_ptr<Platform::Gpu::Texture>& mask, std::uint32_t width,
+                          std::uint32_t height);
+
+    // Designer text geometry, QR textures and text metrics, emptied with the device
+    // caches (kept behind a pointer so that this header needs no text types).
+    std::unique_ptr<DesignerCanvasCaches> designerCaches_;
 };
 
 } // namespace Orvex::Native::Graphics
