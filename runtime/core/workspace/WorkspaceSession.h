@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -930,6 +931,20 @@ public:
     // collection hands the role to the first other collection owning a layout; the last
     // collection cannot be deleted.
     CoreResult DeleteCollection(const std::wstring& collectionId);
+
+    // ---- Collection duplication ---------------------------------------------------------
+    // A complete, independent copy of the collection with everything it owns (layouts,
+    // sources with their dynamic content, scenes with their folders, items and states,
+    // channels and layers, multiviews, outputs, transitions, switchers, triggers, panels,
+    // filters, drawing tool presets, scene tabs and shortcuts) under new ids, every
+    // reference between them rewritten; the workspace's Replay sources are shared, not
+    // copied. The copy is named "<name> Copy" (numbered while taken, ignoring case) and
+    // becomes the only active collection, keeping its layouts' active flags (the first
+    // layout when none is). `created` receives the new collection row. A non-null
+    // `idMap` is emptied first and, on success only, receives every old-to-new id pair
+    // but those of the collection, channels, layers, filters and media templates.
+    CoreResult DuplicateCollection(const std::wstring& collectionId, CollectionRecord& created,
+                                   std::map<std::wstring, std::wstring>* idMap);
 
     // ---- Collection and layout creation -------------------------------------------------
     // The first-run setup of an empty workspace: the active collection (a blank name
