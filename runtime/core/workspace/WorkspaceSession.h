@@ -1186,6 +1186,11 @@ public:
     // redo state, so that a history step cannot bring back replaced provider state.
     void RebaseBroadcastAccountProviderState(const BroadcastAccountRecord& account);
     void ClearDomainMutationHistory();
+
+    // ---- Output profile secrets --------------------------------------------------------
+    // The non-empty secret ids of the state's output profiles and, with `includeHistory`,
+    // of every undo and redo state; sorted, without repeats. Takes the mutex.
+    std::vector<std::wstring> OutputProfileSecretIds(bool includeHistory) const;
     // Gives every undo and redo state the audio input's current filter chain.
     void RebaseInitializedAudioInputFilters(std::wstring_view ownerId);
 
