@@ -1,4 +1,5 @@
 #include "runtime/graphics/StingerVideoClip.h"
+#include "runtime/graphics/composition/PreviewOverlay.h"
 #include "runtime/graphics/composition/TextureKeys.h"
 #include "tests/graphics/support/BackendFixture.h"
 #include "tests/graphics/support/GpuFrames.h"
@@ -475,4 +476,58 @@ TEST_F(FeedCompositeTest, ABrowserTransitionWithItsMatteNeedsCompletePictures)
         SourceTextureResource{};
     EXPECT_EQ(ThrownBy(draw), (Thrown{"The Metal Browser transition inputs are unavailable.", 22}))
         << "an incoming picture not yet complete";
+}
+
+TEST_F(FeedCompositeTest, TheTransitionFeedDrawsTheRunningTransitionAlone)
+{
+    SceneRenderState state = BaseState();
+    GraphicsTransitionSnapshot transition = RunningTransition(state, 8, 0.5);
+    transition.lumaPattern = 1;
+    transition.effect.lumaSoftness = 0.0;
+    DisplayFeedDescriptor feed;
+    feed.kind = 11;
+    for (const bool running : {true, false})
+    {
+        auto target = FrameTarget(16, 8);
+        backend->RenderDisplayFeed(*device, *target, 16, 8, 10, feed, state, nullptr, running ? &transition : nullptr,
+                                   nullptr, 1.0, nullptr, nullptr);
+        CommitAndWait(*target);
+        const auto pixels = target->Texture()->ReadBack();
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 3), running ? kGreen : ClearBgra())) << running;
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 12, 3), running ? kRed : ClearBgra())) << running;
+    }
+}
+
+TEST_F(FeedCompositeTest, AChannelLayerDesignerFeedOutlinesTheLayersRectangle)
+{
+    SceneRenderState state = BaseState();
+    ChannelLayerRenderDefinition layer = Layer(L"lower-third", ChannelLayerRenderKind::Underlay, {L"red-scene"});
+    layer.layoutWidth = 64;
+    layer.layoutHeight = 32;
+    layer.placementX = 8;
+    layer.placementY = 8;
+    layer.placementWidth = 48;
+    layer.placementHeight = 16;
+    SharedList<ChannelLayerRenderDefinition> layers;
+    layers.push_back(layer);
+    state.channelLayers = std::move(layers);
+    const PreviewOverlay::RenderPlan plan = PreviewOverlay::BuildChannelLayerDesignerPlan(layer, 64, 32);
+    ASSERT_FALSE(plan.Commands.empty());
+    const Bgra outline{static_cast<std::uint8_t>(plan.Commands[0].Color & 0xFF),
+                       static_cast<std::uint8_t>((plan.Commands[0].Color >> 8) & 0xFF),
+                       static_cast<std::uint8_t>((plan.Commands[0].Color >> 16) & 0xFF), 255};
+    for (const std::uint32_t kind : {9u, 10u})
+    {
+        DisplayFeedDescriptor feed;
+        feed.kind = kind;
+        feed.channelLayerId = L"lower-third";
+        auto target = FrameTarget(64, 32);
+        backend->RenderDisplayFeed(*device, *target, 64, 32, 9, feed, state, nullptr, nullptr, nullptr, 1.0, nullptr,
+                                   nullptr);
+        CommitAndWait(*target);
+        const auto pixels = target->Texture()->ReadBack();
+        // Only the underlay of that id exists: the overlay feed finds nothing.
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 32, 8), kind == 10 ? outline : ClearBgra())) << kind;
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 32, 16), ClearBgra())) << kind << ": the inside stays clear";
+    }
 }

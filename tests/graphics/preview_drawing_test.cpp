@@ -90,6 +90,19 @@ protected:
         CommitAndWait(*target);
         return target->Texture()->ReadBack();
     }
+
+    static bool RowHasColor(const std::vector<std::uint8_t>& pixels, std::uint32_t width, std::uint32_t y,
+                            const Bgra& color)
+    {
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            if (NearPixel(Pixel(pixels, width, x, y), color))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 TEST_F(PreviewDrawingTest, ASourcePreviewShowsItsBestPictureAtItsOwnSizeOrFitted)
@@ -218,4 +231,136 @@ TEST_F(PreviewDrawingTest, AMultiviewPreviewCellGetsTwoSafeAreaFrames)
     EXPECT_TRUE(NearPixel(Pixel(pixels, 160, 78, 24), BgraOf(state.previewAreaColor)));
     EXPECT_TRUE(NearPixel(Pixel(pixels, 160, 81, 24), BgraOf(state.programAreaColor)))
         << "the preview cell's border meets the program cell's";
+}
+
+namespace
+{
+
+// A 160 x 90 scene "main" whose item "box" shows "cam" at (40, 20), 40 x 30.
+SceneRenderState OverlayState(double boxX = 40.0)
+{
+    SceneRenderState state = MultiviewState();
+    SceneRenderScene scene = state.scenes.front();
+    scene.items = {PlacedItem(L"box", L"cam", 0, boxX, 20, 40, 30)};
+    SharedList<SceneRenderScene> scenes;
+    scenes.push_back(scene);
+    state.scenes = std::move(scenes);
+    return state;
+}
+
+DisplayFeedDescriptor FeedOfKind(std::uint32_t kind)
+{
+    DisplayFeedDescriptor feed;
+    feed.kind = kind;
+    feed.sceneId = kind == 3 ? L"main" : L"";
+    return feed;
+}
+
+} // namespace
+
+TEST_F(PreviewDrawingTest, PreviewGuidesAreDrawnOnlyOverAPreviewDisplaysPreviewFeed)
+{
+    SceneRenderState state = OverlayState();
+    state.previewGuides = {{L"horizontal-center", true, 0xFFFF0000u}};
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, kBlue));
+    struct Case
+    {
+        const char* name;
+        std::uint32_t displayKind;
+        std::uint32_t feedKind;
+        bool guide;
+    };
+    const std::vector<Case> cases = {
+        {"a preview display's preview feed", 1, 1, true},
+        {"a preview display's scene feed", 1, 3, false},
+        {"the program display", 2, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        const auto pixels = Rendered(state, FeedOfKind(c.feedKind), c.displayKind, 160, 90);
+        // A bar 2.25 pixels high about the middle of the canvas covers rows 44 and 45.
+        EXPECT_EQ(NearPixel(Pixel(pixels, 160, 10, 44), kRed), c.guide) << c.name;
+        EXPECT_EQ(NearPixel(Pixel(pixels, 160, 60, 45), kRed), c.guide) << c.name;
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 160, 60, 30), kBlue)) << c.name;
+    }
+
+    // Hidden guides draw nothing.
+    state.previewGuides = {{L"horizontal-center", false, 0xFFFF0000u}};
+    EXPECT_FALSE(RowHasColor(Rendered(state, FeedOfKind(1), 1, 160, 90), 160, 44, kRed));
+}
+
+TEST_F(PreviewDrawingTest, EditLabelsKeepTheirGeometryByLabelAndTheCacheIsEmptiedWhenFull)
+{
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, kBlue));
+    // A 320 x 180 canvas: more than 256 distinct distances fit across it.
+    const auto edited = [](double boxX) {
+        SceneRenderState state = OverlayState(boxX);
+        SceneRenderScene scene = state.scenes.front();
+        scene.width = 320;
+        scene.height = 180;
+        SharedList<SceneRenderScene> scenes;
+        scenes.push_back(scene);
+        state.scenes = std::move(scenes);
+        state.editLayoutId = L"L";
+        state.editSceneId = L"main";
+        state.editSelection = {L"box"};
+        return state;
+    };
+    // The selected item gets its outline and the distances to the four canvas edges.
+    auto pixels = Rendered(edited(40), FeedOfKind(1), 1, 320, 180);
+    EXPECT_TRUE(RowHasColor(pixels, 320, 20, BgraOf(0xFFFF3B3Bu))) << "the item's top outline";
+    const std::size_t labels = backend->OverlayLabelEntries();
+    EXPECT_GT(labels, 0u);
+    Rendered(edited(40), FeedOfKind(1), 1, 320, 180);
+    EXPECT_EQ(backend->OverlayLabelEntries(), labels) << "unchanged labels are reused";
+
+    // Moving the item changes its left and right distances: new labels until the cache
+    // holds 256, then it starts again.
+    std::size_t most = labels;
+    bool emptied = false;
+    for (int step = 1; step <= 280 && !emptied; ++step)
+    {
+        const std::size_t before = backend->OverlayLabelEntries();
+        Rendered(edited(40 + step), FeedOfKind(1), 1, 320, 180);
+        const std::size_t after = backend->OverlayLabelEntries();
+        EXPECT_LE(after, MetalSceneRendererBackend::kMaximumOverlayLabels);
+        emptied = after < before;
+        most = std::max(most, after);
+    }
+    EXPECT_TRUE(emptied);
+    EXPECT_GE(most, MetalSceneRendererBackend::kMaximumOverlayLabels - 4);
+}
+
+TEST_F(PreviewDrawingTest, AnEditedSourceCanvasGetsItsEditOverlayOnTheEditDisplay)
+{
+    // A group source placed in the scene "holder" and showing the scene "main"; its item
+    // "box" is being edited.
+    SceneRenderState state = OverlayState();
+    SceneRenderSource group;
+    group.id = L"vsp-room:set";
+    group.sourceType = 15;
+    group.displayedSceneId = L"main";
+    group.referenceSceneId = L"holder";
+    group.referenceItemId = L"g";
+    SharedList<SceneRenderSource> sources = state.sources;
+    sources.push_back(group);
+    state.sources = std::move(sources);
+    SceneRenderScene holder = state.scenes.front();
+    holder.id = L"holder";
+    holder.items = {PlacedItem(L"g", group.id, 0, 0, 0, 160, 90)};
+    SharedList<SceneRenderScene> scenes = state.scenes;
+    scenes.push_back(holder);
+    state.scenes = std::move(scenes);
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, kBlue));
+    DisplayFeedDescriptor feed;
+    feed.kind = 4;
+    feed.sourceId = group.id;
+    const auto outlined = [&] { return RowHasColor(Rendered(state, feed, 9, 160, 90), 160, 20, BgraOf(0xFFFF3B3Bu)); };
+    EXPECT_FALSE(outlined()) << "no edit in progress";
+    SceneRenderState::SourceCanvasEditTarget edit;
+    edit.item = state.scenes.front().items.front();
+    state.canvasEditTargets.emplace(group.id, edit);
+    EXPECT_TRUE(outlined());
+    EXPECT_FALSE(RowHasColor(Rendered(state, feed, 7, 160, 90), 160, 20, BgraOf(0xFFFF3B3Bu)))
+        << "only the edit display draws it";
 }
