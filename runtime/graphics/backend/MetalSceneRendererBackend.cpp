@@ -184,6 +184,7 @@ void MetalSceneRendererBackend::RemoveSourceTexture(const std::wstring& sourceId
         drawSourceRuntimes_.erase(it);
     }
     animationClocks_.Remove(sourceId);
+    RetainFilterRuntimes([&sourceId](const std::wstring& id) { return id != sourceId; });
     EraseIf(sourceTextures_,
             [&sourceId](const auto& entry) { return Composition::TextureKeyReferencesSource(entry.first, sourceId); });
 }
@@ -246,6 +247,8 @@ void MetalSceneRendererBackend::PruneSourceTextures(const std::set<std::wstring>
         it = drawSourceRuntimes_.erase(it);
     }
     animationClocks_.Prune(retained);
+    dynamicMotionTimelines_.Retain(retainedSourceIds);
+    RetainFilterRuntimes([&retained](const std::wstring& id) { return retained.contains(id); });
     EraseIf(sourceTextures_, [&retained](const auto& entry) {
         return !Composition::TextureKeyIsActiveForSource(entry.first, retained);
     });
@@ -263,6 +266,7 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     glyphTextures_.Clear();
     stagingPool_->Clear();
     animationClocks_.Clear();
+    ClearFilterRuntimes();
     pendingSignals_.clear();
     deviceIdentity_.reset();
     ++deviceGeneration_;
@@ -659,6 +663,7 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
     staticAssets_.Clear();
     glyphTextures_.Clear();
     stagingPool_->Clear();
+    ClearFilterRuntimes();
 }
 
 void MetalSceneRendererBackend::ObserveDevice(const GraphicsDevice& device)
