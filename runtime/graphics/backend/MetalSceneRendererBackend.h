@@ -428,6 +428,12 @@ public:
                                                      const SceneRenderState& state, const std::wstring& layoutKey);
     // "provider-visual", U+001F, the key.
     static std::wstring ProviderOutputKey(const std::wstring& key);
+    // The dynamic motion clocks of the source's picture this frame, observed under `id`
+    // (the source's id when empty); the all-zero frame without a dynamic motion filter.
+    FilterComposition::DynamicMotionFrame ObserveDynamicMotion(const SceneRenderSource* source,
+                                                               const SourceTextureResource& picture,
+                                                               const SceneRenderState& state,
+                                                               const std::wstring& id) const;
 
     std::unordered_map<std::wstring, RecursionFilterRuntime>& RecursionRuntimes() noexcept
     {
