@@ -187,6 +187,7 @@ void MetalSceneRendererBackend::RemoveSourceTexture(const std::wstring& sourceId
         drawSourceRuntimes_.erase(it);
     }
     animationClocks_.Remove(sourceId);
+    dynamicContentStates_.erase(sourceId);
     EraseIf(sourceTextures_,
             [&sourceId](const auto& entry) { return Composition::TextureKeyReferencesSource(entry.first, sourceId); });
 }
