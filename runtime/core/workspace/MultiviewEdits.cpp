@@ -6,6 +6,7 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
+#include "runtime/core/workspace/rules/UniqueNames.h"
 
 #include <algorithm>
 #include <set>
@@ -29,17 +30,6 @@ MultiviewRecord* FindMultiview(DomainSnapshot& snapshot, std::wstring_view id)
 bool IsCustomMultiview(const MultiviewRecord& multiview) noexcept
 {
     return multiview.scene_selection_mode == kCustomSceneSelection && multiview.show_scenes;
-}
-
-bool MultiviewNameExists(const DomainSnapshot& snapshot, std::wstring_view collectionId, std::wstring_view name,
-                         std::wstring_view excludedId)
-{
-    return std::any_of(snapshot.multiviews.begin(), snapshot.multiviews.end(),
-                       [&](const MultiviewRecord& multiview)
-                       {
-                           return multiview.collection_id == collectionId && multiview.id != excludedId &&
-                                  EqualIgnoreCase(multiview.name, name);
-                       });
 }
 
 // The name and settings checks of create and update; `excludedId` is the multiview

@@ -8,6 +8,7 @@
 #include "runtime/core/workspace/WorkspaceSessionEdit.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RenderProfileRules.h"
+#include "runtime/core/workspace/rules/UniqueNames.h"
 
 #include <algorithm>
 #include <string>
@@ -107,10 +108,7 @@ CoreResult NormalizeRenderProfile(const DomainSnapshot& snapshot, const RenderPr
     {
         return CoreFailure(CoreErrorCode::InvalidArgument, L"Core render profile name cannot be empty.");
     }
-    const bool nameTaken = std::any_of(snapshot.render_profiles.begin(), snapshot.render_profiles.end(),
-                                       [&](const RenderProfileRecord& other)
-                                       { return other.id != out.id && EqualIgnoreCase(other.name, out.name); });
-    if (nameTaken)
+    if (RenderProfileNameExists(snapshot, out.name, out.id))
     {
         return CoreFailure(CoreErrorCode::InvalidState, L"Core render profile name is duplicated.", out.name);
     }

@@ -17,6 +17,10 @@ struct AssignmentRoutes
     std::set<std::wstring> layerAssignedItems;
 };
 
+// The settings holding a layered source's zoom-in and zoom-out content transitions.
+inline constexpr wchar_t kContentZoomInTransition[] = L"layeredContentZoomInTransition";
+inline constexpr wchar_t kContentZoomOutTransition[] = L"layeredContentZoomOutTransition";
+
 // A virtual set or multilayer source, or a group made from a virtual set library entry.
 bool IsLayeredSource(const SourceDefinitionRecord& source);
 

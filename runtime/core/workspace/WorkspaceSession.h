@@ -257,6 +257,22 @@ public:
     // saves nothing: the caller records the import as a domain mutation.
     CoreResult ImportDomain(const std::filesystem::path& path);
 
+    // ---- Collection packages ------------------------------------------------------------
+    // One collection and everything it needs to be rebuilt elsewhere (layouts, scenes and
+    // items, the sources they and its outputs, shortcuts, triggers and filters name, with
+    // their dynamic content, output and render profiles with the custom presets they name,
+    // channels, switchers, panels, draw tool presets and its reconciled scene tabs) as a
+    // snapshot of its own. Records keep their ids and the copied collection is active;
+    // broadcast accounts and filter presets never travel. The state never changes.
+    // Checks the whole state first; a failure leaves `package` untouched.
+    CoreResult BuildCollectionPackageSnapshot(std::wstring_view collectionId, DomainSnapshot& package) const;
+    // The builder alone, for callers that hold the mutex; on failure `package` holds what
+    // was copied so far.
+    CoreResult BuildCollectionPackageSnapshotLocked(std::wstring_view collectionId, DomainSnapshot& package) const;
+    // Builds the package and writes it as a collection package file outside the mutex;
+    // any failure writes nothing.
+    CoreResult ExportCollectionPackage(std::wstring_view collectionId, const std::filesystem::path& path) const;
+
     // ---- Scenes ------------------------------------------------------------------------
     // An ordinary scene at the end of the collection's panel, with every preview allowed
     // and drops accepted. The first scene of a collection becomes its preview and program.
@@ -543,6 +559,25 @@ public:
                                                     std::wstring_view templateInstanceId, bool& visible) const;
     CoreResult SetDynamicMediaTemplateContentState(std::wstring_view contentItemId, std::wstring_view templateInstanceId,
                                                    bool visible);
+
+    // ---- Dynamic media template layout states ----------------------------------------------
+    // One state per layout, source and assignment: the template's transform (finite, each
+    // scale of magnitude 0.0001 to 1000000) and visibility on that layout.
+    // The source's states on the layout, by assignment id.
+    CoreResult ReadDynamicMediaTemplateLayoutStates(std::wstring_view layoutId, std::wstring_view sourceId,
+                                                    std::vector<DynamicMediaTemplateLayoutStateRecord>& states) const;
+    // Overwrites the triple's state in place or appends a new one; `stored` is the stored
+    // state, a default state on failure.
+    CoreResult UpsertDynamicMediaTemplateLayoutState(std::wstring_view layoutId, std::wstring_view sourceId,
+                                                     std::wstring_view templateInstanceId,
+                                                     const DomainTransform& transform, bool visible,
+                                                     DynamicMediaTemplateLayoutStateRecord& stored);
+    // All or nothing: each state (its time stamp ignored) replaces the state of its triple
+    // or is appended; states of other triples stay.
+    CoreResult SetDynamicMediaTemplateLayoutStates(const std::vector<DynamicMediaTemplateLayoutStateRecord>& states);
+    // Neither the layout, the source nor the assignment has to exist, only the state.
+    CoreResult DeleteDynamicMediaTemplateLayoutState(std::wstring_view layoutId, std::wstring_view sourceId,
+                                                     std::wstring_view templateInstanceId);
 
     // ---- Placing sources in scenes --------------------------------------------------------
     // Places an existing source as a new top-level item of the scene (id or name), with a
@@ -937,6 +972,15 @@ public:
     // repeats dropped; each must be an output profile of the layout's collection, and no two
     // may send to the same broadcast destination.
     CoreResult SetLayoutDestinationProfiles(std::wstring_view layoutId, const std::vector<std::wstring>& profileIds);
+
+    // ---- Layout duplication ---------------------------------------------------------------
+    // "<name> Copy", else "<name> Copy N" for the first free N up to 999, else a time stamp
+    // after "Copy "; a blank name stands as "Layout" and the layout's own name is taken.
+    CoreResult SuggestDuplicateLayoutName(std::wstring_view layoutId, std::wstring& name) const;
+    // An inactive copy of the layout under the trimmed name (unique in its collection,
+    // ignoring case), with its destinations, its item and media template layout states and
+    // the channel designer layers; nothing else is copied.
+    CoreResult DuplicateLayout(std::wstring_view layoutId, std::wstring_view name, LayoutRecord& layout);
 
     // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
     // Completes every collection in place: the built-in render profiles, a layout, the

@@ -6,6 +6,7 @@
 #include "runtime/graphics/backend/GlyphTextureCache.h"
 #include "runtime/graphics/backend/SourceTextureResource.h"
 #include "runtime/graphics/composition/DrawingToolStateMachine.h"
+#include "runtime/graphics/composition/GeneratedColorSources.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
 #include "runtime/graphics/composition/ImageSourcePlans.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
@@ -318,12 +319,31 @@ private:
                                            const SceneRenderScene& scene, std::uint32_t width, std::uint32_t height);
     static bool ShowsCheckerboard(const SceneRenderState& state, const std::wstring& sourceId);
     static void DrawCheckerboard(FrameEncoder& encoder);
-    void ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind, const SceneRenderState& state,
-                          const SceneRenderScene& scene, std::uint32_t feedKind, std::uint32_t width,
-                          std::uint32_t height, double sceneFitScale, const SourceTextureResource* program);
-    void ComposeFeed(FrameEncoder& encoder, std::uint32_t displayKind, const DisplayFeedDescriptor& descriptor,
-                     const SceneRenderState& state, const DisplayRenderState& plan,
-                     const SourceTextureResource* sourcePicture);
+    // One display feed frame as its composition steps see it.
+    struct FeedFrame
+    {
+        std::uint32_t displayKind;
+        std::uint32_t width;
+        std::uint32_t height;
+        const DisplayFeedDescriptor& descriptor;
+        const SceneRenderState& state;
+        const DisplayRenderState& plan;
+        std::wstring layoutId;                         // the plan's, else the state's active layout
+        const GraphicsTransitionSnapshot* transition;  // only while the feed shows it
+        SourceFrameCache* frameCache;
+        const SourceTextureResource* program;          // the composed program, may be null
+        double sceneFitScale;
+        std::uint64_t overlayNanoseconds = 0;
+    };
+    void ComposeSceneFeed(FrameEncoder& encoder, FeedFrame& frame, const SceneRenderScene& scene);
+    // Underlays, the scene (or the program transition in its place) and overlays.
+    void ComposeSceneWithLayers(FrameEncoder& encoder, const FeedFrame& frame, const SceneRenderScene& scene,
+                                const Composition::SceneViewport& viewport, bool channelLayers, bool withTransition);
+    void ComposeFeed(FrameEncoder& encoder, FeedFrame& frame, const MultiviewRenderDefinition* multiview);
+    // Prepares every cell of the multiview: scenes as scenes, source cells as sources;
+    // cells shown from the composed program are not prepared again.
+    void PrepareMultiview(const GraphicsDevice& device, const RenderTarget& frameTarget, const FeedFrame& frame,
+                          const MultiviewRenderDefinition& multiview, std::set<std::wstring>& preparingKeys);
 
     std::array<float, 4> clearColor_;
     // The encoder is made lazily by const drawing slots too; it and the device-bound
@@ -357,6 +377,87 @@ public:
 private:
     void CopyDrawCanvas(const GraphicsDevice& device, const RenderTarget& frameTarget,
                         const SourceTextureResource& canvas, const std::wstring& key);
+
+    // Feed composites (FeedComposites.cpp): what a display feed draws between and around
+    // its scenes (the program transition, overlay and underlay channel layers, flat
+    // colour quads) and the textures those draws read (channel layer pictures, stinger
+    // content and matte frames).
+public:
+    // The quad of a viewport in a target of that size (each side at least 1).
+    static std::array<float, 16> ViewportVertices(const Composition::SceneViewport& viewport,
+                                                  std::uint32_t targetWidth, std::uint32_t targetHeight) noexcept;
+    // The generated-source block of a flat ARGB colour at an opacity; bound from
+    // OutputWidth on (768 bytes). A width or height of 0 counts as 1.
+    static GeneratedSources::GeneratedShaderConstants ColorQuadConstants(std::uint32_t argb, float opacity,
+                                                                         std::uint32_t width,
+                                                                         std::uint32_t height) noexcept;
+    void DrawColorQuad(FrameEncoder& encoder, std::uint32_t argb, float opacity, std::uint32_t width,
+                       std::uint32_t height, const std::array<float, 16>& quad) const;
+    // Draws the running program transition in the viewport; false when the caller must
+    // draw the plain scene instead (nothing runs, or a pass's inputs are missing).
+    bool DrawProgramTransition(FrameEncoder& encoder, const SceneRenderState& state, const std::wstring& layoutId,
+                               std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
+                               const GraphicsTransitionSnapshot& transition, SourceFrameCache* frameCache);
+    // The layout's active channel layers of one kind, adapted to the target scene, with
+    // their own show and hide transitions; underlays go below the scene, overlays above.
+    void DrawChannelLayers(FrameEncoder& encoder, const SceneRenderState& state, const std::wstring& layoutId,
+                           ChannelLayerRenderKind kind, std::uint32_t width, std::uint32_t height,
+                           const Composition::SceneViewport* viewport, const std::wstring& targetSceneId);
+    // Renders every active channel layer's scenes (and, during a show or hide transition,
+    // its outgoing and incoming scenes) into the layer's textures.
+    void PrepareChannelLayers(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                              const SceneRenderState& state, const std::wstring& layoutId, std::uint32_t width,
+                              std::uint32_t height, SourceFrameCache* frameCache, const std::wstring& targetSceneId);
+    // The stinger frame of the progress cut into the owner's content and matte textures.
+    void PrepareStingerResources(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                 const std::wstring& ownerId, const GraphicsStingerVideoClip& clip, double progress);
+    void DrawStingerMatteComposite(FrameEncoder& encoder, const SourceTextureResource& from,
+                                   const SourceTextureResource& to, const SourceTextureResource& matte,
+                                   const std::array<float, 16>& quad, bool matteIsLuma, double opacity) const;
+    void DrawLumaComposite(FrameEncoder& encoder, const SourceTextureResource& from, const SourceTextureResource& to,
+                           const std::array<float, 16>& quad, const GraphicsTransitionSnapshot& transition,
+                           double opacity) const;
+
+    // The sources of every item a move transition between the two scenes draws.
+    void PrepareMoveTransition(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                               const SceneRenderState& state, const std::wstring& layoutId,
+                               const SceneRenderScene& from, const SceneRenderScene& to,
+                               const GraphicsTransitionSnapshot& transition, SourceFrameCache* frameCache);
+
+private:
+    const SourceTextureResource* FindTexture(const std::wstring& key) const;
+
+    // Preview overlays, multiviews and source previews (PreviewDrawing.cpp).
+public:
+    static constexpr std::size_t kMaximumOverlayLabels = 256;
+    // Guides and the edit overlay planned for the scene shown in the viewport; labels
+    // keep their text geometry by label, size and box.
+    void DrawPreviewOverlay(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                            const Composition::SceneViewport& viewport, std::uint32_t width, std::uint32_t height,
+                            bool previewFeed);
+    // The multiview grid: cells with their borders, scenes (with channel layers and the
+    // program transition where the cell asks), sources and safe-area guides.
+    void DrawMultiview(FrameEncoder& encoder, const SceneRenderState& state, const std::wstring& layoutId,
+                       const MultiviewRenderDefinition& multiview, std::uint32_t width, std::uint32_t height,
+                       std::uint32_t cellParameter, bool cellFlag, const GraphicsTransitionSnapshot* transition,
+                       const SourceTextureResource* program, SourceFrameCache* frameCache);
+    // One source's best picture (poster, filtered output, frame, layout texture) at its
+    // own size from the top left, or fitted and centred.
+    void DrawSourceProviderPreviewFrame(FrameEncoder& encoder, const SceneRenderState& state,
+                                        const std::wstring& sourceId, const std::wstring& layoutId,
+                                        std::uint32_t width, std::uint32_t height, bool nativeSize,
+                                        bool snapToTarget);
+    std::size_t OverlayLabelEntries() const noexcept { return overlayLabels_.size(); }
+
+private:
+    // The text geometry of a label (a Text::LayoutGeometry, kept opaque here) and the
+    // content identity it was built for.
+    struct OverlayLabel
+    {
+        std::uint64_t identity = 0;
+        std::shared_ptr<const void> geometry;
+    };
+    std::unordered_map<std::wstring, OverlayLabel> overlayLabels_;
 
     // Designer canvas: the colour glyph pictures of texts (BitmapGlyphDrawing.h).
 public:

@@ -184,6 +184,11 @@ std::vector<std::wstring> SourceIdsForCollection(const std::vector<SourceDefinit
 {
     constexpr std::uint32_t kReplaySourceType = static_cast<std::uint32_t>(SourceType::Replay);
     std::vector<std::wstring> ids;
+    // No collection owns nothing (the shared Replay sources need a collection too).
+    if (collectionId.empty())
+    {
+        return ids;
+    }
     for (const SourceDefinitionRecord& source : sources)
     {
         if (source.collection_id == collectionId ||

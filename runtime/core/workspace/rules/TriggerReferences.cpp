@@ -6,6 +6,7 @@
 #include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/AutoSwitcherRules.h"
+#include "runtime/core/workspace/rules/CollectionPackageSources.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 #include "runtime/core/workspace/rules/TriggerRules.h"
 
@@ -17,9 +18,6 @@ namespace Orvex::Native::Core
 {
 namespace
 {
-
-constexpr std::uint32_t kFirstNetworkInputType = 46;
-constexpr std::uint32_t kLastNetworkInputType = 74;
 
 struct DonorKey
 {
@@ -248,11 +246,8 @@ bool ConfiguredAssetSourceAvailableInCollection(const std::vector<SourceDefiniti
     return AnyOf(sources,
                  [&](const SourceDefinitionRecord& source)
                  {
-                     const std::uint32_t type = source.source_type_value;
-                     const bool kindMatches = donor.anyNetworkInput
-                                                  ? type >= kFirstNetworkInputType && type <= kLastNetworkInputType
-                                                  : type == donor.sourceType;
-                     return source.id == sourceId && kindMatches && !VirtualSets::IsPrivateLayerSource(source) &&
+                     return source.id == sourceId && DonorTypeMatches(donor, source.source_type_value) &&
+                            !VirtualSets::IsPrivateLayerSource(source) &&
                             SourceAvailableInCollection(source, collectionId);
                  });
 }
