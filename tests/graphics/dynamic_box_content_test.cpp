@@ -1,7 +1,9 @@
 #include "foundation/core/CityHash.h"
+#include "foundation/image/PngWriter.h"
 #include "tests/graphics/support/BackendFixture.h"
 #include "tests/graphics/support/FilterNodeBuilders.h"
 #include "tests/graphics/support/SourceSettingBuilders.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -237,28 +239,70 @@ TEST_F(DynamicBoxContentTest, ADynamicMotionFilterSeesTheContentAndStaysActiveWh
     EXPECT_EQ(Output().dynamicMotion.Content, 0U);
 }
 
-TEST_F(DynamicBoxContentTest, LumaWipesAndColourCoversAreRefusedAsUnavailableEffects)
+TEST_F(DynamicBoxContentTest, AFadeToColourCoversTheOutgoingPictureWithTheColour)
 {
-    for (const std::int64_t kind : {8, 7})
+    // Fade to black with the switch at the middle: a quarter in, the black cover is at
+    // half its opacity over the outgoing red.
+    const SceneRenderSource source = BoxSource(1000, 7);
+    Render(source, kRed, L"a", 1, 0.0);
+    Render(source, kGreen, L"b", 2, 1.0);
+    const auto pixels = Render(source, kGreen, L"b", 2, 1.25);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, kBoxWidth, 8, 4), {0, 0, 128, 255}, 2));
+}
+
+TEST_F(DynamicBoxContentTest, ALumaWipeRevealsTheIncomingPictureThroughItsPattern)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    // A custom pattern: a left-to-right ramp of grey.
+    std::vector<std::byte> ramp;
+    for (std::uint32_t y = 0; y < kBoxHeight; ++y)
     {
-        SCOPED_TRACE(kind);
-        backend = std::make_unique<MetalSceneRendererBackend>(kClear);
-        const SceneRenderSource source = BoxSource(1000, kind);
-        Render(source, kRed, L"a", 1, 0.0);
-        SourceTextureResource content = TextureResource(SolidTexture(8, 4, kGreen));
-        auto frame = FrameTarget(4, 4);
-        // The change starts the transition; a quarter into it the effect is needed.
-        for (const double time : {1.0, 1.25})
+        for (std::uint32_t x = 0; x < kBoxWidth; ++x)
         {
-            const Thrown thrown = ThrownBy([&] {
-                backend->RenderDynamicBoxContent(*device, *frame, kOutput, source, content, BoxPlan(), L"b", 2, time);
-            });
-            if (time > 1.0 || kind == 8)
+            const auto grey = static_cast<std::byte>(x * 255 / (kBoxWidth - 1));
+            ramp.insert(ramp.end(), {grey, grey, grey, std::byte{255}});
+        }
+    }
+    const auto rampPath = folder.Path() / "ramp.png";
+    ASSERT_TRUE(Orvex::Native::Core::Image::WriteBgra8Atomically(rampPath, ramp, kBoxWidth, kBoxHeight, kBoxWidth * 4)
+                    .succeeded);
+    for (const bool custom : {false, true})
+    {
+        SCOPED_TRACE(custom ? "custom pattern" : "built-in pattern");
+        backend = std::make_unique<MetalSceneRendererBackend>(kClear);
+        SceneRenderSource source = BoxSource(1000, 8);
+        if (custom)
+        {
+            source.settings.push_back(Int(L"__orvexRuntimeContentTransitionLumaPattern", 100));
+            source.settings.push_back(Text(L"__orvexRuntimeContentTransitionLumaCustomImagePath", rampPath.wstring()));
+        }
+        Render(source, kRed, L"a", 1, 0.0);
+        auto pixels = Render(source, kGreen, L"b", 2, 1.0);
+        for (std::uint32_t x = 0; x < kBoxWidth; ++x)
+        {
+            EXPECT_TRUE(NearPixel(Pixel(pixels, kBoxWidth, x, 4), kRed, 2)) << "at the start, column " << x;
+        }
+        pixels = Render(source, kGreen, L"b", 2, 1.5);
+        std::size_t red = 0, green = 0;
+        for (std::uint32_t y = 0; y < kBoxHeight; ++y)
+        {
+            for (std::uint32_t x = 0; x < kBoxWidth; ++x)
             {
-                EXPECT_EQ(thrown, (Thrown{"The requested Metal transition GPU effect is unavailable.", 45})) << time;
+                const Bgra p = Pixel(pixels, kBoxWidth, x, y);
+                red += NearPixel(p, kRed, 8) ? 1 : 0;
+                green += NearPixel(p, kGreen, 8) ? 1 : 0;
             }
         }
-        CommitAndWait(*frame);
-        EXPECT_FALSE(backend->Encoder(*device).Active());
+        EXPECT_GT(red, 0U) << "halfway part of the box still shows the outgoing picture";
+        EXPECT_GT(green, 0U) << "and part the incoming one";
+        if (custom)
+        {
+            EXPECT_NE(backend->StaticAssets().Find(rampPath.wstring(), false, 0), nullptr);
+            // The ramp wipes by columns: whole columns change together.
+            for (std::uint32_t x = 0; x < kBoxWidth; ++x)
+            {
+                EXPECT_EQ(Pixel(pixels, kBoxWidth, x, 0), Pixel(pixels, kBoxWidth, x, kBoxHeight - 1)) << x;
+            }
+        }
     }
 }

@@ -167,7 +167,8 @@ void MetalSceneRendererBackend::RenderDynamicBoxContent(const GraphicsDevice& de
     {
         std::wstring lumaPath;
         Core::Text::TryUtf8ToWide(transition.LumaCustomImagePath, lumaPath);
-        staticAssets_.Load(device, lumaPath, false, 0, source.id,
+        // Kept as an unowned entry: the luma composite finds its pattern by path alone.
+        staticAssets_.Load(device, lumaPath, false, 0, L"",
                            source.name.empty() ? std::wstring(L"content-transition-luma") : source.name,
                            L"content-transition-luma");
     }
@@ -178,12 +179,6 @@ void MetalSceneRendererBackend::RenderDynamicBoxContent(const GraphicsDevice& de
     }
     const GeneratedSources::ContentTransitionDrawPlan draw =
         GeneratedSources::BuildContentTransitionDrawPlan(transition, width, height, progress);
-    if (draw.UsesLuma || (!draw.UsesShader && draw.ColorOpacity > 0.0))
-    {
-        // Luma wipes and colour covers are drawn by the feed composites, which this
-        // renderer does not have yet.
-        throw GraphicsException("The requested Metal transition GPU effect is unavailable.", 45);
-    }
     const SourceTextureResource& outgoing = from->second;
     encodeInto(output, [&](FrameEncoder& encoder) {
         if (draw.UsesShader)
@@ -192,9 +187,19 @@ void MetalSceneRendererBackend::RenderDynamicBoxContent(const GraphicsDevice& de
                                           height, 1.0);
             return;
         }
+        if (draw.UsesLuma)
+        {
+            DrawLumaComposite(encoder, outgoing, fitted, kFilterPassQuad, draw.LumaTransition, 1.0);
+            return;
+        }
         for (const GeneratedSources::TransitionDrawLayer& layer : draw.Layers)
         {
             DrawResource(encoder, layer.Content == 1 ? fitted : outgoing, layer.Vertices, layer.Opacity, false, false);
+        }
+        if (draw.ColorOpacity > 0.0)
+        {
+            DrawColorQuad(encoder, draw.FadeColorArgb, static_cast<float>(draw.ColorOpacity), width, height,
+                          kFilterPassQuad);
         }
     });
     DropUploadedPicture(output);
