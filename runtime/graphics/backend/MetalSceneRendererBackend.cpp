@@ -190,6 +190,7 @@ void MetalSceneRendererBackend::RemoveSourceTexture(const std::wstring& sourceId
     }
     animationClocks_.Remove(sourceId);
     RetainFilterRuntimes([&sourceId](const std::wstring& id) { return id != sourceId; });
+    dynamicContentStates_.erase(sourceId);
     EraseIf(sourceTextures_,
             [&sourceId](const auto& entry) { return Composition::TextureKeyReferencesSource(entry.first, sourceId); });
 }
