@@ -531,3 +531,75 @@ TEST_F(FeedCompositeTest, AChannelLayerDesignerFeedOutlinesTheLayersRectangle)
         EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 32, 16), ClearBgra())) << kind << ": the inside stays clear";
     }
 }
+
+namespace
+{
+
+// A 16 x 8 document with one rectangle of that colour over its left half.
+MotionDesignerRenderState HalfDocument(const MotionDesignerColor& color)
+{
+    MotionDesignerRenderElement element;
+    element.id = L"half";
+    element.kind = 1;
+    element.width = 8;
+    element.height = 8;
+    element.fillColor = color;
+    MotionDesignerRenderState state;
+    state.valid = true;
+    state.canvasWidth = 16;
+    state.canvasHeight = 8;
+    state.elements = {element};
+    return state;
+}
+
+// A template showing a blue left half whatever the progress, noting each progress.
+class HalfBlueTemplate final : public IGraphicsTemplateStinger
+{
+public:
+    MotionDesignerRenderState Evaluate(double progress) const override
+    {
+        evaluated.push_back(progress);
+        return HalfDocument({0, 0, 1, 1});
+    }
+
+    mutable std::vector<double> evaluated;
+};
+
+} // namespace
+
+TEST_F(FeedCompositeTest, ATemplateStingerDrawsItsDocumentAtTheProgressOverTheScene)
+{
+    SceneRenderState state = BaseState();
+    GraphicsTransitionSnapshot transition = RunningTransition(state, 6, 0.25);
+    auto stinger = std::make_shared<HalfBlueTemplate>();
+    auto clip = std::make_shared<GraphicsStingerVideoClip>();
+    clip->TemplateStinger = stinger;
+    transition.stingerClip = clip;
+    const auto pixels = RenderProgram(state, &transition);
+    EXPECT_EQ(stinger->evaluated, std::vector<double>{0.25});
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), kBlue)) << "the template's content";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 12, 4), kRed)) << "the outgoing scene before the cut point";
+    const auto& content =
+        backend->SourceTextures().at(MetalSceneRendererBackend::ChannelResourceKey(L"L", L"stinger-content"));
+    EXPECT_EQ(content.flags, 2u);
+    EXPECT_TRUE(content.blendHint);
+    EXPECT_EQ(content.width, 16u);
+}
+
+TEST_F(FeedCompositeTest, TheDesignerFeedRendersTheGivenDocumentOrTheStatesOwn)
+{
+    SceneRenderState state = BaseState();
+    state.motionDesigner = HalfDocument({1, 0, 0, 1});
+    const MotionDesignerRenderState given = HalfDocument({0, 1, 0, 1});
+    DisplayFeedDescriptor feed;
+    feed.kind = 12;
+    for (const bool withGiven : {true, false})
+    {
+        auto target = FrameTarget(16, 8);
+        backend->RenderDisplayFeed(*device, *target, 16, 8, 9, feed, state, nullptr, nullptr,
+                                   withGiven ? &given : nullptr, 1.0, nullptr, nullptr);
+        CommitAndWait(*target);
+        const auto pixels = target->Texture()->ReadBack();
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), withGiven ? kGreen : kRed)) << withGiven;
+    }
+}

@@ -429,6 +429,11 @@ public:
 
 private:
     const SourceTextureResource* FindTexture(const std::wstring& key) const;
+    // Before each display feed (DisplayFeedRuntimes.cpp): drops the provider instances
+    // and temporal filter runtimes whose filter the state no longer has, and advances the
+    // recursion filters' reset triggers.
+    void RetireFilterRuntimes(const SceneRenderState& state);
+    void EraseProviderRuntimesIf(const std::function<bool(const std::wstring& key)>& erase);
 
     // Preview overlays, multiviews and source previews (PreviewDrawing.cpp).
 public:
