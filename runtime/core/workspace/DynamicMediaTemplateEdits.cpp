@@ -115,14 +115,6 @@ CoreResult CheckDynamicMediaSource(const DomainSnapshot& snapshot, std::wstring_
     return CoreOk();
 }
 
-const DynamicMediaTemplateRecord* FindDynamicMediaTemplate(const DomainSnapshot& snapshot,
-                                                           std::wstring_view id) noexcept
-{
-    const auto found = std::find_if(snapshot.dynamic_media_templates.begin(), snapshot.dynamic_media_templates.end(),
-                                    [&](const DynamicMediaTemplateRecord& candidate) { return candidate.id == id; });
-    return found == snapshot.dynamic_media_templates.end() ? nullptr : &*found;
-}
-
 DynamicMediaTemplateRecord* FindDynamicMediaTemplate(DomainSnapshot& snapshot, std::wstring_view id) noexcept
 {
     return const_cast<DynamicMediaTemplateRecord*>(
