@@ -265,6 +265,7 @@ TEST_F(FeedCompositeTest, AChannelLayerTransitionDrawsItsOutgoingAndIncomingPict
         {"cut at the end shows the incoming scene", 1, 1.0, 0.5, to, to},
         {"fade through colour with switch point 0", 7, 0.5, 0.0, throughBlack, throughBlack},
         {"luma wipe from left to right at half way", 8, 0.5, 0.5, to, from},
+        {"a slide pushes the outgoing picture out as the incoming one comes in", 4, 0.5, 0.5, from, to},
         {"a stinger without a clip draws only a colour cover", 6, 0.25, 0.5, blue, blue},
         {"a stinger before its switch point", 6, 0.25, 0.5, from, from, true},
         {"a stinger after its switch point", 6, 0.75, 0.5, to, to, true},
@@ -688,4 +689,28 @@ TEST_F(FeedCompositeTest, ACustomLumaImageIsLoadedForTheProgramAndForChannelLaye
     shown = RenderProgram(channel);
     EXPECT_TRUE(NearPixel(Pixel(shown, 16, 2, 4), kRed));
     EXPECT_TRUE(NearPixel(Pixel(shown, 16, 13, 4), kGreen));
+}
+
+TEST_F(FeedCompositeTest, AMoveTransitionCarriesASharedItemBetweenItsTwoPlaces)
+{
+    // "cam" sits on the left quarter of the outgoing scene and on the right quarter of
+    // the incoming one; half way with linear easing it is in the middle.
+    SceneRenderState state = BaseState();
+    SceneRenderScene left = Scene(L"red-scene", L"cam");
+    left.items = {PlacedItem(L"shared", L"cam", 0, 0, 0, 4, 8)};
+    SceneRenderScene right = Scene(L"green-scene", L"cam");
+    right.items = {PlacedItem(L"shared", L"cam", 0, 12, 0, 4, 8)};
+    SharedList<SceneRenderScene> scenes;
+    scenes.push_back(Scene(L"main", L"cam"));
+    scenes.push_back(left);
+    scenes.push_back(right);
+    state.scenes = std::move(scenes);
+    state.programSceneId = L"green-scene";
+    GraphicsTransitionSnapshot transition = RunningTransition(state, 5, 0.5);
+    transition.effect.moveSettings.matchedEasing = 0;
+    const auto pixels = RenderProgram(state, &transition);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 7, 4), kBlue));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 4), kBlue));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 2, 4), ClearBgra())) << "no longer at its old place";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 14, 4), ClearBgra())) << "not yet at its new place";
 }

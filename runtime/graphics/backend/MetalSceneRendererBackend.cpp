@@ -459,7 +459,9 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         }
         if (frame.transition != nullptr && program == nullptr)
         {
+            const std::uint64_t preparationStart = SteadyNanoseconds();
             PrepareProgramTransition(device, target, state, frame.layoutId, *frame.transition, frameCache);
+            plan.SceneRenderNanoseconds += SteadyNanoseconds() - preparationStart;
         }
 
         std::array<float, 4> clearColor = clearColor_;
