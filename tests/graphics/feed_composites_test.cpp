@@ -714,3 +714,14 @@ TEST_F(FeedCompositeTest, AMoveTransitionCarriesASharedItemBetweenItsTwoPlaces)
     EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 2, 4), ClearBgra())) << "no longer at its old place";
     EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 14, 4), ClearBgra())) << "not yet at its new place";
 }
+
+TEST_F(FeedCompositeTest, AStingerFrameThatIsNotOnTheGpuFailsTheFrameAsAMissingInput)
+{
+    SceneRenderState state = BaseState();
+    GraphicsTransitionSnapshot transition = RunningTransition(state, 6, 0.25);
+    auto clip = std::make_shared<GraphicsStingerVideoClip>();
+    clip->Frames.emplace_back(); // decoded on the CPU: no texture record
+    transition.stingerClip = clip;
+    EXPECT_EQ(ThrownBy([&] { RenderProgram(state, &transition); }),
+              (Thrown{"The Stinger transition requires a GPU-decoded video frame.", 22}));
+}

@@ -374,9 +374,10 @@ void MetalSceneRendererBackend::PrepareStingerResources(const GraphicsDevice& de
     {
         throw;
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        throw GraphicsException("The requested Metal transition GPU effect is unavailable.", 45);
+        // A clip without a usable GPU frame at this progress is a missing input.
+        throw GraphicsException(error.what(), 22);
     }
     SourceTextureResource& atlas = AcquireResource(ChannelResourceKey(ownerId, L"stinger-atlas"));
     if (atlas.empty || !atlas.Texture() || atlas.contentRevision != plan.Frame.frameStamp ||
