@@ -354,18 +354,6 @@ TEST(SourceCommandKinds, TheFirstMatchingCommandPrefixDecides)
     EXPECT_FALSE(DonorTypeMatches({1, false}, 2));
 }
 
-TEST(LayoutPresetReferences, OnlyTheFiveExactKeysNameAPresetKind)
-{
-    EXPECT_EQ(LayoutPresetReferenceKind("videoPresetId"), LayoutPresetOptionKind::VideoPreset);
-    EXPECT_EQ(LayoutPresetReferenceKind("audioPresetId"), LayoutPresetOptionKind::AudioPreset);
-    EXPECT_EQ(LayoutPresetReferenceKind("codecProfileId"), LayoutPresetOptionKind::CodecProfile);
-    EXPECT_EQ(LayoutPresetReferenceKind("videoColorProfileId"), LayoutPresetOptionKind::VideoColorProfile);
-    EXPECT_EQ(LayoutPresetReferenceKind("resizePolicyId"), LayoutPresetOptionKind::ResizePolicy);
-    EXPECT_EQ(LayoutPresetReferenceKind("VideoPresetId"), std::nullopt);
-    EXPECT_EQ(LayoutPresetReferenceKind("videoPresetId "), std::nullopt);
-    EXPECT_EQ(LayoutPresetReferenceKind("renderProfileId"), std::nullopt);
-}
-
 TEST_F(CollectionPackageExport, FilterSourceReferencesAreFollowedUntilNothingIsAdded)
 {
     AddLeadingCollection();

@@ -997,6 +997,16 @@ public:
     // the channel designer layers; nothing else is copied.
     CoreResult DuplicateLayout(std::wstring_view layoutId, std::wstring_view name, LayoutRecord& layout);
 
+    // ---- Layout packages --------------------------------------------------------------
+    // The collection package of the layout's collection cut down to that layout: the
+    // replay suite's scenes without their items, filters and triggers, and no multiviews,
+    // channels, panel rows, transition board rules or drawing tool presets. Refused while a
+    // trigger of the collection targets another of its layouts. The mutex is held only
+    // while the collection package is copied.
+    CoreResult BuildLayoutPackageSnapshot(std::wstring_view layoutId, DomainSnapshot& package) const;
+    // BuildLayoutPackageSnapshot written as a layout package file (outside the mutex).
+    CoreResult ExportLayoutPackage(std::wstring_view layoutId, const std::filesystem::path& path) const;
+
     // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
     // Completes every collection in place: the built-in render profiles, a layout, the
     // "Default" dynamic source group, a visible scene shown in preview and program, the
@@ -1176,6 +1186,11 @@ public:
     // redo state, so that a history step cannot bring back replaced provider state.
     void RebaseBroadcastAccountProviderState(const BroadcastAccountRecord& account);
     void ClearDomainMutationHistory();
+
+    // ---- Output profile secrets --------------------------------------------------------
+    // The non-empty secret ids of the state's output profiles and, with `includeHistory`,
+    // of every undo and redo state; sorted, without repeats. Takes the mutex.
+    std::vector<std::wstring> OutputProfileSecretIds(bool includeHistory) const;
     // Gives every undo and redo state the audio input's current filter chain.
     void RebaseInitializedAudioInputFilters(std::wstring_view ownerId);
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "runtime/core/catalogs/LayoutPresetCatalog.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/workspace/rules/DuplicatedIds.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
