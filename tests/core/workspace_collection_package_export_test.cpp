@@ -354,18 +354,6 @@ TEST(SourceCommandKinds, TheFirstMatchingCommandPrefixDecides)
     EXPECT_FALSE(DonorTypeMatches({1, false}, 2));
 }
 
-TEST(LayoutPresetReferences, OnlyTheFiveExactKeysNameAPresetKind)
-{
-    EXPECT_EQ(LayoutPresetReferenceKind("videoPresetId"), LayoutPresetOptionKind::VideoPreset);
-    EXPECT_EQ(LayoutPresetReferenceKind("audioPresetId"), LayoutPresetOptionKind::AudioPreset);
-    EXPECT_EQ(LayoutPresetReferenceKind("codecProfileId"), LayoutPresetOptionKind::CodecProfile);
-    EXPECT_EQ(LayoutPresetReferenceKind("videoColorProfileId"), LayoutPresetOptionKind::VideoColorProfile);
-    EXPECT_EQ(LayoutPresetReferenceKind("resizePolicyId"), LayoutPresetOptionKind::ResizePolicy);
-    EXPECT_EQ(LayoutPresetReferenceKind("VideoPresetId"), std::nullopt);
-    EXPECT_EQ(LayoutPresetReferenceKind("videoPresetId "), std::nullopt);
-    EXPECT_EQ(LayoutPresetReferenceKind("renderProfileId"), std::nullopt);
-}
-
 TEST_F(CollectionPackageExport, FilterSourceReferencesAreFollowedUntilNothingIsAdded)
 {
     AddLeadingCollection();
@@ -647,6 +635,18 @@ TEST_F(CollectionPackageExport, ChannelLayersComeWithTheirPackagedChannels)
     const DomainSnapshot package = BuildUnchecked();
     EXPECT_EQ(IdsOf(package.overlay_channel_layers), std::vector<std::wstring>{L"ocl_own"});
     EXPECT_EQ(IdsOf(package.underlay_channel_layers), std::vector<std::wstring>{L"ucl_own"});
+}
+
+TEST_F(CollectionPackageExport, AFilterMayOnlyNameASourceItsCollectionCanUse)
+{
+    AddLeadingCollection();
+    AddSource(L"src_own", 2);
+    AddSource(L"src_mask", 2);
+    AddSource(L"src_far", 2, L"col_other");
+    AddBackgroundFilter(L"flt_own", FilterNodeOwnerKinds::Source, L"src_own", L"src_mask");
+    EXPECT_TRUE(Testing::Valid(snapshot_));
+    AddBackgroundFilter(L"flt_far", FilterNodeOwnerKinds::Source, L"src_own", L"src_far");
+    EXPECT_FALSE(Testing::Valid(snapshot_));
 }
 
 class CollectionPackageFile : public CollectionPackageExport

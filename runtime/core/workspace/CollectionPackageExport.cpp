@@ -9,6 +9,7 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
 #include "runtime/core/workspace/rules/CollectionPackageSources.h"
+#include "runtime/core/workspace/rules/DuplicatedIds.h"
 #include "runtime/core/workspace/rules/OutputProfileRules.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"

@@ -91,25 +91,6 @@ std::optional<ConfiguredAssetDonor> SourceCommandDonorType(std::wstring_view com
     return std::nullopt;
 }
 
-std::optional<LayoutPresetOptionKind> LayoutPresetReferenceKind(std::string_view key) noexcept
-{
-    static constexpr std::pair<std::string_view, LayoutPresetOptionKind> kKeys[] = {
-        {"videoPresetId", LayoutPresetOptionKind::VideoPreset},
-        {"audioPresetId", LayoutPresetOptionKind::AudioPreset},
-        {"codecProfileId", LayoutPresetOptionKind::CodecProfile},
-        {"videoColorProfileId", LayoutPresetOptionKind::VideoColorProfile},
-        {"resizePolicyId", LayoutPresetOptionKind::ResizePolicy},
-    };
-    for (const auto& [name, kind] : kKeys)
-    {
-        if (name == key)
-        {
-            return kind;
-        }
-    }
-    return std::nullopt;
-}
-
 void AppendFilterSourceDependencies(const DomainSnapshot& snapshot, const std::vector<std::wstring>& sceneIds,
                                     std::vector<std::wstring>& sources)
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "runtime/core/catalogs/LayoutPresetCatalog.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 
@@ -32,10 +31,5 @@ std::optional<ConfiguredAssetDonor> SourceCommandDonorType(std::wstring_view com
 // Whether the source type is the donor's type (any of the network input types for an
 // any-network-input donor).
 bool DonorTypeMatches(const ConfiguredAssetDonor& donor, std::uint32_t sourceType) noexcept;
-
-// The kind of custom layout preset a command parameter names: "videoPresetId",
-// "audioPresetId", "codecProfileId", "videoColorProfileId" or "resizePolicyId" (exactly);
-// none for any other key.
-std::optional<LayoutPresetOptionKind> LayoutPresetReferenceKind(std::string_view key) noexcept;
 
 } // namespace Orvex::Native::Core
