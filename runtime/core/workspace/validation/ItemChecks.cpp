@@ -114,7 +114,7 @@ RuleOutcome CheckGroupChild(const DomainSnapshot& snapshot, const SceneItemRecor
 }
 
 RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& item, const ScenesByKey& scenes,
-                      std::unordered_set<std::wstring_view>& placedGroups)
+                      const FirstById<SceneRecord>& scenesById, std::unordered_set<std::wstring_view>& placedGroups)
 {
     if (scenes.Find(item.scene_id) == nullptr)
     {
@@ -165,7 +165,7 @@ RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& ite
             return failure;
         }
     }
-    return Forward(ValidateSceneReferenceSourcePlacement(snapshot, item, *source));
+    return Forward(ValidateSceneReferenceSourcePlacement(snapshot, *source, scenesById.Find(item.scene_id)));
 }
 
 } // namespace
@@ -174,9 +174,10 @@ RuleOutcome CheckSceneItems(ValidationContext& context)
 {
     std::unordered_set<std::wstring_view> placedGroups;
     const ScenesByKey scenes(context.snapshot.scenes);
+    const FirstById<SceneRecord> scenesById(context.snapshot.scenes);
     for (const SceneItemRecord& item : context.snapshot.scene_items)
     {
-        if (RuleOutcome failure = CheckItem(context.snapshot, item, scenes, placedGroups))
+        if (RuleOutcome failure = CheckItem(context.snapshot, item, scenes, scenesById, placedGroups))
         {
             return failure;
         }
