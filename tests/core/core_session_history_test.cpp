@@ -207,6 +207,30 @@ TEST_F(CoreHistoryTest, AFinishedTransitionCommitsTheSceneSelectionAsOneStep)
     }
 }
 
+TEST_F(CoreHistoryTest, WithoutTheSwapSettingAFinishedTransitionSetsOnlyTheProgram)
+{
+    ASSERT_TRUE(Succeeds(core_->ApplySettingsAtomically(
+        {SettingSnapshot{L"studioMode.swapPreviewProgramScenesAfterTransition", SettingValue::Boolean(false)}},
+        L"")));
+    const DomainSnapshot start = core_->Workspace().Snapshot();
+    DomainSnapshot selection = start;
+    selection.collections.front().preview_scene_id = L"scn_second";
+    selection.collections.front().program_scene_id = L"scn_main";
+    core_->Workspace().RestoreSnapshot(selection);
+    ASSERT_TRUE(Succeeds(core_->SaveDomainMutation(start, Scope::Edit, {}, {})));
+    const DomainSnapshot previous = core_->Workspace().Snapshot();
+    ASSERT_TRUE(Succeeds(core_->StudioTransition().EnableStudioMode(previous)));
+
+    StudioTransitionCompletion completion;
+    completion.completed = true;
+    completion.applyScenes = true;
+    completion.programSceneId = L"scn_second";
+    completion.previousProgramSceneId = L"scn_main";
+    ASSERT_TRUE(Succeeds(core_->ApplyStudioTransitionCompletion(previous, completion)));
+    EXPECT_EQ(Active().preview_scene_id, L"scn_second");
+    EXPECT_EQ(Active().program_scene_id, L"scn_second");
+}
+
 TEST_F(CoreHistoryTest, AnUnfinishedTransitionChangesNothing)
 {
     const auto published = core_->ReadPublishedDomain();
