@@ -104,6 +104,7 @@ TEST_F(SettingsSessionTest, ADraftIsReadBackButOnlyStoredByCommit)
     LoadSettings();
     ASSERT_TRUE(Succeeds(settings_.SetDraftValue(kPlainKey, SettingValue::Boolean(true))));
     EXPECT_TRUE(Value(kPlainKey).booleanValue);
+    EXPECT_FALSE(Entry(kPlainKey).isDefault);
     EXPECT_TRUE(settings_.IsDirty(kPlainKey));
     EXPECT_EQ(StoredGlobal("automation.localControls.scenePositionsInitialized"), "");
 
@@ -172,6 +173,9 @@ TEST_F(SettingsSessionTest, CollectionScopedValuesAreStoredUnderTheActiveCollect
     ASSERT_TRUE(Succeeds(settings_.ApplyAndCommit(persistence_, {Update(kScopedKey, SettingValue::Boolean(true))})));
     EXPECT_EQ(StoredScoped("col_main", "workspace.preview.locked"), "1|1|0|");
     EXPECT_EQ(StoredGlobal("workspace.preview.locked"), "");
+    EXPECT_FALSE(Entry(kScopedKey).isDefault);
+    ASSERT_TRUE(Succeeds(settings_.ApplyAndCommit(persistence_, {Update(kScopedKey, SettingValue::Boolean(false))})));
+    EXPECT_TRUE(Entry(kScopedKey).isDefault);
 }
 
 TEST_F(SettingsSessionTest, ABatchNamingAKeyTwiceIsRefusedBeforeAnythingIsWritten)

@@ -189,6 +189,7 @@ void MetalSceneRendererBackend::RemoveSourceTexture(const std::wstring& sourceId
         drawSourceRuntimes_.erase(it);
     }
     animationClocks_.Remove(sourceId);
+    RetainFilterRuntimes([&sourceId](const std::wstring& id) { return id != sourceId; });
     EraseIf(sourceTextures_,
             [&sourceId](const auto& entry) { return Composition::TextureKeyReferencesSource(entry.first, sourceId); });
 }
@@ -251,6 +252,8 @@ void MetalSceneRendererBackend::PruneSourceTextures(const std::set<std::wstring>
         it = drawSourceRuntimes_.erase(it);
     }
     animationClocks_.Prune(retained);
+    dynamicMotionTimelines_.Retain(retainedSourceIds);
+    RetainFilterRuntimes([&retained](const std::wstring& id) { return retained.contains(id); });
     EraseIf(sourceTextures_, [&retained](const auto& entry) {
         return !Composition::TextureKeyIsActiveForSource(entry.first, retained);
     });
@@ -269,6 +272,7 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     designerCaches_->Clear();
     stagingPool_->Clear();
     animationClocks_.Clear();
+    ClearFilterRuntimes();
     pendingSignals_.clear();
     deviceIdentity_.reset();
     ++deviceGeneration_;
@@ -789,6 +793,7 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
     glyphTextures_.Clear();
     designerCaches_->Clear();
     stagingPool_->Clear();
+    ClearFilterRuntimes();
 }
 
 void MetalSceneRendererBackend::ObserveDevice(const GraphicsDevice& device)
