@@ -1,7 +1,6 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
-#include "runtime/core/workspace/rules/DuplicatedIds.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 
 #include <optional>
