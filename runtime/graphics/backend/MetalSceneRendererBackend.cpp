@@ -190,6 +190,7 @@ void MetalSceneRendererBackend::RemoveSourceTexture(const std::wstring& sourceId
     }
     animationClocks_.Remove(sourceId);
     dynamicContentStates_.erase(sourceId);
+    RetainFilterRuntimes([&sourceId](const std::wstring& id) { return id != sourceId; });
     EraseIf(sourceTextures_,
             [&sourceId](const auto& entry) { return Composition::TextureKeyReferencesSource(entry.first, sourceId); });
 }
@@ -252,6 +253,8 @@ void MetalSceneRendererBackend::PruneSourceTextures(const std::set<std::wstring>
         it = drawSourceRuntimes_.erase(it);
     }
     animationClocks_.Prune(retained);
+    dynamicMotionTimelines_.Retain(retainedSourceIds);
+    RetainFilterRuntimes([&retained](const std::wstring& id) { return retained.contains(id); });
     EraseIf(sourceTextures_, [&retained](const auto& entry) {
         return !Composition::TextureKeyIsActiveForSource(entry.first, retained);
     });
@@ -270,6 +273,7 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     designerCaches_->Clear();
     stagingPool_->Clear();
     animationClocks_.Clear();
+    ClearFilterRuntimes();
     pendingSignals_.clear();
     deviceIdentity_.reset();
     ++deviceGeneration_;
@@ -317,6 +321,7 @@ SceneRendererResourceDiagnostics MetalSceneRendererBackend::ResourceDiagnosticsS
     diagnostics.Textures += loadedImages;
     diagnostics.OwnedTextures = diagnostics.RenderTargetTextures + loadedImages;
     diagnostics.SourceTextureEntriesAgain = diagnostics.SourceTextureEntries;
+    diagnostics.ProviderVisualRuntimes = providerRuntimes_.size();
     diagnostics.Uploads = uploadCount_;
     diagnostics.UploadBytes = uploadedBytes_;
     return diagnostics;
@@ -790,6 +795,7 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
     glyphTextures_.Clear();
     designerCaches_->Clear();
     stagingPool_->Clear();
+    ClearFilterRuntimes();
 }
 
 void MetalSceneRendererBackend::ObserveDevice(const GraphicsDevice& device)

@@ -5,7 +5,10 @@
 #include "runtime/graphics/StaticAssetCache.h"
 #include "runtime/graphics/backend/GlyphTextureCache.h"
 #include "runtime/graphics/backend/SourceTextureResource.h"
+#include "runtime/core/filters/FilterProviderInstances.h"
+#include "runtime/graphics/composition/TemporalFilters.h"
 #include "runtime/graphics/composition/DrawingToolStateMachine.h"
+#include "runtime/graphics/composition/DynamicMotionTimelines.h"
 #include "runtime/graphics/composition/GeneratedColorSources.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
 #include "runtime/graphics/composition/ImageSourcePlans.h"
@@ -15,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -465,6 +469,129 @@ public:
 
 private:
     mutable GlyphTextureCache glyphTextures_;
+
+    // Filter chain runtimes and pass families (SourceFilterChain.cpp, TemporalFilterPasses.cpp,
+    // CompositeBlurPasses.cpp, EdgeEffectPasses.cpp, MultiRegionFilterPath.cpp,
+    // ProviderVisualFilterPasses.cpp).
+public:
+    // The delayed copies of a recursion filter's own output, oldest first.
+    struct RecursionFilterRuntime
+    {
+        std::wstring sourceId;
+        std::wstring filterId;
+        std::wstring scratchKey;
+        std::deque<std::wstring> historyKeys;
+        FilterComposition::TemporalFilterLifecycleState lifecycle;
+        std::uint32_t resetTrigger = 0;
+        std::uint32_t historyWidth = 0;
+        std::uint32_t historyHeight = 0;
+        std::uint64_t historySerial = 0;
+    };
+    struct FreezeFilterRuntime
+    {
+        std::wstring sourceId;
+        std::wstring filterId;
+        std::wstring capturedKey;
+        FilterComposition::FreezeFilterRuntimeState state;
+        bool captured = false;
+    };
+    struct CompositeBlurTemporalRuntime
+    {
+        std::wstring sourceId;
+        std::wstring filterId;
+        std::wstring historyKey;
+        std::wstring scratchKey;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+    // One provider filter instance kept across frames, with what it was made for.
+    struct ProviderVisualRuntime
+    {
+        std::wstring filterId;
+        std::uint32_t inputWidth = 0;
+        std::uint32_t inputHeight = 0;
+        std::uint32_t planeCount = 1;
+        std::uint32_t colorSpace = 0;
+        std::uint32_t transferFunction = 0;
+        std::uint64_t deviceGeneration = 0;
+        Core::FilterProviderVisualInstance instance;
+        std::vector<SceneRenderFilterParameter> parameters;
+        std::uint32_t outputWidth = 0;
+        std::uint32_t outputHeight = 0;
+    };
+
+    // Erases the history textures and the scratch texture and forgets the history size.
+    void ClearRecursionFilterHistory(RecursionFilterRuntime& runtime);
+    // Erases the history and scratch textures and forgets their size.
+    void ClearCompositeBlurTemporalFrame(CompositeBlurTemporalRuntime& runtime);
+    // Runs the executable provider filters among `nodes` in order on `input`, each into
+    // its own output; returns the last output (a copy of the input when none runs).
+    SourceTextureResource ApplyProviderVisualFilters(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                                     const std::wstring& owner,
+                                                     const std::vector<SceneRenderFilterNode>& nodes,
+                                                     const SourceTextureResource& input,
+                                                     const SceneRenderState& state, const std::wstring& layoutKey);
+    // "provider-visual", U+001F, the key.
+    static std::wstring ProviderOutputKey(const std::wstring& key);
+    // The dynamic motion clocks of the source's picture this frame, observed under `id`
+    // (the source's id when empty); the all-zero frame without a dynamic motion filter.
+    FilterComposition::DynamicMotionFrame ObserveDynamicMotion(const SceneRenderSource* source,
+                                                               const SourceTextureResource& picture,
+                                                               const SceneRenderState& state,
+                                                               const std::wstring& id) const;
+
+    std::unordered_map<std::wstring, RecursionFilterRuntime>& RecursionRuntimes() noexcept
+    {
+        return recursionRuntimes_;
+    }
+    std::unordered_map<std::wstring, FreezeFilterRuntime>& FreezeRuntimes() noexcept { return freezeRuntimes_; }
+    std::unordered_map<std::wstring, CompositeBlurTemporalRuntime>& CompositeBlurTemporalRuntimes() noexcept
+    {
+        return temporalRuntimes_;
+    }
+    std::unordered_map<std::wstring, ProviderVisualRuntime>& ProviderVisualRuntimes() noexcept
+    {
+        return providerRuntimes_;
+    }
+    FilterComposition::DynamicMotionTimelines& DynamicMotionTimelines() noexcept { return dynamicMotionTimelines_; }
+
+private:
+    struct FilterNodePasses;
+    // The picture a filter reads of another source, or none.
+    std::optional<SourceTextureResource> FindFilterSourceTexture(const SceneRenderState& state,
+                                                                 const std::wstring& layoutId,
+                                                                 const std::wstring& sourceId) const;
+    SourceTextureResource RenderEffectPass(FilterNodePasses& node, const SourceTextureResource& input,
+                                           const std::wstring& key, const FilterComposition::SourceFilterEffect& effect,
+                                           const SourceTextureResource* firstAuxiliary,
+                                           const SourceTextureResource* secondAuxiliary, std::uint32_t width,
+                                           std::uint32_t height, std::uint32_t pixelFormat, bool useSamplingQuad);
+    SourceTextureResource RunKawaseSequence(FilterNodePasses& node, const SourceTextureResource& input,
+                                            std::wstring_view prefix, std::uint32_t levels, std::uint32_t levelCap,
+                                            std::uint32_t width, std::uint32_t height);
+    void RunRecursionPass(FilterNodePasses& node);
+    void RunFreezePasses(FilterNodePasses& node);
+    void RunTemporalCompositeBlur(FilterNodePasses& node);
+    void RunCompositeBlurPasses(FilterNodePasses& node);
+    void RunPixelArtPasses(FilterNodePasses& node);
+    void RunEdgeAndEffectPasses(FilterNodePasses& node);
+    void ApplyMultiRegionFilterPath(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                    const SceneRenderState& state, const SceneRenderSource& source,
+                                    const std::wstring& layoutId, const std::wstring& outputKey,
+                                    const std::wstring& ownerScope, const SourceTextureResource& working,
+                                    std::uint64_t identity, std::uint64_t contentRevisions,
+                                    std::uint64_t textureRevisions);
+    // Drops the filter runtimes (and their textures) whose source is not kept.
+    void RetainFilterRuntimes(const std::function<bool(const std::wstring& sourceId)>& keep);
+
+    // Emptied, like the textures, when the encoder moves to another device.
+    void ClearFilterRuntimes() const;
+
+    mutable std::unordered_map<std::wstring, RecursionFilterRuntime> recursionRuntimes_;
+    mutable std::unordered_map<std::wstring, FreezeFilterRuntime> freezeRuntimes_;
+    mutable std::unordered_map<std::wstring, CompositeBlurTemporalRuntime> temporalRuntimes_;
+    mutable std::unordered_map<std::wstring, ProviderVisualRuntime> providerRuntimes_;
+    mutable FilterComposition::DynamicMotionTimelines dynamicMotionTimelines_;
 
     // Designer canvas (DesignerCanvas.cpp, DesignerElementDrawing.cpp): renders one
     // designer document into the target's command buffer: camera-grid slots filtered
