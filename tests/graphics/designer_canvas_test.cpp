@@ -397,6 +397,16 @@ TEST_F(DesignerCanvasTest, ASourceWithoutASceneStatePrunesOnlyItsOwnSlotTextures
     {
         backend->AcquireResource(key) = TextureResource(SolidTexture(1, 1, {1, 2, 3, 4}));
     }
+    // Filter runtimes made for the slots live under the same prefixes.
+    const std::wstring oursRuntime = ours + L"slot\x1F" + L"node";
+    const std::wstring otherRuntime = other + L"slot\x1F" + L"node";
+    for (const std::wstring& key : {oursRuntime, otherRuntime})
+    {
+        backend->ProviderVisualRuntimes()[key];
+        backend->RecursionRuntimes()[key];
+        backend->FreezeRuntimes()[key];
+        backend->CompositeBlurTemporalRuntimes()[key];
+    }
     SceneRenderSource source;
     source.id = L"src";
     auto target = FrameTarget(kWidth, kHeight);
@@ -406,6 +416,14 @@ TEST_F(DesignerCanvasTest, ASourceWithoutASceneStatePrunesOnlyItsOwnSlotTextures
     EXPECT_FALSE(backend->SourceTextures().contains(ours + L"slot\x1F" + L"canvas"));
     EXPECT_TRUE(backend->SourceTextures().contains(other + L"slot\x1F" + L"canvas"));
     EXPECT_TRUE(backend->SourceTextures().contains(std::wstring(L"src\x1F") + L"frame"));
+    EXPECT_FALSE(backend->ProviderVisualRuntimes().contains(oursRuntime));
+    EXPECT_FALSE(backend->RecursionRuntimes().contains(oursRuntime));
+    EXPECT_FALSE(backend->FreezeRuntimes().contains(oursRuntime));
+    EXPECT_FALSE(backend->CompositeBlurTemporalRuntimes().contains(oursRuntime));
+    EXPECT_TRUE(backend->ProviderVisualRuntimes().contains(otherRuntime));
+    EXPECT_TRUE(backend->RecursionRuntimes().contains(otherRuntime));
+    EXPECT_TRUE(backend->FreezeRuntimes().contains(otherRuntime));
+    EXPECT_TRUE(backend->CompositeBlurTemporalRuntimes().contains(otherRuntime));
 }
 
 TEST_F(DesignerCanvasTest, ADeviceChangeEmptiesTheDesignerCaches)
