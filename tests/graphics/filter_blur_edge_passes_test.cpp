@@ -262,3 +262,44 @@ TEST_F(FilterBlurEdgePassesTest, ABorderJumpFloodsADistanceFieldInHalvingSteps)
         EXPECT_TRUE(NearPixel(Pixel(pixels, 18, c.x, c.y), c.expected, 2));
     }
 }
+
+TEST_F(FilterBlurEdgePassesTest, TheMaskCompositeShowsTheBlurWhereTheMaskSourceIsOpaque)
+{
+    // Red columns left of blue ones, box-blurred across the edge; the mask source's alpha
+    // picks the blurred picture (opaque) or the sharp input (transparent).
+    SceneRenderSource mask;
+    mask.id = L"m";
+    const SceneRenderSource source = SourceWithFilters({FilterNode(
+        L"orvex_composite_blur",
+        {Text(L"blur_algorithm", L"2"), Text(L"blur_type", L"2"), Real(L"radius", 6), Text(L"effect_mask", L"4"),
+         Text(L"effect_mask_source_source", L"m")},
+        L"b")});
+    for (const std::uint8_t maskAlpha : {std::uint8_t{255}, std::uint8_t{0}})
+    {
+        SCOPED_TRACE(int(maskAlpha));
+        backend = std::make_unique<MetalSceneRendererBackend>(kClear);
+        auto columns = Gpu::Texture::Create(device->Device(), Gpu::kPixelFormatBGRA8Unorm, 8, 2,
+                                            Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t i = 0; i < 16; ++i)
+        {
+            const Bgra colour = i % 8 < 4 ? Bgra{0, 0, 255, 255} : Bgra{255, 0, 0, 255};
+            bytes.insert(bytes.end(), colour.begin(), colour.end());
+        }
+        ASSERT_TRUE(columns->Replace(bytes, 32));
+        backend->AcquireResource(L"in") = TextureResource(columns);
+        backend->AcquireResource(L"m") = TextureResource(SolidTexture(8, 2, {0, 0, 0, maskAlpha}));
+        Apply(StateWith({source, mask}), source);
+        FinishFrame();
+        ASSERT_TRUE(HasTexture(PassKey(L"b", L"composite-mask")));
+        const Bgra nearEdge = OutputPixel(3, 1);
+        if (maskAlpha == 255)
+        {
+            EXPECT_GT(nearEdge[0], 40) << "blue blurred into the red side";
+        }
+        else
+        {
+            EXPECT_TRUE(NearPixel(nearEdge, {0, 0, 255, 255}));
+        }
+    }
+}

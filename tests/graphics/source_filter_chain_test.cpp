@@ -296,3 +296,32 @@ TEST_F(SourceFilterChainTest, ABlurRunsAlternatingPassesBeforeTheNodeEffect)
         EXPECT_TRUE(NearPixel(Pixel(Output().outputTarget->Texture()->ReadBack(), 4, 1, 1), {40, 80, 120, 255}, 2));
     }
 }
+
+TEST_F(SourceFilterChainTest, ADynamicMotionChainFollowsItsClockUnderTheMotionId)
+{
+    // The motion's progress enters the chain identity: a moving picture is evaluated
+    // again while its clock runs, and reused once the motion has ended (duration 1 s).
+    const SceneRenderSource source =
+        SourceWithFilters({FilterNode(L"orvex_dynamic_motion", {Real(L"duration_ms", 1000)}, L"m")});
+    const auto run = [&](std::uint64_t frameNumber, double time, const std::wstring& motionId)
+    {
+        SceneRenderState state = StateWith({source}, frameNumber);
+        state.frameTimeSeconds = time;
+        backend->ApplySourceFilterChain(*device, *frame, state, source, L"L", L"in", L"out", L"source:src",
+                                        motionId);
+    };
+    run(1, 10.0, L"");
+    ASSERT_TRUE(backend->DynamicMotionTimelines().Tracks().contains(L"src"));
+    run(2, 10.5, L"");
+    EXPECT_EQ(backend->FilterChainStats().changedSettings, 1U);
+    run(3, 12.0, L"");
+    run(4, 13.0, L"");
+    EXPECT_EQ(backend->FilterChainStats().reuses, 1U);
+
+    // Another owner id keeps clocks of its own.
+    run(5, 13.0, L"card");
+    EXPECT_TRUE(backend->DynamicMotionTimelines().Tracks().contains(L"card"));
+    backend->PruneSourceTextures({L"src"});
+    EXPECT_FALSE(backend->DynamicMotionTimelines().Tracks().contains(L"card"));
+    CommitAndWait(*frame);
+}

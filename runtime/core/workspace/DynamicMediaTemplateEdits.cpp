@@ -39,9 +39,8 @@ constexpr PairKeys kSetStateKeys{L"native.WorkspaceSession.1c47ae4fbce8", L"nati
 CoreResult CheckPair(const DomainSnapshot& snapshot, std::wstring_view itemId, std::wstring_view assignmentId,
                      const PairKeys& keys)
 {
-    const auto item = std::find_if(snapshot.dynamic_content_items.begin(), snapshot.dynamic_content_items.end(),
-                                   [&](const DynamicContentItemRecord& candidate) { return candidate.id == itemId; });
-    if (item == snapshot.dynamic_content_items.end())
+    const DynamicContentItemRecord* item = FindDynamicContentItem(snapshot, itemId);
+    if (item == nullptr)
     {
         return Localization::Failure(CoreErrorCode::NotFound, keys.itemMissing);
     }

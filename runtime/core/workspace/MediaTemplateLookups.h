@@ -2,6 +2,7 @@
 
 #include "foundation/core/CoreResult.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <string_view>
 
@@ -14,9 +15,8 @@ namespace Orvex::Native::Core
 CoreResult CheckDynamicMediaSource(const DomainSnapshot& snapshot, std::wstring_view sourceId,
                                    const wchar_t* missingKey, const wchar_t* wrongTypeKey);
 
-// The first assignment with that id, or null.
-const DynamicMediaTemplateRecord* FindDynamicMediaTemplate(const DomainSnapshot& snapshot,
-                                                           std::wstring_view id) noexcept;
+// The first assignment with that id, or null (the editable form of the lookup in
+// WorkspaceLookups.h).
 DynamicMediaTemplateRecord* FindDynamicMediaTemplate(DomainSnapshot& snapshot, std::wstring_view id) noexcept;
 
 } // namespace Orvex::Native::Core

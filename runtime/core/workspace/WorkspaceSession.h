@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -931,6 +932,20 @@ public:
     // collection cannot be deleted.
     CoreResult DeleteCollection(const std::wstring& collectionId);
 
+    // ---- Collection duplication ---------------------------------------------------------
+    // A complete, independent copy of the collection with everything it owns (layouts,
+    // sources with their dynamic content, scenes with their folders, items and states,
+    // channels and layers, multiviews, outputs, transitions, switchers, triggers, panels,
+    // filters, drawing tool presets, scene tabs and shortcuts) under new ids, every
+    // reference between them rewritten; the workspace's Replay sources are shared, not
+    // copied. The copy is named "<name> Copy" (numbered while taken, ignoring case) and
+    // becomes the only active collection, keeping its layouts' active flags (the first
+    // layout when none is). `created` receives the new collection row. A non-null
+    // `idMap` is emptied first and, on success only, receives every old-to-new id pair
+    // but those of the collection, channels, layers, filters and media templates.
+    CoreResult DuplicateCollection(const std::wstring& collectionId, CollectionRecord& created,
+                                   std::map<std::wstring, std::wstring>* idMap);
+
     // ---- Collection and layout creation -------------------------------------------------
     // The first-run setup of an empty workspace: the active collection (a blank name
     // becomes "Default"; a non-zero seed, at most 60000 ms, replaces its transition
@@ -981,6 +996,16 @@ public:
     // ignoring case), with its destinations, its item and media template layout states and
     // the channel designer layers; nothing else is copied.
     CoreResult DuplicateLayout(std::wstring_view layoutId, std::wstring_view name, LayoutRecord& layout);
+
+    // ---- Layout packages --------------------------------------------------------------
+    // The collection package of the layout's collection cut down to that layout: the
+    // replay suite's scenes without their items, filters and triggers, and no multiviews,
+    // channels, panel rows, transition board rules or drawing tool presets. Refused while a
+    // trigger of the collection targets another of its layouts. The mutex is held only
+    // while the collection package is copied.
+    CoreResult BuildLayoutPackageSnapshot(std::wstring_view layoutId, DomainSnapshot& package) const;
+    // BuildLayoutPackageSnapshot written as a layout package file (outside the mutex).
+    CoreResult ExportLayoutPackage(std::wstring_view layoutId, const std::filesystem::path& path) const;
 
     // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
     // Completes every collection in place: the built-in render profiles, a layout, the
@@ -1161,6 +1186,11 @@ public:
     // redo state, so that a history step cannot bring back replaced provider state.
     void RebaseBroadcastAccountProviderState(const BroadcastAccountRecord& account);
     void ClearDomainMutationHistory();
+
+    // ---- Output profile secrets --------------------------------------------------------
+    // The non-empty secret ids of the state's output profiles and, with `includeHistory`,
+    // of every undo and redo state; sorted, without repeats. Takes the mutex.
+    std::vector<std::wstring> OutputProfileSecretIds(bool includeHistory) const;
     // Gives every undo and redo state the audio input's current filter chain.
     void RebaseInitializedAudioInputFilters(std::wstring_view ownerId);
 

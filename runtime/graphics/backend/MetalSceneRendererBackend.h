@@ -474,52 +474,6 @@ public:
 private:
     mutable GlyphTextureCache glyphTextures_;
 
-    // Designer canvas (DesignerCanvas.cpp, DesignerElementDrawing.cpp): renders one
-    // designer document into the target's command buffer: camera-grid slots filtered
-    // apart, measured text, layers composited apart, then every element from the
-    // per-element caches below. `source` and `sceneState` are given only for a source's
-    // document; `keySuffix` keeps several renderings of one source apart; `regions`
-    // receives the card regions. Inner renderings run before the outer frame begins.
-public:
-    void RenderMotionDesignerCanvas(const GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
-                                    std::uint32_t height, const MotionDesignerRenderState& state,
-                                    SourceFrameCache* frameCache, bool checkerboard, bool designerOverlay,
-                                    const SceneRenderState* sceneState, const SceneRenderSource* source,
-                                    const std::wstring& keySuffix,
-                                    std::vector<Runtime::Av::VideoFrameRegion>* regions);
-    // Draws a planned document between the encoder's Begin and Submit; the overlay plan
-    // is the one whose designer overlay is drawn. Glyph pictures decode on `device`.
-    void DrawMotionDesignerPlan(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::RenderPlan& plan,
-                                const MotionDesignerComposition::RenderPlan& overlayPlan, std::uint32_t width,
-                                std::uint32_t height, bool checkerboard, bool designerOverlay);
-    // The prefix of the keys a source's camera-grid slots keep their textures under.
-    static std::wstring DesignerFrameKeyPrefix(const std::wstring& sourceId, const std::wstring& keySuffix);
-    // The source texture key of an element's frame key.
-    static std::wstring DesignerFrameTextureKey(const std::wstring& frameKey);
-    DesignerTextGeometryCache& DesignerTextGeometry() noexcept;
-    DesignerQrTextureCache& QrTextures() noexcept;
-
-private:
-    void PrepareDesignerElementResources(const GraphicsDevice& device, const RenderTarget& target,
-                                         const MotionDesignerComposition::RenderPlan& plan,
-                                         SourceFrameCache* frameCache);
-    void RenderDesignerCameraGridSlots(const GraphicsDevice& device, RenderTarget& target,
-                                       std::optional<MotionDesignerRenderState>& working,
-                                       const MotionDesignerRenderState& state, SourceFrameCache* frameCache,
-                                       const SceneRenderState& sceneState, const SceneRenderSource& source,
-                                       const std::wstring& prefix, const std::wstring& keySuffix,
-                                       std::vector<std::wstring>& liveSlotKeys);
-    void PruneDesignerSlotResources(const std::wstring& prefix, const std::vector<std::wstring>& liveSlotKeys);
-    void DrawDesignerElement(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::ElementPlan& plan,
-                             std::uint32_t width, std::uint32_t height);
-    void DrawDesignerText(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::ElementPlan& plan,
-                          const std::shared_ptr<Platform::Gpu::Texture>& mask, std::uint32_t width,
-                          std::uint32_t height);
-
-    // Designer text geometry, QR textures and text metrics, emptied with the device
-    // caches (kept behind a pointer so that this header needs no text types).
-    std::unique_ptr<DesignerCanvasCaches> designerCaches_;
-
     // Filter chain runtimes and pass families (SourceFilterChain.cpp, TemporalFilterPasses.cpp,
     // CompositeBlurPasses.cpp, EdgeEffectPasses.cpp, MultiRegionFilterPath.cpp,
     // ProviderVisualFilterPasses.cpp).
@@ -583,6 +537,12 @@ public:
                                                      const SceneRenderState& state, const std::wstring& layoutKey);
     // "provider-visual", U+001F, the key.
     static std::wstring ProviderOutputKey(const std::wstring& key);
+    // The dynamic motion clocks of the source's picture this frame, observed under `id`
+    // (the source's id when empty); the all-zero frame without a dynamic motion filter.
+    FilterComposition::DynamicMotionFrame ObserveDynamicMotion(const SceneRenderSource* source,
+                                                               const SourceTextureResource& picture,
+                                                               const SceneRenderState& state,
+                                                               const std::wstring& id) const;
 
     std::unordered_map<std::wstring, RecursionFilterRuntime>& RecursionRuntimes() noexcept
     {
@@ -636,6 +596,52 @@ private:
     mutable std::unordered_map<std::wstring, CompositeBlurTemporalRuntime> temporalRuntimes_;
     mutable std::unordered_map<std::wstring, ProviderVisualRuntime> providerRuntimes_;
     mutable FilterComposition::DynamicMotionTimelines dynamicMotionTimelines_;
+
+    // Designer canvas (DesignerCanvas.cpp, DesignerElementDrawing.cpp): renders one
+    // designer document into the target's command buffer: camera-grid slots filtered
+    // apart, measured text, layers composited apart, then every element from the
+    // per-element caches below. `source` and `sceneState` are given only for a source's
+    // document; `keySuffix` keeps several renderings of one source apart; `regions`
+    // receives the card regions. Inner renderings run before the outer frame begins.
+public:
+    void RenderMotionDesignerCanvas(const GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                    std::uint32_t height, const MotionDesignerRenderState& state,
+                                    SourceFrameCache* frameCache, bool checkerboard, bool designerOverlay,
+                                    const SceneRenderState* sceneState, const SceneRenderSource* source,
+                                    const std::wstring& keySuffix,
+                                    std::vector<Runtime::Av::VideoFrameRegion>* regions);
+    // Draws a planned document between the encoder's Begin and Submit; the overlay plan
+    // is the one whose designer overlay is drawn. Glyph pictures decode on `device`.
+    void DrawMotionDesignerPlan(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::RenderPlan& plan,
+                                const MotionDesignerComposition::RenderPlan& overlayPlan, std::uint32_t width,
+                                std::uint32_t height, bool checkerboard, bool designerOverlay);
+    // The prefix of the keys a source's camera-grid slots keep their textures under.
+    static std::wstring DesignerFrameKeyPrefix(const std::wstring& sourceId, const std::wstring& keySuffix);
+    // The source texture key of an element's frame key.
+    static std::wstring DesignerFrameTextureKey(const std::wstring& frameKey);
+    DesignerTextGeometryCache& DesignerTextGeometry() noexcept;
+    DesignerQrTextureCache& QrTextures() noexcept;
+
+private:
+    void PrepareDesignerElementResources(const GraphicsDevice& device, const RenderTarget& target,
+                                         const MotionDesignerComposition::RenderPlan& plan,
+                                         SourceFrameCache* frameCache);
+    void RenderDesignerCameraGridSlots(const GraphicsDevice& device, RenderTarget& target,
+                                       std::optional<MotionDesignerRenderState>& working,
+                                       const MotionDesignerRenderState& state, SourceFrameCache* frameCache,
+                                       const SceneRenderState& sceneState, const SceneRenderSource& source,
+                                       const std::wstring& prefix, const std::wstring& keySuffix,
+                                       std::vector<std::wstring>& liveSlotKeys);
+    void PruneDesignerSlotResources(const std::wstring& prefix, const std::vector<std::wstring>& liveSlotKeys);
+    void DrawDesignerElement(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::ElementPlan& plan,
+                             std::uint32_t width, std::uint32_t height);
+    void DrawDesignerText(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::ElementPlan& plan,
+                          const std::shared_ptr<Platform::Gpu::Texture>& mask, std::uint32_t width,
+                          std::uint32_t height);
+
+    // Designer text geometry, QR textures and text metrics, emptied with the device
+    // caches (kept behind a pointer so that this header needs no text types).
+    std::unique_ptr<DesignerCanvasCaches> designerCaches_;
 };
 
 } // namespace Orvex::Native::Graphics

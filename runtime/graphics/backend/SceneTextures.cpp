@@ -560,7 +560,7 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
     {
         const FilterComposition::SourceFilterGeometryPlan plan = FilterComposition::BuildSourceFilterGeometryPlan(
             source, drawn->width, drawn->height, drawn->width, drawn->height, state.frameTimeSeconds,
-            FilterComposition::DynamicMotionFrame{});
+            ObserveDynamicMotion(source, *drawn, state, L""));
         FilterComposition::QuadEffectBuildContext context;
         context.Width = drawn->width;
         context.Height = drawn->height;

@@ -121,6 +121,17 @@ SourceTextureResource MetalSceneRendererBackend::RenderEffectPass(
                             firstAuxiliary, secondAuxiliary, pixelFormat);
 }
 
+Filters::DynamicMotionFrame MetalSceneRendererBackend::ObserveDynamicMotion(const SceneRenderSource* source,
+                                                                            const SourceTextureResource& picture,
+                                                                            const SceneRenderState& state,
+                                                                            const std::wstring& id) const
+{
+    const Filters::DynamicMotionContentFacts facts{picture.dynamicMotion.Content, picture.dynamicMotion.AlwaysActive,
+                                                   picture.dynamicMotion.MotionEnabled};
+    return Filters::ResolveDynamicMotionFrame(dynamicMotionTimelines_, source, picture.origin, picture.publicationId,
+                                              facts, true, &state, state.frameTimeSeconds, id);
+}
+
 void MetalSceneRendererBackend::ApplySourceFilterChain(const GraphicsDevice& device, const RenderTarget& frameTarget,
                                                        const SceneRenderState& state,
                                                        const SceneRenderSource& source,
@@ -176,15 +187,7 @@ void MetalSceneRendererBackend::ApplySourceFilterChain(const GraphicsDevice& dev
     std::uint32_t chainWidth = 1;
     std::uint32_t chainHeight = 1;
     ChainSize(state, layoutId, working, chainWidth, chainHeight);
-    Filters::DynamicMotionFrame motion{};
-    if (Filters::HasDynamicMotionFilter(&source))
-    {
-        const Filters::DynamicMotionContentFacts facts{input.dynamicMotion.Content, input.dynamicMotion.AlwaysActive,
-                                                       input.dynamicMotion.MotionEnabled};
-        motion = Filters::ResolveDynamicMotionFrame(dynamicMotionTimelines_, &source, input.origin,
-                                                    input.publicationId, facts, true, &state,
-                                                    state.frameTimeSeconds, motionId);
-    }
+    const Filters::DynamicMotionFrame motion = ObserveDynamicMotion(&source, input, state, motionId);
     const std::uint64_t identity =
         Filters::VisualFilterChainIdentity(source.filters, chainWidth, chainHeight, &state, motion);
 
