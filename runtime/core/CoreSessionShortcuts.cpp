@@ -229,6 +229,18 @@ CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSessi
     return CoreOk();
 }
 
+CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSession& persistence, bool open,
+                                   const DomainSnapshot* published, const std::wstring& document,
+                                   const std::wstring& expectedDocument, std::wstring_view expectedCollectionId)
+{
+    if (!open)
+    {
+        return Localization::Failure(CoreErrorCode::NotOpen, L"native.36a148e700381b98");
+    }
+    return ReplaceShortcutBindings(workspace, persistence, published, document, expectedDocument,
+                                   expectedCollectionId);
+}
+
 std::uint64_t NextShortcutRevision(std::uint64_t previousRevision, std::wstring_view previousDocument,
                                    std::wstring_view previousCollectionId, std::wstring_view document,
                                    std::wstring_view activeCollectionId) noexcept

@@ -65,6 +65,11 @@ CoreResult InitializeNumberedSceneShortcuts(SettingsSession& settings, Persisten
 CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSession& persistence,
                                    const DomainSnapshot* published, const std::wstring& document,
                                    const std::wstring& expectedDocument, std::wstring_view expectedCollectionId);
+// The same for a caller that passes its open flag instead of checking it: a closed
+// core session refuses with code 3.
+CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSession& persistence, bool open,
+                                   const DomainSnapshot* published, const std::wstring& document,
+                                   const std::wstring& expectedDocument, std::wstring_view expectedCollectionId);
 
 // The revision of a published state whose shortcut document and active collection
 // are given, after a state with the previous ones (`previousRevision` 0: none was

@@ -375,6 +375,17 @@ TEST_F(ShortcutReplacement, RefusedDocumentsChangeNothing)
     EXPECT_EQ(StoredBindings(), current);
 }
 
+TEST_F(ShortcutReplacement, NothingIsReplacedBeforeOpening)
+{
+    EXPECT_TRUE(FailsWith(ReplaceShortcutBindings(workspace_, persistence_, false, &published_,
+                                                  SerializeShortcutBindings({}), Current(), L""),
+                          CoreErrorCode::NotOpen, L"native.36a148e700381b98"));
+    EXPECT_EQ(workspace_.Snapshot().shortcut_bindings, published_.shortcut_bindings);
+    ASSERT_TRUE(Succeeds(ReplaceShortcutBindings(workspace_, persistence_, true, &published_,
+                                                 SerializeShortcutBindings({}), Current(), L"")));
+    EXPECT_TRUE(workspace_.Snapshot().shortcut_bindings.empty());
+}
+
 TEST_F(ShortcutReplacement, AnUnownedBindingCanBeRemoved)
 {
     std::vector<ShortcutBindingRecord> bindings = workspace_.Snapshot().shortcut_bindings;
