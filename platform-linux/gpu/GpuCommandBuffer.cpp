@@ -1,6 +1,7 @@
 #include "platform-linux/gpu/GpuInternal.h"
 
 #include <cstring>
+#include <vector>
 
 namespace Orvex::Platform::Gpu
 {
@@ -151,6 +152,77 @@ bool CommandBuffer::Impl::Upload(std::span<const std::uint8_t> bytes, VkBuffer& 
     offset = uploadOffset;
     uploadOffset = (uploadOffset + size + kUploadAlignment - 1) / kUploadAlignment * kUploadAlignment;
     return true;
+}
+
+namespace
+{
+
+// One layout change of every texture (each once), ordered after and before all other work.
+void ChangeLayouts(VkCommandBuffer buffer, std::span<const std::shared_ptr<Texture>> reads,
+                   const std::shared_ptr<Texture>& written, bool lending)
+{
+    std::vector<VkImageMemoryBarrier2> barriers;
+    barriers.reserve(reads.size() + 1);
+    const auto add = [&](const std::shared_ptr<Texture>& texture, VkImageLayout lent)
+    {
+        if (!texture)
+        {
+            return;
+        }
+        const VkImage image = reinterpret_cast<VkImage>(texture->NativeImage());
+        for (const VkImageMemoryBarrier2& existing : barriers)
+        {
+            if (existing.image == image)
+            {
+                return;
+            }
+        }
+        VkImageMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
+        barrier.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+        barrier.srcAccessMask = VK_ACCESS_2_MEMORY_WRITE_BIT;
+        barrier.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+        barrier.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
+        barrier.oldLayout = lending ? VK_IMAGE_LAYOUT_GENERAL : lent;
+        barrier.newLayout = lending ? lent : VK_IMAGE_LAYOUT_GENERAL;
+        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = image;
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        barriers.push_back(barrier);
+    };
+    add(written, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    for (const std::shared_ptr<Texture>& texture : reads)
+    {
+        add(texture, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    }
+    VkDependencyInfo dependency{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
+    dependency.imageMemoryBarrierCount = static_cast<std::uint32_t>(barriers.size());
+    dependency.pImageMemoryBarriers = barriers.data();
+    vkCmdPipelineBarrier2(buffer, &dependency);
+}
+
+} // namespace
+
+void* CommandBuffer::NativeHandle() const noexcept
+{
+    return reinterpret_cast<void*>(impl_->buffer);
+}
+
+void CommandBuffer::BeginLending(std::span<const std::shared_ptr<Texture>> reads,
+                                 const std::shared_ptr<Texture>& written)
+{
+    for (const std::shared_ptr<Texture>& texture : reads)
+    {
+        Retain(texture);
+    }
+    Retain(written);
+    ChangeLayouts(impl_->buffer, reads, written, true);
+}
+
+void CommandBuffer::EndLending(std::span<const std::shared_ptr<Texture>> reads,
+                               const std::shared_ptr<Texture>& written)
+{
+    ChangeLayouts(impl_->buffer, reads, written, false);
 }
 
 void CommandBuffer::BeginRendering(const std::shared_ptr<Texture>& target, const std::array<float, 4>& clearColor)

@@ -159,6 +159,9 @@ public:
     // name texture objects in shared records; the registry does not own the texture.
     std::uint64_t Handle();
     static std::shared_ptr<Texture> FromHandle(std::uint64_t handle);
+    // The VkImage and its VkImageView, for code that records into a lent command buffer.
+    void* NativeImage() const noexcept;
+    void* NativeView() const noexcept;
 
     Impl& Internal() noexcept { return *impl_; }
 
@@ -369,6 +372,15 @@ public:
     // after all of it.
     void WaitForEvent(const std::shared_ptr<SharedEvent>& event, std::uint64_t value);
     void SignalEvent(const std::shared_ptr<SharedEvent>& event, std::uint64_t value);
+
+    // Lending to code outside the layer (a filter plug-in) that records into the
+    // command buffer between two passes: the native VkCommandBuffer, and the layouts the
+    // borrower is promised. BeginLending makes the read textures ready in shader-read
+    // layout and the written one in colour-attachment layout; EndLending takes them back.
+    // No pass may be open.
+    void* NativeHandle() const noexcept;
+    void BeginLending(std::span<const std::shared_ptr<Texture>> reads, const std::shared_ptr<Texture>& written);
+    void EndLending(std::span<const std::shared_ptr<Texture>> reads, const std::shared_ptr<Texture>& written);
 
     void Commit();
     void WaitUntilCompleted();

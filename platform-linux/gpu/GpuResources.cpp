@@ -185,6 +185,16 @@ std::shared_ptr<Texture> Texture::Create(const std::shared_ptr<Device>& device, 
     return ready ? texture : nullptr;
 }
 
+void* Texture::NativeImage() const noexcept
+{
+    return reinterpret_cast<void*>(impl_->image);
+}
+
+void* Texture::NativeView() const noexcept
+{
+    return reinterpret_cast<void*>(impl_->view);
+}
+
 std::uint64_t Texture::Handle()
 {
     std::lock_guard guard(g_handleMutex);

@@ -75,6 +75,14 @@ public:
     void Clear() noexcept;
 
     std::size_t Size() const noexcept { return entries_.size(); }
+    // Calls `visit` with every cached file frame, in no particular order.
+    template <typename Visit> void ForEachEntry(Visit&& visit) const
+    {
+        for (const auto& [key, entry] : entries_)
+        {
+            visit(entry);
+        }
+    }
     const AnimationMetadataResource* FindAnimation(std::wstring_view ownedKey) const;
 
     static std::wstring InnerKey(std::wstring_view path, bool cubeLut, std::uint32_t frame);

@@ -1,3 +1,4 @@
+#include "tests/core/support/N_LayoutFixture.h"
 #include "tests/core/support/N_SessionFixture.h"
 #include "tests/core/support/N_TriggerBuilders.h"
 
@@ -41,41 +42,15 @@ protected:
     {
         AddLeadingCollection();
         // A collection with a layout has its own two replay channel scenes.
-        for (const wchar_t* scene : {L"scn_replay_a", L"scn_replay_b"})
-        {
-            SceneRecord copy = *Find(snapshot_.scenes, scene);
-            copy.id += L"_other";
-            copy.collection_id = L"col_other";
-            snapshot_.scenes.push_back(copy);
-            SceneItemRecord item = *std::find_if(snapshot_.scene_items.begin(), snapshot_.scene_items.end(),
-                                                 [&](const SceneItemRecord& row) { return row.scene_id == scene; });
-            item.id += L"_other";
-            item.scene_id = copy.id;
-            snapshot_.scene_items.push_back(item);
-        }
+        Testing::AddLeadingCollectionReplayScenes(snapshot_);
         AddLayout(L"lay_foreign", L"col_other", L"Foreign");
         AddLayout(L"lay_second", L"col_main", L"Second");
         AddLayout(L"lay_third", L"col_main", L"Third");
     }
 
-    // An inactive HD layout with a default state for every item of its collection.
     void AddLayout(const wchar_t* id, const wchar_t* collection, const wchar_t* name)
     {
-        LayoutRecord layout;
-        layout.id = id;
-        layout.collection_id = collection;
-        layout.name = name;
-        snapshot_.layouts.push_back(layout);
-        for (const SceneItemRecord& item : snapshot_.scene_items)
-        {
-            if (SceneBelongsToCollection(snapshot_, item.scene_id, collection))
-            {
-                SceneItemLayoutStateRecord state;
-                state.layout_id = id;
-                state.scene_item_id = item.id;
-                snapshot_.scene_item_layout_states.push_back(state);
-            }
-        }
+        Testing::AddLayoutWithItemStates(snapshot_, id, collection, name);
     }
 
     // Gives the channels of collections that gained a layout their designer layers, then

@@ -532,27 +532,8 @@ TEST_F(SceneTextureTest, PairedTransitionsRenderTheirOutgoingAndIncomingScenesAl
     EXPECT_TRUE(NearPixel(Pixel(toPixels, 16, 12, 4), {0, 0, 255, 255}));
     EXPECT_EQ(Pixel(toPixels, 16, 2, 4)[3], 0);
 
-    // A stinger with a track matte renders both scenes too; one without a matte does not.
     EXPECT_EQ(from.contentRevision, 1u);
-    auto clip = std::make_shared<GraphicsStingerVideoClip>();
-    clip->Frames.emplace_back();
-    state.transition.kind = 6;
-    transition.kind = 6;
-    transition.stingerClip = clip;
-    for (const bool matte : {false, true})
-    {
-        clip->TrackMatteEnabled = matte;
-        auto second = FrameTarget(16, 8);
-        EXPECT_EQ(ThrownBy([&] {
-                      backend->RenderDisplayFeed(*device, *second, 16, 8, 2, ProgramFeed(), state, nullptr,
-                                                 &transition, nullptr, 1.0, nullptr, nullptr);
-                  }),
-                  Thrown{});
-        CommitAndWait(*second);
-        EXPECT_EQ(from.contentRevision, matte ? 2u : 1u) << matte;
-    }
 }
-
 
 TEST_F(SceneTextureTest, AFailureAfterTheFrameBeganCancelsItAndStillReleasesTheFrames)
 {

@@ -1,6 +1,5 @@
 #include "runtime/graphics/composition/VisualFilterChain.h"
-#include "tests/graphics/support/BackendFixture.h"
-#include "tests/graphics/support/FilterNodeBuilders.h"
+#include "tests/graphics/support/FilterChainFixture.h"
 
 #include <cmath>
 #include <functional>
@@ -13,51 +12,9 @@ using namespace Orvex::Tests::Graphics;
 namespace
 {
 
-SceneRenderState StateWith(std::vector<SceneRenderSource> sources, std::uint64_t frameNumber = 1)
-{
-    SceneRenderState state;
-    state.layoutId = L"L";
-    state.frameNumber = frameNumber;
-    SharedList<SceneRenderSource> list;
-    for (auto& source : sources)
-    {
-        list.push_back(std::move(source));
-    }
-    state.sources = std::move(list);
-    return state;
-}
-
 using Stats = MetalSceneRendererBackend::FilterChainStatistics;
 
 } // namespace
-
-class SourceFilterChainTest : public BackendTest
-{
-protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        frame = FrameTarget(4, 4);
-        SetInput({40, 80, 120, 255}, 1, 1);
-    }
-
-    void SetInput(std::array<std::uint8_t, 4> bgra, std::uint64_t revision, std::uint64_t identity)
-    {
-        SourceTextureResource input = TextureResource(SolidTexture(4, 2, bgra));
-        input.contentRevision = revision;
-        input.textureIdentity = identity;
-        backend->AcquireResource(L"in") = input;
-    }
-
-    void Apply(const SceneRenderState& state, const SceneRenderSource& source)
-    {
-        backend->ApplySourceFilterChain(*device, *frame, state, source, L"L", L"in", L"out", L"source:src", L"");
-    }
-
-    const SourceTextureResource& Output() { return backend->SourceTextures().at(L"out"); }
-
-    std::unique_ptr<RenderTarget> frame;
-};
 
 TEST_F(SourceFilterChainTest, AnOpacityNodeRendersThroughAPassAndStampsTheOutput)
 {
@@ -267,15 +224,20 @@ TEST_F(SourceFilterChainTest, PixelArtDownscalesByPowersOfTwoBeforeItsEffect)
 {
     struct Case
     {
+        std::uint32_t inputWidth;
+        std::uint32_t inputHeight;
         double downscales;
         std::uint32_t width;
         std::uint32_t height;
     };
-    for (const Case& c : {Case{3, 40, 22}, Case{8, 1, 1}, Case{0, 0, 0}})
+    // A shift above 8 is held at 8.
+    for (const Case& c : {Case{320, 180, 3, 40, 22}, Case{1920, 1080, 3, 240, 135}, Case{1920, 1080, 12, 7, 4},
+                          Case{320, 180, 8, 1, 1}, Case{320, 180, 0, 0, 0}})
     {
         SCOPED_TRACE(c.downscales);
         backend = std::make_unique<MetalSceneRendererBackend>(kClear);
-        backend->AcquireResource(L"in") = TextureResource(SolidTexture(320, 180, {40, 80, 120, 255}));
+        backend->AcquireResource(L"in") =
+            TextureResource(SolidTexture(c.inputWidth, c.inputHeight, {40, 80, 120, 255}));
         const SceneRenderSource source =
             SourceWithFilters({FilterNode(L"orvex_pixel_art", {Real(L"downscales", c.downscales)}, L"p")});
         Apply(StateWith({source}), source);
@@ -297,8 +259,8 @@ TEST_F(SourceFilterChainTest, PixelArtDownscalesByPowersOfTwoBeforeItsEffect)
         }
         const auto effect = textures.find(MetalSceneRendererBackend::FilterPassKey(chainKey, L"pixel-effect"));
         ASSERT_NE(effect, textures.end());
-        EXPECT_EQ(Output().width, 320U);
-        EXPECT_EQ(Output().height, 180U);
+        EXPECT_EQ(Output().width, c.inputWidth);
+        EXPECT_EQ(Output().height, c.inputHeight);
         EXPECT_EQ(Output().outputTarget, effect->second.outputTarget);
     }
 }
@@ -333,4 +295,33 @@ TEST_F(SourceFilterChainTest, ABlurRunsAlternatingPassesBeforeTheNodeEffect)
         ASSERT_TRUE(Output().outputTarget);
         EXPECT_TRUE(NearPixel(Pixel(Output().outputTarget->Texture()->ReadBack(), 4, 1, 1), {40, 80, 120, 255}, 2));
     }
+}
+
+TEST_F(SourceFilterChainTest, ADynamicMotionChainFollowsItsClockUnderTheMotionId)
+{
+    // The motion's progress enters the chain identity: a moving picture is evaluated
+    // again while its clock runs, and reused once the motion has ended (duration 1 s).
+    const SceneRenderSource source =
+        SourceWithFilters({FilterNode(L"orvex_dynamic_motion", {Real(L"duration_ms", 1000)}, L"m")});
+    const auto run = [&](std::uint64_t frameNumber, double time, const std::wstring& motionId)
+    {
+        SceneRenderState state = StateWith({source}, frameNumber);
+        state.frameTimeSeconds = time;
+        backend->ApplySourceFilterChain(*device, *frame, state, source, L"L", L"in", L"out", L"source:src",
+                                        motionId);
+    };
+    run(1, 10.0, L"");
+    ASSERT_TRUE(backend->DynamicMotionTimelines().Tracks().contains(L"src"));
+    run(2, 10.5, L"");
+    EXPECT_EQ(backend->FilterChainStats().changedSettings, 1U);
+    run(3, 12.0, L"");
+    run(4, 13.0, L"");
+    EXPECT_EQ(backend->FilterChainStats().reuses, 1U);
+
+    // Another owner id keeps clocks of its own.
+    run(5, 13.0, L"card");
+    EXPECT_TRUE(backend->DynamicMotionTimelines().Tracks().contains(L"card"));
+    backend->PruneSourceTextures({L"src"});
+    EXPECT_FALSE(backend->DynamicMotionTimelines().Tracks().contains(L"card"));
+    CommitAndWait(*frame);
 }

@@ -40,12 +40,16 @@ struct RecoverySnapshot
     std::wstring lastFailureText;
 };
 
-// One setting as the settings session hands it to the store; the rows read only the
-// key and the value.
+// One setting as the settings session holds and hands it out; the rows read only the
+// key and the value, and the session computes the two flags itself.
 struct SettingSnapshot
 {
     std::wstring key;
     SettingValue value;
+    // The value equals the default in force for the key.
+    bool isDefault = false;
+    // Copy of the catalog row's restart flag.
+    bool requiresRestart = false;
 };
 
 // One typed settings row as it is loaded or replaced.

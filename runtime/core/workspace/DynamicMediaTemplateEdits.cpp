@@ -4,6 +4,7 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/MediaTemplateLookups.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
@@ -38,9 +39,8 @@ constexpr PairKeys kSetStateKeys{L"native.WorkspaceSession.1c47ae4fbce8", L"nati
 CoreResult CheckPair(const DomainSnapshot& snapshot, std::wstring_view itemId, std::wstring_view assignmentId,
                      const PairKeys& keys)
 {
-    const auto item = std::find_if(snapshot.dynamic_content_items.begin(), snapshot.dynamic_content_items.end(),
-                                   [&](const DynamicContentItemRecord& candidate) { return candidate.id == itemId; });
-    if (item == snapshot.dynamic_content_items.end())
+    const DynamicContentItemRecord* item = FindDynamicContentItem(snapshot, itemId);
+    if (item == nullptr)
     {
         return Localization::Failure(CoreErrorCode::NotFound, keys.itemMissing);
     }
@@ -48,32 +48,14 @@ CoreResult CheckPair(const DomainSnapshot& snapshot, std::wstring_view itemId, s
     {
         return Localization::Failure(CoreErrorCode::InvalidState, keys.notMedia);
     }
-    const auto assignment =
-        std::find_if(snapshot.dynamic_media_templates.begin(), snapshot.dynamic_media_templates.end(),
-                     [&](const DynamicMediaTemplateRecord& candidate) { return candidate.id == assignmentId; });
-    if (assignment == snapshot.dynamic_media_templates.end())
+    const DynamicMediaTemplateRecord* assignment = FindDynamicMediaTemplate(snapshot, assignmentId);
+    if (assignment == nullptr)
     {
         return Localization::Failure(CoreErrorCode::NotFound, keys.assignmentMissing);
     }
     if (assignment->source_id != item->source_id)
     {
         return Localization::Failure(CoreErrorCode::InvalidState, keys.differentSources);
-    }
-    return CoreOk();
-}
-
-// Missing (`missingKey`) or not a dynamic media source (`wrongTypeKey`).
-CoreResult CheckMediaSource(const DomainSnapshot& snapshot, std::wstring_view sourceId, const wchar_t* missingKey,
-                            const wchar_t* wrongTypeKey)
-{
-    const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, sourceId);
-    if (source == nullptr)
-    {
-        return Localization::Failure(CoreErrorCode::NotFound, missingKey);
-    }
-    if (source->source_type_value != SourceTypeValue(SourceType::DynamicMedia))
-    {
-        return Localization::Failure(CoreErrorCode::InvalidState, wrongTypeKey);
     }
     return CoreOk();
 }
@@ -86,13 +68,6 @@ bool NameTaken(const DomainSnapshot& snapshot, std::wstring_view sourceId, std::
                            return other.id != exceptId && other.source_id == sourceId &&
                                   EqualIgnoreCase(other.name, name);
                        });
-}
-
-DynamicMediaTemplateRecord* FindAssignment(DomainSnapshot& snapshot, std::wstring_view id)
-{
-    const auto found = std::find_if(snapshot.dynamic_media_templates.begin(), snapshot.dynamic_media_templates.end(),
-                                    [&](const DynamicMediaTemplateRecord& candidate) { return candidate.id == id; });
-    return found == snapshot.dynamic_media_templates.end() ? nullptr : &*found;
 }
 
 bool SamePair(std::wstring_view itemId, std::wstring_view assignmentId, const std::wstring& recordItem,
@@ -124,12 +99,33 @@ void SetPairVisibility(DomainSnapshot& snapshot, std::wstring_view itemId, std::
 
 } // namespace
 
+CoreResult CheckDynamicMediaSource(const DomainSnapshot& snapshot, std::wstring_view sourceId,
+                                   const wchar_t* missingKey, const wchar_t* wrongTypeKey)
+{
+    const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, sourceId);
+    if (source == nullptr)
+    {
+        return Localization::Failure(CoreErrorCode::NotFound, missingKey);
+    }
+    if (source->source_type_value != SourceTypeValue(SourceType::DynamicMedia))
+    {
+        return Localization::Failure(CoreErrorCode::InvalidState, wrongTypeKey);
+    }
+    return CoreOk();
+}
+
+DynamicMediaTemplateRecord* FindDynamicMediaTemplate(DomainSnapshot& snapshot, std::wstring_view id) noexcept
+{
+    return const_cast<DynamicMediaTemplateRecord*>(
+        FindDynamicMediaTemplate(static_cast<const DomainSnapshot&>(snapshot), id));
+}
+
 CoreResult WorkspaceSession::ReadDynamicMediaTemplates(std::wstring_view sourceId,
                                                        std::vector<DynamicMediaTemplateRecord>& templates) const
 {
     const StateLock lock(*this);
     templates.clear();
-    if (CoreResult result = CheckMediaSource(state_, sourceId, L"native.WorkspaceSession.0a8fde3c4df1",
+    if (CoreResult result = CheckDynamicMediaSource(state_, sourceId, L"native.WorkspaceSession.0a8fde3c4df1",
                                              L"native.WorkspaceSession.3e4f09e3ccb6");
         result.Failed())
     {
@@ -155,7 +151,7 @@ CoreResult WorkspaceSession::AddDynamicMediaTemplate(std::wstring_view sourceId,
 {
     added = {};
     return RunEdit([&] {
-        if (CoreResult result = CheckMediaSource(state_, sourceId, L"native.WorkspaceSession.e5dfcceb19f9",
+        if (CoreResult result = CheckDynamicMediaSource(state_, sourceId, L"native.WorkspaceSession.e5dfcceb19f9",
                                                  L"native.WorkspaceSession.71a625b8e59f");
             result.Failed())
         {
@@ -204,7 +200,7 @@ CoreResult WorkspaceSession::UpdateDynamicMediaTemplate(std::wstring_view id, st
 {
     updated = {};
     return RunEdit([&] {
-        DynamicMediaTemplateRecord* assignment = FindAssignment(state_, id);
+        DynamicMediaTemplateRecord* assignment = FindDynamicMediaTemplate(state_, id);
         if (assignment == nullptr)
         {
             return Localization::Failure(CoreErrorCode::NotFound, L"native.77bbba24f1d701e8");
@@ -234,7 +230,7 @@ CoreResult WorkspaceSession::UpdateDynamicMediaTemplate(std::wstring_view id, st
 CoreResult WorkspaceSession::DeleteDynamicMediaTemplate(std::wstring_view id)
 {
     return RunEdit([&] {
-        const DynamicMediaTemplateRecord* assignment = FindAssignment(state_, id);
+        const DynamicMediaTemplateRecord* assignment = FindDynamicMediaTemplate(state_, id);
         if (assignment == nullptr)
         {
             return Localization::Failure(CoreErrorCode::NotFound, L"native.WorkspaceSession.cb7506a38795");

@@ -6,6 +6,7 @@
 #include "runtime/core/workspace/CreatedOrder.h"
 #include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/ItemGeometryFrame.h"
+#include "runtime/core/workspace/NumberedNames.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/SourceSettingPersistence.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -36,23 +37,10 @@ std::wstring BuildDuplicateSourceName(const DomainSnapshot& snapshot, const Sour
     {
         base = L"Source";
     }
-    const auto taken = [&](const std::wstring& candidate) {
-        return SourceNameExists(snapshot, candidate, {}, source.collection_id);
-    };
-    std::wstring candidate = base + L" Copy";
-    if (!taken(candidate))
-    {
-        return candidate;
-    }
-    for (int number = 2; number <= kMaximumCopyNumber; ++number)
-    {
-        candidate = base + L" Copy " + std::to_wstring(number);
-        if (!taken(candidate))
-        {
-            return candidate;
-        }
-    }
-    return base + L" Copy " + UtcTimestampNow();
+    return FirstFreeNumberedName(base + L" Copy", base + L" Copy ", kMaximumCopyNumber,
+                                 [&](const std::wstring& candidate) {
+                                     return SourceNameExists(snapshot, candidate, {}, source.collection_id);
+                                 });
 }
 
 CoreResult WorkspaceSession::CopySceneLocalGroupDefinitionLocked(std::wstring& sourceId)

@@ -1,33 +1,38 @@
-// The protected secrets that output profiles name, now and across the history.
+// Which protected secrets the output profiles still refer to.
 #include "runtime/core/workspace/WorkspaceSession.h"
 
 #include <algorithm>
 
 namespace Orvex::Native::Core
 {
+namespace
+{
+
+void AppendSecretIds(const DomainSnapshot& snapshot, std::vector<std::wstring>& ids)
+{
+    for (const OutputProfileRecord& profile : snapshot.output_profiles)
+    {
+        if (!profile.secret_id.empty())
+        {
+            ids.push_back(profile.secret_id);
+        }
+    }
+}
+
+} // namespace
 
 std::vector<std::wstring> WorkspaceSession::OutputProfileSecretIds(bool includeHistory) const
 {
     const StateLock lock(*this);
     std::vector<std::wstring> ids;
-    const auto collect = [&](const DomainSnapshot& snapshot)
-    {
-        for (const OutputProfileRecord& profile : snapshot.output_profiles)
-        {
-            if (!profile.secret_id.empty())
-            {
-                ids.push_back(profile.secret_id);
-            }
-        }
-    };
-    collect(state_);
+    AppendSecretIds(state_, ids);
     if (includeHistory)
     {
         for (const std::vector<DomainSnapshot>* stack : {&undoStack_, &redoStack_})
         {
             for (const DomainSnapshot& snapshot : *stack)
             {
-                collect(snapshot);
+                AppendSecretIds(snapshot, ids);
             }
         }
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -292,10 +293,6 @@ public:
     // imported secret id is cleared, since secrets never travel in a package.
     using ProtectedSecretLookup = std::function<bool(std::wstring_view secretId)>;
     void UseProtectedSecretLookup(ProtectedSecretLookup lookup);
-    // The protected secret ids the output profiles name, sorted and without repeats; with
-    // `includeHistory` also those of every undo and redo snapshot, so that pruning keeps
-    // a secret that an undo would bring back.
-    std::vector<std::wstring> OutputProfileSecretIds(bool includeHistory) const;
 
     // ---- Scenes ------------------------------------------------------------------------
     // An ordinary scene at the end of the collection's panel, with every preview allowed
@@ -583,6 +580,25 @@ public:
                                                     std::wstring_view templateInstanceId, bool& visible) const;
     CoreResult SetDynamicMediaTemplateContentState(std::wstring_view contentItemId, std::wstring_view templateInstanceId,
                                                    bool visible);
+
+    // ---- Dynamic media template layout states ----------------------------------------------
+    // One state per layout, source and assignment: the template's transform (finite, each
+    // scale of magnitude 0.0001 to 1000000) and visibility on that layout.
+    // The source's states on the layout, by assignment id.
+    CoreResult ReadDynamicMediaTemplateLayoutStates(std::wstring_view layoutId, std::wstring_view sourceId,
+                                                    std::vector<DynamicMediaTemplateLayoutStateRecord>& states) const;
+    // Overwrites the triple's state in place or appends a new one; `stored` is the stored
+    // state, a default state on failure.
+    CoreResult UpsertDynamicMediaTemplateLayoutState(std::wstring_view layoutId, std::wstring_view sourceId,
+                                                     std::wstring_view templateInstanceId,
+                                                     const DomainTransform& transform, bool visible,
+                                                     DynamicMediaTemplateLayoutStateRecord& stored);
+    // All or nothing: each state (its time stamp ignored) replaces the state of its triple
+    // or is appended; states of other triples stay.
+    CoreResult SetDynamicMediaTemplateLayoutStates(const std::vector<DynamicMediaTemplateLayoutStateRecord>& states);
+    // Neither the layout, the source nor the assignment has to exist, only the state.
+    CoreResult DeleteDynamicMediaTemplateLayoutState(std::wstring_view layoutId, std::wstring_view sourceId,
+                                                     std::wstring_view templateInstanceId);
 
     // ---- Placing sources in scenes --------------------------------------------------------
     // Places an existing source as a new top-level item of the scene (id or name), with a
@@ -936,6 +952,20 @@ public:
     // collection cannot be deleted.
     CoreResult DeleteCollection(const std::wstring& collectionId);
 
+    // ---- Collection duplication ---------------------------------------------------------
+    // A complete, independent copy of the collection with everything it owns (layouts,
+    // sources with their dynamic content, scenes with their folders, items and states,
+    // channels and layers, multiviews, outputs, transitions, switchers, triggers, panels,
+    // filters, drawing tool presets, scene tabs and shortcuts) under new ids, every
+    // reference between them rewritten; the workspace's Replay sources are shared, not
+    // copied. The copy is named "<name> Copy" (numbered while taken, ignoring case) and
+    // becomes the only active collection, keeping its layouts' active flags (the first
+    // layout when none is). `created` receives the new collection row. A non-null
+    // `idMap` is emptied first and, on success only, receives every old-to-new id pair
+    // but those of the collection, channels, layers, filters and media templates.
+    CoreResult DuplicateCollection(const std::wstring& collectionId, CollectionRecord& created,
+                                   std::map<std::wstring, std::wstring>* idMap);
+
     // ---- Collection and layout creation -------------------------------------------------
     // The first-run setup of an empty workspace: the active collection (a blank name
     // becomes "Default"; a non-zero seed, at most 60000 ms, replaces its transition
@@ -977,6 +1007,25 @@ public:
     // repeats dropped; each must be an output profile of the layout's collection, and no two
     // may send to the same broadcast destination.
     CoreResult SetLayoutDestinationProfiles(std::wstring_view layoutId, const std::vector<std::wstring>& profileIds);
+
+    // ---- Layout duplication ---------------------------------------------------------------
+    // "<name> Copy", else "<name> Copy N" for the first free N up to 999, else a time stamp
+    // after "Copy "; a blank name stands as "Layout" and the layout's own name is taken.
+    CoreResult SuggestDuplicateLayoutName(std::wstring_view layoutId, std::wstring& name) const;
+    // An inactive copy of the layout under the trimmed name (unique in its collection,
+    // ignoring case), with its destinations, its item and media template layout states and
+    // the channel designer layers; nothing else is copied.
+    CoreResult DuplicateLayout(std::wstring_view layoutId, std::wstring_view name, LayoutRecord& layout);
+
+    // ---- Layout packages --------------------------------------------------------------
+    // The collection package of the layout's collection cut down to that layout: the
+    // replay suite's scenes without their items, filters and triggers, and no multiviews,
+    // channels, panel rows, transition board rules or drawing tool presets. Refused while a
+    // trigger of the collection targets another of its layouts. The mutex is held only
+    // while the collection package is copied.
+    CoreResult BuildLayoutPackageSnapshot(std::wstring_view layoutId, DomainSnapshot& package) const;
+    // BuildLayoutPackageSnapshot written as a layout package file (outside the mutex).
+    CoreResult ExportLayoutPackage(std::wstring_view layoutId, const std::filesystem::path& path) const;
 
     // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
     // Completes every collection in place: the built-in render profiles, a layout, the
@@ -1157,6 +1206,11 @@ public:
     // redo state, so that a history step cannot bring back replaced provider state.
     void RebaseBroadcastAccountProviderState(const BroadcastAccountRecord& account);
     void ClearDomainMutationHistory();
+
+    // ---- Output profile secrets --------------------------------------------------------
+    // The non-empty secret ids of the state's output profiles and, with `includeHistory`,
+    // of every undo and redo state; sorted, without repeats. Takes the mutex.
+    std::vector<std::wstring> OutputProfileSecretIds(bool includeHistory) const;
     // Gives every undo and redo state the audio input's current filter chain.
     void RebaseInitializedAudioInputFilters(std::wstring_view ownerId);
 

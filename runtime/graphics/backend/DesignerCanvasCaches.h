@@ -3,6 +3,7 @@
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/StaticImageTexture.h"
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
+#include "runtime/graphics/designer/MotionDesignerTextLayoutEffects.h"
 #include "runtime/graphics/text/TextGeometry.h"
 
 #include <cstdint>
@@ -68,9 +69,32 @@ public:
     const QrTextureResource* Find(const std::wstring& key) const;
     std::size_t Size() const noexcept { return entries_.size(); }
     void Clear() noexcept { entries_.clear(); }
+    // Calls `visit` with every cached texture, in no particular order.
+    template <typename Visit> void ForEachEntry(Visit&& visit) const
+    {
+        for (const auto& [key, entry] : entries_)
+        {
+            visit(entry);
+        }
+    }
 
 private:
     std::unordered_map<std::wstring, QrTextureResource> entries_;
+};
+
+// What the backend keeps of the designer canvas across frames.
+struct DesignerCanvasCaches
+{
+    DesignerTextGeometryCache textGeometry;
+    DesignerQrTextureCache qrTextures;
+    MotionDesignerComposition::TextLayoutMetricsCache textMetrics;
+
+    void Clear()
+    {
+        textGeometry.Clear();
+        qrTextures.Clear();
+        textMetrics = {};
+    }
 };
 
 } // namespace Orvex::Native::Graphics

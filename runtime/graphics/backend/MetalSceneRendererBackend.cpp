@@ -1,13 +1,16 @@
 #include "runtime/graphics/backend/MetalSceneRendererBackend.h"
+#include "runtime/graphics/backend/DesignerCanvasCaches.h"
 
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
 #include "runtime/graphics/composition/ImageSourcePlans.h"
 #include "runtime/graphics/composition/MultiviewMonitors.h"
+#include "runtime/graphics/composition/PreviewOverlay.h"
 #include "runtime/graphics/composition/QuadEffectPlan.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
 #include "runtime/graphics/composition/SimplifiedScenePreview.h"
+#include "runtime/graphics/composition/SourceGroupScenes.h"
 #include "runtime/graphics/composition/VisualFilterChain.h"
 #include "runtime/graphics/composition/SourceSettings.h"
 #include "runtime/graphics/composition/TextureKeys.h"
@@ -146,7 +149,8 @@ std::unique_ptr<SceneRendererPlatformBackend> CreatePlatformSceneRendererBackend
     return std::make_unique<MetalSceneRendererBackend>(clearColor);
 }
 
-MetalSceneRendererBackend::MetalSceneRendererBackend(const std::array<float, 4>& clearColor) : clearColor_(clearColor)
+MetalSceneRendererBackend::MetalSceneRendererBackend(const std::array<float, 4>& clearColor)
+    : clearColor_(clearColor), designerCaches_(std::make_unique<DesignerCanvasCaches>())
 {
     sourceTextures_.reserve(kMaximumSourceTextures);
 }
@@ -158,6 +162,7 @@ MetalSceneRendererBackend::~MetalSceneRendererBackend()
     sourceTextures_.clear();
     drawSourceRuntimes_.clear();
     staticAssets_.Clear();
+    designerCaches_.reset();
     frameEncoder_.reset();
 }
 
@@ -184,6 +189,7 @@ void MetalSceneRendererBackend::RemoveSourceTexture(const std::wstring& sourceId
         drawSourceRuntimes_.erase(it);
     }
     animationClocks_.Remove(sourceId);
+    RetainFilterRuntimes([&sourceId](const std::wstring& id) { return id != sourceId; });
     EraseIf(sourceTextures_,
             [&sourceId](const auto& entry) { return Composition::TextureKeyReferencesSource(entry.first, sourceId); });
 }
@@ -246,6 +252,8 @@ void MetalSceneRendererBackend::PruneSourceTextures(const std::set<std::wstring>
         it = drawSourceRuntimes_.erase(it);
     }
     animationClocks_.Prune(retained);
+    dynamicMotionTimelines_.Retain(retainedSourceIds);
+    RetainFilterRuntimes([&retained](const std::wstring& id) { return retained.contains(id); });
     EraseIf(sourceTextures_, [&retained](const auto& entry) {
         return !Composition::TextureKeyIsActiveForSource(entry.first, retained);
     });
@@ -261,8 +269,10 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
     imageAssetUsage_ = {};
     staticAssets_.Clear();
     glyphTextures_.Clear();
+    designerCaches_->Clear();
     stagingPool_->Clear();
     animationClocks_.Clear();
+    ClearFilterRuntimes();
     pendingSignals_.clear();
     deviceIdentity_.reset();
     ++deviceGeneration_;
@@ -271,14 +281,15 @@ void MetalSceneRendererBackend::ReleaseDeviceResources(GraphicsDevice&)
 SceneRendererResourceDiagnostics MetalSceneRendererBackend::ResourceDiagnosticsSnapshot() const
 {
     SceneRendererResourceDiagnostics diagnostics;
-    diagnostics.FilterChainRenders = counters_.filterChainRenders;
-    diagnostics.FilterChainReuses = counters_.filterChainReuses;
-    diagnostics.FilterChainPixels = counters_.filterChainPixels;
-    diagnostics.RenderReasonMissingOutput = counters_.renderReasons[0];
-    diagnostics.RenderReasonChangedSettings = counters_.renderReasons[1];
-    diagnostics.RenderReasonChangedInput = counters_.renderReasons[2];
-    diagnostics.RenderReasonChangedTexture = counters_.renderReasons[3];
-    diagnostics.RenderReasonTimeDependent = counters_.renderReasons[4];
+    const FilterChainStatistics& chains = filterChainStatistics_;
+    diagnostics.FilterChainRenders = chains.evaluations;
+    diagnostics.FilterChainReuses = chains.reuses;
+    diagnostics.FilterChainPixels = chains.inputPixelsEvaluated;
+    diagnostics.RenderReasonMissingOutput = chains.missingOutput;
+    diagnostics.RenderReasonChangedSettings = chains.changedSettings;
+    diagnostics.RenderReasonChangedInput = chains.changedInput;
+    diagnostics.RenderReasonChangedTexture = chains.changedTexture;
+    diagnostics.RenderReasonTimeDependent = chains.timeDependent;
     diagnostics.SceneTextureRenders = counters_.sceneTextureRenders;
     diagnostics.SceneTextureReuses = counters_.sceneTextureReuses;
     diagnostics.SourceTextureEntries = sourceTextures_.size();
@@ -294,7 +305,20 @@ SceneRendererResourceDiagnostics MetalSceneRendererBackend::ResourceDiagnosticsS
             diagnostics.Textures += resource.outputTarget->Texture() ? 1 : 0;
         }
     }
-    diagnostics.OwnedTextures = diagnostics.RenderTargetTextures;
+    std::uint64_t loadedImages = 0;
+    staticAssets_.ForEachEntry([&](const StaticAssetResource& asset) {
+        if (!asset.texture || !asset.texture->Texture())
+        {
+            return;
+        }
+        ++loadedImages;
+        ++(asset.texture->LutSize() != 0 ? diagnostics.Luts : diagnostics.StaticImages);
+    });
+    designerCaches_->qrTextures.ForEachEntry([&](const QrTextureResource& qr) {
+        loadedImages += qr.texture && qr.texture->Texture() ? 1 : 0;
+    });
+    diagnostics.Textures += loadedImages;
+    diagnostics.OwnedTextures = diagnostics.RenderTargetTextures + loadedImages;
     diagnostics.SourceTextureEntriesAgain = diagnostics.SourceTextureEntries;
     diagnostics.Uploads = uploadCount_;
     diagnostics.UploadBytes = uploadedBytes_;
@@ -361,10 +385,18 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         // Signals left from earlier work are not this frame's to send.
         DropPendingSignals();
 
-        const SourceTextureResource* sourcePicture = nullptr;
-        const SceneRenderScene* scene = nullptr;
         const auto* program = static_cast<const SourceTextureResource*>(composition.get());
+        // Previews show the program's transition only while they show the program; the
+        // transition feed shows it wherever it is attached.
+        const bool transitionApplies =
+            transition != nullptr &&
+            ((displayKind == 1 && !state.studioMode && !state.separatePreviewScene) || displayKind == 2 ||
+             displayKind == 5 || displayKind == 11 || plan.FeedKind == 11);
+        FeedFrame frame{displayKind, width, height, descriptor, state, plan,
+                        plan.LayoutId.empty() ? state.layoutId : plan.LayoutId,
+                        transitionApplies ? transition : nullptr, frameCache, program, sceneFitScale};
         const bool sceneFeed = plan.FeedKind >= 1 && plan.FeedKind <= 3;
+        const SceneRenderScene* scene = nullptr;
         if (plan.Resolved && sceneFeed)
         {
             const std::wstring& sceneId = !plan.SceneId.empty()   ? plan.SceneId
@@ -372,7 +404,10 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
                                                                : state.previewSceneId;
             scene = Composition::FindScene(state, plan.LayoutId, sceneId);
         }
-        if (plan.Resolved && program == nullptr)
+        const MultiviewRenderDefinition* multiview =
+            plan.Resolved && plan.FeedKind == 5 ? Composition::FindMultiview(state, plan.MultiviewId) : nullptr;
+        const bool prepares = plan.Resolved && (program == nullptr || plan.FeedKind == 5);
+        if (prepares)
         {
             std::set<std::wstring> preparingKeys;
             if (scene != nullptr)
@@ -387,20 +422,35 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
             {
                 PrepareScopePicture(device, target, state, plan, width, height, frameCache, preparingKeys);
             }
+            else if (multiview != nullptr)
+            {
+                PrepareMultiview(device, target, frame, *multiview, preparingKeys);
+            }
         }
-        // Previews show the program's transition only while they show the program.
-        const bool transitionApplies =
-            transition != nullptr &&
-            ((displayKind == 1 && !state.studioMode && !state.separatePreviewScene) || displayKind == 2 ||
-             displayKind == 5 || displayKind == 11);
-        if (transitionApplies && program == nullptr)
+        if (prepares && (plan.FeedKind == 1 || plan.FeedKind == 2) && scene != nullptr)
         {
-            PrepareProgramTransition(device, target, state, plan.LayoutId.empty() ? state.layoutId : plan.LayoutId,
-                                     *transition, frameCache);
+            PrepareChannelLayers(device, target, state, frame.layoutId, width, height, frameCache, scene->id);
         }
-        if (plan.Resolved && (plan.FeedKind == 4 || plan.FeedKind == 6))
+        else if (prepares && multiview != nullptr)
         {
-            sourcePicture = FeedSourcePicture(state, plan.SourceId, plan.LayoutId);
+            const bool studio = state.studioMode || state.separatePreviewScene;
+            const std::wstring* channelScene = nullptr;
+            if (multiview->showPreview && studio)
+            {
+                channelScene = &state.previewSceneId;
+            }
+            else if (program == nullptr && (multiview->showProgram || multiview->showPreview))
+            {
+                channelScene = &state.programSceneId;
+            }
+            if (channelScene != nullptr)
+            {
+                PrepareChannelLayers(device, target, state, frame.layoutId, width, height, frameCache, *channelScene);
+            }
+        }
+        if (frame.transition != nullptr && program == nullptr)
+        {
+            PrepareProgramTransition(device, target, state, frame.layoutId, *frame.transition, frameCache);
         }
 
         std::array<float, 4> clearColor = clearColor_;
@@ -438,18 +488,18 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
             }
             else
             {
-                ComposeSceneFeed(encoder, displayKind, state, *scene, plan.FeedKind, width, height, sceneFitScale,
-                                 program);
+                ComposeSceneFeed(encoder, frame, *scene);
             }
         }
         else if (plan.Resolved)
         {
-            ComposeFeed(encoder, displayKind, descriptor, state, plan, sourcePicture);
+            ComposeFeed(encoder, frame, multiview);
         }
         encoder.Submit();
         EncodePendingSignals(*target.CommandBuffer());
         const std::uint64_t end = SteadyNanoseconds();
-        plan.SceneRenderNanoseconds += end - compositionStart;
+        plan.SceneRenderNanoseconds += end - compositionStart - frame.overlayNanoseconds;
+        plan.OverlayRenderNanoseconds += frame.overlayNanoseconds;
         plan.DisplayRenderNanoseconds = end - start;
         return plan;
     }
@@ -462,17 +512,51 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
     }
 }
 
-void MetalSceneRendererBackend::ComposeFeed(FrameEncoder& encoder, std::uint32_t displayKind,
-                                            const DisplayFeedDescriptor&, const SceneRenderState&,
-                                            const DisplayRenderState& plan,
-                                            const SourceTextureResource* sourcePicture)
+void MetalSceneRendererBackend::ComposeFeed(FrameEncoder& encoder, FeedFrame& frame,
+                                            const MultiviewRenderDefinition* multiview)
 {
+    const DisplayRenderState& plan = frame.plan;
+    const SceneRenderState& state = frame.state;
     if (plan.FeedKind > 13)
     {
         throw GraphicsException("The requested Metal display feed is not available.", 45);
     }
-    if (plan.FeedKind == 7)
+    switch (plan.FeedKind)
     {
+    case 4:
+    case 6:
+        if (frame.displayKind == 4 || frame.displayKind == 5)
+        {
+            DrawSourceProviderPreviewFrame(encoder, state, plan.SourceId, plan.LayoutId, frame.width, frame.height,
+                                           false, frame.displayKind == 5 && plan.FeedKind == 4);
+            return;
+        }
+        if (const SourceTextureResource* picture = FeedSourcePicture(state, plan.SourceId, plan.LayoutId))
+        {
+            DrawResource(encoder, *picture, kFilterPassQuad, 1.0, false, false);
+        }
+        if (frame.displayKind == 9)
+        {
+            // A source canvas being edited gets the edit overlay of its item.
+            if (const std::optional<SceneRenderScene> edit =
+                    Composition::SourceCanvasEditScene(state, plan.SourceId, plan.LayoutId))
+            {
+                const std::uint64_t overlayStart = SteadyNanoseconds();
+                DrawPreviewOverlay(encoder, state, *edit,
+                                   Composition::FullTargetViewport(*edit, frame.width, frame.height), frame.width,
+                                   frame.height, false);
+                frame.overlayNanoseconds += SteadyNanoseconds() - overlayStart;
+            }
+        }
+        return;
+    case 5:
+        if (multiview != nullptr)
+        {
+            DrawMultiview(encoder, state, frame.layoutId, *multiview, frame.width, frame.height, 0, false,
+                          frame.transition, frame.program, frame.frameCache);
+        }
+        return;
+    case 7: {
         const auto scope = sourceTextures_.find(ChannelResourceKey(plan.LayoutId, L"scope-preview"));
         if (scope == sourceTextures_.end() || scope->second.empty || !scope->second.Texture())
         {
@@ -496,18 +580,41 @@ void MetalSceneRendererBackend::ComposeFeed(FrameEncoder& encoder, std::uint32_t
         encoder.Draw(request);
         return;
     }
-    const bool sourceFeed = (plan.FeedKind == 4 || plan.FeedKind == 6) && displayKind != 4 && displayKind != 5;
-    if (sourceFeed && sourcePicture != nullptr)
-    {
-        std::array<float, 16> quad{};
-        for (std::uint32_t corner = 0; corner < 4; ++corner)
+    case 8:
+    case 13:
+        DrawSourceProviderPreviewFrame(encoder, state, plan.SourceId, plan.LayoutId, frame.width, frame.height,
+                                       plan.FeedKind == 13, false);
+        return;
+    case 9:
+    case 10:
+        if (const ChannelLayerRenderDefinition* layer =
+                Composition::FindChannelLayer(state, plan.FeedKind, plan.LayoutId, plan.ChannelLayerId))
         {
-            quad[corner * 4] = kFullTargetPositions[corner * 2];
-            quad[corner * 4 + 1] = kFullTargetPositions[corner * 2 + 1];
-            quad[corner * 4 + 2] = kRotationCoordinates[0][0][corner * 2];
-            quad[corner * 4 + 3] = kRotationCoordinates[0][0][corner * 2 + 1];
+            for (const PreviewOverlay::Command& command :
+                 PreviewOverlay::BuildChannelLayerDesignerPlan(*layer, frame.width, frame.height).Commands)
+            {
+                if (command.Kind == PreviewOverlay::SolidQuad)
+                {
+                    DrawColorQuad(encoder, command.Color, 1.0F, frame.width, frame.height, command.Vertices);
+                }
+            }
         }
-        DrawResource(encoder, *sourcePicture, quad, 1.0, false, false);
+        return;
+    case 11:
+        if (frame.transition != nullptr)
+        {
+            const SceneRenderScene* incoming =
+                Composition::FindScene(state, frame.layoutId, state.transition.toSceneId);
+            if (incoming != nullptr)
+            {
+                DrawProgramTransition(encoder, state, frame.layoutId, frame.width, frame.height,
+                                      Composition::FullTargetViewport(*incoming, frame.width, frame.height),
+                                      *frame.transition, frame.frameCache);
+            }
+        }
+        return;
+    default:
+        return;
     }
 }
 
@@ -593,14 +700,16 @@ void MetalSceneRendererBackend::DrawCheckerboard(FrameEncoder& encoder)
     encoder.Draw(request);
 }
 
-void MetalSceneRendererBackend::ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind,
-                                                 const SceneRenderState& state, const SceneRenderScene& scene,
-                                                 std::uint32_t feedKind, std::uint32_t width, std::uint32_t height,
-                                                 double sceneFitScale, const SourceTextureResource* program)
+void MetalSceneRendererBackend::ComposeSceneFeed(FrameEncoder& encoder, FeedFrame& frame,
+                                                 const SceneRenderScene& scene)
 {
+    const std::uint32_t displayKind = frame.displayKind;
+    const std::uint32_t feedKind = frame.plan.FeedKind;
+    const std::uint32_t width = frame.width;
+    const std::uint32_t height = frame.height;
     const bool fitted = (displayKind == 1 && feedKind == 1) || displayKind == 4 || (displayKind == 5 && feedKind == 3);
     const Composition::SceneViewport viewport =
-        fitted ? Composition::FittedTargetViewport(scene, width, height, sceneFitScale, displayKind == 5)
+        fitted ? Composition::FittedTargetViewport(scene, width, height, frame.sceneFitScale, displayKind == 5)
                : Composition::FullTargetViewport(scene, width, height);
     encoder.SetClipRect(ScissorRect{viewport.X, viewport.Y, viewport.Width, viewport.Height});
     CompositorDrawRequest fill;
@@ -613,22 +722,46 @@ void MetalSceneRendererBackend::ComposeSceneFeed(FrameEncoder& encoder, std::uin
     fill.fragmentParameters = clearColor_.data();
     fill.fragmentParameterLength = sizeof(clearColor_);
     encoder.Draw(fill);
-    if (program != nullptr && (feedKind == 1 || feedKind == 2))
+    const bool programFeed = feedKind == 1 || feedKind == 2;
+    if (frame.program != nullptr && programFeed)
     {
         // The program composition fills the viewport.
-        const float left = static_cast<float>(viewport.X) / static_cast<float>(width) * 2.0F - 1.0F;
-        const float right = static_cast<float>(viewport.X + viewport.Width) / static_cast<float>(width) * 2.0F - 1.0F;
-        const float top = 1.0F - static_cast<float>(viewport.Y) / static_cast<float>(height) * 2.0F;
-        const float bottom =
-            1.0F - static_cast<float>(viewport.Y + viewport.Height) / static_cast<float>(height) * 2.0F;
-        const std::array<float, 16> quad{left, top, 0, 0, right, top, 1, 0, left, bottom, 0, 1, right, bottom, 1, 1};
-        DrawResource(encoder, *program, quad, 1.0, true, false);
+        DrawResource(encoder, *frame.program, ViewportVertices(viewport, width, height), 1.0, true, false);
     }
     else
     {
-        DrawScene(encoder, state, scene, width, height, viewport, 1.0, 0, 0);
+        ComposeSceneWithLayers(encoder, frame, scene, viewport, programFeed, frame.transition != nullptr && programFeed);
     }
     encoder.SetClipRect(std::nullopt);
+    if (displayKind == 1 && (feedKind == 1 || feedKind == 3))
+    {
+        const std::uint64_t overlayStart = SteadyNanoseconds();
+        DrawPreviewOverlay(encoder, frame.state, scene, viewport, width, height, feedKind == 1);
+        frame.overlayNanoseconds += SteadyNanoseconds() - overlayStart;
+    }
+}
+
+void MetalSceneRendererBackend::ComposeSceneWithLayers(FrameEncoder& encoder, const FeedFrame& frame,
+                                                       const SceneRenderScene& scene,
+                                                       const Composition::SceneViewport& viewport, bool channelLayers,
+                                                       bool withTransition)
+{
+    if (channelLayers && !scene.excludedFromUnderlays)
+    {
+        DrawChannelLayers(encoder, frame.state, frame.layoutId, ChannelLayerRenderKind::Underlay, frame.width,
+                          frame.height, &viewport, scene.id);
+    }
+    if (!withTransition || frame.transition == nullptr ||
+        !DrawProgramTransition(encoder, frame.state, frame.layoutId, frame.width, frame.height, viewport,
+                               *frame.transition, frame.frameCache))
+    {
+        DrawScene(encoder, frame.state, scene, frame.width, frame.height, viewport, 1.0, 0, 0);
+    }
+    if (channelLayers && !scene.excludedFromOverlays)
+    {
+        DrawChannelLayers(encoder, frame.state, frame.layoutId, ChannelLayerRenderKind::Overlay, frame.width,
+                          frame.height, &viewport, scene.id);
+    }
 }
 
 FrameEncoder& MetalSceneRendererBackend::Encoder(const GraphicsDevice& device) const
@@ -658,7 +791,9 @@ void MetalSceneRendererBackend::EmptyDeviceCaches() const
     imageAssetUsage_ = {};
     staticAssets_.Clear();
     glyphTextures_.Clear();
+    designerCaches_->Clear();
     stagingPool_->Clear();
+    ClearFilterRuntimes();
 }
 
 void MetalSceneRendererBackend::ObserveDevice(const GraphicsDevice& device)
@@ -1156,19 +1291,21 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     resource = std::move(record);
 }
 
-void MetalSceneRendererBackend::RenderMotionDesignerDocumentFrame(GraphicsDevice&, RenderTarget&, std::uint32_t,
-                                                                  std::uint32_t, const MotionDesignerRenderState&,
-                                                                  SourceFrameCache*, const SceneRenderState*,
-                                                                  const SceneRenderSource*, const std::wstring&,
-                                                                  std::vector<Runtime::Av::VideoFrameRegion>*)
+void MetalSceneRendererBackend::RenderMotionDesignerDocumentFrame(
+    GraphicsDevice& device, RenderTarget& target, std::uint32_t width, std::uint32_t height,
+    const MotionDesignerRenderState& designer, SourceFrameCache* frameCache, const SceneRenderState* state,
+    const SceneRenderSource* source, const std::wstring& keySuffix, std::vector<Runtime::Av::VideoFrameRegion>* regions)
 {
-    throw GraphicsException("The requested Metal display feed is not available.", 45);
+    RenderMotionDesignerCanvas(device, target, width, height, designer, frameCache, false, false, state, source,
+                               keySuffix, regions);
 }
 
-void MetalSceneRendererBackend::RenderMotionDesignerDesignerFrame(GraphicsDevice&, RenderTarget&, std::uint32_t,
-                                                                  std::uint32_t, const MotionDesignerRenderState&)
+void MetalSceneRendererBackend::RenderMotionDesignerDesignerFrame(GraphicsDevice& device, RenderTarget& target,
+                                                                  std::uint32_t width, std::uint32_t height,
+                                                                  const MotionDesignerRenderState& designer)
 {
-    throw GraphicsException("The requested Metal display feed is not available.", 45);
+    RenderMotionDesignerCanvas(device, target, width, height, designer, nullptr, true, true, nullptr, nullptr, {},
+                               nullptr);
 }
 
 } // namespace Orvex::Native::Graphics

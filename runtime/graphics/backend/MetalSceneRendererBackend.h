@@ -5,15 +5,22 @@
 #include "runtime/graphics/StaticAssetCache.h"
 #include "runtime/graphics/backend/GlyphTextureCache.h"
 #include "runtime/graphics/backend/SourceTextureResource.h"
+#include "runtime/core/filters/FilterProviderInstances.h"
+#include "runtime/graphics/composition/TemporalFilters.h"
 #include "runtime/graphics/composition/DrawingToolStateMachine.h"
+#include "runtime/graphics/composition/DynamicMotionTimelines.h"
+#include "runtime/graphics/composition/GeneratedColorSources.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
+#include "runtime/graphics/designer/MotionDesignerComposition.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,6 +108,10 @@ struct PendingSignal
 // scene zoom runtimes, the signals to send after the frame) and encodes every upload,
 // conversion and composition into the frame target's one command buffer. Render
 // thread only; it takes no locks.
+class DesignerTextGeometryCache;
+class DesignerQrTextureCache;
+struct DesignerCanvasCaches;
+
 class MetalSceneRendererBackend final : public SceneRendererPlatformBackend
 {
 public:
@@ -278,12 +289,9 @@ private:
     FilterChainStatistics filterChainStatistics_;
 
 private:
+    // The filter chain counters are the chain's own statistics (FilterChainStats()).
     struct Counters
     {
-        std::uint64_t filterChainRenders = 0;
-        std::uint64_t filterChainReuses = 0;
-        std::uint64_t filterChainPixels = 0;
-        std::uint64_t renderReasons[5]{};
         std::uint64_t sceneTextureRenders = 0;
         std::uint64_t sceneTextureReuses = 0;
     };
@@ -314,12 +322,31 @@ private:
                                            const SceneRenderScene& scene, std::uint32_t width, std::uint32_t height);
     static bool ShowsCheckerboard(const SceneRenderState& state, const std::wstring& sourceId);
     static void DrawCheckerboard(FrameEncoder& encoder);
-    void ComposeSceneFeed(FrameEncoder& encoder, std::uint32_t displayKind, const SceneRenderState& state,
-                          const SceneRenderScene& scene, std::uint32_t feedKind, std::uint32_t width,
-                          std::uint32_t height, double sceneFitScale, const SourceTextureResource* program);
-    void ComposeFeed(FrameEncoder& encoder, std::uint32_t displayKind, const DisplayFeedDescriptor& descriptor,
-                     const SceneRenderState& state, const DisplayRenderState& plan,
-                     const SourceTextureResource* sourcePicture);
+    // One display feed frame as its composition steps see it.
+    struct FeedFrame
+    {
+        std::uint32_t displayKind;
+        std::uint32_t width;
+        std::uint32_t height;
+        const DisplayFeedDescriptor& descriptor;
+        const SceneRenderState& state;
+        const DisplayRenderState& plan;
+        std::wstring layoutId;                         // the plan's, else the state's active layout
+        const GraphicsTransitionSnapshot* transition;  // only while the feed shows it
+        SourceFrameCache* frameCache;
+        const SourceTextureResource* program;          // the composed program, may be null
+        double sceneFitScale;
+        std::uint64_t overlayNanoseconds = 0;
+    };
+    void ComposeSceneFeed(FrameEncoder& encoder, FeedFrame& frame, const SceneRenderScene& scene);
+    // Underlays, the scene (or the program transition in its place) and overlays.
+    void ComposeSceneWithLayers(FrameEncoder& encoder, const FeedFrame& frame, const SceneRenderScene& scene,
+                                const Composition::SceneViewport& viewport, bool channelLayers, bool withTransition);
+    void ComposeFeed(FrameEncoder& encoder, FeedFrame& frame, const MultiviewRenderDefinition* multiview);
+    // Prepares every cell of the multiview: scenes as scenes, source cells as sources;
+    // cells shown from the composed program are not prepared again.
+    void PrepareMultiview(const GraphicsDevice& device, const RenderTarget& frameTarget, const FeedFrame& frame,
+                          const MultiviewRenderDefinition& multiview, std::set<std::wstring>& preparingKeys);
 
     std::array<float, 4> clearColor_;
     // The encoder is made lazily by const drawing slots too; it and the device-bound
@@ -354,12 +381,262 @@ private:
     void CopyDrawCanvas(const GraphicsDevice& device, const RenderTarget& frameTarget,
                         const SourceTextureResource& canvas, const std::wstring& key);
 
+    // Feed composites (FeedComposites.cpp): what a display feed draws between and around
+    // its scenes (the program transition, overlay and underlay channel layers, flat
+    // colour quads) and the textures those draws read (channel layer pictures, stinger
+    // content and matte frames).
+public:
+    // The quad of a viewport in a target of that size (each side at least 1).
+    static std::array<float, 16> ViewportVertices(const Composition::SceneViewport& viewport,
+                                                  std::uint32_t targetWidth, std::uint32_t targetHeight) noexcept;
+    // The generated-source block of a flat ARGB colour at an opacity; bound from
+    // OutputWidth on (768 bytes). A width or height of 0 counts as 1.
+    static GeneratedSources::GeneratedShaderConstants ColorQuadConstants(std::uint32_t argb, float opacity,
+                                                                         std::uint32_t width,
+                                                                         std::uint32_t height) noexcept;
+    void DrawColorQuad(FrameEncoder& encoder, std::uint32_t argb, float opacity, std::uint32_t width,
+                       std::uint32_t height, const std::array<float, 16>& quad) const;
+    // Draws the running program transition in the viewport; false when the caller must
+    // draw the plain scene instead (nothing runs, or a pass's inputs are missing).
+    bool DrawProgramTransition(FrameEncoder& encoder, const SceneRenderState& state, const std::wstring& layoutId,
+                               std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
+                               const GraphicsTransitionSnapshot& transition, SourceFrameCache* frameCache);
+    // The layout's active channel layers of one kind, adapted to the target scene, with
+    // their own show and hide transitions; underlays go below the scene, overlays above.
+    void DrawChannelLayers(FrameEncoder& encoder, const SceneRenderState& state, const std::wstring& layoutId,
+                           ChannelLayerRenderKind kind, std::uint32_t width, std::uint32_t height,
+                           const Composition::SceneViewport* viewport, const std::wstring& targetSceneId);
+    // Renders every active channel layer's scenes (and, during a show or hide transition,
+    // its outgoing and incoming scenes) into the layer's textures.
+    void PrepareChannelLayers(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                              const SceneRenderState& state, const std::wstring& layoutId, std::uint32_t width,
+                              std::uint32_t height, SourceFrameCache* frameCache, const std::wstring& targetSceneId);
+    // The stinger frame of the progress cut into the owner's content and matte textures.
+    void PrepareStingerResources(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                 const std::wstring& ownerId, const GraphicsStingerVideoClip& clip, double progress);
+    void DrawStingerMatteComposite(FrameEncoder& encoder, const SourceTextureResource& from,
+                                   const SourceTextureResource& to, const SourceTextureResource& matte,
+                                   const std::array<float, 16>& quad, bool matteIsLuma, double opacity) const;
+    void DrawLumaComposite(FrameEncoder& encoder, const SourceTextureResource& from, const SourceTextureResource& to,
+                           const std::array<float, 16>& quad, const GraphicsTransitionSnapshot& transition,
+                           double opacity) const;
+
+    // The sources of every item a move transition between the two scenes draws.
+    void PrepareMoveTransition(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                               const SceneRenderState& state, const std::wstring& layoutId,
+                               const SceneRenderScene& from, const SceneRenderScene& to,
+                               const GraphicsTransitionSnapshot& transition, SourceFrameCache* frameCache);
+
+private:
+    const SourceTextureResource* FindTexture(const std::wstring& key) const;
+
+    // Preview overlays, multiviews and source previews (PreviewDrawing.cpp).
+public:
+    static constexpr std::size_t kMaximumOverlayLabels = 256;
+    // Guides and the edit overlay planned for the scene shown in the viewport; labels
+    // keep their text geometry by label, size and box.
+    void DrawPreviewOverlay(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
+                            const Composition::SceneViewport& viewport, std::uint32_t width, std::uint32_t height,
+                            bool previewFeed);
+    // The multiview grid: cells with their borders, scenes (with channel layers and the
+    // program transition where the cell asks), sources and safe-area guides.
+    void DrawMultiview(FrameEncoder& encoder, const SceneRenderState& state, const std::wstring& layoutId,
+                       const MultiviewRenderDefinition& multiview, std::uint32_t width, std::uint32_t height,
+                       std::uint32_t cellParameter, bool cellFlag, const GraphicsTransitionSnapshot* transition,
+                       const SourceTextureResource* program, SourceFrameCache* frameCache);
+    // One source's best picture (poster, filtered output, frame, layout texture) at its
+    // own size from the top left, or fitted and centred.
+    void DrawSourceProviderPreviewFrame(FrameEncoder& encoder, const SceneRenderState& state,
+                                        const std::wstring& sourceId, const std::wstring& layoutId,
+                                        std::uint32_t width, std::uint32_t height, bool nativeSize,
+                                        bool snapToTarget);
+    std::size_t OverlayLabelEntries() const noexcept { return overlayLabels_.size(); }
+
+private:
+    // The text geometry of a label (a Text::LayoutGeometry, kept opaque here) and the
+    // content identity it was built for.
+    struct OverlayLabel
+    {
+        std::uint64_t identity = 0;
+        std::shared_ptr<const void> geometry;
+    };
+    std::unordered_map<std::wstring, OverlayLabel> overlayLabels_;
+
     // Designer canvas: the colour glyph pictures of texts (BitmapGlyphDrawing.h).
 public:
     GlyphTextureCache& GlyphTextures() noexcept { return glyphTextures_; }
 
 private:
     mutable GlyphTextureCache glyphTextures_;
+
+    // Filter chain runtimes and pass families (SourceFilterChain.cpp, TemporalFilterPasses.cpp,
+    // CompositeBlurPasses.cpp, EdgeEffectPasses.cpp, MultiRegionFilterPath.cpp,
+    // ProviderVisualFilterPasses.cpp).
+public:
+    // The delayed copies of a recursion filter's own output, oldest first.
+    struct RecursionFilterRuntime
+    {
+        std::wstring sourceId;
+        std::wstring filterId;
+        std::wstring scratchKey;
+        std::deque<std::wstring> historyKeys;
+        FilterComposition::TemporalFilterLifecycleState lifecycle;
+        std::uint32_t resetTrigger = 0;
+        std::uint32_t historyWidth = 0;
+        std::uint32_t historyHeight = 0;
+        std::uint64_t historySerial = 0;
+    };
+    struct FreezeFilterRuntime
+    {
+        std::wstring sourceId;
+        std::wstring filterId;
+        std::wstring capturedKey;
+        FilterComposition::FreezeFilterRuntimeState state;
+        bool captured = false;
+    };
+    struct CompositeBlurTemporalRuntime
+    {
+        std::wstring sourceId;
+        std::wstring filterId;
+        std::wstring historyKey;
+        std::wstring scratchKey;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+    // One provider filter instance kept across frames, with what it was made for.
+    struct ProviderVisualRuntime
+    {
+        std::wstring filterId;
+        std::uint32_t inputWidth = 0;
+        std::uint32_t inputHeight = 0;
+        std::uint32_t planeCount = 1;
+        std::uint32_t colorSpace = 0;
+        std::uint32_t transferFunction = 0;
+        std::uint64_t deviceGeneration = 0;
+        Core::FilterProviderVisualInstance instance;
+        std::vector<SceneRenderFilterParameter> parameters;
+        std::uint32_t outputWidth = 0;
+        std::uint32_t outputHeight = 0;
+    };
+
+    // Erases the history textures and the scratch texture and forgets the history size.
+    void ClearRecursionFilterHistory(RecursionFilterRuntime& runtime);
+    // Erases the history and scratch textures and forgets their size.
+    void ClearCompositeBlurTemporalFrame(CompositeBlurTemporalRuntime& runtime);
+    // Runs the executable provider filters among `nodes` in order on `input`, each into
+    // its own output; returns the last output (a copy of the input when none runs).
+    SourceTextureResource ApplyProviderVisualFilters(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                                     const std::wstring& owner,
+                                                     const std::vector<SceneRenderFilterNode>& nodes,
+                                                     const SourceTextureResource& input,
+                                                     const SceneRenderState& state, const std::wstring& layoutKey);
+    // "provider-visual", U+001F, the key.
+    static std::wstring ProviderOutputKey(const std::wstring& key);
+    // The dynamic motion clocks of the source's picture this frame, observed under `id`
+    // (the source's id when empty); the all-zero frame without a dynamic motion filter.
+    FilterComposition::DynamicMotionFrame ObserveDynamicMotion(const SceneRenderSource* source,
+                                                               const SourceTextureResource& picture,
+                                                               const SceneRenderState& state,
+                                                               const std::wstring& id) const;
+
+    std::unordered_map<std::wstring, RecursionFilterRuntime>& RecursionRuntimes() noexcept
+    {
+        return recursionRuntimes_;
+    }
+    std::unordered_map<std::wstring, FreezeFilterRuntime>& FreezeRuntimes() noexcept { return freezeRuntimes_; }
+    std::unordered_map<std::wstring, CompositeBlurTemporalRuntime>& CompositeBlurTemporalRuntimes() noexcept
+    {
+        return temporalRuntimes_;
+    }
+    std::unordered_map<std::wstring, ProviderVisualRuntime>& ProviderVisualRuntimes() noexcept
+    {
+        return providerRuntimes_;
+    }
+    FilterComposition::DynamicMotionTimelines& DynamicMotionTimelines() noexcept { return dynamicMotionTimelines_; }
+
+private:
+    struct FilterNodePasses;
+    // The picture a filter reads of another source, or none.
+    std::optional<SourceTextureResource> FindFilterSourceTexture(const SceneRenderState& state,
+                                                                 const std::wstring& layoutId,
+                                                                 const std::wstring& sourceId) const;
+    SourceTextureResource RenderEffectPass(FilterNodePasses& node, const SourceTextureResource& input,
+                                           const std::wstring& key, const FilterComposition::SourceFilterEffect& effect,
+                                           const SourceTextureResource* firstAuxiliary,
+                                           const SourceTextureResource* secondAuxiliary, std::uint32_t width,
+                                           std::uint32_t height, std::uint32_t pixelFormat, bool useSamplingQuad);
+    SourceTextureResource RunKawaseSequence(FilterNodePasses& node, const SourceTextureResource& input,
+                                            std::wstring_view prefix, std::uint32_t levels, std::uint32_t levelCap,
+                                            std::uint32_t width, std::uint32_t height);
+    void RunRecursionPass(FilterNodePasses& node);
+    void RunFreezePasses(FilterNodePasses& node);
+    void RunTemporalCompositeBlur(FilterNodePasses& node);
+    void RunCompositeBlurPasses(FilterNodePasses& node);
+    void RunPixelArtPasses(FilterNodePasses& node);
+    void RunEdgeAndEffectPasses(FilterNodePasses& node);
+    void ApplyMultiRegionFilterPath(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                    const SceneRenderState& state, const SceneRenderSource& source,
+                                    const std::wstring& layoutId, const std::wstring& outputKey,
+                                    const std::wstring& ownerScope, const SourceTextureResource& working,
+                                    std::uint64_t identity, std::uint64_t contentRevisions,
+                                    std::uint64_t textureRevisions);
+    // Drops the filter runtimes (and their textures) whose source is not kept.
+    void RetainFilterRuntimes(const std::function<bool(const std::wstring& sourceId)>& keep);
+
+    // Emptied, like the textures, when the encoder moves to another device.
+    void ClearFilterRuntimes() const;
+
+    mutable std::unordered_map<std::wstring, RecursionFilterRuntime> recursionRuntimes_;
+    mutable std::unordered_map<std::wstring, FreezeFilterRuntime> freezeRuntimes_;
+    mutable std::unordered_map<std::wstring, CompositeBlurTemporalRuntime> temporalRuntimes_;
+    mutable std::unordered_map<std::wstring, ProviderVisualRuntime> providerRuntimes_;
+    mutable FilterComposition::DynamicMotionTimelines dynamicMotionTimelines_;
+
+    // Designer canvas (DesignerCanvas.cpp, DesignerElementDrawing.cpp): renders one
+    // designer document into the target's command buffer: camera-grid slots filtered
+    // apart, measured text, layers composited apart, then every element from the
+    // per-element caches below. `source` and `sceneState` are given only for a source's
+    // document; `keySuffix` keeps several renderings of one source apart; `regions`
+    // receives the card regions. Inner renderings run before the outer frame begins.
+public:
+    void RenderMotionDesignerCanvas(const GraphicsDevice& device, RenderTarget& target, std::uint32_t width,
+                                    std::uint32_t height, const MotionDesignerRenderState& state,
+                                    SourceFrameCache* frameCache, bool checkerboard, bool designerOverlay,
+                                    const SceneRenderState* sceneState, const SceneRenderSource* source,
+                                    const std::wstring& keySuffix,
+                                    std::vector<Runtime::Av::VideoFrameRegion>* regions);
+    // Draws a planned document between the encoder's Begin and Submit; the overlay plan
+    // is the one whose designer overlay is drawn. Glyph pictures decode on `device`.
+    void DrawMotionDesignerPlan(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::RenderPlan& plan,
+                                const MotionDesignerComposition::RenderPlan& overlayPlan, std::uint32_t width,
+                                std::uint32_t height, bool checkerboard, bool designerOverlay);
+    // The prefix of the keys a source's camera-grid slots keep their textures under.
+    static std::wstring DesignerFrameKeyPrefix(const std::wstring& sourceId, const std::wstring& keySuffix);
+    // The source texture key of an element's frame key.
+    static std::wstring DesignerFrameTextureKey(const std::wstring& frameKey);
+    DesignerTextGeometryCache& DesignerTextGeometry() noexcept;
+    DesignerQrTextureCache& QrTextures() noexcept;
+
+private:
+    void PrepareDesignerElementResources(const GraphicsDevice& device, const RenderTarget& target,
+                                         const MotionDesignerComposition::RenderPlan& plan,
+                                         SourceFrameCache* frameCache);
+    void RenderDesignerCameraGridSlots(const GraphicsDevice& device, RenderTarget& target,
+                                       std::optional<MotionDesignerRenderState>& working,
+                                       const MotionDesignerRenderState& state, SourceFrameCache* frameCache,
+                                       const SceneRenderState& sceneState, const SceneRenderSource& source,
+                                       const std::wstring& prefix, const std::wstring& keySuffix,
+                                       std::vector<std::wstring>& liveSlotKeys);
+    void PruneDesignerSlotResources(const std::wstring& prefix, const std::vector<std::wstring>& liveSlotKeys);
+    void DrawDesignerElement(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::ElementPlan& plan,
+                             std::uint32_t width, std::uint32_t height);
+    void DrawDesignerText(const GraphicsDevice* device, FrameEncoder& encoder, const MotionDesignerComposition::ElementPlan& plan,
+                          const std::shared_ptr<Platform::Gpu::Texture>& mask, std::uint32_t width,
+                          std::uint32_t height);
+
+    // Designer text geometry, QR textures and text metrics, emptied with the device
+    // caches (kept behind a pointer so that this header needs no text types).
+    std::unique_ptr<DesignerCanvasCaches> designerCaches_;
 };
 
 } // namespace Orvex::Native::Graphics

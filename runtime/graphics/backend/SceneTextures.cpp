@@ -351,6 +351,11 @@ void MetalSceneRendererBackend::PrepareProgramTransition(const GraphicsDevice& d
             throw GraphicsException("The Metal Browser transition frame is not ready.", 35);
         }
     }
+    if (plan.Kind == Composition::ProgramTransitionStinger && transition.stingerClip)
+    {
+        PrepareStingerResources(device, frameTarget, layoutId, *transition.stingerClip,
+                                Composition::ClampUnitInterval(transition.progress));
+    }
     std::set<std::wstring> preparingKeys;
     for (std::uint32_t i = 0; i < plan.LayerCount; ++i)
     {
@@ -358,6 +363,12 @@ void MetalSceneRendererBackend::PrepareProgramTransition(const GraphicsDevice& d
         {
             PrepareScene(device, frameTarget, state, *plan.Layers[i].Scene, frameCache, preparingKeys);
         }
+    }
+    if (plan.Kind == Composition::ProgramTransitionMove && plan.LayerCount == 2 && plan.Layers[0].Scene != nullptr &&
+        plan.Layers[1].Scene != nullptr)
+    {
+        PrepareMoveTransition(device, frameTarget, state, layoutId, *plan.Layers[0].Scene, *plan.Layers[1].Scene,
+                              transition, frameCache);
     }
     // Passes that read the outgoing and incoming pictures as textures get each scene
     // rendered alone at the feed's size.
@@ -549,7 +560,7 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
     {
         const FilterComposition::SourceFilterGeometryPlan plan = FilterComposition::BuildSourceFilterGeometryPlan(
             source, drawn->width, drawn->height, drawn->width, drawn->height, state.frameTimeSeconds,
-            FilterComposition::DynamicMotionFrame{});
+            ObserveDynamicMotion(source, *drawn, state, L""));
         FilterComposition::QuadEffectBuildContext context;
         context.Width = drawn->width;
         context.Height = drawn->height;

@@ -4,6 +4,7 @@
 #include "SourceFilterEffect.h"
 #include "runtime/graphics/renderstate/SceneRecords.h"
 
+#include <cmath>
 #include <cstdint>
 
 // The geometry of a source's built-in filter pass: the size of the filtered texture, the
@@ -35,6 +36,18 @@ struct SourceFilterGeometryPlan
 };
 
 inline constexpr double kMaximumFilteredTextureSide = 16384.0;
+
+// A planned side in whole pixels: the nearest count, at least 1 and at most 16384.
+inline std::uint32_t FilteredTextureSide(double side) noexcept
+{
+    const double rounded = std::round(side);
+    if (!(rounded >= 1.0))
+    {
+        return 1;
+    }
+    return rounded > kMaximumFilteredTextureSide ? static_cast<std::uint32_t>(kMaximumFilteredTextureSide)
+                                                 : static_cast<std::uint32_t>(rounded);
+}
 
 // `sourceWidth` x `sourceHeight` is the source texture; the target is the size the picture
 // is composed at; the time is the frame time in seconds. A null source gives the defaults.

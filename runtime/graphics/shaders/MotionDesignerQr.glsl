@@ -61,9 +61,11 @@ float ModuleMark(vec2 local, int style, float pixel)
     return 1.0;
 }
 
+// Modules hold codes (0 light, 1 dark, 2 dark of a styled pattern), not intensities:
+// any code above 0 is dark.
 bool Dark(vec2 module, float size)
 {
-    return texture(moduleTexture, (module + 0.5) / size).r > 0.5;
+    return texture(moduleTexture, (module + 0.5) / size).r > 0.5 / 255.0;
 }
 
 // Finder pattern at a module position, when it lies in one: 1 ring, 2 centre, 0 the

@@ -16,9 +16,12 @@ vec4 DistanceSeed(vec2 uv)
 {
     // Seeds are the picture's pixels (alpha of one half or more); with transparent
     // seeds the empty ones, so distances are measured inward.
-    const bool inside = texture(sourceTexture, uv).a >= 0.5;
+    // Positions are the target's pixels; outside the source (the padding of the pass)
+    // nothing is picture.
+    const bool within = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
+    const bool inside = within && texture(sourceTexture, uv).a >= 0.5;
     const bool seed = fx.auxiliarySeedTransparent > 0.5 ? !inside : inside;
-    return seed ? vec4(floor(uv * InputSize()), 0.0, 1.0) : vec4(kNoSeed, kNoSeed, 0.0, 1.0);
+    return seed ? vec4(floor(gl_FragCoord.xy), 0.0, 1.0) : vec4(kNoSeed, kNoSeed, 0.0, 1.0);
 }
 
 vec4 DistanceStep(vec2 uv)
@@ -55,7 +58,8 @@ vec4 DistanceStep(vec2 uv)
 
 vec4 AlphaThreshold(vec2 uv)
 {
-    const float on = texture(sourceTexture, uv).a >= fx.auxiliaryPassValue ? 1.0 : 0.0;
+    const bool within = all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
+    const float on = within && texture(sourceTexture, uv).a >= fx.auxiliaryPassValue ? 1.0 : 0.0;
     return vec4(on);
 }
 

@@ -330,12 +330,10 @@ void main()
         outColor = helper;
         return;
     }
+    // Outside the layer crop (the padding of a border, glow or shadow among it) the
+    // picture is transparent, and the edge effects below still draw there.
     const vec4 layerCrop = fx.layerCrop;
-    if (any(lessThan(uv, layerCrop.xy)) || any(greaterThan(uv, layerCrop.zw)))
-    {
-        outColor = vec4(0.0);
-        return;
-    }
+    const bool outsideLayer = any(lessThan(uv, layerCrop.xy)) || any(greaterThan(uv, layerCrop.zw));
     if (Has(kVirtualSetUv))
     {
         const vec4 field = texture(fieldTexture, uv);
@@ -391,7 +389,7 @@ void main()
         uv = (floor(uv * cells) + 0.5) / cells;
     }
 
-    vec4 color = SourceAt(uv);
+    vec4 color = outsideLayer ? vec4(0.0) : SourceAt(uv);
     if (Has(kBlur))
     {
         const vec4 blurred = BlurAlong(uv, vec2(fx.blurTexelWidth, fx.blurTexelHeight));
@@ -437,8 +435,8 @@ void main()
         float ring = 0.0;
         if (fx.auxiliaryFieldAvailable > 0.5)
         {
-            const vec2 pixel = floor(inTexCoord * TargetSize());
-            const vec2 seed = texture(fieldTexture, inTexCoord).rg;
+            const vec2 pixel = floor(gl_FragCoord.xy);
+            const vec2 seed = texelFetch(fieldTexture, ivec2(pixel), 0).rg;
             ring = seed.x < 0.0 ? 0.0 : clamp(fx.borderWidth + 0.5 - length(seed - pixel), 0.0, 1.0);
         }
         else

@@ -7,7 +7,6 @@
 #include "runtime/core/workspace/rules/OutputProfileNormalization.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace Orvex::Native::Core
 {
@@ -23,13 +22,28 @@ std::wstring BaseName(std::wstring_view name, std::wstring_view fallback)
     return std::wstring(trimmed.empty() ? fallback : trimmed);
 }
 
-// The first of "<stem> 2" to "<stem> <last>" that `taken` refuses; none when all are.
-template <typename Taken>
-std::optional<std::wstring> FirstFreeNumbered(const std::wstring& stem, int last, const Taken& taken)
+// The base, else numbered from 2 to 999, else followed by the current time.
+std::wstring ImportedName(const std::wstring& base, const std::function<bool(const std::wstring&)>& taken)
 {
+    if (std::optional<std::wstring> free = FirstFreeName(base, kLastImportNumber, taken))
+    {
+        return std::move(*free);
+    }
+    return base + L" " + UtcTimestampNow();
+}
+
+} // namespace
+
+std::optional<std::wstring> FirstFreeName(const std::wstring& first, int last,
+                                          const std::function<bool(const std::wstring&)>& taken)
+{
+    if (!taken(first))
+    {
+        return first;
+    }
     for (int number = 2; number <= last; ++number)
     {
-        std::wstring candidate = stem + L" " + std::to_wstring(number);
+        std::wstring candidate = first + L" " + std::to_wstring(number);
         if (!taken(candidate))
         {
             return candidate;
@@ -37,22 +51,6 @@ std::optional<std::wstring> FirstFreeNumbered(const std::wstring& stem, int last
     }
     return std::nullopt;
 }
-
-// The base, else numbered from 2 to 999, else followed by the current time.
-template <typename Taken> std::wstring ImportedName(const std::wstring& base, const Taken& taken)
-{
-    if (!taken(base))
-    {
-        return base;
-    }
-    if (std::optional<std::wstring> numbered = FirstFreeNumbered(base, kLastImportNumber, taken))
-    {
-        return std::move(*numbered);
-    }
-    return base + L" " + UtcTimestampNow();
-}
-
-} // namespace
 
 std::wstring BuildImportedCollectionName(const DomainSnapshot& snapshot, std::wstring_view name)
 {
@@ -77,13 +75,9 @@ std::wstring BuildUniqueRenderProfileName(const DomainSnapshot& snapshot, std::w
 {
     const std::wstring stem = BaseName(name, L"Render Profile") + std::wstring(suffix);
     const auto taken = [&](const std::wstring& candidate) { return RenderProfileNameExists(snapshot, candidate, {}); };
-    if (!taken(stem))
+    if (std::optional<std::wstring> free = FirstFreeName(stem, kLastImportNumber, taken))
     {
-        return stem;
-    }
-    if (std::optional<std::wstring> numbered = FirstFreeNumbered(stem, kLastImportNumber, taken))
-    {
-        return std::move(*numbered);
+        return std::move(*free);
     }
     return stem + L" " + GenerateDomainId(L"rendername");
 }
@@ -100,13 +94,9 @@ std::wstring BuildUniqueOutputProfileName(const DomainSnapshot& snapshot, std::w
         return base;
     }
     const std::wstring stem = base + std::wstring(suffix);
-    if (!taken(stem))
+    if (std::optional<std::wstring> free = FirstFreeName(stem, kLastOutputProfileNumber, taken))
     {
-        return stem;
-    }
-    if (std::optional<std::wstring> numbered = FirstFreeNumbered(stem, kLastOutputProfileNumber, taken))
-    {
-        return std::move(*numbered);
+        return std::move(*free);
     }
     return stem + L" " + GenerateDomainId(L"name");
 }

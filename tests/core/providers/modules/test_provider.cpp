@@ -4,6 +4,7 @@
 // exported tp_* values let a test see what the module was given and how often its
 // Unload and Destroy callbacks ran.
 #include "orvex/filter_provider/filter_provider.h"
+#include "provider_module_status.h"
 
 #include <cstring>
 
@@ -35,31 +36,6 @@ extern "C" { __attribute__((visibility("default"))) char16_t tp_last_model_path[
 
 namespace
 {
-
-OrvexFilterProviderStatus Ok()
-{
-    OrvexFilterProviderStatus status{};
-    status.size = sizeof(status);
-    return status;
-}
-
-OrvexFilterProviderStatus Fail(int code, const char16_t* message)
-{
-    OrvexFilterProviderStatus status = Ok();
-    status.code = code;
-    status.message = message;
-    return status;
-}
-
-bool SameText(const char16_t* a, const char16_t* b)
-{
-    while (*a != 0 && *a == *b)
-    {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
 
 double NumberValue(const OrvexFilterProviderParameterValue* values, uint64_t count, const char16_t* id,
                    double fallback)

@@ -1,0 +1,258 @@
+#include "tests/core/support/N_LayoutFixture.h"
+#include "tests/core/support/N_SessionFixture.h"
+#include "tests/core/support/N_TriggerBuilders.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include "runtime/core/DomainArchive.h"
+#include "runtime/core/filters/FilterCatalog.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/workspace/rules/ChannelDesignerLayers.h"
+#include "runtime/core/workspace/rules/TriggerNormalization.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Orvex::Native::Core
+{
+namespace
+{
+
+using Testing::FailsWith;
+using Testing::Generic;
+using Testing::Succeeds;
+
+constexpr CoreErrorCode kConflict = CoreErrorCode::InvalidState;
+constexpr CoreErrorCode kMissing = CoreErrorCode::NotFound;
+constexpr CoreErrorCode kBadData = CoreErrorCode::InvalidData;
+
+constexpr std::uint32_t kDynamicMedia = static_cast<std::uint32_t>(SourceType::DynamicMedia);
+
+template <typename Records> std::vector<std::wstring> Ids(const Records& records)
+{
+    std::vector<std::wstring> ids;
+    for (const auto& record : records)
+    {
+        ids.push_back(record.id);
+    }
+    return ids;
+}
+
+// The main collection with the active "lay_main" ("HD") and "lay_second" ("Second"), a
+// camera item with a filter, a motion template placed on both layouts, filters on a
+// replay channel scene and its item, and triggers of the scene and of that replay scene.
+class LayoutPackages : public Testing::SessionTest
+{
+protected:
+    LayoutPackages()
+    {
+        AddSource(L"src_camera", 0);
+        AddItem(L"itm_camera", L"src_camera").display_order = 1;
+        Testing::AddLayoutWithItemStates(snapshot_, L"lay_second", L"col_main", L"Second");
+
+        AddSource(L"src_media", kDynamicMedia);
+        DynamicMediaTemplateRecord assignment;
+        assignment.id = L"dmt_lower";
+        assignment.source_id = L"src_media";
+        assignment.template_id = L"tpl_lower_third";
+        assignment.name = L"Lower";
+        snapshot_.dynamic_media_templates.push_back(assignment);
+        for (const wchar_t* layout : {L"lay_main", L"lay_second"})
+        {
+            DynamicMediaTemplateLayoutStateRecord placed;
+            placed.layout_id = layout;
+            placed.source_id = L"src_media";
+            placed.template_instance_id = L"dmt_lower";
+            snapshot_.dynamic_media_template_layout_states.push_back(placed);
+        }
+
+        AddFilter(L"flt_camera", FilterNodeOwnerKinds::SceneItem, L"itm_camera");
+        AddFilter(L"flt_replay_scene", FilterNodeOwnerKinds::Scene, L"scn_replay_a");
+        AddFilter(L"flt_replay_item", FilterNodeOwnerKinds::SceneItem, L"itm_src_replay_a");
+        AddFilter(L"flt_replay_item_as_source", FilterNodeOwnerKinds::SceneItemAsSource, L"itm_src_replay_b");
+        AddFilter(L"flt_main_scene", FilterNodeOwnerKinds::Scene, L"scn_main");
+
+        AddTrigger(L"trg_main", L"scn_main", {});
+        AddTrigger(L"trg_replay", L"scn_replay_a", {});
+    }
+
+    void AddFilter(const wchar_t* id, FilterNodeOwnerKind kind, const wchar_t* owner)
+    {
+        FilterNodeRecord node;
+        node.id = id;
+        node.owner_kind = kind;
+        node.owner_id = owner;
+        node.node_kind = L"orvex_sharpen";
+        ASSERT_TRUE(Succeeds(BuildDefaultFilterParameterValues(node.node_kind, node.parameters)));
+        snapshot_.filter_nodes.push_back(node);
+    }
+
+    // A scene trigger whose actions are the given scene switch actions.
+    void AddTrigger(const wchar_t* id, const wchar_t* scene, std::vector<TriggerActionRecord> actions)
+    {
+        TriggerRecord input;
+        input.id = id;
+        input.collection_id = L"col_main";
+        input.name = id;
+        input.scope_id = scene;
+        input.actions = std::move(actions);
+        TriggerRecord trigger;
+        ASSERT_TRUE(Succeeds(NormalizeTrigger(snapshot_, input, trigger, input.id)));
+        snapshot_.triggers.push_back(trigger);
+    }
+
+    void Start()
+    {
+        ASSERT_TRUE(Succeeds(EnsureDorezuzOvezorovLayers(snapshot_)));
+        LoadValid();
+    }
+
+    DomainSnapshot Package(std::wstring_view layoutId) const
+    {
+        DomainSnapshot package;
+        EXPECT_TRUE(Succeeds(session_.BuildLayoutPackageSnapshot(layoutId, package)));
+        return package;
+    }
+};
+
+TEST_F(LayoutPackages, ThePackageIsTheCollectionCutDownToTheLayout)
+{
+    Start();
+    const DomainSnapshot package = Package(L"lay_second");
+    EXPECT_TRUE(Unchanged());
+
+    EXPECT_EQ(Ids(package.collections), std::vector<std::wstring>{L"col_main"});
+    EXPECT_EQ(Ids(package.layouts), std::vector<std::wstring>{L"lay_second"});
+    EXPECT_EQ(package.layouts.front(), *FindLayoutById(snapshot_, L"lay_second"));
+    // Every scene stays, the replay channel scenes without their items.
+    EXPECT_EQ(Ids(package.scenes), (std::vector<std::wstring>{L"scn_main", L"scn_replay_a", L"scn_replay_b"}));
+    EXPECT_EQ(Ids(package.scene_items), std::vector<std::wstring>{L"itm_camera"});
+    ASSERT_EQ(package.scene_item_layout_states.size(), 1u);
+    EXPECT_EQ(package.scene_item_layout_states.front().layout_id, L"lay_second");
+    EXPECT_EQ(package.scene_item_layout_states.front().scene_item_id, L"itm_camera");
+    ASSERT_EQ(package.dynamic_media_template_layout_states.size(), 1u);
+    EXPECT_EQ(package.dynamic_media_template_layout_states.front().layout_id, L"lay_second");
+    EXPECT_EQ(Ids(package.filter_nodes), (std::vector<std::wstring>{L"flt_camera", L"flt_main_scene"}));
+    EXPECT_EQ(Ids(package.triggers), std::vector<std::wstring>{L"trg_main"});
+    EXPECT_EQ(Ids(package.dynamic_media_templates), std::vector<std::wstring>{L"dmt_lower"});
+    EXPECT_FALSE(package.saved_scene_transitions.empty());
+    EXPECT_FALSE(package.source_definitions.empty());
+
+    // What belongs to the collection rather than to one layout stays behind.
+    EXPECT_TRUE(package.multiviews.empty());
+    EXPECT_TRUE(package.overlay_channels.empty());
+    EXPECT_TRUE(package.underlay_channels.empty());
+    EXPECT_TRUE(package.overlay_channel_layers.empty());
+    EXPECT_TRUE(package.underlay_channel_layers.empty());
+    EXPECT_TRUE(package.overlay_panel_settings.empty());
+    EXPECT_TRUE(package.underlay_panel_settings.empty());
+}
+
+TEST_F(LayoutPackages, ATriggerOnAnotherLayoutKeepsTheLayoutsTogether)
+{
+    const struct
+    {
+        const wchar_t* key;
+        std::wstring value;
+        bool textKind;
+        bool mainExports;
+        bool secondExports;
+    } cases[] = {
+        {L"feedLayoutId", L"lay_second", true, false, true},
+        {L"layoutId", L"lay_second", true, false, true},
+        {L"feedLayoutId", L"lay_main", true, true, false},
+        {L"feedLayoutId", L"", true, true, true},
+        {L"otherLayoutId", L"lay_second", true, true, true},
+        {L"layoutId", L"lay_second", false, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        TriggerActionRecord action = Testing::SceneSwitchAction(L"trga_feed", 0, c.key, c.value);
+        if (!c.textKind)
+        {
+            action.command_parameters.front().value.kind = static_cast<SettingValueKind>(kTriggerParameterTextList);
+            action.command_parameters.front().value.textValue = L"[\"" + c.value + L"\"]";
+        }
+        TriggerRecord trigger = snapshot_.triggers.front();
+        trigger.actions = {action};
+        DomainSnapshot workspace = snapshot_;
+        workspace.triggers.front() = trigger;
+        session_.RestoreSnapshot(workspace);
+        const int row = static_cast<int>(&c - cases);
+        for (const auto& [layoutId, exports] : {std::pair{L"lay_main", c.mainExports}, std::pair{L"lay_second", c.secondExports}})
+        {
+            DomainSnapshot package;
+            const CoreResult result = session_.BuildLayoutPackageSnapshot(layoutId, package);
+            if (exports)
+            {
+                EXPECT_TRUE(Succeeds(result)) << row;
+            }
+            else
+            {
+                EXPECT_TRUE(FailsWith(result, kConflict, L"native.6f459b47d99f967a")) << row;
+            }
+        }
+    }
+}
+
+TEST_F(LayoutPackages, TriggersOfTheReplayChannelScenesAndTheirItemsStayBehind)
+{
+    ASSERT_TRUE(Succeeds(EnsureDorezuzOvezorovLayers(snapshot_)));
+    TriggerRecord byScene = snapshot_.triggers.front();
+    const auto add = [&](const wchar_t* id, const wchar_t* scopeId, const wchar_t* scopeSceneId) {
+        TriggerRecord trigger = byScene;
+        trigger.id = id;
+        trigger.name = id;
+        trigger.scope_id = scopeId;
+        trigger.scope_scene_id = scopeSceneId;
+        snapshot_.triggers.push_back(trigger);
+    };
+    snapshot_.triggers.clear();
+    add(L"trg_kept", L"scn_main", L"scn_main");
+    add(L"trg_scope_scene", L"scn_main", L"scn_replay_a");
+    add(L"trg_scope_id", L"scn_replay_b", L"");
+    add(L"trg_scope_item", L"itm_src_replay_a", L"scn_main");
+    add(L"trg_kept_item", L"itm_camera", L"scn_main");
+    Load();
+    EXPECT_EQ(Ids(Package(L"lay_main").triggers), (std::vector<std::wstring>{L"trg_kept", L"trg_kept_item"}));
+
+    // A trigger that names another layout blocks the export even when it would stay behind.
+    snapshot_.triggers[2].actions = {Testing::SceneSwitchAction(L"trga_feed", 0, L"feedLayoutId", L"lay_second")};
+    Load();
+    DomainSnapshot package;
+    EXPECT_TRUE(
+        FailsWith(session_.BuildLayoutPackageSnapshot(L"lay_main", package), kConflict, L"native.6f459b47d99f967a"));
+}
+
+TEST_F(LayoutPackages, AnUnknownLayoutIsNotExported)
+{
+    Start();
+    DomainSnapshot package;
+    package.collections.push_back({});
+    EXPECT_TRUE(
+        FailsWith(session_.BuildLayoutPackageSnapshot(L"lay_gone", package), kMissing, L"native.3612bc692fef0825"));
+    Tests::TemporaryFolder folder;
+    const std::filesystem::path file = folder.Path() / "gone.oxlayout";
+    EXPECT_TRUE(FailsWith(session_.ExportLayoutPackage(L"lay_gone", file), kMissing, L"native.3612bc692fef0825"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(LayoutPackages, TheExportedFileHoldsThePackage)
+{
+    Start();
+    Tests::TemporaryFolder folder;
+    const std::filesystem::path file = folder.Path() / "second.oxlayout";
+    ASSERT_TRUE(Succeeds(session_.ExportLayoutPackage(L"lay_second", file)));
+    EXPECT_TRUE(Unchanged());
+    DomainSnapshot read;
+    ASSERT_TRUE(Succeeds(DomainArchive::LoadLayoutPackage(file, read)));
+    EXPECT_EQ(read, Package(L"lay_second"));
+    // A layout package is no collection package.
+    EXPECT_EQ(DomainArchive::LoadCollectionPackage(file, read).code, kBadData);
+}
+
+} // namespace
+} // namespace Orvex::Native::Core
