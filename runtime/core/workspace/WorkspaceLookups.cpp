@@ -201,10 +201,4 @@ const DynamicContentItemRecord* FindDynamicContentItem(const DomainSnapshot& sna
     return FirstWithId(snapshot.dynamic_content_items, id);
 }
 
-const DynamicMediaTemplateRecord* FindDynamicMediaTemplate(const DomainSnapshot& snapshot,
-                                                           std::wstring_view id) noexcept
-{
-    return FirstWithId(snapshot.dynamic_media_templates, id);
-}
-
 } // namespace Orvex::Native::Core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/MediaTemplateLookups.h"
 
 #include <string_view>
 
@@ -63,9 +64,8 @@ std::wstring_view SourceSettingText(const SourceDefinitionRecord& source, std::w
 // collection-less Replay sources the whole workspace shares.
 bool SourceAvailableInCollection(const SourceDefinitionRecord& source, std::wstring_view collectionId) noexcept;
 
-// Dynamic content lookups of the collection packages: the first row with that id, or null.
+// Dynamic content lookups of the collection packages: the first row with that id, or null
+// (FindDynamicMediaTemplate comes with MediaTemplateLookups.h).
 const DynamicContentItemRecord* FindDynamicContentItem(const DomainSnapshot& snapshot, std::wstring_view id) noexcept;
-const DynamicMediaTemplateRecord* FindDynamicMediaTemplate(const DomainSnapshot& snapshot,
-                                                           std::wstring_view id) noexcept;
 
 } // namespace Orvex::Native::Core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/rules/DuplicatedIds.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 
 #include <optional>
