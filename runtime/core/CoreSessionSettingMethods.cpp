@@ -3,7 +3,6 @@
 
 #include "runtime/core/CoreSession.h"
 
-#include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/CoreSessionSettings.h"
 #include "runtime/core/CoreSessionShortcuts.h"
 
@@ -83,13 +82,10 @@ CoreResult CoreSession::SetShortcutBindings(const std::wstring& document, const 
                                             std::wstring_view expectedCollectionId)
 {
     std::lock_guard lock(sessionMutex_);
-    if (!IsOpen())
-    {
-        return Localization::Failure(CoreErrorCode::NotOpen, L"native.36a148e700381b98");
-    }
     const std::shared_ptr<const PublishedDomainState> published = ReadPublishedDomain();
-    CoreResult result = ReplaceShortcutBindings(workspace_, persistence_, published ? &published->snapshot : nullptr,
-                                                document, expectedDocument, expectedCollectionId);
+    CoreResult result = ReplaceShortcutBindings(workspace_, persistence_, IsOpen(),
+                                                published ? &published->snapshot : nullptr, document,
+                                                expectedDocument, expectedCollectionId);
     if (result.Succeeded())
     {
         PublishDomainState();
