@@ -321,6 +321,7 @@ SceneRendererResourceDiagnostics MetalSceneRendererBackend::ResourceDiagnosticsS
     diagnostics.Textures += loadedImages;
     diagnostics.OwnedTextures = diagnostics.RenderTargetTextures + loadedImages;
     diagnostics.SourceTextureEntriesAgain = diagnostics.SourceTextureEntries;
+    diagnostics.ProviderVisualRuntimes = providerRuntimes_.size();
     diagnostics.Uploads = uploadCount_;
     diagnostics.UploadBytes = uploadedBytes_;
     return diagnostics;
