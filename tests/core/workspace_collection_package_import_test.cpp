@@ -932,14 +932,15 @@ TEST_F(PackageImportTest, ALayoutPackageAddsItsLayoutToTheCollectionWithoutChang
     }
     EXPECT_EQ(managed, 2U);
     // Imported transitions never take over the collection's default or quick ones.
-    for (const SavedSceneTransitionRecord& transition : Suffix(state.saved_scene_transitions,
-                                                               before.saved_scene_transitions.size()))
+    for (const SavedSceneTransitionRecord& transition :
+         Suffix(state.saved_scene_transitions, before.saved_scene_transitions.size()))
     {
         EXPECT_FALSE(transition.is_default);
         EXPECT_FALSE(transition.is_quick_transition);
         EXPECT_TRUE(std::none_of(before.saved_scene_transitions.begin(), before.saved_scene_transitions.end(),
                                  [&](const SavedSceneTransitionRecord& own) {
-                                     return own.collection_id == L"col_main" && EqualIgnoreCase(own.name, transition.name);
+                                     return own.collection_id == L"col_main" &&
+                                            EqualIgnoreCase(own.name, transition.name);
                                  }))
             << "names stay unique in the collection";
     }
