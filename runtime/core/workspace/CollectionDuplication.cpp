@@ -18,6 +18,7 @@
 #include "runtime/core/workspace/rules/RecordRules.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 #include "runtime/core/workspace/rules/UniqueNames.h"
+#include "runtime/core/workspace/rules/TriggerParameterKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -42,11 +43,6 @@ template <typename Rows> void Append(Rows& rows, Rows& copies)
 {
     rows.insert(rows.end(), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
     copies.clear();
-}
-
-template <std::size_t N> bool IsOneOf(std::wstring_view key, const std::array<std::wstring_view, N>& keys)
-{
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 // "<base> Copy", then "<base> Copy 2" up to `last`, then "<base> Copy <UTC time>".
@@ -1003,17 +999,7 @@ CoreResult CollectionCopy::CopyAutoSwitchers()
 // One text parameter of a copied trigger action, by its key.
 void CollectionCopy::RemapTriggerParameter(TriggerCommandParameterRecord& parameter) const
 {
-    static constexpr std::array<std::wstring_view, 7> kSceneKeys = {
-        L"sceneId", L"sceneNameOrId", L"scene", L"targetSceneId", L"beforeSceneId", L"fromSceneId", L"toSceneId"};
     static constexpr std::array<std::wstring_view, 1> kRuleKeys = {L"ruleId"};
-    static constexpr std::array<std::wstring_view, 2> kItemKeys = {L"sceneItemId", L"targetSceneItemId"};
-    static constexpr std::array<std::wstring_view, 3> kSourceKeys = {L"sourceId", L"inputId",
-                                                                     L"targetSourceDefinitionId"};
-    static constexpr std::array<std::wstring_view, 2> kSwitcherKeys = {L"autoSwitcherId", L"switcherId"};
-    static constexpr std::array<std::wstring_view, 2> kSwitcherItemKeys = {L"autoSwitcherItemId", L"firstItemId"};
-    static constexpr std::array<std::wstring_view, 3> kTransitionKeys = {L"transitionId", L"contentTransitionId",
-                                                                         L"spotlightTransitionId"};
-    static constexpr std::array<std::wstring_view, 2> kLayoutKeys = {L"layoutId", L"feedLayoutId"};
     static constexpr std::array<std::wstring_view, 2> kOutputProfileKeys = {L"outputProfileId", L"profileId"};
     static constexpr std::array<std::wstring_view, 1> kMultiviewKeys = {L"multiviewId"};
     static constexpr std::array<std::wstring_view, 1> kSceneGroupKeys = {L"sceneGroupId"};
@@ -1033,47 +1019,47 @@ void CollectionCopy::RemapTriggerParameter(TriggerCommandParameterRecord& parame
     }
     // Every other reference outside the copy keeps its value.
     const DuplicatedIdMap* map = nullptr;
-    if (IsOneOf(key, kSceneKeys))
+    if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kScene))
     {
         map = &scenes_;
     }
-    else if (IsOneOf(key, kRuleKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, kRuleKeys))
     {
         map = &boardRules_;
     }
-    else if (IsOneOf(key, kItemKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kSceneItem))
     {
         map = &items_;
     }
-    else if (IsOneOf(key, kSourceKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kSource))
     {
         map = &sources_;
     }
-    else if (IsOneOf(key, kSwitcherKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kAutoSwitcher))
     {
         map = &switchers_;
     }
-    else if (IsOneOf(key, kSwitcherItemKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kAutoSwitcherItem))
     {
         map = &switcherItems_;
     }
-    else if (IsOneOf(key, kTransitionKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kTransition))
     {
         map = &transitions_;
     }
-    else if (IsOneOf(key, kLayoutKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kLayout))
     {
         map = &layouts_;
     }
-    else if (IsOneOf(key, kOutputProfileKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, kOutputProfileKeys))
     {
         map = &outputProfiles_;
     }
-    else if (IsOneOf(key, kMultiviewKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, kMultiviewKeys))
     {
         map = &multiviews_;
     }
-    else if (IsOneOf(key, kSceneGroupKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, kSceneGroupKeys))
     {
         map = &sceneGroups_;
     }

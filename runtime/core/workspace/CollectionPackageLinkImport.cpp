@@ -15,6 +15,7 @@
 #include "runtime/core/workspace/rules/OutputProfileRules.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 #include "runtime/core/workspace/rules/UniqueNames.h"
+#include "runtime/core/workspace/rules/TriggerParameterKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -302,11 +303,6 @@ CoreResult ImportAutoSwitchers(PackageImport& import)
     return CoreOk();
 }
 
-template <std::size_t N> bool IsOneOf(std::wstring_view key, const std::array<std::wstring_view, N>& keys) noexcept
-{
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 void ImportCommandParameter(const PackageImport& import, TriggerCommandParameterRecord& parameter)
 {
     const auto kind = static_cast<std::uint32_t>(parameter.value.kind);
@@ -321,19 +317,9 @@ void ImportCommandParameter(const PackageImport& import, TriggerCommandParameter
     }
     const std::wstring_view key = parameter.parameter_key;
     std::wstring& value = parameter.value.textValue;
-    static constexpr std::array<std::wstring_view, 7> kSceneKeys = {
-        L"sceneId", L"sceneNameOrId", L"scene", L"targetSceneId", L"beforeSceneId", L"fromSceneId", L"toSceneId"};
-    static constexpr std::array<std::wstring_view, 2> kItemKeys = {L"sceneItemId", L"targetSceneItemId"};
-    static constexpr std::array<std::wstring_view, 3> kSourceKeys = {L"sourceId", L"inputId",
-                                                                     L"targetSourceDefinitionId"};
-    static constexpr std::array<std::wstring_view, 2> kSwitcherKeys = {L"autoSwitcherId", L"switcherId"};
-    static constexpr std::array<std::wstring_view, 2> kSwitcherItemKeys = {L"autoSwitcherItemId", L"firstItemId"};
-    static constexpr std::array<std::wstring_view, 3> kTransitionKeys = {L"transitionId", L"contentTransitionId",
-                                                                         L"spotlightTransitionId"};
-    static constexpr std::array<std::wstring_view, 2> kLayoutKeys = {L"layoutId", L"feedLayoutId"};
     static constexpr std::array<std::wstring_view, 2> kOutputKeys = {L"outputProfileId", L"profileId"};
     const PackageImportMaps& maps = import.maps;
-    if (IsOneOf(key, kSceneKeys))
+    if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kScene))
     {
         MapOrKeep(maps.scenes, value);
     }
@@ -341,11 +327,11 @@ void ImportCommandParameter(const PackageImport& import, TriggerCommandParameter
     {
         MapOrKeep(maps.boardRules, value);
     }
-    else if (IsOneOf(key, kItemKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kSceneItem))
     {
         MapOrKeep(maps.sceneItems, value);
     }
-    else if (IsOneOf(key, kSourceKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kSource))
     {
         MapOrKeep(maps.sources, value);
     }
@@ -357,23 +343,23 @@ void ImportCommandParameter(const PackageImport& import, TriggerCommandParameter
     {
         value = MapDuplicatedId(maps.dynamicSourceGroups, value);
     }
-    else if (IsOneOf(key, kSwitcherKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kAutoSwitcher))
     {
         MapOrKeep(maps.autoSwitchers, value);
     }
-    else if (IsOneOf(key, kSwitcherItemKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kAutoSwitcherItem))
     {
         MapOrKeep(maps.autoSwitcherItems, value);
     }
-    else if (IsOneOf(key, kTransitionKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kTransition))
     {
         MapOrKeep(maps.transitions, value);
     }
-    else if (IsOneOf(key, kLayoutKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kLayout))
     {
         MapOrKeep(maps.layouts, value);
     }
-    else if (IsOneOf(key, kOutputKeys))
+    else if (TriggerParameterKeys::IsOneOf(key, kOutputKeys))
     {
         MapOrKeep(maps.outputProfiles, value);
     }

@@ -9,6 +9,7 @@
 #include "runtime/core/workspace/rules/CollectionPackageSources.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 #include "runtime/core/workspace/rules/TriggerRules.h"
+#include "runtime/core/workspace/rules/TriggerParameterKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -53,11 +54,6 @@ constexpr std::wstring_view kNetworkInputDonorKey = L"networkInputSourceId";
 template <typename Records, typename Match> bool AnyOf(const Records& records, Match match)
 {
     return std::any_of(records.begin(), records.end(), match);
-}
-
-template <std::size_t N> bool IsOneOf(std::wstring_view key, const std::array<std::wstring_view, N>& keys) noexcept
-{
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 // Whether the things a trigger of one collection may name still exist there.
@@ -119,30 +115,20 @@ public:
             return true;
         }
         const std::wstring_view text = parameter.value.textValue;
-        static constexpr std::array<std::wstring_view, 7> kSceneKeys = {
-            L"sceneId", L"sceneNameOrId", L"scene", L"targetSceneId", L"beforeSceneId", L"fromSceneId", L"toSceneId"};
         static constexpr std::array<std::wstring_view, 2> kTabKeys = {L"tabId", L"targetTabId"};
-        static constexpr std::array<std::wstring_view, 2> kItemKeys = {L"sceneItemId", L"targetSceneItemId"};
-        static constexpr std::array<std::wstring_view, 3> kSourceKeys = {L"sourceId", L"inputId",
-                                                                         L"targetSourceDefinitionId"};
-        static constexpr std::array<std::wstring_view, 2> kSwitcherKeys = {L"autoSwitcherId", L"switcherId"};
-        static constexpr std::array<std::wstring_view, 2> kSwitcherItemKeys = {L"autoSwitcherItemId", L"firstItemId"};
-        static constexpr std::array<std::wstring_view, 2> kLayoutKeys = {L"layoutId", L"feedLayoutId"};
-        static constexpr std::array<std::wstring_view, 3> kTransitionKeys = {L"transitionId", L"contentTransitionId",
-                                                                             L"spotlightTransitionId"};
-        if (IsOneOf(key, kSceneKeys))
+        if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kScene))
         {
             return Scene(text);
         }
-        if (IsOneOf(key, kTabKeys))
+        if (TriggerParameterKeys::IsOneOf(key, kTabKeys))
         {
             return OwnRow(snapshot_.scene_tabs, text);
         }
-        if (IsOneOf(key, kItemKeys))
+        if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kSceneItem))
         {
             return SceneItem(text);
         }
-        if (IsOneOf(key, kSourceKeys))
+        if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kSource))
         {
             return PlacedSource(text);
         }
@@ -150,15 +136,15 @@ public:
         {
             return ConfiguredAssetSourceAvailableInCollection(snapshot_.source_definitions, text, collectionId_, *donor);
         }
-        if (IsOneOf(key, kSwitcherKeys))
+        if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kAutoSwitcher))
         {
             return AutoSwitcher(text);
         }
-        if (IsOneOf(key, kSwitcherItemKeys))
+        if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kAutoSwitcherItem))
         {
             return AutoSwitcherItem(text);
         }
-        if (IsOneOf(key, kLayoutKeys))
+        if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kLayout))
         {
             return OwnRow(snapshot_.layouts, text);
         }
@@ -182,7 +168,7 @@ public:
         {
             return OwnRow(snapshot_.transition_board_rules, text);
         }
-        if (IsOneOf(key, kTransitionKeys))
+        if (TriggerParameterKeys::IsOneOf(key, TriggerParameterKeys::kTransition))
         {
             // A deleted transition keeps its row, inactive: it no longer plays.
             return HasCollectionTransition(snapshot_, collectionId_, text);
