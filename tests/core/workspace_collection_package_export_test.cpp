@@ -637,6 +637,18 @@ TEST_F(CollectionPackageExport, ChannelLayersComeWithTheirPackagedChannels)
     EXPECT_EQ(IdsOf(package.underlay_channel_layers), std::vector<std::wstring>{L"ucl_own"});
 }
 
+TEST_F(CollectionPackageExport, AFilterMayOnlyNameASourceItsCollectionCanUse)
+{
+    AddLeadingCollection();
+    AddSource(L"src_own", 2);
+    AddSource(L"src_mask", 2);
+    AddSource(L"src_far", 2, L"col_other");
+    AddBackgroundFilter(L"flt_own", FilterNodeOwnerKinds::Source, L"src_own", L"src_mask");
+    EXPECT_TRUE(Testing::Valid(snapshot_));
+    AddBackgroundFilter(L"flt_far", FilterNodeOwnerKinds::Source, L"src_own", L"src_far");
+    EXPECT_FALSE(Testing::Valid(snapshot_));
+}
+
 class CollectionPackageFile : public CollectionPackageExport
 {
 protected:

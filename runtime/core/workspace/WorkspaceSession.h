@@ -273,6 +273,26 @@ public:
     // Builds the package and writes it as a collection package file outside the mutex;
     // any failure writes nothing.
     CoreResult ExportCollectionPackage(std::wstring_view collectionId, const std::filesystem::path& path) const;
+    // Reads a collection package file and imports it (ImportCollectionPackageSnapshot); a
+    // file that does not read fails with the reader's failure and changes nothing.
+    CoreResult ImportCollectionPackage(const std::filesystem::path& path, CollectionRecord& out);
+    // Adds the package's collection as a new collection, the only active one, with every
+    // record under a fresh id, references following their copies and names made unique
+    // where the workspace has rows of the kind already. All or nothing: on failure the
+    // state is exactly as before and `out` is a default record; on success `out` is the
+    // new collection.
+    CoreResult ImportCollectionPackageSnapshot(const DomainSnapshot& package, CollectionRecord& out);
+    // The import itself, under the caller's mutex: a new collection when
+    // `targetCollectionId` is empty, else the package's one layout and the content it
+    // needs added to that existing collection (which itself does not change). Leaves the
+    // state as it was on failure.
+    CoreResult ImportPackageSnapshotLocked(const DomainSnapshot& package, CollectionRecord& out,
+                                           const std::wstring& targetCollectionId);
+    // Whether the workspace holds a protected secret row with an id. An imported output
+    // profile keeps its secret id only when the lookup finds it; without a lookup every
+    // imported secret id is cleared, since secrets never travel in a package.
+    using ProtectedSecretLookup = std::function<bool(std::wstring_view secretId)>;
+    void UseProtectedSecretLookup(ProtectedSecretLookup lookup);
 
     // ---- Scenes ------------------------------------------------------------------------
     // An ordinary scene at the end of the collection's panel, with every preview allowed
@@ -1006,6 +1026,14 @@ public:
     CoreResult BuildLayoutPackageSnapshot(std::wstring_view layoutId, DomainSnapshot& package) const;
     // BuildLayoutPackageSnapshot written as a layout package file (outside the mutex).
     CoreResult ExportLayoutPackage(std::wstring_view layoutId, const std::filesystem::path& path) const;
+    // Merges the package's one layout into the collection (a new collection when the id is
+    // empty) under fresh ids, inactive and named free in its collection; `layout` is the
+    // imported layout, a default record on failure, which leaves the state as it was.
+    CoreResult ImportLayoutPackageSnapshot(std::wstring_view collectionId, const DomainSnapshot& package,
+                                           LayoutRecord& layout);
+    // ImportLayoutPackageSnapshot of a layout package file (read outside the mutex).
+    CoreResult ImportLayoutPackage(std::wstring_view collectionId, const std::filesystem::path& path,
+                                   LayoutRecord& layout);
 
     // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
     // Completes every collection in place: the built-in render profiles, a layout, the
@@ -1402,6 +1430,8 @@ private:
     // empty ids and owners and orders 0, 1, 2, ...
     std::vector<FilterNodeRecord> visualFilterClipboard_;
     std::vector<FilterNodeRecord> audioFilterClipboard_;
+    // Collection package import: the protected secret rows of the workspace.
+    ProtectedSecretLookup protectedSecretExists_;
 };
 
 } // namespace Orvex::Native::Core

@@ -6,6 +6,7 @@
 #include "runtime/core/workspace/DynamicContentSettings.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
+#include "runtime/core/workspace/rules/CollectionPackageSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -454,6 +455,16 @@ std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot&
             AddIdIfPresent(ids, source.source_id);
         }
     }
+    // The sources that the filters of those sources, scenes and items name, in turn.
+    std::vector<std::wstring> scenes;
+    for (const SceneRecord& scene : snapshot.scenes)
+    {
+        if (scene.collection_id == collectionId)
+        {
+            scenes.push_back(scene.id);
+        }
+    }
+    AppendFilterSourceDependencies(snapshot, scenes, ids);
     return ids;
 }
 

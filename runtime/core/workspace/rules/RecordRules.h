@@ -70,7 +70,7 @@ bool HasSceneTransition(const DomainSnapshot& snapshot, const SceneRecord& scene
 
 // The source ids a collection refers to, without repeats, in first-seen order: its own
 // sources, fixed scene sources, scene item sources, output audio inputs and source feeds,
-// trigger scopes and targets, and multiview sources.
+// trigger scopes and targets, multiview sources, and the sources their filters name.
 std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot& snapshot,
                                                            std::wstring_view collectionId);
 
