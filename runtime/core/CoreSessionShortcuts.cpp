@@ -165,14 +165,10 @@ CoreResult InitializeNumberedSceneShortcuts(SettingsSession& settings, Persisten
     return saved;
 }
 
-CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSession& persistence, bool open,
+CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSession& persistence,
                                    const DomainSnapshot* published, const std::wstring& document,
                                    const std::wstring& expectedDocument, std::wstring_view expectedCollectionId)
 {
-    if (!open)
-    {
-        return Localization::Failure(CoreErrorCode::NotOpen, L"native.36a148e700381b98");
-    }
     DomainSnapshot starting = workspace.Snapshot();
     if (!expectedCollectionId.empty() &&
         std::none_of(starting.collections.begin(), starting.collections.end(),
@@ -231,6 +227,18 @@ CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSessi
     }
     workspace.RebaseShortcutEdits(before, after);
     return CoreOk();
+}
+
+CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSession& persistence, bool open,
+                                   const DomainSnapshot* published, const std::wstring& document,
+                                   const std::wstring& expectedDocument, std::wstring_view expectedCollectionId)
+{
+    if (!open)
+    {
+        return Localization::Failure(CoreErrorCode::NotOpen, L"native.36a148e700381b98");
+    }
+    return ReplaceShortcutBindings(workspace, persistence, published, document, expectedDocument,
+                                   expectedCollectionId);
 }
 
 std::uint64_t NextShortcutRevision(std::uint64_t previousRevision, std::wstring_view previousDocument,

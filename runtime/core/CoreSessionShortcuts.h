@@ -61,7 +61,12 @@ CoreResult InitializeNumberedSceneShortcuts(SettingsSession& settings, Persisten
 // collection is active. Bindings of no collection can only be kept or removed. Saves
 // against `published` (what the database holds; may be null) and carries the change
 // into the undo history; a failure leaves the workspace as it was. The caller holds
-// the core session's lock, passes its open flag and publishes on success.
+// the core session's lock, has checked that it is open, and publishes on success.
+CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSession& persistence,
+                                   const DomainSnapshot* published, const std::wstring& document,
+                                   const std::wstring& expectedDocument, std::wstring_view expectedCollectionId);
+// The same for a caller that passes its open flag instead of checking it: a closed
+// core session refuses with code 3.
 CoreResult ReplaceShortcutBindings(WorkspaceSession& workspace, PersistenceSession& persistence, bool open,
                                    const DomainSnapshot* published, const std::wstring& document,
                                    const std::wstring& expectedDocument, std::wstring_view expectedCollectionId);

@@ -3,6 +3,8 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/core/CoreSession.h"
+
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"

@@ -34,6 +34,11 @@ namespace Orvex::Native::Runtime::Providers
 class SourceProviderCatalog;
 } // namespace Orvex::Native::Runtime::Providers
 
+namespace Orvex::Native::Core
+{
+class CoreSession;
+} // namespace Orvex::Native::Core
+
 namespace Orvex::Native::Runtime
 {
 
@@ -213,6 +218,10 @@ ApplicationSessionTables DefaultApplicationSessionTables();
 // shutdown and reset after the drain (order 20).
 void AppendSourceProviderSessionRows(ApplicationSessionTables& tables);
 
+// The core session's rows: its start-up stage (order 5) with the timing mark after it
+// (order 6), and its clean close after the drain (order 30).
+void AppendCoreSessionRows(ApplicationSessionTables& tables);
+
 // Set once the session has been destroyed and its members released.
 class SessionDestructionSignal
 {
@@ -344,6 +353,18 @@ public:
     // without a catalog; does not throw.
     void ShutdownAndResetSourceProviderCatalog() noexcept;
 
+    // ---- The core session ----------------------------------------------------------------
+    // Exists from its start-up stage until a failed opening or the session's end; null
+    // outside that span.
+    Core::CoreSession* CoreSession() const noexcept { return coreSession.get(); }
+    // The start-up stage's body: creates the core session, opens the database the
+    // command line names (the default one otherwise) and applies the saved process
+    // priority. A failure is recorded under the core area and leaves no core session.
+    void StartCoreSession(StartupContext& context);
+    // Closes the core session (marking the clean shutdown); it stays until destruction.
+    void CloseCoreSession() noexcept;
+    void ResetCoreSession() noexcept;
+
     // Locks other areas share, outermost first: workspace edits, then outputs, then
     // the lifecycle mutex.
     std::recursive_mutex& WorkspaceEditMutex() noexcept { return workspaceEditMutex; }
@@ -372,6 +393,7 @@ private:
     StartupOutcome outcome;
     std::vector<ShutdownStep> shutdownSteps;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
+    std::unique_ptr<Core::CoreSession> coreSession;
 
     std::recursive_mutex workspaceEditMutex;
     std::recursive_mutex outputMutex;

@@ -4,6 +4,8 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/core/CoreSession.h"
+
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 

@@ -10,6 +10,7 @@ namespace Orvex::Native::Runtime
 ApplicationSessionTables DefaultApplicationSessionTables()
 {
     ApplicationSessionTables tables;
+    AppendCoreSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     return tables;
 }

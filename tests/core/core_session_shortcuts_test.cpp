@@ -294,7 +294,7 @@ protected:
 
     CoreResult Replace(const std::vector<ShortcutBindingRecord>& bindings, std::wstring_view collection = L"col_main")
     {
-        return ReplaceShortcutBindings(workspace_, persistence_, true, &published_, SerializeShortcutBindings(bindings),
+        return ReplaceShortcutBindings(workspace_, persistence_, &published_, SerializeShortcutBindings(bindings),
                                        Current(), collection);
     }
 
@@ -322,7 +322,7 @@ TEST_F(ShortcutReplacement, AStaleViewIsRefusedAndChangesNothing)
     const std::vector<ShortcutBindingRecord> bindings = {workspace_.Snapshot().shortcut_bindings.front()};
     std::wstring expected = Current();
     expected.back() = L'x';
-    EXPECT_TRUE(FailsWith(ReplaceShortcutBindings(workspace_, persistence_, true, &published_,
+    EXPECT_TRUE(FailsWith(ReplaceShortcutBindings(workspace_, persistence_, &published_,
                                                   SerializeShortcutBindings(bindings), expected, L""),
                           CoreErrorCode::InvalidState, L"native.8ef9ff38711f7480"));
     EXPECT_TRUE(FailsWith(Replace(bindings, L"col_other"), CoreErrorCode::InvalidState,
@@ -367,7 +367,7 @@ TEST_F(ShortcutReplacement, RefusedDocumentsChangeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(FailsWith(ReplaceShortcutBindings(workspace_, persistence_, true, &published_, c.document, Current(),
+        EXPECT_TRUE(FailsWith(ReplaceShortcutBindings(workspace_, persistence_, &published_, c.document, Current(),
                                                       L"col_main"),
                               c.code, c.text));
         EXPECT_EQ(workspace_.Snapshot().shortcut_bindings, current);
@@ -381,6 +381,9 @@ TEST_F(ShortcutReplacement, NothingIsReplacedBeforeOpening)
                                                   SerializeShortcutBindings({}), Current(), L""),
                           CoreErrorCode::NotOpen, L"native.36a148e700381b98"));
     EXPECT_EQ(workspace_.Snapshot().shortcut_bindings, published_.shortcut_bindings);
+    ASSERT_TRUE(Succeeds(ReplaceShortcutBindings(workspace_, persistence_, true, &published_,
+                                                 SerializeShortcutBindings({}), Current(), L"")));
+    EXPECT_TRUE(workspace_.Snapshot().shortcut_bindings.empty());
 }
 
 TEST_F(ShortcutReplacement, AnUnownedBindingCanBeRemoved)

@@ -596,6 +596,46 @@ TEST_F(CollectionDuplication, OutputsMultiviewsAndSwitchersFollowTheCopy)
     EXPECT_EQ(switcher.items[1].scene_id, ids_.at(L"scn_two"));
 }
 
+TEST_F(CollectionDuplication, ShortcutsAndPanelRowsComeAlong)
+{
+    BuildShow();
+    ShortcutBindingRecord binding;
+    binding.bindingId = L"shortcut_show";
+    binding.commandId = L"scene.switch";
+    binding.controlId = L"Ctrl+1";
+    binding.commandParameters = L"{\"sceneId\":\"scn_two\"}";
+    binding.collectionId = L"col_main";
+    snapshot_.shortcut_bindings.push_back(binding);
+    SceneChannelPanelSceneRecord panel;
+    panel.collection_id = L"col_main";
+    panel.scene_id = L"scn_two";
+    panel.in_transition_id = L"trn_fade";
+    snapshot_.overlay_panel_scenes.push_back(panel);
+    LoadValid();
+    ASSERT_TRUE(Succeeds(Duplicate()));
+    const DomainSnapshot state = State();
+    EXPECT_TRUE(Testing::Valid(state));
+
+    std::vector<ShortcutBindingRecord> copies;
+    std::copy_if(state.shortcut_bindings.begin(), state.shortcut_bindings.end(), std::back_inserter(copies),
+                 [&](const ShortcutBindingRecord& row) { return row.collectionId == created_.id; });
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(copies[0].bindingId.starts_with(L"shortcut_"));
+    EXPECT_NE(copies[0].bindingId, L"shortcut_show");
+    EXPECT_EQ(copies[0].controlId, L"Ctrl+1");
+    EXPECT_EQ(copies[0].commandParameters, L"{\"sceneId\":\"" + ids_.at(L"scn_two") + L"\"}");
+
+    const std::vector<SceneChannelPanelSceneRecord> panels = RowsOf(state.overlay_panel_scenes, created_.id);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0].scene_id, ids_.at(L"scn_two"));
+    EXPECT_EQ(panels[0].in_transition_id, ids_.at(L"trn_fade"));
+    EXPECT_EQ(RowsOf(state.overlay_panel_settings, created_.id).size(), 1u);
+    EXPECT_EQ(RowsOf(state.underlay_panel_settings, created_.id).size(), 1u);
+    // Each overlay and underlay channel of the copy has its one designer layer.
+    EXPECT_EQ(RowsOf(state.overlay_channel_layers, created_.id).size(), 1u);
+    EXPECT_EQ(RowsOf(state.underlay_channel_layers, created_.id).size(), 1u);
+}
+
 // Every new id of a copy in turn fails to come: each failure leaves the workspace as it
 // was and the map empty, and enough ids give the copy.
 TEST_F(CollectionDuplication, AFailingIdSourceAnywhereLeavesNothingBehind)

@@ -2,6 +2,7 @@
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/core/workspace/CollectionDefaults.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 
 #include "tests/core/support/N_FirstRunWorkspace.h"
@@ -898,6 +899,60 @@ TEST_F(PackageImportTest, TheSelectedScenesFallBackToTheFirstImportedScene)
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->name, L"Scene");
     EXPECT_EQ(out.program_scene_id, out.preview_scene_id);
+}
+
+TEST_F(PackageImportTest, ALayoutPackageAddsItsLayoutToTheCollectionWithoutChangingIt)
+{
+    SourceDefinitionRecord& logo = AddSource(L"src_logo", 1);
+    logo.name = L"Logo";
+    AddItem(L"itm_logo", L"src_logo");
+    LoadValid();
+    DomainSnapshot package;
+    ASSERT_TRUE(Succeeds(session_.BuildLayoutPackageSnapshot(L"lay_main", package)));
+    const DomainSnapshot before = State();
+
+    CollectionRecord out;
+    ASSERT_TRUE(Succeeds(session_.ImportPackageSnapshotLocked(package, out, L"col_main")));
+    const DomainSnapshot state = State();
+    EXPECT_EQ(state.collections, before.collections) << "the collection itself does not change";
+    EXPECT_EQ(out.id, L"col_main");
+    ASSERT_EQ(state.layouts.size(), 2U);
+    const LayoutRecord& added = state.layouts[1];
+    EXPECT_TRUE(added.id.starts_with(L"lay_"));
+    EXPECT_EQ(added.collection_id, L"col_main");
+    EXPECT_FALSE(added.is_active);
+    EXPECT_TRUE(state.layouts[0].is_active);
+    EXPECT_NE(added.name, state.layouts[0].name);
+    // Groups of the same name and the managed channel scenes are the collection's own.
+    EXPECT_EQ(state.dynamic_source_groups.size(), before.dynamic_source_groups.size());
+    std::size_t managed = 0;
+    for (const SceneRecord& scene : state.scenes)
+    {
+        managed += scene.scene_type == kSceneTypeManagedChannel ? 1 : 0;
+    }
+    EXPECT_EQ(managed, 2U);
+    // Imported transitions never take over the collection's default or quick ones.
+    for (const SavedSceneTransitionRecord& transition : Suffix(state.saved_scene_transitions,
+                                                               before.saved_scene_transitions.size()))
+    {
+        EXPECT_FALSE(transition.is_default);
+        EXPECT_FALSE(transition.is_quick_transition);
+        EXPECT_TRUE(std::none_of(before.saved_scene_transitions.begin(), before.saved_scene_transitions.end(),
+                                 [&](const SavedSceneTransitionRecord& own) {
+                                     return own.collection_id == L"col_main" && EqualIgnoreCase(own.name, transition.name);
+                                 }))
+            << "names stay unique in the collection";
+    }
+    // No panel settings of its own: the collection has them.
+    EXPECT_EQ(state.overlay_panel_settings.size(), before.overlay_panel_settings.size());
+    // Every item of the collection has a state on the new layout.
+    for (const SceneItemRecord& item : state.scene_items)
+    {
+        if (SceneBelongsToCollection(state, item.scene_id, L"col_main"))
+        {
+            EXPECT_NE(FindSceneItemLayoutStateForRenderContext(state, added.id, item.id), nullptr) << item.id.size();
+        }
+    }
 }
 
 class PackageImportFile : public PackageImportTest

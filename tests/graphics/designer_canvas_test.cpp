@@ -397,6 +397,16 @@ TEST_F(DesignerCanvasTest, ASourceWithoutASceneStatePrunesOnlyItsOwnSlotTextures
     {
         backend->AcquireResource(key) = TextureResource(SolidTexture(1, 1, {1, 2, 3, 4}));
     }
+    // Filter runtimes made for the slots live under the same prefixes.
+    const std::wstring oursRuntime = ours + L"slot\x1F" + L"node";
+    const std::wstring otherRuntime = other + L"slot\x1F" + L"node";
+    for (const std::wstring& key : {oursRuntime, otherRuntime})
+    {
+        backend->ProviderVisualRuntimes()[key];
+        backend->RecursionRuntimes()[key];
+        backend->FreezeRuntimes()[key];
+        backend->CompositeBlurTemporalRuntimes()[key];
+    }
     SceneRenderSource source;
     source.id = L"src";
     auto target = FrameTarget(kWidth, kHeight);
@@ -406,6 +416,14 @@ TEST_F(DesignerCanvasTest, ASourceWithoutASceneStatePrunesOnlyItsOwnSlotTextures
     EXPECT_FALSE(backend->SourceTextures().contains(ours + L"slot\x1F" + L"canvas"));
     EXPECT_TRUE(backend->SourceTextures().contains(other + L"slot\x1F" + L"canvas"));
     EXPECT_TRUE(backend->SourceTextures().contains(std::wstring(L"src\x1F") + L"frame"));
+    EXPECT_FALSE(backend->ProviderVisualRuntimes().contains(oursRuntime));
+    EXPECT_FALSE(backend->RecursionRuntimes().contains(oursRuntime));
+    EXPECT_FALSE(backend->FreezeRuntimes().contains(oursRuntime));
+    EXPECT_FALSE(backend->CompositeBlurTemporalRuntimes().contains(oursRuntime));
+    EXPECT_TRUE(backend->ProviderVisualRuntimes().contains(otherRuntime));
+    EXPECT_TRUE(backend->RecursionRuntimes().contains(otherRuntime));
+    EXPECT_TRUE(backend->FreezeRuntimes().contains(otherRuntime));
+    EXPECT_TRUE(backend->CompositeBlurTemporalRuntimes().contains(otherRuntime));
 }
 
 TEST_F(DesignerCanvasTest, ADeviceChangeEmptiesTheDesignerCaches)
@@ -667,4 +685,48 @@ TEST_F(DesignerCanvasTest, TextIsMirroredWhenItsTwoFlipSettingsDiffer)
         EXPECT_EQ(sumX / count > kWidth / 2.0, c.mirroredX);
         EXPECT_EQ(sumY / count > kHeight / 2.0, c.mirroredY);
     }
+}
+
+TEST_F(DesignerCanvasTest, ShadowsDrawBeneathAndOutlinesOverTheElement)
+{
+    // A blue box with a red shadow 8 pixels to the right and a 4-pixel green outline.
+    MotionDesignerRenderElement box = Rectangle(L"box", 8, 8, 24, 16, Rgb(0, 0, 1));
+    MotionDesignerRenderTextShadow shadow;
+    shadow.color = Rgb(1, 0, 0);
+    shadow.offsetX = 8;
+    box.shadows = {shadow};
+    const auto shadowed = RenderDocument(Document({box}));
+    EXPECT_TRUE(NearPixel(At(shadowed, 36, 16), {0, 0, 255, 255}, 2)) << "the shadow past the element's right edge";
+    EXPECT_TRUE(NearPixel(At(shadowed, 20, 16), {255, 0, 0, 255}, 2)) << "the element covers its shadow";
+    EXPECT_TRUE(NearPixel(At(shadowed, 4, 16), kTransparentPixel, 0));
+
+    box.shadows.clear();
+    box.strokeThickness = 4;
+    box.strokeColor = Rgb(0, 1, 0);
+    const auto outlined = RenderDocument(Document({box}));
+    EXPECT_TRUE(NearPixel(At(outlined, 20, 9), {0, 255, 0, 255}, 2)) << "the outline along the top edge";
+    EXPECT_TRUE(NearPixel(At(outlined, 20, 16), {255, 0, 0, 255}, 2)) << "the fill inside it";
+}
+
+TEST_F(DesignerCanvasTest, AQrLogoIsDrawnFromItsImageInTheMiddleOfTheCode)
+{
+    MotionDesignerRenderElement qr = Rectangle(L"qr", 0, 0, 63, 63, Rgb(0, 0, 0));
+    qr.kind = 6;
+    qr.qrModuleCount = 21;
+    qr.qrModules.assign(21 * 21, 1);
+    qr.qrQuietZoneModules = 0;
+    qr.qrBackgroundColor = Rgb(1, 1, 1);
+    qr.qrLogoPath = WritePng("logo.png", 2, 2, {0, 0, 255, 255});
+    qr.qrLogoSizePercent = 30;
+    qr.qrLogoShape = L"Square";
+    MotionDesignerRenderState state = Document({qr});
+    state.canvasWidth = state.canvasHeight = 64;
+    auto target = FrameTarget(64, 64);
+    backend->RenderMotionDesignerDocumentFrame(*device, *target, 64, 64, state, nullptr, nullptr, nullptr, L"",
+                                               nullptr);
+    CommitAndWait(*target);
+    const auto pixels = target->Texture()->ReadBack();
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 31, 31), {0, 0, 255, 255}, 2)) << "the red logo in the middle";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 31, 4), {0, 0, 0, 255}, 2)) << "dark modules around it";
+    EXPECT_NE(backend->StaticAssets().Find(qr.qrLogoPath, false, 0), nullptr);
 }

@@ -1,9 +1,11 @@
+#include "foundation/image/PngWriter.h"
 #include "runtime/graphics/StingerVideoClip.h"
 #include "runtime/graphics/composition/PreviewOverlay.h"
 #include "runtime/graphics/composition/TextureKeys.h"
 #include "tests/graphics/support/BackendFixture.h"
 #include "tests/graphics/support/GpuFrames.h"
 #include "tests/graphics/support/SceneItemBuilders.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cmath>
 #include <cstring>
@@ -244,35 +246,78 @@ TEST_F(FeedCompositeTest, AChannelLayerTransitionDrawsItsOutgoingAndIncomingPict
         std::int32_t kind;
         double progress;
         double switchPoint;
-        Color expected;
+        Color left;  // at (1, 1)
+        Color right; // at (14, 6)
+        bool stingerClip = false;
     };
     const double o = 204.0 / 255.0;
     // Fade through colour with switch point 0 works as 0.01: past it the incoming
     // picture rises and the black cover falls.
     const double rise = (0.5 - 0.01) / 0.99;
     const Color throughBlack = Over({0, 0, 0, 1}, o * (1.0 - rise), Over(green, rise * o, blue));
+    const Color from = Over(red, o, blue);
+    const Color to = Over(green, o, blue);
+    const Color fade = Over(green, 0.25 * o, Over(red, 0.75 * o, blue));
     const std::vector<Case> cases = {
-        {"fade at 0.25 draws from at 0.75 and to at 0.25 of the layer opacity", 2, 0.25, 0.5,
-         Over(green, 0.25 * o, Over(red, 0.75 * o, blue))},
-        {"fade at 1 shows the incoming scene alone", 2, 1.0, 0.5, Over(green, o, blue)},
-        {"cut before the end shows the outgoing scene", 1, 0.9, 0.5, Over(red, o, blue)},
-        {"cut at the end shows the incoming scene", 1, 1.0, 0.5, Over(green, o, blue)},
-        {"fade through colour with switch point 0", 7, 0.5, 0.0, throughBlack},
+        {"fade at 0.25 draws from at 0.75 and to at 0.25 of the layer opacity", 2, 0.25, 0.5, fade, fade},
+        {"fade at 1 shows the incoming scene alone", 2, 1.0, 0.5, to, to},
+        {"cut before the end shows the outgoing scene", 1, 0.9, 0.5, from, from},
+        {"cut at the end shows the incoming scene", 1, 1.0, 0.5, to, to},
+        {"fade through colour with switch point 0", 7, 0.5, 0.0, throughBlack, throughBlack},
+        {"luma wipe from left to right at half way", 8, 0.5, 0.5, to, from},
+        {"a slide pushes the outgoing picture out as the incoming one comes in", 4, 0.5, 0.5, from, to},
+        {"a stinger without a clip draws only a colour cover", 6, 0.25, 0.5, blue, blue},
+        {"a stinger before its switch point", 6, 0.25, 0.5, from, from, true},
+        {"a stinger after its switch point", 6, 0.75, 0.5, to, to, true},
     };
     for (const Case& c : cases)
     {
         SceneRenderState state = BaseState();
         ChannelLayerRenderDefinition layer = CrossingLayer(c.kind, c.progress, 204);
-        layer.visibilityTransition.switchPoint = c.switchPoint;
-        layer.visibilityTransition.color = 0xFF000000u;
+        SceneRenderVisibilityTransition& transition = layer.visibilityTransition;
+        transition.switchPoint = c.switchPoint;
+        transition.color = 0xFF000000u;
+        transition.lumaWipePattern = 1;
+        transition.effect.lumaSoftness = 0.0;
+        transition.stingerPoint = 0.5;
+        if (c.stingerClip)
+        {
+            transition.stingerClip = StingerClip({0, 0, 0, 0}, {}, {});
+        }
         SharedList<ChannelLayerRenderDefinition> layers;
         layers.push_back(layer);
         state.channelLayers = std::move(layers);
         const auto pixels = RenderProgram(state);
-        for (const auto& [x, y] : {std::pair{1u, 1u}, std::pair{14u, 6u}})
-        {
-            EXPECT_TRUE(NearPixel(Pixel(pixels, 16, x, y), Bytes(c.expected))) << c.name;
-        }
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 1, 1), Bytes(c.left))) << c.name;
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 14, 6), Bytes(c.right))) << c.name;
+        EXPECT_EQ(backend->SourceTextures().contains(
+                      MetalSceneRendererBackend::ChannelResourceKey(L"lower-third", L"stinger-content")),
+                  c.stingerClip)
+            << c.name << ": the layer's stinger frame is cut under the layer's own key";
+        backend->SourceTextures().erase(MetalSceneRendererBackend::ChannelResourceKey(L"lower-third", L"stinger-content"));
+    }
+}
+
+TEST_F(FeedCompositeTest, APreviewDisplayShowsTheProgramTransitionOnlyWhileItShowsTheProgram)
+{
+    SceneRenderState state = BaseState();
+    state.programSceneId = L"green-scene";
+    state.previewSceneId = L"main";
+    GraphicsTransitionSnapshot transition = RunningTransition(state, 8, 0.5);
+    transition.lumaPattern = 1;
+    transition.effect.lumaSoftness = 0.0;
+    DisplayFeedDescriptor feed;
+    feed.kind = 1;
+    for (const bool studio : {false, true})
+    {
+        state.studioMode = studio;
+        auto target = FrameTarget(16, 8);
+        backend->RenderDisplayFeed(*device, *target, 16, 8, 1, feed, state, nullptr, &transition, nullptr, 1.0,
+                                   nullptr, nullptr);
+        CommitAndWait(*target);
+        const auto pixels = target->Texture()->ReadBack();
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 2, 4), studio ? kBlue : kGreen)) << studio;
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 13, 4), studio ? kBlue : kRed)) << studio;
     }
 }
 
@@ -530,4 +575,153 @@ TEST_F(FeedCompositeTest, AChannelLayerDesignerFeedOutlinesTheLayersRectangle)
         EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 32, 8), kind == 10 ? outline : ClearBgra())) << kind;
         EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 32, 16), ClearBgra())) << kind << ": the inside stays clear";
     }
+}
+
+namespace
+{
+
+// A 16 x 8 document with one rectangle of that colour over its left half.
+MotionDesignerRenderState HalfDocument(const MotionDesignerColor& color)
+{
+    MotionDesignerRenderElement element;
+    element.id = L"half";
+    element.kind = 1;
+    element.width = 8;
+    element.height = 8;
+    element.fillColor = color;
+    MotionDesignerRenderState state;
+    state.valid = true;
+    state.canvasWidth = 16;
+    state.canvasHeight = 8;
+    state.elements = {element};
+    return state;
+}
+
+// A template showing a blue left half whatever the progress, noting each progress.
+class HalfBlueTemplate final : public IGraphicsTemplateStinger
+{
+public:
+    MotionDesignerRenderState Evaluate(double progress) const override
+    {
+        evaluated.push_back(progress);
+        return HalfDocument({0, 0, 1, 1});
+    }
+
+    mutable std::vector<double> evaluated;
+};
+
+} // namespace
+
+TEST_F(FeedCompositeTest, ATemplateStingerDrawsItsDocumentAtTheProgressOverTheScene)
+{
+    SceneRenderState state = BaseState();
+    GraphicsTransitionSnapshot transition = RunningTransition(state, 6, 0.25);
+    auto stinger = std::make_shared<HalfBlueTemplate>();
+    auto clip = std::make_shared<GraphicsStingerVideoClip>();
+    clip->TemplateStinger = stinger;
+    transition.stingerClip = clip;
+    const auto pixels = RenderProgram(state, &transition);
+    EXPECT_EQ(stinger->evaluated, std::vector<double>{0.25});
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), kBlue)) << "the template's content";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 12, 4), kRed)) << "the outgoing scene before the cut point";
+    const auto& content =
+        backend->SourceTextures().at(MetalSceneRendererBackend::ChannelResourceKey(L"L", L"stinger-content"));
+    EXPECT_EQ(content.flags, 2u);
+    EXPECT_TRUE(content.blendHint);
+    EXPECT_EQ(content.width, 16u);
+}
+
+TEST_F(FeedCompositeTest, TheDesignerFeedRendersTheGivenDocumentOrTheStatesOwn)
+{
+    SceneRenderState state = BaseState();
+    state.motionDesigner = HalfDocument({1, 0, 0, 1});
+    const MotionDesignerRenderState given = HalfDocument({0, 1, 0, 1});
+    DisplayFeedDescriptor feed;
+    feed.kind = 12;
+    for (const bool withGiven : {true, false})
+    {
+        auto target = FrameTarget(16, 8);
+        backend->RenderDisplayFeed(*device, *target, 16, 8, 9, feed, state, nullptr, nullptr,
+                                   withGiven ? &given : nullptr, 1.0, nullptr, nullptr);
+        CommitAndWait(*target);
+        const auto pixels = target->Texture()->ReadBack();
+        EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), withGiven ? kGreen : kRed)) << withGiven;
+    }
+}
+
+TEST_F(FeedCompositeTest, ACustomLumaImageIsLoadedForTheProgramAndForChannelLayers)
+{
+    // White on the left half, black on the right: the right half is passed first.
+    Orvex::Tests::TemporaryFolder folder;
+    std::vector<std::byte> pixels(16 * 8 * 4, std::byte{0xFF});
+    for (std::size_t y = 0; y < 8; ++y)
+    {
+        for (std::size_t x = 8; x < 16; ++x)
+        {
+            for (std::size_t c = 0; c < 3; ++c)
+            {
+                pixels[(y * 16 + x) * 4 + c] = std::byte{0};
+            }
+        }
+    }
+    const auto path = folder.Path() / "wipe.png";
+    ASSERT_TRUE(Orvex::Native::Core::Image::WriteBgra8Atomically(path, pixels, 16, 8, 64).succeeded);
+
+    SceneRenderState program = BaseState();
+    program.programSceneId = L"green-scene";
+    GraphicsTransitionSnapshot transition = RunningTransition(program, 8, 0.5);
+    transition.lumaPattern = 100;
+    transition.lumaCustomImagePath = path.wstring();
+    transition.effect.lumaSoftness = 0.0;
+    auto shown = RenderProgram(program, &transition);
+    EXPECT_TRUE(NearPixel(Pixel(shown, 16, 2, 4), kRed));
+    EXPECT_TRUE(NearPixel(Pixel(shown, 16, 13, 4), kGreen));
+
+    backend->StaticAssets().Clear();
+    SceneRenderState channel = BaseState();
+    ChannelLayerRenderDefinition layer = CrossingLayer(8, 0.5, 255);
+    layer.visibilityTransition.lumaWipePattern = 100;
+    layer.visibilityTransition.lumaImagePath = path.wstring();
+    layer.visibilityTransition.effect.lumaSoftness = 0.0;
+    SharedList<ChannelLayerRenderDefinition> layers;
+    layers.push_back(layer);
+    channel.channelLayers = std::move(layers);
+    shown = RenderProgram(channel);
+    EXPECT_TRUE(NearPixel(Pixel(shown, 16, 2, 4), kRed));
+    EXPECT_TRUE(NearPixel(Pixel(shown, 16, 13, 4), kGreen));
+}
+
+TEST_F(FeedCompositeTest, AMoveTransitionCarriesASharedItemBetweenItsTwoPlaces)
+{
+    // "cam" sits on the left quarter of the outgoing scene and on the right quarter of
+    // the incoming one; half way with linear easing it is in the middle.
+    SceneRenderState state = BaseState();
+    SceneRenderScene left = Scene(L"red-scene", L"cam");
+    left.items = {PlacedItem(L"shared", L"cam", 0, 0, 0, 4, 8)};
+    SceneRenderScene right = Scene(L"green-scene", L"cam");
+    right.items = {PlacedItem(L"shared", L"cam", 0, 12, 0, 4, 8)};
+    SharedList<SceneRenderScene> scenes;
+    scenes.push_back(Scene(L"main", L"cam"));
+    scenes.push_back(left);
+    scenes.push_back(right);
+    state.scenes = std::move(scenes);
+    state.programSceneId = L"green-scene";
+    GraphicsTransitionSnapshot transition = RunningTransition(state, 5, 0.5);
+    transition.effect.moveSettings.matchedEasing = 0;
+    const auto pixels = RenderProgram(state, &transition);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 7, 4), kBlue));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 4), kBlue));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 2, 4), ClearBgra())) << "no longer at its old place";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 14, 4), ClearBgra())) << "not yet at its new place";
+}
+
+TEST_F(FeedCompositeTest, AStingerFrameThatIsNotOnTheGpuFailsTheFrameAsAMissingInput)
+{
+    SceneRenderState state = BaseState();
+    GraphicsTransitionSnapshot transition = RunningTransition(state, 6, 0.25);
+    auto clip = std::make_shared<GraphicsStingerVideoClip>();
+    clip->Frames.emplace_back(); // decoded on the CPU: no texture record
+    transition.stingerClip = clip;
+    EXPECT_EQ(ThrownBy([&] { RenderProgram(state, &transition); }),
+              (Thrown{"The Stinger transition requires a GPU-decoded video frame.", 22}));
 }

@@ -126,4 +126,8 @@ TEST_F(RendererResourceDiagnostics, LoadedImagesLutsAndQrTexturesAreCountedWithT
     // One plane, one output target, three loaded files and one QR texture.
     EXPECT_EQ(diagnostics.Textures, 6U);
     EXPECT_EQ(diagnostics.OwnedTextures, 5U);
+
+    backend->ProviderVisualRuntimes()[L"a"];
+    backend->ProviderVisualRuntimes()[L"b"];
+    EXPECT_EQ(backend->ResourceDiagnosticsSnapshot().ProviderVisualRuntimes, 2U);
 }

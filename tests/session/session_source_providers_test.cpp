@@ -62,7 +62,9 @@ std::vector<std::wstring> MarkLabels(CapturingSink& sink)
     return labels;
 }
 
-const std::vector<std::wstring> kProviderMarks{L"Static source providers", L"Capture, image and playback providers",
+// The core area's mark comes first with the default tables.
+const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L"Static source providers",
+                                               L"Capture, image and playback providers",
                                                L"Network and replay providers"};
 
 TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetweenTheirMarks)
@@ -141,7 +143,7 @@ TEST(SessionSourceProviders, TheStageIsSkippedAfterAnEarlierAreaFailed)
         ApplicationSession session({}, std::move(tables));
         EXPECT_EQ(session.SourceProviders(), nullptr);
         EXPECT_FALSE(session.Outcome().sourceProvidersStartupFailed);
-        EXPECT_TRUE(MarkLabels(*capture).empty());
+        EXPECT_EQ(MarkLabels(*capture), std::vector<std::wstring>{L"Core and provider discovery"});
     }
 }
 

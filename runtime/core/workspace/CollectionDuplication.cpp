@@ -7,6 +7,7 @@
 #include "runtime/core/scenes/SceneTabs.h"
 #include "runtime/core/workspace/CreatedOrder.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/NumberedNames.h"
 #include "runtime/core/workspace/PanelRows.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/SourceSettingPersistence.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 
@@ -53,11 +55,7 @@ std::wstring CopyName(std::wstring_view name, std::wstring_view fallback, int la
 {
     const std::wstring base = IsBlank(name) ? std::wstring(fallback) : TrimWhitespace(name);
     const std::wstring stem = base + L" Copy";
-    if (std::optional<std::wstring> free = FirstFreeName(stem, last, taken))
-    {
-        return std::move(*free);
-    }
-    return stem + L" " + UtcTimestampNow();
+    return FirstFreeNumberedName(stem, stem + L" ", last, taken);
 }
 
 bool IsSharedSource(const SourceDefinitionRecord& source) noexcept

@@ -2,6 +2,7 @@
 
 #include "foundation/core/Timestamps.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,9 +11,10 @@ namespace Orvex::Native::Core
 {
 
 // The first name that is not `taken`: `first`, then `stem` followed by 2, 3, ... up
-// to `lastNumber`, then (not tested) `stem` followed by the current UTC time stamp.
+// to `lastNumber`; none when every one is taken.
 template <typename Taken>
-std::wstring FirstFreeNumberedName(std::wstring first, std::wstring_view stem, int lastNumber, Taken&& taken)
+std::optional<std::wstring> FirstFreeNumberedCandidate(std::wstring first, std::wstring_view stem, int lastNumber,
+                                                       Taken&& taken)
 {
     if (!taken(first))
     {
@@ -27,6 +29,19 @@ std::wstring FirstFreeNumberedName(std::wstring first, std::wstring_view stem, i
         {
             return candidate;
         }
+    }
+    return std::nullopt;
+}
+
+// The first free candidate as above, else (not tested) `stem` followed by the current UTC
+// time stamp.
+template <typename Taken>
+std::wstring FirstFreeNumberedName(std::wstring first, std::wstring_view stem, int lastNumber, Taken&& taken)
+{
+    if (std::optional<std::wstring> free =
+            FirstFreeNumberedCandidate(std::move(first), stem, lastNumber, std::forward<Taken>(taken)))
+    {
+        return std::move(*free);
     }
     return std::wstring(stem) + UtcTimestampNow();
 }

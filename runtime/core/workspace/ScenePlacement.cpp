@@ -39,7 +39,12 @@ std::wstring SceneReferenceTargetSceneId(const SourceDefinitionRecord& source)
 CoreResult ValidateSceneReferenceSourcePlacement(const DomainSnapshot& snapshot, const SceneItemRecord& item,
                                                  const SourceDefinitionRecord& source)
 {
-    const SceneRecord* owner = FindSceneById(snapshot, item.scene_id);
+    return ValidateSceneReferenceSourcePlacement(snapshot, source, FindSceneById(snapshot, item.scene_id));
+}
+
+CoreResult ValidateSceneReferenceSourcePlacement(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source,
+                                                 const SceneRecord* owner)
+{
     if (owner == nullptr || owner->collection_id.empty())
     {
         return NotAvailableHere();

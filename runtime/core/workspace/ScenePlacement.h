@@ -14,6 +14,10 @@ namespace Orvex::Native::Core
 // scene of the same collection without closing a loop.
 CoreResult ValidateSceneReferenceSourcePlacement(const DomainSnapshot& snapshot, const SceneItemRecord& item,
                                                  const SourceDefinitionRecord& source);
+// The same with the item's scene already looked up (the first scene with the item's
+// scene id, or null), for callers that check every item at once.
+CoreResult ValidateSceneReferenceSourcePlacement(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source,
+                                                 const SceneRecord* owner);
 
 // The scene a scene reference source shows.
 std::wstring SceneReferenceTargetSceneId(const SourceDefinitionRecord& source);

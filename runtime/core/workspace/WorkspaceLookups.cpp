@@ -195,7 +195,7 @@ bool SourceAvailableInCollection(const SourceDefinitionRecord& source, std::wstr
            (source.collection_id.empty() && source.source_type_value == kReplaySourceType);
 }
 
-// Dynamic content lookups of the collection packages.
+// Dynamic content lookups.
 const DynamicContentItemRecord* FindDynamicContentItem(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
 {
     return FirstWithId(snapshot.dynamic_content_items, id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/MediaTemplateLookups.h"
 
 #include <string_view>
 
@@ -63,7 +64,7 @@ std::wstring_view SourceSettingText(const SourceDefinitionRecord& source, std::w
 // collection-less Replay sources the whole workspace shares.
 bool SourceAvailableInCollection(const SourceDefinitionRecord& source, std::wstring_view collectionId) noexcept;
 
-// Dynamic content lookups of the collection packages: the first row with that id, or null.
+// Dynamic content lookups: the first row with that id, or null.
 const DynamicContentItemRecord* FindDynamicContentItem(const DomainSnapshot& snapshot, std::wstring_view id) noexcept;
 const DynamicMediaTemplateRecord* FindDynamicMediaTemplate(const DomainSnapshot& snapshot,
                                                            std::wstring_view id) noexcept;

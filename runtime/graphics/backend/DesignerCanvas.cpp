@@ -267,7 +267,8 @@ void MetalSceneRendererBackend::RenderDesignerCameraGridSlots(
 void MetalSceneRendererBackend::PruneDesignerSlotResources(const std::wstring& prefix,
                                                            const std::vector<std::wstring>& liveSlotKeys)
 {
-    std::erase_if(sourceTextures_, [&](const auto& entry) {
+    // Slot textures and the filter runtimes made for them all live under the prefix.
+    const auto stale = [&](const auto& entry) {
         const std::wstring& key = entry.first;
         if (!key.starts_with(prefix))
         {
@@ -281,7 +282,12 @@ void MetalSceneRendererBackend::PruneDesignerSlotResources(const std::wstring& p
             }
         }
         return true;
-    });
+    };
+    std::erase_if(sourceTextures_, stale);
+    std::erase_if(ProviderVisualRuntimes(), stale);
+    std::erase_if(RecursionRuntimes(), stale);
+    std::erase_if(FreezeRuntimes(), stale);
+    std::erase_if(CompositeBlurTemporalRuntimes(), stale);
 }
 
 void MetalSceneRendererBackend::PrepareDesignerElementResources(const GraphicsDevice& device,

@@ -348,9 +348,22 @@ void MetalSceneRendererBackend::PrepareStingerResources(const GraphicsDevice& de
 {
     if (clip.TemplateStinger)
     {
-        // A template stinger is drawn by the designer canvas, which this renderer does
-        // not have yet.
-        throw GraphicsException("The requested Metal transition GPU effect is unavailable.", 45);
+        // A motion template is drawn by the designer canvas at the progress.
+        const MotionDesignerRenderState designer = clip.TemplateStinger->Evaluate(progress);
+        SourceTextureResource& content = AcquireResource(ChannelResourceKey(ownerId, L"stinger-content"));
+        const std::uint32_t width = std::max(designer.canvasWidth, 1u);
+        const std::uint32_t height = std::max(designer.canvasHeight, 1u);
+        EnsureOutputTarget(device, frameTarget, content, width, height, Gpu::kPixelFormatBGRA8Unorm);
+        RenderMotionDesignerCanvas(device, *content.outputTarget, width, height, designer, nullptr, false, false,
+                                   nullptr, nullptr, {}, nullptr);
+        content.width = width;
+        content.height = height;
+        content.planeCount = 1;
+        content.blendHint = true;
+        content.flags = 2;
+        content.empty = false;
+        ++content.contentRevision;
+        return;
     }
     StingerComposition::StingerGpuFramePlan plan;
     try
@@ -361,9 +374,10 @@ void MetalSceneRendererBackend::PrepareStingerResources(const GraphicsDevice& de
     {
         throw;
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
-        throw GraphicsException("The requested Metal transition GPU effect is unavailable.", 45);
+        // A clip without a usable GPU frame at this progress is a missing input.
+        throw GraphicsException(error.what(), 22);
     }
     SourceTextureResource& atlas = AcquireResource(ChannelResourceKey(ownerId, L"stinger-atlas"));
     if (atlas.empty || !atlas.Texture() || atlas.contentRevision != plan.Frame.frameStamp ||

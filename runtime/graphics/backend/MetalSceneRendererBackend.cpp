@@ -190,6 +190,7 @@ void MetalSceneRendererBackend::RemoveSourceTexture(const std::wstring& sourceId
     }
     animationClocks_.Remove(sourceId);
     RetainFilterRuntimes([&sourceId](const std::wstring& id) { return id != sourceId; });
+    dynamicContentStates_.erase(sourceId);
     EraseIf(sourceTextures_,
             [&sourceId](const auto& entry) { return Composition::TextureKeyReferencesSource(entry.first, sourceId); });
 }
@@ -320,6 +321,7 @@ SceneRendererResourceDiagnostics MetalSceneRendererBackend::ResourceDiagnosticsS
     diagnostics.Textures += loadedImages;
     diagnostics.OwnedTextures = diagnostics.RenderTargetTextures + loadedImages;
     diagnostics.SourceTextureEntriesAgain = diagnostics.SourceTextureEntries;
+    diagnostics.ProviderVisualRuntimes = providerRuntimes_.size();
     diagnostics.Uploads = uploadCount_;
     diagnostics.UploadBytes = uploadedBytes_;
     return diagnostics;
@@ -368,7 +370,7 @@ void MetalSceneRendererBackend::RenderEmptyScene(GraphicsDevice& device, RenderT
 DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
     GraphicsDevice& device, RenderTarget& target, std::uint32_t width, std::uint32_t height, std::uint32_t displayKind,
     const DisplayFeedDescriptor& descriptor, const SceneRenderState& state, SourceFrameCache* frameCache,
-    const GraphicsTransitionSnapshot* transition, const MotionDesignerRenderState*, double sceneFitScale,
+    const GraphicsTransitionSnapshot* transition, const MotionDesignerRenderState* designer, double sceneFitScale,
     const std::shared_ptr<void>& composition, const GraphicsOutputTransform* outputTransform)
 {
     if (!target.CommandBuffer() || width == 0 || height == 0 || width != target.Width() || height != target.Height())
@@ -379,11 +381,20 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
     try
     {
         ObserveDevice(device);
+        RetireFilterRuntimes(state);
         DisplayRenderState plan = Composition::ResolveDisplayFeed(descriptor, state);
         plan.StateRevision = state.generation;
         const std::uint64_t start = SteadyNanoseconds();
         // Signals left from earlier work are not this frame's to send.
         DropPendingSignals();
+        if (plan.Resolved && plan.FeedKind == 12)
+        {
+            // The designer display: the document with its checkerboard and editing overlay.
+            RenderMotionDesignerCanvas(device, target, width, height, designer != nullptr ? *designer : state.motionDesigner,
+                                       frameCache, true, true, nullptr, nullptr, {}, nullptr);
+            plan.DisplayRenderNanoseconds = SteadyNanoseconds() - start;
+            return plan;
+        }
 
         const auto* program = static_cast<const SourceTextureResource*>(composition.get());
         // Previews show the program's transition only while they show the program; the
@@ -450,7 +461,9 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         }
         if (frame.transition != nullptr && program == nullptr)
         {
+            const std::uint64_t preparationStart = SteadyNanoseconds();
             PrepareProgramTransition(device, target, state, frame.layoutId, *frame.transition, frameCache);
+            plan.SceneRenderNanoseconds += SteadyNanoseconds() - preparationStart;
         }
 
         std::array<float, 4> clearColor = clearColor_;
@@ -802,6 +815,8 @@ void MetalSceneRendererBackend::ObserveDevice(const GraphicsDevice& device)
     {
         deviceIdentity_ = device.Device();
         ++deviceGeneration_;
+        // Provider instances were made for the previous device.
+        EraseProviderRuntimesIf([](const std::wstring&) { return true; });
     }
 }
 

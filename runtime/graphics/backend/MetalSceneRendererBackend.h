@@ -11,6 +11,7 @@
 #include "runtime/graphics/composition/DynamicMotionTimelines.h"
 #include "runtime/graphics/composition/GeneratedColorSources.h"
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
+#include "runtime/graphics/composition/ImageSourcePlans.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
 #include "runtime/graphics/designer/MotionDesignerComposition.h"
 
@@ -429,6 +430,11 @@ public:
 
 private:
     const SourceTextureResource* FindTexture(const std::wstring& key) const;
+    // Before each display feed (DisplayFeedRuntimes.cpp): drops the provider instances
+    // and temporal filter runtimes whose filter the state no longer has, and advances the
+    // recursion filters' reset triggers.
+    void RetireFilterRuntimes(const SceneRenderState& state);
+    void EraseProviderRuntimesIf(const std::function<bool(const std::wstring& key)>& erase);
 
     // Preview overlays, multiviews and source previews (PreviewDrawing.cpp).
 public:
@@ -637,6 +643,29 @@ private:
     // Designer text geometry, QR textures and text metrics, emptied with the device
     // caches (kept behind a pointer so that this header needs no text types).
     std::unique_ptr<DesignerCanvasCaches> designerCaches_;
+
+    // Dynamic boxes (DynamicBoxContent.cpp): a source's current content fitted into a
+    // box of fixed size under `outputKey`; a new content identity starts the source's
+    // content transition from a snapshot of the box, composited every frame until it
+    // ends. `revision` names the content's frame; `time` is in seconds.
+public:
+    struct DynamicContentState
+    {
+        std::wstring contentIdentity;
+        double transitionStart = 0.0;
+        bool transitioning = false;
+    };
+    void RenderDynamicBoxContent(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                 const std::wstring& outputKey, const SceneRenderSource& source,
+                                 const SourceTextureResource& content, const GeneratedSources::DynamicBoxPlan& plan,
+                                 const std::wstring& contentIdentity, std::uint64_t revision, double time);
+    const std::unordered_map<std::wstring, DynamicContentState>& DynamicContentStates() const noexcept
+    {
+        return dynamicContentStates_;
+    }
+
+private:
+    std::unordered_map<std::wstring, DynamicContentState> dynamicContentStates_;
 };
 
 } // namespace Orvex::Native::Graphics

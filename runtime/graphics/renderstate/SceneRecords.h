@@ -228,9 +228,19 @@ struct SceneRenderScene
 };
 
 // One source that a scene shows.
+// Told on the render thread which content a source shows now, as a 64-bit hash
+// naming it (Core::TextHash64 of the content's identity text).
+class SourceContentObserver
+{
+public:
+    virtual ~SourceContentObserver() = default;
+    virtual void ContentShown(std::uint64_t content) = 0;
+};
+
 struct SceneRenderSource
 {
     std::shared_ptr<const void> sharedState;
+    std::shared_ptr<SourceContentObserver> contentObserver; // may be absent
     std::wstring id;
     std::wstring providerKey;
     std::wstring name;

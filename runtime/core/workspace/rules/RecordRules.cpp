@@ -9,6 +9,7 @@
 #include "runtime/core/workspace/rules/CollectionPackageSources.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 
 namespace Orvex::Native::Core
@@ -407,9 +408,18 @@ std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot&
             AddIdIfPresent(ids, scene.fixed_source);
         }
     }
+    // The ids of the collection's scenes, judged by the first scene of each id as
+    // SceneBelongsToCollection does, so that the items are checked in one pass.
+    std::unordered_map<std::wstring_view, bool> sceneInCollection;
+    sceneInCollection.reserve(snapshot.scenes.size());
+    for (const SceneRecord& scene : snapshot.scenes)
+    {
+        sceneInCollection.emplace(scene.id, scene.collection_id == collectionId);
+    }
     for (const SceneItemRecord& item : snapshot.scene_items)
     {
-        if (SceneBelongsToCollection(snapshot, item.scene_id, collectionId))
+        const auto scene = sceneInCollection.find(item.scene_id);
+        if (scene != sceneInCollection.end() && scene->second)
         {
             AddIdIfPresent(ids, item.source_id);
         }

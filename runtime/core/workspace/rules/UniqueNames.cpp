@@ -1,7 +1,7 @@
 #include "runtime/core/workspace/rules/UniqueNames.h"
 
-#include "foundation/core/Timestamps.h"
 #include "runtime/core/domain/DomainIds.h"
+#include "runtime/core/workspace/NumberedNames.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/LayoutConfiguration.h"
 #include "runtime/core/workspace/rules/OutputProfileNormalization.h"
@@ -23,34 +23,12 @@ std::wstring BaseName(std::wstring_view name, std::wstring_view fallback)
 }
 
 // The base, else numbered from 2 to 999, else followed by the current time.
-std::wstring ImportedName(const std::wstring& base, const std::function<bool(const std::wstring&)>& taken)
+template <typename Taken> std::wstring ImportedName(const std::wstring& base, Taken&& taken)
 {
-    if (std::optional<std::wstring> free = FirstFreeName(base, kLastImportNumber, taken))
-    {
-        return std::move(*free);
-    }
-    return base + L" " + UtcTimestampNow();
+    return FirstFreeNumberedName(base, base + L" ", kLastImportNumber, std::forward<Taken>(taken));
 }
 
 } // namespace
-
-std::optional<std::wstring> FirstFreeName(const std::wstring& first, int last,
-                                          const std::function<bool(const std::wstring&)>& taken)
-{
-    if (!taken(first))
-    {
-        return first;
-    }
-    for (int number = 2; number <= last; ++number)
-    {
-        std::wstring candidate = first + L" " + std::to_wstring(number);
-        if (!taken(candidate))
-        {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
 
 std::wstring BuildImportedCollectionName(const DomainSnapshot& snapshot, std::wstring_view name)
 {
@@ -75,7 +53,7 @@ std::wstring BuildUniqueRenderProfileName(const DomainSnapshot& snapshot, std::w
 {
     const std::wstring stem = BaseName(name, L"Render Profile") + std::wstring(suffix);
     const auto taken = [&](const std::wstring& candidate) { return RenderProfileNameExists(snapshot, candidate, {}); };
-    if (std::optional<std::wstring> free = FirstFreeName(stem, kLastImportNumber, taken))
+    if (std::optional<std::wstring> free = FirstFreeNumberedCandidate(stem, stem + L" ", kLastImportNumber, taken))
     {
         return std::move(*free);
     }
@@ -94,7 +72,7 @@ std::wstring BuildUniqueOutputProfileName(const DomainSnapshot& snapshot, std::w
         return base;
     }
     const std::wstring stem = base + std::wstring(suffix);
-    if (std::optional<std::wstring> free = FirstFreeName(stem, kLastOutputProfileNumber, taken))
+    if (std::optional<std::wstring> free = FirstFreeNumberedCandidate(stem, stem + L" ", kLastOutputProfileNumber, taken))
     {
         return std::move(*free);
     }

@@ -3,8 +3,6 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +13,6 @@
 // candidates are the base, one blank and the number. None lock or fail.
 namespace Orvex::Native::Core
 {
-
-// `first` when `taken` refuses it not, else the first free of "<first> 2" to
-// "<first> <last>"; none when every candidate is taken.
-std::optional<std::wstring> FirstFreeName(const std::wstring& first, int last,
-                                          const std::function<bool(const std::wstring&)>& taken);
 
 // The trimmed name ("Imported Collection" when blank) when no collection bears it, else
 // the first free of "<base> 2" to "<base> 999", else "<base> <UTC time stamp>".

@@ -7,8 +7,11 @@
 #include "runtime/core/workspace/validation/ValidationSteps.h"
 
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace Orvex::Native::Core::Validation
 {
@@ -31,6 +34,52 @@ bool IsValidAlignment(std::int32_t alignment) noexcept
 {
     return WithinUnsigned(alignment, 11) && (alignment & 3) != 3;
 }
+
+// The first record of each id, as the linear finders of WorkspaceLookups answer, so that
+// the per-row lookups of the whole-workspace checks stay linear in the workspace's size.
+template <typename Record> class FirstById
+{
+public:
+    explicit FirstById(const std::vector<Record>& records)
+    {
+        index_.reserve(records.size());
+        for (const Record& record : records)
+        {
+            index_.emplace(record.id, &record);
+        }
+    }
+    const Record* Find(std::wstring_view id) const
+    {
+        const auto found = index_.find(id);
+        return found == index_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<std::wstring_view, const Record*> index_;
+};
+
+// The first scene whose id or name is the key, as FindSceneByIdOrName answers.
+class ScenesByKey
+{
+public:
+    explicit ScenesByKey(const std::vector<SceneRecord>& scenes)
+    {
+        index_.reserve(2 * scenes.size());
+        for (const SceneRecord& scene : scenes)
+        {
+            index_.emplace(scene.id, &scene);
+            index_.emplace(scene.name, &scene);
+        }
+    }
+    const SceneRecord* Find(std::wstring_view key) const
+    {
+        const auto found = key.empty() ? index_.end() : index_.find(key);
+        return found == index_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<std::wstring_view, const SceneRecord*> index_;
+};
 
 RuleFailure Conflict(const wchar_t* message, std::wstring detail)
 {
@@ -64,10 +113,10 @@ RuleOutcome CheckGroupChild(const DomainSnapshot& snapshot, const SceneItemRecor
     return std::nullopt;
 }
 
-RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& item,
-                      std::unordered_set<std::wstring_view>& placedGroups)
+RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& item, const ScenesByKey& scenes,
+                      const FirstById<SceneRecord>& scenesById, std::unordered_set<std::wstring_view>& placedGroups)
 {
-    if (FindSceneByIdOrName(snapshot, item.scene_id) == nullptr)
+    if (scenes.Find(item.scene_id) == nullptr)
     {
         return Keyed(CoreErrorCode::NotFound, L"native.3f9dda9193908978", item.scene_id);
     }
@@ -116,7 +165,7 @@ RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& ite
             return failure;
         }
     }
-    return Forward(ValidateSceneReferenceSourcePlacement(snapshot, item, *source));
+    return Forward(ValidateSceneReferenceSourcePlacement(snapshot, *source, scenesById.Find(item.scene_id)));
 }
 
 } // namespace
@@ -124,9 +173,11 @@ RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& ite
 RuleOutcome CheckSceneItems(ValidationContext& context)
 {
     std::unordered_set<std::wstring_view> placedGroups;
+    const ScenesByKey scenes(context.snapshot.scenes);
+    const FirstById<SceneRecord> scenesById(context.snapshot.scenes);
     for (const SceneItemRecord& item : context.snapshot.scene_items)
     {
-        if (RuleOutcome failure = CheckItem(context.snapshot, item, placedGroups))
+        if (RuleOutcome failure = CheckItem(context.snapshot, item, scenes, scenesById, placedGroups))
         {
             return failure;
         }
@@ -137,6 +188,9 @@ RuleOutcome CheckSceneItems(ValidationContext& context)
 RuleOutcome CheckSceneItemLayoutStates(ValidationContext& context)
 {
     const DomainSnapshot& snapshot = context.snapshot;
+    const FirstById<SceneItemRecord> items(snapshot.scene_items);
+    const FirstById<SceneRecord> scenes(snapshot.scenes);
+    const FirstById<SourceDefinitionRecord> sources(snapshot.source_definitions);
     std::set<std::pair<std::wstring_view, std::wstring_view>> visibleChildren;
     context.layoutStateKeys.clear();
     for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
@@ -147,21 +201,21 @@ RuleOutcome CheckSceneItemLayoutStates(ValidationContext& context)
             return Plain(CoreErrorCode::NotFound, L"Core scene-item layout state references a missing layout.",
                          state.layout_id);
         }
-        const SceneItemRecord* item = FindSceneItemById(snapshot, state.scene_item_id);
+        const SceneItemRecord* item = items.Find(state.scene_item_id);
         if (item == nullptr)
         {
             return Plain(CoreErrorCode::NotFound, L"Core scene-item layout state references a missing scene item.",
                          state.scene_item_id);
         }
-        if (!SceneBelongsToLayout(snapshot, item->scene_id, state.layout_id))
+        const SceneRecord* scene = scenes.Find(item->scene_id);
+        if (scene == nullptr || scene->collection_id != layout->collection_id)
         {
             return Conflict(L"Core scene-item layout state belongs to a different collection.", state.scene_item_id);
         }
         if (item->is_enabled && !item->parent_group_item_id.empty())
         {
-            const SceneItemRecord* parent = FindSceneItemById(snapshot, item->parent_group_item_id);
-            const SourceDefinitionRecord* group =
-                parent == nullptr ? nullptr : FindSourceDefinition(snapshot, parent->source_id);
+            const SceneItemRecord* parent = items.Find(item->parent_group_item_id);
+            const SourceDefinitionRecord* group = parent == nullptr ? nullptr : sources.Find(parent->source_id);
             if (IsGroupSource(group) && SourceSettingBoolean(group->settings, kGroupSingleActiveSourceSetting, false) &&
                 !visibleChildren.emplace(state.layout_id, parent->id).second)
             {
@@ -184,7 +238,7 @@ RuleOutcome CheckSceneItemLayoutStates(ValidationContext& context)
         {
             return Conflict(L"Core scene-item layout state bounds are not valid.", state.scene_item_id);
         }
-        const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, item->source_id);
+        const SourceDefinitionRecord* source = sources.Find(item->source_id);
         if (source != nullptr && source->source_type_value == kDrawSourceType &&
             !HasFullLayoutDrawGeometry(state, *layout))
         {
@@ -201,9 +255,10 @@ RuleOutcome CheckSceneItemLayoutStates(ValidationContext& context)
 RuleOutcome CheckSceneItemLayoutCoverage(ValidationContext& context)
 {
     const DomainSnapshot& snapshot = context.snapshot;
+    const ScenesByKey scenes(snapshot.scenes);
     for (const SceneItemRecord& item : snapshot.scene_items)
     {
-        const SceneRecord* scene = FindSceneByIdOrName(snapshot, item.scene_id);
+        const SceneRecord* scene = scenes.Find(item.scene_id);
         if (scene == nullptr)
         {
             continue;

@@ -1,0 +1,285 @@
+#pragma once
+
+// The core session: the one facade over the workspace database, the workspace model,
+// the settings session, the scene edit and studio transition sessions and the saved
+// broadcast details. It opens in named stages, commits every workspace edit through
+// one path (SaveDomainMutation), publishes every committed state as an immutable
+// record that readers on any thread take without waiting for an edit, and closes
+// with the clean-shutdown mark.
+//
+// Lock order: the session mutex, then the settings session's, then the persistence
+// session's. The publish mutex guards only the published pointer and is never held
+// while another lock is awaited.
+
+#include "foundation/core/CoreResult.h"
+#include "foundation/core/SettingValue.h"
+#include "foundation/shortcuts/ShortcutRules.h"
+#include "runtime/core/CoreSessionShortcuts.h"
+#include "runtime/core/SettingsSession.h"
+#include "runtime/core/catalogs/LayoutPresetCatalog.h"
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/persistence/BroadcastDraftStore.h"
+#include "runtime/core/persistence/PersistenceSession.h"
+#include "runtime/core/scenes/SceneEditSession.h"
+#include "runtime/core/scenes/SourceGroupGeometry.h"
+#include "runtime/core/scenes/StudioTransitionSession.h"
+#include "runtime/core/workspace/WorkspaceSession.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Orvex::Native::Core
+{
+
+struct CoreSettingsContext;
+struct SourceTypeMetadataRecord;
+
+// What the core reports about itself: the schema it writes, where its database is,
+// the recovery marks of the previous run and the settings as they stand.
+struct RootSnapshot
+{
+    std::uint32_t schemaVersion = 131;
+    std::filesystem::path databasePath;
+    RecoverySnapshot recovery;
+    std::vector<SettingSnapshot> settings;
+    bool pendingRestart = false;
+};
+
+// The two flags of the filter clipboard: a visual chain is held, an audio chain is held.
+struct FilterClipboardSnapshot
+{
+    bool visual = false;
+    bool audio = false;
+};
+
+class CoreSession
+{
+public:
+    // How a commit stores its change (the values are fixed).
+    enum class DomainMutationScope : std::uint32_t
+    {
+        // Whole-workspace save (optionally joined with settings or a step), undo step.
+        Edit = 0,
+        // Only the active collection's preview and program scenes; undo step.
+        SceneSelection = 1,
+        // As SceneSelection, for a transition completed in studio mode.
+        StudioSceneSelection = 2,
+        // As Edit, without an undo step.
+        UnrecordedEdit = 3,
+    };
+
+    // The committed state as readers see it; immutable once published.
+    struct PublishedDomainState
+    {
+        // First member: AcquireDomainState hands out a pointer to it that shares the record.
+        DomainSnapshot snapshot;
+        std::wstring shortcutDocument;
+        std::wstring activeCollectionId;
+        // 1 at a first publication; raised by one whenever the shortcut document or the
+        // active collection changes.
+        std::uint64_t shortcutRevision = 0;
+        std::vector<LayoutPresetOptionRecord> layoutPresetOptions;
+    };
+
+    using SourceVideoDimensions = std::function<std::pair<std::uint32_t, std::uint32_t>(const std::wstring&)>;
+    using ClipDurationResolver = std::function<std::uint32_t(const SourceDefinitionRecord&)>;
+    using DomainObserver = std::function<void(const DomainSnapshot& previous, const DomainSnapshot& current)>;
+    using StudioModeObserver = std::function<void(bool enabled, bool announced)>;
+    using SceneEditDomainProjection = std::function<CoreResult(DomainSnapshot&)>;
+
+    CoreSession(SourceVideoDimensions sourceVideoDimensions, ClipDurationResolver clipDurationResolver);
+    // Closes the session (its result is ignored).
+    ~CoreSession();
+
+    CoreSession(const CoreSession&) = delete;
+    CoreSession& operator=(const CoreSession&) = delete;
+
+    // ---- Lifecycle ------------------------------------------------------------------------
+    // The default database and the saved broadcast details below the application data root.
+    CoreResult OpenDefault();
+    // The saved broadcast details below the database's folder.
+    CoreResult Open(const std::filesystem::path& database);
+    // The staged opening; a failed stage closes the database again and names itself by
+    // "Stage=<name>; " in front of the failure's detail.
+    CoreResult OpenWithDraftPath(const std::filesystem::path& database, const std::filesystem::path& draftFile);
+    // Idempotent; never leaves the session open. Marks the clean shutdown once per opening.
+    CoreResult Close();
+    bool IsOpen() const noexcept { return open_.load(std::memory_order_acquire); }
+    // Set at opening when the workspace holds no collection at all.
+    bool IsInitialSetupPending() const noexcept { return setupPending_.load(std::memory_order_acquire); }
+    std::uint64_t CloseCount() const noexcept { return closeCounter_.load(std::memory_order_acquire); }
+
+    RootSnapshot Snapshot() const;
+    std::filesystem::path DatabasePath() const;
+
+    // ---- Published state and observers ----------------------------------------------------
+    std::shared_ptr<const DomainSnapshot> AcquireDomainState() const;
+    std::shared_ptr<const PublishedDomainState> ReadPublishedDomain() const;
+    // A copy of the published snapshot, or an empty snapshot when nothing is published.
+    DomainSnapshot DomainState() const;
+    // Swaps the argument in; the former record is released with the argument.
+    void ReplacePublishedDomain(std::shared_ptr<const PublishedDomainState> state);
+    // Empty when nothing is published or the layout does not exist; else whether the
+    // layout belongs to the active collection.
+    std::optional<bool> LayoutBelongsToActiveCollection(std::wstring_view layoutId) const;
+    // The built-in catalog when nothing is published.
+    std::vector<LayoutPresetOptionRecord> LayoutPresetOptions() const;
+    std::vector<SourceTypeMetadataRecord> SourceTypes() const;
+    // The cached clipboard flags, read without any lock.
+    FilterClipboardSnapshot FilterClipboardState() const noexcept;
+    // Which studio mode key applies: the floating one when the active collection floats.
+    bool UsesFloatingAppearance() const noexcept { return floatingAppearance_.load(std::memory_order_acquire); }
+
+    // An empty function removes the observer.
+    void SetDomainObserver(DomainObserver observer);
+    void SetStudioModeObserver(StudioModeObserver observer);
+    void SetSceneEditDomainProjection(SceneEditDomainProjection projection);
+    // Tells the studio mode observer the current state, announced.
+    void PublishStudioMode();
+
+    // ---- Settings --------------------------------------------------------------------------
+    // Reading, drafting and the settings list run without the session mutex.
+    CoreResult GetSettingValue(std::wstring_view key, SettingValue& value) const;
+    CoreResult SetSettingValue(std::wstring_view key, const SettingValue& value);
+    std::shared_ptr<const SettingSnapshotList> AcquireSettingsState() const;
+    // Saves every draft in one transaction.
+    CoreResult CommitSettings();
+    // Saves the batch all or nothing; a non-empty `expectedCollectionId` must be active.
+    CoreResult ApplySettingsAtomically(const std::vector<SettingSnapshot>& updates,
+                                       std::wstring_view expectedCollectionId);
+    bool HasPendingRestart() const noexcept { return settings_.HasPendingRestart(); }
+
+    // ---- Workspace view state of the active collection ----------------------------------
+    CoreResult SetScopedPreviewEditLock(std::wstring_view collectionId, bool locked, bool& previous);
+    CoreResult RestoreScopedPreviewEditLock(std::wstring_view collectionId, bool expected, bool restore);
+    CoreResult SetActionCardFolded(std::wstring_view collectionId, std::wstring_view cardId, bool folded);
+    CoreResult SetCollectionPanelView(std::wstring_view collectionId, std::wstring_view key, std::wstring_view value);
+
+    // ---- Shortcut bindings ------------------------------------------------------------------
+    // Replaces every binding when `expectedDocument` is what is stored now and a non-empty
+    // `expectedCollectionId` is active; saved, carried into the history and published.
+    CoreResult SetShortcutBindings(const std::wstring& document, const std::wstring& expectedDocument,
+                                   std::wstring_view expectedCollectionId);
+    // The reads take the publish mutex alone.
+    ShortcutStateSnapshot ShortcutState() const;
+    std::uint64_t ShortcutRevision() const;
+    ShortcutMatchResult MatchShortcut(std::uint32_t deviceKind, std::uint32_t actionKind, std::wstring_view control,
+                                      std::wstring_view scope) const;
+
+    // ---- Commit, history -------------------------------------------------------------------
+    // The one road by which an edit of the workspace becomes durable and visible. The
+    // caller holds the session mutex, checked that the session is open, kept `previous`
+    // and applied its change through the workspace session. A failure restores
+    // `previous`; success keeps the dependent sessions in step, publishes, records an
+    // undo step (not for UnrecordedEdit) and notifies the observers.
+    CoreResult SaveDomainMutation(const DomainSnapshot& previous, DomainMutationScope scope,
+                                  const std::function<CoreResult()>& step,
+                                  const std::vector<SettingSnapshot>& settings);
+
+    CoreResult UndoDomainMutation();
+    CoreResult RedoDomainMutation();
+    // Takes back the commit that recorded `recorded` after a later runtime step failed.
+    CoreResult RollbackRecordedDomainMutation(const DomainSnapshot& recorded);
+    // Commits the scene selection a finished studio transition asks for (one undo step).
+    CoreResult ApplyStudioTransitionCompletion(const DomainSnapshot& previous,
+                                               const StudioTransitionCompletion& completion);
+    // Stores a measured source video size without an undo step.
+    CoreResult ReconcileSourceVideoDimensions(const SourceGroups::SourceVideoDimensionsChange& change, bool& changed);
+
+    // ---- Secrets ---------------------------------------------------------------------------
+    // Deletes the output secrets no output profile references any more; with
+    // `keepHistoryReferences` those the undo history still names stay.
+    CoreResult PruneOutputProfileSecrets(bool keepHistoryReferences);
+
+    // ---- Scene edits -----------------------------------------------------------------------
+    CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
+
+    // ---- Owned sessions --------------------------------------------------------------------
+    // The facade's other parts and the tests reach the owned sessions through these; callers
+    // that change them hold the session mutex.
+    std::recursive_mutex& SessionMutex() const noexcept { return sessionMutex_; }
+    WorkspaceSession& Workspace() noexcept { return workspace_; }
+    SettingsSession& Settings() noexcept { return settings_; }
+    PersistenceSession& Persistence() noexcept { return persistence_; }
+    SceneEditSession& SceneEdit() noexcept { return sceneEdit_; }
+    StudioTransitionSession& StudioTransition() noexcept { return studioTransition_; }
+
+    // Runs one workspace edit in the edit frame: refuses with `notOpen` (code 3) while
+    // closed, keeps the previous snapshot, applies `edit` and commits it with `scope`.
+    // A failed edit is returned unchanged and nothing is committed.
+    template <typename Edit>
+    CoreResult RunDomainEdit(const wchar_t* notOpen, Edit&& edit, DomainMutationScope scope = DomainMutationScope::Edit)
+    {
+        std::lock_guard lock(sessionMutex_);
+        if (!IsOpen())
+        {
+            return CoreFailure(CoreErrorCode::NotOpen, notOpen);
+        }
+        const DomainSnapshot previous = workspace_.Snapshot();
+        CoreResult result = edit(workspace_);
+        if (result.Failed())
+        {
+            return result;
+        }
+        return SaveDomainMutation(previous, scope, {}, {});
+    }
+
+private:
+    // Whether the item is under a normal-asset edit on that layout (asked by the workspace
+    // session when it moves items of locked groups).
+    bool IsSceneItemInEdit(const DomainSnapshot& snapshot, const SceneItemRecord& item,
+                           std::wstring_view layoutId) const;
+
+    // Publishes the workspace session's state (the caller holds the session mutex).
+    void PublishDomainState();
+    // The same for a snapshot of that state the caller already holds (moved in).
+    void PublishDomainState(DomainSnapshot snapshot);
+    // The published snapshot used as the save baseline; null when nothing is published.
+    std::shared_ptr<const PublishedDomainState> PublishedForSave() const;
+    // WorkspaceSession::Save against the published state.
+    CoreResult SaveAgainstPublished();
+    // The common failure exit of the late opening stages.
+    CoreResult FailLateOpening(CoreResult failure);
+    // Undo and redo share one body; `undo` selects the direction.
+    CoreResult StepDomainHistory(bool undo);
+    // The members the setting operations work on.
+    CoreSettingsContext SettingsContext();
+
+    mutable std::recursive_mutex sessionMutex_;
+    DomainObserver domainObserver_;
+    StudioModeObserver studioModeObserver_;
+    mutable std::mutex publishMutex_;
+    std::shared_ptr<const PublishedDomainState> published_;
+    std::atomic<std::uint8_t> filterClipboardFlags_{0};
+    PersistenceSession persistence_;
+    BroadcastCreateDraftStore draftStore_;
+    // Read without the session mutex (it has its own lock).
+    mutable SettingsSession settings_;
+    WorkspaceSession workspace_;
+    SceneEditSession sceneEdit_;
+    SceneEditDomainProjection sceneEditDomainProjection_;
+    StudioTransitionSession studioTransition_;
+    std::atomic<bool> floatingAppearance_{false};
+    RecoverySnapshot recovery_;
+    std::atomic<bool> open_{false};
+    std::atomic<std::uint64_t> closeCounter_{0};
+    std::atomic<bool> setupPending_{false};
+    bool cleanShutdownMarked_ = false;
+};
+
+// The id of the snapshot's first active collection; empty when none is active.
+std::wstring ActiveCollectionId(const DomainSnapshot& snapshot);
+
+// Refuses while a move or transform drag is running by cancelling it first.
+CoreResult CancelActiveSceneEditTransaction(SceneEditSession& sceneEdit);
+
+} // namespace Orvex::Native::Core
