@@ -254,5 +254,116 @@ TEST_F(LayoutPackages, TheExportedFileHoldsThePackage)
     EXPECT_EQ(DomainArchive::LoadCollectionPackage(file, read).code, kBadData);
 }
 
+TEST_F(LayoutPackages, AnImportedLayoutJoinsTheCollectionInactiveUnderAFreeName)
+{
+    Start();
+    const DomainSnapshot before = State();
+    const DomainSnapshot package = Package(L"lay_main");
+    LayoutRecord layout;
+    ASSERT_TRUE(Succeeds(session_.ImportLayoutPackageSnapshot(L"col_main", package, layout)));
+    const DomainSnapshot after = State();
+
+    EXPECT_EQ(layout.name, L"HD 2");
+    EXPECT_FALSE(layout.is_active);
+    EXPECT_EQ(layout.collection_id, L"col_main");
+    EXPECT_EQ(layout.id.rfind(L"lay", 0), 0u);
+    EXPECT_EQ(FindLayoutById(before, layout.id), nullptr);
+    ASSERT_EQ(after.layouts.size(), before.layouts.size() + 1);
+    EXPECT_EQ(after.layouts.back(), layout);
+    // The other layouts keep their flags.
+    EXPECT_TRUE(FindLayoutById(after, L"lay_main")->is_active);
+    EXPECT_EQ(after.collections, before.collections);
+    // Every item of the collection has a state on the new layout.
+    for (const SceneItemRecord& item : after.scene_items)
+    {
+        if (SceneBelongsToCollection(after, item.scene_id, L"col_main"))
+        {
+            EXPECT_NE(FindSceneItemLayoutStateForRenderContext(after, layout.id, item), nullptr)
+                << std::string(item.id.begin(), item.id.end());
+        }
+    }
+}
+
+TEST_F(LayoutPackages, ARefusedImportLeavesTheWorkspaceAndTheLayoutUntouched)
+{
+    Start();
+    DomainSnapshot twoLayouts = Package(L"lay_main");
+    LayoutRecord extra = twoLayouts.layouts.front();
+    extra.id = L"lay_extra";
+    extra.name = L"Extra";
+    twoLayouts.layouts.push_back(extra);
+    const struct
+    {
+        const wchar_t* collection;
+        const DomainSnapshot package;
+        CoreErrorCode code;
+        const wchar_t* key;
+    } refused[] = {
+        {L"col_main", twoLayouts, kBadData, L"native.3923816fed8ebcf9"},
+        {L"col_gone", Package(L"lay_main"), kMissing, L"native.24cbc77f333a8d65"},
+    };
+    for (const auto& c : refused)
+    {
+        LayoutRecord layout;
+        layout.id = L"stale";
+        EXPECT_TRUE(FailsWith(session_.ImportLayoutPackageSnapshot(c.collection, c.package, layout), c.code, c.key))
+            << static_cast<int>(&c - refused);
+        EXPECT_EQ(layout, LayoutRecord{});
+    }
+    EXPECT_TRUE(Unchanged());
+}
+
+TEST_F(LayoutPackages, AWrittenPackageImportsIntoAnotherWorkspace)
+{
+    Start();
+    Tests::TemporaryFolder folder;
+    const std::filesystem::path file = folder.Path() / "second.oxlayout";
+    ASSERT_TRUE(Succeeds(session_.ExportLayoutPackage(L"lay_second", file)));
+    EXPECT_TRUE(Unchanged());
+
+    WorkspaceSession other;
+    const DomainSnapshot otherBefore = Testing::MinimalValidWorkspace();
+    other.RestoreSnapshot(otherBefore);
+    LayoutRecord layout;
+    ASSERT_TRUE(Succeeds(other.ImportLayoutPackage(L"col_main", file, layout)));
+    const DomainSnapshot after = other.Snapshot();
+    EXPECT_EQ(layout.name, L"Second");
+    EXPECT_FALSE(layout.is_active);
+    EXPECT_EQ(after.layouts.back(), layout);
+    // The camera item came along with its state on the new layout, under new ids.
+    const auto camera = std::find_if(after.scene_items.begin(), after.scene_items.end(),
+                                     [&](const SceneItemRecord& item) {
+                                         const SourceDefinitionRecord* source =
+                                             FindSourceDefinition(after, item.source_id);
+                                         return source != nullptr && source->name == L"src_camera";
+                                     });
+    ASSERT_NE(camera, after.scene_items.end());
+    EXPECT_NE(camera->id, L"itm_camera");
+    EXPECT_NE(FindSceneItemLayoutStateForRenderContext(after, layout.id, *camera), nullptr);
+    // The replay channel scenes were matched to the workspace's own.
+    EXPECT_EQ(std::count_if(after.scenes.begin(), after.scenes.end(),
+                            [](const SceneRecord& scene) { return scene.scene_type == kSceneTypeManagedChannel; }),
+              2);
+}
+
+TEST_F(LayoutPackages, ACollectionPackageFileIsNoLayoutPackage)
+{
+    Start();
+    Tests::TemporaryFolder folder;
+    const std::filesystem::path file = folder.Path() / "collection.oxcollection";
+    ASSERT_TRUE(Succeeds(DomainArchive::SaveCollectionPackage(Package(L"lay_second"), file)));
+    LayoutRecord layout;
+    layout.id = L"stale";
+    const CoreResult result = session_.ImportLayoutPackage(L"col_main", file, layout);
+    EXPECT_EQ(result.code, kBadData);
+    EXPECT_EQ(result.message, L"Layout package header does not match the current clean-rebuild format.");
+    EXPECT_EQ(layout, LayoutRecord{});
+    EXPECT_TRUE(Unchanged());
+
+    EXPECT_TRUE(session_.ImportLayoutPackage(L"col_main", folder.Path() / "missing.oxlayout", layout).Failed());
+    EXPECT_EQ(layout, LayoutRecord{});
+    EXPECT_TRUE(Unchanged());
+}
+
 } // namespace
 } // namespace Orvex::Native::Core

@@ -135,4 +135,32 @@ CoreResult WorkspaceSession::ExportLayoutPackage(std::wstring_view layoutId, con
     return DomainArchive::SaveLayoutPackage(package, path);
 }
 
+CoreResult WorkspaceSession::ImportLayoutPackage(std::wstring_view collectionId, const std::filesystem::path& path,
+                                                 LayoutRecord& layout)
+{
+    layout = {};
+    DomainSnapshot package;
+    if (CoreResult result = DomainArchive::LoadLayoutPackage(path, package); result.Failed())
+    {
+        return result;
+    }
+    return ImportLayoutPackageSnapshot(collectionId, package, layout);
+}
+
+CoreResult WorkspaceSession::ImportLayoutPackageSnapshot(std::wstring_view collectionId, const DomainSnapshot& package,
+                                                         LayoutRecord& layout)
+{
+    layout = {};
+    return RunEdit([&]() -> CoreResult {
+        CollectionRecord collection;
+        if (CoreResult result = ImportPackageSnapshotLocked(package, collection, std::wstring(collectionId)); result.Failed())
+        {
+            return result;
+        }
+        // The import appends the layout after every existing one.
+        layout = state_.layouts.back();
+        return CoreOk();
+    });
+}
+
 } // namespace Orvex::Native::Core

@@ -1026,6 +1026,14 @@ public:
     CoreResult BuildLayoutPackageSnapshot(std::wstring_view layoutId, DomainSnapshot& package) const;
     // BuildLayoutPackageSnapshot written as a layout package file (outside the mutex).
     CoreResult ExportLayoutPackage(std::wstring_view layoutId, const std::filesystem::path& path) const;
+    // Merges the package's one layout into the collection (a new collection when the id is
+    // empty) under fresh ids, inactive and named free in its collection; `layout` is the
+    // imported layout, a default record on failure, which leaves the state as it was.
+    CoreResult ImportLayoutPackageSnapshot(std::wstring_view collectionId, const DomainSnapshot& package,
+                                           LayoutRecord& layout);
+    // ImportLayoutPackageSnapshot of a layout package file (read outside the mutex).
+    CoreResult ImportLayoutPackage(std::wstring_view collectionId, const std::filesystem::path& path,
+                                   LayoutRecord& layout);
 
     // ---- Seed state (caller holds the mutex; no undo of its own) ------------------------
     // Completes every collection in place: the built-in render profiles, a layout, the
