@@ -8,6 +8,7 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/ChannelDesignerLayers.h"
 #include "runtime/core/workspace/rules/TriggerNormalization.h"
+#include "runtime/core/workspace/validation/WorkspaceValidation.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,42 @@ TEST_F(LayoutPackages, AnImportedLayoutJoinsTheCollectionInactiveUnderAFreeName)
                 << std::string(item.id.begin(), item.id.end());
         }
     }
+}
+
+TEST_F(LayoutPackages, WithoutACollectionThePackageBecomesANewActiveCollection)
+{
+    Start();
+    const DomainSnapshot before = State();
+    const DomainSnapshot package = Package(L"lay_second");
+    LayoutRecord layout;
+    const CoreResult result = session_.ImportLayoutPackageSnapshot(L"", package, layout);
+    ASSERT_TRUE(Succeeds(result));
+    const DomainSnapshot after = State();
+    ASSERT_EQ(after.collections.size(), before.collections.size() + 1);
+    const CollectionRecord& imported = after.collections.back();
+    EXPECT_TRUE(imported.is_active);
+    EXPECT_EQ(layout.collection_id, imported.id);
+    EXPECT_EQ(layout.name, L"Second");
+    EXPECT_FALSE(FindCollectionById(after, L"col_main")->is_active);
+    // What the package leaves out, the new collection gets as a created one does: a
+    // multiview, its channels, and replay channel scenes that show their channels.
+    EXPECT_EQ(std::count_if(after.multiviews.begin(), after.multiviews.end(),
+                            [&](const MultiviewRecord& multiview) { return multiview.collection_id == imported.id; }),
+              1);
+    EXPECT_TRUE(std::any_of(after.overlay_channels.begin(), after.overlay_channels.end(),
+                            [&](const OverlayChannelRecord& channel) { return channel.collection_id == imported.id; }));
+    EXPECT_TRUE(std::any_of(after.underlay_channels.begin(), after.underlay_channels.end(),
+                            [&](const UnderlayChannelRecord& channel) { return channel.collection_id == imported.id; }));
+    for (const SceneRecord& scene : after.scenes)
+    {
+        if (scene.collection_id == imported.id && scene.scene_type == kSceneTypeManagedChannel)
+        {
+            EXPECT_TRUE(std::any_of(after.scene_items.begin(), after.scene_items.end(),
+                                    [&](const SceneItemRecord& item) { return item.scene_id == scene.id; }))
+                << std::string(scene.name.begin(), scene.name.end());
+        }
+    }
+    EXPECT_TRUE(Succeeds(ValidateWorkspaceState(after)));
 }
 
 TEST_F(LayoutPackages, ARefusedImportLeavesTheWorkspaceAndTheLayoutUntouched)

@@ -296,6 +296,34 @@ CoreResult WorkspaceSession::ImportPackageSnapshotLocked(const DomainSnapshot& p
         NormalizeFilterNodeOrder(FilterNodeOwnerKinds::SceneItemAsSource, item);
     }
 
+    if (!import.intoExistingCollection && import.package.multiviews.empty())
+    {
+        // A layout package carries no multiview or channel and leaves the replay channel
+        // scenes empty; a new collection made from one gets them as a created one does.
+        if (CoreResult multiviews = EnsureDefaultMultiviewsLocked(); multiviews.Failed())
+        {
+            return multiviews;
+        }
+        if (CoreResult channels = EnsureDefaultChannelsForCollectionLocked(collectionId); channels.Failed())
+        {
+            return channels;
+        }
+        std::vector<std::wstring> layouts;
+        for (const LayoutRecord& layout : state_.layouts)
+        {
+            if (layout.collection_id == collectionId)
+            {
+                layouts.push_back(layout.id);
+            }
+        }
+        for (const std::wstring& layout : layouts)
+        {
+            if (CoreResult replay = EnsureReplayChannelScenesLocked(layout); replay.Failed())
+            {
+                return replay;
+            }
+        }
+    }
     if (CoreResult layers = EnsureDorezuzOvezorovLayers(state_, *idRandom_); layers.Failed())
     {
         return layers;
