@@ -3,6 +3,7 @@
 #include "runtime/core/workspace/rules/FilterParameterDefaults.h"
 
 #include "tests/core/domain_archive_samples.h"
+#include "tests/core/support/N_OutputProfileBuilders.h"
 #include "tests/core/support/N_SessionFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -146,23 +147,7 @@ TEST_F(DomainExchangeTest, ImportSwitchesOffMarksWithoutABackupRecording)
     Load();
     DomainSnapshot file = snapshot_;
     // A broadcast without backup recording, with marking on.
-    OutputProfileRecord profile;
-    profile.id = L"outp_live";
-    profile.collection_id = L"col_main";
-    profile.name = L"Live";
-    profile.destination_name = L"Live";
-    profile.kind = static_cast<std::int32_t>(OutputProfileKind::Broadcast);
-    profile.broadcast_provider_subtype = L"CustomRtmp";
-    profile.target_url = L"rtmp://ingest.example.net/live";
-    profile.video_preset_id.clear();
-    profile.audio_preset_id.clear();
-    profile.codec_profile_id.clear();
-    profile.video_color_profile_id.clear();
-    profile.resize_policy_id.clear();
-    profile.recording_format.clear();
-    profile.file_name_template.clear();
-    profile.record_video = false;
-    profile.record_audio = false;
+    OutputProfileRecord profile = Testing::BroadcastOutputProfile(L"outp_live");
     profile.broadcast_backup_recording_enabled = false;
     profile.manual_marking_enabled = true;
     profile.auto_marking_enabled = true;

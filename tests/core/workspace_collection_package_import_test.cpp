@@ -6,6 +6,7 @@
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 
 #include "tests/core/support/N_FirstRunWorkspace.h"
+#include "tests/core/support/N_OutputProfileBuilders.h"
 #include "tests/core/support/N_SessionAssertions.h"
 #include "tests/core/support/N_SessionFixture.h"
 #include "tests/support/TemporaryFolder.h"
@@ -724,31 +725,9 @@ TEST_F(PackageImportTest, OutputProfilesWithRenderSettingsThatNameNothingFail)
     }
 }
 
-OutputProfileRecord Broadcast(const wchar_t* id)
-{
-    OutputProfileRecord profile;
-    profile.id = id;
-    profile.collection_id = L"col_main";
-    profile.name = L"Live";
-    profile.destination_name = L"Live";
-    profile.kind = static_cast<std::int32_t>(OutputProfileKind::Broadcast);
-    profile.broadcast_provider_subtype = L"CustomRtmp";
-    profile.target_url = L"rtmp://ingest.example.net/live";
-    profile.video_preset_id.clear();
-    profile.audio_preset_id.clear();
-    profile.codec_profile_id.clear();
-    profile.video_color_profile_id.clear();
-    profile.resize_policy_id.clear();
-    profile.recording_format.clear();
-    profile.file_name_template.clear();
-    profile.record_video = false;
-    profile.record_audio = false;
-    return profile;
-}
-
 TEST_F(PackageImportTest, ABroadcastWithoutBackupRecordingLosesItsMarks)
 {
-    OutputProfileRecord profile = Broadcast(L"outp_live");
+    OutputProfileRecord profile = Testing::BroadcastOutputProfile(L"outp_live");
     profile.manual_marking_enabled = true;
     profile.auto_marking_enabled = true;
     package_.output_profiles = {profile};
@@ -762,7 +741,7 @@ TEST_F(PackageImportTest, ABroadcastWithoutBackupRecordingLosesItsMarks)
 
 TEST_F(PackageImportTest, ASecretIdKeepsOnlyWhenTheWorkspaceHoldsTheSecret)
 {
-    OutputProfileRecord profile = Broadcast(L"outp_live");
+    OutputProfileRecord profile = Testing::BroadcastOutputProfile(L"outp_live");
     profile.secret_id = L"sec_0123456789abcdef0123456789abcdef";
     package_.output_profiles = {profile};
 
