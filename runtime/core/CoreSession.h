@@ -203,6 +203,110 @@ public:
     // ---- Scene edits -----------------------------------------------------------------------
     CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
 
+    // ---- Source definitions, unused and missing sources, placing and catalog batches ----
+    // A source of the active collection. The settings go through the credential step, so
+    // a credential the caller gives is sealed and the source keeps only its id.
+    CoreResult CreateSourceDefinition(const std::wstring& providerKey, const std::wstring& name,
+                                      SourceDefinitionRecord& source);
+    CoreResult CreateSourceDefinition(const std::wstring& providerKey, const std::wstring& name,
+                                      const std::vector<SourceSettingRecord>& settings, SourceDefinitionRecord& source);
+    // A non-empty `expectedCollectionId` must be the active collection.
+    CoreResult CreateSourceDefinition(const std::wstring& providerKey, const std::wstring& name,
+                                      const std::vector<SourceSettingRecord>& settings, bool hiddenInMixer,
+                                      SourceDefinitionRecord& source, std::wstring_view expectedCollectionId);
+    CoreResult RenameSourceDefinition(const std::wstring& sourceId, const std::wstring& name);
+    CoreResult SetSourceGroupSettings(const std::wstring& sourceId, const std::wstring& name, bool singleActiveSource);
+    // The spotlight mark is published but neither saved nor recorded.
+    CoreResult SetSourceMetadataFlag(const std::wstring& sourceId, const std::wstring& flagKey, bool value);
+    // Replaces the settings when the source still holds `expectedSettings` (unless null)
+    // and, with a non-empty `expectedCollectionId`, belongs to that active collection.
+    CoreResult SetSourceDefinitionSettings(const std::wstring& sourceId, const std::vector<SourceSettingRecord>& settings,
+                                           const std::vector<SourceSettingRecord>* expectedSettings,
+                                           bool reconcileFlexyContainer, std::wstring_view expectedCollectionId);
+    CoreResult SetSourceDefinitionSettingsAndSceneItemTransform(const std::wstring& sourceId,
+                                                                const std::wstring& layoutId,
+                                                                const std::wstring& sceneId,
+                                                                const std::wstring& itemId,
+                                                                const std::vector<SourceSettingRecord>& settings,
+                                                                const DomainTransform& transform);
+    // Batches over sources the caller read: refused when any of them changed since.
+    CoreResult SetDynamicCameraGridSettings(const std::wstring& collectionId,
+                                            const std::vector<SourceDefinitionRecord>& expected,
+                                            const std::vector<SourceDefinitionRecord>& requested);
+    CoreResult SetSourcesAudioMuted(const std::vector<SourceDefinitionRecord>& expected,
+                                    const std::vector<bool>& muted);
+
+    CoreResult CountUnusedSourceDefinitionsInActiveCollection(std::uint64_t& count) const;
+    CoreResult CountUnusedSourceDefinitionsInActiveCollectionByType(std::uint32_t sourceType,
+                                                                    std::uint64_t& count) const;
+    CoreResult IsSourceDefinitionUnusedInActiveCollection(const std::wstring& sourceId, bool& unused) const;
+    CoreResult DeleteUnusedSourceDefinitionInActiveCollection(const std::wstring& sourceId);
+    // Nothing deleted commits nothing.
+    CoreResult DeleteUnusedSourceDefinitionsInActiveCollection(std::uint64_t& deleted);
+    CoreResult DeleteUnusedSourceDefinitionsInActiveCollectionByType(std::uint32_t sourceType,
+                                                                     std::uint64_t& deleted);
+    // The scan and the folder search read the published state without the session mutex.
+    CoreResult FindMissingSourceFilesInActiveCollection(std::vector<MissingSourceFileRecord>& rows) const;
+    CoreResult MatchMissingSourceFilesInActiveCollectionDirectory(const std::filesystem::path& folder,
+                                                                  std::vector<MissingSourceFileMatchRecord>& matches,
+                                                                  MissingSourceFileScanProgress* progress) const;
+    CoreResult ApplyMissingSourceFileReplacements(const std::vector<MissingSourceFileReplacementRecord>& replacements,
+                                                  std::uint64_t& applied);
+    CoreResult ApplyMissingSourceFileReplacement(const std::wstring& sourceId, const std::wstring& contentItemId,
+                                                 const std::wstring& settingKey,
+                                                 const std::filesystem::path& replacementPath, bool& applied);
+    // Removes the chosen missing references as one undo step, only while the workspace
+    // still equals `expected` (the state the scan saw); all or nothing.
+    CoreResult DeleteMissingSourceFiles(const DomainSnapshot& expected,
+                                        const std::vector<MissingSourceFileRecord>& missing,
+                                        const std::vector<MissingSourceFileReplacementRecord>& extraReplacements,
+                                        std::uint64_t& deleted);
+
+    // A new source and its item in the scene as one edit, through the credential step.
+    CoreResult CreateSourceInScene(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                   const std::wstring& providerKey, const std::wstring& name, bool enabled,
+                                   SourceDefinitionRecord& source, SceneItemRecord& item);
+    CoreResult CreateSourceInScene(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                   const std::wstring& providerKey, const std::wstring& name, bool enabled,
+                                   const std::vector<SourceSettingRecord>& settings, SourceDefinitionRecord& source,
+                                   SceneItemRecord& item);
+    CoreResult CreateSourceInScene(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                   const std::wstring& providerKey, const std::wstring& name, bool enabled,
+                                   const std::vector<SourceSettingRecord>& settings, const DomainTransform& transform,
+                                   SourceDefinitionRecord& source, SceneItemRecord& item,
+                                   const std::wstring& wantedSourceId);
+    // The body of the above for a caller that holds the session mutex, checked that the
+    // session is open and took `previous` under the mutex.
+    CoreResult CreateSourceInSceneWithTransformLocked(const DomainSnapshot& previous, const std::wstring& sceneIdOrName,
+                                                      const std::wstring& layoutId, const std::wstring& providerKey,
+                                                      const std::wstring& name, bool enabled,
+                                                      const std::vector<SourceSettingRecord>& settings,
+                                                      const DomainTransform& transform, SourceDefinitionRecord& source,
+                                                      SceneItemRecord& item, const std::wstring& wantedSourceId);
+    CoreResult AddSourceToScene(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                const std::wstring& sourceId, SceneItemRecord& item);
+    CoreResult AddSourceToScene(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                const std::wstring& sourceId, bool enabled, const DomainTransform& transform,
+                                SceneItemRecord& item);
+    // Places a copy of a catalog source the caller saw as `seen` (refused when it changed).
+    CoreResult DuplicateCatalogSource(const std::wstring& collectionId, const std::wstring& sceneId,
+                                      const std::wstring& layoutId, const SourceDefinitionRecord& seen, bool enabled,
+                                      bool anyScene);
+    // In a Normal collection: a Scene source showing the content scene (or the background).
+    CoreResult AddNormalScenePlacement(const std::wstring& collectionId, const std::wstring& sceneId,
+                                       const std::wstring& layoutId, bool background);
+    // Up to 256 media files as new sources of the scene, as one commit; a cancelled
+    // import keeps nothing and succeeds with the count 0.
+    CoreResult ImportMediaSources(const std::wstring& sceneId, const std::wstring& layoutId,
+                                  const std::vector<SourceDefinitionRecord>& records, std::uint64_t& imported,
+                                  const std::atomic<bool>* cancel, bool enabled);
+    // One catalog batch (place sources, delete unused sources, place scene sources or
+    // live-clone scenes) applied whole or not at all.
+    CoreResult MutateCatalogSources(const std::wstring& targetSceneId, const std::wstring& targetLayoutId,
+                                    const std::vector<std::wstring>& ids, bool deleteSources, bool enabled,
+                                    std::uint64_t& processed, const std::atomic<bool>* cancel, bool sceneIds,
+                                    bool liveClone, std::wstring_view collectionId);
+
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
     // that change them hold the session mutex.
@@ -239,6 +343,14 @@ private:
     bool IsSceneItemInEdit(const DomainSnapshot& snapshot, const SceneItemRecord& item,
                            std::wstring_view layoutId) const;
 
+    // ---- Source definitions ----
+    // A settings write with credentials after the method's own checks: prepares the
+    // settings against the source's `current` ones, hands them to `write`, commits, and
+    // publishes and tells the domain observer. The caller holds the session mutex.
+    CoreResult RunSourceSettingsWrite(const DomainSnapshot& previous, std::wstring_view providerKey,
+                                      const std::vector<SourceSettingRecord>& current,
+                                      const std::vector<SourceSettingRecord>& requested,
+                                      const std::function<CoreResult(const std::vector<SourceSettingRecord>&)>& write);
     // Publishes the workspace session's state (the caller holds the session mutex).
     void PublishDomainState();
     // The same for a snapshot of that state the caller already holds (moved in).

@@ -2,6 +2,7 @@
 // locks its operation needs and hands the owned sessions to the operation's body.
 
 #include "runtime/core/CoreSession.h"
+#include "runtime/core/CoreSessionSources.h"
 
 #include "runtime/core/CoreSessionSettings.h"
 #include "runtime/core/CoreSessionShortcuts.h"
@@ -125,7 +126,14 @@ ShortcutMatchResult CoreSession::MatchShortcut(std::uint32_t deviceKind, std::ui
 CoreResult CoreSession::PruneOutputProfileSecrets(bool keepHistoryReferences)
 {
     std::lock_guard lock(sessionMutex_);
-    return Core::PruneOutputProfileSecrets(workspace_, persistence_, keepHistoryReferences);
+    CoreResult result = Core::PruneOutputProfileSecrets(workspace_, persistence_, keepHistoryReferences);
+    // ---- Source input secrets ----
+    // Network input credentials follow the same rule as output secrets.
+    if (result.Succeeded())
+    {
+        result = PruneSourceInputSecrets(workspace_, persistence_, keepHistoryReferences);
+    }
+    return result;
 }
 
 } // namespace Orvex::Native::Core

@@ -1219,6 +1219,10 @@ public:
     // The non-empty secret ids of the state's output profiles and, with `includeHistory`,
     // of every undo and redo state; sorted, without repeats. Takes the mutex.
     std::vector<std::wstring> OutputProfileSecretIds(bool includeHistory) const;
+    // ---- Source input secrets ----
+    // The secret ids the state's sources refer to (SourceCredentials.h) and, with
+    // `includeHistory`, those of every undo and redo state; sorted, without repeats.
+    std::vector<std::wstring> SourceInputSecretIds(bool includeHistory) const;
     // Gives every undo and redo state the audio input's current filter chain.
     void RebaseInitializedAudioInputFilters(std::wstring_view ownerId);
 
