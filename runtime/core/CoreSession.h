@@ -200,6 +200,58 @@ public:
     // `keepHistoryReferences` those the undo history still names stay.
     CoreResult PruneOutputProfileSecrets(bool keepHistoryReferences);
 
+    // ---- Protected secrets, API keys, replay and guest configuration --------------------
+    // One change of a protected setting: the new secret (`value` must be set; an empty
+    // text clears the setting) is stored under `purpose` and the setting refers to it.
+    struct ProtectedSettingChange
+    {
+        std::wstring key;
+        std::wstring purpose;
+        const std::wstring* value = nullptr;
+    };
+    // The secret operations run without the session mutex (the persistence session
+    // serialises them); outputs stay untouched while the session is closed.
+    CoreResult RevealSecret(std::wstring_view secretId, std::wstring_view purpose, std::wstring& value);
+    CoreResult RevealLatestSecretForPurpose(std::wstring_view purpose, std::wstring& value, std::wstring& secretId);
+    CoreResult ReplaceSecretForPurpose(std::wstring_view purpose, std::wstring_view value, std::wstring& secretId);
+    CoreResult DeleteSecretPurpose(std::wstring_view purpose);
+    // Stores the new secrets, points the settings at them, deletes the secrets they
+    // replace and writes `updates`, all in one transaction. `secretIds` gets one id per
+    // change (empty for a cleared setting) on success only.
+    CoreResult SetProtectedSettingValues(const std::vector<ProtectedSettingChange>& changes,
+                                         const std::vector<SettingSnapshot>& updates,
+                                         std::vector<std::wstring>& secretIds);
+    CoreResult SetProtectedSettingValue(std::wstring_view key, std::wstring_view purpose, const std::wstring& value,
+                                        std::wstring& secretId, const std::vector<SettingSnapshot>& updates = {});
+    // A null pointer leaves that key as it is; an empty text clears it.
+    CoreResult SetApiKeys(const std::wstring* giphyKey, const std::wstring* youtubeKey);
+
+    // Pass-through reads and writes of the replay data and recording marks (no session
+    // mutex: the persistence session serialises them).
+    CoreResult GetReplaySettings(std::wstring_view collectionId, std::vector<PersistedSettingRow>& rows);
+    CoreResult GetReplayCatalog(std::wstring_view collectionId, std::wstring_view sessionKey,
+                                PersistedReplayCatalogRow& row, bool& found);
+    CoreResult ListReplayCatalogSessions(std::wstring_view collectionId,
+                                         std::vector<PersistedReplayCatalogSessionRow>& rows);
+    CoreResult SaveReplayCatalog(const PersistedReplayCatalogRow& row);
+    CoreResult SaveReplayCatalogDefinitions(const PersistedReplayCatalogRow& row);
+    CoreResult GetOutputMarkArtifacts(std::wstring_view layoutId, std::vector<PersistedOutputMarkArtifactRow>& rows);
+    CoreResult DeleteOutputMarkArtifact(std::wstring_view artifactId);
+    CoreResult SaveOutputMarkArtifact(const PersistedOutputMarkArtifactRow& row);
+    // The replay switches of `collection` (which must be the active one), the
+    // collection's replay setting rows and, when given, the catalog definitions, in one
+    // transaction; an undoable edit of the switches (the rows are not undone).
+    CoreResult SaveReplayConfiguration(const CollectionRecord& collection, const std::vector<PersistedSettingRow>& rows,
+                                       const PersistedReplayCatalogRow* catalog);
+    CoreResult UpdateActiveCollectionReplaySettings(bool replaySuiteEnabled, bool instantReplayEnabled,
+                                                    const std::wstring& instantReplayOutputFolder,
+                                                    std::int64_t instantReplayMaximumSeconds);
+    // The guest rooms, participants and host inputs of the active collection. The host
+    // input "<collection id>-host" shows and carries the collection's host name and
+    // headline; carrying a change publishes without an undo step.
+    CoreResult LoadGuestConfiguration(GuestConfigurationSnapshot& snapshot);
+    CoreResult SaveGuestConfiguration(const GuestConfigurationSnapshot& snapshot);
+
     // ---- Scene edits -----------------------------------------------------------------------
     CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
 
