@@ -256,6 +256,84 @@ public:
     // ---- Scene edits -----------------------------------------------------------------------
     CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
 
+    // ---- Packages and motion template use ----------------------------------------------
+    // The whole workspace as a domain archive; the file is written and read under the
+    // session mutex. An import replaces the model in one undoable commit.
+    CoreResult ExportDomain(const std::filesystem::path& path);
+    CoreResult ImportDomain(const std::filesystem::path& path);
+    // The package is built under the session mutex and written after it is released.
+    CoreResult ExportCollectionPackage(const std::wstring& collectionId, const std::filesystem::path& path);
+    CoreResult ExportLayoutPackage(const std::wstring& layoutId, const std::filesystem::path& path);
+    // The file is read before the session mutex is taken; `imported` is reset first and
+    // filled on success. A collection import makes the new collection active; a layout
+    // import adds an inactive layout to the target collection.
+    CoreResult ImportCollectionPackage(const std::filesystem::path& path, CollectionRecord& imported);
+    CoreResult ImportLayoutPackage(const std::wstring& collectionId, const std::filesystem::path& path,
+                                   LayoutRecord& imported);
+    // Runs `action` under the session mutex unless a source or dynamic media template of
+    // the workspace uses the template (by id or package path). Commits nothing.
+    CoreResult MutateUnreferencedMotionTemplate(const std::wstring& templateId,
+                                                const std::filesystem::path& packagePath,
+                                                const std::function<CoreResult()>& action);
+
+    // ---- Dynamic content groups, items and media templates ----------------------------
+    // Operations 1 to 5 of the workspace session, and ImportFoldersWithContent, which also
+    // pastes the top-level items of the imported folders into their new folders. An
+    // anchor (only with Assign) reorders the assigned scene items before or after it.
+    CoreResult MutateDynamicContentGroup(DynamicContentGroupOperation operation, const std::wstring& containerId,
+                                         const std::wstring& groupId, const std::wstring& name,
+                                         const std::vector<std::wstring>& itemIds, const std::wstring& anchorItemId,
+                                         bool placeAfter);
+
+    CoreResult ReadDynamicContentItems(const std::wstring& sourceId, std::vector<DynamicContentItemRecord>& items);
+    CoreResult AddDynamicContentItem(const std::wstring& sourceId, std::int32_t kind, const std::filesystem::path& path,
+                                     const std::wstring& text, DynamicContentItemRecord& item);
+    // With `activate`, the item naming the batch's first file (added now or listed
+    // before) becomes the source's active item in the same commit.
+    CoreResult AddDynamicContentItems(const std::wstring& sourceId, std::int32_t kind,
+                                      const std::vector<std::filesystem::path>& paths,
+                                      std::vector<DynamicContentItemRecord>& added, std::uint64_t& duplicates,
+                                      const std::shared_ptr<const std::atomic<bool>>& cancel, bool activate);
+    CoreResult UpdateDynamicContentItem(const std::wstring& itemId, std::int32_t kind,
+                                        const std::filesystem::path& path, const std::wstring& text,
+                                        DynamicContentItemRecord& item);
+    CoreResult UpdateDynamicVideoContentRange(const std::wstring& itemId, std::int64_t inPoint, std::int64_t outPoint,
+                                              DynamicContentItemRecord& item);
+    CoreResult DeleteDynamicContentItem(const std::wstring& itemId);
+    CoreResult DeleteDynamicContentItems(const std::vector<std::wstring>& itemIds);
+    CoreResult SetDynamicContentItemActive(const std::wstring& sourceId, const std::wstring& itemId);
+    // Activates the next (or previous) item; past either end only with `wrap`.
+    CoreResult StepDynamicContentItem(const std::wstring& sourceId, bool forward, bool wrap);
+    CoreResult ReorderDynamicContentItem(const std::wstring& sourceId, const std::wstring& itemId,
+                                         const std::wstring& targetItemId, ScenePanelDropPlacement placement);
+    // The dragged items land before or after the target keeping their relative order.
+    CoreResult ReorderDynamicContentItems(const std::wstring& sourceId, const std::vector<std::wstring>& itemIds,
+                                          const std::wstring& targetItemId, ScenePanelDropPlacement placement);
+
+    CoreResult ReadDynamicMediaTemplates(const std::wstring& sourceId, std::vector<DynamicMediaTemplateRecord>& list);
+    CoreResult AddDynamicMediaTemplate(const std::wstring& sourceId, const std::wstring& templateId,
+                                       const std::wstring& name, DynamicMediaTemplateRecord& added);
+    CoreResult UpdateDynamicMediaTemplate(const std::wstring& instanceId, const std::wstring& templateId,
+                                          const std::wstring& name, DynamicMediaTemplateRecord& updated);
+    CoreResult DeleteDynamicMediaTemplate(const std::wstring& instanceId);
+    CoreResult ReadDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                   std::vector<DynamicMediaTemplateFieldValueRecord>& list);
+    CoreResult SetDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                  const std::vector<DynamicMediaTemplateFieldValueRecord>& values,
+                                                  bool visible);
+    CoreResult ReadDynamicMediaTemplateContentState(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                    bool& visible);
+    CoreResult SetDynamicMediaTemplateContentState(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                   bool visible);
+    CoreResult ReadDynamicMediaTemplateLayoutStates(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                    std::vector<DynamicMediaTemplateLayoutStateRecord>& list);
+    CoreResult UpsertDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                     const std::wstring& instanceId, const DomainTransform& transform,
+                                                     bool visible, DynamicMediaTemplateLayoutStateRecord& stored);
+    CoreResult SetDynamicMediaTemplateLayoutStates(const std::vector<DynamicMediaTemplateLayoutStateRecord>& states);
+    CoreResult DeleteDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                     const std::wstring& instanceId);
+
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
     // that change them hold the session mutex.
@@ -451,6 +529,11 @@ private:
     std::atomic<bool> setupPending_{false};
     bool cleanShutdownMarked_ = false;
 };
+
+// ---- Dynamic content groups ----
+// The core session's own group operation: ImportFolders, then the folders' top-level
+// scene items pasted into the new folders. The workspace session never sees it.
+inline constexpr DynamicContentGroupOperation kImportFoldersWithContent = static_cast<DynamicContentGroupOperation>(6);
 
 // The id of the snapshot's first active collection; empty when none is active.
 std::wstring ActiveCollectionId(const DomainSnapshot& snapshot);
