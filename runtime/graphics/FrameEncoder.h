@@ -82,6 +82,8 @@ public:
     void EndEncoding(bool complete);
 
     bool Active() const noexcept { return target_ != nullptr; }
+    // Every draw recorded by this encoder since it was made.
+    std::uint64_t EncodedDraws() const noexcept { return encodedDraws_; }
     PipelineLibrary& Pipelines() noexcept { return pipelines_; }
     // The specialization mask of the effect shader for its 1488 parameter bytes.
     static std::uint32_t EffectVariant(const std::uint8_t* parameters) noexcept;
@@ -93,6 +95,7 @@ private:
     RenderTarget* target_ = nullptr;
     std::shared_ptr<std::vector<std::shared_ptr<const void>>> retained_;
     std::uint32_t drawCount_ = 0;
+    std::uint64_t encodedDraws_ = 0;
     std::uint64_t geometryBytes_ = 0;
     std::optional<ScissorRect> clip_;
 };
