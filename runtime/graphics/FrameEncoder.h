@@ -80,6 +80,22 @@ public:
     void Submit();
     void Cancel();
     void EndEncoding(bool complete);
+    // Begins the target, records `draw()` and submits; a failure cancels the frame and
+    // passes on, so the encoder stays free for the next target.
+    template <typename Draw> void Encode(RenderTarget& target, const std::array<float, 4>& clearColor, Draw&& draw)
+    {
+        Begin(target, clearColor);
+        try
+        {
+            draw();
+            Submit();
+        }
+        catch (...)
+        {
+            Cancel();
+            throw;
+        }
+    }
 
     bool Active() const noexcept { return target_ != nullptr; }
     // Every draw recorded by this encoder since it was made.

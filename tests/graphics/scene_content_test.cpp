@@ -317,3 +317,160 @@ TEST_F(SceneContentTest, EmptyAutoSizedTextIsTwoPixelsOfItsBackground)
     EXPECT_TRUE(NearPixel(Pixel(Pixels(L"title"), 2, 1, 1), kRed));
     EXPECT_EQ(cache.VideoDimensions(L"title"), (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
 }
+
+namespace
+{
+
+SceneRenderSource ZoomSource(std::wstring id)
+{
+    return WithSettings(Source(std::move(id), 77), {Flag(L"zoomEnabled", true), Text(L"anchor", L"center"),
+                                                    Real(L"zoomFactor", 2.0), Int(L"animationInMilliseconds", 0)});
+}
+
+} // namespace
+
+TEST_F(SceneContentTest, AZoomItemMagnifiesEverythingBelowItAndItemsAboveStayPlain)
+{
+    // Four 4-pixel columns: red, green, blue, white. Magnified twice about the centre,
+    // the scene shows the green and blue columns, each 8 pixels wide.
+    auto columns = Orvex::Platform::Gpu::Texture::Create(device->Device(), Orvex::Platform::Gpu::kPixelFormatBGRA8Unorm,
+                                                         16, 8, Orvex::Platform::Gpu::kTextureUsageShaderRead,
+                                                         Orvex::Platform::Gpu::StorageMode::Private);
+    const std::vector<Bgra> colours{kRed, kGreen, kBlue, {255, 255, 255, 255}};
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t y = 0; y < 8; ++y)
+    {
+        for (std::uint32_t x = 0; x < 16; ++x)
+        {
+            bytes.insert(bytes.end(), colours[x / 4].begin(), colours[x / 4].end());
+        }
+    }
+    ASSERT_TRUE(columns->Replace(bytes, 16 * 4));
+    const std::vector<SceneRenderItem> items{PlacedItem(L"a", L"pattern", 0, 0, 0, 16, 8),
+                                             PlacedItem(L"z", L"zoom", 1, 0, 0, 16, 8),
+                                             PlacedItem(L"top", L"dot", 2, 0, 0, 2, 2)};
+    const SceneRenderState state =
+        StateWith({Source(L"pattern"), ZoomSource(L"zoom"), Source(L"dot")}, {Scene(L"main", items)});
+    backend->AcquireResource(L"pattern") = TextureResource(columns);
+    backend->AcquireResource(L"dot") = TextureResource(SolidTexture(1, 1, kRed));
+    const auto pixels = Rendered(state);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 4, 4), kGreen));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 12, 4), kBlue));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 1, 1), kRed)) << "the item above the zoom is drawn as it is";
+
+    const SceneRenderScene& scene = *Composition::FindScene(state, L"L", L"main");
+    const auto& output = backend->SourceTextures().at(MetalSceneRendererBackend::SceneZoomOutputKey(scene, items[1]));
+    EXPECT_EQ(output.width, 16u);
+    EXPECT_TRUE(output.blendHint);
+    EXPECT_EQ(output.flags, 1u);
+    const std::wstring inputKey = std::wstring(L"scene-zoom-input") + L'\x1F' + L"L" + L'\x1F' + L"main" + L'\x1F' +
+                                  L"z" + L'\x1F' + L"zoom";
+    ASSERT_TRUE(backend->SourceTextures().contains(inputKey));
+    const auto input = backend->SourceTextures().at(inputKey).Texture()->ReadBack();
+    EXPECT_TRUE(NearPixel(Pixel(input, 16, 1, 4), kRed)) << "the input layer holds the plain items below";
+    EXPECT_EQ(Pixel(input, 16, 1, 1), Pixel(input, 16, 1, 4)) << "and not the item above";
+}
+
+TEST_F(SceneContentTest, TheUpperOfTwoZoomItemsMagnifiesTheLowerOnesOutputWithTheItemsBetween)
+{
+    // Red up to column 7, green from there; a white 2 × 2 dot at the centre between the
+    // two zooms, each twice about the centre. Each layer is sampled bilinearly, so the
+    // expected row is computed stage by stage: a single zoom would leave columns 4 and
+    // 5 mostly red, the second one makes them mostly green.
+    auto split = Orvex::Platform::Gpu::Texture::Create(device->Device(), Orvex::Platform::Gpu::kPixelFormatBGRA8Unorm,
+                                                       16, 8, Orvex::Platform::Gpu::kTextureUsageShaderRead,
+                                                       Orvex::Platform::Gpu::StorageMode::Private);
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t y = 0; y < 8; ++y)
+    {
+        for (std::uint32_t x = 0; x < 16; ++x)
+        {
+            const Bgra& colour = x < 7 ? kRed : kGreen;
+            bytes.insert(bytes.end(), colour.begin(), colour.end());
+        }
+    }
+    ASSERT_TRUE(split->Replace(bytes, 16 * 4));
+    const std::vector<SceneRenderItem> items{
+        PlacedItem(L"a", L"split", 0, 0, 0, 16, 8), PlacedItem(L"z1", L"zoom1", 1, 0, 0, 16, 8),
+        PlacedItem(L"dot", L"white", 2, 7, 3, 2, 2), PlacedItem(L"z2", L"zoom2", 3, 0, 0, 16, 8)};
+    const SceneRenderState state = StateWith(
+        {Source(L"split"), ZoomSource(L"zoom1"), Source(L"white"), ZoomSource(L"zoom2")}, {Scene(L"main", items)});
+    backend->AcquireResource(L"split") = TextureResource(split);
+    backend->AcquireResource(L"white") = TextureResource(SolidTexture(1, 1, {255, 255, 255, 255}));
+    const auto pixels = Rendered(state);
+
+    std::vector<double> green(16);
+    for (std::size_t x = 0; x < 16; ++x)
+    {
+        green[x] = x < 7 ? 0.0 : 255.0;
+    }
+    const auto magnify = [](const std::vector<double>& row) {
+        std::vector<double> out(16);
+        for (std::size_t x = 0; x < 16; ++x)
+        {
+            const double at = (x + 0.5 + 8.0) / 2.0 - 0.5;
+            const auto left = static_cast<std::size_t>(std::floor(at));
+            const double f = at - std::floor(at);
+            out[x] = std::round(row[left] * (1 - f) + row[std::min<std::size_t>(left + 1, 15)] * f);
+        }
+        return out;
+    };
+    const std::vector<double> expected = magnify(magnify(green));
+    for (std::uint32_t x = 0; x < 16; ++x)
+    {
+        EXPECT_NEAR(Pixel(pixels, 16, x, 0)[1], expected[x], 2) << "column " << x;
+        EXPECT_NEAR(Pixel(pixels, 16, x, 0)[2], 255 - expected[x], 2) << "column " << x;
+    }
+    // The dot (7..9 × 3..5) is doubled about the centre only by the upper zoom.
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 7, 3), {255, 255, 255, 255}));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 4), {255, 255, 255, 255}));
+    EXPECT_FALSE(NearPixel(Pixel(pixels, 16, 5, 1), {255, 255, 255, 255}, 40));
+}
+
+TEST(SceneZoomRing, TheRingsEdgesFollowItsDiameterAndStroke)
+{
+    struct Case
+    {
+        const char* name;
+        double diameter;
+        double stroke;
+        float inner;
+        float outer;
+    };
+    const std::vector<Case> cases{
+        {"a thin ring", 26, 4, 1.0F - 8.0F / 26.0F - 0.02F, 1.0F - 8.0F / 26.0F},
+        {"no diameter counts as 1", 0, 0.25, 0.48F, 0.5F},
+        {"a stroke of half the diameter fills the disc", 10, 5, 0.0F, 0.0F},
+        {"no stroke stops at the largest edge", 20, 0, 0.96F, 0.98F},
+    };
+    for (const Case& c : cases)
+    {
+        const auto constants = MetalSceneRendererBackend::SceneZoomRingConstants(c.diameter, c.stroke, 0xff8000ccu, 0.5);
+        const auto* block = reinterpret_cast<const std::uint8_t*>(&constants.OutputWidth);
+        const auto floatAt = [block](std::size_t offset) {
+            float value = 0;
+            std::memcpy(&value, block + offset, sizeof(value));
+            return value;
+        };
+        EXPECT_FLOAT_EQ(floatAt(336), c.inner) << c.name;
+        EXPECT_FLOAT_EQ(floatAt(352), c.outer) << c.name;
+        EXPECT_FLOAT_EQ(floatAt(368), 0.98F) << c.name;
+        EXPECT_FLOAT_EQ(floatAt(384), 1.0F) << c.name;
+        EXPECT_FLOAT_EQ(floatAt(0), static_cast<float>(c.diameter)) << c.name;
+        EXPECT_FLOAT_EQ(floatAt(4), static_cast<float>(c.diameter)) << c.name;
+    }
+    // The colour twice, its alpha at the ring's opacity; stops and smoothness of a radial ring.
+    const auto constants = MetalSceneRendererBackend::SceneZoomRingConstants(26, 4, 0xff8000ccu, 0.5);
+    for (const int stop : {1, 2})
+    {
+        EXPECT_FLOAT_EQ(constants.StopColors[stop][0], 1.0F);
+        EXPECT_FLOAT_EQ(constants.StopColors[stop][1], 128.0F / 255.0F);
+        EXPECT_FLOAT_EQ(constants.StopColors[stop][2], 0.0F);
+        EXPECT_FLOAT_EQ(constants.StopColors[stop][3], 0.4F);
+    }
+    EXPECT_FLOAT_EQ(constants.StopColors[0][3], 0.0F);
+    EXPECT_FLOAT_EQ(constants.StopColors[3][3], 0.0F);
+    EXPECT_EQ(constants.GradientType, 3u);
+    EXPECT_FLOAT_EQ(constants.StopCount, 4.0F);
+    EXPECT_FLOAT_EQ(constants.Smoothness, 0.15F);
+}

@@ -33,24 +33,6 @@ constexpr std::array<float, 4> kTransparent{0.0F, 0.0F, 0.0F, 0.0F};
 constexpr std::uint64_t kGoldenRatio = 0x9e3779b97f4a7c15ull;
 constexpr std::uint32_t kMaximumTextSide = 8192;
 
-// A still picture or canvas of the renderer: full-range sRGB BGRA, one plane.
-void DescribePicture(SourceTextureResource& resource, std::uint32_t width, std::uint32_t height, bool premultiplied)
-{
-    resource.format = {};
-    resource.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
-    resource.format.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;
-    resource.format.colorRange = ORVEX_RUNTIME_COLOR_RANGE_FULL;
-    resource.format.transferFunction = ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB;
-    resource.format.width = width;
-    resource.format.height = height;
-    resource.format.planeCount = 1;
-    resource.width = width;
-    resource.height = height;
-    resource.planeCount = 1;
-    resource.blendHint = premultiplied;
-    resource.empty = false;
-}
-
 // A picture that drawing skips, named by the plan it came from.
 void MakeEmpty(SourceTextureResource& resource, std::uint64_t identity)
 {
@@ -172,7 +154,7 @@ void MetalSceneRendererBackend::PrepareSolid(const GraphicsDevice& device, const
     DropUploadedPicture(resource);
     resource.contentRevision = plan.Hash;
     resource.textureIdentity = plan.Hash;
-    DescribePicture(resource, plan.Width, plan.Height, false);
+    DescribeRenderedPicture(resource, plan.Width, plan.Height, false);
 }
 
 void MetalSceneRendererBackend::PrepareGeneratedShaderContent(const GraphicsDevice& device,
@@ -204,9 +186,7 @@ void MetalSceneRendererBackend::PrepareGeneratedShaderContent(const GraphicsDevi
     }
     EnsureOutputTarget(device, frameTarget, resource, constants.Width, constants.Height, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*resource.outputTarget, kTransparent);
-    try
-    {
+    encoder.Encode(*resource.outputTarget, kTransparent, [&] {
         CompositorDrawRequest request;
         for (std::uint32_t corner = 0; corner < 4; ++corner)
         {
@@ -220,17 +200,11 @@ void MetalSceneRendererBackend::PrepareGeneratedShaderContent(const GraphicsDevi
         request.fragmentParameterLength = bytes.size();
         request.fragmentParameterIndex = 1;
         encoder.Draw(request);
-        encoder.Submit();
-    }
-    catch (...)
-    {
-        encoder.Cancel();
-        throw;
-    }
+    });
     DropUploadedPicture(resource);
     resource.contentRevision = identity;
     resource.textureIdentity = identity;
-    DescribePicture(resource, constants.Width, constants.Height, false);
+    DescribeRenderedPicture(resource, constants.Width, constants.Height, false);
     resource.empty = empty;
 }
 
@@ -268,7 +242,7 @@ void MetalSceneRendererBackend::PrepareImage(const GraphicsDevice& device, const
     const std::uint64_t identity = AssetIdentity(source, *asset, plan.Hash);
 
     SourceTextureResource described = StaticAssetView(*asset, identity);
-    DescribePicture(described, width, height, false);
+    DescribeRenderedPicture(described, width, height, false);
     std::uint64_t motionValue = 0;
     if (FilterComposition::HasDynamicMotionFilter(&source))
     {
@@ -334,23 +308,15 @@ void MetalSceneRendererBackend::PrepareImageSequence(const GraphicsDevice& devic
     const SourceTextureResource frame = StaticAssetView(*asset, identity);
     EnsureOutputTarget(device, frameTarget, resource, width, height, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*resource.outputTarget, kTransparent);
-    try
-    {
+    encoder.Encode(*resource.outputTarget, kTransparent, [&] {
         DrawResource(encoder, frame,
                      GeneratedSources::AspectFitVertices(width, height, frameWidth, frameHeight, 0, 0), 1.0, false,
                      false);
-        encoder.Submit();
-    }
-    catch (...)
-    {
-        encoder.Cancel();
-        throw;
-    }
+    });
     DropUploadedPicture(resource);
     resource.contentRevision = identity;
     resource.textureIdentity = identity;
-    DescribePicture(resource, width, height, true);
+    DescribeRenderedPicture(resource, width, height, true);
 }
 
 void MetalSceneRendererBackend::PrepareImageSlideShow(const GraphicsDevice& device, const RenderTarget& frameTarget,
@@ -433,30 +399,20 @@ void MetalSceneRendererBackend::PrepareImageSlideShow(const GraphicsDevice& devi
         const auto renderSlide = [&](const SourceTextureResource& slide, const std::wstring& slideKey) {
             SourceTextureResource& target = AcquireResource(slideKey);
             EnsureOutputTarget(device, frameTarget, target, width, height, Gpu::kPixelFormatBGRA8Unorm);
-            encoder.Begin(*target.outputTarget, kTransparent);
-            try
-            {
+            encoder.Encode(*target.outputTarget, kTransparent, [&] {
                 DrawResource(encoder, slide, fitted(slide), 1.0, false, false);
-                encoder.Submit();
-            }
-            catch (...)
-            {
-                encoder.Cancel();
-                throw;
-            }
+            });
             DropUploadedPicture(target);
             target.contentRevision = identity;
             target.textureIdentity = identity;
-            DescribePicture(target, width, height, true);
+            DescribeRenderedPicture(target, width, height, true);
         };
         renderSlide(currentSlide, fromKey);
         renderSlide(nextSlide, toKey);
     }
 
     SourceTextureResource& output = AcquireResource(key);
-    encoder.Begin(*output.outputTarget, kTransparent);
-    try
-    {
+    encoder.Encode(*output.outputTarget, kTransparent, [&] {
         if (next == nullptr)
         {
             DrawResource(encoder, currentSlide, fitted(currentSlide), 1.0, false, false);
@@ -493,17 +449,11 @@ void MetalSceneRendererBackend::PrepareImageSlideShow(const GraphicsDevice& devi
                 }
             }
         }
-        encoder.Submit();
-    }
-    catch (...)
-    {
-        encoder.Cancel();
-        throw;
-    }
+    });
     DropUploadedPicture(output);
     output.contentRevision = identity;
     output.textureIdentity = identity;
-    DescribePicture(output, width, height, true);
+    DescribeRenderedPicture(output, width, height, true);
     output.dynamicMotion = motion;
 }
 
@@ -561,9 +511,7 @@ void MetalSceneRendererBackend::PrepareText(const GraphicsDevice& device, const 
     SourceTextureResource& resource = AcquireResource(key);
     EnsureOutputTarget(device, frameTarget, resource, width, height, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*resource.outputTarget, PackedRgbaColor(plan.BackgroundColor));
-    try
-    {
+    encoder.Encode(*resource.outputTarget, PackedRgbaColor(plan.BackgroundColor), [&] {
         for (const Text::DrawLayer& layer : draw.layers)
         {
             const double offsetX = layer.offsetX + padding;
@@ -600,17 +548,11 @@ void MetalSceneRendererBackend::PrepareText(const GraphicsDevice& device, const 
             DrawBitmapGlyphs(*this, &device, encoder, geometry, kFilterPassQuad, width, height, offsetX, offsetY,
                              false, false, layer, request, glyphConstants);
         }
-        encoder.Submit();
-    }
-    catch (...)
-    {
-        encoder.Cancel();
-        throw;
-    }
+    });
     DropUploadedPicture(resource);
     resource.contentRevision = plan.ContentHash;
     resource.textureIdentity = plan.ContentHash;
-    DescribePicture(resource, width, height, true);
+    DescribeRenderedPicture(resource, width, height, true);
 }
 
 void MetalSceneRendererBackend::PrepareDynamicVideo(const GraphicsDevice& device, const RenderTarget& frameTarget,

@@ -242,18 +242,10 @@ void MetalSceneRendererBackend::PrepareScene(const GraphicsDevice& device, const
     {
         EnsureOutputTarget(device, frameTarget, input, width, height, Gpu::kPixelFormatBGRA8Unorm);
         FrameEncoder& encoder = Encoder(device);
-        encoder.Begin(*input.outputTarget, clearColor_);
-        try
-        {
+        encoder.Encode(*input.outputTarget, clearColor_, [&] {
             DrawSceneItems(encoder, state, scene, width, height, Composition::FullTargetViewport(scene, width, height),
                            1.0, 0, 0);
-            encoder.Submit();
-        }
-        catch (...)
-        {
-            encoder.Cancel();
-            throw;
-        }
+        });
         ++input.contentRevision;
         input.renderFrameScope = renderFrameScope_;
         input.contextStamp = stamp;
@@ -873,18 +865,10 @@ void MetalSceneRendererBackend::RenderSceneToTexture(const GraphicsDevice& devic
     }
     EnsureOutputTarget(device, frameTarget, resource, width, height, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*resource.outputTarget, clearColor);
-    try
-    {
+    encoder.Encode(*resource.outputTarget, clearColor, [&] {
         DrawScene(encoder, state, scene, width, height, Composition::FullTargetViewport(scene, width, height), 1.0, 0,
                   0);
-        encoder.Submit();
-    }
-    catch (...)
-    {
-        encoder.Cancel();
-        throw;
-    }
+    });
     ++resource.contentRevision;
     resource.renderFrameScope = renderFrameScope_;
     resource.contextStamp = stamp;
@@ -926,21 +910,13 @@ void MetalSceneRendererBackend::RenderScenesInto(const GraphicsDevice& device, c
     const std::uint32_t clampedHeight = std::max(height, 1u);
     EnsureOutputTarget(device, frameTarget, resource, clampedWidth, clampedHeight, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*resource.outputTarget, clearColor);
-    try
-    {
+    encoder.Encode(*resource.outputTarget, clearColor, [&] {
         for (const SceneRenderScene* scene : scenes)
         {
             DrawScene(encoder, state, *scene, clampedWidth, clampedHeight,
                       Composition::FullTargetViewport(*scene, clampedWidth, clampedHeight), 1.0, 0, 0);
         }
-        encoder.Submit();
-    }
-    catch (...)
-    {
-        encoder.Cancel();
-        throw;
-    }
+    });
     ++resource.contentRevision;
     resource.textureIdentity = state.generation;
     resource.width = clampedWidth;

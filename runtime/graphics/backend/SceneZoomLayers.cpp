@@ -92,17 +92,7 @@ void MetalSceneRendererBackend::RenderSceneZoomLayers(const GraphicsDevice& devi
     FrameEncoder& encoder = Encoder(device);
     const auto encodeInto = [&](SourceTextureResource& layer, const auto& draw) {
         EnsureOutputTarget(device, frameTarget, layer, width, height, Gpu::kPixelFormatBGRA8Unorm);
-        encoder.Begin(*layer.outputTarget, kTransparent);
-        try
-        {
-            draw();
-            encoder.Submit();
-        }
-        catch (...)
-        {
-            encoder.Cancel();
-            throw;
-        }
+        encoder.Encode(*layer.outputTarget, kTransparent, draw);
     };
 
     std::size_t next = 0;

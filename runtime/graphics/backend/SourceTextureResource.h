@@ -90,6 +90,11 @@ struct SourcePlaneLayout
     bool Empty() const noexcept { return pixelFormat == Platform::Gpu::kPixelFormatInvalid; }
 };
 
+// A picture the renderer drew itself: full-range sRGB BGRA, one plane, of that size,
+// premultiplied or not, with a picture.
+void DescribeRenderedPicture(SourceTextureResource& resource, std::uint32_t width, std::uint32_t height,
+                             bool premultiplied) noexcept;
+
 SourcePlaneLayout ResolvePlaneLayout(const OrvexRuntimeVideoFormatDescriptor& format, std::uint32_t planeIndex) noexcept;
 
 // Planes the renderer makes of a pixel format: 0 for format 0.
