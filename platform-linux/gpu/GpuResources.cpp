@@ -551,11 +551,11 @@ std::shared_ptr<Sampler> Sampler::CreateLinearClamp(const std::shared_ptr<Device
     VkSamplerCreateInfo create{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
     create.magFilter = VK_FILTER_LINEAR;
     create.minFilter = VK_FILTER_LINEAR;
-    create.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    create.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
     create.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
     create.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
     create.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    create.maxLod = 0.0F;
+    create.maxLod = VK_LOD_CLAMP_NONE;
     if (vkCreateSampler(device->Internal().device, &create, nullptr, &impl->sampler) != VK_SUCCESS)
     {
         impl->sampler = VK_NULL_HANDLE;
