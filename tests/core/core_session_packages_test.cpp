@@ -4,6 +4,7 @@
 #include "tests/core/core_session_fixture.h"
 
 #include "foundation/text/Paths.h"
+#include "runtime/core/DomainArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,44 @@ TEST_F(CorePackages, FilesThatDoNotReadChangeNothing)
     EXPECT_TRUE(imported.id.empty());
     EXPECT_EQ(core_->DomainState(), before);
     EXPECT_EQ(UndoDepth(), 0);
+}
+
+TEST_F(CorePackages, APackageThatIsNotOneWholeCollectionChangesNothing)
+{
+    OpenSeeded();
+    DomainSnapshot package;
+    ASSERT_TRUE(Succeeds(DomainArchive::LoadCollectionPackage(CollectionPackage(), package)));
+    DomainSnapshot twoCollections = package;
+    twoCollections.collections.push_back(package.collections.front());
+    twoCollections.collections.back().id = L"col_twin";
+    DomainSnapshot withoutScenes = package;
+    withoutScenes.scenes.clear();
+    DomainSnapshot withoutLayouts = package;
+    withoutLayouts.layouts.clear();
+    const struct
+    {
+        const char* name;
+        const DomainSnapshot& package;
+        CoreErrorCode code;
+    } cases[] = {
+        {"two collections", twoCollections, CoreErrorCode::InvalidData},
+        {"no scene", withoutScenes, CoreErrorCode::InvalidState},
+        {"no layout", withoutLayouts, CoreErrorCode::InvalidState},
+    };
+    const DomainSnapshot before = core_->DomainState();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path path = File("broken.orvexcollection");
+        ASSERT_TRUE(Succeeds(DomainArchive::SaveCollectionPackage(c.package, path)));
+        CollectionRecord imported;
+        EXPECT_EQ(core_->ImportCollectionPackage(path, imported).code, c.code);
+        EXPECT_TRUE(imported.id.empty());
+        EXPECT_EQ(core_->DomainState(), before);
+        EXPECT_EQ(core_->Workspace().Snapshot(), before);
+    }
+    EXPECT_EQ(UndoDepth(), 0);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM core_collections;"), "1");
 }
 
 TEST_F(CorePackages, ExportsThatCannotBeBuiltWriteNoFile)
