@@ -96,7 +96,7 @@ CoreResult CoreSession::MutateCatalogSources(const std::wstring& targetSceneId, 
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, L"Core is not open.");
+        return NotOpenRefusal(NotOpenSentence::CoreNotOpen).Result();
     }
     if (ids.empty() || ids.size() > kMaxCatalogBatch || (liveClone && (!sceneIds || deleteSources)))
     {

@@ -19,7 +19,8 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr wchar_t kSourcesNotOpen[] = L"Core source definitions cannot be changed before Core opens.";
+constexpr NotOpenRefusal kSourcesNotOpen{EditSubject::SourceDefinitions, EditVerb::BeChanged};
+constexpr NotOpenRefusal kCoreNotOpen{NotOpenSentence::CoreNotOpen};
 constexpr wchar_t kMotionTemplateProvider[] = L"MotionTemplate";
 constexpr wchar_t kLiveDataSourceSetting[] = L"dataSource.live";
 constexpr wchar_t kAudioMutedSetting[] = L"audio.muted";
@@ -60,7 +61,7 @@ void DiscardStoredSourceSecret(PersistenceSession& persistence, std::wstring_vie
 {
     if (!secretId.empty())
     {
-        static_cast<void>(ProtectedSecretStore(persistence).Delete(secretId));
+        static_cast<void>(ProtectedSecretStore(persistence).DeleteSecret(secretId));
     }
 }
 
@@ -107,7 +108,7 @@ CoreResult PrepareSourceSettingsForPersistence(PersistenceSession& persistence, 
     else
     {
         std::wstring secret = value->value.textValue;
-        CoreResult stored = ProtectedSecretStore(persistence).Store(family->purpose, secret, newSecretId);
+        CoreResult stored = ProtectedSecretStore(persistence).StoreSecret(family->purpose, secret, newSecretId);
         Security::SecureClear(secret);
         if (stored.Failed())
         {
@@ -183,6 +184,7 @@ CoreResult CoreSession::RunSourceSettingsWrite(
     result = write(prepared);
     if (result.Failed())
     {
+        workspace_.RestoreSnapshot(previous);
         DiscardStoredSourceSecret(persistence_, newSecretId);
         return result;
     }
@@ -220,7 +222,7 @@ CoreResult CoreSession::CreateSourceDefinition(const std::wstring& providerKey, 
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, kSourcesNotOpen);
+        return kSourcesNotOpen.Result();
     }
     const DomainSnapshot previous = workspace_.Snapshot();
     if (!expectedCollectionId.empty() && ActiveCollectionId(previous) != expectedCollectionId)
@@ -244,14 +246,9 @@ CoreResult CoreSession::RenameSourceDefinition(const std::wstring& sourceId, con
 CoreResult CoreSession::SetSourceGroupSettings(const std::wstring& sourceId, const std::wstring& name,
                                                bool singleActiveSource)
 {
-    std::lock_guard lock(sessionMutex_);
-    if (!IsOpen())
-    {
-        return Localization::Failure(CoreErrorCode::NotOpen, L"native.24d80d50c368328c");
-    }
-    const DomainSnapshot previous = workspace_.Snapshot();
-    CoreResult result = workspace_.SetSourceGroupSettings(sourceId, name, singleActiveSource);
-    return result.Failed() ? result : SaveDomainMutation(previous, DomainMutationScope::Edit, {}, {});
+    return RunDomainEdit(NotOpenRefusal::Key(L"native.24d80d50c368328c"), [&](WorkspaceSession& workspace) {
+        return workspace.SetSourceGroupSettings(sourceId, name, singleActiveSource);
+    });
 }
 
 CoreResult CoreSession::SetSourceMetadataFlag(const std::wstring& sourceId, const std::wstring& flagKey, bool value)
@@ -265,6 +262,7 @@ CoreResult CoreSession::SetSourceMetadataFlag(const std::wstring& sourceId, cons
     CoreResult result = workspace_.SetSourceMetadataFlag(sourceId, flagKey, value);
     if (result.Failed())
     {
+        workspace_.RestoreSnapshot(previous);
         return result;
     }
     if (flagKey != kSourceSpotlightSetting)
@@ -294,7 +292,7 @@ CoreResult CoreSession::SetSourceDefinitionSettings(const std::wstring& sourceId
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, kSourcesNotOpen);
+        return kSourcesNotOpen.Result();
     }
     const DomainSnapshot previous = workspace_.Snapshot();
     const SourceDefinitionRecord* source = nullptr;
@@ -326,7 +324,7 @@ CoreResult CoreSession::SetSourceDefinitionSettingsAndSceneItemTransform(
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, kSourcesNotOpen);
+        return kSourcesNotOpen.Result();
     }
     const DomainSnapshot previous = workspace_.Snapshot();
     const SourceDefinitionRecord* source = nullptr;
@@ -344,72 +342,63 @@ CoreResult CoreSession::SetSourceDefinitionSettingsAndSceneItemTransform(
 CoreResult CoreSession::SetSourcesAudioMuted(const std::vector<SourceDefinitionRecord>& expected,
                                              const std::vector<bool>& muted)
 {
-    std::lock_guard lock(sessionMutex_);
-    if (!IsOpen())
-    {
-        return CoreFailure(CoreErrorCode::NotOpen, L"Core is not open.");
-    }
-    if (expected.size() != muted.size())
-    {
-        return CoreFailure(CoreErrorCode::InvalidArgument, L"The audio selection is invalid.");
-    }
-    const DomainSnapshot previous = workspace_.Snapshot();
-    if (!ExpectedSourcesUnchanged(previous, expected, [](const SourceDefinitionRecord&, std::size_t) { return true; }))
-    {
-        return CoreFailure(CoreErrorCode::InvalidState, L"The source changed; please try again.");
-    }
-    for (std::size_t index = 0; index < expected.size(); ++index)
-    {
-        std::vector<SourceSettingRecord> settings = expected[index].settings;
-        SetSourceSettingBoolean(settings, kAudioMutedSetting, muted[index]);
-        if (CoreResult result = workspace_.SetSourceDefinitionSettings(expected[index].id, settings, false);
-            result.Failed())
+    const auto check = [&](const DomainSnapshot& previous) {
+        if (expected.size() != muted.size())
         {
-            workspace_.RestoreSnapshot(previous);
-            return result;
+            return CoreFailure(CoreErrorCode::InvalidArgument, L"The audio selection is invalid.");
         }
-    }
-    return SaveDomainMutation(previous, DomainMutationScope::Edit, {}, {});
+        const bool unchanged =
+            ExpectedSourcesUnchanged(previous, expected, [](const SourceDefinitionRecord&, std::size_t) { return true; });
+        return unchanged ? CoreOk() : CoreFailure(CoreErrorCode::InvalidState, L"The source changed; please try again.");
+    };
+    return RunCheckedDomainEdit(kCoreNotOpen, check, [&](WorkspaceSession& workspace) {
+        for (std::size_t index = 0; index < expected.size(); ++index)
+        {
+            std::vector<SourceSettingRecord> settings = expected[index].settings;
+            SetSourceSettingBoolean(settings, kAudioMutedSetting, muted[index]);
+            if (CoreResult result = workspace.SetSourceDefinitionSettings(expected[index].id, settings, false);
+                result.Failed())
+            {
+                return result;
+            }
+        }
+        return CoreOk();
+    });
 }
 
 CoreResult CoreSession::SetDynamicCameraGridSettings(const std::wstring& collectionId,
                                                      const std::vector<SourceDefinitionRecord>& expected,
                                                      const std::vector<SourceDefinitionRecord>& requested)
 {
-    std::lock_guard lock(sessionMutex_);
-    if (!IsOpen())
-    {
-        return CoreFailure(CoreErrorCode::NotOpen, L"Core is not open.");
-    }
-    const DomainSnapshot previous = workspace_.Snapshot();
-    const bool collectionActive =
-        std::any_of(previous.collections.begin(), previous.collections.end(), [&](const CollectionRecord& collection) {
-            return collection.is_active && collection.id == collectionId;
-        });
-    const auto gridOfCollection = [&](const SourceDefinitionRecord& source, std::size_t index) {
-        return source.collection_id == collectionId && source.source_type_value == kDynamicCameraGridType &&
-               requested[index].id == expected[index].id;
+    const auto check = [&](const DomainSnapshot& previous) {
+        const bool collectionActive = std::any_of(
+            previous.collections.begin(), previous.collections.end(),
+            [&](const CollectionRecord& collection) { return collection.is_active && collection.id == collectionId; });
+        const auto gridOfCollection = [&](const SourceDefinitionRecord& source, std::size_t index) {
+            return source.collection_id == collectionId && source.source_type_value == kDynamicCameraGridType &&
+                   requested[index].id == expected[index].id;
+        };
+        const bool unchanged = !expected.empty() && expected.size() == requested.size() && collectionActive &&
+                               ExpectedSourcesUnchanged(previous, expected, gridOfCollection);
+        return unchanged ? CoreOk() : Localization::Failure(CoreErrorCode::InvalidState, L"dynamicGrid.sync.targetsChanged");
     };
-    if (expected.empty() || expected.size() != requested.size() || !collectionActive ||
-        !ExpectedSourcesUnchanged(previous, expected, gridOfCollection))
-    {
-        return Localization::Failure(CoreErrorCode::InvalidState, L"dynamicGrid.sync.targetsChanged");
-    }
-    for (std::size_t index = 0; index < expected.size(); ++index)
-    {
-        if (requested[index].settings == expected[index].settings)
+    // Committed also when no source needed a write.
+    return RunCheckedDomainEdit(kCoreNotOpen, check, [&](WorkspaceSession& workspace) {
+        for (std::size_t index = 0; index < expected.size(); ++index)
         {
-            continue;
+            if (requested[index].settings == expected[index].settings)
+            {
+                continue;
+            }
+            if (CoreResult result =
+                    workspace.SetSourceDefinitionSettings(requested[index].id, requested[index].settings, false);
+                result.Failed())
+            {
+                return result;
+            }
         }
-        if (CoreResult result = workspace_.SetSourceDefinitionSettings(requested[index].id, requested[index].settings,
-                                                                       false);
-            result.Failed())
-        {
-            workspace_.RestoreSnapshot(previous);
-            return result;
-        }
-    }
-    return SaveDomainMutation(previous, DomainMutationScope::Edit, {}, {});
+        return CoreOk();
+    });
 }
 
 } // namespace Orvex::Native::Core

@@ -18,8 +18,8 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr wchar_t kSourcesNotOpen[] = L"Core source definitions cannot be changed before Core opens.";
-constexpr wchar_t kItemsNotOpen[] = L"Core scene items cannot be changed before Core opens.";
+constexpr NotOpenRefusal kSourcesNotOpen{EditSubject::SourceDefinitions, EditVerb::BeChanged};
+constexpr NotOpenRefusal kItemsNotOpen{EditSubject::SceneItems, EditVerb::BeChanged};
 constexpr wchar_t kSourceUnavailable[] = L"automation.sourceCatalogPlacement.sourceUnavailable";
 constexpr std::size_t kMaxMediaImport = 256;
 
@@ -113,7 +113,7 @@ CoreResult CoreSession::CreateSourceInScene(const std::wstring& sceneIdOrName, c
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, kSourcesNotOpen);
+        return kSourcesNotOpen.Result();
     }
     const DomainSnapshot previous = workspace_.Snapshot();
     return RunSourceSettingsWrite(previous, providerKey, {}, settings,
@@ -132,7 +132,7 @@ CoreResult CoreSession::CreateSourceInScene(const std::wstring& sceneIdOrName, c
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, kSourcesNotOpen);
+        return kSourcesNotOpen.Result();
     }
     const DomainSnapshot previous = workspace_.Snapshot();
     return CreateSourceInSceneWithTransformLocked(previous, sceneIdOrName, layoutId, providerKey, name, enabled,
@@ -177,7 +177,7 @@ CoreResult CoreSession::DuplicateCatalogSource(const std::wstring& collectionId,
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return Localization::Failure(CoreErrorCode::NotOpen, L"automation.sourceCatalogPlacement.unavailable");
+        return NotOpenRefusal::Key(L"automation.sourceCatalogPlacement.unavailable").Result();
     }
     const DomainSnapshot previous = workspace_.Snapshot();
     if (FindCatalogPlacementScene(previous, collectionId, sceneId, layoutId, anyScene) == nullptr)
@@ -209,8 +209,8 @@ CoreResult CoreSession::AddNormalScenePlacement(const std::wstring& collectionId
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return Localization::Failure(
-            CoreErrorCode::NotOpen, L"automation.sourceCatalogPlacement.unavailable.CoreSession.AddNormalScenePlacement");
+        return NotOpenRefusal::Key(L"automation.sourceCatalogPlacement.unavailable.CoreSession.AddNormalScenePlacement")
+            .Result();
     }
     const DomainSnapshot previous = workspace_.Snapshot();
     const SceneRecord* placement = FindCatalogPlacementScene(previous, collectionId, sceneId, layoutId, false);
@@ -238,7 +238,7 @@ CoreResult CoreSession::ImportMediaSources(const std::wstring& sceneId, const st
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, L"Core is not open.");
+        return NotOpenRefusal(NotOpenSentence::CoreNotOpen).Result();
     }
     if (records.empty() || records.size() > kMaxMediaImport)
     {

@@ -15,8 +15,9 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr wchar_t kCountNotOpen[] = L"Core source definitions cannot be counted before Core opens.";
-constexpr wchar_t kDeleteAllNotOpen[] = L"Core source definitions cannot be deleted before Core opens.";
+constexpr NotOpenRefusal kCountNotOpen{EditSubject::SourceDefinitions, EditVerb::BeCounted};
+constexpr NotOpenRefusal kDeleteAllNotOpen{EditSubject::SourceDefinitions, EditVerb::BeDeleted};
+constexpr NotOpenRefusal kRecoveryNotOpen = NotOpenRefusal::Key(L"native.d7def81ccf071615");
 constexpr std::size_t kMaxMissingDeletions = 100000;
 
 constexpr std::uint32_t kImageSlideShowType = 23;
@@ -75,7 +76,7 @@ CoreResult CoreSession::CountUnusedSourceDefinitionsInActiveCollection(std::uint
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, kCountNotOpen);
+        return kCountNotOpen.Result();
     }
     return workspace_.CountUnusedSourceDefinitionsInActiveCollection(count);
 }
@@ -86,7 +87,7 @@ CoreResult CoreSession::CountUnusedSourceDefinitionsInActiveCollectionByType(std
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, kCountNotOpen);
+        return kCountNotOpen.Result();
     }
     return workspace_.CountUnusedSourceDefinitionsInActiveCollectionByType(sourceType, count);
 }
@@ -97,54 +98,38 @@ CoreResult CoreSession::IsSourceDefinitionUnusedInActiveCollection(const std::ws
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return Localization::Failure(CoreErrorCode::NotOpen, L"native.7a510c40fa25f796");
+        return NotOpenRefusal::Key(L"native.7a510c40fa25f796").Result();
     }
     return workspace_.IsSourceDefinitionUnusedInActiveCollection(sourceId, unused);
 }
 
 CoreResult CoreSession::DeleteUnusedSourceDefinitionInActiveCollection(const std::wstring& sourceId)
 {
-    std::lock_guard lock(sessionMutex_);
-    if (!IsOpen())
-    {
-        return Localization::Failure(CoreErrorCode::NotOpen, L"native.9ca07561f74fc21c");
-    }
-    const DomainSnapshot previous = workspace_.Snapshot();
-    CoreResult result = workspace_.DeleteUnusedSourceDefinitionInActiveCollection(sourceId);
-    return result.Failed() ? result : SaveDomainMutation(previous, DomainMutationScope::Edit, {}, {});
+    return RunDomainEdit(NotOpenRefusal::Key(L"native.9ca07561f74fc21c"), [&](WorkspaceSession& workspace) {
+        return workspace.DeleteUnusedSourceDefinitionInActiveCollection(sourceId);
+    });
 }
 
 CoreResult CoreSession::DeleteUnusedSourceDefinitionsInActiveCollection(std::uint64_t& deleted)
 {
-    std::lock_guard lock(sessionMutex_);
-    if (!IsOpen())
-    {
-        return CoreFailure(CoreErrorCode::NotOpen, kDeleteAllNotOpen);
-    }
-    const DomainSnapshot previous = workspace_.Snapshot();
-    CoreResult result = workspace_.DeleteUnusedSourceDefinitionsInActiveCollection(deleted);
-    if (result.Failed() || deleted == 0)
-    {
-        return result;
-    }
-    return SaveDomainMutation(previous, DomainMutationScope::Edit, {}, {});
+    return RunDomainEditUnlessUnchanged(kDeleteAllNotOpen,
+                                        [&](WorkspaceSession& workspace, const DomainSnapshot&, bool& unchanged) {
+                                            CoreResult result =
+                                                workspace.DeleteUnusedSourceDefinitionsInActiveCollection(deleted);
+                                            unchanged = deleted == 0;
+                                            return result;
+                                        });
 }
 
 CoreResult CoreSession::DeleteUnusedSourceDefinitionsInActiveCollectionByType(std::uint32_t sourceType,
                                                                              std::uint64_t& deleted)
 {
-    std::lock_guard lock(sessionMutex_);
-    if (!IsOpen())
-    {
-        return CoreFailure(CoreErrorCode::NotOpen, kDeleteAllNotOpen);
-    }
-    const DomainSnapshot previous = workspace_.Snapshot();
-    CoreResult result = workspace_.DeleteUnusedSourceDefinitionsInActiveCollectionByType(sourceType, deleted);
-    if (result.Failed() || deleted == 0)
-    {
-        return result;
-    }
-    return SaveDomainMutation(previous, DomainMutationScope::Edit, {}, {});
+    return RunDomainEditUnlessUnchanged(
+        kDeleteAllNotOpen, [&](WorkspaceSession& workspace, const DomainSnapshot&, bool& unchanged) {
+            CoreResult result = workspace.DeleteUnusedSourceDefinitionsInActiveCollectionByType(sourceType, deleted);
+            unchanged = deleted == 0;
+            return result;
+        });
 }
 
 CoreResult CoreSession::FindMissingSourceFilesInActiveCollection(std::vector<MissingSourceFileRecord>& rows) const
@@ -153,7 +138,7 @@ CoreResult CoreSession::FindMissingSourceFilesInActiveCollection(std::vector<Mis
     rows.clear();
     if (!published)
     {
-        return CoreFailure(CoreErrorCode::NotOpen, L"Core missing-source-file scan cannot run before Core opens.");
+        return NotOpenRefusal(EditSubject::MissingSourceFileScan, EditVerb::Run).Result();
     }
     return WorkspaceSession::FindMissingSourceFiles(*published, rows);
 }
@@ -166,8 +151,7 @@ CoreResult CoreSession::MatchMissingSourceFilesInActiveCollectionDirectory(
     matches.clear();
     if (!published)
     {
-        return CoreFailure(CoreErrorCode::NotOpen,
-                           L"Core missing-source-file directory match cannot run before Core opens.");
+        return NotOpenRefusal(EditSubject::MissingSourceFileDirectoryMatch, EditVerb::Run).Result();
     }
     return WorkspaceSession::MatchMissingSourceFiles(*published, folder, matches, progress);
 }
@@ -175,19 +159,13 @@ CoreResult CoreSession::MatchMissingSourceFilesInActiveCollectionDirectory(
 CoreResult CoreSession::ApplyMissingSourceFileReplacements(
     const std::vector<MissingSourceFileReplacementRecord>& replacements, std::uint64_t& applied)
 {
-    std::lock_guard lock(sessionMutex_);
     applied = 0;
-    if (!IsOpen())
-    {
-        return Localization::Failure(CoreErrorCode::NotOpen, L"native.d7def81ccf071615");
-    }
-    const DomainSnapshot previous = workspace_.Snapshot();
-    CoreResult result = workspace_.ApplyMissingSourceFileReplacements(replacements, applied);
-    if (result.Failed() || applied == 0)
-    {
-        return result;
-    }
-    result = SaveDomainMutation(previous, DomainMutationScope::Edit, {}, {});
+    CoreResult result = RunDomainEditUnlessUnchanged(
+        kRecoveryNotOpen, [&](WorkspaceSession& workspace, const DomainSnapshot&, bool& unchanged) {
+            CoreResult replaced = workspace.ApplyMissingSourceFileReplacements(replacements, applied);
+            unchanged = applied == 0;
+            return replaced;
+        });
     if (result.Failed())
     {
         applied = 0;
@@ -220,7 +198,7 @@ CoreResult CoreSession::DeleteMissingSourceFiles(const DomainSnapshot& expected,
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen())
     {
-        return Localization::Failure(CoreErrorCode::NotOpen, L"missingFiles.delete.unavailable");
+        return NotOpenRefusal::Key(L"missingFiles.delete.unavailable").Result();
     }
     const DomainSnapshot current = workspace_.Snapshot();
     // Any change since the scan, related or not, means the list is stale.

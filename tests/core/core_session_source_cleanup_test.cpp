@@ -1,6 +1,7 @@
 #include "tests/core/core_session_fixture.h"
 
 #include "foundation/text/Paths.h"
+#include "runtime/core/domain/DynamicContentRecords.h"
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
@@ -166,6 +167,62 @@ TEST_F(CoreSourceCleanupTest, AMissingMediaFileDeletesItsSourceAndItemsAsOneStep
     EXPECT_TRUE(Exists(image));
     EXPECT_EQ(ItemsOf(image), 2u);
     EXPECT_EQ(RowsOf(show).size(), 1u);
+}
+
+TEST_F(CoreSourceCleanupTest, SourcesWithOtherContentLoseOnlyTheMissingEntry)
+{
+    const std::wstring media = Place(L"DynamicMedia", L"Rotation", {});
+    const std::wstring grid = Place(L"DynamicCameraGrid", L"Grid",
+                                    {{L"infoTemplate.packagePath", PathText(Media("template.zip"))}});
+    ASSERT_TRUE(Succeeds(core_->RunDomainEdit(L"closed", [&](WorkspaceSession& workspace) {
+        DomainSnapshot snapshot = workspace.Snapshot();
+        DynamicContentItemRecord item;
+        item.id = L"dci_gone";
+        item.source_id = media;
+        item.content_kind = kDynamicContentImage;
+        item.content_path = Paths::ToWideText(Media("gone.png"));
+        snapshot.dynamic_content_items.push_back(item);
+        workspace.RestoreSnapshot(snapshot);
+        return CoreOk();
+    })));
+    std::vector<MissingSourceFileRecord> rows = RowsOf(media);
+    const std::vector<MissingSourceFileRecord> gridRows = RowsOf(grid);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.front().content_item_id, L"dci_gone");
+    ASSERT_EQ(gridRows.size(), 1u);
+    ASSERT_EQ(gridRows.front().path_key, L"infoTemplate.packagePath");
+    rows.push_back(gridRows.front());
+
+    std::uint64_t deleted = 0;
+    ASSERT_TRUE(Succeeds(core_->DeleteMissingSourceFiles(core_->Workspace().Snapshot(), rows, {}, deleted)));
+    EXPECT_EQ(deleted, 2u);
+    const DomainSnapshot after = core_->Workspace().Snapshot();
+    EXPECT_TRUE(Exists(media));
+    EXPECT_TRUE(Exists(grid));
+    EXPECT_TRUE(after.dynamic_content_items.empty());
+    EXPECT_TRUE(RowsOf(grid).empty());
+    // The grid now chooses its template by id (none) instead of by package.
+    const SourceDefinitionRecord* stored = FindSourceDefinition(after, grid);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(FindSourceSetting(stored->settings, L"infoTemplate.id"), nullptr);
+    EXPECT_EQ(SourceSettingText(stored->settings, L"infoTemplate.packagePath"), L"");
+    EXPECT_EQ(ItemsOf(media) + ItemsOf(grid), 2u);
+}
+
+TEST_F(CoreSourceCleanupTest, TemplateOverrideEntriesAreLeftToTheCallersReplacements)
+{
+    const std::wstring image = Place(L"Image", L"Logo", {{L"filePath", PathText(Media("gone.png"))}});
+    MissingSourceFileRecord overrideEntry = RowsOf(image).front();
+    overrideEntry.path_key = L"templateOverride.logo";
+    // The caller's own replacement is applied with the request; the source stays.
+    MissingSourceFileReplacementRecord clear;
+    clear.source_id = image;
+    clear.path_key = L"filePath";
+    std::uint64_t deleted = 0;
+    ASSERT_TRUE(Succeeds(core_->DeleteMissingSourceFiles(core_->Workspace().Snapshot(), {overrideEntry}, {clear}, deleted)));
+    EXPECT_EQ(deleted, 1u);
+    EXPECT_TRUE(Exists(image));
+    EXPECT_EQ(SourceSettingText(FindSourceDefinition(core_->Workspace().Snapshot(), image)->settings, L"filePath"), L"");
 }
 
 TEST_F(CoreSourceCleanupTest, AStaleOrMalformedDeletionRequestChangesNothing)

@@ -54,7 +54,7 @@ protected:
     std::wstring Reveal(const std::wstring& id, const std::wstring& purpose = kSrtPurpose)
     {
         std::wstring secret;
-        const CoreResult result = ProtectedSecretStore(core_->Persistence()).Reveal(id, purpose, secret);
+        const CoreResult result = ProtectedSecretStore(core_->Persistence()).RevealSecret(id, purpose, secret);
         return result.Succeeded() ? secret : L"<gone>";
     }
 
@@ -306,6 +306,23 @@ TEST_F(CoreSourceDefinitionTest, AReplacedSecretStaysWhileTheHistoryNamesIt)
               (std::vector<std::string>{std::string(firstId.begin(), firstId.end())}));
 }
 
+TEST_F(CoreSourceDefinitionTest, ASecretOnlyADiscardedRedoStepNamedGoesAtTheNextReplacement)
+{
+    const SourceDefinitionRecord source = CreateSrt(L"one");
+    const std::wstring firstId = SourceSettingText(source.settings, L"passphraseSecretId");
+    ASSERT_TRUE(Succeeds(core_->SetSourceDefinitionSettings(
+        source.id, {{L"passphrase", SettingValue::Text(L"two")}}, nullptr, false, {})));
+    const std::wstring secondId = SourceSettingText(Stored(source.id).settings, L"passphraseSecretId");
+    ASSERT_TRUE(Succeeds(core_->UndoDomainMutation()));
+
+    // The new edit drops the redo step, the last state that named the second secret.
+    ASSERT_TRUE(Succeeds(core_->SetSourceDefinitionSettings(
+        source.id, {{L"passphrase", SettingValue::Text(L"three")}}, nullptr, false, {})));
+    EXPECT_EQ(Reveal(secondId), L"<gone>");
+    EXPECT_EQ(Reveal(firstId), L"one");
+    EXPECT_EQ(Reveal(SourceSettingText(Stored(source.id).settings, L"passphraseSecretId")), L"three");
+}
+
 TEST_F(CoreSourceDefinitionTest, ADeletedSourcesSecretGoesOnceNoStateNamesIt)
 {
     const SourceDefinitionRecord source = CreateSrt(L"gone soon");
@@ -338,7 +355,7 @@ TEST_F(CoreSourceDefinitionTest, SettingsWritesRefuseStaleOrForeignRequests)
     const Settings read = Stored(source.id).settings;
     Settings swapped = read;
     std::swap(swapped[0], swapped[1]);
-    const int observedBefore = observed_;
+    int observedBefore = observed_;
 
     EXPECT_TRUE(FailsWith(core_->SetSourceDefinitionSettings(source.id, {}, &swapped, false, {}),
                           CoreErrorCode::InvalidState, L"native.2bcf23afe16d416b"));
@@ -353,6 +370,9 @@ TEST_F(CoreSourceDefinitionTest, SettingsWritesRefuseStaleOrForeignRequests)
     SourceDefinitionRecord created;
     EXPECT_TRUE(FailsWith(core_->CreateSourceDefinition(L"Video", L"Other", {}, false, created, L"col_other"),
                           CoreErrorCode::InvalidState, L"source.pdf.tools.saveScopeChanged"));
+    ASSERT_TRUE(Succeeds(core_->CreateSourceDefinition(L"Video", L"Hidden", {}, true, created, L"col_main")));
+    EXPECT_TRUE(Stored(created.id).hidden_in_mixer);
+    ++observedBefore;
     EXPECT_EQ(observed_, observedBefore);
 
     // The caller's view matches: the write goes through.

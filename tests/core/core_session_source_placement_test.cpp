@@ -151,6 +151,10 @@ TEST_F(CoreSourcePlacementTest, ImportedNamesAvoidEveryNameInUseIgnoringCase)
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << names.size();
     }
     EXPECT_EQ(ItemsIn(L"scn_main"), 3u);
+    for (const SceneItemRecord& item : Working().scene_items)
+    {
+        EXPECT_TRUE(item.scene_id != L"scn_main" || !item.is_enabled);
+    }
     EXPECT_EQ(UndoDepth(), 3);
 }
 
