@@ -1,4 +1,5 @@
 #include "tests/core/core_session_fixture.h"
+#include "tests/core/support/N_NormalWorkspaceFixture.h"
 
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -294,6 +295,102 @@ TEST_F(CoreSourcePlacementTest, CreatingInASceneSealsTheCredentialAndCleansUpOnF
     ASSERT_TRUE(Succeeds(core_->AddSourceToScene(L"scn_main", L"lay_main", L"src_wanted", placed)));
     EXPECT_EQ(ItemsIn(L"scn_main"), 2u);
     EXPECT_EQ(UndoDepth(), 2);
+}
+
+} // namespace
+} // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core
+{
+namespace
+{
+
+// The reduced level's starting workspace, as its own tests build it.
+struct NormalSeed : Testing::NormalWorkspaceTest
+{
+    using NormalWorkspaceTest::NewNormalWorkspace;
+};
+
+class CoreNormalPlacementTest : public CoreSessionTest
+{
+protected:
+    void SetUp() override { OpenSeeded(NormalSeed::NewNormalWorkspace()); }
+
+    const SceneRecord* Find(bool background) const
+    {
+        for (const SceneRecord& scene : snapshot_.scenes)
+        {
+            if (background ? scene.normal_background : (scene.managed_by_system && scene.name == L"content_master"))
+            {
+                return &scene;
+            }
+        }
+        return nullptr;
+    }
+
+    // The Scene source of the newest item of the main scene.
+    const SourceDefinitionRecord* LastPlaced()
+    {
+        snapshot_ = core_->Workspace().Snapshot();
+        const SceneItemRecord* last = nullptr;
+        for (const SceneItemRecord& item : snapshot_.scene_items)
+        {
+            if (item.scene_id == L"scn_main" && (last == nullptr || item.display_order >= last->display_order))
+            {
+                last = &item;
+            }
+        }
+        return last == nullptr ? nullptr : FindSourceDefinition(snapshot_, last->source_id);
+    }
+
+    DomainSnapshot snapshot_;
+};
+
+TEST_F(CoreNormalPlacementTest, TheContentAndBackgroundScenesArePlacedThroughNamedSceneSources)
+{
+    snapshot_ = core_->Workspace().Snapshot();
+    const SceneRecord* content = Find(false);
+    const SceneRecord* background = Find(true);
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(background, nullptr);
+    const std::wstring contentId = content->id;
+    const std::wstring backgroundId = background->id;
+    const std::wstring backgroundName = background->name;
+
+    ASSERT_TRUE(Succeeds(core_->AddNormalScenePlacement(L"col_main", L"scn_main", L"lay_main", false)));
+    const SourceDefinitionRecord* first = LastPlaced();
+    ASSERT_NE(first, nullptr);
+    const std::wstring firstName = first->name;
+    EXPECT_EQ(firstName, L"Content");
+    EXPECT_EQ(SourceSettingText(first->settings, L"sceneId"), contentId);
+    EXPECT_EQ(SourceSettingText(first->settings, L"sceneName"), L"content_master");
+
+    ASSERT_TRUE(Succeeds(core_->AddNormalScenePlacement(L"col_main", L"scn_main", L"lay_main", false)));
+    const SourceDefinitionRecord* second = LastPlaced();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->name, L"Content 2");
+
+    ASSERT_TRUE(Succeeds(core_->AddNormalScenePlacement(L"col_main", L"scn_main", L"lay_main", true)));
+    const SourceDefinitionRecord* shown = LastPlaced();
+    ASSERT_NE(shown, nullptr);
+    // The collection's own Scene source of the background already has its name.
+    EXPECT_EQ(shown->name, backgroundName + L" 2");
+    EXPECT_EQ(SourceSettingText(shown->settings, L"sceneId"), backgroundId);
+    // A scene the user cannot place into refuses.
+    EXPECT_TRUE(FailsWith(core_->AddNormalScenePlacement(L"col_main", contentId, L"lay_main", false),
+                          CoreErrorCode::InvalidState,
+                          L"automation.sourceCatalogPlacement.unavailable.CoreSession.AddNormalScenePlacement2"));
+}
+
+TEST_F(CoreNormalPlacementTest, AConfinedCatalogBatchRefusesTheBackgroundAsTarget)
+{
+    snapshot_ = core_->Workspace().Snapshot();
+    const SceneRecord* background = Find(true);
+    ASSERT_NE(background, nullptr);
+    std::uint64_t processed = 0;
+    EXPECT_TRUE(FailsWith(core_->MutateCatalogSources(background->id, L"lay_main", {L"scn_main"}, false, true, processed,
+                                                      nullptr, true, false, L"col_main"),
+                          CoreErrorCode::InvalidArgument, L"sourceCatalog.batch.invalid.CoreSession.context2"));
 }
 
 } // namespace
