@@ -107,6 +107,11 @@ TEST_F(ProtectedSettingsTest, AnInvalidApiKeyIsRefusedAndNothingIsStored)
 
 TEST_F(ProtectedSettingsTest, AYouTubeKeyIsSetReplacedAndClearedWithItsSecret)
 {
+    // Clearing a key that names no secret stores and deletes nothing.
+    const std::wstring nothing;
+    ASSERT_TRUE(Succeeds(core_->SetApiKeys(&nothing, &nothing)));
+    EXPECT_TRUE(Rows("SELECT secret_id FROM core_secrets;").empty());
+
     const std::wstring first = L"AIzaFirstKey0001";
     ASSERT_TRUE(Succeeds(core_->SetApiKeys(nullptr, &first)));
     const std::wstring firstId = Reference(kYouTube);
@@ -250,7 +255,6 @@ TEST_F(ProtectedSettingsTest, NoKeyOrSecretReachesAFileInTheClear)
     ASSERT_TRUE(Succeeds(core_->SetApiKeys(&giphy, &youtube)));
     std::wstring id;
     ASSERT_TRUE(Succeeds(core_->ReplaceSecretForPurpose(L"integrations.store", L"IntegrationSecret42", id)));
-    ASSERT_TRUE(Succeeds(core_->Close()));
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path()))
@@ -267,8 +271,7 @@ TEST_F(ProtectedSettingsTest, NoKeyOrSecretReachesAFileInTheClear)
                 << clear << " in " << entry.path();
         }
     }
-    EXPECT_THAT(files, testing::Contains("core.db"));
-    EXPECT_GE(files.size(), 2u) << "database and key file";
+    EXPECT_THAT(files, testing::IsSupersetOf({"core.db", "core.db-wal", "UserDataKey.v1"}));
 }
 
 TEST_F(ProtectedSettingsTest, TheSecretOperationsPassTheStoreResultsOn)

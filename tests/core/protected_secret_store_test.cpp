@@ -119,8 +119,9 @@ TEST_F(ProtectedSecretStoreTest, NoStoredPlaintextReachesAnyFile)
         }
     }
     // The database, its write-ahead log and the key file were all looked at.
-    EXPECT_THAT(seen, testing::IsSupersetOf({testing::EndsWith(".db"), testing::EndsWith(".db-wal")}));
-    EXPECT_GE(seen.size(), 3u);
+    EXPECT_THAT(seen, testing::Contains(testing::EndsWith(".db")));
+    EXPECT_THAT(seen, testing::Contains(testing::EndsWith(".db-wal")));
+    EXPECT_THAT(seen, testing::Contains("UserDataKey.v1"));
 }
 
 TEST_F(ProtectedSecretStoreTest, StoringAValueTwiceGivesTwoRowsAndTheNewestIsRevealed)
