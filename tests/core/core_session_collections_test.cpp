@@ -191,6 +191,37 @@ TEST_F(CoreSessionCollectionsTest, ActivationSwitchesTheCollectionSettings)
     EXPECT_EQ(value.textValue, L"Bus A");
 }
 
+TEST_F(CoreSessionCollectionsTest, RenamesAndUpdatesAreStoredAsOneStepEach)
+{
+    OpenSeeded();
+    ASSERT_TRUE(Succeeds(core_->RenameCollection(L"col_main", L"Studio")));
+    EXPECT_EQ(Value("SELECT name FROM core_collections WHERE id = 'col_main'"), "Studio");
+    CollectionProfileRecord profile;
+    profile.host_name = L"Anchor";
+    ASSERT_TRUE(Succeeds(core_->UpdateCollection(L"col_main", L"Studio B", L"#00ff00", L"#0000FF", L"#FFFFFF",
+                                                 L"#FFFFFF", profile, 1200)));
+    EXPECT_EQ(Value("SELECT name || '|' || brand_primary_color || '|' || host_name FROM core_collections"),
+              "Studio B|#00FF00|Anchor");
+    EXPECT_EQ(FindCollection(*Published(), L"col_main")->transition_duration_seed_ms, 1200u);
+
+    const auto published = Published();
+    const CoreResult refused[] = {
+        core_->RenameCollection(L"col_main", L"  "),
+        core_->RenameCollection(L"col_missing", L"Other"),
+        core_->UpdateCollection(L"col_main", L"Studio C", L"#FF0000", L"#0000FF", L"#FFFFFF", L"#FFFFFF", profile,
+                                60001),
+    };
+    for (const CoreResult& result : refused)
+    {
+        EXPECT_TRUE(result.Failed());
+        EXPECT_EQ(Published(), published);
+        EXPECT_EQ(core_->Workspace().Snapshot(), *published);
+    }
+    EXPECT_EQ(UndoDepth(), 2);
+    ASSERT_TRUE(Succeeds(core_->UndoDomainMutation()));
+    EXPECT_EQ(Value("SELECT name FROM core_collections"), "Studio");
+}
+
 TEST_F(CoreSessionCollectionsTest, UndoingADeleteBringsBackTheRowsButNotTheSettings)
 {
     OpenSeeded();

@@ -6,6 +6,7 @@
 #include "tests/core/core_session_fixture.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace Orvex::Native::Core::Testing
 {
@@ -180,6 +181,25 @@ TEST_F(CoreSessionInitialSetupTest, ARefusedSettingRowRollsTheWorkspaceBack)
     ExpectNothingSetUp();
     AllowWritesTo("core_settings");
     EXPECT_TRUE(Succeeds(Setup(L"Studio")));
+}
+
+TEST_F(CoreSessionInitialSetupTest, ANormalLevelCollectionStartsWithItsPreconfiguredScenes)
+{
+    CollectionRecord collection;
+    collection.name = L"Simple";
+    collection.functionality_level = 0;
+    ASSERT_TRUE(Succeeds(core_->CompleteInitialSetup(collection, layout_, L"", 0)));
+    const auto published = core_->AcquireDomainState();
+    const auto stored = [&](const wchar_t* name)
+    {
+        return std::any_of(published->scenes.begin(), published->scenes.end(),
+                           [&](const SceneRecord& scene) { return scene.name == name; });
+    };
+    for (const wchar_t* name : {L"content_master", L"video_master", L"intro_master", L"outro_master"})
+    {
+        EXPECT_TRUE(stored(name)) << std::string(name, name + std::wcslen(name));
+    }
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM core_scenes"), std::to_string(published->scenes.size()));
 }
 
 } // namespace
