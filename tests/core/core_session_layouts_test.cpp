@@ -69,18 +69,17 @@ TEST_F(CoreSessionLayoutsTest, WithEveryNumberTakenTheSuggestionCarriesATimeStam
 {
     snapshot_.layouts.front().name = L"Main";
     AddLayout(L"lay_copy", L"Main Copy");
+    std::vector<std::wstring> ids;
     for (int n = 2; n <= 999; ++n)
     {
-        snapshot_.layouts.push_back(snapshot_.layouts.back());
-        snapshot_.layouts.back().id = L"lay_n" + std::to_wstring(n);
-        snapshot_.layouts.back().name = L"Main Copy " + std::to_wstring(n);
+        ids.push_back(L"lay_n" + std::to_wstring(n));
+        AddLayout(ids.back().c_str(), (L"Main Copy " + std::to_wstring(n)).c_str());
     }
-    // The copies carry no item states; the suggestion reads names only.
-    DomainSnapshot seeded = snapshot_;
-    core_->Workspace().RestoreSnapshot(seeded);
+    OpenSeeded(snapshot_);
     std::wstring name;
-    ASSERT_TRUE(Succeeds(core_->Workspace().SuggestDuplicateLayoutName(L"lay_main", name)));
+    ASSERT_TRUE(Succeeds(core_->SuggestDuplicateLayoutName(L"lay_main", name)));
     ASSERT_TRUE(name.starts_with(L"Main Copy "));
+    // Not a number: the UTC time stamp of now.
     const std::wstring stamp = name.substr(10);
     EXPECT_GT(stamp.size(), 3u);
     EXPECT_TRUE(std::any_of(stamp.begin(), stamp.end(), [](wchar_t c) { return c < L'0' || c > L'9'; }));
