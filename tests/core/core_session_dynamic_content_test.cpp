@@ -291,6 +291,18 @@ TEST_F(CoreContentGroups, ASingleSourceSceneTakesOneImportedItemOnly)
     EXPECT_EQ(FoldersOf(L"scn_single"), (std::vector<std::wstring>{L"Sport: src_red", L"Empty:"}));
 }
 
+TEST_F(CoreContentGroups, AFolderImportThatCannotBeSavedLeavesNoFolderOrItem)
+{
+    OpenSeeded(Workspace());
+    const DomainSnapshot before = core_->DomainState();
+    RefuseWritesTo("core_scene_items");
+    EXPECT_TRUE(Mutate(kImportFoldersWithContent, L"scn_main", L"scn_from").Failed());
+    EXPECT_EQ(core_->Workspace().Snapshot(), before);
+    EXPECT_EQ(core_->DomainState(), before);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM core_dynamic_content_groups WHERE source_id = 'scn_main';"), "1");
+    EXPECT_EQ(UndoDepth(), 0);
+}
+
 // ---- Items ----
 
 class CoreContentItems : public CoreSessionTest
@@ -467,6 +479,28 @@ TEST_F(CoreContentItems, AnUnreadableFileEndsTheBatchWithNothingAdded)
     }
     EXPECT_TRUE(FailsWith(result, CoreErrorCode::StorageFailed, L"native.63811762411ba4c1"));
     EXPECT_TRUE(added.empty());
+    EXPECT_TRUE(Listed(L"src_media").empty());
+    EXPECT_EQ(UndoDepth(), 0);
+}
+
+TEST_F(CoreContentItems, ABatchThatCannotBeSavedHandsBackNoItems)
+{
+    const fs::path one = MakeFile("one.png");
+    const fs::path two = MakeFile("two.png");
+    OpenSeeded(Workspace());
+    RefuseWritesTo("core_dynamic_content_items");
+    for (const bool activate : {false, true})
+    {
+        SCOPED_TRACE(activate);
+        std::vector<DynamicContentItemRecord> added;
+        std::uint64_t duplicates = 0;
+        EXPECT_TRUE(core_->AddDynamicContentItems(L"src_media", kDynamicContentImage, {one, two}, added, duplicates,
+                                                  nullptr, activate)
+                        .Failed());
+        EXPECT_TRUE(added.empty());
+        EXPECT_TRUE(core_->Workspace().Snapshot().dynamic_content_items.empty());
+    }
+    AllowWritesTo("core_dynamic_content_items");
     EXPECT_TRUE(Listed(L"src_media").empty());
     EXPECT_EQ(UndoDepth(), 0);
 }
