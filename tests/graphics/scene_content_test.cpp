@@ -1,3 +1,4 @@
+#include "foundation/core/CityHash.h"
 #include "foundation/image/PngWriter.h"
 #include "runtime/graphics/SourceVideoSink.h"
 #include "runtime/graphics/composition/DrawingSources.h"
@@ -12,6 +13,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <set>
 #include <string>
@@ -473,4 +475,127 @@ TEST(SceneZoomRing, TheRingsEdgesFollowItsDiameterAndStroke)
     EXPECT_EQ(constants.GradientType, 3u);
     EXPECT_FLOAT_EQ(constants.StopCount, 4.0F);
     EXPECT_FLOAT_EQ(constants.Smoothness, 0.15F);
+}
+
+TEST_F(SceneContentTest, AnImageSequenceShowsTheFrameOfTheRenderTimeFittedIntoItsCanvas)
+{
+    const std::vector<Bgra> colours{kRed, kGreen, kBlue};
+    std::wstring first;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = "frame00" + std::to_string(i + 1) + ".png";
+        const std::wstring path = WritePng(name.c_str(), 4, 2, {colours[i]});
+        first = i == 0 ? path : first;
+    }
+    const auto sequence = [&](double time, std::vector<SceneRenderSourceSetting> extra = {}) {
+        std::vector<SceneRenderSourceSetting> settings{Text(L"firstFramePath", first),
+                                                       Int(L"__orvexRuntimePlaybackItemCount", 3),
+                                                       Int(L"__orvexRuntimeNaturalWidth", 8),
+                                                       Int(L"__orvexRuntimeNaturalHeight", 8), Real(L"frameRate", 1.0)};
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        SceneRenderState state = StateWith({WithSettings(Source(L"seq", 24), settings)}, {});
+        state.frameTimeSeconds = time;
+        return state;
+    };
+    Prepare(sequence(1.5), L"seq");
+    const auto& resource = backend->SourceTextures().at(L"seq");
+    EXPECT_EQ(resource.width, 8u);
+    EXPECT_EQ(resource.height, 8u);
+    EXPECT_TRUE(resource.blendHint);
+    const auto pixels = Pixels(L"seq");
+    // The 4 × 2 frame fills the width and is centred: rows 2 to 5.
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 8, 3, 4), kGreen)) << "the second frame at 1.5 s";
+    EXPECT_EQ(Pixel(pixels, 8, 3, 0)[3], 0) << "transparent above the fitted frame";
+
+    const std::uint64_t draws = Draws();
+    Prepare(sequence(1.7), L"seq");
+    EXPECT_EQ(Draws(), draws) << "the same frame is not drawn again";
+    Prepare(sequence(2.5), L"seq");
+    EXPECT_TRUE(NearPixel(Pixel(Pixels(L"seq"), 8, 3, 4), kBlue));
+
+    // Ended with "show nothing": an empty picture.
+    Prepare(sequence(0.0, {Text(L"__orvexRuntimePlaybackState", L"ended"), Flag(L"showNothingWhenPlaybackEnds", true)}),
+            L"seq");
+    EXPECT_TRUE(backend->SourceTextures().at(L"seq").empty);
+}
+
+TEST_F(SceneContentTest, ASlideShowShowsItsSlidesAndFadesBetweenThem)
+{
+    const std::wstring red = WritePng("red.png", 4, 2, {kRed});
+    const std::wstring blue = WritePng("blue.png", 4, 2, {kBlue});
+    const auto show = [&](double time, std::vector<SceneRenderSourceSetting> extra = {}) {
+        std::vector<SceneRenderSourceSetting> settings{Int(L"itemCount", 2),          Text(L"item0Path", red),
+                                                       Text(L"item1Path", blue),      Int(L"width", 8),
+                                                       Int(L"height", 4),             Int(L"slide_time", 1000),
+                                                       Int(L"transition_speed", 1000)};
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        SceneRenderState state = StateWith({WithSettings(Source(L"show", 23), settings)}, {});
+        state.frameTimeSeconds = time;
+        return state;
+    };
+    struct Case
+    {
+        const char* name;
+        double time;
+        std::vector<SceneRenderSourceSetting> extra;
+        Bgra expected;
+    };
+    const std::vector<Case> cases{
+        {"the first slide", 0.5, {}, kRed},
+        {"the second slide", 2.5, {}, kBlue},
+        {"an ended show stays on its last slide", 0.5, {Text(L"__orvexRuntimePlaybackState", L"ended")}, kBlue},
+    };
+    for (const Case& c : cases)
+    {
+        Prepare(show(c.time, c.extra), L"show");
+        const auto& resource = backend->SourceTextures().at(L"show");
+        EXPECT_EQ(resource.width, 8u) << c.name;
+        EXPECT_TRUE(NearPixel(Pixel(Pixels(L"show"), 8, 4, 2), c.expected)) << c.name;
+    }
+    // Half way through the fade both slides show.
+    Prepare(show(1.5), L"show");
+    const Bgra middle = Pixel(Pixels(L"show"), 8, 4, 2);
+    EXPECT_GT(middle[0], 60);
+    EXPECT_GT(middle[2], 60);
+    EXPECT_FALSE(backend->SourceTextures().at(L"show").dynamicMotion.AlwaysActive)
+        << "without a dynamic motion filter a transition does not mark the content";
+}
+
+TEST_F(SceneContentTest, AnImageWithADynamicMotionFilterNamesItsFileAndWriteTime)
+{
+    const std::wstring path = WritePng("moving.png", 4, 2, {kRed});
+    SceneRenderSource image = WithSettings(Source(L"img", 1), {Text(L"filePath", path)});
+    Prepare(StateWith({image}, {}), L"img");
+    EXPECT_EQ(backend->SourceTextures().at(L"img").dynamicMotion.Content, 0u) << "no filter, no content value";
+
+    image.filters = {FilterNode(L"orvex_dynamic_motion")};
+    Prepare(StateWith({image}, {}), L"img");
+    const auto written = static_cast<std::uint64_t>(std::filesystem::last_write_time(path).time_since_epoch().count());
+    std::uint64_t v = Orvex::Native::Core::TextHash64(path);
+    v = v ^ ((v >> 2) + written + (v << 6) + 0x9e3779b97f4a7c15ull);
+    v = v ^ ((v << 6) + (v >> 2) + 0x9e3779b97f4a7c15ull);
+    // The filter makes the source filtered: its picture is the chain's input.
+    const auto& motion = backend->SourceTextures().at(Filters::FilterInputTextureKey(L"img")).dynamicMotion;
+    EXPECT_EQ(motion.Content, v);
+    EXPECT_FALSE(motion.AlwaysActive);
+    EXPECT_TRUE(motion.MotionEnabled);
+}
+
+TEST_F(SceneContentTest, FilteredNestedScenesAndGroupsShowTheirFilteredPictures)
+{
+    // "inner" (red on its left half) at half opacity, shown through a scene source that
+    // fills "main": the source's picture is a copy of the inner scene's filter output.
+    SceneRenderScene inner = Scene(L"inner", {PlacedItem(L"c", L"cam", 0, 0, 0, 8, 8)});
+    inner.filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)})};
+    SceneRenderSource nested = Source(L"nest", 14);
+    nested.displayedSceneId = L"inner";
+    const SceneRenderState state =
+        StateWith({Source(L"cam"), nested}, {Scene(L"main", {PlacedItem(L"a", L"nest", 0, 0, 0, 16, 8)}), inner});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, kRed));
+    const auto pixels = Rendered(state);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), Over(kRed, 0.5, ClearBgra()), 2));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 12, 4), ClearBgra(), 2));
+    const auto& copy = backend->SourceTextures().at(Composition::LayoutScopedTextureKey(L"L", L"nest"));
+    const auto& output = backend->SourceTextures().at(Filters::SceneFilterOutputTextureKey(L"L", L"inner"));
+    EXPECT_EQ(copy.Texture(), output.Texture());
 }

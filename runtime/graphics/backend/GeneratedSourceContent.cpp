@@ -353,9 +353,11 @@ void MetalSceneRendererBackend::PrepareImageSlideShow(const GraphicsDevice& devi
         }
     }
 
-    DynamicMotionContent motion{0, next != nullptr, true};
+    // A dynamic motion filter sees the shown slide change, and keeps moving during a transition.
+    DynamicMotionContent motion;
     if (FilterComposition::HasDynamicMotionFilter(&source))
     {
+        motion.AlwaysActive = next != nullptr;
         motion.Content = next != nullptr ? ShownFileMotionValue(nextPath, WriteTimeBits(*next), nextIndex)
                                          : ShownFileMotionValue(currentPath, WriteTimeBits(*current), currentIndex);
     }
