@@ -106,6 +106,11 @@ CoreResult CoreSession::MutateDynamicContentGroup(DynamicContentGroupOperation o
         // The folder import succeeded, so both scenes exist (by id or by name).
         const SceneRecord* target = FindSceneByIdOrName(previous, containerId);
         const SceneRecord* from = FindSceneByIdOrName(previous, groupId);
+        if (target == nullptr || from == nullptr)
+        {
+            return restore(
+                Localization::Failure(CoreErrorCode::InvalidArgument, L"normal.content.folder.error.selection"));
+        }
         const std::optional<std::map<std::wstring, std::wstring>> folders =
             MapImportedFolders(previous, workspace_.Snapshot(), from->id, target->id, itemIds);
         if (!folders)
