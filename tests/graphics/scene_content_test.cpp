@@ -599,3 +599,43 @@ TEST_F(SceneContentTest, FilteredNestedScenesAndGroupsShowTheirFilteredPictures)
     const auto& output = backend->SourceTextures().at(Filters::SceneFilterOutputTextureKey(L"L", L"inner"));
     EXPECT_EQ(copy.Texture(), output.Texture());
 }
+
+TEST_F(SceneContentTest, AFilteredGroupIsDrawnFromItsChainsOutput)
+{
+    SceneRenderSource group = Source(L"grp", 15);
+    group.filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)}, L"half", 0),
+                     FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)}, L"again", 1)};
+    SceneRenderItem child = PlacedItem(L"c", L"cam", 0, 0, 0, 8, 8);
+    child.parentGroupItemId = L"g";
+    const SceneRenderState state =
+        StateWith({Source(L"cam"), group}, {Scene(L"main", {PlacedItem(L"g", L"grp", 0, 0, 0, 16, 8), child})});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, kRed));
+    const auto pixels = Rendered(state);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), Over(kRed, 0.25, ClearBgra()), 2));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 12, 4), ClearBgra(), 2));
+    const SceneRenderScene& scene = *Composition::FindScene(state, L"L", L"main");
+    const std::wstring groupKey = Composition::SourceGroupTextureKey(scene, scene.items[0]);
+    EXPECT_TRUE(backend->SourceTextures().contains(Filters::FilterInputTextureKey(groupKey)))
+        << "the group's own picture is the chain's input";
+}
+
+TEST_F(SceneContentTest, ADocumentsFramesAreComposedIntoItsBoxFromTheirOwnInput)
+{
+    SourceFrameCache cache;
+    auto texture = SolidTexture(4, 4, kBlue);
+    auto sink = cache.CreateVideoSink(L"doc", 4, nullptr);
+    ASSERT_EQ(sink->SubmitGpuTextureFrame(GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 4, 4,
+                                                   ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS, texture->Handle(),
+                                                   device->AdapterInfo()->registryId),
+                                          nullptr, nullptr, nullptr),
+              0u);
+    const SceneRenderState state = StateWith({Source(L"doc", 89)}, {});
+    Prepare(state, L"doc", &cache);
+    const std::wstring inputKey = std::wstring(L"doc") + L'\x1F' + L"dynamic-video-input";
+    ASSERT_TRUE(backend->SourceTextures().contains(inputKey));
+    EXPECT_EQ(backend->SourceTextures().at(inputKey).Texture(), texture) << "the frame itself is the box's input";
+    const auto& box = backend->SourceTextures().at(L"doc");
+    ASSERT_TRUE(box.Texture());
+    EXPECT_NE(box.Texture(), texture);
+    EXPECT_TRUE(backend->DynamicContentStates().contains(L"doc"));
+}
