@@ -31,6 +31,11 @@
 namespace Orvex::Native::Graphics
 {
 
+namespace PreviewOverlay
+{
+struct Command;
+}
+
 // The identity of everything a scene rendered into a texture depends on: the state
 // object and its revision, counter and time, the scene's layout id and id, the size,
 // the caller's flag and purpose (2 a scene filter input, 3 a scene shown as a source),
@@ -467,6 +472,16 @@ private:
         std::shared_ptr<const void> geometry;
     };
     std::unordered_map<std::wstring, OverlayLabel> overlayLabels_;
+
+    // Overlay labels: one text label of a preview overlay plan, clipped to its box: its
+    // outline runs, then its colour glyph pictures, decoded on `device` (skipped without
+    // one). The overlays of a display feed decode on the device the feed is drawn with.
+public:
+    void DrawOverlayLabel(const GraphicsDevice* device, FrameEncoder& encoder, const PreviewOverlay::Command& command,
+                          std::uint32_t width, std::uint32_t height);
+
+private:
+    const GraphicsDevice* frameDevice_ = nullptr;
 
     // Designer canvas: the colour glyph pictures of texts (BitmapGlyphDrawing.h).
 public:
