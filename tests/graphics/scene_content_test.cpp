@@ -639,3 +639,29 @@ TEST_F(SceneContentTest, ADocumentsFramesAreComposedIntoItsBoxFromTheirOwnInput)
     EXPECT_NE(box.Texture(), texture);
     EXPECT_TRUE(backend->DynamicContentStates().contains(L"doc"));
 }
+
+TEST_F(SceneContentTest, NoiseIsEmptyOnlyWhenBothOfItsColoursAreTransparent)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring one;
+        std::wstring two;
+        bool empty;
+    };
+    const std::vector<Case> cases{
+        // Eight digits are AARRGGBB.
+        {"opaque", L"#FF000000", L"#FFFFFFFF", false},
+        {"translucent", L"#80000000", L"#FFFFFFFF", false},
+        {"both transparent", L"#00000000", L"#00FFFFFF", true},
+    };
+    for (const Case& c : cases)
+    {
+        const SceneRenderSource noise = WithSettings(
+            Source(L"noise", 75), {Int(L"width", 4), Int(L"height", 4), Text(L"colorOne", c.one), Text(L"colorTwo", c.two)});
+        Prepare(StateWith({noise}, {}), L"noise");
+        const auto& resource = backend->SourceTextures().at(L"noise");
+        EXPECT_EQ(resource.empty, c.empty) << c.name;
+        EXPECT_TRUE(resource.Texture()) << c.name;
+    }
+}

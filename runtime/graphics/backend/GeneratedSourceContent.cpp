@@ -171,7 +171,9 @@ void MetalSceneRendererBackend::PrepareGeneratedShaderContent(const GraphicsDevi
         const GeneratedSources::NoisePlan plan = GeneratedSources::BuildNoisePlan(source, time);
         constants = plan.Constants;
         identity = plan.Hash;
-        empty = plan.HasTransparency;
+        // Noise shows nothing only when both of its colours are fully transparent; a
+        // merely translucent pattern is still a picture.
+        empty = plan.HasTransparency && !(plan.Constants.ColorOne[3] > 0.0F) && !(plan.Constants.ColorTwo[3] > 0.0F);
     }
     else
     {
