@@ -665,3 +665,55 @@ TEST_F(SceneContentTest, NoiseIsEmptyOnlyWhenBothOfItsColoursAreTransparent)
         EXPECT_TRUE(resource.Texture()) << c.name;
     }
 }
+
+TEST_F(SceneContentTest, APulsedPointerRingIsDrawnOverTheMagnifiedPicture)
+{
+    // A 64 × 32 scene of blue under a zoom whose pointer pulses at the centre: a red
+    // ring 16 pixels across and 4 wide, so its colour lies between half and 0.98 of
+    // its radius and the picture shows inside and outside it.
+    SceneRenderScene scene = Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 64, 32),
+                                             PlacedItem(L"z", L"zoom", 1, 0, 0, 64, 32)});
+    scene.width = 64;
+    scene.height = 32;
+    SceneRenderSource zoom = ZoomSource(L"zoom");
+    zoom.settings.push_back(Flag(L"showCursorMarker", true));
+    zoom.settings.push_back(Int(L"markerSize", 16));
+    zoom.settings.push_back(Int(L"markerThickness", 4));
+    zoom.settings.push_back(Text(L"markerColor", L"#FF0000"));
+    SceneRenderState state = StateWith({Source(L"cam"), zoom}, {scene});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, kBlue));
+    SceneZoomSources::Command pulse;
+    pulse.sourceId = L"zoom";
+    pulse.kind = SceneZoomSources::PulseMarker;
+    pulse.x = 0.5;
+    pulse.y = 0.5;
+    backend->SceneZoomRegistry().Queue(pulse);
+    const auto prepare = [&](double time) {
+        state.frameTimeSeconds = time;
+        auto target = FrameTarget(4, 4);
+        std::set<std::wstring> preparing;
+        backend->PrepareScene(*device, *target, state, *Composition::FindScene(state, L"L", L"main"), nullptr,
+                              preparing);
+        CommitAndWait(*target);
+    };
+    prepare(0.0);
+    prepare(0.1);
+    const auto& output = backend->SourceTextures().at(
+        MetalSceneRendererBackend::SceneZoomOutputKey(*Composition::FindScene(state, L"L", L"main"), scene.items[1]));
+    const auto pixels = output.Texture()->ReadBack();
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 32, 16), kBlue)) << "inside the ring";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 38, 16), kRed)) << "on the ring";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 32, 10), kRed)) << "on the ring";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 44, 16), kBlue)) << "outside the ring";
+}
+
+TEST_F(SceneContentTest, AutoSizedTextIsLimitedTo8192PixelsASide)
+{
+    const SceneRenderSource text =
+        WithSettings(Source(L"title", 8), {Text(L"text", std::wstring(400, L'W')), Int(L"fontSize", 120)});
+    Prepare(StateWith({text}, {}), L"title");
+    const auto& resource = backend->SourceTextures().at(L"title");
+    EXPECT_EQ(resource.width, 8192u);
+    EXPECT_GT(resource.height, 2u);
+    EXPECT_LE(resource.height, 8192u);
+}
