@@ -172,6 +172,24 @@ TEST_F(CoreCatalogBatchTest, APlacementBatchIsOneStepAndACancelledOneKeepsNothin
     EXPECT_EQ(FindSourceDefinition(Working(), spare), nullptr);
 }
 
+TEST_F(CoreCatalogBatchTest, ASingleSourceTargetTakesOnlyTheFirstEntry)
+{
+    SceneRecord single;
+    ASSERT_TRUE(Succeeds(core_->RunDomainEdit(L"closed", [&](WorkspaceSession& workspace) {
+        return workspace.CreateScene(L"col_main", L"Single", 1, L"", true, true, true, true, single,
+                                     SceneCreateOptions{});
+    })));
+    const std::wstring first = Create(L"Image", L"One");
+    std::uint64_t processed = 0;
+    // The second id is neither checked nor placed.
+    ASSERT_TRUE(Succeeds(Run(Sources({first, L"src_none"}).Into(single.id), processed)));
+    EXPECT_EQ(processed, 1u);
+    const DomainSnapshot snapshot = Working();
+    const std::vector<const SceneItemRecord*> items = ItemsIn(snapshot, single.id);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->source_id, first);
+}
+
 TEST_F(CoreCatalogBatchTest, APlacedSceneIsShownThroughOneReusedSceneSource)
 {
     std::uint64_t processed = 0;

@@ -186,6 +186,7 @@ TEST_F(CoreSourcePlacementTest, ACatalogCopyIsRefusedForStaleOrUncopyableSources
 {
     const std::wstring logo = Create(L"Image", L"Logo", {{L"filePath", SettingValue::Text(L"/media/logo.png")}});
     const std::wstring owned = Create(L"Image", L"Layer", {{L"virtualSet.imageOwner", SettingValue::Text(L"src_vs")}});
+    const std::wstring group = Create(L"Group", L"Plain group");
     const std::wstring other = AddScene(L"Other");
     const std::wstring sceneSource = Create(L"Scene", L"Shows other", {{L"sceneId", SettingValue::Text(other)}});
     const DomainSnapshot snapshot = Working();
@@ -199,6 +200,7 @@ TEST_F(CoreSourcePlacementTest, ACatalogCopyIsRefusedForStaleOrUncopyableSources
     } cases[] = {
         {"changed since read", stale},
         {"virtual set image", *FindSourceDefinition(snapshot, owned)},
+        {"plain group", *FindSourceDefinition(snapshot, group)},
         {"scene source", *FindSourceDefinition(snapshot, sceneSource)},
         {"replay", *FindSourceDefinition(snapshot, L"src_replay_a")},
     };
@@ -242,6 +244,15 @@ TEST_F(CoreSourcePlacementTest, ACatalogCopyNeedsAPlacementSceneOfTheActiveColle
     EXPECT_NE(anyScene.messageKey, L"automation.sourceCatalogPlacement.unavailable.CoreSession.DuplicateCatalogSource");
 }
 
+TEST_F(CoreSourcePlacementTest, AVirtualSetGroupIsCopied)
+{
+    const std::wstring group = Create(L"Group", L"Studio set", {{L"virtualSet.libraryId", SettingValue::Text(L"set-1")}});
+    ASSERT_TRUE(Succeeds(core_->DuplicateCatalogSource(L"col_main", L"scn_main", L"lay_main",
+                                                      *FindSourceDefinition(Working(), group), true, false)));
+    const std::vector<std::wstring> names = SourceNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), L"Studio set 2"), names.end());
+}
+
 TEST_F(CoreSourcePlacementTest, ACatalogCopyTakesTheNextFreeNameAndNoCredential)
 {
     Create(L"Image", L"Logo 2");
@@ -267,6 +278,31 @@ TEST_F(CoreSourcePlacementTest, ANormalPlacementNeedsANormalCollection)
     EXPECT_TRUE(FailsWith(core_->AddNormalScenePlacement(L"col_main", L"scn_main", L"lay_main", false),
                           CoreErrorCode::InvalidState,
                           L"automation.sourceCatalogPlacement.unavailable.CoreSession.AddNormalScenePlacement2"));
+}
+
+TEST_F(CoreSourcePlacementTest, SettingsAndOneItemTransformChangeAsOneStep)
+{
+    SourceDefinitionRecord source;
+    SceneItemRecord item;
+    ASSERT_TRUE(Succeeds(core_->CreateSourceInScene(L"scn_main", L"lay_main", L"SrtInput", L"Feed", true,
+                                                    {{L"passphrase", SettingValue::Text(L"one")}}, source, item)));
+    const std::wstring firstId = SourceSettingText(source.settings, L"passphraseSecretId");
+    const int depth = UndoDepth();
+    ASSERT_TRUE(Succeeds(core_->SetSourceDefinitionSettingsAndSceneItemTransform(
+        source.id, L"lay_main", L"scn_main", item.id, {{L"passphrase", SettingValue::Text(L"two")}},
+        DomainTransform{40, 30, 1, 1, 0})));
+    const DomainSnapshot snapshot = Working();
+    const std::wstring secondId = SourceSettingText(FindSourceDefinition(snapshot, source.id)->settings,
+                                                    L"passphraseSecretId");
+    EXPECT_TRUE(secondId.starts_with(L"sec_"));
+    EXPECT_NE(secondId, firstId);
+    const auto state = std::find_if(snapshot.scene_item_layout_states.begin(), snapshot.scene_item_layout_states.end(),
+                                    [&](const SceneItemLayoutStateRecord& candidate) {
+                                        return candidate.scene_item_id == item.id && candidate.layout_id == L"lay_main";
+                                    });
+    ASSERT_NE(state, snapshot.scene_item_layout_states.end());
+    EXPECT_EQ(state->x, 40.0);
+    EXPECT_EQ(UndoDepth(), depth + 1);
 }
 
 TEST_F(CoreSourcePlacementTest, CreatingInASceneSealsTheCredentialAndCleansUpOnFailure)
