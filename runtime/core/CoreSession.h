@@ -22,6 +22,7 @@
 #include "runtime/core/persistence/BroadcastDraftStore.h"
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "runtime/core/scenes/SceneEditSession.h"
+#include "runtime/core/scenes/SceneTabs.h"
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/scenes/StudioTransitionSession.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
@@ -218,6 +219,9 @@ public:
     CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
 
     // ---- Multiviews, channels and panels -----------------------------------------------
+    // Applies the command to a copy of the workspace; a command that changes nothing is
+    // not committed.
+    CoreResult MutateSceneTabs(const SceneTabCommand& command);
     CoreResult CreateMultiview(std::wstring_view collectionId, std::wstring_view name, bool showPreview,
                                bool showProgram, bool showScenes, std::int32_t sceneSelectionMode,
                                std::int32_t gridMode, MultiviewRecord& created);

@@ -34,6 +34,7 @@ constexpr NotOpenRefusal kUnderlayPanelSettings{EditSubject::UnderlayPanelSettin
 constexpr NotOpenRefusal kOverlaySourceScene{EditSubject::OverlaySourceScene, EditVerb::BeCreated};
 constexpr NotOpenRefusal kCoreNotOpen{NotOpenSentence::CoreNotOpen};
 constexpr NotOpenRefusal kSceneChannels = NotOpenRefusal::Key(L"native.71a6d5d15877ed29");
+constexpr NotOpenRefusal kSceneTabs = NotOpenRefusal::Key(L"sceneTabs.error.unavailable.CoreSession.MutateSceneTabs");
 
 // A custom scene list: the multiview shows its scenes and chooses them itself.
 constexpr std::int32_t kCustomSceneSelection = 3;
@@ -125,6 +126,13 @@ CoreResult EditedSceneList(const DomainSnapshot& previous, std::wstring_view mul
 }
 
 } // namespace
+
+// ---- Scene tabs ------------------------------------------------------------------------
+
+CoreResult CoreSession::MutateSceneTabs(const SceneTabCommand& command)
+{
+    return RunDomainEditOnCopy(kSceneTabs, [&](DomainSnapshot& copy) { return ApplySceneTabCommand(copy, command); });
+}
 
 // ---- Multiviews -------------------------------------------------------------------------
 

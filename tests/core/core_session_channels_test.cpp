@@ -119,6 +119,38 @@ TEST_F(CoreChannelEditTest, EditsBeforeOpeningChangeNothing)
     EXPECT_EQ(observed_, 0);
 }
 
+TEST_F(CoreChannelEditTest, SceneTabCommandsCommitOnlyAChange)
+{
+    const auto published = core_->ReadPublishedDomain();
+    ASSERT_EQ(Value("SELECT COUNT(*) FROM core_scene_tabs;"), "1");
+    SceneTabCommand activate;
+    activate.kind = SceneTabCommandKind::ActivateTab;
+    activate.collectionId = L"col_main";
+    activate.tabId = published->snapshot.scene_tab_settings.front().active_tab_id;
+    ASSERT_TRUE(Succeeds(core_->MutateSceneTabs(activate)));
+    EXPECT_EQ(core_->ReadPublishedDomain(), published);
+    EXPECT_EQ(observed_, 0);
+
+    SceneTabCommand create;
+    create.kind = SceneTabCommandKind::CreateTab;
+    create.collectionId = L"col_main";
+    create.name = L"Guests";
+    ASSERT_TRUE(Succeeds(core_->MutateSceneTabs(create)));
+    // The new tab and, with two tabs shown, the All tab.
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM core_scene_tabs;"), "3");
+    EXPECT_EQ(observed_, 1);
+
+    // A refused command reaches the caller unchanged.
+    create.collectionId = L"col_missing";
+    EXPECT_TRUE(FailsWith(core_->MutateSceneTabs(create), CoreErrorCode::InvalidState,
+                          L"sceneTabs.error.collectionChanged"));
+    EXPECT_EQ(UndoDepth(), 1);
+
+    ASSERT_TRUE(Succeeds(core_->Close()));
+    EXPECT_TRUE(FailsWith(core_->MutateSceneTabs(activate), CoreErrorCode::NotOpen,
+                          L"sceneTabs.error.unavailable.CoreSession.MutateSceneTabs"));
+}
+
 TEST_F(CoreChannelEditTest, OneSceneListEditsCommitOnlyAChange)
 {
     using Edit = MultiviewSceneEdit;
