@@ -56,6 +56,16 @@ struct RootSnapshot
     bool pendingRestart = false;
 };
 
+// ---- Layout destinations ----
+// What SetLayoutDestinationProfiles does with its list; any value other than 0 and 1
+// removes.
+enum class LayoutDestinationChange : std::uint32_t
+{
+    Replace = 0,
+    Add = 1,
+    Remove = 2,
+};
+
 // The two flags of the filter clipboard: a visual chain is held, an audio chain is held.
 struct FilterClipboardSnapshot
 {
@@ -215,6 +225,58 @@ public:
     // `keepHistoryReferences` those the undo history still names stay.
     CoreResult PruneOutputProfileSecrets(bool keepHistoryReferences);
 
+    // ---- Protected secrets, API keys, replay and guest configuration --------------------
+    // One change of a protected setting: the new secret (`value` must be set; an empty
+    // text clears the setting) is stored under `purpose` and the setting refers to it.
+    struct ProtectedSettingChange
+    {
+        std::wstring key;
+        std::wstring purpose;
+        const std::wstring* value = nullptr;
+    };
+    // The secret operations run without the session mutex (the persistence session
+    // serialises them); outputs stay untouched while the session is closed.
+    CoreResult RevealSecret(std::wstring_view secretId, std::wstring_view purpose, std::wstring& value);
+    CoreResult RevealLatestSecretForPurpose(std::wstring_view purpose, std::wstring& value, std::wstring& secretId);
+    CoreResult ReplaceSecretForPurpose(std::wstring_view purpose, std::wstring_view value, std::wstring& secretId);
+    CoreResult DeleteSecretPurpose(std::wstring_view purpose);
+    // Stores the new secrets, points the settings at them, deletes the secrets they
+    // replace and writes `updates`, all in one transaction. `secretIds` gets one id per
+    // change (empty for a cleared setting) on success only.
+    CoreResult SetProtectedSettingValues(const std::vector<ProtectedSettingChange>& changes,
+                                         const std::vector<SettingSnapshot>& updates,
+                                         std::vector<std::wstring>& secretIds);
+    CoreResult SetProtectedSettingValue(std::wstring_view key, std::wstring_view purpose, const std::wstring& value,
+                                        std::wstring& secretId, const std::vector<SettingSnapshot>& updates = {});
+    // A null pointer leaves that key as it is; an empty text clears it.
+    CoreResult SetApiKeys(const std::wstring* giphyKey, const std::wstring* youtubeKey);
+
+    // Pass-through reads and writes of the replay data and recording marks (no session
+    // mutex: the persistence session serialises them).
+    CoreResult GetReplaySettings(std::wstring_view collectionId, std::vector<PersistedSettingRow>& rows);
+    CoreResult GetReplayCatalog(std::wstring_view collectionId, std::wstring_view sessionKey,
+                                PersistedReplayCatalogRow& row, bool& found);
+    CoreResult ListReplayCatalogSessions(std::wstring_view collectionId,
+                                         std::vector<PersistedReplayCatalogSessionRow>& rows);
+    CoreResult SaveReplayCatalog(const PersistedReplayCatalogRow& row);
+    CoreResult SaveReplayCatalogDefinitions(const PersistedReplayCatalogRow& row);
+    CoreResult GetOutputMarkArtifacts(std::wstring_view layoutId, std::vector<PersistedOutputMarkArtifactRow>& rows);
+    CoreResult DeleteOutputMarkArtifact(std::wstring_view artifactId);
+    CoreResult SaveOutputMarkArtifact(const PersistedOutputMarkArtifactRow& row);
+    // The replay switches of `collection` (which must be the active one), the
+    // collection's replay setting rows and, when given, the catalog definitions, in one
+    // transaction; an undoable edit of the switches (the rows are not undone).
+    CoreResult SaveReplayConfiguration(const CollectionRecord& collection, const std::vector<PersistedSettingRow>& rows,
+                                       const PersistedReplayCatalogRow* catalog);
+    CoreResult UpdateActiveCollectionReplaySettings(bool replaySuiteEnabled, bool instantReplayEnabled,
+                                                    const std::wstring& instantReplayOutputFolder,
+                                                    std::int64_t instantReplayMaximumSeconds);
+    // The guest rooms, participants and host inputs of the active collection. The host
+    // input "<collection id>-host" shows and carries the collection's host name and
+    // headline; carrying a change publishes without an undo step.
+    CoreResult LoadGuestConfiguration(GuestConfigurationSnapshot& snapshot);
+    CoreResult SaveGuestConfiguration(const GuestConfigurationSnapshot& snapshot);
+
     // ---- Scene edits -----------------------------------------------------------------------
     CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
 
@@ -369,6 +431,136 @@ public:
                                         bool merge);
     // Refused while the Designer settings select the preset.
     CoreResult DeleteLayoutPresetOption(std::int32_t kind, std::wstring_view presetId);
+
+    // ---- Collections, first-run setup and layouts -------------------------------------------
+    // Each edit runs in the edit frame (one commit with an undo step; a failure leaves the
+    // workspace exactly as it was) under the session mutex.
+    // A new collection; with an initial layout it gets that layout and becomes the active
+    // collection, without one it stays inactive and has no layout. Its numbered scene
+    // shortcuts are added in the same commit.
+    CoreResult CreateCollection(const std::wstring& name, const std::wstring& brandPrimaryColor,
+                                const std::wstring& brandSecondaryColor, const std::wstring& brandPrimaryTextColor,
+                                const std::wstring& brandSecondaryTextColor, CollectionRecord& collection,
+                                const CollectionProfileRecord& profile, const std::optional<LayoutRecord>& initialLayout,
+                                bool generatePreconfiguredScenes, std::uint32_t defaultTransitionDurationMs);
+    // The default brand colours and profile, no initial layout, the preconfigured scenes.
+    CoreResult CreateCollection(const std::wstring& name, CollectionRecord& collection);
+    CoreResult RenameCollection(const std::wstring& collectionId, const std::wstring& name);
+    CoreResult UpdateCollection(const std::wstring& collectionId, const std::wstring& name,
+                                const std::wstring& brandPrimaryColor, const std::wstring& brandSecondaryColor,
+                                const std::wstring& brandPrimaryTextColor,
+                                const std::wstring& brandSecondaryTextColor, const CollectionProfileRecord& profile,
+                                std::uint32_t defaultTransitionDurationMs);
+    // Only for the active collection: whether inputs on a monitoring channel are heard.
+    CoreResult SetCollectionMonitoringDefault(const std::wstring& collectionId, bool monitorNewInputs);
+    // The workspace rows go with the undo step; the collection's settings, replay and guest
+    // rows are removed by the save and do not come back with an undo.
+    CoreResult DeleteCollection(const std::wstring& collectionId);
+    CoreResult SetActiveCollection(const std::wstring& collectionId);
+    // A copy that becomes the active collection, with the source's audio bus and monitor
+    // settings and its transition sounds (targets following the copied ids), written in
+    // the commit's transaction.
+    CoreResult DuplicateCollection(const std::wstring& collectionId, CollectionRecord& created);
+
+    // The first collection and layout of an empty workspace, the language ("ui.language";
+    // empty keeps the current value) and the seeded numbered shortcuts, stored and verified
+    // in one transaction, without an undo step. Refused once setup is done.
+    CoreResult CompleteInitialSetup(const CollectionRecord& collection, const LayoutRecord& layout,
+                                    const std::wstring& language, std::uint32_t defaultTransitionMilliseconds);
+
+    CoreResult CreateLayout(const std::wstring& collectionId, const LayoutRecord& layout, LayoutRecord& created);
+    // A default layout (HD at 30 fps, the default presets) with that name.
+    CoreResult CreateLayout(const std::wstring& collectionId, const std::wstring& name, LayoutRecord& created);
+    // A query: commits nothing.
+    CoreResult SuggestDuplicateLayoutName(const std::wstring& layoutId, std::wstring& name) const;
+    CoreResult DuplicateLayout(const std::wstring& layoutId, const std::wstring& name, LayoutRecord& created);
+    CoreResult RenameLayout(const std::wstring& layoutId, const std::wstring& name);
+    CoreResult UpdateLayout(const LayoutRecord& layout);
+    CoreResult DeleteLayout(const std::wstring& layoutId);
+    CoreResult SetActiveLayout(const std::wstring& layoutId);
+    // Replace sets the whole list. Add and Remove take exactly one profile id and a
+    // non-empty, active `expectedCollectionId` owning both the layout and the profile;
+    // adding a present or removing an absent profile succeeds without a commit.
+    CoreResult SetLayoutDestinationProfiles(const std::wstring& layoutId, const std::vector<std::wstring>& profileIds,
+                                            LayoutDestinationChange change, std::wstring_view expectedCollectionId);
+
+    // ---- Packages and motion template use ----------------------------------------------
+    // The whole workspace as a domain archive; the file is written and read under the
+    // session mutex. An import replaces the model in one undoable commit.
+    CoreResult ExportDomain(const std::filesystem::path& path);
+    CoreResult ImportDomain(const std::filesystem::path& path);
+    // The package is built under the session mutex and written after it is released.
+    CoreResult ExportCollectionPackage(const std::wstring& collectionId, const std::filesystem::path& path);
+    CoreResult ExportLayoutPackage(const std::wstring& layoutId, const std::filesystem::path& path);
+    // The file is read before the session mutex is taken; `imported` is reset first and
+    // filled on success. A collection import makes the new collection active; a layout
+    // import adds an inactive layout to the target collection.
+    CoreResult ImportCollectionPackage(const std::filesystem::path& path, CollectionRecord& imported);
+    CoreResult ImportLayoutPackage(const std::wstring& collectionId, const std::filesystem::path& path,
+                                   LayoutRecord& imported);
+    // Runs `action` under the session mutex unless a source or dynamic media template of
+    // the workspace uses the template (by id or package path). Commits nothing.
+    CoreResult MutateUnreferencedMotionTemplate(const std::wstring& templateId,
+                                                const std::filesystem::path& packagePath,
+                                                const std::function<CoreResult()>& action);
+
+    // ---- Dynamic content groups, items and media templates ----------------------------
+    // Operations 1 to 5 of the workspace session, and ImportFoldersWithContent, which also
+    // pastes the top-level items of the imported folders into their new folders. An
+    // anchor (only with Assign) reorders the assigned scene items before or after it.
+    CoreResult MutateDynamicContentGroup(DynamicContentGroupOperation operation, const std::wstring& containerId,
+                                         const std::wstring& groupId, const std::wstring& name,
+                                         const std::vector<std::wstring>& itemIds, const std::wstring& anchorItemId,
+                                         bool placeAfter);
+
+    CoreResult ReadDynamicContentItems(const std::wstring& sourceId, std::vector<DynamicContentItemRecord>& items);
+    CoreResult AddDynamicContentItem(const std::wstring& sourceId, std::int32_t kind, const std::filesystem::path& path,
+                                     const std::wstring& text, DynamicContentItemRecord& item);
+    // With `activate`, the item naming the batch's first file (added now or listed
+    // before) becomes the source's active item in the same commit.
+    CoreResult AddDynamicContentItems(const std::wstring& sourceId, std::int32_t kind,
+                                      const std::vector<std::filesystem::path>& paths,
+                                      std::vector<DynamicContentItemRecord>& added, std::uint64_t& duplicates,
+                                      const std::shared_ptr<const std::atomic<bool>>& cancel, bool activate);
+    CoreResult UpdateDynamicContentItem(const std::wstring& itemId, std::int32_t kind,
+                                        const std::filesystem::path& path, const std::wstring& text,
+                                        DynamicContentItemRecord& item);
+    CoreResult UpdateDynamicVideoContentRange(const std::wstring& itemId, std::int64_t inPoint, std::int64_t outPoint,
+                                              DynamicContentItemRecord& item);
+    CoreResult DeleteDynamicContentItem(const std::wstring& itemId);
+    CoreResult DeleteDynamicContentItems(const std::vector<std::wstring>& itemIds);
+    CoreResult SetDynamicContentItemActive(const std::wstring& sourceId, const std::wstring& itemId);
+    // Activates the next (or previous) item; past either end only with `wrap`.
+    CoreResult StepDynamicContentItem(const std::wstring& sourceId, bool forward, bool wrap);
+    CoreResult ReorderDynamicContentItem(const std::wstring& sourceId, const std::wstring& itemId,
+                                         const std::wstring& targetItemId, ScenePanelDropPlacement placement);
+    // The dragged items land before or after the target keeping their relative order.
+    CoreResult ReorderDynamicContentItems(const std::wstring& sourceId, const std::vector<std::wstring>& itemIds,
+                                          const std::wstring& targetItemId, ScenePanelDropPlacement placement);
+
+    CoreResult ReadDynamicMediaTemplates(const std::wstring& sourceId, std::vector<DynamicMediaTemplateRecord>& list);
+    CoreResult AddDynamicMediaTemplate(const std::wstring& sourceId, const std::wstring& templateId,
+                                       const std::wstring& name, DynamicMediaTemplateRecord& added);
+    CoreResult UpdateDynamicMediaTemplate(const std::wstring& instanceId, const std::wstring& templateId,
+                                          const std::wstring& name, DynamicMediaTemplateRecord& updated);
+    CoreResult DeleteDynamicMediaTemplate(const std::wstring& instanceId);
+    CoreResult ReadDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                   std::vector<DynamicMediaTemplateFieldValueRecord>& list);
+    CoreResult SetDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                  const std::vector<DynamicMediaTemplateFieldValueRecord>& values,
+                                                  bool visible);
+    CoreResult ReadDynamicMediaTemplateContentState(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                    bool& visible);
+    CoreResult SetDynamicMediaTemplateContentState(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                   bool visible);
+    CoreResult ReadDynamicMediaTemplateLayoutStates(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                    std::vector<DynamicMediaTemplateLayoutStateRecord>& list);
+    CoreResult UpsertDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                     const std::wstring& instanceId, const DomainTransform& transform,
+                                                     bool visible, DynamicMediaTemplateLayoutStateRecord& stored);
+    CoreResult SetDynamicMediaTemplateLayoutStates(const std::vector<DynamicMediaTemplateLayoutStateRecord>& states);
+    CoreResult DeleteDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                     const std::wstring& instanceId);
 
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
@@ -565,6 +757,11 @@ private:
     std::atomic<bool> setupPending_{false};
     bool cleanShutdownMarked_ = false;
 };
+
+// ---- Dynamic content groups ----
+// The core session's own group operation: ImportFolders, then the folders' top-level
+// scene items pasted into the new folders. The workspace session never sees it.
+inline constexpr DynamicContentGroupOperation kImportFoldersWithContent = static_cast<DynamicContentGroupOperation>(6);
 
 // The id of the snapshot's first active collection; empty when none is active.
 std::wstring ActiveCollectionId(const DomainSnapshot& snapshot);
