@@ -286,6 +286,16 @@ void MetalSceneRendererBackend::PrepareSceneItemFilters(const GraphicsDevice& de
         return;
     }
     const bool edges = FilterComposition::UsesCurrentFilterEdges(source, item);
+    // Most items have no filters of their own: nothing to plan, every frame.
+    const bool itemFilters =
+        item.virtualSetAssetPlacement.has_value() ||
+        std::any_of(item.filters.begin(), item.filters.end(), [](const SceneRenderFilterNode& node) {
+            return node.enabled && node.nodeKind != FilterComposition::kItemTransformFilterKind;
+        });
+    if (!edges && !itemFilters)
+    {
+        return;
+    }
     std::wstring inputKey;
     if (Composition::IsSourceGroup(source))
     {
