@@ -717,3 +717,29 @@ TEST_F(SceneContentTest, AutoSizedTextIsLimitedTo8192PixelsASide)
     EXPECT_GT(resource.height, 2u);
     EXPECT_LE(resource.height, 8192u);
 }
+
+TEST_F(SceneContentTest, ALumaSlideTransitionRendersBothSlidesAndLoadsItsCustomPattern)
+{
+    const std::wstring red = WritePng("red.png", 4, 2, {kRed});
+    const std::wstring blue = WritePng("blue.png", 4, 2, {kBlue});
+    const std::wstring pattern = WritePng("pattern.png", 4, 2, {{0, 0, 0, 255}, {255, 255, 255, 255}});
+    SceneRenderState state = StateWith(
+        {WithSettings(Source(L"show", 23),
+                      {Int(L"itemCount", 2), Text(L"item0Path", red), Text(L"item1Path", blue), Int(L"width", 8),
+                       Int(L"height", 4), Int(L"slide_time", 1000), Int(L"transition_speed", 1000),
+                       Text(L"transition", L"trn_luma_wipe"),
+                       Int(L"__orvexRuntimeSlideShowTransitionLumaPattern", 100),
+                       Text(L"__orvexRuntimeSlideShowTransitionLumaCustomImagePath", pattern)})},
+        {});
+    state.frameTimeSeconds = 1.5;
+    Prepare(state, L"show");
+    EXPECT_NE(backend->StaticAssets().Find(pattern, false, 0), nullptr) << "the pattern is kept by its path";
+    const std::wstring from = std::wstring(L"show") + L'\x1F' + L"slideshow-luma-from";
+    const std::wstring to = std::wstring(L"show") + L'\x1F' + L"slideshow-luma-to";
+    ASSERT_TRUE(backend->SourceTextures().contains(from));
+    ASSERT_TRUE(backend->SourceTextures().contains(to));
+    EXPECT_EQ(backend->SourceTextures().at(from).width, 8u);
+    EXPECT_TRUE(NearPixel(Pixel(Pixels(from), 8, 4, 2), kRed));
+    EXPECT_TRUE(NearPixel(Pixel(Pixels(to), 8, 4, 2), kBlue));
+    EXPECT_EQ(backend->SourceTextures().at(from).contentRevision, backend->SourceTextures().at(L"show").contentRevision);
+}
