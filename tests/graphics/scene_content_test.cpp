@@ -749,3 +749,21 @@ TEST_F(SceneContentTest, ALumaSlideTransitionRendersBothSlidesAndLoadsItsCustomP
     EXPECT_EQ(backend->SourceTextures().at(from).contentRevision,
               backend->SourceTextures().at(L"show").contentRevision);
 }
+
+TEST_F(SceneContentTest, ADynamicMediaImageIsFittedIntoItsBoxOfTheSourcesAspect)
+{
+    // A 4 × 2 picture in a square box: the smallest square covering it is 4 × 4, the
+    // picture fitted at its top left.
+    const std::wstring path = WritePng("wide.png", 4, 2, {kRed});
+    const SceneRenderSource media =
+        WithSettings(Source(L"media", 81),
+                     {Text(L"mediaKind", L"Image"), Text(L"imageFilePath", path), Text(L"aspectRatio", L"1:1")});
+    Prepare(StateWith({media}, {}), L"media");
+    const auto& box = backend->SourceTextures().at(L"media");
+    EXPECT_EQ(box.width, 4u);
+    EXPECT_EQ(box.height, 4u);
+    const auto pixels = Pixels(L"media");
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 4, 1, 0), kRed));
+    EXPECT_EQ(Pixel(pixels, 4, 1, 3)[3], 0) << "the box below the picture stays transparent";
+    EXPECT_TRUE(backend->DynamicContentStates().contains(L"media"));
+}
