@@ -434,6 +434,7 @@ void CommandBuffer::CopyTextureToBuffer(const std::shared_ptr<Texture>& source, 
 {
     Retain(source);
     Retain(destination);
+    impl_->device->Internal().readbacks.fetch_add(1, std::memory_order_relaxed);
     impl_->Barrier();
     VkBufferImageCopy copy{};
     copy.bufferOffset = offset;

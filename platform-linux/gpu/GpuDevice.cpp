@@ -445,6 +445,11 @@ void Device::SetWorkingSetLimitForTesting(std::uint64_t bytes) noexcept
     impl_->limit = bytes;
 }
 
+DeviceActivity Device::Activity() const noexcept
+{
+    return {impl_->submissions.load(), impl_->allocations.load(), impl_->readbacks.load()};
+}
+
 void Device::FailNextSubmitAsLostForTesting() noexcept
 {
     impl_->failNextSubmit = true;
@@ -503,6 +508,7 @@ VkDeviceMemory Device::Impl::Allocate(const VkMemoryRequirements& requirements, 
         allocated.fetch_sub(requirements.size);
         return VK_NULL_HANDLE;
     }
+    allocations.fetch_add(1, std::memory_order_relaxed);
     return memoryHandle;
 }
 
@@ -537,6 +543,7 @@ void Device::Impl::Submit(const std::shared_ptr<CommandBuffer>& commandBuffer)
             submit.signalSemaphoreInfoCount = static_cast<std::uint32_t>(impl.signals.size());
             submit.pSignalSemaphoreInfos = impl.signals.data();
             const VkResult result = vkQueueSubmit2(queue, 1, &submit, impl.fence);
+            submissions.fetch_add(1, std::memory_order_relaxed);
             if (result == VK_SUCCESS)
             {
                 impl.submitted = true;

@@ -47,6 +47,9 @@ struct Device::Impl
     std::atomic<std::uint64_t> allocated{0};
     std::atomic<std::uint64_t> limit{0};
     std::atomic<bool> failNextSubmit{false};
+    std::atomic<std::uint64_t> submissions{0};
+    std::atomic<std::uint64_t> allocations{0};
+    std::atomic<std::uint64_t> readbacks{0};
 
     VkDescriptorSetLayout descriptorLayout = VK_NULL_HANDLE;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;

@@ -86,6 +86,15 @@ std::string LastValidationMessage();
 class CommandBuffer;
 class Device;
 
+// What a device did since it was made: command buffers submitted to its queue, device
+// memory objects allocated (imports included) and texture copies back to the CPU.
+struct DeviceActivity
+{
+    std::uint64_t submissions = 0;
+    std::uint64_t allocations = 0;
+    std::uint64_t readbacks = 0;
+};
+
 // Handles that other libraries receive through the native GPU context.
 struct NativeHandles
 {
@@ -119,6 +128,7 @@ public:
     std::uint64_t AllocatedBytes() const noexcept;
     std::uint64_t WorkingSetBytes() const noexcept;
     void SetWorkingSetLimitForTesting(std::uint64_t bytes) noexcept;
+    DeviceActivity Activity() const noexcept;
     // The next commit fails as if the device had been lost (error 11).
     void FailNextSubmitAsLostForTesting() noexcept;
     // Waits until every command buffer committed so far completed.

@@ -405,6 +405,7 @@ std::shared_ptr<Buffer> Buffer::Import(const std::shared_ptr<Device>& device, vo
         impl->memory = VK_NULL_HANDLE;
         return nullptr;
     }
+    owner.allocations.fetch_add(1, std::memory_order_relaxed);
     impl->size = size;
     impl->mapped = static_cast<std::uint8_t*>(memory);
     vkBindBufferMemory(owner.device, impl->buffer, impl->memory, 0);

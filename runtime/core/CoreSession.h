@@ -14,6 +14,7 @@
 #include "foundation/core/CoreResult.h"
 #include "foundation/core/SettingValue.h"
 #include "foundation/shortcuts/ShortcutRules.h"
+#include "runtime/core/CoreSessionRefusals.h"
 #include "runtime/core/CoreSessionShortcuts.h"
 #include "runtime/core/SettingsSession.h"
 #include "runtime/core/catalogs/LayoutPresetCatalog.h"
@@ -201,6 +202,58 @@ public:
     // `keepHistoryReferences` those the undo history still names stay.
     CoreResult PruneOutputProfileSecrets(bool keepHistoryReferences);
 
+    // ---- Protected secrets, API keys, replay and guest configuration --------------------
+    // One change of a protected setting: the new secret (`value` must be set; an empty
+    // text clears the setting) is stored under `purpose` and the setting refers to it.
+    struct ProtectedSettingChange
+    {
+        std::wstring key;
+        std::wstring purpose;
+        const std::wstring* value = nullptr;
+    };
+    // The secret operations run without the session mutex (the persistence session
+    // serialises them); outputs stay untouched while the session is closed.
+    CoreResult RevealSecret(std::wstring_view secretId, std::wstring_view purpose, std::wstring& value);
+    CoreResult RevealLatestSecretForPurpose(std::wstring_view purpose, std::wstring& value, std::wstring& secretId);
+    CoreResult ReplaceSecretForPurpose(std::wstring_view purpose, std::wstring_view value, std::wstring& secretId);
+    CoreResult DeleteSecretPurpose(std::wstring_view purpose);
+    // Stores the new secrets, points the settings at them, deletes the secrets they
+    // replace and writes `updates`, all in one transaction. `secretIds` gets one id per
+    // change (empty for a cleared setting) on success only.
+    CoreResult SetProtectedSettingValues(const std::vector<ProtectedSettingChange>& changes,
+                                         const std::vector<SettingSnapshot>& updates,
+                                         std::vector<std::wstring>& secretIds);
+    CoreResult SetProtectedSettingValue(std::wstring_view key, std::wstring_view purpose, const std::wstring& value,
+                                        std::wstring& secretId, const std::vector<SettingSnapshot>& updates = {});
+    // A null pointer leaves that key as it is; an empty text clears it.
+    CoreResult SetApiKeys(const std::wstring* giphyKey, const std::wstring* youtubeKey);
+
+    // Pass-through reads and writes of the replay data and recording marks (no session
+    // mutex: the persistence session serialises them).
+    CoreResult GetReplaySettings(std::wstring_view collectionId, std::vector<PersistedSettingRow>& rows);
+    CoreResult GetReplayCatalog(std::wstring_view collectionId, std::wstring_view sessionKey,
+                                PersistedReplayCatalogRow& row, bool& found);
+    CoreResult ListReplayCatalogSessions(std::wstring_view collectionId,
+                                         std::vector<PersistedReplayCatalogSessionRow>& rows);
+    CoreResult SaveReplayCatalog(const PersistedReplayCatalogRow& row);
+    CoreResult SaveReplayCatalogDefinitions(const PersistedReplayCatalogRow& row);
+    CoreResult GetOutputMarkArtifacts(std::wstring_view layoutId, std::vector<PersistedOutputMarkArtifactRow>& rows);
+    CoreResult DeleteOutputMarkArtifact(std::wstring_view artifactId);
+    CoreResult SaveOutputMarkArtifact(const PersistedOutputMarkArtifactRow& row);
+    // The replay switches of `collection` (which must be the active one), the
+    // collection's replay setting rows and, when given, the catalog definitions, in one
+    // transaction; an undoable edit of the switches (the rows are not undone).
+    CoreResult SaveReplayConfiguration(const CollectionRecord& collection, const std::vector<PersistedSettingRow>& rows,
+                                       const PersistedReplayCatalogRow* catalog);
+    CoreResult UpdateActiveCollectionReplaySettings(bool replaySuiteEnabled, bool instantReplayEnabled,
+                                                    const std::wstring& instantReplayOutputFolder,
+                                                    std::int64_t instantReplayMaximumSeconds);
+    // The guest rooms, participants and host inputs of the active collection. The host
+    // input "<collection id>-host" shows and carries the collection's host name and
+    // headline; carrying a change publishes without an undo step.
+    CoreResult LoadGuestConfiguration(GuestConfigurationSnapshot& snapshot);
+    CoreResult SaveGuestConfiguration(const GuestConfigurationSnapshot& snapshot);
+
     // ---- Scene edits -----------------------------------------------------------------------
     CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
 
@@ -223,6 +276,84 @@ public:
     CoreResult EditOutputProfile(const std::wstring& id, std::wstring_view collectionScope,
                                  const OutputProfileEdit& edit);
 
+    // ---- Packages and motion template use ----------------------------------------------
+    // The whole workspace as a domain archive; the file is written and read under the
+    // session mutex. An import replaces the model in one undoable commit.
+    CoreResult ExportDomain(const std::filesystem::path& path);
+    CoreResult ImportDomain(const std::filesystem::path& path);
+    // The package is built under the session mutex and written after it is released.
+    CoreResult ExportCollectionPackage(const std::wstring& collectionId, const std::filesystem::path& path);
+    CoreResult ExportLayoutPackage(const std::wstring& layoutId, const std::filesystem::path& path);
+    // The file is read before the session mutex is taken; `imported` is reset first and
+    // filled on success. A collection import makes the new collection active; a layout
+    // import adds an inactive layout to the target collection.
+    CoreResult ImportCollectionPackage(const std::filesystem::path& path, CollectionRecord& imported);
+    CoreResult ImportLayoutPackage(const std::wstring& collectionId, const std::filesystem::path& path,
+                                   LayoutRecord& imported);
+    // Runs `action` under the session mutex unless a source or dynamic media template of
+    // the workspace uses the template (by id or package path). Commits nothing.
+    CoreResult MutateUnreferencedMotionTemplate(const std::wstring& templateId,
+                                                const std::filesystem::path& packagePath,
+                                                const std::function<CoreResult()>& action);
+
+    // ---- Dynamic content groups, items and media templates ----------------------------
+    // Operations 1 to 5 of the workspace session, and ImportFoldersWithContent, which also
+    // pastes the top-level items of the imported folders into their new folders. An
+    // anchor (only with Assign) reorders the assigned scene items before or after it.
+    CoreResult MutateDynamicContentGroup(DynamicContentGroupOperation operation, const std::wstring& containerId,
+                                         const std::wstring& groupId, const std::wstring& name,
+                                         const std::vector<std::wstring>& itemIds, const std::wstring& anchorItemId,
+                                         bool placeAfter);
+
+    CoreResult ReadDynamicContentItems(const std::wstring& sourceId, std::vector<DynamicContentItemRecord>& items);
+    CoreResult AddDynamicContentItem(const std::wstring& sourceId, std::int32_t kind, const std::filesystem::path& path,
+                                     const std::wstring& text, DynamicContentItemRecord& item);
+    // With `activate`, the item naming the batch's first file (added now or listed
+    // before) becomes the source's active item in the same commit.
+    CoreResult AddDynamicContentItems(const std::wstring& sourceId, std::int32_t kind,
+                                      const std::vector<std::filesystem::path>& paths,
+                                      std::vector<DynamicContentItemRecord>& added, std::uint64_t& duplicates,
+                                      const std::shared_ptr<const std::atomic<bool>>& cancel, bool activate);
+    CoreResult UpdateDynamicContentItem(const std::wstring& itemId, std::int32_t kind,
+                                        const std::filesystem::path& path, const std::wstring& text,
+                                        DynamicContentItemRecord& item);
+    CoreResult UpdateDynamicVideoContentRange(const std::wstring& itemId, std::int64_t inPoint, std::int64_t outPoint,
+                                              DynamicContentItemRecord& item);
+    CoreResult DeleteDynamicContentItem(const std::wstring& itemId);
+    CoreResult DeleteDynamicContentItems(const std::vector<std::wstring>& itemIds);
+    CoreResult SetDynamicContentItemActive(const std::wstring& sourceId, const std::wstring& itemId);
+    // Activates the next (or previous) item; past either end only with `wrap`.
+    CoreResult StepDynamicContentItem(const std::wstring& sourceId, bool forward, bool wrap);
+    CoreResult ReorderDynamicContentItem(const std::wstring& sourceId, const std::wstring& itemId,
+                                         const std::wstring& targetItemId, ScenePanelDropPlacement placement);
+    // The dragged items land before or after the target keeping their relative order.
+    CoreResult ReorderDynamicContentItems(const std::wstring& sourceId, const std::vector<std::wstring>& itemIds,
+                                          const std::wstring& targetItemId, ScenePanelDropPlacement placement);
+
+    CoreResult ReadDynamicMediaTemplates(const std::wstring& sourceId, std::vector<DynamicMediaTemplateRecord>& list);
+    CoreResult AddDynamicMediaTemplate(const std::wstring& sourceId, const std::wstring& templateId,
+                                       const std::wstring& name, DynamicMediaTemplateRecord& added);
+    CoreResult UpdateDynamicMediaTemplate(const std::wstring& instanceId, const std::wstring& templateId,
+                                          const std::wstring& name, DynamicMediaTemplateRecord& updated);
+    CoreResult DeleteDynamicMediaTemplate(const std::wstring& instanceId);
+    CoreResult ReadDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                   std::vector<DynamicMediaTemplateFieldValueRecord>& list);
+    CoreResult SetDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                  const std::vector<DynamicMediaTemplateFieldValueRecord>& values,
+                                                  bool visible);
+    CoreResult ReadDynamicMediaTemplateContentState(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                    bool& visible);
+    CoreResult SetDynamicMediaTemplateContentState(const std::wstring& contentItemId, const std::wstring& instanceId,
+                                                   bool visible);
+    CoreResult ReadDynamicMediaTemplateLayoutStates(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                    std::vector<DynamicMediaTemplateLayoutStateRecord>& list);
+    CoreResult UpsertDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                     const std::wstring& instanceId, const DomainTransform& transform,
+                                                     bool visible, DynamicMediaTemplateLayoutStateRecord& stored);
+    CoreResult SetDynamicMediaTemplateLayoutStates(const std::vector<DynamicMediaTemplateLayoutStateRecord>& states);
+    CoreResult DeleteDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                     const std::wstring& instanceId);
+
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
     // that change them hold the session mutex.
@@ -233,27 +364,150 @@ public:
     SceneEditSession& SceneEdit() noexcept { return sceneEdit_; }
     StudioTransitionSession& StudioTransition() noexcept { return studioTransition_; }
 
-    // Runs one workspace edit in the edit frame: refuses with `notOpen` (code 3) while
-    // closed, keeps the previous snapshot, applies `edit` and commits it with `scope`.
-    // A failed edit is returned unchanged and nothing is committed.
+    // ---- Edit frame --------------------------------------------------------------------
+    // Every edit method runs in one of these frames: lock the session mutex, refuse with
+    // the method's refusal (code 3) while closed, keep the previous snapshot, apply the
+    // edit and commit it with `scope`. A failed edit reinstalls the previous snapshot and
+    // is returned unchanged; nothing is committed.
+    template <typename Edit>
+    CoreResult RunDomainEdit(NotOpenRefusal refusal, Edit&& edit, DomainMutationScope scope = DomainMutationScope::Edit)
+    {
+        return RunDomainEditFrame(
+            [&refusal] { return refusal.Result(); }, [](const DomainSnapshot&) { return CoreOk(); },
+            [&edit](WorkspaceSession& workspace, const DomainSnapshot&, bool&) { return edit(workspace); }, scope);
+    }
+    // The same with a literal refusal text.
     template <typename Edit>
     CoreResult RunDomainEdit(const wchar_t* notOpen, Edit&& edit, DomainMutationScope scope = DomainMutationScope::Edit)
+    {
+        return RunDomainEditFrame(
+            [notOpen] { return CoreFailure(CoreErrorCode::NotOpen, notOpen); },
+            [](const DomainSnapshot&) { return CoreOk(); },
+            [&edit](WorkspaceSession& workspace, const DomainSnapshot&, bool&) { return edit(workspace); }, scope);
+    }
+    // An extra check, `check(previous)`, refuses with its own result before the edit.
+    template <typename Check, typename Edit>
+    CoreResult RunCheckedDomainEdit(NotOpenRefusal refusal, Check&& check, Edit&& edit)
+    {
+        return RunDomainEditFrame(
+            [&refusal] { return refusal.Result(); }, check,
+            [&edit](WorkspaceSession& workspace, const DomainSnapshot&, bool&) { return edit(workspace); },
+            DomainMutationScope::Edit);
+    }
+    // `edit(workspace, previous, unchanged)` sets `unchanged` when the edit left nothing
+    // to store: the method then succeeds without a commit (nothing saved, published or
+    // recorded).
+    template <typename Edit>
+    CoreResult RunDomainEditUnlessUnchanged(NotOpenRefusal refusal, Edit&& edit)
+    {
+        return RunDomainEditFrame(
+            [&refusal] { return refusal.Result(); }, [](const DomainSnapshot&) { return CoreOk(); }, edit,
+            DomainMutationScope::Edit);
+    }
+    // `edit(copy)` changes a copy of the previous snapshot; a copy equal to the previous
+    // snapshot succeeds without a commit, any other is installed and committed.
+    template <typename Edit>
+    CoreResult RunDomainEditOnCopy(NotOpenRefusal refusal, Edit&& edit)
+    {
+        return RunDomainEditUnlessUnchanged(
+            refusal, [&edit](WorkspaceSession& workspace, const DomainSnapshot& previous, bool& unchanged) {
+                DomainSnapshot copy = previous;
+                CoreResult result = edit(copy);
+                if (result.Failed())
+                {
+                    return result;
+                }
+                unchanged = copy == previous;
+                if (!unchanged)
+                {
+                    workspace.RestoreSnapshot(copy);
+                }
+                return result;
+            });
+    }
+    // A batch of `count` entries as one commit: `prepare(previous)` refuses before any
+    // change, `entry(workspace, previous, index)` applies one entry. The cancellation flag
+    // is read before each entry and after the last; set, the batch ends with success and
+    // the previous snapshot reinstalled. A failing entry reinstalls the previous snapshot.
+    // `processed` is 0 unless the commit succeeds, then `count`.
+    template <typename Prepare, typename Entry>
+    CoreResult RunCancellableDomainBatch(NotOpenRefusal refusal, std::size_t count,
+                                         const std::atomic<bool>* cancellation, Prepare&& prepare, Entry&& entry,
+                                         std::uint64_t& processed)
+    {
+        processed = 0;
+        bool stopped = false;
+        const auto cancelled = [cancellation, &stopped] {
+            stopped = cancellation != nullptr && cancellation->load(std::memory_order_acquire);
+            return stopped;
+        };
+        CoreResult result = RunDomainEditFrame(
+            [&refusal] { return refusal.Result(); }, prepare,
+            [&](WorkspaceSession& workspace, const DomainSnapshot& previous, bool& unchanged) -> CoreResult {
+                for (std::size_t index = 0; index < count; ++index)
+                {
+                    if (cancelled())
+                    {
+                        workspace.RestoreSnapshot(previous);
+                        unchanged = true;
+                        return CoreOk();
+                    }
+                    CoreResult step = entry(workspace, previous, index);
+                    if (step.Failed())
+                    {
+                        return step;
+                    }
+                }
+                if (cancelled())
+                {
+                    workspace.RestoreSnapshot(previous);
+                    unchanged = true;
+                }
+                return CoreOk();
+            },
+            DomainMutationScope::Edit);
+        if (result.Succeeded() && !stopped)
+        {
+            processed = count;
+        }
+        return result;
+    }
+    // For methods that commit by themselves: saves the working snapshot against the
+    // published state; a failure reinstalls `previous` and is returned. Success publishes
+    // and, with `recordUndoStep`, records `previous` as an undo step. No observer is
+    // called and the scene edit and studio sessions are not told.
+    CoreResult SaveAndPublishDomain(const DomainSnapshot& previous, bool recordUndoStep);
+
+private:
+    // The one body of the edit frames.
+    template <typename Refuse, typename Check, typename Edit>
+    CoreResult RunDomainEditFrame(Refuse&& refuse, Check&& check, Edit&& edit, DomainMutationScope scope)
     {
         std::lock_guard lock(sessionMutex_);
         if (!IsOpen())
         {
-            return CoreFailure(CoreErrorCode::NotOpen, notOpen);
+            return refuse();
         }
         const DomainSnapshot previous = workspace_.Snapshot();
-        CoreResult result = edit(workspace_);
+        CoreResult result = check(static_cast<const DomainSnapshot&>(previous));
         if (result.Failed())
+        {
+            return result;
+        }
+        bool unchanged = false;
+        result = edit(workspace_, static_cast<const DomainSnapshot&>(previous), unchanged);
+        if (result.Failed())
+        {
+            workspace_.RestoreSnapshot(previous);
+            return result;
+        }
+        if (unchanged)
         {
             return result;
         }
         return SaveDomainMutation(previous, scope, {}, {});
     }
 
-private:
     // Whether the item is under a normal-asset edit on that layout (asked by the workspace
     // session when it moves items of locked groups).
     bool IsSceneItemInEdit(const DomainSnapshot& snapshot, const SceneItemRecord& item,
@@ -295,6 +549,11 @@ private:
     std::atomic<bool> setupPending_{false};
     bool cleanShutdownMarked_ = false;
 };
+
+// ---- Dynamic content groups ----
+// The core session's own group operation: ImportFolders, then the folders' top-level
+// scene items pasted into the new folders. The workspace session never sees it.
+inline constexpr DynamicContentGroupOperation kImportFoldersWithContent = static_cast<DynamicContentGroupOperation>(6);
 
 // The id of the snapshot's first active collection; empty when none is active.
 std::wstring ActiveCollectionId(const DomainSnapshot& snapshot);

@@ -189,7 +189,7 @@ CoreResult CancelActiveSceneEditTransaction(SceneEditSession& sceneEdit)
 
 CoreResult CoreSession::RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName)
 {
-    return RunDomainEdit(L"Core scenes cannot be changed before Core opens.",
+    return RunDomainEdit(NotOpenRefusal(EditSubject::Scenes, EditVerb::BeChanged),
                          [&](WorkspaceSession& workspace) { return workspace.RenameScene(sceneIdOrName, newName); });
 }
 

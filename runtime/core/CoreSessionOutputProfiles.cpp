@@ -266,7 +266,7 @@ CoreResult CoreSession::UpsertOutputProfile(const OutputProfileRecord& profile, 
         if (keepsPurpose)
         {
             WipedWideText revealed;
-            unchanged = store.Reveal(existingSecretId, purpose, revealed.text).Succeeded() &&
+            unchanged = store.RevealSecret(existingSecretId, purpose, revealed.text).Succeeded() &&
                         revealed.text == secretText.text;
         }
         if (unchanged)
@@ -275,7 +275,7 @@ CoreResult CoreSession::UpsertOutputProfile(const OutputProfileRecord& profile, 
         }
         else
         {
-            if (CoreResult stored = store.Store(purpose, secretText.text, storedSecretId); stored.Failed())
+            if (CoreResult stored = store.StoreSecret(purpose, secretText.text, storedSecretId); stored.Failed())
             {
                 return stored;
             }
@@ -290,7 +290,7 @@ CoreResult CoreSession::UpsertOutputProfile(const OutputProfileRecord& profile, 
     const auto forgetStoredSecret = [&] {
         if (!storedSecretId.empty())
         {
-            static_cast<void>(store.Delete(storedSecretId));
+            static_cast<void>(store.DeleteSecret(storedSecretId));
         }
     };
 

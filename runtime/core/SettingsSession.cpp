@@ -375,6 +375,18 @@ CoreResult SettingsSession::GetValue(std::wstring_view key, SettingValue& value)
     return Failure(CoreErrorCode::NotFound, L"Setting is not loaded in the native Core settings session.", key);
 }
 
+CoreResult SettingsSession::GetCommittedValue(std::wstring_view key, SettingValue& value) const
+{
+    const std::lock_guard lock(mutex_);
+    const auto committed = committedValues_.find(key);
+    if (committed == committedValues_.end())
+    {
+        return CommittedEntryMissing(key);
+    }
+    value = committed->second;
+    return CoreOk();
+}
+
 std::shared_ptr<const SettingSnapshotList> SettingsSession::AcquireSnapshot() const
 {
     const std::lock_guard lock(publishedMutex_);

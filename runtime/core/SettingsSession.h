@@ -93,6 +93,8 @@ public:
 
     // The working value, drafts included.
     CoreResult GetValue(std::wstring_view key, SettingValue& value) const;
+    // The value the database holds, drafts ignored; takes the session's lock.
+    CoreResult GetCommittedValue(std::wstring_view key, SettingValue& value) const;
     // Every working setting in key order; the list stays valid and unchanged for as long
     // as the caller holds it.
     std::shared_ptr<const SettingSnapshotList> AcquireSnapshot() const;

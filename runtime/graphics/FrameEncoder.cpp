@@ -189,6 +189,7 @@ void FrameEncoder::Draw(const CompositorDrawRequest& request)
     commandBuffer.SetScissor(scissor);
     commandBuffer.SetBlendConstant(request.blendConstant);
     commandBuffer.Draw(static_cast<std::uint32_t>(vertexCount), triangleList);
+    ++encodedDraws_;
 }
 
 void FrameEncoder::Retain(std::shared_ptr<const void> resource)

@@ -80,8 +80,26 @@ public:
     void Submit();
     void Cancel();
     void EndEncoding(bool complete);
+    // Begins the target, records `draw()` and submits; a failure cancels the frame and
+    // passes on, so the encoder stays free for the next target.
+    template <typename Draw> void Encode(RenderTarget& target, const std::array<float, 4>& clearColor, Draw&& draw)
+    {
+        Begin(target, clearColor);
+        try
+        {
+            draw();
+            Submit();
+        }
+        catch (...)
+        {
+            Cancel();
+            throw;
+        }
+    }
 
     bool Active() const noexcept { return target_ != nullptr; }
+    // Every draw recorded by this encoder since it was made.
+    std::uint64_t EncodedDraws() const noexcept { return encodedDraws_; }
     PipelineLibrary& Pipelines() noexcept { return pipelines_; }
     // The specialization mask of the effect shader for its 1488 parameter bytes.
     static std::uint32_t EffectVariant(const std::uint8_t* parameters) noexcept;
@@ -93,6 +111,7 @@ private:
     RenderTarget* target_ = nullptr;
     std::shared_ptr<std::vector<std::shared_ptr<const void>>> retained_;
     std::uint32_t drawCount_ = 0;
+    std::uint64_t encodedDraws_ = 0;
     std::uint64_t geometryBytes_ = 0;
     std::optional<ScissorRect> clip_;
 };

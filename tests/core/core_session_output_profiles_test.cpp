@@ -112,7 +112,7 @@ protected:
     {
         std::wstring secret;
         ProtectedSecretStore store(core_->Persistence());
-        const CoreResult result = store.Reveal(id, purpose, secret);
+        const CoreResult result = store.RevealSecret(id, purpose, secret);
         return result.Succeeded() ? secret : L"<unrevealed>";
     }
 
@@ -291,7 +291,7 @@ TEST_F(CoreOutputProfileTest, CreationOutsideTheActiveCollectionTouchesNothing)
 {
     // An orphaned secret that a prune would remove shows that nothing ran.
     std::wstring orphan;
-    ASSERT_TRUE(Succeeds(ProtectedSecretStore(core_->Persistence()).Store(kSrtDestinationSecretPurpose, L"orphan", orphan)));
+    ASSERT_TRUE(Succeeds(ProtectedSecretStore(core_->Persistence()).StoreSecret(kSrtDestinationSecretPurpose, L"orphan", orphan)));
     for (const wchar_t* collection : {L"col_other", L"", L"col_none"})
     {
         OutputProfileRecord profile = Testing::BroadcastOutputProfile(L"");

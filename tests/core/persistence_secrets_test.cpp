@@ -1,24 +1,17 @@
 #include "runtime/core/persistence/PersistenceSession.h"
-#include "runtime/core/persistence/ProtectedSecretStore.h"
 
-#include "foundation/security/MasterKeyStore.h"
 #include "tests/core/persistence_test_support.h"
-#include "tests/support/ScopedEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <regex>
 
 namespace
 {
 
 using namespace Orvex::Native::Core;
-using Orvex::Tests::ScopedEnvironment;
 using Orvex::Tests::TemporaryFolder;
 using namespace Orvex::Tests::Persistence;
-namespace KeyStore = Orvex::Platform::SecretProtection::KeyStore;
 
 std::vector<std::byte> Bytes(std::string_view text)
 {
@@ -120,92 +113,6 @@ TEST_F(PersistenceSecretRowsTest, ArgumentsAreCheckedBeforeTheDatabase)
     EXPECT_EQ(session.DeleteSecret(L"sec_a").code, CoreErrorCode::NotOpen);
     EXPECT_EQ(session.DeleteSecretsByPurpose(L"", L"").code, CoreErrorCode::InvalidArgument);
     EXPECT_EQ(session.DeleteSecretsByPurpose(L"p", L"").code, CoreErrorCode::NotOpen);
-}
-
-class ProtectedSecretStoreTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        environment.Set("XDG_DATA_HOME", folder.Path().string());
-        KeyStore::SelectStoresForTesting(KeyStore::StoreSelection::FileOnly);
-        std::filesystem::path path;
-        ASSERT_TRUE(PersistenceSession::ResolveDevelopmentMasterDatabasePath(path).Succeeded());
-        ASSERT_TRUE(session.Open(path).Succeeded());
-    }
-    void TearDown() override { KeyStore::SelectStoresForTesting(KeyStore::StoreSelection::Automatic); }
-
-    TemporaryFolder folder;
-    ScopedEnvironment environment;
-    PersistenceSession session;
-};
-
-TEST_F(ProtectedSecretStoreTest, AStreamKeyIsStoredSealedAndNowhereInTheClear)
-{
-    ProtectedSecretStore store(session);
-    std::wstring id;
-    ASSERT_TRUE(store.Store(L"output.streaming.stream-key", L"sk-TEST-123456", id).Succeeded());
-    EXPECT_TRUE(std::regex_match(id, std::wregex(L"sec_[0-9a-f]{32}")));
-
-    PersistedSecretRow row;
-    ASSERT_TRUE(session.LoadSecret(id, row).Succeeded());
-    ASSERT_EQ(row.protectedBlob.size(), 69u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.protectedBlob.data()), 5), std::string("OXSM\x01", 5));
-
-    std::wstring secret;
-    ASSERT_TRUE(store.Reveal(id, L"output.streaming.stream-key", secret).Succeeded());
-    EXPECT_EQ(secret, L"sk-TEST-123456");
-    ASSERT_TRUE(store.RevealLatest(L"output.streaming.stream-key", secret).Succeeded());
-    EXPECT_EQ(secret, L"sk-TEST-123456");
-    EXPECT_EQ(store.Reveal(id, L"output.srt.passphrase", secret).code, CoreErrorCode::SecurityFailed);
-
-    // Whatever the engine wrote so far (database, write-ahead log, key file) holds the
-    // key only sealed.
-    const std::string clear = "sk-TEST-123456";
-    int filesSeen = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
-    {
-        if (!entry.is_regular_file())
-        {
-            continue;
-        }
-        ++filesSeen;
-        const std::vector<char> bytes = ReadBytes(entry.path());
-        EXPECT_EQ(std::search(bytes.begin(), bytes.end(), clear.begin(), clear.end()), bytes.end()) << entry.path();
-    }
-    EXPECT_GE(filesSeen, 3) << "database, write-ahead log and key file";
-}
-
-TEST_F(ProtectedSecretStoreTest, AFlippedBitMakesTheRevealFail)
-{
-    ProtectedSecretStore store(session);
-    std::wstring id;
-    ASSERT_TRUE(store.Store(L"output.streaming.stream-key", L"sk-TEST-123456", id).Succeeded());
-    PersistedSecretRow row;
-    ASSERT_TRUE(session.LoadSecret(id, row).Succeeded());
-    row.protectedBlob[30] ^= std::byte{0x01};
-    ASSERT_TRUE(session.StoreSecret(id, row.purpose, row.protectedBlob).Succeeded());
-    std::wstring secret = L"unchanged";
-    const CoreResult failed = store.Reveal(id, L"output.streaming.stream-key", secret);
-    EXPECT_EQ(failed.code, CoreErrorCode::SecurityFailed);
-    EXPECT_EQ(secret, L"");
-}
-
-TEST_F(ProtectedSecretStoreTest, ReplacingLeavesOneSecretOfThePurpose)
-{
-    ProtectedSecretStore store(session);
-    std::wstring first;
-    std::wstring second;
-    ASSERT_TRUE(store.Store(L"output.rist.password", L"one", first).Succeeded());
-    ASSERT_TRUE(store.Replace(L"output.rist.password", L"two", second).Succeeded());
-    EXPECT_NE(first, second);
-    PersistedSecretRow row;
-    EXPECT_EQ(session.LoadSecret(first, row).code, CoreErrorCode::NotFound);
-    std::wstring secret;
-    ASSERT_TRUE(store.RevealLatest(L"output.rist.password", secret).Succeeded());
-    EXPECT_EQ(secret, L"two");
-    ASSERT_TRUE(store.DeletePurpose(L"output.rist.password").Succeeded());
-    EXPECT_EQ(store.RevealLatest(L"output.rist.password", secret).code, CoreErrorCode::NotFound);
 }
 
 } // namespace

@@ -174,4 +174,55 @@ TEST_F(GpuLayer, ImportsPageAlignedHostMemoryForCopies)
     free(memory);
 }
 
+TEST_F(GpuLayer, CountsSubmissionsAllocationsAndReadbacks)
+{
+    const auto delta = [&](const DeviceActivity& before) {
+        const DeviceActivity now = device->Activity();
+        return std::array<std::uint64_t, 3>{now.submissions - before.submissions, now.allocations - before.allocations,
+                                            now.readbacks - before.readbacks};
+    };
+    DeviceActivity before = device->Activity();
+    auto texture = Texture::Create(device, kPixelFormatRGBA8Unorm, 4, 4, kTextureUsageShaderRead, StorageMode::Private);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{1, 1, 0})) << "a texture, put in its layout at once";
+
+    before = device->Activity();
+    ASSERT_TRUE(texture->Replace(std::vector<std::uint8_t>(64, 9), 16));
+    EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{1, 1, 0})) << "a write: staging and one submission";
+
+    before = device->Activity();
+    EXPECT_EQ(texture->ReadBack().size(), 64u);
+    EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{1, 1, 1})) << "a readback";
+
+    // Recording and committing draws into an existing target allocates nothing once
+    // the upload ring has a chunk.
+    auto target = Texture::Create(device, kPixelFormatBGRA8Unorm, 4, 4, kTextureUsageRenderTarget | kTextureUsageShaderRead,
+                                  StorageMode::Private);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        before = device->Activity();
+        auto commandBuffer = CommandBuffer::Create(device);
+        commandBuffer->BeginRendering(target, {0, 0, 0, 1});
+        const std::array<std::uint8_t, 64> vertices{};
+        ASSERT_TRUE(commandBuffer->SetVertexBytes(vertices));
+        commandBuffer->EndRendering();
+        commandBuffer->Commit();
+        commandBuffer->WaitUntilCompleted();
+        if (frame > 0)
+        {
+            EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{1, 0, 0})) << frame;
+        }
+    }
+
+    void* memory = nullptr;
+    ASSERT_EQ(posix_memalign(&memory, 4096, 4096), 0);
+    before = device->Activity();
+    {
+        auto imported = Buffer::Import(device, memory, 4096);
+        ASSERT_TRUE(imported);
+        EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{0, 1, 0})) << "an import";
+    }
+    free(memory);
+}
+
 } // namespace

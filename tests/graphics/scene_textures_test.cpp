@@ -6,6 +6,7 @@
 #include "tests/graphics/support/GpuFrames.h"
 #include "tests/graphics/support/FilterNodeBuilders.h"
 #include "tests/graphics/support/SceneItemBuilders.h"
+#include "tests/graphics/support/SceneStateBuilders.h"
 #include "tests/graphics/support/SourceSettingBuilders.h"
 
 #include <set>
@@ -15,60 +16,6 @@
 using namespace Orvex::Native::Graphics;
 using namespace Orvex::Tests::Graphics;
 namespace Gpu = Orvex::Platform::Gpu;
-
-namespace
-{
-
-SceneRenderSource Source(std::wstring id, std::int32_t type = 0)
-{
-    SceneRenderSource source;
-    source.id = std::move(id);
-    source.sourceType = type;
-    return source;
-}
-
-SceneRenderScene Scene(std::wstring id, std::vector<SceneRenderItem> items)
-{
-    SceneRenderScene scene;
-    scene.id = std::move(id);
-    scene.layoutId = L"L";
-    scene.width = 16;
-    scene.height = 8;
-    scene.items = std::move(items);
-    return scene;
-}
-
-// One scene "main" with the program feed on it.
-SceneRenderState StateWith(std::vector<SceneRenderSource> sources, std::vector<SceneRenderScene> scenes)
-{
-    SceneRenderState state;
-    state.generation = 3;
-    state.layoutId = L"L";
-    state.programSceneId = L"main";
-    state.previewSceneId = L"main";
-    SharedList<SceneRenderSource> sourceList;
-    for (auto& source : sources)
-    {
-        sourceList.push_back(std::move(source));
-    }
-    state.sources = std::move(sourceList);
-    SharedList<SceneRenderScene> sceneList;
-    for (auto& scene : scenes)
-    {
-        sceneList.push_back(std::move(scene));
-    }
-    state.scenes = std::move(sceneList);
-    return state;
-}
-
-DisplayFeedDescriptor ProgramFeed()
-{
-    DisplayFeedDescriptor feed;
-    feed.kind = 2;
-    return feed;
-}
-
-} // namespace
 
 class SceneTextureTest : public BackendTest
 {
@@ -537,8 +484,8 @@ TEST_F(SceneTextureTest, PairedTransitionsRenderTheirOutgoingAndIncomingScenesAl
 
 TEST_F(SceneTextureTest, AFailureAfterTheFrameBeganCancelsItAndStillReleasesTheFrames)
 {
-    // The scene's own filters have no output (nothing rendered it), which fails the
-    // drawing after the feed's frame began; its item's frame asked for a release signal.
+    // The scene has one item more than a frame may draw, which fails the drawing after
+    // the feed's frame began; its source's frame asked for a release signal.
     SourceFrameCache cache;
     auto texture = SolidTexture(4, 4, {0, 0, 255, 255});
     auto release = Gpu::SharedEvent::Create(device->Device());
@@ -549,12 +496,15 @@ TEST_F(SceneTextureTest, AFailureAfterTheFrameBeganCancelsItAndStillReleasesTheF
     view.synchronization.waitEvent = release->Handle();
     view.synchronization.releaseValue = 8;
     ASSERT_EQ(sink->SubmitGpuTextureFrame(view, nullptr, nullptr, nullptr), 0u);
-    SceneRenderScene scene = Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8)});
-    scene.filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)})};
-    const SceneRenderState state = StateWith({Source(L"cam")}, {scene});
+    std::vector<SceneRenderItem> items;
+    for (std::uint32_t i = 0; i < FrameEncoder::kMaximumDraws + 1; ++i)
+    {
+        items.push_back(PlacedItem(L"item" + std::to_wstring(i), L"cam", i, 0, 0, 8, 8));
+    }
+    const SceneRenderState state = StateWith({Source(L"cam")}, {Scene(L"main", std::move(items))});
     auto target = FrameTarget(16, 8);
     EXPECT_EQ(ThrownBy([&] { Render(*target, state, &cache); }),
-              (Thrown{"The Metal scene filter GPU output is unavailable.", 2}));
+              (Thrown{"The Metal compositor frame exceeds its bounded draw budget.", 12}));
     EXPECT_FALSE(backend->Encoder(*device).Active()) << "the frame was cancelled";
     EXPECT_FALSE(target->ContentComplete());
     CommitAndWait(*target);

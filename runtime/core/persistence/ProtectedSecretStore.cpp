@@ -1,114 +1,186 @@
 #include "runtime/core/persistence/ProtectedSecretStore.h"
 
-#include "foundation/core/SettingValue.h"
-#include "foundation/security/CryptoPrimitives.h"
-#include "foundation/security/SecureErase.h"
+#include "foundation/core/RandomIdentifier.h"
+#include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/security/SecretProtection.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "runtime/core/persistence/WipedBuffers.h"
 
-#include <vector>
+#include <span>
 
 namespace Orvex::Native::Core
 {
 namespace
 {
 
-CoreResult OpenRow(const PersistedSecretRow& row, std::wstring_view purpose, std::wstring& secret)
+namespace Protection = ::Orvex::Platform::SecretProtection;
+
+void EraseBytes(std::vector<std::byte>& bytes) noexcept
 {
-    if (row.purpose != purpose)
-    {
-        return CoreFailure(CoreErrorCode::SecurityFailed, L"Core protected secret belongs to another purpose.");
-    }
-    WipedBytes plain;
-    if (!::Orvex::Platform::SecretProtection::Unprotect(row.protectedBlob, purpose, plain.bytes).succeeded)
-    {
-        return CoreFailure(CoreErrorCode::SecurityFailed, L"Core protected secret could not be opened.");
-    }
-    const std::string_view utf8(reinterpret_cast<const char*>(plain.bytes.data()), plain.bytes.size());
-    if (!Text::TryUtf8ToWide(utf8, secret))
-    {
-        return CoreFailure(CoreErrorCode::SecurityFailed, L"Core protected secret could not be opened.");
-    }
-    return CoreOk();
+    ::Orvex::Platform::Foundation::SecureErase(bytes.data(), bytes.size());
+    bytes.clear();
+    bytes.shrink_to_fit();
+}
+
+CoreResult ProtectionFailure(std::wstring message, const ::Orvex::Platform::Foundation::OperationResult& operation)
+{
+    return CoreFailure(CoreErrorCode::SecurityFailed, std::move(message), {}, operation.nativeError);
 }
 
 } // namespace
 
-CoreResult ProtectedSecretStore::Store(std::wstring_view purpose, std::wstring_view secret, std::wstring& secretId)
+std::wstring ProtectedSecretStore::ProtectionContext(std::wstring_view secretId, std::wstring_view purpose)
+{
+    std::wstring context = L"Orvex.Secret.v1\n";
+    context.append(purpose);
+    context.push_back(L'\n');
+    context.append(secretId);
+    return context;
+}
+
+CoreResult ProtectedSecretStore::PrepareSecret(std::wstring_view purpose, std::wstring_view value,
+                                               std::wstring& secretId, std::vector<std::byte>& protectedBlob)
 {
     secretId.clear();
-    if (purpose.empty() || secret.empty())
+    EraseBytes(protectedBlob);
+    if (purpose.empty())
     {
-        return CoreFailure(CoreErrorCode::InvalidArgument,
-                           L"Core protected secret storage requires a purpose and a secret.");
+        return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.ab3c848d5ce6ac87");
     }
-    WipedText utf8;
-    if (!Text::TryWideToUtf8(secret, utf8.text))
+    if (value.empty())
     {
-        return CoreFailure(CoreErrorCode::InvalidArgument, L"Core protected secret is not valid text.");
-    }
-    std::vector<std::byte> sealed;
-    const auto* first = reinterpret_cast<const std::byte*>(utf8.text.data());
-    if (!::Orvex::Platform::SecretProtection::Protect(std::span(first, utf8.text.size()), purpose, sealed).succeeded)
-    {
-        return CoreFailure(CoreErrorCode::SecurityFailed, L"Core protected secret could not be sealed.");
+        return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.b2ac6b21e0d8ffcf");
     }
     std::wstring id;
     if (!Platform::TryCreateRandomIdentifier(L"sec", id))
     {
-        return CoreFailure(CoreErrorCode::SecurityFailed, L"Core protected secret id could not be created.");
+        return Localization::Failure(CoreErrorCode::SecurityFailed, L"native.d73deea2aebeaeb6");
     }
-    if (CoreResult stored = session_.StoreSecret(id, purpose, sealed); stored.Failed())
+    WipedBytes plain;
     {
-        return stored;
+        WipedText utf8;
+        if (!Text::TryWideToUtf8(value, utf8.text))
+        {
+            return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.1e2c137ad85989fb");
+        }
+        const auto* first = reinterpret_cast<const std::byte*>(utf8.text.data());
+        plain.bytes.assign(first, first + utf8.text.size());
+    }
+    std::vector<std::byte> blob;
+    const auto sealed = Protection::Protect(plain.bytes, ProtectionContext(id, purpose), blob);
+    ::Orvex::Platform::Foundation::SecureErase(plain.bytes.data(), plain.bytes.size());
+    if (!sealed.succeeded)
+    {
+        return ProtectionFailure(L"The secret could not be protected on this device.", sealed);
     }
     secretId = std::move(id);
+    protectedBlob = std::move(blob);
     return CoreOk();
 }
 
-CoreResult ProtectedSecretStore::Reveal(std::wstring_view secretId, std::wstring_view purpose, std::wstring& secret)
+CoreResult ProtectedSecretStore::StoreSecret(std::wstring_view purpose, std::wstring_view value,
+                                             std::wstring& secretId)
 {
-    secret.clear();
-    PersistedSecretRow row;
-    if (CoreResult loaded = session_.LoadSecret(secretId, row); loaded.Failed())
-    {
-        return loaded;
-    }
-    return OpenRow(row, purpose, secret);
-}
-
-CoreResult ProtectedSecretStore::RevealLatest(std::wstring_view purpose, std::wstring& secret)
-{
-    secret.clear();
-    PersistedSecretRow row;
-    if (CoreResult loaded = session_.LoadLatestSecretByPurpose(purpose, row); loaded.Failed())
-    {
-        return loaded;
-    }
-    return OpenRow(row, purpose, secret);
-}
-
-CoreResult ProtectedSecretStore::Replace(std::wstring_view purpose, std::wstring_view secret, std::wstring& secretId)
-{
+    secretId.clear();
     std::wstring id;
-    if (CoreResult stored = Store(purpose, secret, id); stored.Failed())
+    std::vector<std::byte> blob;
+    CoreResult result = PrepareSecret(purpose, value, id, blob);
+    if (result.Succeeded())
     {
-        secretId.clear();
+        result = session_.StoreSecret(id, purpose, blob);
+    }
+    EraseBytes(blob);
+    if (result.Succeeded())
+    {
+        secretId = std::move(id);
+    }
+    return result;
+}
+
+CoreResult ProtectedSecretStore::ReplaceSecretForPurpose(std::wstring_view purpose, std::wstring_view value,
+                                                         std::wstring& secretId)
+{
+    secretId.clear();
+    std::wstring id;
+    if (CoreResult stored = StoreSecret(purpose, value, id); stored.Failed())
+    {
         return stored;
     }
     if (CoreResult pruned = session_.DeleteSecretsByPurpose(purpose, id); pruned.Failed())
     {
-        session_.DeleteSecret(id);
-        secretId.clear();
+        // The older rows stay as they were; the new one must not outlive the failure.
+        (void)session_.DeleteSecret(id);
         return pruned;
     }
     secretId = std::move(id);
     return CoreOk();
 }
 
-CoreResult ProtectedSecretStore::Delete(std::wstring_view secretId)
+CoreResult ProtectedSecretStore::RevealSecret(std::wstring_view secretId, std::wstring_view expectedPurpose,
+                                              std::wstring& value)
+{
+    value.clear();
+    if (secretId.empty() || expectedPurpose.empty())
+    {
+        return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.b38ee9b31fd456b7");
+    }
+    PersistedSecretRow row;
+    if (CoreResult loaded = session_.LoadSecret(secretId, row); loaded.Failed())
+    {
+        return loaded;
+    }
+    if (row.purpose != expectedPurpose)
+    {
+        EraseBytes(row.protectedBlob);
+        return CoreFailure(CoreErrorCode::SecurityFailed,
+                           L"Secret purpose did not match the native protected-storage contract.");
+    }
+    WipedBytes plain;
+    const auto opened = Protection::Unprotect(row.protectedBlob, ProtectionContext(row.secretId, row.purpose),
+                                              plain.bytes);
+    EraseBytes(row.protectedBlob);
+    if (!opened.succeeded)
+    {
+        return ProtectionFailure(L"The secret could not be unlocked on this device.", opened);
+    }
+    const std::string_view utf8(reinterpret_cast<const char*>(plain.bytes.data()), plain.bytes.size());
+    std::wstring decoded;
+    const bool valid = Text::TryUtf8ToWide(utf8, decoded);
+    EraseBytes(plain.bytes);
+    if (!valid)
+    {
+        ::Orvex::Platform::Foundation::SecureErase(decoded.data(), decoded.size() * sizeof(wchar_t));
+        return CoreFailure(CoreErrorCode::InvalidData, L"The protected secret payload is invalid.");
+    }
+    value = std::move(decoded);
+    return CoreOk();
+}
+
+CoreResult ProtectedSecretStore::RevealLatestSecretForPurpose(std::wstring_view purpose, std::wstring& value,
+                                                              std::wstring& secretId)
+{
+    value.clear();
+    secretId.clear();
+    if (purpose.empty())
+    {
+        return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.b38ee9b31fd456b7");
+    }
+    PersistedSecretRow row;
+    if (CoreResult loaded = session_.LoadLatestSecretByPurpose(purpose, row); loaded.Failed())
+    {
+        return loaded;
+    }
+    EraseBytes(row.protectedBlob);
+    if (CoreResult revealed = RevealSecret(row.secretId, purpose, value); revealed.Failed())
+    {
+        return revealed;
+    }
+    secretId = std::move(row.secretId);
+    return CoreOk();
+}
+
+CoreResult ProtectedSecretStore::DeleteSecret(std::wstring_view secretId)
 {
     return session_.DeleteSecret(secretId);
 }

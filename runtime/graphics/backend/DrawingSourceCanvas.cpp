@@ -24,19 +24,7 @@ std::wstring CanvasTextureKey(const std::wstring& sourceId, std::wstring_view na
 // A canvas picture: BGRA, sRGB, full range, one plane, drawn without a blend hint.
 void DescribeCanvas(SourceTextureResource& resource, std::uint32_t width, std::uint32_t height)
 {
-    resource.format.pixelFormat = 1;
-    resource.format.colorSpace = 1;
-    resource.format.colorRange = 2;
-    resource.format.transferFunction = 2;
-    resource.format.width = width;
-    resource.format.height = height;
-    resource.format.planeCount = 1;
-    resource.width = width;
-    resource.height = height;
-    resource.planeCount = 1;
-    resource.flags &= ~kSourceTextureBlendHintFlags;
-    resource.blendHint = false;
-    resource.empty = false;
+    DescribeRenderedPicture(resource, width, height, false);
 }
 
 std::span<const std::uint8_t> ConstantBytes(const DrawSources::DrawConstants& constants)

@@ -422,6 +422,7 @@ void MetalSceneRendererBackend::PrepareMoveTransition(const GraphicsDevice& devi
         {
             PrepareSource(device, frameTarget, state, entry.Item.sourceId, layoutId, frameCache, preparingKeys, false,
                           &entry.Item, scene);
+            PrepareSceneItemFilters(device, frameTarget, state, *scene, entry.Item);
         }
     }
 }

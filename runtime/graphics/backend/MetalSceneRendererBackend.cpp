@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace Orvex::Native::Graphics
 {
@@ -378,6 +379,13 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         throw GraphicsException("The Metal display render target is invalid.", 22);
     }
     FrameEncoder& encoder = Encoder(device);
+    // Overlays drawn inside this feed decode their glyph pictures on its device.
+    struct FrameDeviceScope
+    {
+        const GraphicsDevice*& slot;
+        const GraphicsDevice* previous;
+        ~FrameDeviceScope() { slot = previous; }
+    } frameDeviceScope{frameDevice_, std::exchange(frameDevice_, &device)};
     try
     {
         ObserveDevice(device);

@@ -31,6 +31,11 @@
 namespace Orvex::Native::Graphics
 {
 
+namespace PreviewOverlay
+{
+struct Command;
+}
+
 // The identity of everything a scene rendered into a texture depends on: the state
 // object and its revision, counter and time, the scene's layout id and id, the size,
 // the caller's flag and purpose (2 a scene filter input, 3 a scene shown as a source),
@@ -468,6 +473,16 @@ private:
     };
     std::unordered_map<std::wstring, OverlayLabel> overlayLabels_;
 
+    // Overlay labels: one text label of a preview overlay plan, clipped to its box: its
+    // outline runs, then its colour glyph pictures, decoded on `device` (skipped without
+    // one). The overlays of a display feed decode on the device the feed is drawn with.
+public:
+    void DrawOverlayLabel(const GraphicsDevice* device, FrameEncoder& encoder, const PreviewOverlay::Command& command,
+                          std::uint32_t width, std::uint32_t height);
+
+private:
+    const GraphicsDevice* frameDevice_ = nullptr;
+
     // Designer canvas: the colour glyph pictures of texts (BitmapGlyphDrawing.h).
 public:
     GlyphTextureCache& GlyphTextures() noexcept { return glyphTextures_; }
@@ -666,6 +681,57 @@ public:
 
 private:
     std::unordered_map<std::wstring, DynamicContentState> dynamicContentStates_;
+
+    // Item filters, generated content and scene zoom layers (SceneTextures.cpp,
+    // GeneratedSourceContent.cpp, SceneZoomLayers.cpp). Generated content is rendered
+    // under the render key only when its plan's identity differs from the one the
+    // resource holds, or the resource has no picture.
+public:
+    // The item's own filter output, unless the drawing applies its filters pointwise.
+    void PrepareSceneItemFilters(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                 const SceneRenderState& state, const SceneRenderScene& scene,
+                                 const SceneRenderItem& item);
+    // Renders a solid, gradient, noise, drawing, image, image sequence, slide show or
+    // text source under `key`; false for a source of any other kind.
+    bool PrepareGeneratedContent(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                 const std::wstring& key, const SceneRenderSource& source, double time);
+    void PrepareImage(const GraphicsDevice& device, const RenderTarget& frameTarget, const std::wstring& key,
+                      const SceneRenderSource& source, double time);
+    void PrepareImageSequence(const GraphicsDevice& device, const RenderTarget& frameTarget, const std::wstring& key,
+                              const SceneRenderSource& source, double time);
+    void PrepareImageSlideShow(const GraphicsDevice& device, const RenderTarget& frameTarget, const std::wstring& key,
+                               const SceneRenderSource& source, double time);
+    void PrepareText(const GraphicsDevice& device, const RenderTarget& frameTarget, const std::wstring& key,
+                     const SceneRenderSource& source, double time);
+    // Composes the provider's content transition of a video source from its uploaded frame.
+    void PrepareDynamicVideo(const GraphicsDevice& device, const RenderTarget& frameTarget, const std::wstring& key,
+                             const SceneRenderSource& source, const SourceTextureResource& input, double time);
+    // The input and output layers of every zoom item of the scene, bottom first.
+    void RenderSceneZoomLayers(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                               const SceneRenderState& state, const SceneRenderScene& scene);
+    static std::wstring SceneZoomOutputKey(const SceneRenderScene& scene, const SceneRenderItem& item);
+    // The generated-source block of the pointer ring: a square of side `diameter` with a
+    // ring `strokeWidth` pixels wide in the RRGGBBAA colour at the opacity.
+    static GeneratedSources::GeneratedShaderConstants SceneZoomRingConstants(double diameter, double strokeWidth,
+                                                                             std::uint32_t rgba,
+                                                                             double opacity) noexcept;
+    SceneZoomSources::Registry& SceneZoomRegistry() noexcept { return sceneZoomRegistry_; }
+
+private:
+    void PrepareSolid(const GraphicsDevice& device, const RenderTarget& frameTarget, const std::wstring& key,
+                      const SceneRenderSource& source);
+    void PrepareGeneratedShaderContent(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                       const std::wstring& key, const SceneRenderSource& source, double time);
+    // Takes the source's newest (or delayed) frame and its playback poster from the cache
+    // into the render key, unless the resource already holds them.
+    void TakeVideoFrame(const GraphicsDevice& device, const RenderTarget& frameTarget, const SceneRenderState& state,
+                        const SceneRenderSource* source, const std::wstring& layoutId, const std::wstring& frameKey,
+                        const std::wstring& renderKey, bool filtered, SourceFrameCache& frameCache);
+    // Redraws a drawing overlay's ink over the base picture into `inputKey` when the
+    // overlay or the base changed.
+    void ComposeOverlayInk(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                           const DrawSources::Overlay& overlay, const std::wstring& baseKey,
+                           const std::wstring& inputKey);
 };
 
 } // namespace Orvex::Native::Graphics

@@ -1,5 +1,7 @@
 #include "runtime/graphics/backend/MetalSceneRendererBackend.h"
 
+#include "runtime/graphics/backend/BitmapGlyphDrawing.h"
+
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
 #include "runtime/graphics/composition/ImageSourcePlans.h"
 #include "runtime/graphics/composition/MultiviewMonitors.h"
@@ -68,52 +70,60 @@ void MetalSceneRendererBackend::DrawPreviewOverlay(FrameEncoder& encoder, const 
             DrawColorQuad(encoder, command.Color, 1.0F, width, height, command.Vertices);
             continue;
         }
-        if (command.Kind != PreviewOverlay::TextLabel || command.Text.empty() || !(command.TextWidth > 0.5) ||
-            !(command.TextHeight > 0.5))
+        DrawOverlayLabel(frameDevice_, encoder, command, width, height);
+    }
+}
+
+void MetalSceneRendererBackend::DrawOverlayLabel(const GraphicsDevice* device, FrameEncoder& encoder,
+                                                 const PreviewOverlay::Command& command, std::uint32_t width,
+                                                 std::uint32_t height)
+{
+    if (command.Kind != PreviewOverlay::TextLabel || command.Text.empty() || !(command.TextWidth > 0.5) ||
+        !(command.TextHeight > 0.5))
+    {
+        return;
+    }
+    const MotionDesignerRenderElement element = LabelElement(command);
+    const std::uint64_t identity = Text::ContentIdentity(element, command.TextWidth, command.TextHeight);
+    const std::wstring key = LabelKey(command);
+    auto it = overlayLabels_.find(key);
+    if (it == overlayLabels_.end())
+    {
+        if (overlayLabels_.size() >= kMaximumOverlayLabels)
         {
-            continue;
+            overlayLabels_.clear();
         }
-        const MotionDesignerRenderElement element = LabelElement(command);
-        const std::uint64_t identity = Text::ContentIdentity(element, command.TextWidth, command.TextHeight);
-        const std::wstring key = LabelKey(command);
-        auto it = overlayLabels_.find(key);
-        if (it == overlayLabels_.end())
-        {
-            if (overlayLabels_.size() >= kMaximumOverlayLabels)
-            {
-                overlayLabels_.clear();
-            }
-            it = overlayLabels_.emplace(key, OverlayLabel{}).first;
-        }
-        if (it->second.identity != identity || !it->second.geometry)
-        {
-            it->second.geometry = std::make_shared<const Text::LayoutGeometry>(
-                Text::BuildPlatformTextGeometry(element, command.TextWidth, command.TextHeight, 1.0, 1.0));
-            it->second.identity = identity;
-        }
-        const auto& geometry = *static_cast<const Text::LayoutGeometry*>(it->second.geometry.get());
-        const auto left = static_cast<std::uint32_t>(std::max(std::floor(command.TextX), 0.0));
-        const auto top = static_cast<std::uint32_t>(std::max(std::floor(command.TextY), 0.0));
-        const double right = std::min(std::ceil(command.TextX + command.TextWidth), static_cast<double>(width));
-        const double bottom = std::min(std::ceil(command.TextY + command.TextHeight), static_cast<double>(height));
-        if (!(right > left) || !(bottom > top))
-        {
-            continue;
-        }
-        const Text::DrawPlan drawPlan =
-            Text::BuildDrawPlan(element, geometry, command.TextWidth, command.TextHeight, 1.0, 1.0);
-        encoder.SetClipRect(ScissorRect{left, top, static_cast<std::uint64_t>(right) - left,
-                                        static_cast<std::uint64_t>(bottom) - top});
+        it = overlayLabels_.emplace(key, OverlayLabel{}).first;
+    }
+    if (it->second.identity != identity || !it->second.geometry)
+    {
+        it->second.geometry = std::make_shared<const Text::LayoutGeometry>(
+            Text::BuildPlatformTextGeometry(element, command.TextWidth, command.TextHeight, 1.0, 1.0));
+        it->second.identity = identity;
+    }
+    // Held for this label: a later label may empty the map.
+    const std::shared_ptr<const void> held = it->second.geometry;
+    const auto& geometry = *static_cast<const Text::LayoutGeometry*>(held.get());
+    const auto left = static_cast<std::uint32_t>(std::max(std::floor(command.TextX), 0.0));
+    const auto top = static_cast<std::uint32_t>(std::max(std::floor(command.TextY), 0.0));
+    const double right = std::min(std::ceil(command.TextX + command.TextWidth), static_cast<double>(width));
+    const double bottom = std::min(std::ceil(command.TextY + command.TextHeight), static_cast<double>(height));
+    if (!(right > left) || !(bottom > top))
+    {
+        return;
+    }
+    const Text::DrawPlan drawPlan =
+        Text::BuildDrawPlan(element, geometry, command.TextWidth, command.TextHeight, 1.0, 1.0);
+    encoder.SetClipRect(ScissorRect{left, top, static_cast<std::uint64_t>(right) - left,
+                                    static_cast<std::uint64_t>(bottom) - top});
+    try
+    {
         for (const Text::DrawLayer& layer : drawPlan.layers)
         {
             const std::vector<CompositorVertex> triangles = Text::TransformTriangles(
                 geometry, command.Vertices, command.TextWidth, command.TextHeight, layer.offsetX, layer.offsetY, 1.0,
                 false, false, layer.limitToTextRange ? layer.textStart : 0,
                 layer.limitToTextRange ? layer.textLength : Text::kAllCharacters);
-            if (triangles.empty())
-            {
-                continue;
-            }
             CompositorDrawRequest request;
             request.vertexData = triangles.data();
             request.vertexCount = triangles.size();
@@ -123,10 +133,32 @@ void MetalSceneRendererBackend::DrawPreviewOverlay(FrameEncoder& encoder, const 
             request.fragmentParameters = layer.color.data();
             request.fragmentParameterLength = sizeof(layer.color);
             request.fragmentParameterIndex = 0;
-            encoder.Draw(request);
+            if (!triangles.empty())
+            {
+                encoder.Draw(request);
+            }
+            if (!geometry.bitmapGlyphs.empty())
+            {
+                // Colour glyphs (emoji) have no outlines: their pictures are drawn over the
+                // same box, in their own colours for the label's fill.
+                MotionDesignerTextConstants constants;
+                constants.color = layer.color;
+                request.vertexData = nullptr;
+                request.vertexCount = 0;
+                request.fragmentParameters = nullptr;
+                request.fragmentParameterLength = 0;
+                DrawBitmapGlyphs(*this, device, encoder, geometry, command.Vertices, command.TextWidth,
+                                 command.TextHeight, layer.offsetX, layer.offsetY, false, false, layer, request,
+                                 constants);
+            }
         }
-        encoder.SetClipRect(std::nullopt);
     }
+    catch (...)
+    {
+        encoder.SetClipRect(std::nullopt);
+        throw;
+    }
+    encoder.SetClipRect(std::nullopt);
 }
 
 void MetalSceneRendererBackend::PrepareMultiview(const GraphicsDevice& device, const RenderTarget& frameTarget,

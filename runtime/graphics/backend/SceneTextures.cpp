@@ -117,6 +117,24 @@ private:
     bool inserted_ = false;
 };
 
+// A whole-scene texture placed as one item of the scene's size at the offset.
+Composition::SceneItemQuad FullSceneQuad(const SceneRenderScene& scene, const SourceTextureResource& texture,
+                                         std::wstring_view suffix, std::uint32_t width, std::uint32_t height,
+                                         const Composition::SceneViewport& viewport, double opacity, double offsetX,
+                                         double offsetY)
+{
+    SceneRenderItem item;
+    item.id = scene.id + std::wstring(suffix);
+    item.sourceId = scene.id;
+    item.x = offsetX;
+    item.y = offsetY;
+    item.naturalWidth = std::max<double>(scene.width, 1);
+    item.naturalHeight = std::max<double>(scene.height, 1);
+    const Composition::SceneItemQuad quad = Composition::ResolveSceneItemQuad(
+        scene, item, texture.width, texture.height, false, false, false, opacity, 0, 0);
+    return Composition::TransformQuadToViewport(quad, viewport, width, height);
+}
+
 } // namespace
 
 std::uint64_t SceneTextureContext(const SceneRenderState& state, const SceneRenderScene& scene, std::uint32_t width,
@@ -177,6 +195,7 @@ void MetalSceneRendererBackend::PrepareScene(const GraphicsDevice& device, const
         {
             PrepareSource(device, frameTarget, state, referenced, scene.layoutId, frameCache, preparingKeys, true);
         }
+        PrepareSceneItemFilters(device, frameTarget, state, scene, *item);
         if (item->visibilityTransition.active && item->visibilityTransition.kind == kShaderVisibilityTransition)
         {
             SourceTextureResource& placeholder =
@@ -198,6 +217,118 @@ void MetalSceneRendererBackend::PrepareScene(const GraphicsDevice& device, const
             placeholder.flags = 1;
         }
     }
+
+    RenderSceneZoomLayers(device, frameTarget, state, scene);
+
+    if (!FilterComposition::HasActiveVisualFilters(scene.filters))
+    {
+        return;
+    }
+    for (const std::wstring& referenced : FilterComposition::ReferencedVisualSourceIds(scene.filters))
+    {
+        PrepareSource(device, frameTarget, state, referenced, scene.layoutId, frameCache, preparingKeys, true);
+    }
+    const std::wstring inputKey = FilterComposition::SceneFilterInputTextureKey(scene.layoutId, scene.id);
+    SourceTextureResource& input = AcquireResource(inputKey);
+    const std::uint32_t width = std::max(scene.width, 1u);
+    const std::uint32_t height = std::max(scene.height, 1u);
+    const std::uint64_t stamp = SceneTextureContext(state, scene, width, height, clearColor_, 1, 2, {});
+    if (input.outputTarget && renderFrameScope_ != 0 && input.renderFrameScope == renderFrameScope_ &&
+        input.contextStamp == stamp)
+    {
+        ++counters_.sceneTextureReuses;
+    }
+    else
+    {
+        EnsureOutputTarget(device, frameTarget, input, width, height, Gpu::kPixelFormatBGRA8Unorm);
+        FrameEncoder& encoder = Encoder(device);
+        encoder.Encode(*input.outputTarget, clearColor_, [&] {
+            DrawSceneItems(encoder, state, scene, width, height, Composition::FullTargetViewport(scene, width, height),
+                           1.0, 0, 0);
+        });
+        ++input.contentRevision;
+        input.renderFrameScope = renderFrameScope_;
+        input.contextStamp = stamp;
+        ++counters_.sceneTextureRenders;
+        input.textureIdentity = state.generation;
+        input.width = width;
+        input.height = height;
+        input.planeCount = 1;
+        input.blendHint = true;
+        input.empty = false;
+        input.flags = 1;
+        input.format = {};
+        input.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+        input.format.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;
+        input.format.colorRange = ORVEX_RUNTIME_COLOR_RANGE_FULL;
+        input.format.transferFunction = 1;
+        input.format.width = width;
+        input.format.height = height;
+        input.format.planeCount = 1;
+    }
+    // The scene's chain runs as the chain of a source named after the scene.
+    SceneRenderSource sceneSource;
+    sceneSource.id = scene.id;
+    sceneSource.name = scene.name;
+    sceneSource.filters = scene.filters;
+    ApplySourceFilterChain(device, frameTarget, state, sceneSource, scene.layoutId, inputKey,
+                           FilterComposition::SceneFilterOutputTextureKey(scene.layoutId, scene.id),
+                           L"scene:" + scene.id, L"");
+}
+
+void MetalSceneRendererBackend::PrepareSceneItemFilters(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                                        const SceneRenderState& state, const SceneRenderScene& scene,
+                                                        const SceneRenderItem& item)
+{
+    const SceneRenderSource* source = Composition::FindSource(state, item.sourceId);
+    if (FilterComposition::CanDrawPointwiseSourceDirectly(source, item))
+    {
+        return;
+    }
+    const bool edges = FilterComposition::UsesCurrentFilterEdges(source, item);
+    std::wstring inputKey;
+    if (Composition::IsSourceGroup(source))
+    {
+        inputKey = Composition::SourceGroupTextureKey(scene, item);
+    }
+    else if (edges || !FilterComposition::HasActiveVisualFilters(source))
+    {
+        inputKey = ContentKey(source, item.sourceId, scene.layoutId);
+    }
+    else
+    {
+        inputKey = FilterComposition::FilterOutputTextureKey(scene.layoutId, item.sourceId);
+    }
+    const SourceTextureResource* input = FindTexture(inputKey);
+    if (input == nullptr || !input->Texture() || input->empty)
+    {
+        return;
+    }
+    FilterComposition::SceneItemFilterPlan itemPlan;
+    if (edges)
+    {
+        if (item.cropLeft + item.cropRight >= input->width || item.cropTop + item.cropBottom >= input->height)
+        {
+            return;
+        }
+        itemPlan = FilterComposition::BuildCurrentFilterEdgesPlan(source, item);
+    }
+    else
+    {
+        itemPlan.Item = item;
+    }
+    const FilterComposition::SceneItemFilterPlan filterPlan =
+        FilterComposition::BuildSceneItemFilterPlan(itemPlan.Item, input->width, input->height);
+    if (!edges && filterPlan.Filters.empty())
+    {
+        return;
+    }
+    SceneRenderSource itemSource = source != nullptr ? *source : SceneRenderSource{};
+    itemSource.id = item.id;
+    itemSource.filters = edges ? itemPlan.Filters : filterPlan.Filters;
+    ApplySourceFilterChain(device, frameTarget, state, itemSource, scene.layoutId, inputKey,
+                           FilterComposition::ItemFilterOutputTextureKey(scene.layoutId, item.id), L"item:" + item.id,
+                           edges ? item.sourceId : std::wstring());
 }
 
 void MetalSceneRendererBackend::PrepareSource(const GraphicsDevice& device, const RenderTarget& frameTarget,
@@ -241,6 +372,11 @@ void MetalSceneRendererBackend::PrepareSource(const GraphicsDevice& device, cons
         const std::wstring renderKey = filtered ? FilterComposition::FilterInputTextureKey(groupKey) : groupKey;
         PrepareScene(device, frameTarget, state, groupScene, frameCache, preparingKeys);
         RenderSceneToTexture(device, frameTarget, state, groupScene, renderKey, frameCache, true);
+        if (filtered)
+        {
+            ApplySourceFilterChain(device, frameTarget, state, *source, layoutId, renderKey, groupKey,
+                                   L"source:" + sourceId, L"");
+        }
         return;
     }
 
@@ -249,9 +385,8 @@ void MetalSceneRendererBackend::PrepareSource(const GraphicsDevice& device, cons
     const std::wstring outputKey =
         filtered ? FilterComposition::FilterOutputTextureKey(layoutId, sourceId) : contentKey;
     const std::wstring inputKey = filtered ? FilterComposition::FilterInputTextureKey(contentKey) : outputKey;
-    const std::wstring renderKey = drawOverlays_.Find(frameKey) != nullptr
-                                       ? inputKey + kSeparator + L"draw-base"
-                                       : inputKey;
+    const DrawSources::Overlay* overlay = drawOverlays_.Find(frameKey);
+    const std::wstring renderKey = overlay != nullptr ? inputKey + kSeparator + L"draw-base" : inputKey;
 
     if (source != nullptr && !source->displayedSceneId.empty())
     {
@@ -276,33 +411,64 @@ void MetalSceneRendererBackend::PrepareSource(const GraphicsDevice& device, cons
         {
             RenderSceneToTexture(device, frameTarget, state, *shown, renderKey, frameCache, false);
         }
-        return;
     }
-    if (source != nullptr && GeneratedSources::IsRendererGeneratedSource(*source))
+    else if (source != nullptr &&
+             PrepareGeneratedContent(device, frameTarget, renderKey, *source, state.frameTimeSeconds))
     {
-        // Generated content is rendered by its own preparation step.
-        return;
+        if (frameCache != nullptr && GeneratedSources::IsTextSource(source->sourceType))
+        {
+            if (const SourceTextureResource* text = FindTexture(renderKey))
+            {
+                frameCache->PublishGeneratedVideoDimensions(
+                    source->frameSourceId.empty() ? sourceId : source->frameSourceId, text->width, text->height);
+            }
+        }
     }
-    if (frameCache == nullptr)
+    else if (frameCache == nullptr)
     {
         return;
     }
+    else
+    {
+        TakeVideoFrame(device, frameTarget, state, source, layoutId, frameKey, renderKey, filtered, *frameCache);
+    }
+
+    if (overlay != nullptr)
+    {
+        ComposeOverlayInk(device, frameTarget, *overlay, renderKey, inputKey);
+    }
+    if (filtered)
+    {
+        ApplySourceFilterChain(device, frameTarget, state, *source, layoutId, inputKey, outputKey,
+                               L"source:" + sourceId, L"");
+    }
+}
+
+void MetalSceneRendererBackend::TakeVideoFrame(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                               const SceneRenderState& state, const SceneRenderSource* source,
+                                               const std::wstring& layoutId, const std::wstring& frameKey, const std::wstring& renderKey,
+                                               bool filtered, SourceFrameCache& frameCache)
+{
     const std::uint32_t delay = FilterComposition::SourceRenderDelayMilliseconds(source);
     CachedSourceVideoFrame frame;
-    const bool taken = delay != 0 ? frameCache->TryConsumeDelayedVideoFrame(frameKey, delay, frame)
-                                  : frameCache->TryConsumeLatestVideoFrame(frameKey, frame);
+    const bool taken = delay != 0 ? frameCache.TryConsumeDelayedVideoFrame(frameKey, delay, frame)
+                                  : frameCache.TryConsumeLatestVideoFrame(frameKey, frame);
     if (!taken)
     {
         return;
     }
     const std::wstring posterKey = frameKey + kSeparator + L"playback-poster";
     CachedSourceVideoFrame poster;
-    if (frameCache->TryReadPlaybackPoster(frameKey, poster))
+    if (frameCache.TryReadPlaybackPoster(frameKey, poster))
     {
         SourceTextureResource& posterResource = AcquireResource(posterKey);
         if (posterResource.contentRevision != poster.frameStamp || posterResource.textureIdentity != FrameIdentity(poster))
         {
             UpdateSourceTexture(device, frameTarget, posterResource, poster);
+        }
+        if (filtered)
+        {
+            ApplySourceFilterChain(device, frameTarget, state, *source, layoutId, posterKey, posterKey + kSeparator + L"filtered", L"poster:" + source->id, L"");
         }
     }
     else
@@ -317,6 +483,56 @@ void MetalSceneRendererBackend::PrepareSource(const GraphicsDevice& device, cons
     {
         UpdateSourceTexture(device, frameTarget, resource, frame);
     }
+    if (providerTransition)
+    {
+        const SourceTextureResource input = resource;
+        PrepareDynamicVideo(device, frameTarget, renderKey, *source, input, state.frameTimeSeconds);
+    }
+}
+
+void MetalSceneRendererBackend::ComposeOverlayInk(const GraphicsDevice& device, const RenderTarget& frameTarget,
+                                                  const DrawSources::Overlay& overlay, const std::wstring& baseKey,
+                                                  const std::wstring& inputKey)
+{
+    const SourceTextureResource* base = FindTexture(baseKey);
+    if (base == nullptr || base->empty)
+    {
+        return;
+    }
+    const SourceTextureResource* composed = FindTexture(inputKey);
+    if (composed != nullptr && composed->overlayRevision == overlay.Sequence &&
+        composed->overlayBaseRevision == base->contentRevision &&
+        composed->overlayBaseIdentity == base->textureIdentity && composed->width == base->width &&
+        composed->height == base->height)
+    {
+        return;
+    }
+    const std::wstring inkKey = overlay.SourceId + kSeparator + L"overlay-ink";
+    PrepareDraw(device, frameTarget, inkKey, DrawSources::DescribeOverlay(overlay));
+    const SourceTextureResource baseCopy = *FindTexture(baseKey);
+    const SourceTextureResource ink = sourceTextures_.at(inkKey);
+    DrawSources::DrawConstants constants;
+    constants.Mode = 3;
+    // The overlay pass reads whether the base is premultiplied from the block's last word.
+    constants.Reserved = baseCopy.blendHint ? 1u : 0u;
+    RenderFilterPass(device, frameTarget, baseCopy, inputKey, kDrawSourcePixelShader,
+                     {reinterpret_cast<const std::uint8_t*>(&constants), sizeof(constants)}, 1, baseCopy.width,
+                     baseCopy.height, kFilterPassQuad, 2, nullptr, nullptr, &ink, nullptr,
+                     Gpu::kPixelFormatBGRA8Unorm);
+    SourceTextureResource& input = sourceTextures_.at(inputKey);
+    input.origin = baseCopy.origin;
+    input.publicationId = baseCopy.publicationId;
+    input.dynamicMotion = baseCopy.dynamicMotion;
+    input.contentRevision = overlay.Sequence;
+    input.textureIdentity = baseCopy.contentRevision ^ baseCopy.textureIdentity;
+    input.overlayRevision = overlay.Sequence;
+    input.overlayBaseRevision = baseCopy.contentRevision;
+    input.overlayBaseIdentity = baseCopy.textureIdentity;
+    input.blendHint = false;
+    input.flags &= ~kSourceTextureBlendHintFlags;
+    input.empty = false;
+    input.format.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;
+    input.format.transferFunction = ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB;
 }
 
 void MetalSceneRendererBackend::PrepareProgramTransition(const GraphicsDevice& device, const RenderTarget& frameTarget,
@@ -416,20 +632,11 @@ void MetalSceneRendererBackend::DrawScene(FrameEncoder& encoder, const SceneRend
     {
         throw GraphicsException("The Metal scene filter GPU output is unavailable.", 2);
     }
-    const SourceTextureResource& texture = output->second;
-    SceneRenderItem item;
-    item.id = scene.id + L":scene-filter-output";
-    item.sourceId = scene.id;
-    item.x = offsetX;
-    item.y = offsetY;
-    item.naturalWidth = std::max<double>(scene.width, 1);
-    item.naturalHeight = std::max<double>(scene.height, 1);
-    Composition::SceneItemQuad quad = Composition::ResolveSceneItemQuad(scene, item, texture.width, texture.height,
-                                                                        false, false, false, opacity, 0, 0);
-    quad = Composition::TransformQuadToViewport(quad, viewport, width, height);
+    const Composition::SceneItemQuad quad =
+        FullSceneQuad(scene, output->second, L":scene-filter-output", width, height, viewport, opacity, offsetX, offsetY);
     if (quad.Valid)
     {
-        DrawResource(encoder, texture, quad.Vertices, quad.Opacity, false, false);
+        DrawResource(encoder, output->second, quad.Vertices, quad.Opacity, false, false);
     }
 }
 
@@ -446,6 +653,19 @@ void MetalSceneRendererBackend::DrawSceneItems(FrameEncoder& encoder, const Scen
         {
             first = i;
             break;
+        }
+    }
+    if (first != 0)
+    {
+        // The topmost zoom output holds everything below it, magnified.
+        if (const SourceTextureResource* zoomed = FindTexture(SceneZoomOutputKey(scene, *entries[first - 1].item)))
+        {
+            const Composition::SceneItemQuad quad = FullSceneQuad(scene, *zoomed, L":scene-zoom-output", width, height,
+                                                                  viewport, opacity, offsetX, offsetY);
+            if (quad.Valid)
+            {
+                DrawResource(encoder, *zoomed, quad.Vertices, quad.Opacity, false, false);
+            }
         }
     }
     for (std::size_t i = first; i < entries.size(); ++i)
@@ -645,18 +865,10 @@ void MetalSceneRendererBackend::RenderSceneToTexture(const GraphicsDevice& devic
     }
     EnsureOutputTarget(device, frameTarget, resource, width, height, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*resource.outputTarget, clearColor);
-    try
-    {
+    encoder.Encode(*resource.outputTarget, clearColor, [&] {
         DrawScene(encoder, state, scene, width, height, Composition::FullTargetViewport(scene, width, height), 1.0, 0,
                   0);
-        encoder.Submit();
-    }
-    catch (...)
-    {
-        encoder.Cancel();
-        throw;
-    }
+    });
     ++resource.contentRevision;
     resource.renderFrameScope = renderFrameScope_;
     resource.contextStamp = stamp;
@@ -698,21 +910,13 @@ void MetalSceneRendererBackend::RenderScenesInto(const GraphicsDevice& device, c
     const std::uint32_t clampedHeight = std::max(height, 1u);
     EnsureOutputTarget(device, frameTarget, resource, clampedWidth, clampedHeight, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*resource.outputTarget, clearColor);
-    try
-    {
+    encoder.Encode(*resource.outputTarget, clearColor, [&] {
         for (const SceneRenderScene* scene : scenes)
         {
             DrawScene(encoder, state, *scene, clampedWidth, clampedHeight,
                       Composition::FullTargetViewport(*scene, clampedWidth, clampedHeight), 1.0, 0, 0);
         }
-        encoder.Submit();
-    }
-    catch (...)
-    {
-        encoder.Cancel();
-        throw;
-    }
+    });
     ++resource.contentRevision;
     resource.textureIdentity = state.generation;
     resource.width = clampedWidth;

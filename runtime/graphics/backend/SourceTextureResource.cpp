@@ -107,4 +107,22 @@ SourcePlaneLayout ResolvePlaneLayout(const OrvexRuntimeVideoFormatDescriptor& fo
     return layout;
 }
 
+void DescribeRenderedPicture(SourceTextureResource& resource, std::uint32_t width, std::uint32_t height,
+                             bool premultiplied) noexcept
+{
+    resource.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+    resource.format.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;
+    resource.format.colorRange = ORVEX_RUNTIME_COLOR_RANGE_FULL;
+    resource.format.transferFunction = ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB;
+    resource.format.width = width;
+    resource.format.height = height;
+    resource.format.planeCount = 1;
+    resource.width = width;
+    resource.height = height;
+    resource.planeCount = 1;
+    resource.flags &= ~kSourceTextureBlendHintFlags;
+    resource.blendHint = premultiplied;
+    resource.empty = false;
+}
+
 } // namespace Orvex::Native::Graphics

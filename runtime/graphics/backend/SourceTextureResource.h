@@ -67,6 +67,11 @@ struct SourceTextureResource
     // The plane textures are uploads of the renderer's own, which the next upload of the
     // same shape writes again instead of allocating.
     bool ownedPlanes = false;
+    // What a drawing overlay's ink was last composed over: the overlay's revision and
+    // the base picture's content revision and texture identity.
+    std::uint64_t overlayRevision = 0;
+    std::uint64_t overlayBaseRevision = 0;
+    std::uint64_t overlayBaseIdentity = 0;
 
     // The texture to draw: the output target's once its content is complete (none
     // before), else plane 0.
@@ -84,6 +89,11 @@ struct SourcePlaneLayout
 
     bool Empty() const noexcept { return pixelFormat == Platform::Gpu::kPixelFormatInvalid; }
 };
+
+// A picture the renderer drew itself: full-range sRGB BGRA, one plane, of that size,
+// premultiplied or not, with a picture.
+void DescribeRenderedPicture(SourceTextureResource& resource, std::uint32_t width, std::uint32_t height,
+                             bool premultiplied) noexcept;
 
 SourcePlaneLayout ResolvePlaneLayout(const OrvexRuntimeVideoFormatDescriptor& format, std::uint32_t planeIndex) noexcept;
 

@@ -1,0 +1,159 @@
+// A render thread drawing the same scene frame after frame: after its first frames,
+// every frame is one submission, with no device memory allocated and nothing read back
+// to the CPU, whether the layers hold still pictures or receive new ones every frame.
+
+#include "tests/graphics/support/BackendFixture.h"
+#include "tests/graphics/support/LayeredScene.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Orvex::Native::Graphics;
+using namespace Orvex::Tests::Graphics;
+namespace Gpu = Orvex::Platform::Gpu;
+
+namespace
+{
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+constexpr double kOpacity = 0.7;
+
+// Layer colours (BGRA, opaque) of layer i in frame f.
+std::array<std::uint8_t, 4> LayerColour(std::size_t layer, std::uint64_t frame)
+{
+    return {static_cast<std::uint8_t>(20 + 23 * layer + (frame % 2) * 40), static_cast<std::uint8_t>(200 - 17 * layer),
+            static_cast<std::uint8_t>(60 + 31 * layer), 255};
+}
+
+// Normal blending of opaque layers at an opacity over opaque black, on the CPU.
+std::array<std::uint8_t, 4> Composed(std::size_t layers, std::uint64_t frame, bool changing)
+{
+    std::array<double, 3> colour{0, 0, 0};
+    for (std::size_t i = 0; i < layers; ++i)
+    {
+        const auto layer = LayerColour(i, changing ? frame : 0);
+        for (std::size_t c = 0; c < 3; ++c)
+        {
+            colour[c] = colour[c] * (1 - kOpacity) + layer[c] / 255.0 * kOpacity;
+        }
+    }
+    return {static_cast<std::uint8_t>(std::lround(colour[0] * 255)),
+            static_cast<std::uint8_t>(std::lround(colour[1] * 255)),
+            static_cast<std::uint8_t>(std::lround(colour[2] * 255)), 255};
+}
+
+struct Activity
+{
+    std::uint64_t submissions = 0;
+    std::uint64_t allocations = 0;
+    std::uint64_t readbacks = 0;
+    bool operator==(const Activity&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Activity& activity)
+{
+    return out << activity.submissions << " submissions, " << activity.allocations << " allocations, "
+               << activity.readbacks << " readbacks";
+}
+
+class SteadyFrameWork : public GraphicsDeviceTest
+{
+protected:
+    Activity Since(const Gpu::DeviceActivity& before) const
+    {
+        const Gpu::DeviceActivity now = device->Device()->Activity();
+        return {now.submissions - before.submissions, now.allocations - before.allocations,
+                now.readbacks - before.readbacks};
+    }
+};
+
+} // namespace
+
+TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionWithoutAllocationsOrReadbacks)
+{
+    constexpr std::size_t kLayers = 4;
+    struct Case
+    {
+        const char* name;
+        // New pictures every frame, else one set before the first frame only.
+        bool changing;
+        OrvexRuntimePixelFormat format;
+    };
+    const std::vector<Case> cases{
+        {"still BGRA pictures handed over once", false, ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8},
+        {"a new BGRA picture every frame", true, ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8},
+        {"a new NV12 picture every frame, converted", true, ORVEX_RUNTIME_PIXEL_FORMAT_NV12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SourceFrameCache cache;
+        std::vector<SceneRenderSource> sources;
+        std::vector<std::shared_ptr<SourceVideoSink>> sinks;
+        for (std::size_t i = 0; i < kLayers; ++i)
+        {
+            sources.push_back(LayerFrameSource(L"layer-source-" + std::to_wstring(i)));
+            sinks.push_back(cache.CreateVideoSink(sources.back().id, 4, nullptr));
+        }
+        SceneRenderState state = LayeredSceneState(kWidth, kHeight, sources, kOpacity);
+        const auto submit = [&](std::uint64_t frame) {
+            for (std::size_t i = 0; i < kLayers; ++i)
+            {
+                const auto bgra = LayerColour(i, frame);
+                if (c.format == ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8)
+                {
+                    ASSERT_EQ(SubmitCpuFrame(*sinks[i], c.format, kWidth, kHeight, {SolidBgra(kWidth, kHeight, bgra)},
+                                             {kWidth * 4}, frame + 1),
+                              0u);
+                }
+                else
+                {
+                    // Grey levels only, so the full-range conversion keeps the byte.
+                    const std::vector<std::uint8_t> luma(kWidth * kHeight, bgra[0]);
+                    const std::vector<std::uint8_t> chroma(kWidth * kHeight / 2, 128);
+                    ASSERT_EQ(SubmitCpuFrame(*sinks[i], c.format, kWidth, kHeight, {luma, chroma}, {kWidth, kWidth},
+                                             frame + 1),
+                              0u);
+                }
+            }
+        };
+        ProgramFrameLoop loop(*device, kWidth, kHeight);
+        constexpr std::uint64_t kWarmUpFrames = 3;
+        constexpr std::uint64_t kFrames = 8;
+        for (std::uint64_t frame = 0; frame < kFrames; ++frame)
+        {
+            if (frame == 0 || c.changing)
+            {
+                submit(frame);
+            }
+            const Gpu::DeviceActivity before = device->Device()->Activity();
+            ASSERT_TRUE(loop.Render(state, &cache).Resolved);
+            if (frame >= kWarmUpFrames)
+            {
+                EXPECT_EQ(Since(before), (Activity{1, 0, 0})) << "frame " << frame;
+            }
+        }
+        // The picture is the last frame's, blended as the CPU does.
+        const auto pixels = loop.Target().Texture()->ReadBack();
+        std::array<std::uint8_t, 4> expected = Composed(kLayers, kFrames - 1, c.changing);
+        if (c.format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12)
+        {
+            // Grey layers: every channel follows the luma byte (the blue one).
+            double grey = 0;
+            for (std::size_t i = 0; i < kLayers; ++i)
+            {
+                grey = grey * (1 - kOpacity) + LayerColour(i, kFrames - 1)[0] / 255.0 * kOpacity;
+            }
+            const auto level = static_cast<std::uint8_t>(std::lround(grey * 255));
+            expected = {level, level, level, 255};
+        }
+        for (const auto& [x, y] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}, {160, 90}, {319, 179}})
+        {
+            const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            EXPECT_TRUE(NearPixel({pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]}, expected, 2))
+                << x << "," << y;
+        }
+    }
+}
