@@ -69,6 +69,9 @@ protected:
         OutputProfileRecord elsewhere = Testing::BroadcastOutputProfile(L"outp_elsewhere");
         elsewhere.collection_id = L"col_other";
         Store(elsewhere);
+        OutputProfileRecord deckLink = OfKind(L"outp_deck", OutputProfileKind::DeckLink, L"SDI");
+        deckLink.decklink_device_name = L"DeckLink Mini";
+        Store(deckLink);
         core_->SetDomainObserver([this](const DomainSnapshot&, const DomainSnapshot&) { ++observed_; });
         depthBefore_ = UndoDepth();
         observed_ = 0;
@@ -286,6 +289,106 @@ TEST_F(CoreOutputEditTest, AnAlphaChannelTurnsTheLayoutsRenderSettingsIntoExplic
     EXPECT_EQ(after.render_settings_mode, kOutputRenderDirectSettings);
     EXPECT_EQ(after.video_preset_id, L"video-layout-hd60");
     EXPECT_EQ(after.audio_preset_id, L"audio-default-aac-48khz-stereo-160k");
+}
+
+// (Reclaiming old recordings is refused on this platform, so that flag is left out.)
+TEST_F(CoreOutputEditTest, EveryValueOfAPartReachesItsField)
+{
+    OutputProfileEdit recording;
+    recording.recording = OutputProfileRecordingEdit{};
+    OutputProfileRecordingEdit& r = *recording.recording;
+    r.record_video = false;
+    r.record_audio = true;
+    r.iso_recording = true;
+    r.file_names_without_spaces = true;
+    r.overwrite_if_file_exists = true;
+    r.remux_to_mp4 = true;
+    r.segmentation_mode = 1;
+    r.chunk_duration_minutes = 15;
+    r.recording_format = L"mp4";
+    r.iso_output_mode = L"BusMixAndSeparateFiles";
+    r.file_name_template = L"$destination_%hh";
+    ASSERT_TRUE(Succeeds(Edit(L"outp_rec", recording)));
+    const OutputProfileRecord rec = Published(L"outp_rec");
+    EXPECT_FALSE(rec.record_video);
+    EXPECT_TRUE(rec.record_audio);
+    EXPECT_TRUE(rec.iso_recording_enabled);
+    EXPECT_TRUE(rec.generate_filename_without_space);
+    EXPECT_TRUE(rec.overwrite_if_file_exists);
+    EXPECT_TRUE(rec.automatically_remux_to_mp4);
+    EXPECT_EQ(rec.segmentation_mode, 1);
+    EXPECT_EQ(rec.chunk_duration_minutes, 15);
+    EXPECT_EQ(rec.recording_format, L"mp4");
+    EXPECT_EQ(rec.iso_output_mode, L"BusMixAndSeparateFiles");
+    EXPECT_EQ(rec.file_name_template, L"$destination_%hh");
+    // Empty texts and a zero chunk duration change nothing.
+    OutputProfileEdit blanks;
+    blanks.recording = OutputProfileRecordingEdit{};
+    ASSERT_TRUE(Succeeds(Edit(L"outp_rec", blanks)));
+    EXPECT_EQ(Published(L"outp_rec"), rec);
+
+    OutputProfileEdit broadcast;
+    broadcast.broadcast = OutputProfileBroadcastEdit{};
+    OutputProfileBroadcastEdit& b = *broadcast.broadcast;
+    b.stream_delay = true;
+    b.stream_delay_ms = 45000;
+    b.preserve_delay_on_reconnect = false;
+    b.backup_recording = true;
+    b.backup_format = L"mp4";
+    b.backup_automatic_file_name = false;
+    b.backup_file_name_template = L"backup_$ordinal";
+    b.backup_segmentation_mode = 1;
+    b.backup_chunk_minutes = 30;
+    broadcast.feed = OutputProfileFeedEdit{static_cast<std::int32_t>(OutputFeedKind::Preview), L""};
+    ASSERT_TRUE(Succeeds(Edit(L"outp_live", broadcast)));
+    const OutputProfileRecord live = Published(L"outp_live");
+    EXPECT_TRUE(live.stream_delay_enabled);
+    EXPECT_EQ(live.stream_delay_ms, 45000);
+    EXPECT_FALSE(live.preserve_stream_delay_on_reconnect);
+    EXPECT_TRUE(live.broadcast_backup_recording_enabled);
+    EXPECT_EQ(live.broadcast_backup_recording_format, L"mp4");
+    EXPECT_FALSE(live.broadcast_backup_automatic_file_name);
+    EXPECT_EQ(live.broadcast_backup_file_name_template, L"backup_$ordinal");
+    EXPECT_EQ(live.broadcast_backup_segmentation_mode, 1);
+    EXPECT_EQ(live.broadcast_backup_chunk_duration_minutes, 30);
+    EXPECT_EQ(live.feed_kind, static_cast<std::int32_t>(OutputFeedKind::Preview));
+
+    OutputProfileEdit marking;
+    marking.marking = OutputProfileMarkingEdit{true, true, true, true, true, true, true, true, 1500, 2500};
+    ASSERT_TRUE(Succeeds(Edit(L"outp_live", marking)));
+    const OutputProfileRecord marked = Published(L"outp_live");
+    for (const bool flag : {marked.manual_marking_enabled, marked.auto_marking_enabled,
+                            marked.auto_mark_on_motion_template, marked.auto_mark_on_platform_chat,
+                            marked.auto_mark_on_zoom, marked.auto_mark_on_draw, marked.auto_mark_on_dynamic_image,
+                            marked.auto_mark_on_dynamic_video})
+    {
+        EXPECT_TRUE(flag);
+    }
+    EXPECT_EQ(marked.marking_beginning_buffer_ms, 1500);
+    EXPECT_EQ(marked.marking_end_buffer_ms, 2500);
+
+    OutputProfileEdit ndi;
+    ndi.external = OutputProfileExternalEdit{};
+    ndi.external->kind = static_cast<std::int32_t>(OutputProfileKind::Ndi);
+    ndi.external->ndi_groups = L"studio,control";
+    ndi.external->alpha_channel_mode = L"Premultiplied";
+    ASSERT_TRUE(Succeeds(Edit(L"outp_ndi", ndi)));
+    EXPECT_EQ(Published(L"outp_ndi").ndi_groups, L"studio,control");
+    EXPECT_EQ(Published(L"outp_ndi").alpha_channel_mode, L"Premultiplied");
+
+    OutputProfileEdit deckLink;
+    deckLink.decklink = OutputProfileDeckLinkEdit{L"DeckLink Duo", L"Hp1080p30", L"half", L"single",
+                                                  L"off",          L"levelA",    true,    12};
+    ASSERT_TRUE(Succeeds(Edit(L"outp_deck", deckLink)));
+    const OutputProfileRecord deck = Published(L"outp_deck");
+    EXPECT_EQ(deck.decklink_device_name, L"DeckLink Duo");
+    EXPECT_EQ(deck.decklink_format_code, L"Hp1080p30");
+    EXPECT_EQ(deck.decklink_duplex_mode, L"half");
+    EXPECT_EQ(deck.decklink_sdi_link_mode, L"single");
+    EXPECT_EQ(deck.decklink_square_division_mode, L"off");
+    EXPECT_EQ(deck.decklink_level_a_mode, L"levelA");
+    EXPECT_TRUE(deck.decklink_has_timing_offset_pixels);
+    EXPECT_EQ(deck.decklink_timing_offset_pixels, 12);
 }
 
 } // namespace

@@ -434,5 +434,40 @@ TEST_F(CoreOutputProfileTest, NothingChangesBeforeTheCoreOpens)
     EXPECT_EQ(observed_, 0);
 }
 
+TEST_F(CoreOutputProfileTest, DeletingAProfileForgetsItsSavedBroadcastDetails)
+{
+    ASSERT_TRUE(Succeeds(core_->Close()));
+    const std::filesystem::path drafts = root_.Path() / "broadcast-drafts.json";
+    ASSERT_TRUE(Succeeds(core_->OpenWithDraftPath(DatabaseFile(), drafts)));
+    ASSERT_TRUE(Succeeds(Upsert(Testing::BroadcastOutputProfile(L"outp_main"), L"")));
+    OutputProfileRecord kept = Testing::BroadcastOutputProfile(L"outp_kept");
+    kept.name = L"Kept";
+    ASSERT_TRUE(Succeeds(Upsert(kept, L"")));
+    BroadcastCreateDraftStore store;
+    ASSERT_TRUE(Succeeds(store.Open(drafts)));
+    BroadcastCreateDefaultsRecord details;
+    details.title = L"Friday show";
+    ASSERT_TRUE(Succeeds(store.Save(L"outp_main", details)));
+    ASSERT_TRUE(Succeeds(store.Save(L"outp_kept", details)));
+
+    // A refused delete keeps them.
+    RefuseWritesTo("core_output_profiles");
+    Execute("CREATE TRIGGER refuse_delete BEFORE DELETE ON core_output_profiles "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;");
+    EXPECT_TRUE(core_->DeleteOutputProfile(L"outp_main", L"col_main").Failed());
+    Execute("DROP TRIGGER refuse_delete;");
+    AllowWritesTo("core_output_profiles");
+    BroadcastCreateDefaultsRecord loaded;
+    ASSERT_TRUE(Succeeds(store.Load(L"outp_main", loaded)));
+    EXPECT_EQ(loaded.title, L"Friday show");
+    ASSERT_NE(Published(L"outp_main"), nullptr);
+
+    ASSERT_TRUE(Succeeds(core_->DeleteOutputProfile(L"outp_main", L"col_main")));
+    ASSERT_TRUE(Succeeds(store.Load(L"outp_main", loaded)));
+    EXPECT_EQ(loaded.title, L"");
+    ASSERT_TRUE(Succeeds(store.Load(L"outp_kept", loaded)));
+    EXPECT_EQ(loaded.title, L"Friday show");
+}
+
 } // namespace
 } // namespace Orvex::Native::Core
