@@ -22,7 +22,7 @@ namespace Orvex::Native::Core
 namespace
 {
 
-constexpr wchar_t kOutputProfilesNotOpen[] = L"Core output profiles cannot be changed before Core opens.";
+constexpr NotOpenRefusal kOutputProfilesNotOpen(EditSubject::OutputProfiles, EditVerb::BeChanged);
 constexpr auto kBroadcast = static_cast<std::int32_t>(OutputProfileKind::Broadcast);
 constexpr auto kRecording = static_cast<std::int32_t>(OutputProfileKind::Recording);
 constexpr auto kSrt = static_cast<std::int32_t>(OutputProfileKind::Srt);
@@ -189,7 +189,7 @@ CoreResult CoreSession::UpsertOutputProfile(const OutputProfileRecord& profile, 
     out = OutputProfileRecord{};
     if (!IsOpen())
     {
-        return CoreFailure(CoreErrorCode::NotOpen, kOutputProfilesNotOpen);
+        return kOutputProfilesNotOpen.Result();
     }
     OutputProfileRecord working = profile;
     if (createInActiveCollection)
@@ -314,14 +314,12 @@ CoreResult CoreSession::UpsertOutputProfile(const OutputProfileRecord& profile, 
 CoreResult CoreSession::DeleteOutputProfile(std::wstring_view id, std::wstring_view collectionScope)
 {
     std::lock_guard lock(sessionMutex_);
-    if (!IsOpen())
-    {
-        return CoreFailure(CoreErrorCode::NotOpen, kOutputProfilesNotOpen);
-    }
-    const DomainSnapshot previous = workspace_.Snapshot();
     const std::wstring profileId = TrimWhitespace(id);
-    if (!collectionScope.empty())
-    {
+    const auto inScope = [&](const DomainSnapshot& previous) -> CoreResult {
+        if (collectionScope.empty())
+        {
+            return CoreOk();
+        }
         const OutputProfileRecord* profile = FindOutputProfileById(previous, profileId);
         const CollectionRecord* collection = FindCollectionById(previous, collectionScope);
         if (profile == nullptr || profile->collection_id != collectionScope || collection == nullptr ||
@@ -330,17 +328,13 @@ CoreResult CoreSession::DeleteOutputProfile(std::wstring_view id, std::wstring_v
             return Localization::Failure(CoreErrorCode::NotFound,
                                          L"automation.output.profile.unavailable.CoreSession.DeleteOutputProfile");
         }
-    }
-    if (CoreResult pruned = PruneOutputProfileSecrets(true); pruned.Failed())
-    {
-        return pruned;
-    }
-    if (CoreResult deleted = workspace_.DeleteOutputProfile(profileId); deleted.Failed())
-    {
-        return deleted;
-    }
+        return CoreOk();
+    };
     // The secret stays: the undo step still holds the profile that names it.
-    CoreResult committed = SaveDomainMutation(previous, DomainMutationScope::Edit, {}, {});
+    CoreResult committed = RunCheckedDomainEdit(kOutputProfilesNotOpen, inScope, [&](WorkspaceSession& workspace) {
+        CoreResult pruned = PruneOutputProfileSecrets(true);
+        return pruned.Failed() ? pruned : workspace.DeleteOutputProfile(profileId);
+    });
     if (committed.Succeeded())
     {
         static_cast<void>(draftStore_.Delete(profileId));

@@ -469,5 +469,23 @@ TEST_F(CoreOutputProfileTest, DeletingAProfileForgetsItsSavedBroadcastDetails)
     EXPECT_EQ(loaded.title, L"Friday show");
 }
 
+TEST_F(CoreOutputProfileTest, AnEditKeepsTheSecretWhileItsPurposeStays)
+{
+    ASSERT_TRUE(Succeeds(Upsert(SrtProfile(L"", L"srt://203.0.113.7:7001?passphrase=correct-horse-42"), L"")));
+    const OutputProfileRecord created = stored_;
+    const auto transport = [](const wchar_t* name, std::int64_t value) {
+        OutputProfileEdit edit;
+        edit.transport = OutputProfileTransportEdit{kOutputTransportFamilySrt, {{name, 2, false, value, {}}}};
+        return edit;
+    };
+    ASSERT_TRUE(Succeeds(core_->EditOutputProfile(created.id, L"col_main", transport(L"port", 7010))));
+    EXPECT_EQ(Published(created.id.c_str())->srt_port, 7010);
+    EXPECT_EQ(Published(created.id.c_str())->secret_id, created.secret_id);
+    // Without encryption the profile takes no secret any more.
+    ASSERT_TRUE(Succeeds(core_->EditOutputProfile(created.id, L"col_main", transport(L"encryptionKeyLength", 0))));
+    EXPECT_EQ(Published(created.id.c_str())->secret_id, L"");
+    EXPECT_EQ(SecretRows().size(), 1u);
+}
+
 } // namespace
 } // namespace Orvex::Native::Core
