@@ -69,6 +69,13 @@ protected:
         OutputProfileRecord elsewhere = Testing::BroadcastOutputProfile(L"outp_elsewhere");
         elsewhere.collection_id = L"col_other";
         Store(elsewhere);
+        OutputProfileRecord lan = Testing::BroadcastOutputProfile(L"outp_lan");
+        lan.name = L"Room";
+        lan.destination_name = L"Room";
+        lan.broadcast_provider_subtype = L"ZadoRud";
+        lan.streaming_protocol = static_cast<std::int32_t>(OutputStreamingProtocol::ZadoRud);
+        lan.target_url.clear();
+        Store(lan);
         OutputProfileRecord deckLink = OfKind(L"outp_deck", OutputProfileKind::DeckLink, L"SDI");
         deckLink.decklink_device_name = L"DeckLink Mini";
         Store(deckLink);
@@ -389,6 +396,30 @@ TEST_F(CoreOutputEditTest, EveryValueOfAPartReachesItsField)
     EXPECT_EQ(deck.decklink_level_a_mode, L"levelA");
     EXPECT_TRUE(deck.decklink_has_timing_offset_pixels);
     EXPECT_EQ(deck.decklink_timing_offset_pixels, 12);
+}
+
+TEST_F(CoreOutputEditTest, LiveLanValuesChangeOnlyWhenGiven)
+{
+    OutputProfileEdit lan;
+    lan.live_lan = OutputProfileLiveLanEdit{L"127.0.0.1", 8090, 4, 0, 0};
+    ASSERT_TRUE(Succeeds(Edit(L"outp_lan", lan)));
+    const OutputProfileRecord after = Published(L"outp_lan");
+    EXPECT_EQ(after.live_lan_bind_address, L"127.0.0.1");
+    EXPECT_EQ(after.live_lan_port, 8090);
+    EXPECT_EQ(after.live_lan_segment_duration_seconds, 4);
+    EXPECT_EQ(after.live_lan_playlist_segment_count, 6);
+    EXPECT_EQ(after.live_lan_maximum_clients, 32);
+    lan.live_lan = OutputProfileLiveLanEdit{L"", 0, 0, 12, 64};
+    ASSERT_TRUE(Succeeds(Edit(L"outp_lan", lan)));
+    EXPECT_EQ(Published(L"outp_lan").live_lan_bind_address, L"127.0.0.1");
+    EXPECT_EQ(Published(L"outp_lan").live_lan_port, 8090);
+    EXPECT_EQ(Published(L"outp_lan").live_lan_playlist_segment_count, 12);
+    EXPECT_EQ(Published(L"outp_lan").live_lan_maximum_clients, 64);
+    // A Live LAN stream is no RTMP destination.
+    OutputProfileEdit rtmp;
+    rtmp.transport = OutputProfileTransportEdit{kOutputTransportFamilyRtmp, {{L"tcpNoDelay", 1, true, 0, {}}}};
+    EXPECT_TRUE(FailsWith(Edit(L"outp_lan", rtmp), CoreErrorCode::InvalidState,
+                          L"automation.output.profile.external.kindMismatch"));
 }
 
 } // namespace
