@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +125,15 @@ Fixture& Shared()
     return fixture;
 }
 
+// CPU time of every thread of this process, or of its finished children.
+double ProcessCpuSeconds(int who = RUSAGE_SELF)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Renders frames of the scene while the state is timed, after warm-up frames whose
 // picture is checked against the CPU blend.
 void RunProgramFrames(benchmark::State& state, SceneRenderState scene, SourceFrameCache* cache,
@@ -161,10 +171,12 @@ void RunProgramFrames(benchmark::State& state, SceneRenderState scene, SourceFra
         }
     }
     const Gpu::DeviceActivity before = fixture.device->Device()->Activity();
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
     {
         loop.Render(scene, cache);
     }
+    const double cpuSeconds = ProcessCpuSeconds() - cpuBefore;
     const Gpu::DeviceActivity after = fixture.device->Device()->Activity();
     const auto perFrame = [](std::uint64_t value) {
         return benchmark::Counter(static_cast<double>(value), benchmark::Counter::kAvgIterations);
@@ -172,6 +184,8 @@ void RunProgramFrames(benchmark::State& state, SceneRenderState scene, SourceFra
     state.counters["submissions"] = perFrame(after.submissions - before.submissions);
     state.counters["allocations"] = perFrame(after.allocations - before.allocations);
     state.counters["readbacks"] = perFrame(after.readbacks - before.readbacks);
+    // The driver's threads included: the work a frame costs, whatever else runs.
+    state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
     state.SetLabel(ThreadLabel());
 }
 
@@ -258,8 +272,14 @@ std::vector<std::string> PeerPipeline(bool gl, std::uint32_t frames)
     return args;
 }
 
-// Seconds the pipeline took, or nothing when it could not run or failed.
-std::optional<double> RunPeer(const std::string& program, bool gl, std::uint32_t frames)
+struct PeerRun
+{
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+// Wall and CPU seconds the pipeline took, or nothing when it could not run or failed.
+std::optional<PeerRun> RunPeer(const std::string& program, bool gl, std::uint32_t frames)
 {
     const std::vector<std::string> args = PeerPipeline(gl, frames);
     std::vector<char*> argv;
@@ -289,6 +309,7 @@ std::optional<double> RunPeer(const std::string& program, bool gl, std::uint32_t
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const double cpuStart = ProcessCpuSeconds(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -306,7 +327,7 @@ std::optional<double> RunPeer(const std::string& program, bool gl, std::uint32_t
     {
         return std::nullopt;
     }
-    return std::chrono::duration<double>(end - start).count();
+    return PeerRun{std::chrono::duration<double>(end - start).count(), ProcessCpuSeconds(RUSAGE_CHILDREN) - cpuStart};
 }
 
 void RunPeerBenchmark(benchmark::State& state, bool gl)
@@ -319,15 +340,16 @@ void RunPeerBenchmark(benchmark::State& state, bool gl)
     }
     for (auto _ : state)
     {
-        const std::optional<double> short_run = RunPeer(*program, gl, 50);
-        const std::optional<double> long_run = RunPeer(*program, gl, 250);
-        if (!short_run || !long_run)
+        const std::optional<PeerRun> shortRun = RunPeer(*program, gl, 50);
+        const std::optional<PeerRun> longRun = RunPeer(*program, gl, 250);
+        if (!shortRun || !longRun)
         {
             state.SkipWithError(gl ? "the glvideomixer pipeline failed (gstreamer1.0-gl and libgl1-mesa-dri needed)"
                                    : "the compositor pipeline failed (gstreamer1.0-plugins-base needed)");
             return;
         }
-        state.SetIterationTime((*long_run - *short_run) / 200.0);
+        state.SetIterationTime((longRun->seconds - shortRun->seconds) / 200.0);
+        state.counters["cpu_ms"] = (longRun->cpuSeconds - shortRun->cpuSeconds) / 200.0 * 1000.0;
     }
     state.SetLabel(ThreadLabel());
 }

@@ -256,6 +256,8 @@ public:
     struct Impl;
     // Linear filtering (mip filter linear too) with clamp-to-edge addressing.
     static std::shared_ptr<Sampler> CreateLinearClamp(const std::shared_ptr<Device>& device);
+    // Nearest filtering with clamp-to-edge addressing.
+    static std::shared_ptr<Sampler> CreateNearestClamp(const std::shared_ptr<Device>& device);
     ~Sampler();
 
     Impl& Internal() noexcept { return *impl_; }

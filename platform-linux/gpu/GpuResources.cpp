@@ -540,18 +540,22 @@ Sampler::Impl::~Impl()
     vkDestroySampler(device->Internal().device, sampler, nullptr);
 }
 
-std::shared_ptr<Sampler> Sampler::CreateLinearClamp(const std::shared_ptr<Device>& device)
+namespace
+{
+
+std::unique_ptr<Sampler::Impl> MakeClampSampler(const std::shared_ptr<Device>& device, VkFilter filter,
+                                                VkSamplerMipmapMode mipmap)
 {
     if (!device)
     {
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<Sampler::Impl>();
     impl->device = device;
     VkSamplerCreateInfo create{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
-    create.magFilter = VK_FILTER_LINEAR;
-    create.minFilter = VK_FILTER_LINEAR;
-    create.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    create.magFilter = filter;
+    create.minFilter = filter;
+    create.mipmapMode = mipmap;
     create.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
     create.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
     create.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
@@ -561,7 +565,21 @@ std::shared_ptr<Sampler> Sampler::CreateLinearClamp(const std::shared_ptr<Device
         impl->sampler = VK_NULL_HANDLE;
         return nullptr;
     }
-    return std::shared_ptr<Sampler>(new Sampler(std::move(impl)));
+    return impl;
+}
+
+} // namespace
+
+std::shared_ptr<Sampler> Sampler::CreateLinearClamp(const std::shared_ptr<Device>& device)
+{
+    auto impl = MakeClampSampler(device, VK_FILTER_LINEAR, VK_SAMPLER_MIPMAP_MODE_LINEAR);
+    return impl ? std::shared_ptr<Sampler>(new Sampler(std::move(impl))) : nullptr;
+}
+
+std::shared_ptr<Sampler> Sampler::CreateNearestClamp(const std::shared_ptr<Device>& device)
+{
+    auto impl = MakeClampSampler(device, VK_FILTER_NEAREST, VK_SAMPLER_MIPMAP_MODE_NEAREST);
+    return impl ? std::shared_ptr<Sampler>(new Sampler(std::move(impl))) : nullptr;
 }
 
 Pipeline::Pipeline(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -6,6 +6,7 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/Paths.h"
+#include "runtime/core/CoreSessionServices.h"
 #include "runtime/core/CoreSessionSettings.h"
 #include "runtime/core/scenes/NormalAssetEdit.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -145,6 +146,7 @@ CoreResult CoreSession::OpenWithDraftPath(const std::filesystem::path& database,
     {
         return closeWith(InStage(L"Persistence.MarkStartupInProgress", std::move(result)));
     }
+    InstallCoreReferenceServices(workspace_, persistence_);
     result = workspace_.Load(persistence_);
     if (result.Failed())
     {

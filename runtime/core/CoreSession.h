@@ -56,6 +56,16 @@ struct RootSnapshot
     bool pendingRestart = false;
 };
 
+// ---- Layout destinations ----
+// What SetLayoutDestinationProfiles does with its list; any value other than 0 and 1
+// removes.
+enum class LayoutDestinationChange : std::uint32_t
+{
+    Replace = 0,
+    Add = 1,
+    Remove = 2,
+};
+
 // The two flags of the filter clipboard: a visual chain is held, an audio chain is held.
 struct FilterClipboardSnapshot
 {
@@ -275,6 +285,58 @@ public:
     // nothing stores nothing.
     CoreResult EditOutputProfile(const std::wstring& id, std::wstring_view collectionScope,
                                  const OutputProfileEdit& edit);
+
+    // ---- Collections, first-run setup and layouts -------------------------------------------
+    // Each edit runs in the edit frame (one commit with an undo step; a failure leaves the
+    // workspace exactly as it was) under the session mutex.
+    // A new collection; with an initial layout it gets that layout and becomes the active
+    // collection, without one it stays inactive and has no layout. Its numbered scene
+    // shortcuts are added in the same commit.
+    CoreResult CreateCollection(const std::wstring& name, const std::wstring& brandPrimaryColor,
+                                const std::wstring& brandSecondaryColor, const std::wstring& brandPrimaryTextColor,
+                                const std::wstring& brandSecondaryTextColor, CollectionRecord& collection,
+                                const CollectionProfileRecord& profile, const std::optional<LayoutRecord>& initialLayout,
+                                bool generatePreconfiguredScenes, std::uint32_t defaultTransitionDurationMs);
+    // The default brand colours and profile, no initial layout, the preconfigured scenes.
+    CoreResult CreateCollection(const std::wstring& name, CollectionRecord& collection);
+    CoreResult RenameCollection(const std::wstring& collectionId, const std::wstring& name);
+    CoreResult UpdateCollection(const std::wstring& collectionId, const std::wstring& name,
+                                const std::wstring& brandPrimaryColor, const std::wstring& brandSecondaryColor,
+                                const std::wstring& brandPrimaryTextColor,
+                                const std::wstring& brandSecondaryTextColor, const CollectionProfileRecord& profile,
+                                std::uint32_t defaultTransitionDurationMs);
+    // Only for the active collection: whether inputs on a monitoring channel are heard.
+    CoreResult SetCollectionMonitoringDefault(const std::wstring& collectionId, bool monitorNewInputs);
+    // The workspace rows go with the undo step; the collection's settings, replay and guest
+    // rows are removed by the save and do not come back with an undo.
+    CoreResult DeleteCollection(const std::wstring& collectionId);
+    CoreResult SetActiveCollection(const std::wstring& collectionId);
+    // A copy that becomes the active collection, with the source's audio bus and monitor
+    // settings and its transition sounds (targets following the copied ids), written in
+    // the commit's transaction.
+    CoreResult DuplicateCollection(const std::wstring& collectionId, CollectionRecord& created);
+
+    // The first collection and layout of an empty workspace, the language ("ui.language";
+    // empty keeps the current value) and the seeded numbered shortcuts, stored and verified
+    // in one transaction, without an undo step. Refused once setup is done.
+    CoreResult CompleteInitialSetup(const CollectionRecord& collection, const LayoutRecord& layout,
+                                    const std::wstring& language, std::uint32_t defaultTransitionMilliseconds);
+
+    CoreResult CreateLayout(const std::wstring& collectionId, const LayoutRecord& layout, LayoutRecord& created);
+    // A default layout (HD at 30 fps, the default presets) with that name.
+    CoreResult CreateLayout(const std::wstring& collectionId, const std::wstring& name, LayoutRecord& created);
+    // A query: commits nothing.
+    CoreResult SuggestDuplicateLayoutName(const std::wstring& layoutId, std::wstring& name) const;
+    CoreResult DuplicateLayout(const std::wstring& layoutId, const std::wstring& name, LayoutRecord& created);
+    CoreResult RenameLayout(const std::wstring& layoutId, const std::wstring& name);
+    CoreResult UpdateLayout(const LayoutRecord& layout);
+    CoreResult DeleteLayout(const std::wstring& layoutId);
+    CoreResult SetActiveLayout(const std::wstring& layoutId);
+    // Replace sets the whole list. Add and Remove take exactly one profile id and a
+    // non-empty, active `expectedCollectionId` owning both the layout and the profile;
+    // adding a present or removing an absent profile succeeds without a commit.
+    CoreResult SetLayoutDestinationProfiles(const std::wstring& layoutId, const std::vector<std::wstring>& profileIds,
+                                            LayoutDestinationChange change, std::wstring_view expectedCollectionId);
 
     // ---- Packages and motion template use ----------------------------------------------
     // The whole workspace as a domain archive; the file is written and read under the

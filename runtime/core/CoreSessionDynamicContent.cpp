@@ -2,8 +2,9 @@
 // rules, the import of folders with the scene items they hold, the batch add with the
 // activation of the dropped file, stepping through a source's items and moving several
 // items at once.
-#include "runtime/core/CoreSessionLocalizedEdit.h"
+#include "runtime/core/CoreSessionDomainRead.h"
 
+#include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/Paths.h"
 #include "runtime/core/scenes/SceneItemCopy.h"
 #include "runtime/core/workspace/DynamicContentSettings.h"
@@ -48,11 +49,9 @@ bool Distinct(const std::vector<std::wstring>& ids)
 // The folders of `from` (all of them, or those listed) mapped to the target scene's
 // folders of the same name, A-Z folded as the workspace's folder names are; empty when
 // one has no counterpart.
-std::optional<std::map<std::wstring, std::wstring>> MapImportedFolders(const DomainSnapshot& previous,
-                                                                      const DomainSnapshot& current,
-                                                                      const std::wstring& fromSceneId,
-                                                                      const std::wstring& targetSceneId,
-                                                                      const std::vector<std::wstring>& listedIds)
+std::optional<std::map<std::wstring, std::wstring>>
+MapImportedFolders(const DomainSnapshot& previous, const DomainSnapshot& current, const std::wstring& fromSceneId,
+                   const std::wstring& targetSceneId, const std::vector<std::wstring>& listedIds)
 {
     const std::unordered_set<std::wstring_view> listed(listedIds.begin(), listedIds.end());
     std::map<std::wstring, std::wstring> folders;
@@ -96,7 +95,8 @@ CoreResult CoreSession::MutateDynamicContentGroup(DynamicContentGroupOperation o
     {
         return result;
     }
-    const auto restore = [&](CoreResult failure) {
+    const auto restore = [&](CoreResult failure)
+    {
         workspace_.RestoreSnapshot(previous);
         return failure;
     };
@@ -106,6 +106,11 @@ CoreResult CoreSession::MutateDynamicContentGroup(DynamicContentGroupOperation o
         // The folder import succeeded, so both scenes exist (by id or by name).
         const SceneRecord* target = FindSceneByIdOrName(previous, containerId);
         const SceneRecord* from = FindSceneByIdOrName(previous, groupId);
+        if (target == nullptr || from == nullptr)
+        {
+            return restore(
+                Localization::Failure(CoreErrorCode::InvalidArgument, L"normal.content.folder.error.selection"));
+        }
         const std::optional<std::map<std::wstring, std::wstring>> folders =
             MapImportedFolders(previous, workspace_.Snapshot(), from->id, target->id, itemIds);
         if (!folders)
@@ -128,12 +133,13 @@ CoreResult CoreSession::MutateDynamicContentGroup(DynamicContentGroupOperation o
             }
             copies.push_back(std::move(copy));
         }
-        std::stable_sort(copies.begin(), copies.end(), [](const SceneItemCopyRecord& left, const SceneItemCopyRecord& right) {
-            return left.item.display_order < right.item.display_order;
-        });
-        const auto contentUnavailable = [&] {
-            return restore(Localization::Failure(CoreErrorCode::InvalidState,
-                                                 L"normal.content.folder.import.contentUnavailable"));
+        std::stable_sort(copies.begin(), copies.end(),
+                         [](const SceneItemCopyRecord& left, const SceneItemCopyRecord& right)
+                         { return left.item.display_order < right.item.display_order; });
+        const auto contentUnavailable = [&]
+        {
+            return restore(
+                Localization::Failure(CoreErrorCode::InvalidState, L"normal.content.folder.import.contentUnavailable"));
         };
         if (copies.size() > kImportedContentLimit)
         {
@@ -163,9 +169,9 @@ CoreResult CoreSession::MutateDynamicContentGroup(DynamicContentGroupOperation o
                                                         copy.children, pasted);
             if (result.Succeeded())
             {
-                result = workspace_.MutateDynamicContentGroup(DynamicContentGroupOperation::Assign, target->id,
-                                                              folders->at(copy.item.gallery_group_id), L"",
-                                                              {pasted.id});
+                result =
+                    workspace_.MutateDynamicContentGroup(DynamicContentGroupOperation::Assign, target->id,
+                                                         folders->at(copy.item.gallery_group_id), L"", {pasted.id});
             }
             if (result.Failed())
             {
@@ -192,24 +198,22 @@ CoreResult CoreSession::MutateDynamicContentGroup(DynamicContentGroupOperation o
 CoreResult CoreSession::ReadDynamicContentItems(const std::wstring& sourceId,
                                                 std::vector<DynamicContentItemRecord>& items)
 {
-    return RunLocalizedDomainRead(*this, L"native.1f2c63f0e8220a8f", [&](WorkspaceSession& workspace) {
-        return workspace.ReadDynamicContentItems(sourceId, items);
-    });
+    return RunDomainRead(*this, NotOpenRefusal::Key(L"native.1f2c63f0e8220a8f"),
+                         [&](WorkspaceSession& workspace)
+                         { return workspace.ReadDynamicContentItems(sourceId, items); });
 }
 
 CoreResult CoreSession::AddDynamicContentItem(const std::wstring& sourceId, std::int32_t kind,
                                               const std::filesystem::path& path, const std::wstring& text,
                                               DynamicContentItemRecord& item)
 {
-    return RunLocalizedDomainEdit(*this, L"native.fffd2ae74fcabe64", [&](WorkspaceSession& workspace) {
-        return workspace.AddDynamicContentItem(sourceId, kind, path, text, item);
-    });
+    return RunDomainEdit(NotOpenRefusal::Key(L"native.fffd2ae74fcabe64"), [&](WorkspaceSession& workspace)
+                         { return workspace.AddDynamicContentItem(sourceId, kind, path, text, item); });
 }
 
 CoreResult CoreSession::AddDynamicContentItems(const std::wstring& sourceId, std::int32_t kind,
                                                const std::vector<std::filesystem::path>& paths,
-                                               std::vector<DynamicContentItemRecord>& added,
-                                               std::uint64_t& duplicates,
+                                               std::vector<DynamicContentItemRecord>& added, std::uint64_t& duplicates,
                                                const std::shared_ptr<const std::atomic<bool>>& cancel, bool activate)
 {
     std::lock_guard lock(sessionMutex_);
@@ -223,7 +227,8 @@ CoreResult CoreSession::AddDynamicContentItems(const std::wstring& sourceId, std
     {
         return result;
     }
-    const auto fail = [&](CoreResult failure) {
+    const auto fail = [&](CoreResult failure)
+    {
         workspace_.RestoreSnapshot(previous);
         added.clear();
         return failure;
@@ -241,16 +246,17 @@ CoreResult CoreSession::AddDynamicContentItems(const std::wstring& sourceId, std
     {
         // The dropped file's item, new or listed before the batch, in table order.
         const DomainSnapshot current = workspace_.Snapshot();
-        const auto dropped = std::find_if(
-            current.dynamic_content_items.begin(), current.dynamic_content_items.end(),
-            [&](const DynamicContentItemRecord& item) {
-                return item.source_id == sourceId && (kind == kDynamicContentImageOrVideo || item.content_kind == kind) &&
-                       NamesSameFile(item, paths.front());
-            });
+        const auto dropped =
+            std::find_if(current.dynamic_content_items.begin(), current.dynamic_content_items.end(),
+                         [&](const DynamicContentItemRecord& item)
+                         {
+                             return item.source_id == sourceId &&
+                                    (kind == kDynamicContentImageOrVideo || item.content_kind == kind) &&
+                                    NamesSameFile(item, paths.front());
+                         });
         if (dropped == current.dynamic_content_items.end())
         {
-            return fail(
-                Localization::Failure(CoreErrorCode::NotFound, L"dynamic.content.drop.activation.itemMissing"));
+            return fail(Localization::Failure(CoreErrorCode::NotFound, L"dynamic.content.drop.activation.itemMissing"));
         }
         result = workspace_.SetDynamicContentItemActive(sourceId, dropped->id);
         if (result.Failed())
@@ -270,17 +276,15 @@ CoreResult CoreSession::UpdateDynamicContentItem(const std::wstring& itemId, std
                                                  const std::filesystem::path& path, const std::wstring& text,
                                                  DynamicContentItemRecord& item)
 {
-    return RunLocalizedDomainEdit(*this, L"native.CoreSession.96ec4d799bf2", [&](WorkspaceSession& workspace) {
-        return workspace.UpdateDynamicContentItem(itemId, kind, path, text, item);
-    });
+    return RunDomainEdit(NotOpenRefusal::Key(L"native.CoreSession.96ec4d799bf2"), [&](WorkspaceSession& workspace)
+                         { return workspace.UpdateDynamicContentItem(itemId, kind, path, text, item); });
 }
 
 CoreResult CoreSession::UpdateDynamicVideoContentRange(const std::wstring& itemId, std::int64_t inPoint,
                                                        std::int64_t outPoint, DynamicContentItemRecord& item)
 {
-    return RunLocalizedDomainEdit(*this, L"native.CoreSession.063e56696c6a", [&](WorkspaceSession& workspace) {
-        return workspace.UpdateDynamicVideoContentRange(itemId, inPoint, outPoint, item);
-    });
+    return RunDomainEdit(NotOpenRefusal::Key(L"native.CoreSession.063e56696c6a"), [&](WorkspaceSession& workspace)
+                         { return workspace.UpdateDynamicVideoContentRange(itemId, inPoint, outPoint, item); });
 }
 
 CoreResult CoreSession::DeleteDynamicContentItem(const std::wstring& itemId)
@@ -290,16 +294,14 @@ CoreResult CoreSession::DeleteDynamicContentItem(const std::wstring& itemId)
 
 CoreResult CoreSession::DeleteDynamicContentItems(const std::vector<std::wstring>& itemIds)
 {
-    return RunLocalizedDomainEdit(*this, L"native.CoreSession.69e6787c03ac", [&](WorkspaceSession& workspace) {
-        return workspace.DeleteDynamicContentItems(itemIds);
-    });
+    return RunDomainEdit(NotOpenRefusal::Key(L"native.CoreSession.69e6787c03ac"),
+                         [&](WorkspaceSession& workspace) { return workspace.DeleteDynamicContentItems(itemIds); });
 }
 
 CoreResult CoreSession::SetDynamicContentItemActive(const std::wstring& sourceId, const std::wstring& itemId)
 {
-    return RunLocalizedDomainEdit(*this, L"native.CoreSession.fd05e5c6a306", [&](WorkspaceSession& workspace) {
-        return workspace.SetDynamicContentItemActive(sourceId, itemId);
-    });
+    return RunDomainEdit(NotOpenRefusal::Key(L"native.CoreSession.fd05e5c6a306"), [&](WorkspaceSession& workspace)
+                         { return workspace.SetDynamicContentItemActive(sourceId, itemId); });
 }
 
 CoreResult CoreSession::StepDynamicContentItem(const std::wstring& sourceId, bool forward, bool wrap)
@@ -365,7 +367,8 @@ CoreResult CoreSession::ReorderDynamicContentItems(const std::wstring& sourceId,
     if (itemIds.empty() || itemIds.size() > kReorderLimit || !Distinct(itemIds) ||
         std::find(itemIds.begin(), itemIds.end(), targetItemId) != itemIds.end())
     {
-        return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.dynamicContent.reorder.selection.invalid");
+        return Localization::Failure(CoreErrorCode::InvalidArgument,
+                                     L"native.dynamicContent.reorder.selection.invalid");
     }
     const std::unordered_set<std::wstring_view> selected(itemIds.begin(), itemIds.end());
     std::vector<const DynamicContentItemRecord*> moved;
@@ -381,10 +384,12 @@ CoreResult CoreSession::ReorderDynamicContentItems(const std::wstring& sourceId,
     {
         return Localization::Failure(CoreErrorCode::NotFound, L"native.dynamicContent.reorder.selection.missing");
     }
-    std::sort(moved.begin(), moved.end(), [](const DynamicContentItemRecord* left, const DynamicContentItemRecord* right) {
-        return left->display_order != right->display_order ? left->display_order < right->display_order
-                                                            : left->id < right->id;
-    });
+    std::sort(moved.begin(), moved.end(),
+              [](const DynamicContentItemRecord* left, const DynamicContentItemRecord* right)
+              {
+                  return left->display_order != right->display_order ? left->display_order < right->display_order
+                                                                     : left->id < right->id;
+              });
     // Each item moved right after the target lands before the ones moved earlier, so the
     // last goes first to keep their order.
     if (placement == kScenePanelDropAfter)

@@ -45,8 +45,9 @@ CoreResult CoreSession::SaveGuestConfiguration(const GuestConfigurationSnapshot&
         return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.d2d84f2c42693c82");
     }
     const std::wstring hostInputId = active->id + L"-host";
-    const auto host = std::find_if(snapshot.hostInputs.begin(), snapshot.hostInputs.end(),
-                                   [&](const GuestHostInputConfigurationRecord& input) { return input.id == hostInputId; });
+    const auto host =
+        std::find_if(snapshot.hostInputs.begin(), snapshot.hostInputs.end(),
+                     [&](const GuestHostInputConfigurationRecord& input) { return input.id == hostInputId; });
     if (host == snapshot.hostInputs.end() ||
         (host->name == active->host_name && host->headline == active->host_headline))
     {

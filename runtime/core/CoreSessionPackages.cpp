@@ -87,18 +87,18 @@ CoreResult CoreSession::ImportLayoutPackage(const std::wstring& collectionId, co
     {
         return loaded;
     }
-    CoreResult result = RunDomainEdit(
-        L"Core layouts cannot be imported before Core opens.",
-        [&](WorkspaceSession& workspace) -> CoreResult
-        {
-            // The workspace session reads an empty id as "into a new collection"; here the
-            // layout always joins an existing collection and changes no active state.
-            if (collectionId.empty())
-            {
-                return Localization::Failure(CoreErrorCode::NotFound, L"native.24cbc77f333a8d65");
-            }
-            return workspace.ImportLayoutPackageSnapshot(collectionId, package, imported);
-        });
+    CoreResult result =
+        RunDomainEdit(L"Core layouts cannot be imported before Core opens.",
+                      [&](WorkspaceSession& workspace) -> CoreResult
+                      {
+                          // The workspace session reads an empty id as "into a new collection"; here the
+                          // layout always joins an existing collection and changes no active state.
+                          if (collectionId.empty())
+                          {
+                              return Localization::Failure(CoreErrorCode::NotFound, L"native.24cbc77f333a8d65");
+                          }
+                          return workspace.ImportLayoutPackageSnapshot(collectionId, package, imported);
+                      });
     if (result.Failed())
     {
         imported = LayoutRecord{};

@@ -94,14 +94,13 @@ CoreResult CoreSession::SaveReplayConfiguration(const CollectionRecord& collecti
         return Localization::Failure(CoreErrorCode::NotOpen, L"native.3e037a625e415d6b");
     }
     const DomainSnapshot previous = workspace_.Snapshot();
-    if (collection.id != ActiveCollectionId(previous) ||
-        (catalog != nullptr && catalog->collectionId != collection.id))
+    if (collection.id != ActiveCollectionId(previous) || (catalog != nullptr && catalog->collectionId != collection.id))
     {
         return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.4ba1667e55570a4f");
     }
     if (CoreResult updated = workspace_.UpdateActiveCollectionReplaySettings(
-            collection.replay_suite_enabled, collection.instant_replay_enabled,
-            collection.instant_replay_output_folder, collection.instant_replay_maximum_seconds);
+            collection.replay_suite_enabled, collection.instant_replay_enabled, collection.instant_replay_output_folder,
+            collection.instant_replay_maximum_seconds);
         updated.Failed())
     {
         workspace_.RestoreSnapshot(previous);

@@ -3,6 +3,7 @@
 #include "runtime/graphics/GraphicsContracts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <span>
 
@@ -25,6 +26,60 @@ Core::GpuContextLease AcquireEncoderLease(const GraphicsDevice& device)
         throw GraphicsException("The Metal compositor context is unavailable.");
     }
     return lease;
+}
+
+// True when the request's quad is an upright rectangle on whole pixels whose every pixel
+// centre falls on a texel centre of each of its textures (one texel per pixel, edges on
+// texel edges), and its shader samples only at the interpolated coordinate: there nearest
+// filtering samples exactly what linear filtering does.
+bool MapsTexelsOneToOne(const CompositorDrawRequest& request, std::uint64_t width, std::uint64_t height) noexcept
+{
+    if (request.vertexCount != 0 || request.primitiveKind == 1 || request.sourceTextureCount == 0 ||
+        (request.shader != kBasicTexturedPixelShader && request.shader != kFastTexturedPixelShader))
+    {
+        return false;
+    }
+    const CompositorVertex& topLeft = request.vertices[0];
+    const CompositorVertex& topRight = request.vertices[1];
+    const CompositorVertex& bottomLeft = request.vertices[2];
+    const CompositorVertex& bottomRight = request.vertices[3];
+    if (topLeft.y != topRight.y || bottomLeft.y != bottomRight.y || topLeft.x != bottomLeft.x ||
+        topRight.x != bottomRight.x || topLeft.v != topRight.v || bottomLeft.v != bottomRight.v ||
+        topLeft.u != bottomLeft.u || topRight.u != bottomRight.u)
+    {
+        return false;
+    }
+    constexpr double kTolerance = 1e-3;
+    const auto whole = [](double value) { return std::abs(value - std::round(value)) < kTolerance; };
+    const double left = (static_cast<double>(topLeft.x) + 1.0) * 0.5 * static_cast<double>(width);
+    const double right = (static_cast<double>(topRight.x) + 1.0) * 0.5 * static_cast<double>(width);
+    const double top = (1.0 - static_cast<double>(topLeft.y)) * 0.5 * static_cast<double>(height);
+    const double bottom = (1.0 - static_cast<double>(bottomLeft.y)) * 0.5 * static_cast<double>(height);
+    if (!(right - left > 0.5) || !(bottom - top > 0.5) || !whole(left) || !whole(top))
+    {
+        return false;
+    }
+    const std::shared_ptr<Gpu::Texture>& first = request.sourceTextures[0];
+    if (!first)
+    {
+        return false;
+    }
+    for (std::uint32_t i = 1; i < request.sourceTextureCount; ++i)
+    {
+        if (!request.sourceTextures[i] || request.sourceTextures[i]->Width() != first->Width() ||
+            request.sourceTextures[i]->Height() != first->Height())
+        {
+            return false;
+        }
+    }
+    const double texelsWide = static_cast<double>(first->Width());
+    const double texelsHigh = static_cast<double>(first->Height());
+    const double u0 = static_cast<double>(topLeft.u) * texelsWide;
+    const double u1 = static_cast<double>(topRight.u) * texelsWide;
+    const double v0 = static_cast<double>(topLeft.v) * texelsHigh;
+    const double v1 = static_cast<double>(bottomLeft.v) * texelsHigh;
+    return whole(u0) && whole(v0) && std::abs((u1 - u0) - (right - left)) < kTolerance &&
+           std::abs((v1 - v0) - (bottom - top)) < kTolerance;
 }
 
 } // namespace
@@ -145,7 +200,9 @@ void FrameEncoder::Draw(const CompositorDrawRequest& request)
     }
     if (request.sourceTextureCount > 0)
     {
-        commandBuffer.SetSampler(pipelines_.LinearClampSampler());
+        commandBuffer.SetSampler(MapsTexelsOneToOne(request, target_->Width(), target_->Height())
+                                     ? pipelines_.NearestClampSampler()
+                                     : pipelines_.LinearClampSampler());
     }
 
     const std::uint64_t width = target_->Width();

@@ -192,7 +192,8 @@ PipelineLibrary::PipelineLibrary(const GraphicsDevice& device)
         throw GraphicsException("Metal graphics context is unavailable.");
     }
     sampler_ = Platform::Gpu::Sampler::CreateLinearClamp(device_);
-    if (!sampler_)
+    nearestSampler_ = Platform::Gpu::Sampler::CreateNearestClamp(device_);
+    if (!sampler_ || !nearestSampler_)
     {
         throw GraphicsException("Metal compositor sampler creation failed.");
     }

@@ -115,7 +115,7 @@ private:
 };
 
 // The compositor pipelines of one device: a bounded least-recently-used cache keyed by
-// shader, pixel format, blend mode and specialization mask, and the one sampler.
+// shader, pixel format, blend mode and specialization mask, and the two samplers.
 class PipelineLibrary
 {
 public:
@@ -125,6 +125,9 @@ public:
     std::shared_ptr<Platform::Gpu::Pipeline> Pipeline(std::uint32_t id, std::uint32_t pixelFormat,
                                                        std::uint32_t blendMode, std::uint32_t mask);
     const std::shared_ptr<Platform::Gpu::Sampler>& LinearClampSampler() const noexcept { return sampler_; }
+    // For draws whose pixel centres fall on texel centres, where it samples what the
+    // linear one does at a fraction of the cost on a CPU rasterizer.
+    const std::shared_ptr<Platform::Gpu::Sampler>& NearestClampSampler() const noexcept { return nearestSampler_; }
     std::size_t CachedPipelines() const noexcept { return cache_.size(); }
 
 private:
@@ -139,6 +142,7 @@ private:
     std::shared_ptr<Platform::Gpu::Device> device_;
     ShaderLibrary shaders_;
     std::shared_ptr<Platform::Gpu::Sampler> sampler_;
+    std::shared_ptr<Platform::Gpu::Sampler> nearestSampler_;
     std::uint64_t useCounter_ = 0;
     std::map<Key, Cached> cache_;
 };

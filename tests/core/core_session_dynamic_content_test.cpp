@@ -148,7 +148,8 @@ protected:
     {
         const DomainSnapshot state = core_->DomainState();
         return static_cast<std::size_t>(std::count_if(state.scene_items.begin(), state.scene_items.end(),
-                                                      [&](const SceneItemRecord& item) { return item.scene_id == scene; }));
+                                                      [&](const SceneItemRecord& item)
+                                                      { return item.scene_id == scene; }));
     }
 };
 
@@ -206,7 +207,8 @@ TEST_F(CoreContentGroups, AnAssignWithAnAnchorPlacesTheItemsBesideIt)
     AddItem(workspace, L"itm_m2", L"scn_main", L"src_blue", 1);
     AddItem(workspace, L"itm_m3", L"scn_main", L"src_text", 2);
     OpenSeeded(workspace);
-    const auto order = [&] {
+    const auto order = [&]
+    {
         std::vector<std::wstring> ids;
         for (const SceneItemRecord& item : core_->DomainState().scene_items)
         {
@@ -289,15 +291,24 @@ TEST_F(CoreContentGroups, ASingleSourceSceneTakesOneImportedItemOnly)
     EXPECT_EQ(FoldersOf(L"scn_single"), (std::vector<std::wstring>{L"Sport: src_red", L"Empty:"}));
 }
 
+TEST_F(CoreContentGroups, AFolderImportThatCannotBeSavedLeavesNoFolderOrItem)
+{
+    OpenSeeded(Workspace());
+    const DomainSnapshot before = core_->DomainState();
+    RefuseWritesTo("core_scene_items");
+    EXPECT_TRUE(Mutate(kImportFoldersWithContent, L"scn_main", L"scn_from").Failed());
+    EXPECT_EQ(core_->Workspace().Snapshot(), before);
+    EXPECT_EQ(core_->DomainState(), before);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM core_dynamic_content_groups WHERE source_id = 'scn_main';"), "1");
+    EXPECT_EQ(UndoDepth(), 0);
+}
+
 // ---- Items ----
 
 class CoreContentItems : public CoreSessionTest
 {
 protected:
-    CoreContentItems()
-    {
-        fs::create_directories(Media());
-    }
+    CoreContentItems() { fs::create_directories(Media()); }
 
     static DomainSnapshot Workspace()
     {
@@ -400,8 +411,8 @@ TEST_F(CoreContentItems, ABatchWhoseFirstFileIsListedAddsTheRestAndActivatesTheL
 
     std::vector<DynamicContentItemRecord> added;
     std::uint64_t duplicates = 99;
-    ASSERT_TRUE(Succeeds(core_->AddDynamicContentItems(L"src_media", kDynamicContentImageOrVideo,
-                                                       {first, second, clip}, added, duplicates, nullptr, true)));
+    ASSERT_TRUE(Succeeds(core_->AddDynamicContentItems(L"src_media", kDynamicContentImageOrVideo, {first, second, clip},
+                                                       added, duplicates, nullptr, true)));
     EXPECT_EQ(duplicates, 1u);
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(Listed(L"src_media"), (std::vector<std::wstring>{L"linked.png*", L"second.png", L"clip.mp4"}));
@@ -442,8 +453,8 @@ TEST_F(CoreContentItems, ACancelledBatchAddsAndCommitsNothing)
     {
         std::vector<DynamicContentItemRecord> added;
         std::uint64_t duplicates = 0;
-        ASSERT_TRUE(Succeeds(core_->AddDynamicContentItems(L"src_media", kDynamicContentImage, {one}, added,
-                                                           duplicates, cancel, activate)));
+        ASSERT_TRUE(Succeeds(core_->AddDynamicContentItems(L"src_media", kDynamicContentImage, {one}, added, duplicates,
+                                                           cancel, activate)));
         EXPECT_TRUE(added.empty());
     }
     EXPECT_TRUE(Listed(L"src_media").empty());
@@ -472,6 +483,28 @@ TEST_F(CoreContentItems, AnUnreadableFileEndsTheBatchWithNothingAdded)
     EXPECT_EQ(UndoDepth(), 0);
 }
 
+TEST_F(CoreContentItems, ABatchThatCannotBeSavedHandsBackNoItems)
+{
+    const fs::path one = MakeFile("one.png");
+    const fs::path two = MakeFile("two.png");
+    OpenSeeded(Workspace());
+    RefuseWritesTo("core_dynamic_content_items");
+    for (const bool activate : {false, true})
+    {
+        SCOPED_TRACE(activate);
+        std::vector<DynamicContentItemRecord> added;
+        std::uint64_t duplicates = 0;
+        EXPECT_TRUE(core_->AddDynamicContentItems(L"src_media", kDynamicContentImage, {one, two}, added, duplicates,
+                                                  nullptr, activate)
+                        .Failed());
+        EXPECT_TRUE(added.empty());
+        EXPECT_TRUE(core_->Workspace().Snapshot().dynamic_content_items.empty());
+    }
+    AllowWritesTo("core_dynamic_content_items");
+    EXPECT_TRUE(Listed(L"src_media").empty());
+    EXPECT_EQ(UndoDepth(), 0);
+}
+
 TEST_F(CoreContentItems, StepsMoveTheActiveItemAndWrapOnlyWhenAsked)
 {
     OpenSeeded(Workspace());
@@ -485,18 +518,15 @@ TEST_F(CoreContentItems, StepsMoveTheActiveItemAndWrapOnlyWhenAsked)
         bool wrap;
         std::vector<std::wstring> listed;
     } cases[] = {
-        {-1, true, false, {L"a*", L"b", L"c"}},
-        {-1, false, false, {L"a", L"b", L"c*"}},
-        {0, true, false, {L"a", L"b*", L"c"}},
-        {1, false, false, {L"a*", L"b", L"c"}},
-        {2, true, false, {L"a", L"b", L"c*"}},
-        {2, true, true, {L"a*", L"b", L"c"}},
-        {0, false, false, {L"a*", L"b", L"c"}},
-        {0, false, true, {L"a", L"b", L"c*"}},
+        {-1, true, false, {L"a*", L"b", L"c"}}, {-1, false, false, {L"a", L"b", L"c*"}},
+        {0, true, false, {L"a", L"b*", L"c"}},  {1, false, false, {L"a*", L"b", L"c"}},
+        {2, true, false, {L"a", L"b", L"c*"}},  {2, true, true, {L"a*", L"b", L"c"}},
+        {0, false, false, {L"a*", L"b", L"c"}}, {0, false, true, {L"a", L"b", L"c*"}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.active << (c.forward ? " forward" : " backward") << (c.wrap ? " wrap" : ""));
+        SCOPED_TRACE(testing::Message() << c.active << (c.forward ? " forward" : " backward")
+                                        << (c.wrap ? " wrap" : ""));
         ASSERT_TRUE(Succeeds(core_->SetDynamicContentItemActive(L"src_text", c.active < 0 ? L"" : ids[c.active])));
         const int depth = UndoDepth();
         ASSERT_TRUE(Succeeds(core_->StepDynamicContentItem(L"src_text", c.forward, c.wrap)));
@@ -547,17 +577,37 @@ TEST_F(CoreContentItems, ABadSelectionMovesNothing)
         CoreErrorCode code;
         const wchar_t* shown;
     } cases[] = {
-        {"empty", {}, ids[2], kScenePanelDropAfter, CoreErrorCode::InvalidArgument,
+        {"empty",
+         {},
+         ids[2],
+         kScenePanelDropAfter,
+         CoreErrorCode::InvalidArgument,
          L"native.dynamicContent.reorder.selection.invalid"},
-        {"target dragged", {ids[0], ids[2]}, ids[2], kScenePanelDropAfter, CoreErrorCode::InvalidArgument,
+        {"target dragged",
+         {ids[0], ids[2]},
+         ids[2],
+         kScenePanelDropAfter,
+         CoreErrorCode::InvalidArgument,
          L"native.dynamicContent.reorder.selection.invalid"},
-        {"twice", {ids[0], ids[0]}, ids[2], kScenePanelDropAfter, CoreErrorCode::InvalidArgument,
+        {"twice",
+         {ids[0], ids[0]},
+         ids[2],
+         kScenePanelDropAfter,
+         CoreErrorCode::InvalidArgument,
          L"native.dynamicContent.reorder.selection.invalid"},
         {"too many", tooMany, ids[2], kScenePanelDropAfter, CoreErrorCode::InvalidArgument,
          L"native.dynamicContent.reorder.selection.invalid"},
-        {"unknown item", {ids[0], L"dci_none"}, ids[2], kScenePanelDropAfter, CoreErrorCode::NotFound,
+        {"unknown item",
+         {ids[0], L"dci_none"},
+         ids[2],
+         kScenePanelDropAfter,
+         CoreErrorCode::NotFound,
          L"native.dynamicContent.reorder.selection.missing"},
-        {"other source", {ids[0]}, ids[2], kScenePanelDropAfter, CoreErrorCode::NotFound,
+        {"other source",
+         {ids[0]},
+         ids[2],
+         kScenePanelDropAfter,
+         CoreErrorCode::NotFound,
          L"native.dynamicContent.reorder.selection.missing"},
         // The workspace session refuses these on the first move; nothing stays moved.
         {"unknown target", {ids[0], ids[1]}, L"dci_none", kScenePanelDropAfter, CoreErrorCode::NotFound, nullptr},
@@ -618,8 +668,8 @@ protected:
     void SetUp() override
     {
         OpenSeeded(Workspace());
-        ASSERT_TRUE(Succeeds(core_->AddDynamicContentItem(L"src_media", kDynamicContentImage, MakeFile("one.png"), L"",
-                                                          item_)));
+        ASSERT_TRUE(Succeeds(
+            core_->AddDynamicContentItem(L"src_media", kDynamicContentImage, MakeFile("one.png"), L"", item_)));
         ASSERT_TRUE(Succeeds(core_->AddDynamicMediaTemplate(L"src_media", L"tpl_scores", L"Scores", assignment_)));
     }
 
@@ -657,11 +707,12 @@ TEST_F(CoreMediaTemplates, EveryOperationIsRefusedBeforeOpening)
         {"set values", core_->SetDynamicMediaTemplateFieldValues(L"dci", L"dmt", {}, true), L"native.485ad55cd8270ef5"},
         {"read visibility", core_->ReadDynamicMediaTemplateContentState(L"dci", L"dmt", visible),
          L"native.7d2258a126db0e1f"},
-        {"set visibility", core_->SetDynamicMediaTemplateContentState(L"dci", L"dmt", true), L"native.f721b7bf257b2d2e"},
+        {"set visibility", core_->SetDynamicMediaTemplateContentState(L"dci", L"dmt", true),
+         L"native.f721b7bf257b2d2e"},
         {"read layout", core_->ReadDynamicMediaTemplateLayoutStates(L"lay_main", L"src_media", states),
          L"native.4580292906ef0328"},
-        {"upsert layout", core_->UpsertDynamicMediaTemplateLayoutState(L"lay_main", L"src_media", L"dmt", transform,
-                                                                       true, state),
+        {"upsert layout",
+         core_->UpsertDynamicMediaTemplateLayoutState(L"lay_main", L"src_media", L"dmt", transform, true, state),
          L"native.22905712a1ec05b9"},
         {"set layouts", core_->SetDynamicMediaTemplateLayoutStates({state}), L"native.CoreSession.9cb639491aca"},
         {"delete layout", core_->DeleteDynamicMediaTemplateLayoutState(L"lay_main", L"src_media", L"dmt"),
@@ -714,8 +765,8 @@ TEST_F(CoreMediaTemplates, LayoutTransformsMustBeFiniteWithScalesInRange)
     {
         SCOPED_TRACE(c.name);
         DynamicMediaTemplateLayoutStateRecord stored;
-        const CoreResult result = core_->UpsertDynamicMediaTemplateLayoutState(L"lay_main", L"src_media",
-                                                                              assignment_.id, c.transform, true, stored);
+        const CoreResult result = core_->UpsertDynamicMediaTemplateLayoutState(
+            L"lay_main", L"src_media", assignment_.id, c.transform, true, stored);
         if (c.accepted)
         {
             ASSERT_TRUE(Succeeds(result));
@@ -736,7 +787,7 @@ TEST_F(CoreMediaTemplates, DeletingAnAssignmentRemovesItsRowsInOneCommit)
         item_.id, assignment_.id, {{item_.id, assignment_.id, L"title", L"Final", L""}}, false)));
     DynamicMediaTemplateLayoutStateRecord stored;
     ASSERT_TRUE(Succeeds(core_->UpsertDynamicMediaTemplateLayoutState(L"lay_main", L"src_media", assignment_.id,
-                                                                     {1, 2, 1, 1, 0}, true, stored)));
+                                                                      {1, 2, 1, 1, 0}, true, stored)));
     EXPECT_EQ(Count("core_dynamic_media_template_field_values"), "1");
     EXPECT_EQ(Count("core_dynamic_media_template_content_states"), "1");
     EXPECT_EQ(Count("core_dynamic_media_template_layout_states"), "1");

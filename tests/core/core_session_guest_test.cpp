@@ -77,8 +77,8 @@ TEST_F(CoreGuestConfigurationTest, AConfigurationOfAnotherCollectionStoresNothin
 {
     GuestConfigurationSnapshot other = Configuration();
     other.collectionId = L"col_other";
-    EXPECT_TRUE(FailsWith(core_->SaveGuestConfiguration(other), CoreErrorCode::InvalidArgument,
-                          L"native.d2d84f2c42693c82"));
+    EXPECT_TRUE(
+        FailsWith(core_->SaveGuestConfiguration(other), CoreErrorCode::InvalidArgument, L"native.d2d84f2c42693c82"));
     EXPECT_TRUE(Rows("SELECT id FROM core_guest_rooms;").empty());
 }
 
@@ -172,18 +172,17 @@ TEST_F(CoreGuestConfigurationTest, AFailedGuestStoreTakesTheHostNameBack)
 TEST_F(CoreGuestConfigurationTest, LoadingShowsTheCollectionsHostNameChangedElsewhere)
 {
     ASSERT_TRUE(Succeeds(core_->SaveGuestConfiguration(Configuration())));
-    ASSERT_TRUE(Succeeds(core_->RunDomainEdit(L"closed",
-                                              [](WorkspaceSession& workspace)
-                                              {
-                                                  const DomainSnapshot state = workspace.Snapshot();
-                                                  CollectionRecord collection = *FindActiveCollection(state);
-                                                  collection.host_name = L"Renamed";
-                                                  return workspace.UpdateCollection(
-                                                      collection.id, collection.name, collection.brand_primary_color,
-                                                      collection.brand_secondary_color,
-                                                      collection.brand_primary_text_color,
-                                                      collection.brand_secondary_text_color, collection, 0);
-                                              })));
+    ASSERT_TRUE(Succeeds(core_->RunDomainEdit(
+        L"closed",
+        [](WorkspaceSession& workspace)
+        {
+            const DomainSnapshot state = workspace.Snapshot();
+            CollectionRecord collection = *FindActiveCollection(state);
+            collection.host_name = L"Renamed";
+            return workspace.UpdateCollection(collection.id, collection.name, collection.brand_primary_color,
+                                              collection.brand_secondary_color, collection.brand_primary_text_color,
+                                              collection.brand_secondary_text_color, collection, 0);
+        })));
     GuestConfigurationSnapshot loaded;
     ASSERT_TRUE(Succeeds(core_->LoadGuestConfiguration(loaded)));
     EXPECT_EQ(loaded.collectionId, L"col_main");
@@ -195,7 +194,8 @@ TEST_F(CoreGuestConfigurationTest, BeforeOpeningBothAreRefused)
 {
     ASSERT_TRUE(Succeeds(core_->Close()));
     GuestConfigurationSnapshot loaded;
-    EXPECT_TRUE(FailsWith(core_->LoadGuestConfiguration(loaded), CoreErrorCode::NotOpen, Generic(CoreErrorCode::NotOpen)));
+    EXPECT_TRUE(
+        FailsWith(core_->LoadGuestConfiguration(loaded), CoreErrorCode::NotOpen, Generic(CoreErrorCode::NotOpen)));
     EXPECT_TRUE(FailsWith(core_->SaveGuestConfiguration(Configuration()), CoreErrorCode::NotOpen,
                           Generic(CoreErrorCode::NotOpen)));
 }

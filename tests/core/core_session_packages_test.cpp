@@ -10,8 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvex::Native::Core
@@ -87,7 +87,13 @@ TEST_F(CorePackages, EveryOperationIsRefusedBeforeOpening)
          L"native.CoreSession.33874a72a14e", L"Export is unavailable until the application is ready."},
         {"import layout", core_->ImportLayoutPackage(L"col_main", layout, importedLayout), generic,
          L"Request could not be completed."},
-        {"template", core_->MutateUnreferencedMotionTemplate(L"tpl", {}, [&] { ran = true; return CoreOk(); }),
+        {"template",
+         core_->MutateUnreferencedMotionTemplate(L"tpl", {},
+                                                 [&]
+                                                 {
+                                                     ran = true;
+                                                     return CoreOk();
+                                                 }),
          L"Template library is unavailable.", L"Template library is unavailable."},
     };
     for (const auto& c : cases)
@@ -306,7 +312,8 @@ TEST_F(CorePackages, ADomainImportReplacesTheModelAndItsUndoBringsTheOldModelBac
     EXPECT_EQ(Value("SELECT name FROM core_scenes WHERE id = 'scn_main';"), "Scene");
     // The save removed what belonged to the collection the archive lacks.
     EXPECT_EQ(Value("SELECT COUNT(*) FROM core_replay_settings WHERE collection_id = '" + importedId +
-                    "' AND key = 'replay.input.a.sceneId';"), "0");
+                    "' AND key = 'replay.input.a.sceneId';"),
+              "0");
 
     ASSERT_TRUE(Succeeds(core_->UndoDomainMutation()));
     EXPECT_EQ(core_->DomainState(), before);
@@ -315,7 +322,8 @@ TEST_F(CorePackages, ADomainImportReplacesTheModelAndItsUndoBringsTheOldModelBac
     EXPECT_EQ(Value("SELECT COUNT(*) FROM core_collections;"), "2");
     // Undo restores workspace rows only: the removed replay rows stay removed.
     EXPECT_EQ(Value("SELECT COUNT(*) FROM core_replay_settings WHERE collection_id = '" + importedId +
-                    "' AND key = 'replay.input.a.sceneId';"), "0");
+                    "' AND key = 'replay.input.a.sceneId';"),
+              "0");
     // The earlier steps of the history are still there.
     ASSERT_TRUE(Succeeds(core_->UndoDomainMutation()));
     EXPECT_EQ(SceneName(core_->DomainState(), L"scn_main"), L"Scene");
@@ -381,7 +389,11 @@ TEST_F(TemplateGuard, ATemplateASourceNamesIsNeitherChangedNorDeleted)
         OpenSeeded(WithSource({c.setting}));
         bool ran = false;
         EXPECT_TRUE(FailsWith(core_->MutateUnreferencedMotionTemplate(L"lower-third", package,
-                                                                      [&] { ran = true; return CoreOk(); }),
+                                                                      [&]
+                                                                      {
+                                                                          ran = true;
+                                                                          return CoreOk();
+                                                                      }),
                               CoreErrorCode::InvalidState, kTemplateInUse));
         EXPECT_FALSE(ran);
     }
@@ -389,24 +401,30 @@ TEST_F(TemplateGuard, ATemplateASourceNamesIsNeitherChangedNorDeleted)
 
 TEST_F(TemplateGuard, AnUnusedTemplateRunsTheActionAndHandsBackItsResult)
 {
-    OpenSeeded(WithSource({{L"templateId", SettingValue::Text(L"other")},
-                           {L"templateName", SettingValue::Text(L"lower-third")}}));
+    OpenSeeded(WithSource(
+        {{L"templateId", SettingValue::Text(L"other")}, {L"templateName", SettingValue::Text(L"lower-third")}}));
     const std::size_t depth = static_cast<std::size_t>(UndoDepth());
     int runs = 0;
-    const CoreResult result = core_->MutateUnreferencedMotionTemplate(L"lower-third", File("unused.orvexmotion"), [&] {
-        ++runs;
-        // The action runs with the session mutex held.
-        bool taken = true;
-        std::thread([&] {
-            taken = core_->SessionMutex().try_lock();
-            if (taken)
-            {
-                core_->SessionMutex().unlock();
-            }
-        }).join();
-        EXPECT_FALSE(taken);
-        return CoreFailure(CoreErrorCode::DependencyUnavailable, L"The library is busy.");
-    });
+    const CoreResult result = core_->MutateUnreferencedMotionTemplate(
+        L"lower-third", File("unused.orvexmotion"),
+        [&]
+        {
+            ++runs;
+            // The action runs with the session mutex held.
+            bool taken = true;
+            std::thread(
+                [&]
+                {
+                    taken = core_->SessionMutex().try_lock();
+                    if (taken)
+                    {
+                        core_->SessionMutex().unlock();
+                    }
+                })
+                .join();
+            EXPECT_FALSE(taken);
+            return CoreFailure(CoreErrorCode::DependencyUnavailable, L"The library is busy.");
+        });
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(FailsWith(result, CoreErrorCode::DependencyUnavailable, L"The library is busy."));
     EXPECT_EQ(static_cast<std::size_t>(UndoDepth()), depth);
@@ -423,11 +441,21 @@ TEST_F(TemplateGuard, ADynamicMediaTemplateKeepsItsTemplate)
     DynamicMediaTemplateRecord assignment;
     ASSERT_TRUE(Succeeds(core_->AddDynamicMediaTemplate(L"src_chat", L"LOWER-THIRD", L"Names", assignment)));
     bool ran = false;
-    EXPECT_TRUE(FailsWith(core_->MutateUnreferencedMotionTemplate(L" lower-third", {}, [&] { ran = true; return CoreOk(); }),
+    EXPECT_TRUE(FailsWith(core_->MutateUnreferencedMotionTemplate(L" lower-third", {},
+                                                                  [&]
+                                                                  {
+                                                                      ran = true;
+                                                                      return CoreOk();
+                                                                  }),
                           CoreErrorCode::InvalidState, kTemplateInUse));
     EXPECT_FALSE(ran);
     ASSERT_TRUE(Succeeds(core_->DeleteDynamicMediaTemplate(assignment.id)));
-    EXPECT_TRUE(Succeeds(core_->MutateUnreferencedMotionTemplate(L"lower-third", {}, [&] { ran = true; return CoreOk(); })));
+    EXPECT_TRUE(Succeeds(core_->MutateUnreferencedMotionTemplate(L"lower-third", {},
+                                                                 [&]
+                                                                 {
+                                                                     ran = true;
+                                                                     return CoreOk();
+                                                                 })));
     EXPECT_TRUE(ran);
 }
 

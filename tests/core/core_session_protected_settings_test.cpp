@@ -52,8 +52,7 @@ protected:
 
     std::vector<std::string> SecretIds(const wchar_t* purpose) const
     {
-        return Rows("SELECT secret_id FROM core_secrets WHERE purpose = '" + Narrow(purpose) +
-                    "' ORDER BY secret_id;");
+        return Rows("SELECT secret_id FROM core_secrets WHERE purpose = '" + Narrow(purpose) + "' ORDER BY secret_id;");
     }
 
     std::wstring Revealed(const std::wstring& id, const wchar_t* purpose)
@@ -107,6 +106,11 @@ TEST_F(ProtectedSettingsTest, AnInvalidApiKeyIsRefusedAndNothingIsStored)
 
 TEST_F(ProtectedSettingsTest, AYouTubeKeyIsSetReplacedAndClearedWithItsSecret)
 {
+    // Clearing a key that names no secret stores and deletes nothing.
+    const std::wstring nothing;
+    ASSERT_TRUE(Succeeds(core_->SetApiKeys(&nothing, &nothing)));
+    EXPECT_TRUE(Rows("SELECT secret_id FROM core_secrets;").empty());
+
     const std::wstring first = L"AIzaFirstKey0001";
     ASSERT_TRUE(Succeeds(core_->SetApiKeys(nullptr, &first)));
     const std::wstring firstId = Reference(kYouTube);
@@ -184,13 +188,19 @@ TEST_F(ProtectedSettingsTest, ChangesThatAreNoProtectedSettingAreRefusedBeforeAn
     };
     const std::wstring invalid = L"native.d28c5d3e39f1557e";
     const Case cases[] = {
-        {"Boolean setting", {{L"shell.systemTray.minimizeWhenStarted", L"p", &value}}, {},
-         CoreErrorCode::InvalidArgument, invalid},
+        {"Boolean setting",
+         {{L"shell.systemTray.minimizeWhenStarted", L"p", &value}},
+         {},
+         CoreErrorCode::InvalidArgument,
+         invalid},
         {"unknown key", {{L"api.unknownSecretId", L"p", &value}}, {}, CoreErrorCode::InvalidArgument, invalid},
         {"no value pointer", {{kGiphy, L"Orvex.Api.Giphy", nullptr}}, {}, CoreErrorCode::InvalidArgument, invalid},
         {"empty purpose", {{kGiphy, L"", &value}}, {}, CoreErrorCode::InvalidArgument, invalid},
-        {"API key under another purpose", {{kYouTube, L"Orvex.Api.Giphy", &value}}, {},
-         CoreErrorCode::InvalidArgument, L"native.ApiSettings.InvalidYouTubeKey"},
+        {"API key under another purpose",
+         {{kYouTube, L"Orvex.Api.Giphy", &value}},
+         {},
+         CoreErrorCode::InvalidArgument,
+         L"native.ApiSettings.InvalidYouTubeKey"},
         {"a valid change after a refused one",
          {{kGiphy, L"Orvex.Api.Giphy", &value}, {L"api.unknownSecretId", L"p", &value}},
          {},
@@ -235,8 +245,8 @@ TEST_F(ProtectedSettingsTest, SecretAndFurtherUpdatesCommitTogether)
     RefuseWritesTo("core_settings");
     const std::wstring replacement = L"remote-password-2";
     std::wstring refusedId = L"stale";
-    EXPECT_TRUE(core_->SetProtectedSettingValue(kPassword, L"automation.remote.password", replacement, refusedId)
-                    .Failed());
+    EXPECT_TRUE(
+        core_->SetProtectedSettingValue(kPassword, L"automation.remote.password", replacement, refusedId).Failed());
     EXPECT_EQ(refusedId, L"");
     EXPECT_EQ(Reference(kPassword), id);
     EXPECT_THAT(SecretIds(L"automation.remote.password"), testing::ElementsAre(Narrow(id)));
@@ -250,7 +260,6 @@ TEST_F(ProtectedSettingsTest, NoKeyOrSecretReachesAFileInTheClear)
     ASSERT_TRUE(Succeeds(core_->SetApiKeys(&giphy, &youtube)));
     std::wstring id;
     ASSERT_TRUE(Succeeds(core_->ReplaceSecretForPurpose(L"integrations.store", L"IntegrationSecret42", id)));
-    ASSERT_TRUE(Succeeds(core_->Close()));
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path()))
@@ -267,8 +276,7 @@ TEST_F(ProtectedSettingsTest, NoKeyOrSecretReachesAFileInTheClear)
                 << clear << " in " << entry.path();
         }
     }
-    EXPECT_THAT(files, testing::Contains("core.db"));
-    EXPECT_GE(files.size(), 2u) << "database and key file";
+    EXPECT_THAT(files, testing::IsSupersetOf({"core.db", "core.db-wal", "UserDataKey.v1"}));
 }
 
 TEST_F(ProtectedSettingsTest, TheSecretOperationsPassTheStoreResultsOn)
@@ -299,18 +307,17 @@ TEST_F(ProtectedSettingsTest, BeforeOpeningNothingIsTouched)
     std::wstring id = L"kept";
     const std::wstring key = L"AIzaKey";
     std::vector<std::wstring> ids = {L"stale"};
-    EXPECT_TRUE(FailsWith(core_->RevealSecret(L"sec_a", L"p", value), CoreErrorCode::NotOpen,
-                          Generic(CoreErrorCode::NotOpen)));
+    EXPECT_TRUE(
+        FailsWith(core_->RevealSecret(L"sec_a", L"p", value), CoreErrorCode::NotOpen, Generic(CoreErrorCode::NotOpen)));
     EXPECT_TRUE(FailsWith(core_->RevealLatestSecretForPurpose(L"p", value, id), CoreErrorCode::NotOpen,
                           Generic(CoreErrorCode::NotOpen)));
     EXPECT_TRUE(FailsWith(core_->ReplaceSecretForPurpose(L"p", L"v", id), CoreErrorCode::NotOpen,
                           Generic(CoreErrorCode::NotOpen)));
-    EXPECT_TRUE(FailsWith(core_->DeleteSecretPurpose(L"p"), CoreErrorCode::NotOpen,
-                          Generic(CoreErrorCode::NotOpen)));
+    EXPECT_TRUE(FailsWith(core_->DeleteSecretPurpose(L"p"), CoreErrorCode::NotOpen, Generic(CoreErrorCode::NotOpen)));
     EXPECT_EQ(value, L"kept");
     EXPECT_EQ(id, L"kept");
-    EXPECT_TRUE(FailsWith(core_->SetProtectedSettingValues({}, {}, ids), CoreErrorCode::NotOpen,
-                          L"native.e02e9a111709efd2"));
+    EXPECT_TRUE(
+        FailsWith(core_->SetProtectedSettingValues({}, {}, ids), CoreErrorCode::NotOpen, L"native.e02e9a111709efd2"));
     EXPECT_TRUE(ids.empty());
     EXPECT_TRUE(FailsWith(core_->SetApiKeys(nullptr, &key), CoreErrorCode::NotOpen, L"native.e02e9a111709efd2"));
 }

@@ -107,10 +107,11 @@ TEST_F(ReplayConfigurationTest, SwitchesRowsAndDefinitionsAreSavedTogetherAndOnl
 {
     std::vector<ReplayInputSetting> inputs = {{1, L"scn_main", L"", L""}, {2, L"scn_replay_a", L"", L""}};
     const PersistedReplayCatalogRow catalog = Catalog(L"col_main");
-    ASSERT_TRUE(Succeeds(core_->SaveReplayConfiguration(Switched(true, L"  /clips  ", 45), InputRows(inputs), &catalog)));
+    ASSERT_TRUE(
+        Succeeds(core_->SaveReplayConfiguration(Switched(true, L"  /clips  ", 45), InputRows(inputs), &catalog)));
     EXPECT_EQ(StoredSwitches(), "1|/clips|45");
-    EXPECT_THAT(StoredRows(), testing::ElementsAre("replay.input.a.sceneId|scn_main", "replay.input.b.sceneId|scn_replay_a",
-                                                   "replay.inputs.slots|[1,2]"));
+    EXPECT_THAT(StoredRows(), testing::ElementsAre("replay.input.a.sceneId|scn_main",
+                                                   "replay.input.b.sceneId|scn_replay_a", "replay.inputs.slots|[1,2]"));
     EXPECT_TRUE(Active().instant_replay_enabled);
     EXPECT_THAT(Rows("SELECT event_list_id FROM core_replay_catalog_event_lists;"), testing::ElementsAre("list-1"));
 
@@ -133,8 +134,8 @@ TEST_F(ReplayConfigurationTest, SwitchesRowsAndDefinitionsAreSavedTogetherAndOnl
 
 TEST_F(ReplayConfigurationTest, AFailingStepRollsBackTheCollectionRowAndTheSettingRows)
 {
-    ASSERT_TRUE(Succeeds(core_->SaveReplayConfiguration(Switched(true, L"/first", 20),
-                                                        InputRows(DefaultReplayInputs()), nullptr)));
+    ASSERT_TRUE(Succeeds(
+        core_->SaveReplayConfiguration(Switched(true, L"/first", 20), InputRows(DefaultReplayInputs()), nullptr)));
     const std::string switches = StoredSwitches();
     const std::vector<std::string> rows = StoredRows();
     const int depth = UndoDepth();
@@ -243,8 +244,7 @@ TEST_F(ReplayConfigurationTest, BeforeOpeningEveryOperationIsRefused)
         {"catalog definitions", core_->SaveReplayCatalogDefinitions(catalog), generic},
         {"marks load", core_->GetOutputMarkArtifacts(L"", artifacts), generic},
         {"marks delete", core_->DeleteOutputMarkArtifact(L"art-1"), L"native.b474d3e54443f8bc"},
-        {"marks store", core_->SaveOutputMarkArtifact(PersistedOutputMarkArtifactRow{}),
-         generic},
+        {"marks store", core_->SaveOutputMarkArtifact(PersistedOutputMarkArtifactRow{}), generic},
         {"configuration", core_->SaveReplayConfiguration(CollectionRecord{}, {}, nullptr), L"native.3e037a625e415d6b"},
         {"switches", core_->UpdateActiveCollectionReplaySettings(false, false, L"", 10), generic},
     };

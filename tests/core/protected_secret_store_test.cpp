@@ -119,8 +119,9 @@ TEST_F(ProtectedSecretStoreTest, NoStoredPlaintextReachesAnyFile)
         }
     }
     // The database, its write-ahead log and the key file were all looked at.
-    EXPECT_THAT(seen, testing::IsSupersetOf({testing::EndsWith(".db"), testing::EndsWith(".db-wal")}));
-    EXPECT_GE(seen.size(), 3u);
+    EXPECT_THAT(seen, testing::Contains(testing::EndsWith(".db")));
+    EXPECT_THAT(seen, testing::Contains(testing::EndsWith(".db-wal")));
+    EXPECT_THAT(seen, testing::Contains("UserDataKey.v1"));
 }
 
 TEST_F(ProtectedSecretStoreTest, StoringAValueTwiceGivesTwoRowsAndTheNewestIsRevealed)
@@ -265,6 +266,34 @@ TEST_F(ProtectedSecretStoreTest, BadArgumentsAndMissingRowsAreRefusedWithTheirKe
         EXPECT_EQ(output, L"");
         EXPECT_TRUE(blob.empty());
     }
+    EXPECT_THAT(Ids(kTwitch), testing::ElementsAre(Narrow(id)));
+}
+
+TEST_F(ProtectedSecretStoreTest, StoredBlobsAreBoundToTheVersionedContextOfPurposeAndId)
+{
+    // Secrets already in a database open only while the context text stays the same.
+    const std::wstring id = L"sec_00112233445566778899aabbccddeeff";
+    const std::string plain = "stream-key-\xC3\xA9";
+    const std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(plain.data()),
+                                       reinterpret_cast<const std::byte*>(plain.data()) + plain.size());
+    std::vector<std::byte> blob;
+    ASSERT_TRUE(
+        Protection::Protect(bytes, L"Orvex.Secret.v1\noutput.streaming.twitch-access-token\n" + id, blob).succeeded);
+    ASSERT_TRUE(session.StoreSecret(id, kTwitch, blob).Succeeded());
+    std::wstring value;
+    ASSERT_TRUE(store.RevealSecret(id, kTwitch, value).Succeeded());
+    EXPECT_EQ(value, L"stream-key-\u00e9");
+
+    std::wstring storedId;
+    std::vector<std::byte> prepared;
+    ASSERT_TRUE(store.PrepareSecret(kTwitch, L"x", storedId, prepared).Succeeded());
+    std::vector<std::byte> opened;
+    ASSERT_TRUE(
+        Protection::Unprotect(prepared, L"Orvex.Secret.v1\noutput.streaming.twitch-access-token\n" + storedId, opened)
+            .succeeded);
+    EXPECT_EQ(opened, std::vector<std::byte>{std::byte{'x'}});
+    EXPECT_FALSE(Protection::Unprotect(prepared, kTwitch, opened).succeeded);
+    // Prepared, not stored.
     EXPECT_THAT(Ids(kTwitch), testing::ElementsAre(Narrow(id)));
 }
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
-#include <cwchar>
 #include <stdexcept>
 #include <string>
 

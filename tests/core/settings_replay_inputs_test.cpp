@@ -55,9 +55,9 @@ TEST(ReplayInputSettings, InputNumbersAreWrittenAsSpreadsheetColumnLetters)
     {
         std::uint32_t slot;
         const wchar_t* letters;
-    } cases[] = {{1, L"a"},     {2, L"b"},     {26, L"z"},     {27, L"aa"},         {28, L"ab"},
-                 {52, L"az"},   {53, L"ba"},   {702, L"zz"},   {703, L"aaa"},       {18278, L"zzz"},
-                 {18279, L"aaaa"}, {4294967295u, L"mwlqkwu"}};
+    } cases[] = {{1, L"a"},     {2, L"b"},       {26, L"z"},       {27, L"aa"},
+                 {28, L"ab"},   {52, L"az"},     {53, L"ba"},      {702, L"zz"},
+                 {703, L"aaa"}, {18278, L"zzz"}, {18279, L"aaaa"}, {4294967295u, L"mwlqkwu"}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(ReplayInputSettingKey(c.slot, L"sceneId"), std::wstring(L"replay.input.") + c.letters + L".sceneId")
@@ -124,9 +124,10 @@ TEST(ReplayInputSettings, FaultyListTextsAreRefusedAndLeaveTheOutputAlone)
         {"missing folder", L"[{\"Slot\":1,\"SceneId\":\"\",\"AudioSourceId\":\"\"}]"},
         {"folder not a string", L"[{\"Slot\":1,\"SceneId\":\"\",\"AudioSourceId\":\"\",\"StorageFolder\":7}]"},
         {"element not an object", L"[1]"},
-        {"NUL in a scene id", L"[{\"Slot\":1,\"SceneId\":\"a\\u0000b\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]"},
-        {"scene id of 161 characters",
-         L"[{\"Slot\":1,\"SceneId\":\"" + std::wstring(161, L's') + L"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]"},
+        {"NUL in a scene id",
+         L"[{\"Slot\":1,\"SceneId\":\"a\\u0000b\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]"},
+        {"scene id of 161 characters", L"[{\"Slot\":1,\"SceneId\":\"" + std::wstring(161, L's') +
+                                           L"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]"},
         {"surrogate in the text", L"[{\"Slot\":1,\"SceneId\":\"" + std::wstring(1, 0xDC00) + L"\"}]"},
         {"over 2 MiB", std::wstring(2097153, L' ')},
     };

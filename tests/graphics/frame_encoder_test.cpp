@@ -383,6 +383,97 @@ TEST_F(FrameEncoding, BlendsEveryModeAsTheCpuDoes)
     }
 }
 
+TEST_F(FrameEncoding, SamplesBetweenTexelsUnlessEveryPixelFallsOnATexelCentre)
+{
+    // A 4 x 2 texture of distinct texels, drawn into an 8 x 4 target.
+    constexpr std::uint32_t kTexWidth = 4;
+    constexpr std::uint32_t kTexHeight = 2;
+    std::vector<std::uint8_t> texels;
+    for (std::uint32_t i = 0; i < kTexWidth * kTexHeight; ++i)
+    {
+        texels.insert(texels.end(), {static_cast<std::uint8_t>(i * 32), static_cast<std::uint8_t>(240 - i * 24),
+                                     static_cast<std::uint8_t>(i % 2 == 0 ? 200 : 20), 255});
+    }
+    auto texture = Gpu::Texture::Create(device->Device(), 70, kTexWidth, kTexHeight, Gpu::kTextureUsageShaderRead,
+                                        Gpu::StorageMode::Private);
+    ASSERT_TRUE(texture->Replace(texels, kTexWidth * 4));
+    // Bilinear filtering with clamped edges, at a texture coordinate.
+    const auto bilinear = [&](double u, double v) {
+        const double x = std::clamp(u * kTexWidth - 0.5, 0.0, kTexWidth - 1.0);
+        const double y = std::clamp(v * kTexHeight - 0.5, 0.0, kTexHeight - 1.0);
+        const auto x0 = static_cast<std::uint32_t>(x);
+        const auto y0 = static_cast<std::uint32_t>(y);
+        const std::uint32_t x1 = std::min(x0 + 1, kTexWidth - 1);
+        const std::uint32_t y1 = std::min(y0 + 1, kTexHeight - 1);
+        const double fx = x - x0;
+        const double fy = y - y0;
+        std::array<double, 4> colour{};
+        for (int c = 0; c < 4; ++c)
+        {
+            const auto at = [&](std::uint32_t tx, std::uint32_t ty) { return texels[(ty * kTexWidth + tx) * 4 + c]; };
+            colour[c] = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+        }
+        return colour;
+    };
+    struct Case
+    {
+        const char* name;
+        // The quad in target pixels and its texture coordinates.
+        double left, top, right, bottom;
+        float u0, v0, u1, v1;
+    };
+    const std::vector<Case> cases{
+        {"one texel per pixel on whole pixels", 2, 1, 6, 3, 0, 0, 1, 1},
+        {"twice as wide", 0, 0, 8, 2, 0, 0, 1, 1},
+        {"half a pixel to the right", 2.5, 1, 6.5, 3, 0, 0, 1, 1},
+        {"coordinates half a texel in", 2, 1, 6, 3, 0.125F, 0, 1.125F, 1},
+        {"a whole texture mirrored", 2, 1, 6, 3, 1, 0, 0, 1},
+    };
+    const float opacity = 1.0F;
+    for (const Case& c : cases)
+    {
+        RenderTarget target = OwnedTarget(8, 4);
+        encoder->Begin(target, {0, 0, 0, 0});
+        CompositorDrawRequest request;
+        const auto x = [](double pixels) { return static_cast<float>(pixels / 8.0 * 2.0 - 1.0); };
+        const auto y = [](double pixels) { return static_cast<float>(1.0 - pixels / 4.0 * 2.0); };
+        request.vertices[0] = {x(c.left), y(c.top), c.u0, c.v0};
+        request.vertices[1] = {x(c.right), y(c.top), c.u1, c.v0};
+        request.vertices[2] = {x(c.left), y(c.bottom), c.u0, c.v1};
+        request.vertices[3] = {x(c.right), y(c.bottom), c.u1, c.v1};
+        request.shader = kBasicTexturedPixelShader;
+        request.blendMode = kBlendReplace;
+        request.fragmentParameters = &opacity;
+        request.fragmentParameterLength = sizeof(opacity);
+        request.sourceTextures[0] = texture;
+        request.sourceTextureCount = 1;
+        encoder->Draw(request);
+        encoder->Submit();
+        Finish(target);
+        const auto pixels = target.Texture()->ReadBack();
+        for (std::uint32_t py = 0; py < 4; ++py)
+        {
+            for (std::uint32_t px = 0; px < 8; ++px)
+            {
+                const double cx = px + 0.5;
+                const double cy = py + 0.5;
+                if (cx < c.left || cx >= c.right || cy < c.top || cy >= c.bottom)
+                {
+                    continue;
+                }
+                const double s = (cx - c.left) / (c.right - c.left);
+                const double t = (cy - c.top) / (c.bottom - c.top);
+                const auto expected = bilinear(c.u0 + s * (c.u1 - c.u0), c.v0 + t * (c.v1 - c.v0));
+                const auto actual = Pixel(pixels, 8, px, py);
+                for (int ch = 0; ch < 4; ++ch)
+                {
+                    EXPECT_NEAR(actual[ch], expected[ch], 2.0) << c.name << " at " << px << "," << py << " channel " << ch;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FrameEncoding, SignalsSharedTargetsOncePerSubmittedFrameForAnotherProcess)
 {
     RenderTarget target;

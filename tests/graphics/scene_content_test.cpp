@@ -599,3 +599,121 @@ TEST_F(SceneContentTest, FilteredNestedScenesAndGroupsShowTheirFilteredPictures)
     const auto& output = backend->SourceTextures().at(Filters::SceneFilterOutputTextureKey(L"L", L"inner"));
     EXPECT_EQ(copy.Texture(), output.Texture());
 }
+
+TEST_F(SceneContentTest, AFilteredGroupIsDrawnFromItsChainsOutput)
+{
+    SceneRenderSource group = Source(L"grp", 15);
+    group.filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)}, L"half", 0),
+                     FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)}, L"again", 1)};
+    SceneRenderItem child = PlacedItem(L"c", L"cam", 0, 0, 0, 8, 8);
+    child.parentGroupItemId = L"g";
+    const SceneRenderState state =
+        StateWith({Source(L"cam"), group}, {Scene(L"main", {PlacedItem(L"g", L"grp", 0, 0, 0, 16, 8), child})});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, kRed));
+    const auto pixels = Rendered(state);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 3, 4), Over(kRed, 0.25, ClearBgra()), 2));
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 12, 4), ClearBgra(), 2));
+    const SceneRenderScene& scene = *Composition::FindScene(state, L"L", L"main");
+    const std::wstring groupKey = Composition::SourceGroupTextureKey(scene, scene.items[0]);
+    EXPECT_TRUE(backend->SourceTextures().contains(Filters::FilterInputTextureKey(groupKey)))
+        << "the group's own picture is the chain's input";
+}
+
+TEST_F(SceneContentTest, ADocumentsFramesAreComposedIntoItsBoxFromTheirOwnInput)
+{
+    SourceFrameCache cache;
+    auto texture = SolidTexture(4, 4, kBlue);
+    auto sink = cache.CreateVideoSink(L"doc", 4, nullptr);
+    ASSERT_EQ(sink->SubmitGpuTextureFrame(GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 4, 4,
+                                                   ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS, texture->Handle(),
+                                                   device->AdapterInfo()->registryId),
+                                          nullptr, nullptr, nullptr),
+              0u);
+    const SceneRenderState state = StateWith({Source(L"doc", 89)}, {});
+    Prepare(state, L"doc", &cache);
+    const std::wstring inputKey = std::wstring(L"doc") + L'\x1F' + L"dynamic-video-input";
+    ASSERT_TRUE(backend->SourceTextures().contains(inputKey));
+    EXPECT_EQ(backend->SourceTextures().at(inputKey).Texture(), texture) << "the frame itself is the box's input";
+    const auto& box = backend->SourceTextures().at(L"doc");
+    ASSERT_TRUE(box.Texture());
+    EXPECT_NE(box.Texture(), texture);
+    EXPECT_TRUE(backend->DynamicContentStates().contains(L"doc"));
+}
+
+TEST_F(SceneContentTest, NoiseIsEmptyOnlyWhenBothOfItsColoursAreTransparent)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring one;
+        std::wstring two;
+        bool empty;
+    };
+    const std::vector<Case> cases{
+        // Eight digits are AARRGGBB.
+        {"opaque", L"#FF000000", L"#FFFFFFFF", false},
+        {"translucent", L"#80000000", L"#FFFFFFFF", false},
+        {"both transparent", L"#00000000", L"#00FFFFFF", true},
+    };
+    for (const Case& c : cases)
+    {
+        const SceneRenderSource noise = WithSettings(
+            Source(L"noise", 75), {Int(L"width", 4), Int(L"height", 4), Text(L"colorOne", c.one), Text(L"colorTwo", c.two)});
+        Prepare(StateWith({noise}, {}), L"noise");
+        const auto& resource = backend->SourceTextures().at(L"noise");
+        EXPECT_EQ(resource.empty, c.empty) << c.name;
+        EXPECT_TRUE(resource.Texture()) << c.name;
+    }
+}
+
+TEST_F(SceneContentTest, APulsedPointerRingIsDrawnOverTheMagnifiedPicture)
+{
+    // A 64 × 32 scene of blue under a zoom whose pointer pulses at the centre: a red
+    // ring 16 pixels across and 4 wide, so its colour lies between half and 0.98 of
+    // its radius and the picture shows inside and outside it.
+    SceneRenderScene scene = Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 64, 32),
+                                             PlacedItem(L"z", L"zoom", 1, 0, 0, 64, 32)});
+    scene.width = 64;
+    scene.height = 32;
+    SceneRenderSource zoom = ZoomSource(L"zoom");
+    zoom.settings.push_back(Flag(L"showCursorMarker", true));
+    zoom.settings.push_back(Int(L"markerSize", 16));
+    zoom.settings.push_back(Int(L"markerThickness", 4));
+    zoom.settings.push_back(Text(L"markerColor", L"#FF0000"));
+    SceneRenderState state = StateWith({Source(L"cam"), zoom}, {scene});
+    backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, kBlue));
+    SceneZoomSources::Command pulse;
+    pulse.sourceId = L"zoom";
+    pulse.kind = SceneZoomSources::PulseMarker;
+    pulse.x = 0.5;
+    pulse.y = 0.5;
+    backend->SceneZoomRegistry().Queue(pulse);
+    const auto prepare = [&](double time) {
+        state.frameTimeSeconds = time;
+        auto target = FrameTarget(4, 4);
+        std::set<std::wstring> preparing;
+        backend->PrepareScene(*device, *target, state, *Composition::FindScene(state, L"L", L"main"), nullptr,
+                              preparing);
+        CommitAndWait(*target);
+    };
+    prepare(0.0);
+    prepare(0.1);
+    const auto& output = backend->SourceTextures().at(
+        MetalSceneRendererBackend::SceneZoomOutputKey(*Composition::FindScene(state, L"L", L"main"), scene.items[1]));
+    const auto pixels = output.Texture()->ReadBack();
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 32, 16), kBlue)) << "inside the ring";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 38, 16), kRed)) << "on the ring";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 32, 10), kRed)) << "on the ring";
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 64, 44, 16), kBlue)) << "outside the ring";
+}
+
+TEST_F(SceneContentTest, AutoSizedTextIsLimitedTo8192PixelsASide)
+{
+    const SceneRenderSource text =
+        WithSettings(Source(L"title", 8), {Text(L"text", std::wstring(400, L'W')), Int(L"fontSize", 120)});
+    Prepare(StateWith({text}, {}), L"title");
+    const auto& resource = backend->SourceTextures().at(L"title");
+    EXPECT_EQ(resource.width, 8192u);
+    EXPECT_GT(resource.height, 2u);
+    EXPECT_LE(resource.height, 8192u);
+}

@@ -2,10 +2,13 @@
 // every frame is one submission, with no device memory allocated and nothing read back
 // to the CPU, whether the layers hold still pictures or receive new ones every frame.
 
+#include "foundation/image/PngWriter.h"
 #include "tests/graphics/support/BackendFixture.h"
 #include "tests/graphics/support/LayeredScene.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,8 +83,11 @@ TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionWithoutAllocationsOrRead
         // New pictures every frame, else one set before the first frame only.
         bool changing;
         OrvexRuntimePixelFormat format;
+        // Image sources: PNG files loaded once as static assets.
+        bool images = false;
     };
     const std::vector<Case> cases{
+        {"image sources loaded once", false, ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, true},
         {"still BGRA pictures handed over once", false, ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8},
         {"a new BGRA picture every frame", true, ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8},
         {"a new NV12 picture every frame, converted", true, ORVEX_RUNTIME_PIXEL_FORMAT_NV12},
@@ -90,15 +96,33 @@ TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionWithoutAllocationsOrRead
     {
         SCOPED_TRACE(c.name);
         SourceFrameCache cache;
+        Orvex::Tests::TemporaryFolder folder;
         std::vector<SceneRenderSource> sources;
         std::vector<std::shared_ptr<SourceVideoSink>> sinks;
+        std::vector<std::wstring> ids;
         for (std::size_t i = 0; i < kLayers; ++i)
         {
-            sources.push_back(LayerFrameSource(L"layer-source-" + std::to_wstring(i)));
-            sinks.push_back(cache.CreateVideoSink(sources.back().id, 4, nullptr));
+            const std::wstring id = L"layer-source-" + std::to_wstring(i);
+            ids.push_back(id);
+            if (c.images)
+            {
+                const auto path = folder.Path() / ("layer-" + std::to_string(i) + ".png");
+                const auto pixels = SolidBgra(kWidth, kHeight, LayerColour(i, 0));
+                ASSERT_TRUE(Orvex::Native::Core::Image::WriteBgra8Atomically(
+                                path, std::as_bytes(std::span(pixels)), kWidth, kHeight, kWidth * 4)
+                                .succeeded);
+                sources.push_back(LayerImageSource(id, path.wstring()));
+                continue;
+            }
+            sources.push_back(LayerFrameSource(id));
+            sinks.push_back(cache.CreateVideoSink(id, 4, nullptr));
         }
         SceneRenderState state = LayeredSceneState(kWidth, kHeight, sources, kOpacity);
         const auto submit = [&](std::uint64_t frame) {
+            if (c.images)
+            {
+                return;
+            }
             for (std::size_t i = 0; i < kLayers; ++i)
             {
                 const auto bgra = LayerColour(i, frame);
@@ -120,6 +144,10 @@ TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionWithoutAllocationsOrRead
             }
         };
         ProgramFrameLoop loop(*device, kWidth, kHeight);
+        if (c.images)
+        {
+            ASSERT_TRUE(loop.Renderer().PrepareStillImages(*device, state, ids));
+        }
         constexpr std::uint64_t kWarmUpFrames = 3;
         constexpr std::uint64_t kFrames = 8;
         for (std::uint64_t frame = 0; frame < kFrames; ++frame)

@@ -79,8 +79,7 @@ CoreResult ProtectedSecretStore::PrepareSecret(std::wstring_view purpose, std::w
     return CoreOk();
 }
 
-CoreResult ProtectedSecretStore::StoreSecret(std::wstring_view purpose, std::wstring_view value,
-                                             std::wstring& secretId)
+CoreResult ProtectedSecretStore::StoreSecret(std::wstring_view purpose, std::wstring_view value, std::wstring& secretId)
 {
     secretId.clear();
     std::wstring id;
@@ -137,8 +136,8 @@ CoreResult ProtectedSecretStore::RevealSecret(std::wstring_view secretId, std::w
                            L"Secret purpose did not match the native protected-storage contract.");
     }
     WipedBytes plain;
-    const auto opened = Protection::Unprotect(row.protectedBlob, ProtectionContext(row.secretId, row.purpose),
-                                              plain.bytes);
+    const auto opened =
+        Protection::Unprotect(row.protectedBlob, ProtectionContext(row.secretId, row.purpose), plain.bytes);
     EraseBytes(row.protectedBlob);
     if (!opened.succeeded)
     {

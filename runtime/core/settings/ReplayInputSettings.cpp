@@ -103,8 +103,7 @@ std::wstring Field(const Security::JsonValue& element, std::string_view name)
 }
 
 // Both decoders: the inputs the array gives, validated, or the one failure.
-template <typename Read>
-CoreResult Decode(std::wstring_view json, std::vector<ReplayInputSetting>& inputs, Read read)
+template <typename Read> CoreResult Decode(std::wstring_view json, std::vector<ReplayInputSetting>& inputs, Read read)
 {
     try
     {
@@ -181,8 +180,8 @@ CoreResult ValidateReplayInputs(std::span<const ReplayInputSetting> inputs, std:
     {
         if (input.slot == 0 || input.slot >= slotBound || !seen.insert(input.slot).second ||
             input.sceneId.size() > kMaximumIdLength || input.audioSourceId.size() > kMaximumIdLength ||
-            input.storageFolder.size() > kMaximumFolderLength || HasNul(input.sceneId) ||
-            HasNul(input.audioSourceId) || HasNul(input.storageFolder))
+            input.storageFolder.size() > kMaximumFolderLength || HasNul(input.sceneId) || HasNul(input.audioSourceId) ||
+            HasNul(input.storageFolder))
         {
             return Invalid();
         }

@@ -1,15 +1,14 @@
 #include "runtime/core/sound/TransitionSoundTargets.h"
 
+#include "runtime/core/sound/SoundEffectsLibrary.h"
+
 #include <algorithm>
 #include <array>
-#include <cstdint>
 
 namespace Orvex::Native::Core::SoundEffects
 {
 namespace
 {
-
-constexpr std::size_t kLongestTarget = 512;
 
 constexpr std::array<std::wstring_view, 7> kFixedTargets = {
     L"guest:in", L"guest:out", L"guest:shift", L"replay:in", L"replay:out", L"replay:event", L"replay:playlist"};
@@ -43,17 +42,6 @@ constexpr std::array<TargetForm, 16> kTargetForms = {{
 constexpr std::array<std::wstring_view, 3> kSoundCommandPrefixes = {L"transition.sound.", L"guest.transition.sound.",
                                                                    L"replay.transition.sound."};
 
-// Every code unit at least 32 (read as a signed value) and not 127.
-bool IsPrintable(std::wstring_view text) noexcept
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](wchar_t c)
-                       {
-                           const auto value = static_cast<std::int32_t>(c);
-                           return value >= 32 && value != 127;
-                       });
-}
-
 } // namespace
 
 bool IsTransitionSoundCommand(std::wstring_view commandId) noexcept
@@ -84,7 +72,7 @@ std::wstring RemapTransitionSoundTarget(std::wstring_view target, const std::map
         std::wstring result;
         result.reserve(form.prefix.size() + mapped->second.size() + form.suffix.size());
         result.append(form.prefix).append(mapped->second).append(form.suffix);
-        if (result.size() > kLongestTarget || !IsPrintable(result))
+        if (!IsValidTransitionContext(result))
         {
             return {};
         }

@@ -171,7 +171,9 @@ void MetalSceneRendererBackend::PrepareGeneratedShaderContent(const GraphicsDevi
         const GeneratedSources::NoisePlan plan = GeneratedSources::BuildNoisePlan(source, time);
         constants = plan.Constants;
         identity = plan.Hash;
-        empty = plan.HasTransparency;
+        // Noise shows nothing only when both of its colours are fully transparent; a
+        // merely translucent pattern is still a picture.
+        empty = plan.HasTransparency && !(plan.Constants.ColorOne[3] > 0.0F) && !(plan.Constants.ColorTwo[3] > 0.0F);
     }
     else
     {
@@ -540,10 +542,16 @@ void MetalSceneRendererBackend::PrepareText(const GraphicsDevice& device, const 
                 request.fragmentParameterLength = sizeof(layer.color);
                 request.fragmentParameterIndex = 0;
             }
-            if (!triangles.empty())
+            // A long text can hold more points than one draw takes: whole triangles per draw.
+            constexpr std::size_t kChunk = FrameEncoder::kMaximumVerticesPerDraw / 3 * 3;
+            for (std::size_t first = 0; first < triangles.size(); first += kChunk)
             {
+                request.vertexData = triangles.data() + first;
+                request.vertexCount = std::min(kChunk, triangles.size() - first);
                 encoder.Draw(request);
             }
+            request.vertexData = triangles.data();
+            request.vertexCount = triangles.size();
             // Colour glyphs (emoji) of the layer over its outlines.
             MotionDesignerTextConstants glyphConstants;
             glyphConstants.color = {layer.color[0], layer.color[1], layer.color[2], layer.color[3]};
