@@ -13,8 +13,8 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <cmath>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,8 +82,7 @@ protected:
 
     std::uint64_t Draws() { return backend->Encoder(*device).EncodedDraws(); }
 
-    std::wstring WritePng(const char* name, std::uint32_t width, std::uint32_t height,
-                          const std::vector<Bgra>& columns)
+    std::wstring WritePng(const char* name, std::uint32_t width, std::uint32_t height, const std::vector<Bgra>& columns)
     {
         std::vector<std::byte> pixels;
         for (std::uint32_t y = 0; y < height; ++y)
@@ -248,7 +247,8 @@ TEST_F(SceneContentTest, OverlayInkIsComposedOverItsBaseOnlyWhenEitherChanged)
     DrawSources::Command queue;
     queue.Kind = DrawSources::QueueOverlay;
     queue.SourceId = L"ink";
-    queue.Settings = DrawSources::BuildSettings(WithSettings(Source(L"ink", 76), {Int(L"width", 4), Int(L"height", 2)}));
+    queue.Settings =
+        DrawSources::BuildSettings(WithSettings(Source(L"ink", 76), {Int(L"width", 4), Int(L"height", 2)}));
     queue.TargetSourceIds = {L"solid"};
     backend->QueueDrawSourceCommand(queue);
     const SceneRenderSource solid =
@@ -282,9 +282,9 @@ TEST_F(SceneContentTest, ImageSourcesShowTheirFileAndNothingWithoutOne)
     const std::wstring path = WritePng("two.png", 4, 2, {kRed, kBlue});
     const SceneRenderSource image = WithSettings(Source(L"img", 1), {Text(L"filePath", path)});
     const SceneRenderSource none = Source(L"blank", 1);
-    const SceneRenderState state =
-        StateWith({image, none}, {Scene(L"main", {PlacedItem(L"a", L"img", 0, 0, 0, 16, 8),
-                                                  PlacedItem(L"b", L"blank", 1, 0, 0, 8, 8)})});
+    const SceneRenderState state = StateWith(
+        {image, none},
+        {Scene(L"main", {PlacedItem(L"a", L"img", 0, 0, 0, 16, 8), PlacedItem(L"b", L"blank", 1, 0, 0, 8, 8)})});
     const auto pixels = Rendered(state);
     EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 2, 4), kRed));
     EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 13, 4), kBlue));
@@ -308,8 +308,9 @@ TEST_F(SceneContentTest, ImageSourcesShowTheirFileAndNothingWithoutOne)
 
 TEST_F(SceneContentTest, EmptyAutoSizedTextIsTwoPixelsOfItsBackground)
 {
-    const SceneRenderSource text = WithSettings(
-        Source(L"title", 8), {Text(L"text", L""), Text(L"backgroundColor", L"#FF0000"), Real(L"backgroundOpacity", 100)});
+    const SceneRenderSource text =
+        WithSettings(Source(L"title", 8),
+                     {Text(L"text", L""), Text(L"backgroundColor", L"#FF0000"), Real(L"backgroundOpacity", 100)});
     const SceneRenderState state = StateWith({text}, {});
     SourceFrameCache cache;
     Prepare(state, L"title", &cache);
@@ -365,8 +366,8 @@ TEST_F(SceneContentTest, AZoomItemMagnifiesEverythingBelowItAndItemsAboveStayPla
     EXPECT_EQ(output.width, 16u);
     EXPECT_TRUE(output.blendHint);
     EXPECT_EQ(output.flags, 1u);
-    const std::wstring inputKey = std::wstring(L"scene-zoom-input") + L'\x1F' + L"L" + L'\x1F' + L"main" + L'\x1F' +
-                                  L"z" + L'\x1F' + L"zoom";
+    const std::wstring inputKey =
+        std::wstring(L"scene-zoom-input") + L'\x1F' + L"L" + L'\x1F' + L"main" + L'\x1F' + L"z" + L'\x1F' + L"zoom";
     ASSERT_TRUE(backend->SourceTextures().contains(inputKey));
     const auto input = backend->SourceTextures().at(inputKey).Texture()->ReadBack();
     EXPECT_TRUE(NearPixel(Pixel(input, 16, 1, 4), kRed)) << "the input layer holds the plain items below";
@@ -406,7 +407,8 @@ TEST_F(SceneContentTest, TheUpperOfTwoZoomItemsMagnifiesTheLowerOnesOutputWithTh
     {
         green[x] = x < 7 ? 0.0 : 255.0;
     }
-    const auto magnify = [](const std::vector<double>& row) {
+    const auto magnify = [](const std::vector<double>& row)
+    {
         std::vector<double> out(16);
         for (std::size_t x = 0; x < 16; ++x)
         {
@@ -447,9 +449,11 @@ TEST(SceneZoomRing, TheRingsEdgesFollowItsDiameterAndStroke)
     };
     for (const Case& c : cases)
     {
-        const auto constants = MetalSceneRendererBackend::SceneZoomRingConstants(c.diameter, c.stroke, 0xff8000ccu, 0.5);
+        const auto constants =
+            MetalSceneRendererBackend::SceneZoomRingConstants(c.diameter, c.stroke, 0xff8000ccu, 0.5);
         const auto* block = reinterpret_cast<const std::uint8_t*>(&constants.OutputWidth);
-        const auto floatAt = [block](std::size_t offset) {
+        const auto floatAt = [block](std::size_t offset)
+        {
             float value = 0;
             std::memcpy(&value, block + offset, sizeof(value));
             return value;
@@ -487,11 +491,11 @@ TEST_F(SceneContentTest, AnImageSequenceShowsTheFrameOfTheRenderTimeFittedIntoIt
         const std::wstring path = WritePng(name.c_str(), 4, 2, {colours[i]});
         first = i == 0 ? path : first;
     }
-    const auto sequence = [&](double time, std::vector<SceneRenderSourceSetting> extra = {}) {
-        std::vector<SceneRenderSourceSetting> settings{Text(L"firstFramePath", first),
-                                                       Int(L"__orvexRuntimePlaybackItemCount", 3),
-                                                       Int(L"__orvexRuntimeNaturalWidth", 8),
-                                                       Int(L"__orvexRuntimeNaturalHeight", 8), Real(L"frameRate", 1.0)};
+    const auto sequence = [&](double time, std::vector<SceneRenderSourceSetting> extra = {})
+    {
+        std::vector<SceneRenderSourceSetting> settings{
+            Text(L"firstFramePath", first), Int(L"__orvexRuntimePlaybackItemCount", 3),
+            Int(L"__orvexRuntimeNaturalWidth", 8), Int(L"__orvexRuntimeNaturalHeight", 8), Real(L"frameRate", 1.0)};
         settings.insert(settings.end(), extra.begin(), extra.end());
         SceneRenderState state = StateWith({WithSettings(Source(L"seq", 24), settings)}, {});
         state.frameTimeSeconds = time;
@@ -523,11 +527,11 @@ TEST_F(SceneContentTest, ASlideShowShowsItsSlidesAndFadesBetweenThem)
 {
     const std::wstring red = WritePng("red.png", 4, 2, {kRed});
     const std::wstring blue = WritePng("blue.png", 4, 2, {kBlue});
-    const auto show = [&](double time, std::vector<SceneRenderSourceSetting> extra = {}) {
-        std::vector<SceneRenderSourceSetting> settings{Int(L"itemCount", 2),          Text(L"item0Path", red),
-                                                       Text(L"item1Path", blue),      Int(L"width", 8),
-                                                       Int(L"height", 4),             Int(L"slide_time", 1000),
-                                                       Int(L"transition_speed", 1000)};
+    const auto show = [&](double time, std::vector<SceneRenderSourceSetting> extra = {})
+    {
+        std::vector<SceneRenderSourceSetting> settings{
+            Int(L"itemCount", 2), Text(L"item0Path", red),  Text(L"item1Path", blue),      Int(L"width", 8),
+            Int(L"height", 4),    Int(L"slide_time", 1000), Int(L"transition_speed", 1000)};
         settings.insert(settings.end(), extra.begin(), extra.end());
         SceneRenderState state = StateWith({WithSettings(Source(L"show", 23), settings)}, {});
         state.frameTimeSeconds = time;
@@ -657,8 +661,9 @@ TEST_F(SceneContentTest, NoiseIsEmptyOnlyWhenBothOfItsColoursAreTransparent)
     };
     for (const Case& c : cases)
     {
-        const SceneRenderSource noise = WithSettings(
-            Source(L"noise", 75), {Int(L"width", 4), Int(L"height", 4), Text(L"colorOne", c.one), Text(L"colorTwo", c.two)});
+        const SceneRenderSource noise =
+            WithSettings(Source(L"noise", 75),
+                         {Int(L"width", 4), Int(L"height", 4), Text(L"colorOne", c.one), Text(L"colorTwo", c.two)});
         Prepare(StateWith({noise}, {}), L"noise");
         const auto& resource = backend->SourceTextures().at(L"noise");
         EXPECT_EQ(resource.empty, c.empty) << c.name;
@@ -671,8 +676,8 @@ TEST_F(SceneContentTest, APulsedPointerRingIsDrawnOverTheMagnifiedPicture)
     // A 64 × 32 scene of blue under a zoom whose pointer pulses at the centre: a red
     // ring 16 pixels across and 4 wide, so its colour lies between half and 0.98 of
     // its radius and the picture shows inside and outside it.
-    SceneRenderScene scene = Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 64, 32),
-                                             PlacedItem(L"z", L"zoom", 1, 0, 0, 64, 32)});
+    SceneRenderScene scene =
+        Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 64, 32), PlacedItem(L"z", L"zoom", 1, 0, 0, 64, 32)});
     scene.width = 64;
     scene.height = 32;
     SceneRenderSource zoom = ZoomSource(L"zoom");
@@ -688,7 +693,8 @@ TEST_F(SceneContentTest, APulsedPointerRingIsDrawnOverTheMagnifiedPicture)
     pulse.x = 0.5;
     pulse.y = 0.5;
     backend->SceneZoomRegistry().Queue(pulse);
-    const auto prepare = [&](double time) {
+    const auto prepare = [&](double time)
+    {
         state.frameTimeSeconds = time;
         auto target = FrameTarget(4, 4);
         std::set<std::wstring> preparing;
@@ -716,4 +722,48 @@ TEST_F(SceneContentTest, AutoSizedTextIsLimitedTo8192PixelsASide)
     EXPECT_EQ(resource.width, 8192u);
     EXPECT_GT(resource.height, 2u);
     EXPECT_LE(resource.height, 8192u);
+}
+
+TEST_F(SceneContentTest, ALumaSlideTransitionRendersBothSlidesAndLoadsItsCustomPattern)
+{
+    const std::wstring red = WritePng("red.png", 4, 2, {kRed});
+    const std::wstring blue = WritePng("blue.png", 4, 2, {kBlue});
+    const std::wstring pattern = WritePng("pattern.png", 4, 2, {{0, 0, 0, 255}, {255, 255, 255, 255}});
+    SceneRenderState state = StateWith(
+        {WithSettings(Source(L"show", 23),
+                      {Int(L"itemCount", 2), Text(L"item0Path", red), Text(L"item1Path", blue), Int(L"width", 8),
+                       Int(L"height", 4), Int(L"slide_time", 1000), Int(L"transition_speed", 1000),
+                       Text(L"transition", L"trn_luma_wipe"), Int(L"__orvexRuntimeSlideShowTransitionLumaPattern", 100),
+                       Text(L"__orvexRuntimeSlideShowTransitionLumaCustomImagePath", pattern)})},
+        {});
+    state.frameTimeSeconds = 1.5;
+    Prepare(state, L"show");
+    EXPECT_NE(backend->StaticAssets().Find(pattern, false, 0), nullptr) << "the pattern is kept by its path";
+    const std::wstring from = std::wstring(L"show") + L'\x1F' + L"slideshow-luma-from";
+    const std::wstring to = std::wstring(L"show") + L'\x1F' + L"slideshow-luma-to";
+    ASSERT_TRUE(backend->SourceTextures().contains(from));
+    ASSERT_TRUE(backend->SourceTextures().contains(to));
+    EXPECT_EQ(backend->SourceTextures().at(from).width, 8u);
+    EXPECT_TRUE(NearPixel(Pixel(Pixels(from), 8, 4, 2), kRed));
+    EXPECT_TRUE(NearPixel(Pixel(Pixels(to), 8, 4, 2), kBlue));
+    EXPECT_EQ(backend->SourceTextures().at(from).contentRevision,
+              backend->SourceTextures().at(L"show").contentRevision);
+}
+
+TEST_F(SceneContentTest, ADynamicMediaImageIsFittedIntoItsBoxOfTheSourcesAspect)
+{
+    // A 4 × 2 picture in a square box: the smallest square covering it is 4 × 4, the
+    // picture fitted at its top left.
+    const std::wstring path = WritePng("wide.png", 4, 2, {kRed});
+    const SceneRenderSource media =
+        WithSettings(Source(L"media", 81),
+                     {Text(L"mediaKind", L"Image"), Text(L"imageFilePath", path), Text(L"aspectRatio", L"1:1")});
+    Prepare(StateWith({media}, {}), L"media");
+    const auto& box = backend->SourceTextures().at(L"media");
+    EXPECT_EQ(box.width, 4u);
+    EXPECT_EQ(box.height, 4u);
+    const auto pixels = Pixels(L"media");
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 4, 1, 0), kRed));
+    EXPECT_EQ(Pixel(pixels, 4, 1, 3)[3], 0) << "the box below the picture stays transparent";
+    EXPECT_TRUE(backend->DynamicContentStates().contains(L"media"));
 }

@@ -158,8 +158,7 @@ void MetalSceneRendererBackend::PrepareSolid(const GraphicsDevice& device, const
 }
 
 void MetalSceneRendererBackend::PrepareGeneratedShaderContent(const GraphicsDevice& device,
-                                                              const RenderTarget& frameTarget,
-                                                              const std::wstring& key,
+                                                              const RenderTarget& frameTarget, const std::wstring& key,
                                                               const SceneRenderSource& source, double time)
 {
     const bool noise = GeneratedSources::Kind(source) == GeneratedSources::GeneratedSourceKind::Noise;
@@ -188,21 +187,24 @@ void MetalSceneRendererBackend::PrepareGeneratedShaderContent(const GraphicsDevi
     }
     EnsureOutputTarget(device, frameTarget, resource, constants.Width, constants.Height, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Encode(*resource.outputTarget, kTransparent, [&] {
-        CompositorDrawRequest request;
-        for (std::uint32_t corner = 0; corner < 4; ++corner)
-        {
-            request.vertices[corner] = {kFilterPassQuad[corner * 4], kFilterPassQuad[corner * 4 + 1],
-                                        kFilterPassQuad[corner * 4 + 2], kFilterPassQuad[corner * 4 + 3]};
-        }
-        const std::span<const std::uint8_t> bytes = GeneratedConstantBytes(constants);
-        request.shader = kGeneratedSourcePixelShader;
-        request.blendMode = kBlendReplace;
-        request.fragmentParameters = bytes.data();
-        request.fragmentParameterLength = bytes.size();
-        request.fragmentParameterIndex = 1;
-        encoder.Draw(request);
-    });
+    encoder.Encode(*resource.outputTarget, kTransparent,
+                   [&]
+                   {
+                       CompositorDrawRequest request;
+                       for (std::uint32_t corner = 0; corner < 4; ++corner)
+                       {
+                           request.vertices[corner] = {kFilterPassQuad[corner * 4], kFilterPassQuad[corner * 4 + 1],
+                                                       kFilterPassQuad[corner * 4 + 2],
+                                                       kFilterPassQuad[corner * 4 + 3]};
+                       }
+                       const std::span<const std::uint8_t> bytes = GeneratedConstantBytes(constants);
+                       request.shader = kGeneratedSourcePixelShader;
+                       request.blendMode = kBlendReplace;
+                       request.fragmentParameters = bytes.data();
+                       request.fragmentParameterLength = bytes.size();
+                       request.fragmentParameterIndex = 1;
+                       encoder.Draw(request);
+                   });
     DropUploadedPicture(resource);
     resource.contentRevision = identity;
     resource.textureIdentity = identity;
@@ -232,8 +234,8 @@ void MetalSceneRendererBackend::PrepareImage(const GraphicsDevice& device, const
     }
 
     const std::wstring path = plan.Path.wstring();
-    const StaticAssetResource* asset = staticAssets_.LoadTimed(device, source, path, plan.ApplyAlphaInLinearSpace,
-                                                               time, animationClocks_, imageAssetUsage_);
+    const StaticAssetResource* asset = staticAssets_.LoadTimed(device, source, path, plan.ApplyAlphaInLinearSpace, time,
+                                                               animationClocks_, imageAssetUsage_);
     if (!UsableAsset(asset))
     {
         throw GraphicsException("The Metal generated image GPU asset is unavailable.", 2);
@@ -310,11 +312,13 @@ void MetalSceneRendererBackend::PrepareImageSequence(const GraphicsDevice& devic
     const SourceTextureResource frame = StaticAssetView(*asset, identity);
     EnsureOutputTarget(device, frameTarget, resource, width, height, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Encode(*resource.outputTarget, kTransparent, [&] {
-        DrawResource(encoder, frame,
-                     GeneratedSources::AspectFitVertices(width, height, frameWidth, frameHeight, 0, 0), 1.0, false,
-                     false);
-    });
+    encoder.Encode(*resource.outputTarget, kTransparent,
+                   [&]
+                   {
+                       DrawResource(encoder, frame,
+                                    GeneratedSources::AspectFitVertices(width, height, frameWidth, frameHeight, 0, 0),
+                                    1.0, false, false);
+                   });
     DropUploadedPicture(resource);
     resource.contentRevision = identity;
     resource.textureIdentity = identity;
@@ -384,9 +388,8 @@ void MetalSceneRendererBackend::PrepareImageSlideShow(const GraphicsDevice& devi
     const SourceTextureResource nextSlide =
         next != nullptr ? StaticAssetView(*next, identity ^ kGoldenRatio) : SourceTextureResource{};
     FrameEncoder& encoder = Encoder(device);
-    const auto fitted = [&](const SourceTextureResource& slide) {
-        return GeneratedSources::AspectFitVertices(width, height, slide.width, slide.height, 0, 0);
-    };
+    const auto fitted = [&](const SourceTextureResource& slide)
+    { return GeneratedSources::AspectFitVertices(width, height, slide.width, slide.height, 0, 0); };
 
     // Luma and shader transitions read both slides as textures of the canvas size.
     const std::wstring fromKey = key + L'\x1F' + L"slideshow-luma-from";
@@ -400,12 +403,12 @@ void MetalSceneRendererBackend::PrepareImageSlideShow(const GraphicsDevice& devi
                                source.name.empty() ? std::wstring(L"image-slideshow-luma") : source.name,
                                L"image-slideshow-luma");
         }
-        const auto renderSlide = [&](const SourceTextureResource& slide, const std::wstring& slideKey) {
+        const auto renderSlide = [&](const SourceTextureResource& slide, const std::wstring& slideKey)
+        {
             SourceTextureResource& target = AcquireResource(slideKey);
             EnsureOutputTarget(device, frameTarget, target, width, height, Gpu::kPixelFormatBGRA8Unorm);
-            encoder.Encode(*target.outputTarget, kTransparent, [&] {
-                DrawResource(encoder, slide, fitted(slide), 1.0, false, false);
-            });
+            encoder.Encode(*target.outputTarget, kTransparent,
+                           [&] { DrawResource(encoder, slide, fitted(slide), 1.0, false, false); });
             DropUploadedPicture(target);
             target.contentRevision = identity;
             target.textureIdentity = identity;
@@ -416,44 +419,47 @@ void MetalSceneRendererBackend::PrepareImageSlideShow(const GraphicsDevice& devi
     }
 
     SourceTextureResource& output = AcquireResource(key);
-    encoder.Encode(*output.outputTarget, kTransparent, [&] {
-        if (next == nullptr)
+    encoder.Encode(
+        *output.outputTarget, kTransparent,
+        [&]
         {
-            DrawResource(encoder, currentSlide, fitted(currentSlide), 1.0, false, false);
-        }
-        else
-        {
-            const GeneratedSources::ContentTransitionDrawPlan draw = GeneratedSources::BuildImageSlideShowDrawPlan(
-                plan, currentSlide.width, currentSlide.height, nextSlide.width, nextSlide.height);
-            if (pairTransition && draw.UsesShader)
+            if (next == nullptr)
             {
-                DrawShaderTransitionComposite(encoder, sourceTextures_.at(fromKey), sourceTextures_.at(toKey),
-                                              kFilterPassQuad, draw.ShaderTransition, width, height, 1.0);
-            }
-            else if (pairTransition && draw.UsesLuma)
-            {
-                DrawLumaComposite(encoder, sourceTextures_.at(fromKey), sourceTextures_.at(toKey), kFilterPassQuad,
-                                  draw.LumaTransition, 1.0);
+                DrawResource(encoder, currentSlide, fitted(currentSlide), 1.0, false, false);
             }
             else
             {
-                for (const GeneratedSources::TransitionDrawLayer& layer : draw.Layers)
+                const GeneratedSources::ContentTransitionDrawPlan draw = GeneratedSources::BuildImageSlideShowDrawPlan(
+                    plan, currentSlide.width, currentSlide.height, nextSlide.width, nextSlide.height);
+                if (pairTransition && draw.UsesShader)
                 {
-                    if (layer.Opacity > 0.0)
+                    DrawShaderTransitionComposite(encoder, sourceTextures_.at(fromKey), sourceTextures_.at(toKey),
+                                                  kFilterPassQuad, draw.ShaderTransition, width, height, 1.0);
+                }
+                else if (pairTransition && draw.UsesLuma)
+                {
+                    DrawLumaComposite(encoder, sourceTextures_.at(fromKey), sourceTextures_.at(toKey), kFilterPassQuad,
+                                      draw.LumaTransition, 1.0);
+                }
+                else
+                {
+                    for (const GeneratedSources::TransitionDrawLayer& layer : draw.Layers)
                     {
-                        DrawResource(encoder, layer.Content == 1 ? nextSlide : currentSlide, layer.Vertices,
-                                     layer.Opacity, false, false);
+                        if (layer.Opacity > 0.0)
+                        {
+                            DrawResource(encoder, layer.Content == 1 ? nextSlide : currentSlide, layer.Vertices,
+                                         layer.Opacity, false, false);
+                        }
+                    }
+                    if (draw.ColorOpacity > 0.0)
+                    {
+                        DrawColorQuad(encoder, draw.FadeColorArgb,
+                                      static_cast<float>(std::clamp(draw.ColorOpacity, 0.0, 1.0)), width, height,
+                                      kFilterPassQuad);
                     }
                 }
-                if (draw.ColorOpacity > 0.0)
-                {
-                    DrawColorQuad(encoder, draw.FadeColorArgb,
-                                  static_cast<float>(std::clamp(draw.ColorOpacity, 0.0, 1.0)), width, height,
-                                  kFilterPassQuad);
-                }
             }
-        }
-    });
+        });
     DropUploadedPicture(output);
     output.contentRevision = identity;
     output.textureIdentity = identity;
@@ -474,10 +480,9 @@ void MetalSceneRendererBackend::PrepareText(const GraphicsDevice& device, const 
         }
     }
     const MotionDesignerRenderElement& element = plan.Element;
-    const double padding =
-        plan.CustomExtents
-            ? plan.OutlineWidth + 1.0
-            : std::max(plan.OutlineWidth + std::ceil(std::max(element.fontSize, 0.0) * 0.25), 2.0);
+    const double padding = plan.CustomExtents
+                               ? plan.OutlineWidth + 1.0
+                               : std::max(plan.OutlineWidth + std::ceil(std::max(element.fontSize, 0.0) * 0.25), 2.0);
 
     std::uint32_t width = plan.Width;
     std::uint32_t height = plan.Height;
@@ -493,7 +498,8 @@ void MetalSceneRendererBackend::PrepareText(const GraphicsDevice& device, const 
             const Text::LayoutGeometry measured =
                 Text::BuildPlatformTextGeometry(element, kMaximumTextSide, kMaximumTextSide, 1.0, 1.0);
             const Text::LayoutBounds bounds = Text::MeasureLayoutBounds(measured);
-            const auto side = [&](double extent) {
+            const auto side = [&](double extent)
+            {
                 const double value = std::ceil(extent + 2.0 * padding);
                 const double limited = std::min(value, static_cast<double>(kMaximumTextSide));
                 return limited < 2.0 ? 1u : static_cast<std::uint32_t>(limited);
@@ -515,50 +521,52 @@ void MetalSceneRendererBackend::PrepareText(const GraphicsDevice& device, const 
     SourceTextureResource& resource = AcquireResource(key);
     EnsureOutputTarget(device, frameTarget, resource, width, height, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Encode(*resource.outputTarget, PackedRgbaColor(plan.BackgroundColor), [&] {
-        for (const Text::DrawLayer& layer : draw.layers)
-        {
-            const double offsetX = layer.offsetX + padding;
-            const double offsetY = layer.offsetY + padding;
-            const std::vector<CompositorVertex> triangles = Text::TransformTriangles(
-                geometry, kFilterPassQuad, width, height, offsetX, offsetY, 1.0, false, false, layer.textStart,
-                layer.limitToTextRange ? layer.textLength : Text::kAllCharacters);
-            CompositorDrawRequest request;
-            request.vertexData = triangles.data();
-            request.vertexCount = triangles.size();
-            request.primitiveKind = 1;
-            request.blendMode = kBlendSourceOver;
-            if (plan.GradientEnabled && layer.fill)
-            {
-                request.shader = kGeneratedSourcePixelShader;
-                request.fragmentParameters = gradientBytes.data();
-                request.fragmentParameterLength = gradientBytes.size();
-                request.fragmentParameterIndex = 1;
-            }
-            else
-            {
-                request.shader = kSolidColorPixelShader;
-                request.fragmentParameters = layer.color.data();
-                request.fragmentParameterLength = sizeof(layer.color);
-                request.fragmentParameterIndex = 0;
-            }
-            // A long text can hold more points than one draw takes: whole triangles per draw.
-            constexpr std::size_t kChunk = FrameEncoder::kMaximumVerticesPerDraw / 3 * 3;
-            for (std::size_t first = 0; first < triangles.size(); first += kChunk)
-            {
-                request.vertexData = triangles.data() + first;
-                request.vertexCount = std::min(kChunk, triangles.size() - first);
-                encoder.Draw(request);
-            }
-            request.vertexData = triangles.data();
-            request.vertexCount = triangles.size();
-            // Colour glyphs (emoji) of the layer over its outlines.
-            MotionDesignerTextConstants glyphConstants;
-            glyphConstants.color = {layer.color[0], layer.color[1], layer.color[2], layer.color[3]};
-            DrawBitmapGlyphs(*this, &device, encoder, geometry, kFilterPassQuad, width, height, offsetX, offsetY,
-                             false, false, layer, request, glyphConstants);
-        }
-    });
+    encoder.Encode(*resource.outputTarget, PackedRgbaColor(plan.BackgroundColor),
+                   [&]
+                   {
+                       for (const Text::DrawLayer& layer : draw.layers)
+                       {
+                           const double offsetX = layer.offsetX + padding;
+                           const double offsetY = layer.offsetY + padding;
+                           const std::vector<CompositorVertex> triangles = Text::TransformTriangles(
+                               geometry, kFilterPassQuad, width, height, offsetX, offsetY, 1.0, false, false,
+                               layer.textStart, layer.limitToTextRange ? layer.textLength : Text::kAllCharacters);
+                           CompositorDrawRequest request;
+                           request.vertexData = triangles.data();
+                           request.vertexCount = triangles.size();
+                           request.primitiveKind = 1;
+                           request.blendMode = kBlendSourceOver;
+                           if (plan.GradientEnabled && layer.fill)
+                           {
+                               request.shader = kGeneratedSourcePixelShader;
+                               request.fragmentParameters = gradientBytes.data();
+                               request.fragmentParameterLength = gradientBytes.size();
+                               request.fragmentParameterIndex = 1;
+                           }
+                           else
+                           {
+                               request.shader = kSolidColorPixelShader;
+                               request.fragmentParameters = layer.color.data();
+                               request.fragmentParameterLength = sizeof(layer.color);
+                               request.fragmentParameterIndex = 0;
+                           }
+                           // A long text can hold more points than one draw takes: whole triangles per draw.
+                           constexpr std::size_t kChunk = FrameEncoder::kMaximumVerticesPerDraw / 3 * 3;
+                           for (std::size_t first = 0; first < triangles.size(); first += kChunk)
+                           {
+                               request.vertexData = triangles.data() + first;
+                               request.vertexCount = std::min(kChunk, triangles.size() - first);
+                               encoder.Draw(request);
+                           }
+                           request.vertexData = triangles.data();
+                           request.vertexCount = triangles.size();
+                           // Colour glyphs (emoji) of the layer over its outlines.
+                           MotionDesignerTextConstants glyphConstants;
+                           glyphConstants.color = {layer.color[0], layer.color[1], layer.color[2], layer.color[3]};
+                           DrawBitmapGlyphs(*this, &device, encoder, geometry, kFilterPassQuad, width, height, offsetX,
+                                            offsetY, false, false, layer, request, glyphConstants);
+                       }
+                   });
     DropUploadedPicture(resource);
     resource.contentRevision = plan.ContentHash;
     resource.textureIdentity = plan.ContentHash;

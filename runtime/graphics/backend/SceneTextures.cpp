@@ -41,7 +41,11 @@ bool IsAudioOnly(const SceneRenderSource* source)
     }
     switch (source->sourceType)
     {
-    case 6: case 7: case 35: case 38: case 78:
+    case 6:
+    case 7:
+    case 35:
+    case 38:
+    case 78:
         return true;
     default:
         return false;
@@ -167,8 +171,8 @@ std::uint64_t SceneTextureContext(const SceneRenderState& state, const SceneRend
 std::wstring MetalSceneRendererBackend::SceneItemShaderTransitionTransparentKey(const std::wstring& layoutId,
                                                                                 const std::wstring& itemId)
 {
-    return L"scene-item-shader-transition" + std::wstring(1, kSeparator) + layoutId + kSeparator + itemId +
-           kSeparator + L"transparent";
+    return L"scene-item-shader-transition" + std::wstring(1, kSeparator) + layoutId + kSeparator + itemId + kSeparator +
+           L"transparent";
 }
 
 std::wstring MetalSceneRendererBackend::ChannelResourceKey(const std::wstring& channelId, std::wstring_view part)
@@ -189,8 +193,8 @@ void MetalSceneRendererBackend::PrepareScene(const GraphicsDevice& device, const
     {
         const SceneRenderSource* source = Composition::FindSource(state, item->sourceId);
         const bool pointwise = FilterComposition::CanDrawPointwiseSourceDirectly(source, *item);
-        PrepareSource(device, frameTarget, state, item->sourceId, scene.layoutId, frameCache, preparingKeys,
-                      !pointwise, item, &scene);
+        PrepareSource(device, frameTarget, state, item->sourceId, scene.layoutId, frameCache, preparingKeys, !pointwise,
+                      item, &scene);
         for (const std::wstring& referenced : FilterComposition::ReferencedVisualSourceIds(item->filters))
         {
             PrepareSource(device, frameTarget, state, referenced, scene.layoutId, frameCache, preparingKeys, true);
@@ -242,10 +246,12 @@ void MetalSceneRendererBackend::PrepareScene(const GraphicsDevice& device, const
     {
         EnsureOutputTarget(device, frameTarget, input, width, height, Gpu::kPixelFormatBGRA8Unorm);
         FrameEncoder& encoder = Encoder(device);
-        encoder.Encode(*input.outputTarget, clearColor_, [&] {
-            DrawSceneItems(encoder, state, scene, width, height, Composition::FullTargetViewport(scene, width, height),
-                           1.0, 0, 0);
-        });
+        encoder.Encode(*input.outputTarget, clearColor_,
+                       [&]
+                       {
+                           DrawSceneItems(encoder, state, scene, width, height,
+                                          Composition::FullTargetViewport(scene, width, height), 1.0, 0, 0);
+                       });
         ++input.contentRevision;
         input.renderFrameScope = renderFrameScope_;
         input.contextStamp = stamp;
@@ -286,6 +292,16 @@ void MetalSceneRendererBackend::PrepareSceneItemFilters(const GraphicsDevice& de
         return;
     }
     const bool edges = FilterComposition::UsesCurrentFilterEdges(source, item);
+    // Most items have no filters of their own: nothing to plan, every frame.
+    const bool itemFilters =
+        item.virtualSetAssetPlacement.has_value() ||
+        std::any_of(item.filters.begin(), item.filters.end(),
+                    [](const SceneRenderFilterNode& node)
+                    { return node.enabled && node.nodeKind != FilterComposition::kItemTransformFilterKind; });
+    if (!edges && !itemFilters)
+    {
+        return;
+    }
     std::wstring inputKey;
     if (Composition::IsSourceGroup(source))
     {
@@ -446,8 +462,9 @@ void MetalSceneRendererBackend::PrepareSource(const GraphicsDevice& device, cons
 
 void MetalSceneRendererBackend::TakeVideoFrame(const GraphicsDevice& device, const RenderTarget& frameTarget,
                                                const SceneRenderState& state, const SceneRenderSource* source,
-                                               const std::wstring& layoutId, const std::wstring& frameKey, const std::wstring& renderKey,
-                                               bool filtered, SourceFrameCache& frameCache)
+                                               const std::wstring& layoutId, const std::wstring& frameKey,
+                                               const std::wstring& renderKey, bool filtered,
+                                               SourceFrameCache& frameCache)
 {
     const std::uint32_t delay = FilterComposition::SourceRenderDelayMilliseconds(source);
     CachedSourceVideoFrame frame;
@@ -462,13 +479,15 @@ void MetalSceneRendererBackend::TakeVideoFrame(const GraphicsDevice& device, con
     if (frameCache.TryReadPlaybackPoster(frameKey, poster))
     {
         SourceTextureResource& posterResource = AcquireResource(posterKey);
-        if (posterResource.contentRevision != poster.frameStamp || posterResource.textureIdentity != FrameIdentity(poster))
+        if (posterResource.contentRevision != poster.frameStamp ||
+            posterResource.textureIdentity != FrameIdentity(poster))
         {
             UpdateSourceTexture(device, frameTarget, posterResource, poster);
         }
         if (filtered)
         {
-            ApplySourceFilterChain(device, frameTarget, state, *source, layoutId, posterKey, posterKey + kSeparator + L"filtered", L"poster:" + source->id, L"");
+            ApplySourceFilterChain(device, frameTarget, state, *source, layoutId, posterKey,
+                                   posterKey + kSeparator + L"filtered", L"poster:" + source->id, L"");
         }
     }
     else
@@ -517,8 +536,7 @@ void MetalSceneRendererBackend::ComposeOverlayInk(const GraphicsDevice& device, 
     constants.Reserved = baseCopy.blendHint ? 1u : 0u;
     RenderFilterPass(device, frameTarget, baseCopy, inputKey, kDrawSourcePixelShader,
                      {reinterpret_cast<const std::uint8_t*>(&constants), sizeof(constants)}, 1, baseCopy.width,
-                     baseCopy.height, kFilterPassQuad, 2, nullptr, nullptr, &ink, nullptr,
-                     Gpu::kPixelFormatBGRA8Unorm);
+                     baseCopy.height, kFilterPassQuad, 2, nullptr, nullptr, &ink, nullptr, Gpu::kPixelFormatBGRA8Unorm);
     SourceTextureResource& input = sourceTextures_.at(inputKey);
     input.origin = baseCopy.origin;
     input.publicationId = baseCopy.publicationId;
@@ -540,7 +558,8 @@ void MetalSceneRendererBackend::PrepareProgramTransition(const GraphicsDevice& d
                                                          const GraphicsTransitionSnapshot& transition,
                                                          SourceFrameCache* frameCache)
 {
-    const Composition::ProgramTransitionPlan plan = Composition::BuildProgramTransitionPlan(state, layoutId, transition);
+    const Composition::ProgramTransitionPlan plan =
+        Composition::BuildProgramTransitionPlan(state, layoutId, transition);
     if (plan.Kind == Composition::ProgramTransitionLumaWipe && transition.lumaPattern == 100)
     {
         staticAssets_.Load(device, transition.lumaCustomImagePath, false, 0, L"", L"program-transition-luma", L"");
@@ -632,8 +651,8 @@ void MetalSceneRendererBackend::DrawScene(FrameEncoder& encoder, const SceneRend
     {
         throw GraphicsException("The Metal scene filter GPU output is unavailable.", 2);
     }
-    const Composition::SceneItemQuad quad =
-        FullSceneQuad(scene, output->second, L":scene-filter-output", width, height, viewport, opacity, offsetX, offsetY);
+    const Composition::SceneItemQuad quad = FullSceneQuad(scene, output->second, L":scene-filter-output", width, height,
+                                                          viewport, opacity, offsetX, offsetY);
     if (quad.Valid)
     {
         DrawResource(encoder, output->second, quad.Vertices, quad.Opacity, false, false);
@@ -641,9 +660,9 @@ void MetalSceneRendererBackend::DrawScene(FrameEncoder& encoder, const SceneRend
 }
 
 void MetalSceneRendererBackend::DrawSceneItems(FrameEncoder& encoder, const SceneRenderState& state,
-                                               const SceneRenderScene& scene, std::uint32_t width,
-                                               std::uint32_t height, const Composition::SceneViewport& viewport,
-                                               double opacity, double offsetX, double offsetY)
+                                               const SceneRenderScene& scene, std::uint32_t width, std::uint32_t height,
+                                               const Composition::SceneViewport& viewport, double opacity,
+                                               double offsetX, double offsetY)
 {
     const std::vector<SceneZoomSources::StackEntry> entries = SceneZoomSources::BuildStackEntries(state, scene);
     std::size_t first = 0;
@@ -730,7 +749,8 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
     const SourceTextureResource* drawn = &sourceTexture->second;
     if (edges || !filterPlan.Filters.empty())
     {
-        const auto output = sourceTextures_.find(FilterComposition::ItemFilterOutputTextureKey(scene.layoutId, item.id));
+        const auto output =
+            sourceTextures_.find(FilterComposition::ItemFilterOutputTextureKey(scene.layoutId, item.id));
         drawn = output == sourceTextures_.end() ? nullptr : &output->second;
     }
     if (drawn == nullptr || !drawn->Texture() || drawn->empty)
@@ -752,8 +772,7 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
 
     if (item.visibilityTransition.active && item.visibilityTransition.kind == kShaderVisibilityTransition)
     {
-        const auto placeholder =
-            sourceTextures_.find(SceneItemShaderTransitionTransparentKey(scene.layoutId, item.id));
+        const auto placeholder = sourceTextures_.find(SceneItemShaderTransitionTransparentKey(scene.layoutId, item.id));
         if (placeholder == sourceTextures_.end() || !placeholder->second.Texture())
         {
             throw GraphicsException("The Metal source visibility shader input is unavailable.", 2);
@@ -806,6 +825,13 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
                                 ? kBlendPremultipliedOver
                                 : static_cast<std::uint32_t>(Composition::ResolveBlendMode(item.blendingMode));
         request.blendConstant = alpha;
+        // An opaque picture at full opacity hides what it covers: drawn without blending,
+        // and a CPU rasterizer drops the covered draws beneath it.
+        if (drawn->opaque && alpha >= 1.0F &&
+            (request.blendMode == kBlendSourceOver || request.blendMode == kBlendPremultipliedOver))
+        {
+            request.blendMode = kBlendReplace;
+        }
     }
     request.sourceTextures[0] = drawn->Texture();
     request.sourceTextureCount = 1;
@@ -817,8 +843,7 @@ void MetalSceneRendererBackend::DrawShaderTransitionComposite(FrameEncoder& enco
                                                               const SourceTextureResource& to,
                                                               const std::array<float, 16>& vertices,
                                                               const GraphicsTransitionSnapshot& snapshot,
-                                                              std::uint32_t width, std::uint32_t height,
-                                                              double opacity)
+                                                              std::uint32_t width, std::uint32_t height, double opacity)
 {
     auto fromTexture = from.Texture();
     auto toTexture = to.Texture();
@@ -865,10 +890,11 @@ void MetalSceneRendererBackend::RenderSceneToTexture(const GraphicsDevice& devic
     }
     EnsureOutputTarget(device, frameTarget, resource, width, height, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Encode(*resource.outputTarget, clearColor, [&] {
-        DrawScene(encoder, state, scene, width, height, Composition::FullTargetViewport(scene, width, height), 1.0, 0,
-                  0);
-    });
+    encoder.Encode(*resource.outputTarget, clearColor,
+                   [&] {
+                       DrawScene(encoder, state, scene, width, height,
+                                 Composition::FullTargetViewport(scene, width, height), 1.0, 0, 0);
+                   });
     ++resource.contentRevision;
     resource.renderFrameScope = renderFrameScope_;
     resource.contextStamp = stamp;
@@ -910,13 +936,15 @@ void MetalSceneRendererBackend::RenderScenesInto(const GraphicsDevice& device, c
     const std::uint32_t clampedHeight = std::max(height, 1u);
     EnsureOutputTarget(device, frameTarget, resource, clampedWidth, clampedHeight, Gpu::kPixelFormatBGRA8Unorm);
     FrameEncoder& encoder = Encoder(device);
-    encoder.Encode(*resource.outputTarget, clearColor, [&] {
-        for (const SceneRenderScene* scene : scenes)
-        {
-            DrawScene(encoder, state, *scene, clampedWidth, clampedHeight,
-                      Composition::FullTargetViewport(*scene, clampedWidth, clampedHeight), 1.0, 0, 0);
-        }
-    });
+    encoder.Encode(*resource.outputTarget, clearColor,
+                   [&]
+                   {
+                       for (const SceneRenderScene* scene : scenes)
+                       {
+                           DrawScene(encoder, state, *scene, clampedWidth, clampedHeight,
+                                     Composition::FullTargetViewport(*scene, clampedWidth, clampedHeight), 1.0, 0, 0);
+                       }
+                   });
     ++resource.contentRevision;
     resource.textureIdentity = state.generation;
     resource.width = clampedWidth;

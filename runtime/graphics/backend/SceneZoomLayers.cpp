@@ -50,8 +50,10 @@ double MagnifiedOffset(double anchor, double focus, double scale, double size)
 
 } // namespace
 
-GeneratedSources::GeneratedShaderConstants MetalSceneRendererBackend::SceneZoomRingConstants(double diameter, double strokeWidth,
-                                                                  std::uint32_t rgba, double opacity) noexcept
+GeneratedSources::GeneratedShaderConstants MetalSceneRendererBackend::SceneZoomRingConstants(double diameter,
+                                                                                             double strokeWidth,
+                                                                                             std::uint32_t rgba,
+                                                                                             double opacity) noexcept
 {
     // A radial gradient over the ring's square: transparent inside the inner edge, the
     // ring colour between the outer edge and 0.98, transparent again at the rim.
@@ -90,7 +92,8 @@ void MetalSceneRendererBackend::RenderSceneZoomLayers(const GraphicsDevice& devi
     const std::uint32_t height = std::max(scene.height, 1u);
     const Composition::SceneViewport viewport = Composition::FullTargetViewport(scene, width, height);
     FrameEncoder& encoder = Encoder(device);
-    const auto encodeInto = [&](SourceTextureResource& layer, const auto& draw) {
+    const auto encodeInto = [&](SourceTextureResource& layer, const auto& draw)
+    {
         EnsureOutputTarget(device, frameTarget, layer, width, height, Gpu::kPixelFormatBGRA8Unorm);
         encoder.Encode(*layer.outputTarget, kTransparent, draw);
     };
@@ -111,19 +114,22 @@ void MetalSceneRendererBackend::RenderSceneZoomLayers(const GraphicsDevice& devi
         }
 
         SourceTextureResource& input = AcquireResource(ZoomLayerKey(L"scene-zoom-input", scene, *item));
-        encodeInto(input, [&] {
-            if (const SourceTextureResource* below = previousOutput.empty() ? nullptr : FindTexture(previousOutput))
-            {
-                DrawResource(encoder, *below, kFilterPassQuad, 1.0, false, false);
-            }
-            for (std::size_t i = next; i < k; ++i)
-            {
-                if (entries[i].item != nullptr && !entries[i].zoomSource)
-                {
-                    DrawSceneItem(encoder, state, scene, *entries[i].item, width, height, viewport, 1.0);
-                }
-            }
-        });
+        encodeInto(input,
+                   [&]
+                   {
+                       if (const SourceTextureResource* below =
+                               previousOutput.empty() ? nullptr : FindTexture(previousOutput))
+                       {
+                           DrawResource(encoder, *below, kFilterPassQuad, 1.0, false, false);
+                       }
+                       for (std::size_t i = next; i < k; ++i)
+                       {
+                           if (entries[i].item != nullptr && !entries[i].zoomSource)
+                           {
+                               DrawSceneItem(encoder, state, scene, *entries[i].item, width, height, viewport, 1.0);
+                           }
+                       }
+                   });
         MarkLayer(input, width, height);
 
         const std::wstring outputKey = SceneZoomOutputKey(scene, *item);
@@ -133,36 +139,39 @@ void MetalSceneRendererBackend::RenderSceneZoomLayers(const GraphicsDevice& devi
         const double scale = std::max(zoom.scale, 1.0);
         const double offsetX = MagnifiedOffset(zoom.screenX, zoom.centerX, scale, width);
         const double offsetY = MagnifiedOffset(zoom.screenY, zoom.centerY, scale, height);
-        encodeInto(output, [&] {
-            DrawResource(encoder, input,
-                         GeneratedSources::PixelRectVertices(width, height, offsetX, offsetY, offsetX + scale * width,
-                                                             offsetY + scale * height),
-                         1.0, false, false);
-            if (zoom.markerVisible && zoom.markerIntensity > 0.0)
+        encodeInto(
+            output,
+            [&]
             {
-                const double diameter = zoom.markerSize;
-                const double centreX = zoom.markerX * width * scale + offsetX;
-                const double centreY = zoom.markerY * height * scale + offsetY;
-                const GeneratedSources::GeneratedShaderConstants ring =
-                    SceneZoomRingConstants(diameter, zoom.markerThickness, zoom.markerColor, zoom.markerIntensity);
-                const auto quad = GeneratedSources::PixelRectVertices(width, height, centreX - diameter / 2,
-                                                                      centreY - diameter / 2, centreX + diameter / 2,
-                                                                      centreY + diameter / 2);
-                CompositorDrawRequest request;
-                for (std::uint32_t corner = 0; corner < 4; ++corner)
+                DrawResource(encoder, input,
+                             GeneratedSources::PixelRectVertices(width, height, offsetX, offsetY,
+                                                                 offsetX + scale * width, offsetY + scale * height),
+                             1.0, false, false);
+                if (zoom.markerVisible && zoom.markerIntensity > 0.0)
                 {
-                    request.vertices[corner] = {quad[corner * 4], quad[corner * 4 + 1], quad[corner * 4 + 2],
-                                                quad[corner * 4 + 3]};
+                    const double diameter = zoom.markerSize;
+                    const double centreX = zoom.markerX * width * scale + offsetX;
+                    const double centreY = zoom.markerY * height * scale + offsetY;
+                    const GeneratedSources::GeneratedShaderConstants ring =
+                        SceneZoomRingConstants(diameter, zoom.markerThickness, zoom.markerColor, zoom.markerIntensity);
+                    const auto quad = GeneratedSources::PixelRectVertices(
+                        width, height, centreX - diameter / 2, centreY - diameter / 2, centreX + diameter / 2,
+                        centreY + diameter / 2);
+                    CompositorDrawRequest request;
+                    for (std::uint32_t corner = 0; corner < 4; ++corner)
+                    {
+                        request.vertices[corner] = {quad[corner * 4], quad[corner * 4 + 1], quad[corner * 4 + 2],
+                                                    quad[corner * 4 + 3]};
+                    }
+                    request.shader = kGeneratedSourcePixelShader;
+                    request.blendMode = kBlendSourceOver;
+                    request.fragmentParameters = &ring.OutputWidth;
+                    request.fragmentParameterLength =
+                        sizeof(ring) - offsetof(GeneratedSources::GeneratedShaderConstants, OutputWidth);
+                    request.fragmentParameterIndex = 1;
+                    encoder.Draw(request);
                 }
-                request.shader = kGeneratedSourcePixelShader;
-                request.blendMode = kBlendSourceOver;
-                request.fragmentParameters = &ring.OutputWidth;
-                request.fragmentParameterLength =
-                    sizeof(ring) - offsetof(GeneratedSources::GeneratedShaderConstants, OutputWidth);
-                request.fragmentParameterIndex = 1;
-                encoder.Draw(request);
-            }
-        });
+            });
         MarkLayer(output, width, height);
         output.flags = 1;
 

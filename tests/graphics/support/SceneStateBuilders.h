@@ -23,7 +23,7 @@ inline Orvex::Native::Graphics::SceneRenderSource Source(std::wstring id, std::i
 
 // A 16 × 8 scene of the layout "L".
 inline Orvex::Native::Graphics::SceneRenderScene Scene(std::wstring id,
-                                                        std::vector<Orvex::Native::Graphics::SceneRenderItem> items)
+                                                       std::vector<Orvex::Native::Graphics::SceneRenderItem> items)
 {
     Orvex::Native::Graphics::SceneRenderScene scene;
     scene.id = std::move(id);
@@ -35,9 +35,9 @@ inline Orvex::Native::Graphics::SceneRenderScene Scene(std::wstring id,
 }
 
 // The program and preview show the scene "main"; the state's revision is 3.
-inline Orvex::Native::Graphics::SceneRenderState StateWith(
-    std::vector<Orvex::Native::Graphics::SceneRenderSource> sources,
-    std::vector<Orvex::Native::Graphics::SceneRenderScene> scenes)
+inline Orvex::Native::Graphics::SceneRenderState
+StateWith(std::vector<Orvex::Native::Graphics::SceneRenderSource> sources,
+          std::vector<Orvex::Native::Graphics::SceneRenderScene> scenes)
 {
     Orvex::Native::Graphics::SceneRenderState state;
     state.generation = 3;
