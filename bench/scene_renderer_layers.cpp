@@ -137,7 +137,8 @@ double ProcessCpuSeconds(int who = RUSAGE_SELF)
 // Renders frames of the scene while the state is timed, after warm-up frames whose
 // picture is checked against the CPU blend.
 void RunProgramFrames(benchmark::State& state, SceneRenderState scene, SourceFrameCache* cache,
-                      const std::function<void(ProgramFrameLoop&)>& prepare)
+                      const std::function<void(ProgramFrameLoop&)>& prepare,
+                      const std::array<std::uint8_t, 4>& expected = ExpectedCentre())
 {
     Fixture& fixture = Shared();
     if (!fixture.device || !fixture.device->Device())
@@ -161,7 +162,6 @@ void RunProgramFrames(benchmark::State& state, SceneRenderState scene, SourceFra
     }
     const auto pixels = loop.Target().Texture()->ReadBack();
     const std::size_t centre = (static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4;
-    const auto expected = ExpectedCentre();
     for (std::size_t c = 0; c < 4; ++c)
     {
         if (std::abs(int(pixels[centre + c]) - int(expected[c])) > 2)
@@ -224,6 +224,29 @@ void BM_RendererTenStillFrameLayers(benchmark::State& state)
     RunProgramFrames(state, LayeredSceneState(kWidth, kHeight, sources, kOpacity), &cache, [](ProgramFrameLoop&) {});
 }
 BENCHMARK(BM_RendererTenStillFrameLayers)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The same ten layers as opaque NV12 frames at full opacity: the top one hides the rest,
+// which is drawn without blending and lets the rasterizer drop the covered layers.
+void BM_RendererTenOpaqueLayersAtFullOpacity(benchmark::State& state)
+{
+    SourceFrameCache cache;
+    std::vector<SceneRenderSource> sources;
+    std::vector<std::shared_ptr<SourceVideoSink>> sinks;
+    for (std::size_t i = 0; i < kLayers; ++i)
+    {
+        sources.push_back(LayerFrameSource(L"opaque-" + std::to_wstring(i)));
+        sinks.push_back(cache.CreateVideoSink(sources.back().id, 2, nullptr));
+        const auto level = static_cast<std::uint8_t>(20 + 20 * i);
+        SubmitCpuFrame(*sinks.back(), ORVEX_RUNTIME_PIXEL_FORMAT_NV12, kWidth, kHeight,
+                       {std::vector<std::uint8_t>(kWidth * kHeight, level),
+                        std::vector<std::uint8_t>(kWidth * kHeight / 2, 128)},
+                       {kWidth, kWidth}, 1);
+    }
+    const auto top = static_cast<std::uint8_t>(20 + 20 * (kLayers - 1));
+    RunProgramFrames(state, LayeredSceneState(kWidth, kHeight, sources, 1.0), &cache, [](ProgramFrameLoop&) {},
+                     {top, top, top, 255});
+}
+BENCHMARK(BM_RendererTenOpaqueLayersAtFullOpacity)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // ---- gst-launch-1.0 peers
 

@@ -22,6 +22,7 @@
 #include "runtime/core/persistence/BroadcastDraftStore.h"
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "runtime/core/scenes/SceneEditSession.h"
+#include "runtime/core/scenes/SceneTabs.h"
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/scenes/StudioTransitionSession.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
@@ -70,6 +71,19 @@ struct FilterClipboardSnapshot
 {
     bool visual = false;
     bool audio = false;
+};
+
+// ---- Multiviews, channels and panels ----
+// How SetMultiviewScenes changes a multiview's scene list (the values are fixed).
+enum class MultiviewSceneEdit : std::uint32_t
+{
+    Replace = 0,
+    Add = 1,
+    Remove = 2,
+    MoveUp = 3,
+    MoveDown = 4,
+    MoveToTop = 5,
+    MoveToBottom = 6,
 };
 
 class CoreSession
@@ -265,6 +279,158 @@ public:
 
     // ---- Scene edits -----------------------------------------------------------------------
     CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
+
+    // ---- Multiviews, channels and panels -----------------------------------------------
+    // Applies the command to a copy of the workspace; a command that changes nothing is
+    // not committed.
+    CoreResult MutateSceneTabs(const SceneTabCommand& command);
+    CoreResult CreateMultiview(std::wstring_view collectionId, std::wstring_view name, bool showPreview,
+                               bool showProgram, bool showScenes, std::int32_t sceneSelectionMode,
+                               std::int32_t gridMode, MultiviewRecord& created);
+    CoreResult UpdateMultiview(std::wstring_view multiviewId, std::wstring_view name, bool showPreview,
+                               bool showProgram, bool showScenes, std::int32_t sceneSelectionMode,
+                               std::int32_t gridMode);
+    CoreResult DeleteMultiview(std::wstring_view multiviewId);
+    // Replace stores `sceneIds` as they are; every other edit names one scene of a
+    // multiview that shows a custom scene list and commits only when the list changes
+    // (moving to the top or the bottom always commits).
+    CoreResult SetMultiviewScenes(std::wstring_view multiviewId, const std::vector<std::wstring>& sceneIds,
+                                  MultiviewSceneEdit edit);
+    CoreResult AddMultiviewSource(std::wstring_view multiviewId, std::wstring_view sourceId);
+    CoreResult RemoveMultiviewSource(std::wstring_view multiviewId, std::wstring_view sourceId);
+
+    CoreResult CreateOverlayChannel(std::wstring_view collectionId, std::wstring_view name,
+                                    std::wstring_view channelId, std::int32_t overlayType,
+                                    OverlayChannelRecord& created);
+    CoreResult UpdateOverlayChannel(std::wstring_view overlayChannelId, std::wstring_view name,
+                                    std::wstring_view channelId, std::int32_t overlayType);
+    CoreResult DeleteOverlayChannel(std::wstring_view overlayChannelId);
+    CoreResult MoveOverlayChannel(std::wstring_view overlayChannelId, DomainMoveKind move);
+    CoreResult SetOverlayChannelLayerBounds(std::wstring_view layerId, double x, double y, double width,
+                                            double height, double rotation);
+    CoreResult SetOverlayChannelLayerSettings(std::wstring_view layerId, const ChannelLayerSettingsUpdate& update);
+    CoreResult CreateUnderlayChannel(std::wstring_view collectionId, std::wstring_view name,
+                                     std::wstring_view channelId, bool willOwnOverlay, UnderlayChannelRecord& created);
+    CoreResult UpdateUnderlayChannel(std::wstring_view underlayChannelId, std::wstring_view name,
+                                     std::wstring_view channelId, bool willOwnOverlay);
+    CoreResult DeleteUnderlayChannel(std::wstring_view underlayChannelId);
+    CoreResult MoveUnderlayChannel(std::wstring_view underlayChannelId, DomainMoveKind move);
+    CoreResult SetUnderlayChannelLayerBounds(std::wstring_view layerId, double x, double y, double width,
+                                             double height, double rotation);
+    CoreResult SetUnderlayChannelLayerSettings(std::wstring_view layerId, const ChannelLayerSettingsUpdate& update);
+
+    CoreResult AddOverlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult RemoveOverlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult MoveOverlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId, DomainMoveKind move);
+    CoreResult ClearOverlayPanelScenes(std::wstring_view layoutId);
+    // With `requireActiveLayout` the layout must belong to the published active collection.
+    CoreResult AddOverlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                       std::wstring_view panelItemSceneId, bool requireActiveLayout);
+    CoreResult RemoveOverlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                          std::wstring_view panelItemSceneId, bool requireActiveLayout);
+    CoreResult ToggleOverlaySceneChannel(std::wstring_view layoutId, std::wstring_view sceneId,
+                                         std::wstring_view channelId);
+    CoreResult SetSceneListColor(std::wstring_view sceneId, std::wstring_view color);
+    CoreResult ToggleActionCardChannel(std::wstring_view layoutId, std::wstring_view sceneId,
+                                       std::wstring_view sceneItemId, std::wstring_view channelId, bool underlay);
+    CoreResult SetOverlaySceneTransitions(std::wstring_view layoutId, std::wstring_view sceneId,
+                                          std::wstring_view inTransitionId, std::wstring_view outTransitionId,
+                                          std::optional<std::uint32_t> inDurationMs,
+                                          std::optional<std::uint32_t> outDurationMs);
+    CoreResult SetOverlayPanelSettings(std::wstring_view collectionId, bool alsoAddSourceToMultiview,
+                                       bool confirmAddSourceToMultiview);
+    CoreResult CreateOverlaySourceScene(std::wstring_view targetLayoutId, std::wstring_view sourceSceneId,
+                                        std::wstring_view sourceSceneItemId, std::wstring_view targetMultiviewId,
+                                        SceneRecord& scene, SceneItemRecord& item);
+    CoreResult AddUnderlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult RemoveUnderlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult MoveUnderlayPanelScene(std::wstring_view layoutId, std::wstring_view sceneId, DomainMoveKind move);
+    CoreResult ClearUnderlayPanelScenes(std::wstring_view layoutId);
+    CoreResult AddUnderlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                        std::wstring_view panelItemSceneId, bool requireActiveLayout);
+    CoreResult RemoveUnderlayExcludedScene(std::wstring_view layoutId, std::wstring_view sceneId,
+                                           std::wstring_view panelItemSceneId, bool requireActiveLayout);
+    // Publishes the flipped flag; nothing is stored (the flag is not), no undo step, no
+    // observer.
+    CoreResult ToggleUnderlayPanelItemActive(std::wstring_view layoutId, std::wstring_view sceneId);
+    CoreResult AssignUnderlaySceneChannel(std::wstring_view layoutId, std::wstring_view sceneId,
+                                          std::wstring_view channelId);
+    CoreResult SetUnderlaySceneTransitions(std::wstring_view layoutId, std::wstring_view sceneId,
+                                           std::wstring_view inTransitionId, std::wstring_view outTransitionId,
+                                           std::optional<std::uint32_t> inDurationMs,
+                                           std::optional<std::uint32_t> outDurationMs);
+    CoreResult SetUnderlayPanelSettings(std::wstring_view collectionId, bool alsoAddSourceToMultiview,
+                                        bool confirmAddSourceToMultiview);
+    // Commits only when an assignment changed.
+    CoreResult ClearActiveSceneChannels(std::wstring_view layoutId, bool clearOverlay, bool clearUnderlay);
+
+    // ---- Scenes, scene groups and dynamic source groups ---------------------------------
+    // A new scene with its default normal background; a failure of either step takes the
+    // scene back.
+    CoreResult CreateScene(std::wstring_view collectionId, std::wstring_view name, std::uint32_t sceneType,
+                           std::wstring_view transitionId, bool allowCardPreview, bool allowHoverPreview,
+                           bool allowSourceCardPreview, bool allowSourceHoverPreview, SceneRecord& created,
+                           const SceneCreateOptions& options);
+    // Type 0, no transition, every preview allowed and drops accepted.
+    CoreResult CreateScene(std::wstring_view collectionId, std::wstring_view name, SceneRecord& created);
+    CoreResult ReadSceneSourceNote(std::int32_t ownerKind, std::wstring_view ownerId, SceneSourceNoteRecord& note);
+    // Saved and published without an undo step and without observers; every history step
+    // that holds the owner keeps the saved note.
+    CoreResult SetSceneSourceNote(std::int32_t ownerKind, std::wstring_view ownerId,
+                                  const SceneSourceNoteRecord& note);
+    CoreResult DeleteScene(std::wstring_view sceneId);
+    CoreResult CloneScene(std::wstring_view sceneId, std::wstring_view name, SceneRecord& created);
+    CoreResult DuplicateScene(std::wstring_view sceneId, std::wstring_view name, SceneRecord& created);
+    CoreResult MoveScene(std::wstring_view sceneId, DomainMoveKind move);
+    CoreResult SetSceneHidden(std::wstring_view sceneId, bool hidden);
+    CoreResult ConfigureNormalOverlays(std::wstring_view layoutId, const std::vector<SourceSettingRecord>& settings);
+    CoreResult SetSceneNormalPanelVisible(std::wstring_view sceneId, bool visible);
+    CoreResult SetSceneSettings(std::wstring_view sceneId, std::wstring_view name, std::uint32_t type,
+                                std::wstring_view transitionId, bool allowCardPreview, bool allowHoverPreview,
+                                bool allowSourceCardPreview, bool allowSourceHoverPreview,
+                                std::wstring_view preferredItemId, bool excludeFromOverlays,
+                                bool excludeFromUnderlays, bool flexy, bool centerAndFit, bool acceptDrop,
+                                bool transformSync, std::uint32_t autoArrange, std::uint32_t margin,
+                                std::uint32_t padding, std::optional<std::uint32_t> transitionDurationMs,
+                                const std::optional<std::wstring>& contentTransition,
+                                const std::optional<std::wstring>& spotlightTransition,
+                                std::optional<std::uint32_t> spotlightDurationMs,
+                                std::optional<std::uint32_t> contentDurationMs);
+    CoreResult SetSceneTransition(std::wstring_view sceneId, const std::optional<std::wstring>& transitionId,
+                                  std::optional<std::uint32_t> transitionDurationMs,
+                                  const std::optional<std::wstring>& contentTransition,
+                                  const std::optional<std::wstring>& spotlightTransition,
+                                  std::optional<std::uint32_t> spotlightDurationMs,
+                                  std::optional<std::uint32_t> contentDurationMs);
+    CoreResult CreateSceneGroup(std::wstring_view collectionId, std::wstring_view name, SceneGroupRecord& created);
+    CoreResult RenameSceneGroup(std::wstring_view sceneGroupId, std::wstring_view name);
+    CoreResult DeleteSceneGroup(std::wstring_view sceneGroupId);
+    CoreResult ToggleSceneGroupExpanded(std::wstring_view sceneGroupId);
+    CoreResult GroupScenes(const std::vector<std::wstring>& sceneIds, std::wstring_view groupName,
+                           SceneGroupRecord& created);
+    CoreResult ReorderScenePanelItems(const std::vector<std::wstring>& draggedItemIds, std::wstring_view targetItemId,
+                                      ScenePanelDropPlacement placement);
+    // With `requireActiveCollection` the collection, or the group, must be the active
+    // collection's.
+    CoreResult CreateDynamicSourceGroup(std::wstring_view collectionId, std::wstring_view name,
+                                        std::uint32_t behavior, DynamicSourceGroupRecord& created,
+                                        bool requireActiveCollection);
+    CoreResult RenameDynamicSourceGroup(std::wstring_view groupId, std::wstring_view name, std::uint32_t behavior,
+                                        bool requireActiveCollection);
+    CoreResult DeleteDynamicSourceGroup(std::wstring_view groupId, bool requireActiveCollection);
+
+    // ---- Render profiles and layout preset options ---------------------------------------
+    // With `merge` the given profile overlays the stored one of its id (or the base
+    // profile for an empty id): its name, preset ids and direct sections where given.
+    CoreResult UpsertRenderProfile(const RenderProfileRecord& profile, RenderProfileRecord& stored, bool merge);
+    CoreResult DeleteRenderProfile(std::wstring_view renderProfileId);
+    // `message` is emptied first, also when the core is not open.
+    CoreResult RefreshDefaultRenderProfiles(std::wstring& message);
+    // With `merge` and an id, empty texts of the given preset take the stored preset's.
+    CoreResult UpsertLayoutPresetOption(const CustomLayoutPresetRecord& preset, CustomLayoutPresetRecord& stored,
+                                        bool merge);
+    // Refused while the Designer settings select the preset.
+    CoreResult DeleteLayoutPresetOption(std::int32_t kind, std::wstring_view presetId);
 
     // ---- Collections, first-run setup and layouts -------------------------------------------
     // Each edit runs in the edit frame (one commit with an undo step; a failure leaves the

@@ -5,6 +5,7 @@
 
 #include "tests/core/core_session_fixture.h"
 
+#include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/CoreSessionRefusals.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,33 @@ SceneRecord& MainScene(DomainSnapshot& snapshot)
         }
     }
     throw std::logic_error("no main scene");
+}
+
+TEST(NotOpenRefusalTest, EveryKeyOfTheEditsResolvesToItsText)
+{
+    const struct
+    {
+        const wchar_t* key;
+        const wchar_t* text;
+    } keys[] = {
+        {L"sceneTabs.error.unavailable.CoreSession.MutateSceneTabs", L"This scene tab is unavailable."},
+        {L"native.71a6d5d15877ed29", L"The scene channels are not available."},
+        {L"automation.smartView.sceneEditUnavailable", L"Choose a scene in a Vizir Ivuv with a custom scene list."},
+        {L"exclusion.command.invalid.CoreSession.AddOverlayExcludedScene", L"Choose a layout, channel item and scene."},
+        {L"exclusion.command.invalid.CoreSession.RemoveOverlayExcludedScene", L"Choose a layout, channel item and scene."},
+        {L"exclusion.command.invalid.CoreSession.AddUnderlayExcludedScene", L"Choose a layout, channel item and scene."},
+        {L"exclusion.command.invalid.CoreSession.RemoveUnderlayExcludedScene", L"Choose a layout, channel item and scene."},
+        {L"automation.dynamicSourceGroup.unavailable.CoreSession.CreateDynamicSourceGroup", L"Choose a group and valid options in the active collection."},
+        {L"automation.dynamicSourceGroup.unavailable.CoreSession.RenameDynamicSourceGroup", L"Choose a group and valid options in the active collection."},
+        {L"automation.dynamicSourceGroup.unavailable.CoreSession.DeleteDynamicSourceGroup", L"Choose a group and valid options in the active collection."},
+        {L"automation.renderProfile.unavailable.CoreSession.UpsertRenderProfile", L"The selected render profile is unavailable."},
+        {L"automation.componentPreset.unavailable.CoreSession.UpsertLayoutPresetOption", L"The selected component preset is unavailable."},
+        {L"native.2a32128be8d62cb4", L"This preset is selected in Designer settings. Choose another preset before deleting it."},
+    };
+    for (const auto& entry : keys)
+    {
+        EXPECT_EQ(Localization::Text(L"en-US", entry.key), entry.text);
+    }
 }
 
 class CoreEditFrameTest : public CoreSessionTest

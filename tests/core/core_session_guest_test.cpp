@@ -104,6 +104,13 @@ TEST_F(CoreGuestConfigurationTest, ANewHostNameIsCarriedIntoTheCollectionWithout
     ASSERT_EQ(loaded.hostInputs.size(), 1u);
     EXPECT_EQ(loaded.hostInputs[0].name, L"Dana");
     EXPECT_EQ(loaded.hostInputs[0].headline, L"Presenter");
+
+    // A new headline alone is carried as well.
+    configuration.hostInputs[0].headline = L"Anchor";
+    ASSERT_TRUE(Succeeds(core_->SaveGuestConfiguration(configuration)));
+    EXPECT_EQ(Active().host_headline, L"Anchor");
+    EXPECT_EQ(StoredHost(), "Dana|Anchor");
+    EXPECT_EQ(observed_, 2);
 }
 
 TEST_F(CoreGuestConfigurationTest, ChangesBesideTheHostAreStoredWithoutPublishing)

@@ -153,6 +153,12 @@ TEST_F(ProtectedSettingsTest, ASecretOfAnotherOwnerThatTheSettingNamesStaysInPla
     EXPECT_THAT(SecretIds(kAccountToken), testing::ElementsAre(Narrow(token)));
     EXPECT_EQ(Revealed(token, kAccountToken), L"ya29.account-token");
     EXPECT_THAT(SecretIds(kYouTubePurpose), testing::ElementsAre(Narrow(Reference(kYouTube))));
+
+    // A reference to a secret that is gone does not stand in the way of a new key.
+    CommitReference(kGiphy, L"sec_0123456789abcdef0123456789abcdef");
+    const std::wstring giphy = L"GiphyKey0001";
+    ASSERT_TRUE(Succeeds(core_->SetApiKeys(&giphy, nullptr)));
+    EXPECT_EQ(Revealed(Reference(kGiphy), L"Orvex.Api.Giphy"), giphy);
 }
 
 TEST_F(ProtectedSettingsTest, TheCommittedReferenceNotADraftNamesTheSecretToReplace)

@@ -77,6 +77,22 @@ struct BrowserTransitionSettingsRecord
 
 // A new record differs from the stored column defaults for the three easings, the two
 // positions and the two zoom percentages; new transitions take these values.
+// ---- Record equality ----
+// The shader and browser settings of saved transitions and switcher items compare
+// member by member (doubles numerically, texts exactly) wherever the workspace rules
+// need them apart from their owning record.
+inline bool ShaderTransitionSettingsEqual(const ShaderTransitionSettingsRecord& left,
+                                          const ShaderTransitionSettingsRecord& right) noexcept
+{
+    return left == right;
+}
+
+inline bool BrowserTransitionSettingsEqual(const BrowserTransitionSettingsRecord& left,
+                                           const BrowserTransitionSettingsRecord& right) noexcept
+{
+    return left == right;
+}
+
 struct MoveTransitionSettingsRecord
 {
     double move_switch_point_percent = 50.0;

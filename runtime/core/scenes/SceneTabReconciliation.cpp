@@ -18,31 +18,7 @@ namespace
 {
 
 using SceneTabsDetail::AllTabId;
-
-// The ordinary tab of the collection (shown only, when asked) with the smallest order,
-// the smaller id on equal orders.
-std::optional<std::wstring> FirstTab(const std::vector<SceneTabRecord>& tabs, std::wstring_view collectionId,
-                                     bool shownOnly)
-{
-    const SceneTabRecord* first = nullptr;
-    for (const SceneTabRecord& tab : tabs)
-    {
-        if (tab.collection_id != collectionId || IsAllSceneTabId(tab.id, collectionId) ||
-            (shownOnly && !tab.is_visible))
-        {
-            continue;
-        }
-        if (first == nullptr || std::tie(tab.display_order, tab.id) < std::tie(first->display_order, first->id))
-        {
-            first = &tab;
-        }
-    }
-    if (first == nullptr)
-    {
-        return std::nullopt;
-    }
-    return first->id;
-}
+using SceneTabsDetail::FirstTab;
 
 SceneTabRecord GeneratedTab(std::wstring id, std::wstring_view collectionId, const wchar_t* name)
 {
@@ -154,6 +130,32 @@ void HouseScenes(DomainSnapshot& snapshot, const std::wstring& homeTabId, const 
 }
 
 } // namespace
+
+// The ordinary tab of the collection (shown only, when asked) with the smallest order,
+// the smaller id on equal orders.
+std::optional<std::wstring> SceneTabsDetail::FirstTab(const std::vector<SceneTabRecord>& tabs, std::wstring_view collectionId,
+                                     bool shownOnly)
+{
+    const SceneTabRecord* first = nullptr;
+    for (const SceneTabRecord& tab : tabs)
+    {
+        if (tab.collection_id != collectionId || IsAllSceneTabId(tab.id, collectionId) ||
+            (shownOnly && !tab.is_visible))
+        {
+            continue;
+        }
+        if (first == nullptr || std::tie(tab.display_order, tab.id) < std::tie(first->display_order, first->id))
+        {
+            first = &tab;
+        }
+    }
+    if (first == nullptr)
+    {
+        return std::nullopt;
+    }
+    return first->id;
+}
+
 
 void ReconcileSceneTabs(DomainSnapshot& snapshot)
 {

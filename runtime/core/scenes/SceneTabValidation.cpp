@@ -17,13 +17,21 @@ using SceneTabsDetail::kAllTabPrefix;
 
 constexpr std::size_t kMaximumTabNameLength = 256;
 
-bool IsHexDigit(wchar_t c) noexcept
+// A copy passes the tab colour normalisation.
+bool IsValidColor(std::wstring color)
 {
-    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
+    return SceneTabsDetail::NormalizeColor(color);
 }
 
-// "#RRGGBB" gains an opaque alpha; the colour must then be "#AARRGGBB".
-bool IsValidColor(std::wstring color)
+bool IsValidTabName(const std::wstring& name) noexcept
+{
+    return name.size() <= kMaximumTabNameLength &&
+           name.find_first_of(std::wstring_view(L"\r\n\0", 3)) == std::wstring::npos;
+}
+
+} // namespace
+
+bool SceneTabsDetail::NormalizeColor(std::wstring& color)
 {
     if (color.size() == 7 && color[0] == L'#')
     {
@@ -35,21 +43,18 @@ bool IsValidColor(std::wstring color)
     }
     for (std::size_t i = 1; i < color.size(); ++i)
     {
-        if (!IsHexDigit(color[i]))
+        wchar_t& c = color[i];
+        if (c >= L'a' && c <= L'f')
+        {
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+        }
+        else if (!((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F')))
         {
             return false;
         }
     }
     return true;
 }
-
-bool IsValidTabName(const std::wstring& name) noexcept
-{
-    return name.size() <= kMaximumTabNameLength &&
-           name.find_first_of(std::wstring_view(L"\r\n\0", 3)) == std::wstring::npos;
-}
-
-} // namespace
 
 bool IsAllSceneTabId(std::wstring_view tabId, std::wstring_view collectionId) noexcept
 {

@@ -4,6 +4,7 @@
 #include "runtime/core/domain/DomainIds.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -45,5 +46,47 @@ CoreResult CopySceneTabs(const DomainSnapshot& source, DomainSnapshot& target, s
                          std::wstring_view targetCollectionId,
                          const std::vector<std::pair<std::wstring, std::wstring>>& sceneIdMap, bool append,
                          std::map<std::wstring, std::wstring>& tabIdMap, DomainIdRandomSource& random);
+
+// ---- Scene tab commands ----
+enum class SceneTabCommandKind : std::uint32_t
+{
+    CreateTab = 0,
+    UpdateTab = 1,
+    DeleteTab = 2,
+    MoveTab = 3,
+    SetPlacement = 4,
+    ActivateTab = 5,
+    MoveScene = 6,
+    CopyScene = 7,
+    SetSceneVisibility = 8,
+    MoveSceneInTab = 9,
+};
+
+// One edit of the tab bar of a collection; which fields count depends on the kind.
+struct SceneTabCommand
+{
+    SceneTabCommandKind kind = SceneTabCommandKind::CreateTab;
+    std::wstring collectionId;
+    // The tab acted on; for the scene kinds the tab the scene is taken from.
+    std::wstring tabId;
+    // The destination (delete, move scene, copy scene) or the tab to move before.
+    std::wstring targetTabId;
+    std::wstring sceneId;
+    // The scene to move before inside the tab; empty for the end.
+    std::wstring beforeSceneId;
+    std::wstring name;
+    std::uint32_t colorMode = 0;
+    std::wstring color;
+    // The tab is shown (create, update) or the scene is listed (scene visibility).
+    bool isVisible = true;
+    std::uint32_t placement = 0;
+};
+
+// Applies the command to the active collection at the Pro level; the snapshot changes
+// only when the reconciled and checked result is valid.
+CoreResult ApplySceneTabCommand(DomainSnapshot& snapshot, const SceneTabCommand& command);
+// The same, taking the randomness of a new tab id from `random`.
+CoreResult ApplySceneTabCommand(DomainSnapshot& snapshot, const SceneTabCommand& command,
+                                DomainIdRandomSource& random);
 
 } // namespace Orvex::Native::Core

@@ -5,8 +5,12 @@
 #include "foundation/core/CoreResult.h"
 #include "foundation/localization/LocalizationCatalog.h"
 
+#include "runtime/core/domain/SceneTabRecords.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Orvex::Native::Core::SceneTabsDetail
 {
@@ -26,5 +30,14 @@ inline CoreResult Invalid(const wchar_t* key)
 {
     return Localization::Failure(CoreErrorCode::InvalidState, key);
 }
+
+// The ordinary tab of the collection (shown only, when asked) with the smallest order,
+// the smaller id on equal orders; none when it has no such tab.
+std::optional<std::wstring> FirstTab(const std::vector<SceneTabRecord>& tabs, std::wstring_view collectionId,
+                                     bool shownOnly);
+
+// "#RRGGBB" gains an opaque alpha; the colour must then be "#AARRGGBB", and its digits
+// are written in upper case. False (the text half rewritten) for any other colour.
+bool NormalizeColor(std::wstring& color);
 
 } // namespace Orvex::Native::Core::SceneTabsDetail

@@ -153,16 +153,6 @@ std::wstring ReadText(const JsonValue& object, std::string_view name)
     return wide;
 }
 
-bool ReadBoolean(const JsonValue& object, std::string_view name)
-{
-    const bool* value = Member(object, name).Boolean();
-    if (value == nullptr)
-    {
-        Refuse("Invalid boolean");
-    }
-    return *value;
-}
-
 std::map<std::wstring, std::wstring> ReadTransitionSounds(const JsonValue& document)
 {
     std::map<std::wstring, std::wstring> bindings;

@@ -21,7 +21,6 @@ namespace Orvex::Native::Core::SoundEffects
 {
 
 inline constexpr std::size_t kDocumentMaxBytes = 2097152;
-inline constexpr std::size_t kMaximumDocumentEntries = 4096;
 inline constexpr std::size_t kMaximumTransitionSoundBindings = 8192;
 
 // {"version":1,"pads":[...],"favourites":[...],"transitionSounds":[...]} with pads as
@@ -37,12 +36,11 @@ Security::JsonValue ParseDocument(std::wstring_view document);
 // Member readers of an object: "Missing field" when absent, then "Invalid duration"
 // (not an integer without fraction or exponent, or outside 0 to 3600000), "Invalid list"
 // (not an array, or more than `maximum` entries), "Invalid text field" (not a string),
-// "Invalid text" (not valid UTF-8), "Invalid boolean".
+// "Invalid text" (not valid UTF-8).
 std::int64_t ReadInteger(const Security::JsonValue& object, std::string_view name);
 const Security::JsonValue::Array& ReadArray(const Security::JsonValue& object, std::string_view name,
                                             std::size_t maximum);
 std::wstring ReadText(const Security::JsonValue& object, std::string_view name);
-bool ReadBoolean(const Security::JsonValue& object, std::string_view name);
 
 // The "transitionSounds" member of a collection document: each entry needs a "context"
 // of 1 to 512 printable code units, met once, and a "soundId" that is a valid id, else

@@ -300,3 +300,29 @@ CoreResult WorkspaceSession::SetSceneSourceNote(std::int32_t ownerKind, std::wst
 }
 
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core
+{
+
+void WorkspaceSession::RebaseSceneSourceNote(std::int32_t ownerKind, std::wstring_view ownerId)
+{
+    const StateLock lock(*this);
+    const SceneSourceNoteRecord* current = FindNote(std::as_const(state_), ownerKind, ownerId);
+    if (current == nullptr)
+    {
+        return;
+    }
+    const SceneSourceNoteRecord note = *current;
+    for (std::vector<DomainSnapshot>* stack : {&undoStack_, &redoStack_})
+    {
+        for (DomainSnapshot& step : *stack)
+        {
+            if (SceneSourceNoteRecord* held = FindNote(step, ownerKind, ownerId))
+            {
+                *held = note;
+            }
+        }
+    }
+}
+
+} // namespace Orvex::Native::Core

@@ -1221,6 +1221,10 @@ public:
     std::vector<std::wstring> OutputProfileSecretIds(bool includeHistory) const;
     // Gives every undo and redo state the audio input's current filter chain.
     void RebaseInitializedAudioInputFilters(std::wstring_view ownerId);
+    // ---- Scene and source notes in the history ----
+    // Gives every undo and redo state that holds the owner its current note (a saved
+    // note is no undo step, so no history step may take it back).
+    void RebaseSceneSourceNote(std::int32_t ownerKind, std::wstring_view ownerId);
 
     // Creates (blank or unknown id) or replaces in place the normalised profile.
     CoreResult UpsertOutputProfile(const OutputProfileRecord& record, OutputProfileRecord& out);

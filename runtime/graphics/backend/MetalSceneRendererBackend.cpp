@@ -47,6 +47,22 @@ bool SameAdapter(const OrvexGpuDeviceIdentity& identity, const GraphicsAdapterIn
            identity.reservedIdentity2 == adapter.reservedIdentity2;
 }
 
+// Formats whose conversion writes alpha 1 everywhere.
+bool IsYCbCrFormat(std::uint32_t format) noexcept
+{
+    switch (format)
+    {
+    case ORVEX_RUNTIME_PIXEL_FORMAT_NV12: case ORVEX_RUNTIME_PIXEL_FORMAT_I420:
+    case ORVEX_RUNTIME_PIXEL_FORMAT_YUV422_PLANAR: case ORVEX_RUNTIME_PIXEL_FORMAT_YUV444_PLANAR:
+    case ORVEX_RUNTIME_PIXEL_FORMAT_P010: case ORVEX_RUNTIME_PIXEL_FORMAT_P016:
+    case ORVEX_RUNTIME_PIXEL_FORMAT_YUYV: case ORVEX_RUNTIME_PIXEL_FORMAT_UYVY:
+    case ORVEX_RUNTIME_PIXEL_FORMAT_P216:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::uint32_t CompositionTextureFormat(OrvexRuntimePixelFormat format)
 {
     switch (format)
@@ -968,6 +984,7 @@ void MetalSceneRendererBackend::UpdateSourceTexture(const GraphicsDevice& device
     record.planeCount = planeCount;
     record.blendHint = (record.flags & kSourceTextureBlendHintFlags) != 0;
     record.empty = false;
+    record.opaque = IsYCbCrFormat(frame.format.pixelFormat);
     record.keepAlive = frame.resourceKeepAlive;
 
     if (frame.kind == kCachedFrameCpu)

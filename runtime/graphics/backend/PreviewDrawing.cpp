@@ -101,9 +101,7 @@ void MetalSceneRendererBackend::DrawOverlayLabel(const GraphicsDevice* device, F
             Text::BuildPlatformTextGeometry(element, command.TextWidth, command.TextHeight, 1.0, 1.0));
         it->second.identity = identity;
     }
-    // Held for this label: a later label may empty the map.
-    const std::shared_ptr<const void> held = it->second.geometry;
-    const auto& geometry = *static_cast<const Text::LayoutGeometry*>(held.get());
+    const auto& geometry = *static_cast<const Text::LayoutGeometry*>(it->second.geometry.get());
     const auto left = static_cast<std::uint32_t>(std::max(std::floor(command.TextX), 0.0));
     const auto top = static_cast<std::uint32_t>(std::max(std::floor(command.TextY), 0.0));
     const double right = std::min(std::ceil(command.TextX + command.TextWidth), static_cast<double>(width));

@@ -825,6 +825,13 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
                                 ? kBlendPremultipliedOver
                                 : static_cast<std::uint32_t>(Composition::ResolveBlendMode(item.blendingMode));
         request.blendConstant = alpha;
+        // An opaque picture at full opacity hides what it covers: drawn without blending,
+        // and a CPU rasterizer drops the covered draws beneath it.
+        if (drawn->opaque && alpha >= 1.0F &&
+            (request.blendMode == kBlendSourceOver || request.blendMode == kBlendPremultipliedOver))
+        {
+            request.blendMode = kBlendReplace;
+        }
     }
     request.sourceTextures[0] = drawn->Texture();
     request.sourceTextureCount = 1;

@@ -64,6 +64,8 @@ struct SourceTextureResource
     std::uint32_t planeCount = 0;
     bool blendHint = false;
     bool empty = true;
+    // Every pixel has alpha 1: a converted frame of a format without alpha (YCbCr).
+    bool opaque = false;
     // The plane textures are uploads of the renderer's own, which the next upload of the
     // same shape writes again instead of allocating.
     bool ownedPlanes = false;

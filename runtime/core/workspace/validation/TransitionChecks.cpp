@@ -49,7 +49,7 @@ bool BrowserSettingsNormalized(const SavedSceneTransitionRecord& transition)
     const BrowserTransitionSettingsRecord& browser = transition.browser;
     BrowserTransitionSettingsRecord normalized = browser;
     NormalizeBrowserTransitionSettings(normalized);
-    if (!(normalized == browser) || browser.url.size() > 4096 || browser.local_file_path.size() > 32768 ||
+    if (!BrowserTransitionSettingsEqual(normalized, browser) || browser.url.size() > 4096 || browser.local_file_path.size() > 32768 ||
         browser.custom_css.size() > 1048576)
     {
         return false;
@@ -126,7 +126,7 @@ RuleOutcome CheckTransitionDetails(const DomainSnapshot& snapshot, const SavedSc
     }
     ShaderTransitionSettingsRecord shader = transition.shader;
     NormalizeShaderTransitionSettings(shader);
-    if (!(shader == transition.shader))
+    if (!ShaderTransitionSettingsEqual(shader, transition.shader))
     {
         return TransitionFailure(L"Core saved scene shader transition settings are not normalized.", transition);
     }
