@@ -87,6 +87,26 @@ enum class MultiviewSceneEdit : std::uint32_t
     MoveToBottom = 6,
 };
 
+// ---- Scene item geometry ----
+// The values PatchSceneItemGeometry sets (the numbers are fixed).
+enum class SceneItemGeometryProperty : std::uint32_t
+{
+    X = 1,
+    Y = 2,
+    ScaleX = 3,
+    ScaleY = 4,
+    RotationDegrees = 5,
+    CropLeft = 6,
+    CropTop = 7,
+    CropRight = 8,
+    CropBottom = 9,
+    Alignment = 10,
+    BoundsType = 11,
+    BoundsAlignment = 12,
+    BoundsWidth = 13,
+    BoundsHeight = 14,
+};
+
 class CoreSession
 {
 public:
@@ -384,6 +404,56 @@ public:
                                     const std::vector<std::wstring>& ids, bool deleteSources, bool enabled,
                                     std::uint64_t& processed, const std::atomic<bool>* cancel, bool sceneIds,
                                     bool liveClone, std::wstring_view collectionId);
+
+    // ---- Scene item structure, clipboard and geometry edits ---------------------------
+    // Each is one committed edit (one undo step) unless it says otherwise.
+    CoreResult GroupSceneItems(std::wstring_view sceneId, std::wstring_view groupName,
+                               const std::vector<std::wstring>& itemIds, SourceDefinitionRecord& groupSource,
+                               SceneItemRecord& groupItem);
+    CoreResult UngroupSceneItems(std::wstring_view sceneId, const std::vector<std::wstring>& groupItemIds);
+    CoreResult ToggleSceneItemGroupExpanded(std::wstring_view sceneId, std::wstring_view groupItemId);
+    CoreResult DuplicateSceneItem(std::wstring_view sceneId, std::wstring_view itemId, SceneItemRecord& duplicated);
+    CoreResult MoveSceneItem(std::wstring_view sceneId, std::wstring_view itemId, DomainMoveKind move);
+    // The dragged items land after the target with `placeAfter`, else before it.
+    CoreResult ReorderSceneItems(std::wstring_view sceneId, const std::vector<std::wstring>& draggedItemIds,
+                                 std::wstring_view targetItemId, bool placeAfter);
+    // The show (`isShow`) or hide transition; `checkPlacement` first requires a visible,
+    // user-managed scene of the active collection.
+    CoreResult SetSceneItemTransition(std::wstring_view sceneId, std::wstring_view itemId, bool isShow,
+                                      const SceneItemTransitionRecord& transition, bool checkPlacement);
+    CoreResult RemoveSceneItem(std::wstring_view sceneId, std::wstring_view itemId);
+    // Removes the items and the sources left unused; removing from an asset scene removes
+    // every item of those sources in every scene and the sources themselves.
+    CoreResult RemoveSceneItems(std::wstring_view sceneId, const std::vector<std::wstring>& itemIds);
+    // Fills the source clipboard; commits nothing.
+    CoreResult CopySceneItemSource(std::wstring_view sceneId, std::wstring_view itemId);
+    CoreResult PasteSceneItemSourceReference(std::wstring_view sceneId, SceneItemRecord& pasted);
+    CoreResult PasteSceneItemSourceDuplicate(std::wstring_view sceneId, SourceDefinitionRecord& pastedSource,
+                                             SceneItemRecord& pasted);
+
+    // Every geometry edit first ends a running move or transform drag.
+    CoreResult SetSceneItemTransform(std::wstring_view sceneId, std::wstring_view layoutId, std::wstring_view itemId,
+                                     const DomainTransform& transform);
+    CoreResult SetSceneItemTransformAndCrop(std::wstring_view sceneId, std::wstring_view layoutId,
+                                            std::wstring_view itemId, const DomainTransform& transform,
+                                            const DomainCrop& crop);
+    CoreResult SetSceneItemBounds(std::wstring_view sceneId, std::wstring_view layoutId, std::wstring_view itemId,
+                                  std::uint32_t alignment, const DomainBounds& bounds);
+    // The extent must be the item's own.
+    CoreResult SetSceneItemCrop(std::wstring_view sceneId, std::wstring_view layoutId, std::wstring_view itemId,
+                                const DomainCrop& crop, const SceneEditItemExtent& extent);
+    CoreResult ApplySceneItemTransformAction(std::wstring_view sceneId, std::wstring_view layoutId,
+                                             std::wstring_view itemId, DomainTransformAction action,
+                                             const SceneEditItemExtent& extent);
+    // Sets one value (mode 0), adds to it (1) or multiplies it (2).
+    CoreResult PatchSceneItemGeometry(std::wstring_view sceneId, std::wstring_view layoutId, std::wstring_view itemId,
+                                      SceneItemGeometryProperty property, double value, std::uint32_t mode,
+                                      const std::optional<SceneEditItemExtent>& extent);
+    // Fills the transform clipboard; commits nothing and leaves a gesture running.
+    CoreResult CopySceneItemTransform(std::wstring_view sceneId, std::wstring_view layoutId, std::wstring_view itemId,
+                                      const SceneEditItemExtent& extent);
+    CoreResult PasteSceneItemTransform(std::wstring_view sceneId, std::wstring_view layoutId, std::wstring_view itemId,
+                                       const SceneEditItemExtent& extent);
 
     // ---- Output profiles ------------------------------------------------------------------
     // Creates or replaces a profile. Its shared secret (stream key, SRT passphrase, RIST
