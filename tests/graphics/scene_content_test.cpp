@@ -791,3 +791,16 @@ TEST_F(SceneContentTest, SourcesThatFiltersReadArePreparedOnceAndNeverRecurse)
     EXPECT_TRUE(backend->SourceTextures().contains(Filters::FilterInputTextureKey(L"self")));
     EXPECT_TRUE(backend->SourceTextures().contains(Filters::SceneFilterOutputTextureKey(L"L", L"main")));
 }
+
+TEST_F(SceneContentTest, AGeneratedPictureUnderAKeyThatHeldAnOpaqueFrameIsBlended)
+{
+    // The key held a converted YCbCr frame before the source became a translucent solid.
+    SourceTextureResource earlier = TextureResource(SolidTexture(2, 2, kBlue));
+    earlier.opaque = true;
+    backend->AcquireResource(L"solid") = earlier;
+    const SceneRenderSource solid =
+        WithSettings(Source(L"solid", 12), {Int(L"width", 2), Int(L"height", 2), Text(L"color", L"#80FF0000")});
+    const auto pixels = Rendered(StateWith({solid}, {Scene(L"main", {PlacedItem(L"a", L"solid", 0, 0, 0, 16, 8)})}));
+    EXPECT_FALSE(backend->SourceTextures().at(L"solid").opaque);
+    EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 8, 4), Over(kRed, 128.0 / 255.0, ClearBgra()), 2));
+}

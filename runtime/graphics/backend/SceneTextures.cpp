@@ -261,6 +261,7 @@ void MetalSceneRendererBackend::PrepareScene(const GraphicsDevice& device, const
         input.height = height;
         input.planeCount = 1;
         input.blendHint = true;
+        input.opaque = false;
         input.empty = false;
         input.flags = 1;
         input.format = {};
@@ -547,6 +548,7 @@ void MetalSceneRendererBackend::ComposeOverlayInk(const GraphicsDevice& device, 
     input.overlayBaseRevision = baseCopy.contentRevision;
     input.overlayBaseIdentity = baseCopy.textureIdentity;
     input.blendHint = false;
+    input.opaque = false;
     input.flags &= ~kSourceTextureBlendHintFlags;
     input.empty = false;
     input.format.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;

@@ -122,6 +122,7 @@ void DescribeRenderedPicture(SourceTextureResource& resource, std::uint32_t widt
     resource.planeCount = 1;
     resource.flags &= ~kSourceTextureBlendHintFlags;
     resource.blendHint = premultiplied;
+    resource.opaque = false;
     resource.empty = false;
 }
 

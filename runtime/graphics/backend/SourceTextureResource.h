@@ -93,7 +93,7 @@ struct SourcePlaneLayout
 };
 
 // A picture the renderer drew itself: full-range sRGB BGRA, one plane, of that size,
-// premultiplied or not, with a picture.
+// premultiplied or not, with a picture that may hold transparency.
 void DescribeRenderedPicture(SourceTextureResource& resource, std::uint32_t width, std::uint32_t height,
                              bool premultiplied) noexcept;
 
