@@ -44,22 +44,6 @@ public:
     // Deletes every row of the purpose; none is no failure.
     CoreResult DeletePurpose(std::wstring_view purpose);
 
-    // The earlier names of StoreSecret, RevealSecret, ReplaceSecretForPurpose and
-    // DeleteSecret, kept for callers written against them.
-    CoreResult Store(std::wstring_view purpose, std::wstring_view value, std::wstring& secretId)
-    {
-        return StoreSecret(purpose, value, secretId);
-    }
-    CoreResult Reveal(std::wstring_view secretId, std::wstring_view purpose, std::wstring& value)
-    {
-        return RevealSecret(secretId, purpose, value);
-    }
-    CoreResult Replace(std::wstring_view purpose, std::wstring_view value, std::wstring& secretId)
-    {
-        return ReplaceSecretForPurpose(purpose, value, secretId);
-    }
-    CoreResult Delete(std::wstring_view secretId) { return DeleteSecret(secretId); }
-
     // The text a blob is sealed under: "Orvex.Secret.v1", a line feed, the purpose, a
     // line feed and the secret id.
     static std::wstring ProtectionContext(std::wstring_view secretId, std::wstring_view purpose);

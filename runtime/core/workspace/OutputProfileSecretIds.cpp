@@ -1,4 +1,4 @@
-// Which protected secrets the output profiles still refer to.
+// Which protected secrets the output profiles, or the state and its history, still refer to.
 #include "runtime/core/workspace/WorkspaceSession.h"
 
 #include <algorithm>
@@ -21,24 +21,30 @@ void AppendSecretIds(const DomainSnapshot& snapshot, std::vector<std::wstring>& 
 
 } // namespace
 
-std::vector<std::wstring> WorkspaceSession::OutputProfileSecretIds(bool includeHistory) const
+std::vector<std::wstring> WorkspaceSession::CollectSecretIds(
+    bool includeHistory, void (*append)(const DomainSnapshot&, std::vector<std::wstring>&)) const
 {
     const StateLock lock(*this);
     std::vector<std::wstring> ids;
-    AppendSecretIds(state_, ids);
+    append(state_, ids);
     if (includeHistory)
     {
         for (const std::vector<DomainSnapshot>* stack : {&undoStack_, &redoStack_})
         {
             for (const DomainSnapshot& snapshot : *stack)
             {
-                AppendSecretIds(snapshot, ids);
+                append(snapshot, ids);
             }
         }
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
+}
+
+std::vector<std::wstring> WorkspaceSession::OutputProfileSecretIds(bool includeHistory) const
+{
+    return CollectSecretIds(includeHistory, AppendSecretIds);
 }
 
 } // namespace Orvex::Native::Core

@@ -94,22 +94,7 @@ void AppendSourceInputSecretIds(const DomainSnapshot& snapshot, std::vector<std:
 
 std::vector<std::wstring> WorkspaceSession::SourceInputSecretIds(bool includeHistory) const
 {
-    const StateLock lock(*this);
-    std::vector<std::wstring> ids;
-    AppendSourceInputSecretIds(state_, ids);
-    if (includeHistory)
-    {
-        for (const std::vector<DomainSnapshot>* stack : {&undoStack_, &redoStack_})
-        {
-            for (const DomainSnapshot& snapshot : *stack)
-            {
-                AppendSourceInputSecretIds(snapshot, ids);
-            }
-        }
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
+    return CollectSecretIds(includeHistory, AppendSourceInputSecretIds);
 }
 
 } // namespace Orvex::Native::Core

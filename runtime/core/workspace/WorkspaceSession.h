@@ -1410,6 +1410,11 @@ private:
     // A new id with the prefix, empty when no random value could be had.
     std::wstring NewDomainId(const wchar_t* prefix) const;
 
+    // ---- Secret references of the state and its history ---------------------------------
+    // The ids `append` finds in the state and, with `includeHistory`, in every undo and
+    // redo state; sorted, without repeats. Takes the mutex.
+    std::vector<std::wstring> CollectSecretIds(bool includeHistory,
+                                               void (*append)(const DomainSnapshot&, std::vector<std::wstring>&)) const;
     // ---- Steps of item duplicate and paste ----------------------------------------------
     // Copies of the nodes with new ids, owned by `ownerId`; `idFailure` is the message when
     // no id can be made (nothing is returned then).
