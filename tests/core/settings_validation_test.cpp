@@ -184,8 +184,9 @@ TEST(SettingValueValidation, TableOfCases)
                 SettingValue::Text(L"Checkerboard")),
         Generic("output type with blanks", L"virtualCamera.2.outputType", SettingValue::Text(L" Program")),
         Ok("free text", L"audio.mixer.pinnedInputIds", SettingValue::Text(L"")),
-        Ok("colour texts are not checked outside the countdown", L"workspace.preview.previewAreaColor",
-           SettingValue::Text(L"no colour")),
+        Keyed("preview area colour that is not a colour", L"workspace.preview.previewAreaColor",
+              SettingValue::Text(L"no colour"), L"native.54f4bdf343067d17",
+              L"A preview color setting could not be applied."),
 
         // Secret references name a protected secret id or nothing.
         Ok("empty reference", L"api.youtubeKeySecretId", SettingValue::SecretReference(L"")),

@@ -1,6 +1,7 @@
 #include "runtime/core/settings/SettingValidation.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/ArgbColor.h"
 #include "foundation/text/Paths.h"
 
 #include <algorithm>
@@ -48,6 +49,30 @@ bool IsArgbColourText(std::wstring_view text) noexcept
     return text.size() == 9 && text[0] == L'#' && std::all_of(text.begin() + 1, text.end(), IsHexDigit);
 }
 
+constexpr std::wstring_view PreviewAreaColorKey = L"workspace.preview.previewAreaColor";
+constexpr std::wstring_view ProgramAreaColorKey = L"workspace.preview.programAreaColor";
+constexpr std::wstring_view PreviewGuideKeyPrefix = L"preview.guides.";
+
+// The message key refusing a colour text that previews draw with, or empty for a
+// key that is not such a colour. An unparsable stored colour would otherwise stop
+// every render state from being built.
+std::wstring_view PreviewColourRefusalKey(std::wstring_view key) noexcept
+{
+    if (key == PreviewAreaColorKey)
+    {
+        return L"native.54f4bdf343067d17";
+    }
+    if (key == ProgramAreaColorKey)
+    {
+        return L"native.ApplicationSession.01b76e0a54e1";
+    }
+    if (key.starts_with(PreviewGuideKeyPrefix) && key.ends_with(L".color"))
+    {
+        return L"native.renderState.previewGuideColor";
+    }
+    return {};
+}
+
 // A folder the screenshot export can use: absolute, without NUL, and representable as
 // a path. Text that is not valid Unicode is refused like any other unusable folder.
 bool IsUsableScreenshotFolder(std::wstring_view text)
@@ -83,6 +108,11 @@ CoreResult ValidateText(const SettingDescriptor& descriptor, const std::wstring&
         {
             return RefuseWithKey(CoreErrorCode::InvalidState, L"native.b6e05208b4e1afdc", descriptor);
         }
+    }
+    if (const std::wstring_view refusal = PreviewColourRefusalKey(key);
+        !refusal.empty() && !Text::ParseArgbColor(text))
+    {
+        return RefuseWithKey(CoreErrorCode::InvalidState, refusal, descriptor);
     }
     if (!descriptor.options.empty() &&
         std::find(descriptor.options.begin(), descriptor.options.end(), text) == descriptor.options.end())
