@@ -1,6 +1,6 @@
 #include "tests/core/core_session_fixture.h"
 
-#include "runtime/core/catalogs/BuiltInLumaWipes.h"
+#include "runtime/core/transitions/LumaWipes.h"
 #include "runtime/core/scenes/SavedTransitionControl.h"
 
 #include <gtest/gtest.h>
@@ -366,14 +366,14 @@ TEST(BuiltInLumaWipes, AreFoundByTheirExactKeyOnly)
         }
     }
     EXPECT_EQ(FindBuiltInLumaWipe(L"linearhorizontal"), &kBuiltInLumaWipes[18]);
-    EXPECT_EQ(kBuiltInLumaWipes[18].imageFile, L"linear-h.png");
+    EXPECT_EQ(kBuiltInLumaWipes[18].imageFile, "linear-h.png");
     // Every key is its own lookup form: lower-case letters and digits only, and unique.
     for (const BuiltInLumaWipe& wipe : kBuiltInLumaWipes)
     {
-        EXPECT_TRUE(std::all_of(wipe.key.begin(), wipe.key.end(), [](wchar_t c) {
+        EXPECT_TRUE(std::all_of(wipe.nameKey.begin(), wipe.nameKey.end(), [](wchar_t c) {
             return (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9');
         }));
-        EXPECT_EQ(FindBuiltInLumaWipe(wipe.key), &wipe);
+        EXPECT_EQ(FindBuiltInLumaWipe(wipe.nameKey), &wipe);
     }
 }
 
