@@ -756,6 +756,41 @@ public:
     CoreResult DeleteDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
                                                      const std::wstring& instanceId);
 
+    // ---- Saved scene transitions and channel layer transitions ----------------------------
+    // With `activeCollectionOnly` the record must name the active collection; a non-empty
+    // expected collection id must be the active collection and own the active transition.
+    CoreResult SetChannelLayerTransition(std::wstring_view collectionId, std::wstring_view layerId,
+                                         std::wstring_view transitionId, bool underlay,
+                                         std::optional<std::uint32_t> durationMs);
+    CoreResult CreateSavedSceneTransition(const SavedSceneTransitionRecord& record,
+                                          SavedSceneTransitionRecord& created, bool activeCollectionOnly);
+    CoreResult UpdateSavedSceneTransition(std::wstring_view transitionId, const SavedSceneTransitionRecord& record,
+                                          bool activeCollectionOnly);
+    CoreResult SetSavedSceneTransitionDuration(std::wstring_view transitionId, std::uint32_t durationMs);
+    CoreResult SetSavedSceneTransitionDefault(std::wstring_view transitionId, std::wstring_view expectedCollectionId);
+    CoreResult SetSavedSceneTransitionQuick(std::wstring_view transitionId, bool quick, std::uint32_t quickDurationMs,
+                                            std::wstring_view expectedCollectionId);
+    CoreResult DeleteSavedSceneTransition(std::wstring_view transitionId, std::wstring_view expectedCollectionId);
+
+    // ---- Transition board ----------------------------------------------------------------
+    // With `activeCollectionOnly` the collection must be the active one. The archive
+    // methods always require the named active collection and refuse with code 6, also
+    // before the core opens; reading empties `archive` first.
+    CoreResult SetTransitionBoardEnabled(std::wstring_view collectionId, bool enabled, bool activeCollectionOnly);
+    CoreResult UpsertTransitionBoardRule(const TransitionBoardRuleRecord& rule, TransitionBoardRuleRecord& stored,
+                                         bool activeCollectionOnly);
+    CoreResult DeleteTransitionBoardRules(std::wstring_view collectionId, const std::vector<std::wstring>& ruleIds,
+                                          bool activeCollectionOnly);
+    CoreResult ImportTransitionBoardRules(std::wstring_view collectionId, bool enabled,
+                                          const std::vector<TransitionBoardRuleRecord>& rules);
+    CoreResult ExportTransitionBoard(std::wstring_view collectionId, const std::vector<std::wstring>& ruleIds,
+                                     const std::filesystem::path& path, bool activeCollectionOnly);
+    CoreResult ImportTransitionBoard(std::wstring_view collectionId, const std::filesystem::path& path,
+                                     bool activeCollectionOnly);
+    CoreResult ReadActiveTransitionBoardArchive(std::wstring_view collectionId,
+                                                const std::vector<std::wstring>& ruleIds, std::string& archive);
+    CoreResult ApplyActiveTransitionBoardArchive(std::wstring_view collectionId, std::string_view archive);
+
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
     // that change them hold the session mutex.
