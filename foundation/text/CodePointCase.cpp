@@ -7,6 +7,12 @@
 namespace Orvex::Native::Core::Text
 {
 
+bool IsLetterOrDigitCodePoint(wchar_t character) noexcept
+{
+    const auto codePoint = static_cast<std::uint32_t>(character);
+    return codePoint <= 0x10FFFF && u_isalnum(static_cast<UChar32>(codePoint)) != 0;
+}
+
 std::wstring LowerCodePoints(std::wstring_view text)
 {
     std::wstring lowered;
@@ -28,15 +34,14 @@ std::wstring StartCaseCodePoints(std::wstring_view text)
     bool wordStart = true;
     for (const wchar_t character : text)
     {
-        const auto codePoint = static_cast<std::uint32_t>(character);
-        if (codePoint > 0x10FFFF || !u_isalnum(static_cast<UChar32>(codePoint)))
+        if (!IsLetterOrDigitCodePoint(character))
         {
             cased.push_back(character);
             wordStart = true;
             continue;
         }
-        const UChar32 mapped = wordStart ? u_totitle(static_cast<UChar32>(codePoint))
-                                         : u_tolower(static_cast<UChar32>(codePoint));
+        const auto codePoint = static_cast<UChar32>(character);
+        const UChar32 mapped = wordStart ? u_totitle(codePoint) : u_tolower(codePoint);
         cased.push_back(static_cast<wchar_t>(mapped));
         wordStart = false;
     }

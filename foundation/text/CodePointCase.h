@@ -9,6 +9,11 @@
 namespace Orvex::Native::Core::Text
 {
 
+// Whether the code point is a letter or a decimal digit by its Unicode general
+// category (any letter class, Nd), the same in every process: "é", "ж" and "٣" are,
+// "-", "_" and a space are not. Values outside the code space are neither.
+bool IsLetterOrDigitCodePoint(wchar_t character) noexcept;
+
 // Every code point mapped to its simple lower-case form; the length never changes.
 std::wstring LowerCodePoints(std::wstring_view text);
 

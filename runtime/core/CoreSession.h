@@ -19,6 +19,7 @@
 #include "runtime/core/SettingsSession.h"
 #include "runtime/core/catalogs/LayoutPresetCatalog.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/domain/OutputProfileEditRecords.h"
 #include "runtime/core/persistence/BroadcastDraftStore.h"
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "runtime/core/scenes/SceneEditSession.h"
@@ -327,6 +328,25 @@ public:
 
     // ---- Scene edits -----------------------------------------------------------------------
     CoreResult RenameScene(std::wstring_view sceneIdOrName, std::wstring_view newName);
+
+    // ---- Output profiles ------------------------------------------------------------------
+    // Creates or replaces a profile. Its shared secret (stream key, SRT passphrase, RIST
+    // password) is sealed in the protected secret store and the record keeps only the
+    // secret's id: the same text again keeps the id, an empty text keeps it unless
+    // `secretSupplied` says the empty text is meant. `createInActiveCollection` asks for
+    // the checks of a new profile (active collection, broadcast account). Commits by
+    // itself (saved, published, one undo step) without calling the observers; `out` is
+    // the stored profile, or the default profile on failure.
+    CoreResult UpsertOutputProfile(const OutputProfileRecord& profile, std::wstring_view secret,
+                                   OutputProfileRecord& out, bool secretSupplied, bool createInActiveCollection);
+    // An empty scope skips the check that the profile belongs to that active collection.
+    // The profile's secret stays while the history can bring the profile back.
+    CoreResult DeleteOutputProfile(std::wstring_view id, std::wstring_view collectionScope);
+    // Applies the present parts of `edit` to a copy of the published profile in a fixed
+    // order and stores the result through UpsertOutputProfile; an edit that changes
+    // nothing stores nothing.
+    CoreResult EditOutputProfile(const std::wstring& id, std::wstring_view collectionScope,
+                                 const OutputProfileEdit& edit);
 
     // ---- Multiviews, channels and panels -----------------------------------------------
     // Applies the command to a copy of the workspace; a command that changes nothing is

@@ -73,13 +73,12 @@ CoreResult CoreSession::CreateCollection(const std::wstring& name, CollectionRec
 
 CoreResult CoreSession::RenameCollection(const std::wstring& collectionId, const std::wstring& name)
 {
-    return RunDomainEdit(kCollectionsNotOpen, [&](WorkspaceSession& workspace)
-                         { return workspace.RenameCollection(collectionId, name); });
+    return RunDomainEdit(kCollectionsNotOpen,
+                         [&](WorkspaceSession& workspace) { return workspace.RenameCollection(collectionId, name); });
 }
 
 CoreResult CoreSession::UpdateCollection(const std::wstring& collectionId, const std::wstring& name,
-                                         const std::wstring& brandPrimaryColor,
-                                         const std::wstring& brandSecondaryColor,
+                                         const std::wstring& brandPrimaryColor, const std::wstring& brandSecondaryColor,
                                          const std::wstring& brandPrimaryTextColor,
                                          const std::wstring& brandSecondaryTextColor,
                                          const CollectionProfileRecord& profile,
@@ -88,10 +87,9 @@ CoreResult CoreSession::UpdateCollection(const std::wstring& collectionId, const
     return RunDomainEdit(kCollectionsNotOpen,
                          [&](WorkspaceSession& workspace)
                          {
-                             return workspace.UpdateCollection(collectionId, name, brandPrimaryColor,
-                                                               brandSecondaryColor, brandPrimaryTextColor,
-                                                               brandSecondaryTextColor, profile,
-                                                               defaultTransitionDurationMs);
+                             return workspace.UpdateCollection(
+                                 collectionId, name, brandPrimaryColor, brandSecondaryColor, brandPrimaryTextColor,
+                                 brandSecondaryTextColor, profile, defaultTransitionDurationMs);
                          });
 }
 

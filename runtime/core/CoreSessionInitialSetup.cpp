@@ -27,8 +27,7 @@ bool HoldsOnlyTheFirstCollection(const DomainSnapshot& stored, const std::wstrin
 } // namespace
 
 CoreResult CoreSession::CompleteInitialSetup(const CollectionRecord& collection, const LayoutRecord& layout,
-                                             const std::wstring& language,
-                                             std::uint32_t defaultTransitionMilliseconds)
+                                             const std::wstring& language, std::uint32_t defaultTransitionMilliseconds)
 {
     std::lock_guard lock(sessionMutex_);
     if (!IsOpen() || !IsInitialSetupPending())

@@ -36,13 +36,12 @@ const LayoutRecord* SelectedLayout(const DomainSnapshot& snapshot, std::wstring_
     {
         return nullptr;
     }
-    const auto layout =
-        std::find_if(snapshot.layouts.begin(), snapshot.layouts.end(), [&](const LayoutRecord& candidate)
-                     { return candidate.id == layoutId && candidate.collection_id == collectionId; });
-    const bool profileFound =
-        std::any_of(snapshot.output_profiles.begin(), snapshot.output_profiles.end(),
-                    [&](const OutputProfileRecord& profile)
-                    { return profile.id == profileId && profile.collection_id == collectionId; });
+    const auto layout = std::find_if(snapshot.layouts.begin(), snapshot.layouts.end(),
+                                     [&](const LayoutRecord& candidate)
+                                     { return candidate.id == layoutId && candidate.collection_id == collectionId; });
+    const bool profileFound = std::any_of(snapshot.output_profiles.begin(), snapshot.output_profiles.end(),
+                                          [&](const OutputProfileRecord& profile)
+                                          { return profile.id == profileId && profile.collection_id == collectionId; });
     return layout != snapshot.layouts.end() && profileFound ? &*layout : nullptr;
 }
 
@@ -55,8 +54,7 @@ CoreResult CoreSession::CreateLayout(const std::wstring& collectionId, const Lay
                          { return workspace.CreateLayout(collectionId, layout, created); });
 }
 
-CoreResult CoreSession::CreateLayout(const std::wstring& collectionId, const std::wstring& name,
-                                     LayoutRecord& created)
+CoreResult CoreSession::CreateLayout(const std::wstring& collectionId, const std::wstring& name, LayoutRecord& created)
 {
     LayoutRecord layout;
     layout.name = name;
@@ -92,7 +90,8 @@ CoreResult CoreSession::UpdateLayout(const LayoutRecord& layout)
 
 CoreResult CoreSession::DeleteLayout(const std::wstring& layoutId)
 {
-    return RunDomainEdit(kLayoutsNotOpen, [&](WorkspaceSession& workspace) { return workspace.DeleteLayout(layoutId); });
+    return RunDomainEdit(kLayoutsNotOpen,
+                         [&](WorkspaceSession& workspace) { return workspace.DeleteLayout(layoutId); });
 }
 
 CoreResult CoreSession::SetActiveLayout(const std::wstring& layoutId)

@@ -36,8 +36,9 @@ protected:
 
     std::string StoredCount(const std::string& table, const std::wstring& collectionId) const
     {
-        return Value("SELECT COUNT(*) FROM " + table + " WHERE " + (table == "core_collections" ? "id" : "collection_id") +
-                     " = '" + std::string(collectionId.begin(), collectionId.end()) + "'");
+        return Value("SELECT COUNT(*) FROM " + table + " WHERE " +
+                     (table == "core_collections" ? "id" : "collection_id") + " = '" +
+                     std::string(collectionId.begin(), collectionId.end()) + "'");
     }
 
     // The collection settings rows stored for a collection, "key=text" in key order,
@@ -143,8 +144,8 @@ TEST_F(CoreSessionCollectionsTest, WithoutAnInitialLayoutTheCollectionStaysInact
     EXPECT_EQ(BindingsOf(*published, created.id), 10u);
     EXPECT_EQ(ActiveCollectionId(*published), L"col_main");
 
-    EXPECT_TRUE(FailsWith(core_->SetActiveCollection(created.id), CoreErrorCode::InvalidState,
-                          L"native.1ad99b4c23197d02"));
+    EXPECT_TRUE(
+        FailsWith(core_->SetActiveCollection(created.id), CoreErrorCode::InvalidState, L"native.1ad99b4c23197d02"));
     EXPECT_EQ(Published(), published);
     // The monitoring default belongs to the active collection only.
     EXPECT_TRUE(FailsWith(core_->SetCollectionMonitoringDefault(created.id, false), CoreErrorCode::NotFound,
@@ -240,8 +241,8 @@ TEST_F(CoreSessionCollectionsTest, UndoingADeleteBringsBackTheRowsButNotTheSetti
     ASSERT_TRUE(Succeeds(core_->GetSettingValue(L"audio.bus.A.name", value)));
     EXPECT_EQ(value.textValue, L"Bus A");
 
-    EXPECT_TRUE(FailsWith(core_->DeleteCollection(L"col_missing"), CoreErrorCode::NotFound,
-                          Generic(CoreErrorCode::NotFound)));
+    EXPECT_TRUE(
+        FailsWith(core_->DeleteCollection(L"col_missing"), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
 }
 
 class CoreSessionDuplicationTest : public CoreSessionCollectionsTest
@@ -292,8 +293,8 @@ TEST_F(CoreSessionDuplicationTest, TheCopyBecomesActiveWithTheAudioRoutingRowsOn
     EXPECT_EQ(ActiveCollectionId(*Published()), copy.id);
     EXPECT_EQ(StoredCount("core_collections", copy.id), "1");
     EXPECT_EQ(StoredSettings(copy.id),
-              (std::vector<std::string>{"audio.bus.A.name=Voice", "audio.bus.B.route.monitor.1.enabled=",
-                                        "audio.monitor.1.name=Booth"}));
+              (std::vector<std::string>{"audio.bus.A.name=Voice",
+                                        "audio.bus.B.route.monitor.1.enabled=", "audio.monitor.1.name=Booth"}));
     EXPECT_EQ(Value("SELECT boolean_value FROM core_guest_settings WHERE collection_id = '" + Narrow(copy.id) +
                     "' AND key = 'audio.bus.B.route.monitor.1.enabled'"),
               "1");
@@ -337,7 +338,8 @@ TEST_F(CoreSessionDuplicationTest, TheTransitionSoundsFollowTheCopiedIds)
     SoundEffects::AddDefaultPads(expected);
     expected.transitionSounds = {{L"guest:in", L"snd_guest"}, {L"scene:" + scene, L"snd_scene"}};
     const std::vector<std::string> stored = StoredSettings(copy.id);
-    EXPECT_NE(std::find(stored.begin(), stored.end(), "soundEffects.collection=" + Narrow(SoundEffects::EncodeCollection(expected))),
+    EXPECT_NE(std::find(stored.begin(), stored.end(),
+                        "soundEffects.collection=" + Narrow(SoundEffects::EncodeCollection(expected))),
               stored.end());
     SettingValue value;
     ASSERT_TRUE(Succeeds(core_->GetSettingValue(SoundEffects::kCollectionSetting, value)));

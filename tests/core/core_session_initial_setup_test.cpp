@@ -35,8 +35,9 @@ protected:
 
     std::string Setting(const char* key) const
     {
-        return Value(std::string("SELECT kind || '|' || boolean_value || '|' || text_value FROM core_settings WHERE key = '") +
-                     key + "'");
+        return Value(
+            std::string("SELECT kind || '|' || boolean_value || '|' || text_value FROM core_settings WHERE key = '") +
+            key + "'");
     }
 
     // Nothing of a setup is stored or held: the workspace stays empty and waits.
@@ -69,7 +70,8 @@ TEST_F(CoreSessionInitialSetupTest, ABlankNameGivesTheDefaultCollectionInOneVeri
     EXPECT_TRUE(published->layouts.front().is_active);
     EXPECT_EQ(published->shortcut_bindings.size(), 10u);
     EXPECT_TRUE(std::all_of(published->shortcut_bindings.begin(), published->shortcut_bindings.end(),
-                            [&](const ShortcutBindingRecord& binding) { return binding.collectionId == collection.id; }));
+                            [&](const ShortcutBindingRecord& binding)
+                            { return binding.collectionId == collection.id; }));
 
     EXPECT_EQ(Value("SELECT name FROM core_collections"), "Default");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM core_layouts"), "1");
@@ -138,8 +140,8 @@ TEST_F(CoreSessionInitialSetupTest, AStoredWorkspaceThatIsNotTheSetupFailsTheChe
         columns += ", " + column;
     }
     Execute("CREATE TRIGGER second_layout AFTER INSERT ON core_layouts WHEN NEW.id <> 'lay_extra' BEGIN "
-            "INSERT INTO core_layouts(id" + columns + ") SELECT 'lay_extra'" + columns +
-            " FROM core_layouts WHERE id = NEW.id; END;");
+            "INSERT INTO core_layouts(id" +
+            columns + ") SELECT 'lay_extra'" + columns + " FROM core_layouts WHERE id = NEW.id; END;");
     EXPECT_TRUE(FailsWith(Setup(L"Studio"), CoreErrorCode::InvalidData, L"native.95e591e07eef138b"));
     ExpectNothingSetUp();
     // The settings session serves the global settings only again.

@@ -60,8 +60,8 @@ TEST_F(CoreSessionLayoutsTest, TheSuggestedNameIsTheFirstFreeCopyName)
     EXPECT_EQ(name, L"Main Copy 2");
     ASSERT_TRUE(Succeeds(core_->SuggestDuplicateLayoutName(L"lay_blank", name)));
     EXPECT_EQ(name, L"Layout Copy");
-    EXPECT_TRUE(
-        FailsWith(core_->SuggestDuplicateLayoutName(L"lay_missing", name), CoreErrorCode::NotFound, Generic(CoreErrorCode::NotFound)));
+    EXPECT_TRUE(FailsWith(core_->SuggestDuplicateLayoutName(L"lay_missing", name), CoreErrorCode::NotFound,
+                          Generic(CoreErrorCode::NotFound)));
     EXPECT_EQ(UndoDepth(), 0);
 }
 
@@ -143,7 +143,8 @@ TEST_F(CoreSessionLayoutsTest, TheLastLayoutOfTheActiveCollectionStays)
 {
     OpenSeeded(snapshot_);
     const auto published = core_->AcquireDomainState();
-    EXPECT_TRUE(FailsWith(core_->DeleteLayout(L"lay_main"), CoreErrorCode::InvalidState, Generic(CoreErrorCode::InvalidState)));
+    EXPECT_TRUE(
+        FailsWith(core_->DeleteLayout(L"lay_main"), CoreErrorCode::InvalidState, Generic(CoreErrorCode::InvalidState)));
     EXPECT_EQ(core_->AcquireDomainState(), published);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM core_layouts"), "1");
     EXPECT_EQ(UndoDepth(), 0);
@@ -198,7 +199,8 @@ TEST_F(LayoutDestinationsTest, ASingleChangeMustNameOneProfileOfTheActiveCollect
     {
         for (const auto& c : cases)
         {
-            EXPECT_TRUE(FailsWith(Change(c.ids, change, c.collection, c.layout), CoreErrorCode::NotFound, kUnavailable));
+            EXPECT_TRUE(
+                FailsWith(Change(c.ids, change, c.collection, c.layout), CoreErrorCode::NotFound, kUnavailable));
             EXPECT_EQ(core_->AcquireDomainState(), published);
         }
     }

@@ -68,8 +68,9 @@ TEST_F(CoreSessionTest, OpeningLetsShortcutsAndCopiesSeeTransitionSoundTargets)
     CollectionRecord copy;
     ASSERT_TRUE(Succeeds(core_->DuplicateCollection(L"col_main", copy)));
     const auto published = core_->AcquireDomainState();
-    const auto scene = std::find_if(published->scenes.begin(), published->scenes.end(), [&](const SceneRecord& row)
-                                    { return row.collection_id == copy.id && row.name == L"Scene"; });
+    const auto scene =
+        std::find_if(published->scenes.begin(), published->scenes.end(),
+                     [&](const SceneRecord& row) { return row.collection_id == copy.id && row.name == L"Scene"; });
     ASSERT_NE(scene, published->scenes.end());
     const auto copied =
         std::find_if(published->shortcut_bindings.begin(), published->shortcut_bindings.end(),

@@ -36,8 +36,8 @@ std::wstring DefaultPadsJson()
 
 std::wstring Document(const std::wstring& bindings, const std::wstring& version = L"1")
 {
-    return L"{\"version\":" + version + L",\"pads\":[],\"favourites\":[\"snd_a\"],\"transitionSounds\":[" +
-           bindings + L"]}";
+    return L"{\"version\":" + version + L",\"pads\":[],\"favourites\":[\"snd_a\"],\"transitionSounds\":[" + bindings +
+           L"]}";
 }
 
 TEST(SoundEffectsDocuments, TheDefaultPadsAreTenNumberedUnassignedPads)
@@ -73,9 +73,10 @@ TEST(SoundEffectsDocuments, TheCollectionDocumentIsCompactWithEveryMemberInOrder
 
     State control;
     control.pads.push_back(Pad{L"pad_1", L"tab\there\x01\x7f", L"", false, L""});
-    EXPECT_EQ(EncodeCollection(control), L"{\"version\":1,\"pads\":[{\"id\":\"pad_1\",\"name\":\"tab\\there\\u0001\x7f\","
-                                         L"\"soundId\":\"\",\"loop\":false,\"imageFile\":\"\"}],\"favourites\":[],"
-                                         L"\"transitionSounds\":[]}");
+    EXPECT_EQ(EncodeCollection(control),
+              L"{\"version\":1,\"pads\":[{\"id\":\"pad_1\",\"name\":\"tab\\there\\u0001\x7f\","
+              L"\"soundId\":\"\",\"loop\":false,\"imageFile\":\"\"}],\"favourites\":[],"
+              L"\"transitionSounds\":[]}");
 
     State invalid;
     invalid.favourites.push_back(std::wstring(1, static_cast<wchar_t>(0xD800)));
@@ -87,14 +88,14 @@ TEST(SoundEffectsDocuments, ACopyRewritesTheTargetsNextToTheDefaultPads)
     const std::map<std::wstring, std::wstring> ids = {
         {L"scn_old", L"scn_new"}, {L"itm_old", L"itm_new"}, {L"scn_blank", L""}};
     std::wstring out = L"stale";
-    ASSERT_TRUE(Succeeds(CopyTransitionSoundSettings(
-        Document(L"{\"context\":\"scene:scn_old\",\"soundId\":\"snd_a\"},"
-                 L"{\"context\":\"item:itm_old:show\",\"soundId\":\"snd_b\",\"volume\":3},"
-                 L"{\"context\":\"guest:in\",\"soundId\":\"snd_c\"},"
-                 L"{\"context\":\"scene:scn_unmapped\",\"soundId\":\"snd_d\"},"
-                 L"{\"context\":\"scene:scn_blank\",\"soundId\":\"snd_e\"},"
-                 L"{\"context\":\"overlay-channel:och_a\",\"soundId\":\"snd_f\"}"),
-        ids, out)));
+    ASSERT_TRUE(Succeeds(
+        CopyTransitionSoundSettings(Document(L"{\"context\":\"scene:scn_old\",\"soundId\":\"snd_a\"},"
+                                             L"{\"context\":\"item:itm_old:show\",\"soundId\":\"snd_b\",\"volume\":3},"
+                                             L"{\"context\":\"guest:in\",\"soundId\":\"snd_c\"},"
+                                             L"{\"context\":\"scene:scn_unmapped\",\"soundId\":\"snd_d\"},"
+                                             L"{\"context\":\"scene:scn_blank\",\"soundId\":\"snd_e\"},"
+                                             L"{\"context\":\"overlay-channel:och_a\",\"soundId\":\"snd_f\"}"),
+                                    ids, out)));
     // The source's pads and favourites stay behind; the copy shows the default pads.
     EXPECT_EQ(out, L"{\"version\":1,\"pads\":[" + DefaultPadsJson() +
                        L"],\"favourites\":[],\"transitionSounds\":["
@@ -109,7 +110,8 @@ TEST(SoundEffectsDocuments, NothingLeftToCopyGivesNoDocument)
     const std::wstring cases[] = {
         L"",
         Document(L""),
-        Document(L"{\"context\":\"scene:scn_gone\",\"soundId\":\"snd_a\"},{\"context\":\"scene:\",\"soundId\":\"snd_b\"}"),
+        Document(
+            L"{\"context\":\"scene:scn_gone\",\"soundId\":\"snd_a\"},{\"context\":\"scene:\",\"soundId\":\"snd_b\"}"),
     };
     for (const std::wstring& document : cases)
     {
@@ -129,7 +131,8 @@ TEST(SoundEffectsDocuments, RefusedDocumentsLeaveNoOutput)
     } cases[] = {
         {Document(L"", L"2"), kNotUpdated},
         // Two targets that the copy would bind twice.
-        {Document(L"{\"context\":\"scene:scn_a\",\"soundId\":\"snd_a\"},{\"context\":\"scene:scn_b\",\"soundId\":\"snd_b\"}"),
+        {Document(L"{\"context\":\"scene:scn_a\",\"soundId\":\"snd_a\"},{\"context\":\"scene:scn_b\",\"soundId\":\"snd_"
+                  L"b\"}"),
          kNotUpdated},
         {Document(L"", L"\"1\""), kUnreadable},
         {Document(L"", L"1.0"), kUnreadable},
@@ -168,10 +171,10 @@ TEST(SoundEffectsDocuments, TargetsAndSoundIdsAreReadToTheirLimits)
     EXPECT_TRUE(FailsWith(CopyTransitionSoundSettings(
                               Document(L"{\"context\":\"quick:" + longest + L"x\",\"soundId\":\"snd_a\"}"), ids, out),
                           CoreErrorCode::InvalidArgument, kUnreadable));
-    EXPECT_TRUE(FailsWith(CopyTransitionSoundSettings(
-                              Document(L"{\"context\":\"guest:in\",\"soundId\":\"" + std::wstring(161, L'a') + L"\"}"),
-                              ids, out),
-                          CoreErrorCode::InvalidArgument, kUnreadable));
+    EXPECT_TRUE(FailsWith(
+        CopyTransitionSoundSettings(
+            Document(L"{\"context\":\"guest:in\",\"soundId\":\"" + std::wstring(161, L'a') + L"\"}"), ids, out),
+        CoreErrorCode::InvalidArgument, kUnreadable));
 }
 
 } // namespace

@@ -54,4 +54,28 @@ TEST(CodePointCase, StartCaseCapitalisesTheFirstLetterOrDigitOfEveryRun)
     EXPECT_EQ(StartCaseCodePoints(outside + L"ab"), outside + L"Ab");
 }
 
+TEST(CodePointCase, LettersAndDigitsFollowTheUnicodeCategoriesNotTheLocale)
+{
+    const struct
+    {
+        wchar_t character;
+        bool letterOrDigit;
+    } cases[] = {
+        {L'a', true},      {L'Z', true},      {L'7', true},       {L'\u00E9', true}, // é
+        {L'\u0436', true}, {L'\u6F22', true}, {L'\u0663', true},  // ж, a CJK ideograph, Arabic-Indic three
+        {L'-', false},     {L'_', false},     {L'.', false},      {L' ', false},
+        {L'\u00A0', false}, {L'\u00B2', false}, // superscript two is a number but no decimal digit
+        {L'\0', false},    {static_cast<wchar_t>(0x110000), false},
+    };
+    // The C locale of a fresh process knows no letter beyond ASCII; the answer must not change.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous == nullptr ? "C" : previous;
+    std::setlocale(LC_ALL, "C");
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(IsLetterOrDigitCodePoint(c.character), c.letterOrDigit) << static_cast<std::uint32_t>(c.character);
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
 } // namespace

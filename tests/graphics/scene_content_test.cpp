@@ -767,3 +767,27 @@ TEST_F(SceneContentTest, ADynamicMediaImageIsFittedIntoItsBoxOfTheSourcesAspect)
     EXPECT_EQ(Pixel(pixels, 4, 1, 3)[3], 0) << "the box below the picture stays transparent";
     EXPECT_TRUE(backend->DynamicContentStates().contains(L"media"));
 }
+
+TEST_F(SceneContentTest, SourcesThatFiltersReadArePreparedOnceAndNeverRecurse)
+{
+    const auto mask = [](std::wstring source)
+    {
+        return FilterNode(L"orvex_source_advanced_mask",
+                          {Text(L"mask_type", L"2"), Text(L"mask_source_source", std::move(source))});
+    };
+    // The scene's mask reads "matte", a solid no item shows; "self" masks itself.
+    SceneRenderScene scene = Scene(L"main", {PlacedItem(L"a", L"self", 0, 0, 0, 16, 8)});
+    scene.filters = {mask(L"matte")};
+    SceneRenderSource self = WithSettings(Source(L"self", 12), {Int(L"width", 2), Int(L"height", 2)});
+    self.filters = {mask(L"self")};
+    const SceneRenderState state =
+        StateWith({self, WithSettings(Source(L"matte", 12), {Int(L"width", 2), Int(L"height", 2)})}, {scene});
+    auto target = FrameTarget(4, 4);
+    std::set<std::wstring> preparing;
+    backend->PrepareScene(*device, *target, state, *Composition::FindScene(state, L"L", L"main"), nullptr, preparing);
+    CommitAndWait(*target);
+    EXPECT_TRUE(preparing.empty());
+    EXPECT_TRUE(backend->SourceTextures().contains(L"matte")) << "the scene's mask source was prepared";
+    EXPECT_TRUE(backend->SourceTextures().contains(Filters::FilterInputTextureKey(L"self")));
+    EXPECT_TRUE(backend->SourceTextures().contains(Filters::SceneFilterOutputTextureKey(L"L", L"main")));
+}

@@ -429,6 +429,11 @@ std::vector<BroadcastProviderOptionRecord> BuildBroadcastProviderCatalog()
     return ProviderRows();
 }
 
+const std::vector<BroadcastProviderOptionRecord>& BroadcastProviderCatalog() noexcept
+{
+    return ProviderRows();
+}
+
 const BroadcastProviderOptionRecord*
 FindBroadcastProviderOption(const std::vector<BroadcastProviderOptionRecord>& providers, std::wstring_view id)
 {

@@ -62,6 +62,8 @@ struct ProviderGuidance
 
 // All 103 provider rows in catalog order (a copy of the once-built table).
 std::vector<BroadcastProviderOptionRecord> BuildBroadcastProviderCatalog();
+// The once-built table itself, for lookups that need no copy.
+const std::vector<BroadcastProviderOptionRecord>& BroadcastProviderCatalog() noexcept;
 
 // The first row whose id equals `id` ignoring case; null for none or an empty id.
 const BroadcastProviderOptionRecord*

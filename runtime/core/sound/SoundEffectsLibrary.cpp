@@ -19,8 +19,8 @@ constexpr wchar_t kUnreadableKey[] = L"sfx.native.library.22c0f9f17d";
 
 bool IsIdCharacter(wchar_t c) noexcept
 {
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'-' ||
-           c == L'.' || c == L':' || c == L'_';
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'-' || c == L'.' ||
+           c == L':' || c == L'_';
 }
 
 CoreResult Refused(const wchar_t* key)

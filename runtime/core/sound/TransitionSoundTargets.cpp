@@ -40,7 +40,7 @@ constexpr std::array<TargetForm, 16> kTargetForms = {{
 }};
 
 constexpr std::array<std::wstring_view, 3> kSoundCommandPrefixes = {L"transition.sound.", L"guest.transition.sound.",
-                                                                   L"replay.transition.sound."};
+                                                                    L"replay.transition.sound."};
 
 } // namespace
 
@@ -63,7 +63,8 @@ std::wstring RemapTransitionSoundTarget(std::wstring_view target, const std::map
         {
             continue;
         }
-        const std::wstring id(target.substr(form.prefix.size(), target.size() - form.prefix.size() - form.suffix.size()));
+        const std::wstring id(
+            target.substr(form.prefix.size(), target.size() - form.prefix.size() - form.suffix.size()));
         const auto mapped = idMap.find(id);
         if (mapped == idMap.end() || mapped->second.empty())
         {

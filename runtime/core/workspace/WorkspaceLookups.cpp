@@ -1,6 +1,7 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/workspace/WorkspaceText.h"
 
 #include <utility>
 
@@ -205,6 +206,19 @@ const DynamicMediaTemplateRecord* FindDynamicMediaTemplate(const DomainSnapshot&
                                                            std::wstring_view id) noexcept
 {
     return FirstWithId(snapshot.dynamic_media_templates, id);
+}
+
+// ---- Broadcast accounts ----
+const BroadcastAccountRecord* FindBroadcastAccount(const DomainSnapshot& snapshot, std::wstring_view id) noexcept
+{
+    for (const BroadcastAccountRecord& account : snapshot.broadcast_accounts)
+    {
+        if (EqualIgnoreCase(account.id, id))
+        {
+            return &account;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace Orvex::Native::Core

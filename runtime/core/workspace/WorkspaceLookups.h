@@ -69,4 +69,8 @@ const DynamicContentItemRecord* FindDynamicContentItem(const DomainSnapshot& sna
 const DynamicMediaTemplateRecord* FindDynamicMediaTemplate(const DomainSnapshot& snapshot,
                                                            std::wstring_view id) noexcept;
 
+// ---- Broadcast accounts ----
+// The first account whose id equals `id` with A-Z ignored in letter case; null for none.
+const BroadcastAccountRecord* FindBroadcastAccount(const DomainSnapshot& snapshot, std::wstring_view id) noexcept;
+
 } // namespace Orvex::Native::Core

@@ -42,8 +42,7 @@ constexpr std::int32_t kRtpMpegTs = KindNumber(OutputProfileKind::RtpMpegTs);
 
 const std::vector<BroadcastProviderOptionRecord>& Providers()
 {
-    static const std::vector<BroadcastProviderOptionRecord> providers = BuildBroadcastProviderCatalog();
-    return providers;
+    return BroadcastProviderCatalog();
 }
 
 bool StartsWithIgnoreCase(std::wstring_view text, std::wstring_view prefix) noexcept
