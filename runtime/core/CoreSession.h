@@ -107,6 +107,54 @@ enum class SceneItemGeometryProperty : std::uint32_t
     BoundsHeight = 14,
 };
 
+// ---- Scene item render options ----
+// Values as stored in the scene item records; a value at or above the count is refused.
+enum class SceneItemScaleFiltering : std::uint32_t
+{
+    Disable = 0,
+    Point = 1,
+    Bilinear = 2,
+    Bicubic = 3,
+    Lanczos = 4,
+    Area = 5,
+};
+enum class SceneItemBlendingMode : std::uint32_t
+{
+    Normal = 0,
+    Additive = 1,
+    Subtract = 2,
+    Screen = 3,
+    Multiply = 4,
+    Lighten = 5,
+    Darken = 6,
+};
+enum class SceneItemBlendingMethod : std::uint32_t
+{
+    Default = 0,
+    SrgbOff = 1,
+};
+enum class SceneItemDeinterlacingMode : std::uint32_t
+{
+    Disable = 0,
+    Discard = 1,
+    Retro = 2,
+    Blend = 3,
+    Blend2x = 4,
+    Linear = 5,
+    Linear2x = 6,
+    Yadif = 7,
+    Yadif2x = 8,
+};
+enum class SceneItemDeinterlacingFieldOrder : std::uint32_t
+{
+    TopFieldFirst = 0,
+    BottomFieldFirst = 1,
+};
+
+// Whether `sceneId` is exactly the id (not the name) of a scene of the snapshot's active
+// collection.
+bool SceneItemTargetInActiveCollection(const DomainSnapshot& snapshot, std::wstring_view sceneId);
+
 class CoreSession
 {
 public:
@@ -790,6 +838,66 @@ public:
     CoreResult ReadActiveTransitionBoardArchive(std::wstring_view collectionId,
                                                 const std::vector<std::wstring>& ruleIds, std::string& archive);
     CoreResult ApplyActiveTransitionBoardArchive(std::wstring_view collectionId, std::string_view archive);
+
+    // ---- Studio mode, program and preview scenes ---------------------------------------
+    // The scene selection edits commit only the active collection's preview and program
+    // scenes (one undo step). Changing the preview first cancels a running move or drag;
+    // changing only the program leaves it alone.
+    CoreResult SetPreviewScene(std::wstring_view scene);
+    CoreResult SetProgramScene(std::wstring_view scene);
+    CoreResult SetPreviewProgramScenes(std::wstring_view preview, std::wstring_view program);
+    // Enabling and disabling store the enabled setting under the floating or the normal
+    // key, as the active collection's appearance chooses; a setting that cannot be stored
+    // takes the studio mode change back.
+    CoreResult EnableStudioMode();
+    CoreResult DisableStudioMode();
+    CoreResult ConfigureStudioTransition(StudioTransitionKind kind, std::uint32_t durationMilliseconds);
+    CoreResult SetStudioModeOptions(bool autoTransition, bool duplicateScene, bool duplicateSources, bool swapScenes);
+    CoreResult StartStudioTransition(StudioTransitionKind kind, std::uint32_t durationMilliseconds, bool manual,
+                                     double initialProgress);
+    CoreResult SetStudioTransitionTBarPosition(double position);
+    CoreResult SetStudioTransitionAutoProgress(double progress);
+    CoreResult ReleaseStudioTransitionTBar();
+    CoreResult CancelStudioTransitionTBar();
+    CoreResult CancelStudioTransition();
+    CoreResult CompleteStudioTransition();
+    // Works before the core opens; the option flags come from the settings.
+    StudioTransitionSnapshot StudioTransitionState() const;
+    // `duplicableSourceTypes` passes through to the studio transition session.
+    StudioRenderSnapshot StudioRenderState(const std::set<std::uint32_t>& duplicableSourceTypes) const;
+
+    // ---- Scene item flags and mixer visibility -------------------------------------------
+    // With `activeCollectionOnly` the scene must be named by the id of a scene of the
+    // active collection; otherwise a name or a scene of another collection is accepted.
+    CoreResult SetSceneItemEnabled(std::wstring_view scene, std::wstring_view layoutId, std::wstring_view itemId,
+                                   bool enabled, bool activeCollectionOnly);
+    CoreResult ToggleSceneItemEnabled(std::wstring_view scene, std::wstring_view layoutId, std::wstring_view itemId,
+                                      bool activeCollectionOnly);
+    CoreResult SetSceneItemLocked(std::wstring_view scene, std::wstring_view layoutId, std::wstring_view itemId,
+                                  bool locked, bool activeCollectionOnly);
+    CoreResult SetSceneItemSourcePropertiesSolo(std::wstring_view itemId, bool solo);
+    CoreResult SetSceneItemVisualFilterSolo(std::wstring_view itemId, bool solo);
+    CoreResult SetSceneItemSoloFilterEdges(std::wstring_view itemId, bool originalEdges);
+    CoreResult SetSceneItemHideInMixer(std::wstring_view scene, std::wstring_view itemId, bool hide);
+    CoreResult SetSceneItemListColor(std::wstring_view scene, std::wstring_view itemId, std::wstring_view color);
+    CoreResult SetSceneItemScaleFiltering(std::wstring_view scene, std::wstring_view itemId,
+                                          SceneItemScaleFiltering value);
+    CoreResult SetSceneItemBlendingMode(std::wstring_view scene, std::wstring_view itemId, SceneItemBlendingMode value);
+    CoreResult SetSceneItemBlendingMethod(std::wstring_view scene, std::wstring_view itemId,
+                                          SceneItemBlendingMethod value);
+    CoreResult SetSceneItemDeinterlacingMode(std::wstring_view scene, std::wstring_view itemId,
+                                             SceneItemDeinterlacingMode value);
+    CoreResult SetSceneItemDeinterlacingFieldOrder(std::wstring_view scene, std::wstring_view itemId,
+                                                   SceneItemDeinterlacingFieldOrder value);
+    // A source and the items that show it, or with an empty source id and `hidden` false
+    // every source of the active collection; `collectionId` must be the active one.
+    CoreResult ControlMixerVisibility(std::wstring_view collectionId, std::wstring_view sourceId, bool hidden);
+    // Shows the items of the visible source and hides those of the other listed sources
+    // in the active collection. `settings` are stored with the change, or alone when no
+    // item changed.
+    CoreResult SetSourceVisibilityAcrossActiveCollectionLayouts(const std::vector<std::wstring>& sourceIds,
+                                                                std::wstring_view visibleSourceId,
+                                                                const std::vector<SettingSnapshot>& settings);
 
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers

@@ -163,7 +163,9 @@ CoreResult CoreSession::ApplyStudioTransitionCompletion(const DomainSnapshot& pr
                                                         const StudioTransitionCompletion& completion)
 {
     std::lock_guard lock(sessionMutex_);
-    if (!completion.completed)
+    // `applyScenes` says the step changes the scenes; `completed` that a transition ran
+    // to its end (only then may the former program move to preview).
+    if (!completion.applyScenes)
     {
         return CoreOk();
     }
@@ -175,7 +177,7 @@ CoreResult CoreSession::ApplyStudioTransitionCompletion(const DomainSnapshot& pr
     {
         result = workspace_.SetPreviewProgramScenes(target, target);
     }
-    else if (completion.applyScenes && !previousProgram.empty() && previousProgram != target &&
+    else if (completion.completed && !previousProgram.empty() && previousProgram != target &&
              ReadBooleanSettingOrDefault(settings_, L"studioMode.swapPreviewProgramScenesAfterTransition", true))
     {
         result = workspace_.SetPreviewProgramScenes(previousProgram, target);

@@ -186,8 +186,8 @@ TEST_F(CoreHistoryTest, AFinishedTransitionCommitsTheSceneSelectionAsOneStep)
         }
 
         StudioTransitionCompletion completion;
-        completion.completed = true;
-        completion.applyScenes = c.maySwap;
+        completion.applyScenes = true;
+        completion.completed = c.maySwap;
         completion.programSceneId = L"scn_second";
         completion.previousProgramSceneId = c.previousProgram;
         const int depth = UndoDepth();
