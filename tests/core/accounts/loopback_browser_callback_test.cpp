@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,6 +42,9 @@ public:
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         connected = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        // A listener that stopped answering fails the test instead of hanging it.
+        const timeval limit{20, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
     }
     ~BrowserConnection()
     {
@@ -274,7 +278,8 @@ TEST_F(LoopbackCallback, GivesATricklingBrowserFiveSecondsInAll)
             open = trickle.Send(request.substr(i, 4));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(trickle.ReadToEnd(), "");
+        // An answer here means the listener read the whole slow request and ended.
+        ASSERT_EQ(trickle.ReadToEnd(), "");
     }
     EXPECT_EQ(Exchange(Request(StateQuery() + "&code=fast")), Redirect("success"));
     const Outcome outcome = wait.get();
