@@ -519,9 +519,11 @@ GraphicsOutputVideoFrame MetalGraphicsFrameExporter::CaptureOutputFrame(
     {
         throw GraphicsException("Graphics output frame capture requested invalid dimensions.");
     }
-    SceneRenderState resolved = ResolveOutputFeedRenderState(state, request);
+    // Only a feed on another layout contract, or the transition preview, needs a copy.
+    std::optional<SceneRenderState> changed;
+    const SceneRenderState* resolved = &ResolveOutputFeedRenderState(state, request, changed);
     GraphicsOutputVideoFrame frame;
-    frame.description = DescribeCompositedOutputFrame(resolved, request);
+    frame.description = DescribeCompositedOutputFrame(*resolved, request);
     const OrvexRuntimePixelFormat runtimeFormat = frame.description.pixelFormat;
     const std::uint32_t textureFormat = TextureFormatOf(runtimeFormat);
 
@@ -537,17 +539,22 @@ GraphicsOutputVideoFrame MetalGraphicsFrameExporter::CaptureOutputFrame(
     const GraphicsTransitionSnapshot* snapshot = &current;
     if (request.feed.kind == kTransitionPreviewFeed)
     {
-        resolved.transition = transitionPreview;
+        if (!changed)
+        {
+            changed.emplace(state);
+        }
+        changed->transition = transitionPreview;
         if (!transitionPreview.fromSceneId.empty() && !transitionPreview.toSceneId.empty())
         {
-            AddOrReplaceTransitionPreviewSlideState(resolved);
+            AddOrReplaceTransitionPreviewSlideState(*changed);
         }
+        resolved = &*changed;
         snapshot = &preview;
     }
 
     BeginTarget(slot);
     frame.renderState = renderer_.RenderDisplayFeed(device_, slot.target, request.width, request.height,
-                                                    request.displayKind, request.feed, resolved, frameCache, snapshot,
+                                                    request.displayKind, request.feed, *resolved, frameCache, snapshot,
                                                     nullptr, request.canvasCoverage, &request.outputTransform);
     frame.valid = frame.renderState.Resolved;
     if (request.gpuOperation && frame.valid)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,11 @@ struct GraphicsOutputFrameRequest
 // designer's for a designer canvas feed, the resolved layout's otherwise. Throws
 // GraphicsException when the needed contract is missing.
 SceneRenderState ResolveOutputFeedRenderState(const SceneRenderState& state, const GraphicsOutputFrameRequest& request);
+// The same without a copy when the feed keeps the active layout's contract: `state`
+// itself, or the changed copy placed in `changed`.
+const SceneRenderState& ResolveOutputFeedRenderState(const SceneRenderState& state,
+                                                     const GraphicsOutputFrameRequest& request,
+                                                     std::optional<SceneRenderState>& changed);
 
 // The packed format a readback produces; throws GraphicsException for a format that
 // cannot be read back.
