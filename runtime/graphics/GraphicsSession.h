@@ -22,6 +22,8 @@
 #include "runtime/graphics/renderstate/DisplayRecords.h"
 // ---- end includes: displays (gfx38b) ----
 // ---- includes: capture (gfx38c) ----
+#include "runtime/graphics/GraphicsFrameExporter.h"
+#include "runtime/graphics/OutputFrameCapture.h"
 // ---- end includes: capture (gfx38c) ----
 // ---- includes: render state (gfx38d) ----
 // ---- end includes: render state (gfx38d) ----
@@ -442,6 +444,20 @@ public:
     void SubmitDrawDisplayPointer(DrawSources::DisplayPointerInput input);
     // ---- end public: displays (gfx38b) ----
     // ---- public: capture (gfx38c) ----
+    // A frame of the request's feed from the live state of the last published frame, as
+    // CPU bytes or a GPU frame; identical requests within one published frame share one
+    // render. The still images of the listed sources are prepared first (an empty frame
+    // when one cannot be). Blocks until the render thread has done it.
+    GraphicsOutputVideoFrame CaptureOutputFrame(const GraphicsOutputFrameRequest& request,
+                                                const std::vector<std::wstring>& stillImageSourceIds = {});
+    // The same with the transient state's sources and scenes added to the live state for
+    // this one capture; never cached.
+    GraphicsOutputVideoFrame CaptureTransientOutputFrame(const GraphicsOutputFrameRequest& request,
+                                                         const SceneRenderState& transientState);
+    // A transition between two replay sources at the request's progress.
+    GraphicsOutputVideoFrame CaptureReplayTransitionFrame(const GraphicsReplayTransitionFrameRequest& request);
+    // Whether the GPU work a capture encoded for the operation has finished.
+    bool PollOutputGpuOperation(const std::shared_ptr<GraphicsOutputGpuOperation>& operation);
     // ---- end public: capture (gfx38c) ----
     // ---- public: render state (gfx38d) ----
     // ---- end public: render state (gfx38d) ----
@@ -547,6 +563,11 @@ private:
     bool GuestScreenTransitionShows(const std::wstring& retentionKey) const noexcept;
     // ---- end private: displays (gfx38b) ----
     // ---- private: capture (gfx38c) ----
+    // The render-thread part of CaptureOutputFrame.
+    void CaptureOutputFrameOnRenderThread(const GraphicsOutputFrameRequest& request,
+                                          const std::vector<std::wstring>& stillImageSourceIds,
+                                          GraphicsOutputVideoFrame& result);
+    GraphicsFrameTiming FrameTimingAt(std::uint64_t frame) const noexcept;
     // ---- end private: capture (gfx38c) ----
     // ---- private: render state (gfx38d) ----
     // ---- end private: render state (gfx38d) ----
@@ -606,6 +627,11 @@ private:
     SceneRenderTransitionState transitionPreviewState_;
     // ---- members: capture (gfx38c) ----
     // The cached output frame request and frame, and the figures kept with them.
+    GraphicsOutputFrameRequest cachedOutputRequest_; // render thread
+    GraphicsOutputVideoFrame cachedOutputFrame_;     // render thread
+    OutputFrameCacheKey cachedOutputKey_;            // render thread
+    // Scratch of transient captures, kept so that its storage is reused.
+    SceneRenderState transientCaptureState_; // render thread
     // ---- end members: capture (gfx38c) ----
     bool sceneRenderCachesValid_ = false;
     mutable std::mutex importerMutex_;
