@@ -14,6 +14,7 @@
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 // ---- includes: displays (gfx38b) ----
+#include <chrono>
 #include "runtime/graphics/GpuTextureRetention.h"
 #include "runtime/graphics/GraphicsFrameExporter.h"
 #include "runtime/graphics/SourceVideoSink.h"
@@ -279,7 +280,7 @@ public:
     // The last frame of an ended guest screen share, kept under its retention key.
     struct RetainedGuestScreenFrame
     {
-        std::int64_t expiresSteadyNanoseconds = 0;
+        std::chrono::steady_clock::time_point expires; // a transition that shows it may extend it
     };
     // Render work keys: the display id with a kind in the top byte, and fixed keys.
     static constexpr std::uint64_t kAttachDisplayKey = 0x1800000000000000ull;
@@ -290,7 +291,7 @@ public:
     static constexpr std::uint64_t kDisplayFeedPublicationsKey = 0x7D52564558444650ull;
     static constexpr std::uint64_t kSourceRemovalKey = 0x4000000000000001ull;
     // How long an ended guest screen share stays available to an outgoing transition.
-    static constexpr std::int64_t kGuestScreenRetentionNanoseconds = 3'000'000'000;
+    static constexpr std::chrono::nanoseconds kGuestScreenRetention{3'000'000'000};
     // ---- end types: displays (gfx38b) ----
     // ---- types: capture (gfx38c) ----
     struct FrameExporterDelete
@@ -556,8 +557,6 @@ private:
     // the importer.
     void DrainSourceRemovals();
     void RemoveSourceResources(const std::vector<std::wstring>& sourceIds);
-    // Clears the output capture's reuse flag and the renderer's program compositions.
-    void InvalidateSceneRenderCaches() noexcept;
     GraphicsFrameTiming CurrentFrameTiming() const noexcept;
     // Whether a running guest screen transition still shows the retained frames.
     bool GuestScreenTransitionShows(const std::wstring& retentionKey) const noexcept;

@@ -1,7 +1,7 @@
 // The graphics session's displays: attach, contract, resize and detach work, display
 // feed publications, retained guest screen frames and what the frame asks of a display;
-// with them the source sinks and frame queries, and the source and designer commands
-// posted to the render thread.
+// with them the source sinks and frame queries, designer document frames and the source
+// commands posted to the render thread.
 #include "runtime/graphics/GraphicsSession.h"
 
 #include "runtime/av/VideoFormat.h"
@@ -36,6 +36,17 @@ std::int64_t SteadyNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// A command changes what the next frame shows: the output capture may not reuse its
+// last frame, and the renderer composes its program scenes again.
+void InvalidateAfterCommand(bool& sceneRenderCachesValid, SceneRenderer* renderer) noexcept
+{
+    sceneRenderCachesValid = false;
+    if (renderer != nullptr)
+    {
+        renderer->InvalidateProgramCompositions();
+    }
 }
 
 bool HasColorSettings(const MotionDesignerRenderState& state)
@@ -218,8 +229,7 @@ void GraphicsSession::ClearGuestScreenSourceFrames(const std::wstring& sourceId,
             std::lock_guard guard(guestScreenFrameMutex_);
             if (retainLast && frameCache_ && frameCache_->RetainLastVideoFrame(sourceId, key))
             {
-                retainedGuestScreenFrames_[key].expiresSteadyNanoseconds =
-                    SteadyNanoseconds() + kGuestScreenRetentionNanoseconds;
+                retainedGuestScreenFrames_[key].expires = std::chrono::steady_clock::now() + kGuestScreenRetention;
             }
             else
             {
@@ -247,10 +257,10 @@ void GraphicsSession::ReleaseExpiredGuestScreenFrames()
         {
             return;
         }
-        const std::int64_t now = SteadyNanoseconds();
+        const auto now = std::chrono::steady_clock::now();
         for (auto entry = retainedGuestScreenFrames_.begin(); entry != retainedGuestScreenFrames_.end();)
         {
-            if (entry->second.expiresSteadyNanoseconds > now || GuestScreenTransitionShows(entry->first))
+            if (entry->second.expires > now || GuestScreenTransitionShows(entry->first))
             {
                 ++entry;
                 continue;
@@ -709,7 +719,7 @@ GraphicsOutputVideoFrame GraphicsSession::CaptureMotionDesignerDocumentFrame(Mot
                                                                           frameCache_.get());
             sceneRenderCachesValid_ = false;
         },
-        false);
+        true);
     return captured;
 }
 
@@ -736,20 +746,11 @@ GraphicsOutputVideoFrame GraphicsSession::CaptureStoredDesignerDocumentFrame(con
                                                                           CurrentFrameTiming(), frameCache_.get());
             sceneRenderCachesValid_ = false;
         },
-        false);
+        true);
     return captured;
 }
 
 // ---- source commands ----
-
-void GraphicsSession::InvalidateSceneRenderCaches() noexcept
-{
-    sceneRenderCachesValid_ = false;
-    if (renderer_)
-    {
-        renderer_->InvalidateProgramCompositions();
-    }
-}
 
 void GraphicsSession::SubmitDrawSourceCommand(DrawSources::Command command)
 {
@@ -763,7 +764,7 @@ void GraphicsSession::SubmitDrawSourceCommand(DrawSources::Command command)
             return;
         }
         renderer_->QueueDrawSourceCommand(std::move(command));
-        InvalidateSceneRenderCaches();
+        InvalidateAfterCommand(sceneRenderCachesValid_, renderer_.get());
     });
 }
 
@@ -786,7 +787,7 @@ bool GraphicsSession::ExecuteSceneZoomSourceCommand(std::wstring collectionId, s
                 return;
             }
             renderer_->QueueSceneZoomSourceCommand(std::move(command));
-            InvalidateSceneRenderCaches();
+            InvalidateAfterCommand(sceneRenderCachesValid_, renderer_.get());
             queued = true;
         },
         false);
@@ -803,7 +804,7 @@ void GraphicsSession::SubmitSceneZoomDisplayInput(SceneZoomSources::DisplayInput
         for (SceneZoomSources::Command& command : SceneZoomSources::BuildDisplayCommands(presentedState_, input))
         {
             renderer_->QueueSceneZoomSourceCommand(std::move(command));
-            InvalidateSceneRenderCaches();
+            InvalidateAfterCommand(sceneRenderCachesValid_, renderer_.get());
         }
     });
 }
@@ -819,7 +820,7 @@ void GraphicsSession::SubmitDrawDisplayPointer(DrawSources::DisplayPointerInput 
         if (command)
         {
             renderer_->QueueDrawSourceCommand(std::move(*command));
-            InvalidateSceneRenderCaches();
+            InvalidateAfterCommand(sceneRenderCachesValid_, renderer_.get());
         }
     });
 }

@@ -312,13 +312,85 @@ TEST_F(GraphicsSessionDisplays, AnEndedGuestScreenKeepsItsLastFrameOnlyWhenAsked
     EXPECT_FALSE(session.TryReadLatestSourceVideoFrame(key, frame));
 }
 
+TEST_F(GraphicsSessionDisplays, DesignerDocumentRequestsAreCheckedAndAStoredOneMustExist)
+{
+    MotionDesignerRenderState state;
+    state.valid = true;
+    state.canvasWidth = 64;
+    state.canvasHeight = 32;
+    state.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+    state.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;
+    state.colorRange = ORVEX_RUNTIME_COLOR_RANGE_FULL;
+    state.transferFunction = ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB;
+
+    MotionDesignerRenderState invalid = state;
+    invalid.valid = false;
+    MotionDesignerRenderState uncoloured = state;
+    uncoloured.colorRange = 0;
+    EXPECT_EQ(ThrownBy([&] { session.CaptureMotionDesignerDocumentFrame(invalid, 8, 8); }).message,
+              "Viruzi Dedovazu document frame capture is unavailable.");
+    EXPECT_EQ(ThrownBy([&] { session.CaptureMotionDesignerDocumentFrame(state, 0, 8); }).message,
+              "Viruzi Dedovazu document frame capture requested invalid dimensions.");
+    EXPECT_EQ(ThrownBy([&] { session.CaptureMotionDesignerDocumentFrame(state, 8, 16385); }).message,
+              "Viruzi Dedovazu document frame capture requested invalid dimensions.");
+    EXPECT_EQ(ThrownBy([&] { session.CaptureMotionDesignerDocumentFrame(uncoloured, 8, 8); }).message,
+              "Viruzi Dedovazu document frame capture requires resolved video color settings.");
+    EXPECT_EQ(ThrownBy([&] { session.CaptureStoredDesignerDocumentFrame(L"", 8, 8); }).message,
+              "Stored designer document frame capture is invalid.");
+    EXPECT_EQ(ThrownBy([&] { session.CaptureStoredDesignerDocumentFrame(L"doc", 8, 0); }).message,
+              "Stored designer document frame capture is invalid.");
+    EXPECT_EQ(ThrownBy([&] { session.CaptureStoredDesignerDocumentFrame(L"never-stored", 8, 8); }).message,
+              "Stored designer document render state is unavailable.");
+
+    const GraphicsOutputVideoFrame captured = session.CaptureMotionDesignerDocumentFrame(state, 16, 8);
+    EXPECT_EQ(captured.storage, GraphicsOutputFrameStorage::CpuMemory);
+    EXPECT_EQ(captured.description.width, 16u);
+
+    session.UpdateDesignerRenderState(L"doc", state);
+    const GraphicsOutputVideoFrame stored = session.CaptureStoredDesignerDocumentFrame(L"doc", 12, 6);
+    EXPECT_EQ(stored.storage, GraphicsOutputFrameStorage::CpuMemory);
+    EXPECT_EQ(stored.description.height, 6u);
+}
+
+TEST_F(GraphicsSessionDisplays, AnEmptyDesignerDocumentSubmitsAFrameWithoutPixels)
+{
+    auto sink = session.CreateSourceVideoSink(L"designer-source", 2);
+    MotionDesignerRenderState state;
+    state.valid = true;
+    state.canvasWidth = 64;
+    state.canvasHeight = 32;
+    state.surfaceWidth = 48;
+    state.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+    state.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;
+    state.colorRange = ORVEX_RUNTIME_COLOR_RANGE_FULL;
+    state.transferFunction = ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB;
+
+    EXPECT_EQ(session.SubmitMotionDesignerDocumentGpuFrame(L"", *sink, state, 1, 16'666'666, L"", L""), 3u);
+    MotionDesignerRenderState invalid = state;
+    invalid.valid = false;
+    EXPECT_EQ(session.SubmitMotionDesignerDocumentGpuFrame(L"designer-source", *sink, invalid, 1, 1, L"", L""), 3u);
+    MotionDesignerRenderState uncoloured = state;
+    uncoloured.transferFunction = 0;
+    EXPECT_EQ(session.SubmitMotionDesignerDocumentGpuFrame(L"designer-source", *sink, uncoloured, 1, 1, L"", L""),
+              3u);
+
+    EXPECT_EQ(session.SubmitMotionDesignerDocumentGpuFrame(L"designer-source", *sink, state, 7, 16'666'666, L"", L""),
+              0u);
+    EXPECT_EQ(session.SourceVideoDimensions(L"designer-source"), (48ull << 32) | 32u)
+        << "the render width, and the canvas height where the render height is 0";
+    CachedSourceVideoFrame frame;
+    ASSERT_TRUE(session.TryReadLatestSourceVideoFrame(L"designer-source", frame));
+    EXPECT_EQ(frame.frameStamp, 7u);
+    EXPECT_EQ(frame.cpuPayload, nullptr);
+}
+
 TEST_F(GraphicsSessionDisplays, ASceneZoomCommandForOtherIdsQueuesNothing)
 {
     SceneZoomSources::Command command;
     command.sourceId = L"zoom";
     EXPECT_FALSE(session.ExecuteSceneZoomSourceCommand(L"other-collection", L"L", L"preview", command));
     EXPECT_FALSE(session.ExecuteSceneZoomSourceCommand(L"", L"", L"", command))
-        << "the empty state's ids match, but the preview takes no command";
+        << "the empty state's ids match, but its preview takes no command";
 }
 
 TEST_F(GraphicsSessionDisplays, ABorrowedCopyNeedsAnIdAndTheSessionsImporter)
