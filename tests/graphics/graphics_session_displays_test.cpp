@@ -197,6 +197,27 @@ TEST_F(GraphicsSessionDisplays, AnAttachedDisplaySkipsItsFirstFrameThenPresentsT
     EXPECT_EQ(session.Snapshot().displayCount, 2u);
 }
 
+TEST_F(GraphicsSessionDisplays, ADisplayWhoseAttachFailsIsKeptAndCounted)
+{
+    DisplayAttachDescriptor descriptor = Descriptor();
+    descriptor.surfaceKind = 3;
+    const std::uint64_t failed = session.AttachDisplay(descriptor);
+    NextFrame();
+    GraphicsSessionSnapshot snapshot = session.Snapshot();
+    EXPECT_EQ(snapshot.displayCount, 1u) << "kept, so that a device recovery attaches it again";
+    EXPECT_EQ(snapshot.displayFailures, 1u);
+    EXPECT_TRUE(view->Sublayers().empty());
+
+    // Detaching the failed display and attaching another leaves one display, attached.
+    session.DetachDisplay(failed);
+    session.AttachDisplay(Descriptor());
+    NextFrame();
+    snapshot = session.Snapshot();
+    EXPECT_EQ(snapshot.displayCount, 1u);
+    EXPECT_EQ(snapshot.displayFailures, 1u);
+    EXPECT_EQ(view->Sublayers().size(), 1u);
+}
+
 TEST_F(GraphicsSessionDisplays, DetachesOnceForRepeatedRequestsAndCompletesUnknownIds)
 {
     const std::uint64_t id = session.AttachDisplay(Descriptor());
