@@ -1,7 +1,7 @@
 #include "FilterParameterPreviews.h"
 
 #include "SceneItemPlacementCopy.h"
-#include "SceneRenderLookups.h"
+#include "SceneItemTransitions.h"
 #include "composition/DisplayFeedResolution.h"
 #include "composition/DynamicMotionFrame.h"
 #include "composition/SoloFilterInstances.h"
