@@ -19,9 +19,33 @@ struct DisplayFeedDescriptor
     std::wstring multiviewId;
     std::wstring channelLayerId;
     std::uint8_t flags = 0; // 2 asks for the simplified scene preview
+    // ---- feed order (gfx38a) ----
+    // Bit 31 set: the feed has an order among the displays, held in bits 8 to 30.
+    std::uint32_t orderingWord = 0;
+    // ---- end feed order (gfx38a) ----
 
     bool operator==(const DisplayFeedDescriptor&) const = default;
 };
+
+// ---- feed order (gfx38a) ----
+inline constexpr std::uint32_t kDisplayFeedOrderedBit = 0x80000000u;
+
+inline bool HasDisplayFeedOrder(const DisplayFeedDescriptor& feed) noexcept
+{
+    return (feed.orderingWord & kDisplayFeedOrderedBit) != 0;
+}
+
+// The feed order of a feed that has one (see HasDisplayFeedOrder).
+inline std::uint32_t DisplayFeedOrder(const DisplayFeedDescriptor& feed) noexcept
+{
+    return (feed.orderingWord >> 8) & 0x7FFFFFu;
+}
+
+inline std::uint32_t MakeDisplayFeedOrderingWord(std::uint32_t order) noexcept
+{
+    return kDisplayFeedOrderedBit | ((order & 0x7FFFFFu) << 8);
+}
+// ---- end feed order (gfx38a) ----
 
 // Asks for the simplified scene preview of a feed.
 inline constexpr std::uint8_t kDisplayFeedSimplifiedPreviewFlag = 2;

@@ -1,0 +1,171 @@
+// What other threads learn of the graphics session: performance figures refreshed on
+// the render thread, the program transition, the render clock and the frame waits.
+#include "runtime/graphics/GraphicsSession.h"
+
+#include "foundation/platform/ProcessIdentity.h"
+
+namespace Orvex::Native::Graphics
+{
+
+void GraphicsSession::PublishPerformanceSnapshot()
+{
+    GraphicsPerformanceSnapshot figures;
+    {
+        std::lock_guard guard(performanceMutex_);
+        figures = performance_;
+    }
+    figures.available = device_ && deviceState_.load() == kDeviceReady;
+    std::lock_guard guard(performanceMutex_);
+    performance_ = figures;
+}
+
+GraphicsSessionSnapshot GraphicsSession::Snapshot()
+{
+    GraphicsSessionSnapshot snapshot;
+    const std::shared_ptr<GraphicsDevice> device = CurrentDevice();
+    snapshot.running = device && renderThread_.IsRunning();
+    snapshot.deviceState = deviceState_.load();
+    snapshot.renderedFrames = renderThread_.RenderedFrames();
+    snapshot.frameRateNumerator = frameRateNumerator_.load();
+    snapshot.frameRateDenominator = frameRateDenominator_.load();
+    snapshot.renderClock.mediaTime.size = sizeof(OrvexRuntimeMediaTime);
+    snapshot.renderClock.mediaTime.value = static_cast<std::int64_t>(snapshot.renderedFrames);
+    snapshot.renderClock.mediaTime.timebaseNumerator = snapshot.frameRateDenominator;
+    snapshot.renderClock.mediaTime.timebaseDenominator = snapshot.frameRateNumerator;
+    snapshot.renderClock.hostMonotonicNanoseconds = Platform::Foundation::MonotonicNanosecondsNow();
+    snapshot.visualPipeline = Runtime::Diagnostics::VisualFrameDiagnostics::Instance().Snapshot();
+    if (!device)
+    {
+        return snapshot;
+    }
+
+    if (const GraphicsAdapterInfo* adapter = device->AdapterInfo())
+    {
+        snapshot.adapter = *adapter;
+    }
+    snapshot.capabilityLevel = device->CapabilityLevel();
+    snapshot.memoryBudget = device->QueryMemoryBudget();
+    const RenderThreadSnapshot thread = renderThread_.Snapshot();
+    snapshot.renderQueueDepth = thread.queuedWork + thread.pendingLatestWork;
+    snapshot.coalescedRenderWork = thread.latestWorkReplacements;
+    snapshot.latestRenderWorkPosted = thread.latestWorkPosts;
+    snapshot.latestRenderWorkExecuted = thread.latestWorkApplied;
+    snapshot.latestRenderWorkFailed = thread.latestWorkFailures;
+    snapshot.peakRenderQueueDepth = thread.peakPendingWork;
+    snapshot.refusedRenderWork = thread.rejectedWork;
+    snapshot.timedOutRenderWaits = thread.synchronousWorkTimeouts;
+    snapshot.droppedRenderWork = thread.cancelledWork;
+    snapshot.lastRenderFailureKind = thread.failureKind;
+    snapshot.lateFrames = thread.lateFrames;
+    snapshot.skippedFrames = thread.skippedFrames;
+    snapshot.threadRenderedFrames = thread.renderedFrames;
+    snapshot.totalFrameRenderNanoseconds = thread.totalRenderNanoseconds;
+    snapshot.lastFrameRenderNanoseconds = thread.lastRenderNanoseconds;
+    snapshot.maxFrameRenderNanoseconds = thread.maxRenderNanoseconds;
+    const bool threadFailed = thread.failureKind != 0;
+    if ((!renderThread_.IsRunning() || threadFailed) && snapshot.deviceState != kDeviceStopped)
+    {
+        snapshot.deviceState = kDeviceLost;
+    }
+
+    try
+    {
+        renderThread_.ExecuteAndWait([this, &snapshot] { FillRenderThreadSnapshot(snapshot); }, true);
+    }
+    catch (...)
+    {
+        snapshot.running = false;
+        if (snapshot.deviceState != kDeviceStopped)
+        {
+            snapshot.deviceState = kDeviceLost;
+        }
+    }
+    return snapshot;
+}
+
+void GraphicsSession::FillRenderThreadSnapshot(GraphicsSessionSnapshot& snapshot)
+{
+    snapshot.renderStateRevision = presentedState_.generation;
+    snapshot.deviceState = deviceState_.load();
+    snapshot.gpuDeviceRevision = deviceRevision_.load();
+    snapshot.deviceRecoveries = deviceRecoveries_;
+    snapshot.displayFailures = displayFailures_;
+    snapshot.displayCount = static_cast<std::uint32_t>(displays_.size());
+    if (renderer_)
+    {
+        const SceneRendererResourceDiagnostics resources = renderer_->ResourceDiagnosticsSnapshot();
+        snapshot.liveResources = resources.SourceTextureEntries;
+        snapshot.liveTextures = resources.Textures;
+        snapshot.liveRenderTargetViews = resources.RenderTargetTextures + displays_.size();
+        snapshot.liveShaderResourceViews = resources.OwnedTextures;
+        snapshot.liveKeyedMutexes = resources.ReservedA[0];
+        snapshot.liveBuffers = resources.ReservedA[1];
+        snapshot.liveShaders = resources.ReservedA[2];
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            snapshot.furtherResourceCounts[i] = resources.ReservedA[3 + i];
+        }
+        snapshot.liveProviderVisuals = resources.ProviderVisualRuntimes;
+    }
+    if (const std::shared_ptr<BorrowedFrameImporter> importer = ReadBorrowedFrameImporter())
+    {
+        snapshot.importer = importer->Snapshot();
+    }
+    snapshot.designerDisplayAttached = HasAttachedMotionDesignerDisplay();
+    snapshot.designerProviderInstalled = static_cast<bool>(motionDesignerProvider_);
+    snapshot.designerStateAvailable = sampledDesignerState_.valid;
+    snapshot.designerSamples = designerSamples_;
+    snapshot.designerMisses = designerMisses_;
+    snapshot.designerRevision = sampledDesignerState_.documentRevision;
+    snapshot.designerCanvasWidth = sampledDesignerState_.canvasWidth;
+    snapshot.designerCanvasHeight = sampledDesignerState_.canvasHeight;
+    snapshot.designerElementCount = sampledDesignerState_.elements.size();
+}
+
+GraphicsPerformanceSnapshot GraphicsSession::PerformanceSnapshot() const
+{
+    GraphicsPerformanceSnapshot figures;
+    {
+        std::lock_guard guard(performanceMutex_);
+        figures = performance_;
+    }
+    figures.available = figures.available && renderThread_.IsRunning();
+    const RenderThreadSnapshot thread = renderThread_.Snapshot();
+    figures.renderedFrames = thread.renderedFrames;
+    figures.lateFrames = thread.lateFrames;
+    figures.skippedFrames = thread.skippedFrames;
+    figures.totalFrameRenderNanoseconds = thread.totalRenderNanoseconds;
+    figures.lastFrameRenderNanoseconds = thread.lastRenderNanoseconds;
+    figures.maxFrameRenderNanoseconds = thread.maxRenderNanoseconds;
+    return figures;
+}
+
+GraphicsTransitionSnapshot GraphicsSession::TransitionSnapshot()
+{
+    if (!IsStarted())
+    {
+        return GraphicsTransitionSnapshot{};
+    }
+    GraphicsTransitionSnapshot snapshot;
+    renderThread_.ExecuteAndWait([this, &snapshot] { snapshot = programTransition_.Snapshot(); }, false);
+    return snapshot;
+}
+
+std::int64_t GraphicsSession::RenderClockNanoseconds() const noexcept
+{
+    return Graphics::RenderClockNanoseconds(renderThread_.RenderedFrames(), frameRateNumerator_.load(),
+                                            frameRateDenominator_.load());
+}
+
+bool GraphicsSession::WaitForFrames(std::uint64_t frames, std::int64_t timeoutMilliseconds,
+                                    std::stop_token stop) const
+{
+    return renderThread_.WaitForFrame(frames, timeoutMilliseconds, std::move(stop));
+}
+
+bool GraphicsSession::WaitForPublishedFrame(std::uint64_t frame, std::int64_t timeoutMilliseconds) const
+{
+    return renderThread_.WaitForPublishedFrame(frame, timeoutMilliseconds);
+}
+
+} // namespace Orvex::Native::Graphics
