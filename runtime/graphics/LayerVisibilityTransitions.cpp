@@ -1,8 +1,11 @@
 #include "LayerVisibilityTransitions.h"
 
+#include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/composition/ChannelLayerTargeting.h"
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
+#include "runtime/graphics/composition/DynamicMotionFilter.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
+#include "runtime/graphics/composition/SourceGroupScenes.h"
 #include "runtime/graphics/composition/TextureKeys.h"
 
 #include <string_view>
@@ -13,9 +16,77 @@ namespace Orvex::Native::Graphics
 namespace
 {
 
+constexpr int kMotionSourceDepthLimit = 32;
+
 bool SameGuestScreenContext(const SceneRenderState& a, const SceneRenderState& b)
 {
     return a.collectionId == b.collectionId && a.programSceneId == b.programSceneId && a.layoutId == b.layoutId;
+}
+
+void CollectMotionSources(const SceneRenderState& state, const SceneRenderScene& scene, int depth,
+                          std::set<std::pair<std::wstring, std::wstring>>& visited,
+                          std::unordered_set<std::wstring>& result);
+
+void WalkMotionScene(const SceneRenderState& state, const SceneRenderScene& scene, int depth,
+                     std::set<std::pair<std::wstring, std::wstring>>& visited,
+                     std::unordered_set<std::wstring>& result)
+{
+    if (depth > kMotionSourceDepthLimit || !visited.emplace(scene.id, scene.layoutId).second)
+    {
+        return;
+    }
+    CollectMotionSources(state, scene, depth, visited, result);
+}
+
+void CollectMotionSources(const SceneRenderState& state, const SceneRenderScene& scene, int depth,
+                          std::set<std::pair<std::wstring, std::wstring>>& visited,
+                          std::unordered_set<std::wstring>& result)
+{
+    if (depth > kMotionSourceDepthLimit)
+    {
+        return;
+    }
+    std::optional<SceneRenderScene> framed;
+    if (!scene.spotlightItemId.empty())
+    {
+        framed = scene;
+        Composition::ApplySpotlightFraming(*framed);
+    }
+    const SceneRenderScene& walked = framed ? *framed : scene;
+    for (const SceneRenderItem* item : Composition::OrderedVisibleItems(walked))
+    {
+        const SceneRenderSource* source = Composition::FindSource(state, item->sourceId);
+        if (source == nullptr || !(item->opacity > 0.0))
+        {
+            continue;
+        }
+        if (FilterComposition::HasDynamicMotionFilter(source))
+        {
+            result.insert(source->id);
+        }
+        // Group sources show the group item's members; scene sources another scene of
+        // the same layout.
+        if (Composition::IsSourceGroup(source))
+        {
+            std::optional<SceneRenderScene> group;
+            try
+            {
+                group = Composition::BuildSourceGroupScene(walked, *item);
+            }
+            catch (const GraphicsException&)
+            {
+                continue; // a group too large to compose shows nothing
+            }
+            CollectMotionSources(state, *group, depth + 1, visited, result);
+        }
+        else if (!source->displayedSceneId.empty())
+        {
+            if (const SceneRenderScene* nested = Composition::FindScene(state, walked.layoutId, source->displayedSceneId))
+            {
+                WalkMotionScene(state, *nested, depth + 1, visited, result);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -155,6 +226,24 @@ std::unordered_set<std::wstring> EffectivelyVisibleItemIds(const SceneRenderScen
         }
     }
     return visible;
+}
+
+std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& state, const std::wstring& sceneId)
+{
+    std::unordered_set<std::wstring> result;
+    if (sceneId.empty())
+    {
+        return result;
+    }
+    std::set<std::pair<std::wstring, std::wstring>> visited;
+    for (const SceneRenderScene& scene : state.scenes)
+    {
+        if (scene.id == sceneId)
+        {
+            WalkMotionScene(state, scene, 0, visited, result);
+        }
+    }
+    return result;
 }
 
 } // namespace Orvex::Native::Graphics

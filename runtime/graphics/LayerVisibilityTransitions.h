@@ -125,4 +125,9 @@ std::set<std::wstring> CollectGuestScreenOutgoingContentFrames(const SceneRender
 // missing parent or loops is not visible.
 std::unordered_set<std::wstring> EffectivelyVisibleItemIds(const SceneRenderScene& scene);
 
+// Ids of the sources with a dynamic motion filter that the scenes of that id show
+// through visible items, directly, in nested scenes (at most 32 levels deep, each scene
+// once) and in source groups; empty for an empty id.
+std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& state, const std::wstring& sceneId);
+
 } // namespace Orvex::Native::Graphics

@@ -1,100 +1,13 @@
 #include "SourceMotionAppearances.h"
 
-#include "GraphicsContracts.h"
-#include "composition/DisplayFeedResolution.h"
+#include "LayerVisibilityTransitions.h"
 #include "composition/DynamicMotionFilter.h"
-#include "composition/SceneItemPlacement.h"
-#include "composition/SourceGroupScenes.h"
 
 #include <algorithm>
-#include <optional>
-#include <set>
 #include <utility>
 
 namespace Orvex::Native::Graphics
 {
-
-namespace
-{
-
-constexpr int kMaximumNestingDepth = 32;
-
-using VisitedScenes = std::set<std::pair<std::wstring, std::wstring>>;
-
-void CollectVisibleMotionSources(const SceneRenderState& state, const SceneRenderScene& scene, int depth,
-                                 VisitedScenes& visited, bool markVisited, std::unordered_set<std::wstring>& found)
-{
-    if (depth > kMaximumNestingDepth)
-    {
-        return;
-    }
-    if (markVisited && !visited.emplace(scene.id, scene.layoutId).second)
-    {
-        return;
-    }
-    std::optional<SceneRenderScene> framed;
-    if (!scene.spotlightItemId.empty())
-    {
-        framed.emplace(scene);
-        Composition::ApplySpotlightFraming(*framed);
-    }
-    const SceneRenderScene& shown = framed ? *framed : scene;
-    for (const SceneRenderItem* item : Composition::OrderedVisibleItems(shown))
-    {
-        if (!(item->opacity > 0.0))
-        {
-            continue;
-        }
-        const SceneRenderSource* source = Composition::FindSource(state, item->sourceId);
-        if (source == nullptr)
-        {
-            continue;
-        }
-        if (FilterComposition::HasDynamicMotionFilter(source))
-        {
-            found.insert(source->id);
-        }
-        if (!source->displayedSceneId.empty())
-        {
-            if (const SceneRenderScene* nested = Composition::FindScene(state, shown.layoutId, source->displayedSceneId))
-            {
-                CollectVisibleMotionSources(state, *nested, depth + 1, visited, true, found);
-            }
-        }
-        else if (Composition::IsSourceGroup(source))
-        {
-            // A group too large to compose shows nothing, so it has no motion sources either.
-            try
-            {
-                const SceneRenderScene group = Composition::BuildSourceGroupScene(shown, *item);
-                CollectVisibleMotionSources(state, group, depth + 1, visited, false, found);
-            }
-            catch (const GraphicsException&)
-            {
-            }
-        }
-    }
-}
-
-} // namespace
-
-std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& state, const std::wstring& sceneId)
-{
-    std::unordered_set<std::wstring> found;
-    if (sceneId.empty())
-    {
-        return found;
-    }
-    for (const SceneRenderScene& scene : state.scenes)
-    {
-        if (scene.id == sceneId)
-        {
-            VisitedScenes visited;
-            CollectVisibleMotionSources(state, scene, 0, visited, true, found);
-        }
-    }
-    return found;
-}
 
 void SourceMotionAppearances::Update(SceneRenderState& next, const SceneRenderState& committed)
 {

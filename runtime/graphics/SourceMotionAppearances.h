@@ -10,11 +10,6 @@
 namespace Orvex::Native::Graphics
 {
 
-// The ids of the sources with a dynamic motion filter that the scenes of that id show
-// through visible items, also in nested scenes and source groups (at most 32 levels
-// deep). Empty for an empty id.
-std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& state, const std::wstring& sceneId);
-
 class SourceMotionAppearances
 {
 public:

@@ -1,5 +1,4 @@
 #include "runtime/graphics/LayerVisibilityTransitions.h"
-#include "runtime/graphics/SourceMotionAppearances.h"
 #include "tests/graphics/support/SceneItemBuilders.h"
 #include "tests/graphics/support/SceneStateBuilders.h"
 
@@ -249,6 +248,34 @@ TEST(LayerVisibilityQueries, EffectivelyVisibleItemsNeedAVisibleChainToTheTop)
 
     const std::unordered_set<std::wstring> expected = {L"top", L"group", L"child", L"grandchild"};
     EXPECT_EQ(EffectivelyVisibleItemIds(Scene(L"s", items)), expected);
+}
+
+TEST(LayerVisibilityQueries, MotionSourcesAreFoundThroughVisibleItemsNestedScenesAndGroups)
+{
+    SceneRenderSource group = Source(L"group", 85);
+    SceneRenderItem groupItem = PlacedItem(L"g", L"group", 2, 0, 0);
+    SceneRenderItem member = PlacedItem(L"member", L"in-group", 0, 0, 0);
+    member.parentGroupItemId = L"g";
+    SceneRenderItem faded = PlacedItem(L"faded", L"transparent", 3, 0, 0);
+    faded.opacity = 0.0;
+    SceneRenderItem hidden = PlacedItem(L"hidden", L"invisible", 4, 0, 0);
+    hidden.visible = false;
+
+    SceneRenderScene nestedOther = Scene(L"nested", {PlacedItem(L"n", L"nested-motion", 0, 0, 0)});
+    nestedOther.layoutId = L"M";
+    nestedOther.items[0].sourceId = L"wrong-layout-motion";
+    const SceneRenderState state =
+        StateWith({MotionSource(L"direct"), MotionSource(L"nested-motion"), MotionSource(L"wrong-layout-motion"),
+                   MotionSource(L"in-group"), MotionSource(L"transparent"), MotionSource(L"invisible"),
+                   Source(L"plain"), SceneSource(L"scene-source", L"nested"), group},
+                  {Scene(L"main", {PlacedItem(L"d", L"direct", 0, 0, 0), PlacedItem(L"p", L"plain", 1, 0, 0),
+                                   groupItem, member, faded, hidden, PlacedItem(L"s", L"scene-source", 5, 0, 0)}),
+                   nestedOther, Scene(L"nested", {PlacedItem(L"n", L"nested-motion", 0, 0, 0)})});
+
+    const std::unordered_set<std::wstring> expected = {L"direct", L"nested-motion", L"in-group"};
+    EXPECT_EQ(VisibleMotionSources(state, L"main"), expected);
+    EXPECT_TRUE(VisibleMotionSources(state, L"").empty());
+    EXPECT_TRUE(VisibleMotionSources(state, L"no such scene").empty());
 }
 
 TEST(LayerVisibilityQueries, MotionSourceWalkStopsAt33LevelsAndOnScenesThatShowThemselves)

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -23,48 +22,12 @@ SceneRenderSource Motion(std::wstring id)
     return SourceWithFilters({FilterNode(L"orvex_dynamic_motion")}, std::move(id));
 }
 
-SceneRenderSource SceneSource(std::wstring id, std::wstring sceneId)
-{
-    SceneRenderSource source = Source(std::move(id), 14);
-    source.displayedSceneId = std::move(sceneId);
-    return source;
-}
-
 SceneRenderItem Shows(std::wstring item, std::wstring source, bool visible = true, double opacity = 1.0)
 {
     SceneRenderItem shown = PlacedItem(std::move(item), std::move(source), 0, 0, 0);
     shown.visible = visible;
     shown.opacity = opacity;
     return shown;
-}
-
-TEST(VisibleMotionSources, FollowsVisibleItemsIntoNestedScenesAndGroups)
-{
-    SceneRenderItem group = Shows(L"g", L"group");
-    SceneRenderItem member = Shows(L"gm", L"inGroup");
-    member.parentGroupItemId = L"g";
-    const SceneRenderState state = StateWith(
-        {Motion(L"direct"), Motion(L"hidden"), Motion(L"transparent"), Motion(L"nestedMotion"), Motion(L"inGroup"),
-         Source(L"still"), SceneSource(L"nest", L"inner"), SceneSource(L"loop", L"main"), Source(L"group", 15)},
-        {Scene(L"main", {Shows(L"a", L"direct"), Shows(L"b", L"hidden", false), Shows(L"c", L"transparent", true, 0.0),
-                         Shows(L"d", L"still"), Shows(L"e", L"nest"), Shows(L"f", L"loop"), group, member}),
-         Scene(L"inner", {Shows(L"i", L"nestedMotion"), Shows(L"j", L"loop")})});
-
-    EXPECT_EQ(VisibleMotionSources(state, L"main"), (Ids{L"direct", L"nestedMotion", L"inGroup"}));
-    EXPECT_EQ(VisibleMotionSources(state, L"inner"), (Ids{L"nestedMotion", L"direct", L"inGroup"}))
-        << "a scene that shows its parent is walked once";
-    EXPECT_TRUE(VisibleMotionSources(state, L"").empty());
-}
-
-TEST(VisibleMotionSources, AGroupTooLargeToComposeShowsNoMotion)
-{
-    SceneRenderItem group = Shows(L"g", L"group");
-    group.referenceWidth = std::numeric_limits<double>::infinity();
-    SceneRenderItem member = Shows(L"gm", L"inGroup");
-    member.parentGroupItemId = L"g";
-    const SceneRenderState state =
-        StateWith({Motion(L"inGroup"), Source(L"group", 15)}, {Scene(L"main", {group, member})});
-    EXPECT_TRUE(VisibleMotionSources(state, L"main").empty());
 }
 
 // Program "main" shows m1 unless told otherwise; preview "side" shows m2.
