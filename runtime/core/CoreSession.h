@@ -155,6 +155,9 @@ enum class SceneItemDeinterlacingFieldOrder : std::uint32_t
 // collection.
 bool SceneItemTargetInActiveCollection(const DomainSnapshot& snapshot, std::wstring_view sceneId);
 
+// ---- Saved transition properties, filter chains and guest audio: forward declarations ----
+struct SavedTransitionStingerProbe;
+
 class CoreSession
 {
 public:
@@ -898,6 +901,16 @@ public:
     CoreResult SetSourceVisibilityAcrossActiveCollectionLayouts(const std::vector<std::wstring>& sourceIds,
                                                                 std::wstring_view visibleSourceId,
                                                                 const std::vector<SettingSnapshot>& settings);
+
+    // ---- Saved transition properties, filter chains and guest audio ----------------------
+    // Creates (empty `transitionId`) or edits a saved transition of the named active
+    // collection from 1 to 29 named properties that `editorKind` (0 general, else the
+    // transition kind) accepts; `savedTransitionId` is written on success only.
+    CoreResult SaveScopedTransitionProperties(std::wstring_view collectionId, std::wstring_view transitionId,
+                                              std::uint32_t editorKind,
+                                              const std::vector<SourceSettingRecord>& properties,
+                                              const SavedTransitionStingerProbe& probe,
+                                              std::wstring& savedTransitionId);
 
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
