@@ -1,6 +1,6 @@
 #include "tests/core/core_session_fixture.h"
 
-#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "tests/core/support/N_TypedSources.h"
 #include "runtime/core/savedtransitions/SavedTransitionMedia.h"
 #include "runtime/core/savedtransitions/SavedTransitionProperties.h"
 
@@ -23,6 +23,7 @@ namespace
 using Testing::CoreSessionTest;
 using Testing::FailsWith;
 using Testing::Succeeds;
+using Testing::TypedSource;
 
 constexpr wchar_t kInvalid[] = L"automation.transition.savedEditor.invalid.CoreSession.SaveScopedTransitionProperties";
 constexpr wchar_t kNotOpenKey[] =
@@ -47,18 +48,6 @@ SourceSettingRecord Real(const wchar_t* key, double value)
 SourceSettingRecord Flag(const wchar_t* key, bool value)
 {
     return {key, SettingValue::Boolean(value)};
-}
-
-SourceDefinitionRecord Source(const wchar_t* id, SourceType type, std::vector<SourceSettingRecord> settings)
-{
-    SourceDefinitionRecord source;
-    source.id = id;
-    source.collection_id = L"col_main";
-    source.name = id;
-    source.source_type_value = static_cast<std::uint32_t>(type);
-    source.provider_key = std::wstring(SourceTypeRegistry::FindByValue(source.source_type_value)->name);
-    source.settings = std::move(settings);
-    return source;
 }
 
 SavedSceneTransitionRecord Transition(const wchar_t* id, SceneTransitionKind kind)
@@ -97,18 +86,18 @@ DomainSnapshot EditorWorkspace()
     snapshot.saved_scene_transitions.push_back(gone);
 
     snapshot.source_definitions.push_back(
-        Source(L"src_wipe", SourceType::Image, {Text(L"filePath", L"/media/wipe.png")}));
+        TypedSource(L"src_wipe", SourceType::Image, {Text(L"filePath", L"/media/wipe.png")}));
     snapshot.source_definitions.push_back(
-        Source(L"src_sting", SourceType::Video, {Text(L"filePath", L"/media/sting.mov")}));
+        TypedSource(L"src_sting", SourceType::Video, {Text(L"filePath", L"/media/sting.mov")}));
     snapshot.source_definitions.push_back(
-        Source(L"src_template", SourceType::MotionTemplate, {Text(L"templateId", L"tpl_lower_third")}));
-    snapshot.source_definitions.push_back(Source(
+        TypedSource(L"src_template", SourceType::MotionTemplate, {Text(L"templateId", L"tpl_lower_third")}));
+    snapshot.source_definitions.push_back(TypedSource(
         L"src_page_open", SourceType::Browser,
         {Flag(L"localFile", true), Text(L"url", L"https://example.org/sting"), Text(L"localFilePath", L"/pages/a.html"),
          Text(L"customCss", L"body{}"), Int(L"pagePermissionLevel", 9)}));
     snapshot.source_definitions.push_back(
-        Source(L"src_page_low", SourceType::Browser, {Int(L"pagePermissionLevel", 2)}));
-    snapshot.source_definitions.push_back(Source(L"src_page_bare", SourceType::Browser, {Text(L"url", L"https://example.org/bare")}));
+        TypedSource(L"src_page_low", SourceType::Browser, {Int(L"pagePermissionLevel", 2)}));
+    snapshot.source_definitions.push_back(TypedSource(L"src_page_bare", SourceType::Browser, {Text(L"url", L"https://example.org/bare")}));
     return snapshot;
 }
 
