@@ -72,6 +72,22 @@ void ClearStreamTarget(BroadcastAccountStreamTarget& target)
     target = BroadcastAccountStreamTarget{};
 }
 
+// Parsed answers hold copies of the tokens and keys they carry; wipe them before the
+// tree is released.
+void WipeMember(const JsonValue& object, std::string_view name)
+{
+    if (const std::string* text = JsonString(object.FindInsensitive(name)))
+    {
+        SecureClear(*const_cast<std::string*>(text));
+    }
+}
+
+void WipeTokens(const JsonValue& object)
+{
+    WipeMember(object, "access_token");
+    WipeMember(object, "refresh_token");
+}
+
 bool ParseDocument(std::string_view answer, JsonValue& document, std::wstring& error)
 {
     std::wstring parseError;
@@ -144,6 +160,7 @@ bool ParseToken(std::string_view answer, BroadcastAccountTokenResponse& token, s
         }
     }
     token.expiresInSeconds = ReadExpiresIn(document.FindInsensitive("expires_in"));
+    WipeTokens(document);
     if (token.accessToken.empty())
     {
         error = kNoAccessToken;
@@ -178,6 +195,7 @@ bool ParseIdentity(std::string_view answer, BroadcastAccountIdentity& identity, 
     }
     identity = BroadcastAccountIdentity{};
     ReadIdentityMembers(document, identity);
+    WipeTokens(document);
     if (identity.accountId.empty())
     {
         error = L"The broadcast account could not be identified.";
@@ -210,6 +228,7 @@ std::vector<BroadcastLinkedAccount> ReadLinkedAccounts(std::string_view answer, 
             account.token.accessToken = ReadString(element, "access_token");
             account.token.scope = scope;
             account.token.expiresInSeconds = 0;
+            WipeTokens(element);
             if (account.identity.accountId.empty() || account.token.accessToken.empty())
             {
                 SecureClear(account.token.accessToken);
@@ -218,6 +237,7 @@ std::vector<BroadcastLinkedAccount> ReadLinkedAccounts(std::string_view answer, 
             linked.push_back(std::move(account));
         }
     }
+    WipeTokens(document);
     return linked;
 }
 
@@ -441,7 +461,7 @@ bool BroadcastAccountClient::ExecuteEvent(DesktopOAuthFlow flow, std::wstring ac
         target.ingestUrl = ReadString(document, "ingestUrl");
         target.streamKey = ReadString(document, "streamKey");
         target.providerStreamId = ReadString(document, "providerStreamId");
-        document = JsonValue{};
+        WipeMember(document, "streamKey");
         if (target.ingestUrl.empty() || target.streamKey.empty())
         {
             ClearStreamTarget(target);
@@ -527,6 +547,7 @@ bool BroadcastAccountClient::PrepareStreamTarget(DesktopOAuthFlow flow, std::wst
     }
     target.ingestUrl = ReadString(document, "ingestUrl");
     target.streamKey = ReadString(document, "streamKey");
+    WipeMember(document, "streamKey");
     if (target.ingestUrl.empty() || target.streamKey.empty())
     {
         // A half target must not reach the output with a key it cannot use.
@@ -546,7 +567,6 @@ bool BroadcastAccountClient::PrepareStreamTarget(DesktopOAuthFlow flow, std::wst
             }
         }
     }
-    document = JsonValue{};
     if (fitted.title != request.title || fitted.tagsOrKeywords != request.tagsOrKeywords)
     {
         AppendNotice(target.warning, EnglishText(L"broadcast.details.adapted.BroadcastAccountClient.context1"));

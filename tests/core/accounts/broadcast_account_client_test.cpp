@@ -92,7 +92,9 @@ TEST_F(AccountClientTest, ConnectReadsTheTokenScopesAndIdentity)
 {
     FakeBrowser browser;
     Answer(200, R"({"access_token":"at-1","refresh_token":"rt-1","scope":["channel:read:stream_key","",5],)"
-                R"("expires_in":"90","accountId":"tw-1","accountHandle":"streamer"})");
+                R"("expires_in":"90","accountId":"tw-1","accountHandle":"streamer",)"
+                // Only Facebook sign-ins bring linked accounts.
+                R"("accounts":[{"accountId":"page","access_token":"page-at"}]})");
     BroadcastAccountConnectResult result;
     std::wstring error;
     ASSERT_TRUE(Accounts().Connect(Flow::BroadcastTwitch, result, error, {})) << Narrow(error);
