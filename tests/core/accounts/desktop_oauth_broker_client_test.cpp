@@ -363,6 +363,9 @@ TEST_F(BrokerClientTest, UnreachableOrPlainHttpBrokersFailWithTransportMessages)
          L"Account sign-in is unavailable. Check your connection and try again."},
         {L"http://127.0.0.1:" + std::to_wstring(broker_->Port()),
          L"Account sign-in could not be completed. Try again."},
+        // The same broker by name: this program refuses every host but 127.0.0.1.
+        {L"https://localhost:" + std::to_wstring(broker_->Port()),
+         L"Account sign-in could not be completed. Try again."},
     };
     for (const Case& c : cases)
     {
