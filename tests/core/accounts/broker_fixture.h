@@ -78,7 +78,8 @@ public:
     }
     ~FakeBrowser()
     {
-        SetSignInBrowserOpenerOverride({});
+        // Back to the program's browser that never opens.
+        SetSignInBrowserOpenerOverride([](std::wstring_view) { return false; });
         for (std::thread& thread : threads_)
         {
             thread.join();
