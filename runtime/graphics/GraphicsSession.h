@@ -13,6 +13,9 @@
 #include "runtime/graphics/renderstate/SceneArrangementPreview.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
+// ---- includes: session core (gfx38a) ----
+#include "runtime/graphics/DisplaySession.h"
+// ---- end includes: session core (gfx38a) ----
 // ---- includes: displays (gfx38b) ----
 // ---- end includes: displays (gfx38b) ----
 // ---- includes: capture (gfx38c) ----
@@ -220,8 +223,30 @@ struct GraphicsSessionSnapshot
     GraphicsRenderClockObservation renderClock;
     GraphicsAdapterInfo adapter;
     // ---- snapshot: displays (gfx38a) ----
+    // Every display's state, in ascending id order.
+    std::vector<DisplayState> displays;
     // ---- end snapshot: displays (gfx38a) ----
 };
+
+// The feed order each source gets in a frame: per feed source id the smallest order of
+// the showing displays that show it.
+using FeedOrderList = std::vector<std::pair<std::wstring_view, std::uint32_t>>;
+void AddFeedOrder(FeedOrderList& orders, std::wstring_view sourceId, std::uint32_t order);
+// Writes every source's feed order: its own id's, else (for a copy such as a spotlight
+// copy) its origin source's, else -1. Sources whose order does not change are not copied.
+void AssignFeedOrders(const FeedOrderList& orders, SharedList<SceneRenderSource>& sources);
+
+// A display drawn this frame and where it goes in the drawing order.
+struct ShowingDisplay
+{
+    std::uint64_t id = 0;
+    DisplaySession* display = nullptr;
+    std::uint64_t rank = 0; // its feed order, or 2^32 without one
+};
+std::uint64_t DisplayFeedRank(const DisplayFeedDescriptor& feed) noexcept;
+// Ordered displays first by ascending order, the others after them; equal ranks keep
+// their order (a stable sort that allocates nothing).
+void SortShowingDisplays(std::vector<ShowingDisplay>& displays) noexcept;
 
 // What the frame reads of one display (see the display hooks below).
 struct DisplayFrameFacts
@@ -625,6 +650,8 @@ private:
     // ---- members: session core (gfx38a) ----
     // Test seam: how the session creates its device (GraphicsDevice::CreateHardware).
     DeviceFactory deviceFactory_;
+    // The render thread's clock, which also times the performance refreshes.
+    std::shared_ptr<RenderThreadClock> clock_;
     // Scratch of the frame, kept so that a steady frame allocates nothing.
     SceneRenderState previewCopy_;
     struct PreviewSlides
@@ -646,8 +673,8 @@ private:
     SceneRenderState arrangementCopy_;
     std::set<std::wstring> textureKeepSet_;
     std::vector<std::set<std::wstring>::node_type> textureKeepNodes_;
-    std::vector<std::pair<std::wstring_view, std::uint32_t>> feedOrders_;
-    std::vector<std::pair<std::uint64_t, DisplaySession*>> showingDisplays_;
+    FeedOrderList feedOrders_;
+    std::vector<ShowingDisplay> showingDisplays_;
     // ---- end members: session core (gfx38a) ----
 };
 

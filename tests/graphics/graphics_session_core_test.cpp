@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <limits>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -425,6 +426,81 @@ TEST(GraphicsAudioMeters, LeavesUnchangedSourcesShared)
     SharedList<SceneRenderSource> presented = committed;
     Orvex::Native::Graphics::ApplyAudioMeterFrame(SceneRenderAudioMeterFrame{}, presented);
     EXPECT_TRUE(presented.SharesStorageWith(committed));
+}
+
+} // namespace
+
+namespace
+{
+
+using Orvex::Native::Graphics::DisplayFeedDescriptor;
+using Orvex::Native::Graphics::MakeDisplayFeedOrderingWord;
+
+TEST(GraphicsFeedOrders, EachSourceTakesTheSmallestOrderOfTheDisplaysShowingIt)
+{
+    using Orvex::Native::Graphics::AddFeedOrder;
+    using Orvex::Native::Graphics::AssignFeedOrders;
+    const std::wstring shown = L"camera";
+    const std::wstring other = L"slides";
+    Orvex::Native::Graphics::FeedOrderList orders;
+    AddFeedOrder(orders, shown, 7);
+    AddFeedOrder(orders, other, 4);
+    AddFeedOrder(orders, shown, 3);
+    AddFeedOrder(orders, shown, 9);
+
+    SceneRenderSource copy;
+    copy.id = L"spotlight-copy";
+    copy.originSourceId = shown;
+    SceneRenderSource orphan;
+    orphan.id = L"orphan-copy";
+    orphan.originSourceId = L"gone";
+    SceneRenderSource stale;
+    stale.id = L"hidden";
+    stale.feedOrder = 12; // ordered in an earlier frame, shown by no display now
+    SceneRenderSource camera;
+    camera.id = shown;
+    SceneRenderSource slides;
+    slides.id = other;
+    SharedList<SceneRenderSource> sources{camera, slides, copy, orphan, stale};
+    AssignFeedOrders(orders, sources);
+    const std::vector<std::int32_t> expected{3, 4, 3, -1, -1};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(sources[i].feedOrder, expected[i]) << i;
+    }
+
+    // A frame that changes nothing shares every source.
+    SharedList<SceneRenderSource> again = sources;
+    AssignFeedOrders(orders, again);
+    EXPECT_TRUE(again.SharesStorageWith(sources));
+}
+
+TEST(GraphicsFeedOrders, OrderedDisplaysDrawFirstAndTheOthersKeepTheirIdOrder)
+{
+    using Orvex::Native::Graphics::DisplayFeedRank;
+    using Orvex::Native::Graphics::ShowingDisplay;
+    const auto feedWithOrder = [](std::optional<std::uint32_t> order) {
+        DisplayFeedDescriptor feed;
+        feed.orderingWord = order ? MakeDisplayFeedOrderingWord(*order) : 0x000000FFu; // low byte unused
+        return feed;
+    };
+    // Displays 1..5 in id order: orders 5, none, 2, none, 2.
+    const std::vector<std::optional<std::uint32_t>> orders{5, std::nullopt, 2, std::nullopt, 2};
+    std::vector<ShowingDisplay> displays;
+    for (std::size_t i = 0; i < orders.size(); ++i)
+    {
+        displays.push_back({i + 1, nullptr, DisplayFeedRank(feedWithOrder(orders[i]))});
+    }
+    Orvex::Native::Graphics::SortShowingDisplays(displays);
+    std::vector<std::uint64_t> ids;
+    for (const ShowingDisplay& display : displays)
+    {
+        ids.push_back(display.id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{3, 5, 1, 2, 4}));
+    // The largest order still comes before a display without one.
+    EXPECT_LT(DisplayFeedRank(feedWithOrder(0x7FFFFF)), DisplayFeedRank(feedWithOrder(std::nullopt)));
+    EXPECT_EQ(Orvex::Native::Graphics::DisplayFeedOrder(feedWithOrder(0x7FFFFF)), 0x7FFFFFu);
 }
 
 } // namespace
