@@ -73,20 +73,28 @@ GraphicsOutputVideoFrame GraphicsSession::CaptureOutputFrame(const GraphicsOutpu
     {
         throw GraphicsException("Graphics output frame canvas coverage is invalid.");
     }
-    GraphicsOutputVideoFrame result;
+    // The work holds one pointer, small enough for the work function's own storage.
+    struct Capture
+    {
+        GraphicsSession& session;
+        const GraphicsOutputFrameRequest& request;
+        const std::vector<std::wstring>& stillImageSourceIds;
+        GraphicsOutputVideoFrame result;
+        std::int64_t started = 0;
+        std::int64_t ended = 0;
+    } capture{*this, request, stillImageSourceIds, {}};
     const std::int64_t queued = SteadyNow();
-    std::int64_t started = queued;
-    std::int64_t ended = queued;
+    capture.started = capture.ended = queued;
     renderThread_.ExecuteAndWait(
-        [&] {
-            started = SteadyNow();
-            CaptureOutputFrameOnRenderThread(request, stillImageSourceIds, result);
-            ended = SteadyNow();
+        [job = &capture] {
+            job->started = SteadyNow();
+            job->session.CaptureOutputFrameOnRenderThread(job->request, job->stillImageSourceIds, job->result);
+            job->ended = SteadyNow();
         },
         true);
-    result.queueWaitNanoseconds = started - queued;
-    result.renderNanoseconds = ended - started;
-    return result;
+    capture.result.queueWaitNanoseconds = capture.started - queued;
+    capture.result.renderNanoseconds = capture.ended - capture.started;
+    return std::move(capture.result);
 }
 
 void GraphicsSession::CaptureOutputFrameOnRenderThread(const GraphicsOutputFrameRequest& request,

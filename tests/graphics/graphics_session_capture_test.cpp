@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <limits>
 #include <memory>
@@ -23,18 +24,51 @@ namespace Diagnostics = Orvex::Native::Runtime::Diagnostics;
 
 constexpr std::int64_t kLongWait = 20'000;
 
-// How many frames the exporter rendered as shared textures for that requester.
-std::uint64_t RenderedFor(const std::wstring& requester)
+// How many frames the exporter rendered for that requester, as shared textures or read
+// back into memory.
+std::uint64_t RenderedFor(const std::wstring& requester, bool cpu = false)
 {
+    const auto boundary = cpu ? Diagnostics::VisualFrameBoundaryKind::Readback
+                              : Diagnostics::VisualFrameBoundaryKind::SharedTextureCapture;
+    const wchar_t* operation = cpu ? L"Metal external CPU-only output boundary" : L"Metal shared output texture";
     for (const auto& counter : Diagnostics::VisualFrameDiagnostics::Instance().Snapshot().counters)
     {
-        if (counter.boundaryKind == Diagnostics::VisualFrameBoundaryKind::SharedTextureCapture &&
-            counter.owner == requester && counter.operation == L"Metal shared output texture")
+        if (counter.boundaryKind == boundary && counter.owner == requester && counter.operation == operation)
         {
             return counter.frames;
         }
     }
     return 0;
+}
+
+// The program shows one 16 × 8 solid source of that colour; the state has the revision.
+SceneRenderState SolidProgram(std::uint64_t revision, const std::wstring& colour)
+{
+    SceneRenderSource solid = Orvex::Tests::Graphics::Source(L"solid", 12);
+    solid.settings = {Orvex::Tests::Graphics::Int(L"width", 16), Orvex::Tests::Graphics::Int(L"height", 8),
+                      Orvex::Tests::Graphics::Text(L"color", colour)};
+    SceneRenderScene scene =
+        Orvex::Tests::Graphics::Scene(L"main", {Orvex::Tests::Graphics::PlacedItem(L"a", L"solid", 0, 0, 0, 16, 8)});
+    scene.colorProfile = {ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 1, 2, 2};
+    SceneRenderState state = Orvex::Tests::Graphics::StateWith({solid}, {scene});
+    state.generation = revision;
+    state.generationSet = true;
+    state.canvasWidth = 16;
+    state.canvasHeight = 8;
+    state.colorProfile = scene.colorProfile;
+    return state;
+}
+
+bool AllPixelsNear(const std::vector<std::uint8_t>& pixels, const std::array<std::uint8_t, 4>& bgra)
+{
+    for (std::size_t at = 0; at + 3 < pixels.size(); at += 4)
+    {
+        if (!Orvex::Tests::Graphics::NearPixel({pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]}, bgra))
+        {
+            return false;
+        }
+    }
+    return !pixels.empty();
 }
 
 MotionDesignerRenderState Designer(std::uint64_t revision)
@@ -283,6 +317,42 @@ TEST_F(GraphicsSessionCapture, ATransientCaptureAddsItsScenesToTheLiveStateForOn
     // The live state never held the scene, nor its layout's colours.
     EXPECT_EQ(ThrownBy([&] { session.CaptureOutputFrame(request); }).message,
               "Graphics output frame capture requires resolved active layout video color settings.");
+}
+
+TEST_F(GraphicsSessionCapture, TheProgramIsTheCommittedSceneAndANewRenderStateRendersAgain)
+{
+    Start();
+    const std::wstring requester = L"program-captures";
+    GraphicsOutputFrameRequest request;
+    request.feed = Orvex::Tests::Graphics::ProgramFeed();
+    request.displayKind = 3;
+    request.width = 16;
+    request.height = 8;
+    request.cpuReadback = true;
+    request.requesterId = requester;
+    request.requesterArea = L"tests";
+
+    // The capture applies the pending render state first; no frame has to pass.
+    session.UpdateSceneRenderState(SolidProgram(3, L"#00FF00"));
+    const std::uint64_t before = RenderedFor(requester, true);
+    const GraphicsOutputVideoFrame green = session.CaptureOutputFrame(request);
+    EXPECT_TRUE(green.valid);
+    EXPECT_TRUE(AllPixelsNear(green.cpuPixels, {0, 255, 0, 255}));
+    const GraphicsOutputVideoFrame again = session.CaptureOutputFrame(request);
+    EXPECT_EQ(RenderedFor(requester, true), before + 1) << "the second capture is the cached frame";
+    EXPECT_EQ(again.cpuPixels, green.cpuPixels);
+    EXPECT_EQ(again.publishedFrameSequence, green.publishedFrameSequence);
+
+    session.UpdateSceneRenderState(SolidProgram(4, L"#0000FF"));
+    const GraphicsOutputVideoFrame blue = session.CaptureOutputFrame(request);
+    EXPECT_EQ(RenderedFor(requester, true), before + 2);
+    EXPECT_TRUE(AllPixelsNear(blue.cpuPixels, {255, 0, 0, 255}));
+    EXPECT_EQ(blue.publishedFrameSequence, green.publishedFrameSequence) << "still the same published frame";
+
+    // A superseded render state changes nothing, so the cached frame still serves.
+    session.UpdateSceneRenderState(SolidProgram(2, L"#FF0000"));
+    EXPECT_TRUE(AllPixelsNear(session.CaptureOutputFrame(request).cpuPixels, {255, 0, 0, 255}));
+    EXPECT_EQ(RenderedFor(requester, true), before + 2);
 }
 
 } // namespace
