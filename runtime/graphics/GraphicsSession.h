@@ -23,6 +23,8 @@
 // ---- includes: render state (gfx38d) ----
 // ---- end includes: render state (gfx38d) ----
 // ---- includes: transitions (gfx38e) ----
+#include "runtime/graphics/MultilayerPresetTransitions.h"
+#include "runtime/graphics/SceneArrangementTransitions.h"
 // ---- end includes: transitions (gfx38e) ----
 // ---- includes: layer transitions (gfx38f) ----
 // ---- end includes: layer transitions (gfx38f) ----
@@ -308,15 +310,9 @@ public:
     };
     // ---- end types: render state (gfx38d) ----
     // ---- types: transitions (gfx38e) ----
-    struct MultilayerPresetTransition
-    {
-    };
-    struct ArrangementTransition
-    {
-    };
-    struct SourceItemVisibilityTransition
-    {
-    };
+    using MultilayerPresetTransition = Graphics::MultilayerPresetTransition;
+    using ArrangementTransition = Graphics::ArrangementTransition;
+    using SourceItemVisibilityTransition = Graphics::SourceItemVisibilityTransition;
     // ---- end types: transitions (gfx38e) ----
     // ---- types: layer transitions (gfx38f) ----
     struct SpotlightTransition
@@ -391,6 +387,16 @@ public:
     // ---- public: render state (gfx38d) ----
     // ---- end public: render state (gfx38d) ----
     // ---- public: transitions (gfx38e) ----
+    // Program and preview transitions. Each runs its work on the render thread and
+    // returns once it is applied; failures there reach the caller. Before Start (or
+    // after Stop) the first three throw and the last three do nothing.
+    void ConfigureTransitionPreviewRenderSettings(TransitionPreviewRenderSettings settings);
+    // Plays `start` on the two preview slides, from the one shown to the other.
+    void StartTransitionPreview(GraphicsTransitionStart start);
+    void SetManualTransitionProgress(double progress);
+    void ReleaseManualTransition();
+    void CompleteTransition();
+    void CancelTransition();
     // ---- end public: transitions (gfx38e) ----
     // ---- public: layer transitions (gfx38f) ----
     // ---- end public: layer transitions (gfx38f) ----
@@ -480,6 +486,11 @@ private:
     // ---- private: render state (gfx38d) ----
     // ---- end private: render state (gfx38d) ----
     // ---- private: transitions (gfx38e) ----
+    // Called by the commit with the state about to replace the committed one, at the
+    // commit's frame.
+    void RetargetSceneArrangementTransitions(const SceneRenderState& next, std::uint64_t frame);
+    void RetargetMultilayerPresetTransitions(const SceneRenderState& next, std::uint64_t frame);
+    TransitionFrameRate TransitionRate() const noexcept;
     // ---- end private: transitions (gfx38e) ----
     // ---- private: layer transitions (gfx38f) ----
     // ---- end private: layer transitions (gfx38f) ----
