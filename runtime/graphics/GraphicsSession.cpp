@@ -121,7 +121,8 @@ void ApplyAudioMeterFrame(const SceneRenderAudioMeterFrame& meters, SharedList<S
 }
 
 GraphicsSession::GraphicsSession(std::shared_ptr<RenderThreadClock> clock, DeviceFactory deviceFactory)
-    : renderThread_(kSynchronousWorkTimeoutMilliseconds, std::move(clock)), deviceFactory_(std::move(deviceFactory))
+    : renderThread_(kSynchronousWorkTimeoutMilliseconds, clock), deviceFactory_(std::move(deviceFactory)),
+      clock_(std::move(clock))
 {
 }
 

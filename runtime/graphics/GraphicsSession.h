@@ -13,6 +13,9 @@
 #include "runtime/graphics/renderstate/SceneArrangementPreview.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
+// ---- includes: session core (gfx38a) ----
+#include "runtime/graphics/DisplaySession.h"
+// ---- end includes: session core (gfx38a) ----
 // ---- includes: displays (gfx38b) ----
 // ---- end includes: displays (gfx38b) ----
 // ---- includes: capture (gfx38c) ----
@@ -27,6 +30,8 @@
 #include <optional>
 // ---- end includes: render state (gfx38d) ----
 // ---- includes: transitions (gfx38e) ----
+#include "runtime/graphics/MultilayerPresetTransitions.h"
+#include "runtime/graphics/SceneArrangementTransitions.h"
 // ---- end includes: transitions (gfx38e) ----
 // ---- includes: layer transitions (gfx38f) ----
 // ---- end includes: layer transitions (gfx38f) ----
@@ -218,8 +223,30 @@ struct GraphicsSessionSnapshot
     GraphicsRenderClockObservation renderClock;
     GraphicsAdapterInfo adapter;
     // ---- snapshot: displays (gfx38a) ----
+    // Every display's state, in ascending id order.
+    std::vector<DisplayState> displays;
     // ---- end snapshot: displays (gfx38a) ----
 };
+
+// The feed order each source gets in a frame: per feed source id the smallest order of
+// the showing displays that show it.
+using FeedOrderList = std::vector<std::pair<std::wstring_view, std::uint32_t>>;
+void AddFeedOrder(FeedOrderList& orders, std::wstring_view sourceId, std::uint32_t order);
+// Writes every source's feed order: its own id's, else (for a copy such as a spotlight
+// copy) its origin source's, else -1. Sources whose order does not change are not copied.
+void AssignFeedOrders(const FeedOrderList& orders, SharedList<SceneRenderSource>& sources);
+
+// A display drawn this frame and where it goes in the drawing order.
+struct ShowingDisplay
+{
+    std::uint64_t id = 0;
+    DisplaySession* display = nullptr;
+    std::uint64_t rank = 0; // its feed order, or 2^32 without one
+};
+std::uint64_t DisplayFeedRank(const DisplayFeedDescriptor& feed) noexcept;
+// Ordered displays first by ascending order, the others after them; equal ranks keep
+// their order (a stable sort that allocates nothing).
+void SortShowingDisplays(std::vector<ShowingDisplay>& displays) noexcept;
 
 // What the frame reads of one display (see the display hooks below).
 struct DisplayFrameFacts
@@ -296,15 +323,9 @@ public:
     static constexpr std::uint64_t kSceneArrangementPreviewKey = 0x1000000000000006ull;
     // ---- end types: render state (gfx38d) ----
     // ---- types: transitions (gfx38e) ----
-    struct MultilayerPresetTransition
-    {
-    };
-    struct ArrangementTransition
-    {
-    };
-    struct SourceItemVisibilityTransition
-    {
-    };
+    using MultilayerPresetTransition = Graphics::MultilayerPresetTransition;
+    using ArrangementTransition = Graphics::ArrangementTransition;
+    using SourceItemVisibilityTransition = Graphics::SourceItemVisibilityTransition;
     // ---- end types: transitions (gfx38e) ----
     // ---- types: layer transitions (gfx38f) ----
     struct SpotlightTransition
@@ -412,6 +433,16 @@ public:
                               std::wstring& sceneId, std::wstring& sourceId);
     // ---- end public: render state (gfx38d) ----
     // ---- public: transitions (gfx38e) ----
+    // Program and preview transitions. Each runs its work on the render thread and
+    // returns once it is applied; failures there reach the caller. Before Start (or
+    // after Stop) the first three throw and the last three do nothing.
+    void ConfigureTransitionPreviewRenderSettings(TransitionPreviewRenderSettings settings);
+    // Plays `start` on the two preview slides, from the one shown to the other.
+    void StartTransitionPreview(GraphicsTransitionStart start);
+    void SetManualTransitionProgress(double progress);
+    void ReleaseManualTransition();
+    void CompleteTransition();
+    void CancelTransition();
     // ---- end public: transitions (gfx38e) ----
     // ---- public: layer transitions (gfx38f) ----
     // ---- end public: layer transitions (gfx38f) ----
@@ -519,6 +550,11 @@ private:
     friend struct GraphicsSessionRenderStateProbe;
     // ---- end private: render state (gfx38d) ----
     // ---- private: transitions (gfx38e) ----
+    // Called by the commit with the state about to replace the committed one, at the
+    // commit's frame.
+    void RetargetSceneArrangementTransitions(const SceneRenderState& next, std::uint64_t frame);
+    void RetargetMultilayerPresetTransitions(const SceneRenderState& next, std::uint64_t frame);
+    TransitionFrameRate TransitionRate() const noexcept;
     // ---- end private: transitions (gfx38e) ----
     // ---- private: layer transitions (gfx38f) ----
     // ---- end private: layer transitions (gfx38f) ----
@@ -599,6 +635,8 @@ private:
     // ---- members: session core (gfx38a) ----
     // Test seam: how the session creates its device (GraphicsDevice::CreateHardware).
     DeviceFactory deviceFactory_;
+    // The render thread's clock, which also times the performance refreshes.
+    std::shared_ptr<RenderThreadClock> clock_;
     // Scratch of the frame, kept so that a steady frame allocates nothing.
     SceneRenderState previewCopy_;
     struct PreviewSlides
@@ -620,8 +658,8 @@ private:
     SceneRenderState arrangementCopy_;
     std::set<std::wstring> textureKeepSet_;
     std::vector<std::set<std::wstring>::node_type> textureKeepNodes_;
-    std::vector<std::pair<std::wstring_view, std::uint32_t>> feedOrders_;
-    std::vector<std::pair<std::uint64_t, DisplaySession*>> showingDisplays_;
+    FeedOrderList feedOrders_;
+    std::vector<ShowingDisplay> showingDisplays_;
     // ---- end members: session core (gfx38a) ----
 };
 

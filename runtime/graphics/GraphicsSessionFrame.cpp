@@ -82,6 +82,67 @@ bool KeepsFeedSourceTexture(std::uint32_t feedKind) noexcept
 
 } // namespace
 
+void AddFeedOrder(FeedOrderList& orders, std::wstring_view sourceId, std::uint32_t order)
+{
+    const auto known =
+        std::find_if(orders.begin(), orders.end(), [sourceId](const auto& entry) { return entry.first == sourceId; });
+    if (known == orders.end())
+    {
+        orders.emplace_back(sourceId, order);
+    }
+    else
+    {
+        known->second = std::min(known->second, order);
+    }
+}
+
+void AssignFeedOrders(const FeedOrderList& orders, SharedList<SceneRenderSource>& sources)
+{
+    const auto orderOf = [&orders](std::wstring_view id) -> std::int32_t {
+        for (const auto& [key, order] : orders)
+        {
+            if (key == id)
+            {
+                return static_cast<std::int32_t>(order);
+            }
+        }
+        return -1;
+    };
+    for (std::size_t index = 0; index < sources.size(); ++index)
+    {
+        const SceneRenderSource& source = sources[index];
+        std::int32_t order = orderOf(source.id);
+        if (order < 0 && !source.originSourceId.empty())
+        {
+            order = orderOf(source.originSourceId);
+        }
+        if (source.feedOrder != order)
+        {
+            sources.Edit(index).feedOrder = order;
+        }
+    }
+}
+
+std::uint64_t DisplayFeedRank(const DisplayFeedDescriptor& feed) noexcept
+{
+    return HasDisplayFeedOrder(feed) ? DisplayFeedOrder(feed) : std::uint64_t{1} << 32;
+}
+
+void SortShowingDisplays(std::vector<ShowingDisplay>& displays) noexcept
+{
+    for (std::size_t index = 1; index < displays.size(); ++index)
+    {
+        const ShowingDisplay entry = displays[index];
+        std::size_t at = index;
+        while (at > 0 && displays[at - 1].rank > entry.rank)
+        {
+            displays[at] = displays[at - 1];
+            --at;
+        }
+        displays[at] = entry;
+    }
+}
+
 void GraphicsSession::RenderFrame(std::uint64_t frame)
 {
     if (deviceState_.load() == kDeviceLost)
@@ -138,42 +199,9 @@ void GraphicsSession::RenderFrame(std::uint64_t frame)
         {
             continue;
         }
-        const std::wstring_view key = facts.descriptor->feed.sourceId;
-        const std::uint32_t order = DisplayFeedOrder(facts.descriptor->feed);
-        const auto known = std::find_if(feedOrders_.begin(), feedOrders_.end(),
-                                        [key](const auto& entry) { return entry.first == key; });
-        if (known == feedOrders_.end())
-        {
-            feedOrders_.emplace_back(key, order);
-        }
-        else
-        {
-            known->second = std::min(known->second, order);
-        }
+        AddFeedOrder(feedOrders_, facts.descriptor->feed.sourceId, DisplayFeedOrder(facts.descriptor->feed));
     }
-    const auto orderOf = [this](std::wstring_view id) -> std::int32_t {
-        for (const auto& [key, order] : feedOrders_)
-        {
-            if (key == id)
-            {
-                return static_cast<std::int32_t>(order);
-            }
-        }
-        return -1;
-    };
-    for (std::size_t index = 0; index < presentedState_.sources.size(); ++index)
-    {
-        const SceneRenderSource& source = presentedState_.sources[index];
-        std::int32_t order = orderOf(source.id);
-        if (order < 0 && !source.originSourceId.empty())
-        {
-            order = orderOf(source.originSourceId);
-        }
-        if (source.feedOrder != order)
-        {
-            presentedState_.sources.Edit(index).feedOrder = order;
-        }
-    }
+    AssignFeedOrders(feedOrders_, presentedState_.sources);
 
     for (auto callback = runtimeFrameCallbacks_.begin(); callback != runtimeFrameCallbacks_.end();)
     {
@@ -371,33 +399,12 @@ void GraphicsSession::OrderShowingDisplays()
     for (const auto& [id, display] : displays_)
     {
         const DisplayFrameFacts facts = DisplayFacts(*display);
-        if (facts.attached && facts.visible)
+        if (facts.attached && facts.visible && facts.descriptor)
         {
-            showingDisplays_.emplace_back(id, display.get());
+            showingDisplays_.push_back({id, display.get(), DisplayFeedRank(facts.descriptor->feed)});
         }
     }
-    // Ordered displays first, by ascending order; the others after them in id order.
-    // An insertion sort: stable, and without the buffer std::stable_sort allocates.
-    const auto rank = [this](DisplaySession* display) -> std::uint64_t {
-        const DisplayFrameFacts facts = DisplayFacts(*display);
-        if (!facts.descriptor || !HasDisplayFeedOrder(facts.descriptor->feed))
-        {
-            return std::uint64_t{1} << 32;
-        }
-        return DisplayFeedOrder(facts.descriptor->feed);
-    };
-    for (std::size_t index = 1; index < showingDisplays_.size(); ++index)
-    {
-        auto entry = showingDisplays_[index];
-        const std::uint64_t entryRank = rank(entry.second);
-        std::size_t at = index;
-        while (at > 0 && rank(showingDisplays_[at - 1].second) > entryRank)
-        {
-            showingDisplays_[at] = showingDisplays_[at - 1];
-            --at;
-        }
-        showingDisplays_[at] = entry;
-    }
+    SortShowingDisplays(showingDisplays_);
 }
 
 const SceneRenderState* GraphicsSession::ArrangementPreviewState(const DisplayFrameFacts& facts)
@@ -450,8 +457,9 @@ void GraphicsSession::RenderShowingDisplays(std::uint64_t frame, const GraphicsT
                                             const GraphicsTransitionSnapshot& previewSnapshot)
 {
     static const GraphicsTransitionSnapshot idleSnapshot{};
-    for (const auto& [id, display] : showingDisplays_)
+    for (const ShowingDisplay& showing : showingDisplays_)
     {
+        DisplaySession* const display = showing.display;
         try
         {
             const DisplayFrameFacts facts = DisplayFacts(*display);

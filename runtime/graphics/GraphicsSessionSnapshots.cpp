@@ -3,20 +3,103 @@
 #include "runtime/graphics/GraphicsSession.h"
 
 #include "foundation/platform/ProcessIdentity.h"
+#include "runtime/graphics/DisplaySession.h"
+
+#include <algorithm>
 
 namespace Orvex::Native::Graphics
 {
 
+namespace
+{
+
+constexpr std::int64_t kPerformanceRefreshNanoseconds = 999'999'999;
+
+void AddTiming(GraphicsDisplayTimingTotals& totals, std::uint64_t count, std::uint64_t total, std::uint64_t last,
+               std::uint64_t max) noexcept
+{
+    totals.count += count;
+    totals.totalNanoseconds += total;
+    totals.lastNanoseconds = std::max(totals.lastNanoseconds, last);
+    totals.maxNanoseconds = std::max(totals.maxNanoseconds, max);
+}
+
+} // namespace
+
 void GraphicsSession::PublishPerformanceSnapshot()
 {
+    const std::int64_t now = clock_->Now();
     GraphicsPerformanceSnapshot figures;
+    std::int64_t lastRefresh = 0;
     {
         std::lock_guard guard(performanceMutex_);
         figures = performance_;
+        lastRefresh = performanceRefreshNanoseconds_;
     }
-    figures.available = device_ && deviceState_.load() == kDeviceReady;
+    if (device_ && deviceState_.load() == kDeviceReady)
+    {
+        figures.available = true;
+        if (lastRefresh == 0 || now - lastRefresh > kPerformanceRefreshNanoseconds)
+        {
+            const GraphicsMemoryBudget budget = device_->QueryMemoryBudget();
+            figures.gpuMemoryAllocatedBytes = budget.allocatedBytes;
+            figures.gpuMemoryRecommendedBytes = budget.recommendedBytes;
+            if (renderer_)
+            {
+                const SceneRendererResourceDiagnostics resources = renderer_->ResourceDiagnosticsSnapshot();
+                figures.filterChainRenders = resources.FilterChainRenders;
+                figures.filterChainReuses = resources.FilterChainReuses;
+                figures.filterChainPixels = resources.FilterChainPixels;
+                figures.renderReasonMissingOutput = resources.RenderReasonMissingOutput;
+                figures.renderReasonChangedSettings = resources.RenderReasonChangedSettings;
+                figures.renderReasonChangedInput = resources.RenderReasonChangedInput;
+                figures.renderReasonChangedTexture = resources.RenderReasonChangedTexture;
+                figures.renderReasonTimeDependent = resources.RenderReasonTimeDependent;
+                figures.sceneTextureRenders = resources.SceneTextureRenders;
+                figures.sceneTextureReuses = resources.SceneTextureReuses;
+            }
+            figures.maxLastRenderNanoseconds = 0;
+            figures.maxLastCompositionNanoseconds = 0;
+            figures.maxLastOverlayNanoseconds = 0;
+            figures.maxLastPresentNanoseconds = 0;
+            figures.showingDisplays = 0;
+            figures.lastRenderNanosecondsSum = 0;
+            figures.lastPresentNanosecondsSum = 0;
+            figures.orderedLastRenderNanosecondsSum = 0;
+            figures.orderedLastPresentNanosecondsSum = 0;
+            for (const auto& [id, display] : displays_)
+            {
+                const DisplayState state = display->State();
+                if (!state.attached || !state.visible)
+                {
+                    continue;
+                }
+                ++figures.showingDisplays;
+                figures.maxLastRenderNanoseconds = std::max(figures.maxLastRenderNanoseconds, state.renderLastNanoseconds);
+                figures.maxLastCompositionNanoseconds =
+                    std::max(figures.maxLastCompositionNanoseconds, state.compositionLastNanoseconds);
+                figures.maxLastOverlayNanoseconds =
+                    std::max(figures.maxLastOverlayNanoseconds, state.overlayLastNanoseconds);
+                figures.maxLastPresentNanoseconds =
+                    std::max(figures.maxLastPresentNanoseconds, state.presentLastNanoseconds);
+                figures.lastRenderNanosecondsSum += state.renderLastNanoseconds;
+                figures.lastPresentNanosecondsSum += state.presentLastNanoseconds;
+                if (HasDisplayFeedOrder(state.feed))
+                {
+                    figures.orderedLastRenderNanosecondsSum += state.renderLastNanoseconds;
+                    figures.orderedLastPresentNanosecondsSum += state.presentLastNanoseconds;
+                }
+            }
+            lastRefresh = now;
+        }
+    }
+    else
+    {
+        figures.available = false;
+    }
     std::lock_guard guard(performanceMutex_);
     performance_ = figures;
+    performanceRefreshNanoseconds_ = lastRefresh;
 }
 
 GraphicsSessionSnapshot GraphicsSession::Snapshot()
@@ -91,6 +174,24 @@ void GraphicsSession::FillRenderThreadSnapshot(GraphicsSessionSnapshot& snapshot
     snapshot.deviceRecoveries = deviceRecoveries_;
     snapshot.displayFailures = displayFailures_;
     snapshot.displayCount = static_cast<std::uint32_t>(displays_.size());
+    snapshot.displays.clear();
+    snapshot.presentTiming = {};
+    snapshot.renderTiming = {};
+    snapshot.compositionTiming = {};
+    snapshot.overlayTiming = {};
+    for (const auto& [id, display] : displays_)
+    {
+        DisplayState state = display->State();
+        AddTiming(snapshot.presentTiming, state.presentCount, state.presentTotalNanoseconds,
+                  state.presentLastNanoseconds, state.presentMaxNanoseconds);
+        AddTiming(snapshot.renderTiming, state.renderCount, state.renderTotalNanoseconds, state.renderLastNanoseconds,
+                  state.renderMaxNanoseconds);
+        AddTiming(snapshot.compositionTiming, 0, state.compositionTotalNanoseconds, state.compositionLastNanoseconds,
+                  state.compositionMaxNanoseconds);
+        AddTiming(snapshot.overlayTiming, 0, state.overlayTotalNanoseconds, state.overlayLastNanoseconds,
+                  state.overlayMaxNanoseconds);
+        snapshot.displays.push_back(std::move(state));
+    }
     if (renderer_)
     {
         const SceneRendererResourceDiagnostics resources = renderer_->ResourceDiagnosticsSnapshot();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <limits>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -425,6 +426,172 @@ TEST(GraphicsAudioMeters, LeavesUnchangedSourcesShared)
     SharedList<SceneRenderSource> presented = committed;
     Orvex::Native::Graphics::ApplyAudioMeterFrame(SceneRenderAudioMeterFrame{}, presented);
     EXPECT_TRUE(presented.SharesStorageWith(committed));
+}
+
+} // namespace
+
+namespace
+{
+
+using Orvex::Native::Graphics::DisplayFeedDescriptor;
+using Orvex::Native::Graphics::MakeDisplayFeedOrderingWord;
+
+TEST(GraphicsFeedOrders, EachSourceTakesTheSmallestOrderOfTheDisplaysShowingIt)
+{
+    using Orvex::Native::Graphics::AddFeedOrder;
+    using Orvex::Native::Graphics::AssignFeedOrders;
+    const std::wstring shown = L"camera";
+    const std::wstring other = L"slides";
+    Orvex::Native::Graphics::FeedOrderList orders;
+    AddFeedOrder(orders, shown, 7);
+    AddFeedOrder(orders, other, 4);
+    AddFeedOrder(orders, shown, 3);
+    AddFeedOrder(orders, shown, 9);
+
+    SceneRenderSource copy;
+    copy.id = L"spotlight-copy";
+    copy.originSourceId = shown;
+    SceneRenderSource orphan;
+    orphan.id = L"orphan-copy";
+    orphan.originSourceId = L"gone";
+    SceneRenderSource stale;
+    stale.id = L"hidden";
+    stale.feedOrder = 12; // ordered in an earlier frame, shown by no display now
+    SceneRenderSource camera;
+    camera.id = shown;
+    SceneRenderSource slides;
+    slides.id = other;
+    SharedList<SceneRenderSource> sources{camera, slides, copy, orphan, stale};
+    AssignFeedOrders(orders, sources);
+    const std::vector<std::int32_t> expected{3, 4, 3, -1, -1};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(sources[i].feedOrder, expected[i]) << i;
+    }
+
+    // A frame that changes nothing shares every source.
+    SharedList<SceneRenderSource> again = sources;
+    AssignFeedOrders(orders, again);
+    EXPECT_TRUE(again.SharesStorageWith(sources));
+}
+
+TEST(GraphicsFeedOrders, OrderedDisplaysDrawFirstAndTheOthersKeepTheirIdOrder)
+{
+    using Orvex::Native::Graphics::DisplayFeedRank;
+    using Orvex::Native::Graphics::ShowingDisplay;
+    const auto feedWithOrder = [](std::optional<std::uint32_t> order) {
+        DisplayFeedDescriptor feed;
+        feed.orderingWord = order ? MakeDisplayFeedOrderingWord(*order) : 0x000000FFu; // low byte unused
+        return feed;
+    };
+    // Displays 1..5 in id order: orders 5, none, 2, none, 2.
+    const std::vector<std::optional<std::uint32_t>> orders{5, std::nullopt, 2, std::nullopt, 2};
+    std::vector<ShowingDisplay> displays;
+    for (std::size_t i = 0; i < orders.size(); ++i)
+    {
+        displays.push_back({i + 1, nullptr, DisplayFeedRank(feedWithOrder(orders[i]))});
+    }
+    Orvex::Native::Graphics::SortShowingDisplays(displays);
+    std::vector<std::uint64_t> ids;
+    for (const ShowingDisplay& display : displays)
+    {
+        ids.push_back(display.id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{3, 5, 1, 2, 4}));
+    // The largest order still comes before a display without one.
+    EXPECT_LT(DisplayFeedRank(feedWithOrder(0x7FFFFF)), DisplayFeedRank(feedWithOrder(std::nullopt)));
+    EXPECT_EQ(Orvex::Native::Graphics::DisplayFeedOrder(feedWithOrder(0x7FFFFF)), 0x7FFFFFu);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GraphicsSessionCore, ANeverStartedSessionSnapshotsAsStopped)
+{
+    const Orvex::Native::Graphics::GraphicsSessionSnapshot snapshot = session.Snapshot();
+    EXPECT_FALSE(snapshot.running);
+    EXPECT_EQ(snapshot.deviceState, 0);
+    EXPECT_EQ(snapshot.renderedFrames, 0u);
+    EXPECT_EQ(snapshot.gpuDeviceRevision, 0u);
+    EXPECT_EQ(snapshot.peakRenderQueueDepth, 0u);
+    EXPECT_TRUE(snapshot.displays.empty());
+    EXPECT_FALSE(session.PerformanceSnapshot().available);
+    EXPECT_FALSE(session.TransitionSnapshot().active);
+    EXPECT_EQ(session.RenderClockNanoseconds(), 0);
+}
+
+TEST_F(GraphicsSessionCore, ASnapshotOfARunningSessionCarriesItsDeviceAndClock)
+{
+    StartAt(30000, 1001);
+    NextFrame();
+    const Orvex::Native::Graphics::GraphicsSessionSnapshot snapshot = session.Snapshot();
+    EXPECT_TRUE(snapshot.running);
+    EXPECT_EQ(snapshot.deviceState, 1);
+    EXPECT_EQ(snapshot.gpuDeviceRevision, 1u);
+    EXPECT_EQ(snapshot.deviceRecoveries, 0u);
+    EXPECT_EQ(snapshot.renderedFrames, 2u);
+    EXPECT_EQ(snapshot.threadRenderedFrames, 2u);
+    EXPECT_EQ(snapshot.frameRateNumerator, 30000u);
+    EXPECT_EQ(snapshot.frameRateDenominator, 1001u);
+    EXPECT_FALSE(snapshot.adapter.name.empty());
+    EXPECT_GT(snapshot.capabilityLevel, 0u);
+    // The render clock as a media time: frames × 1001 / 30000 seconds.
+    EXPECT_EQ(snapshot.renderClock.size, 72u);
+    EXPECT_EQ(snapshot.renderClock.version, 1u);
+    EXPECT_EQ(snapshot.renderClock.mediaTime.value, 2);
+    EXPECT_EQ(snapshot.renderClock.mediaTime.timebaseNumerator, 1001u);
+    EXPECT_EQ(snapshot.renderClock.mediaTime.timebaseDenominator, 30000u);
+    EXPECT_GT(snapshot.renderClock.hostMonotonicNanoseconds, 0u);
+    EXPECT_TRUE(snapshot.importer.available);
+    EXPECT_EQ(session.RenderClockNanoseconds(), 66'733'333);
+
+    const Orvex::Native::Graphics::GraphicsPerformanceSnapshot performance = session.PerformanceSnapshot();
+    EXPECT_TRUE(performance.available);
+    EXPECT_EQ(performance.renderedFrames, 2u);
+    EXPECT_GT(performance.gpuMemoryRecommendedBytes, 0u);
+}
+
+TEST_F(GraphicsSessionCore, AFailedRenderThreadReportsALostDeviceAndNoFigures)
+{
+    StartAt(60, 1);
+    NextFrame();
+    ASSERT_TRUE(session.PerformanceSnapshot().available);
+    WaitUntilIdle();
+    session.PostLatestRuntimeWork(42, [] { throw std::runtime_error("runtime work failed"); });
+    clock->Advance(16'666'666);
+    while (session.Snapshot().running)
+    {
+        std::this_thread::yield();
+    }
+    // The stored figures still say available; the stopped thread decides.
+    EXPECT_FALSE(session.PerformanceSnapshot().available);
+    const Orvex::Native::Graphics::GraphicsSessionSnapshot snapshot = session.Snapshot();
+    EXPECT_EQ(snapshot.deviceState, 3);
+    EXPECT_NE(snapshot.lastRenderFailureKind, 0);
+    // Still started: the device stays until Stop.
+    EXPECT_TRUE(session.IsStarted());
+    session.Stop();
+    EXPECT_EQ(session.Snapshot().deviceState, 0);
+}
+
+TEST_F(GraphicsSessionCore, TheDesignerProviderIsInstalledAndClearedOnTheRenderThread)
+{
+    StartAt(60, 1);
+    session.SetMotionDesignerRenderStateProvider([](std::uint64_t, double) { return MotionDesignerRenderState{}; });
+    EXPECT_TRUE(session.Snapshot().designerProviderInstalled);
+    session.ClearMotionDesignerRenderStateProvider();
+    EXPECT_FALSE(session.Snapshot().designerProviderInstalled);
+    // Without an attached designer display the provider is never asked.
+    session.SetMotionDesignerRenderStateProvider([](std::uint64_t, double) -> MotionDesignerRenderState {
+        throw std::runtime_error("not asked");
+    });
+    NextFrame();
+    NextFrame();
+    const Orvex::Native::Graphics::GraphicsSessionSnapshot snapshot = session.Snapshot();
+    EXPECT_EQ(snapshot.designerSamples, 0u);
+    EXPECT_EQ(snapshot.designerMisses, 0u);
 }
 
 } // namespace
