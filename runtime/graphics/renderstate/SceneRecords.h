@@ -263,6 +263,14 @@ struct SceneRenderSource
     std::wstring spotlightSourceId;
     std::wstring frameSourceId; // another source whose frames this one shows; empty for its own
     std::uint32_t soloSlot = 0xFFFFFFFFu;
+    // ---- frame facts (gfx38a) ----
+    // Written by the render thread every frame: the smallest feed order of the displays
+    // that show this source (-1 when none orders it), and the meter the source's audio
+    // level comes from (0: none; the level and peak go to audioLevelLeft and
+    // audioLevelRight, hasAudioLevels tells whether the meter had a value).
+    std::int32_t feedOrder = -1;
+    std::uint64_t audioMeterKey = 0;
+    // ---- end frame facts (gfx38a) ----
 };
 
 } // namespace Orvex::Native::Graphics
