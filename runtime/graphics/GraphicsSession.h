@@ -416,6 +416,10 @@ public:
 
     // The live overlay of the scene editing surface.
     void UpdateSceneEditState(SceneEditRenderDelta delta);
+    // Show and hide effects of the scene items an item key names; a cut or a 0 ms effect
+    // and an empty key do nothing.
+    void StartSourceItemVisibilityTransition(std::wstring itemKey, SceneRenderVisibilityTransitionStart start);
+    void ClearSourceItemVisibilityTransition(std::wstring itemKey);
     void SubmitDrawSourceCommand(DrawSources::Command command);
     // True when the command was queued for the presented preview scene of those ids.
     bool ExecuteSceneZoomSourceCommand(std::wstring_view collectionId, std::wstring_view layoutId,
@@ -546,6 +550,8 @@ private:
     void ApplyPendingFilterParameterPreviews();
     void ApplyPendingFilterChainUpdates();
     void ApplySceneEditDelta(SceneEditRenderDelta delta);
+    void SetSourceItemVisibilityTransition(const std::wstring& itemKey, SceneRenderVisibilityTransitionStart start,
+                                           std::uint64_t startFrame, std::uint64_t durationFrames);
     // Lets the render-state tests read the committed and presented states on the render thread.
     friend struct GraphicsSessionRenderStateProbe;
     // ---- end private: render state (gfx38d) ----

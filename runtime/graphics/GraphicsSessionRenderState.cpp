@@ -5,6 +5,8 @@
 #include "runtime/graphics/LayerVisibilityTransitions.h"
 #include "runtime/graphics/SceneEditOverlay.h"
 #include "runtime/graphics/SourceMotionAppearances.h"
+#include "runtime/graphics/StingerVideoClip.h"
+#include "runtime/graphics/TransitionFrameClock.h"
 #include "runtime/graphics/composition/SourceGroupScenes.h"
 
 #include <algorithm>
@@ -45,6 +47,8 @@ bool GraphicsSession::CommitSceneRenderState(SceneRenderState state)
         return false;
     }
     const std::uint64_t frame = renderThread_.RenderedFrames();
+    RetargetSceneArrangementTransitions(state, frame);
+    RetargetMultilayerPresetTransitions(state, frame);
     // The committed state keeps no one-shot transition requests.
     state.visibilityTransitionStart.reset();
     for (std::size_t index = 0; index < state.channelLayers.size(); ++index)
@@ -288,6 +292,56 @@ void GraphicsSession::ApplySceneEditDelta(SceneEditRenderDelta delta)
     {
         ApplySceneEditDeltaToRenderState(sceneEditState_);
     }
+}
+
+// ---- Item show and hide effects ----
+
+void GraphicsSession::StartSourceItemVisibilityTransition(std::wstring itemKey,
+                                                          SceneRenderVisibilityTransitionStart start)
+{
+    RequireStarted(IsStarted(), "GraphicsSession must be started before running source-item visibility transitions.");
+    if (itemKey.empty() || start.kind == 1 || start.durationMs == 0)
+    {
+        return;
+    }
+    const std::uint64_t durationFrames =
+        FrameClockDurationFrames(frameRateNumerator_.load(), frameRateDenominator_.load(), start.durationMs);
+    renderThread_.ExecuteAndWait(
+        [&] {
+            SetSourceItemVisibilityTransition(itemKey, std::move(start), renderThread_.RenderedFrames(), durationFrames);
+            InvalidateSceneRenderCaches();
+        },
+        true);
+}
+
+void GraphicsSession::SetSourceItemVisibilityTransition(const std::wstring& itemKey,
+                                                        SceneRenderVisibilityTransitionStart start,
+                                                        std::uint64_t startFrame, std::uint64_t durationFrames)
+{
+    if (start.kind == 6)
+    {
+        // Each show or hide plays the stinger from its start.
+        start.stingerClip = CreateGraphicsStingerPlaybackClip(start.stingerClip);
+    }
+    SourceItemVisibilityTransition& transition = itemVisibilityTransitions_[itemKey];
+    transition.startFrame = startFrame;
+    transition.durationFrames = durationFrames;
+    transition.start = std::move(start);
+}
+
+void GraphicsSession::ClearSourceItemVisibilityTransition(std::wstring itemKey)
+{
+    if (itemKey.empty())
+    {
+        return;
+    }
+    RequireStarted(IsStarted(), "GraphicsSession must be started before clearing source-item visibility transitions.");
+    renderThread_.ExecuteAndWait(
+        [&] {
+            itemVisibilityTransitions_.erase(itemKey);
+            InvalidateSceneRenderCaches();
+        },
+        true);
 }
 
 // ---- Drawing and zoom commands ----
