@@ -326,6 +326,47 @@ TEST_F(GraphicsSessionRenderState, ItemEffectsLastTheirFramesAndRestartOnTheSame
     EXPECT_FALSE(Probe::ItemTransitions(session).contains(L"slide"));
 }
 
+TEST_F(GraphicsSessionRenderState, ChannelLayerChangesOfACandidateStateGetTheirStartsThroughTheCallback)
+{
+    const auto layer = [](std::wstring id, std::vector<std::wstring> scenes) {
+        ChannelLayerRenderDefinition definition;
+        definition.layerId = std::move(id);
+        definition.layoutId = L"L";
+        definition.transitionKind = 2;
+        definition.transitionDurationMs = 300;
+        definition.sceneIds = std::move(scenes);
+        return definition;
+    };
+    SceneRenderState committed = StateAt(2);
+    committed.channelLayers.push_back(layer(L"changing", {L"a"}));
+    committed.channelLayers.push_back(layer(L"steady", {L"s"}));
+    Commit(committed);
+
+    SceneRenderState candidate = StateAt(3);
+    candidate.channelLayers.push_back(layer(L"changing", {L"b"}));
+    candidate.channelLayers.push_back(layer(L"steady", {L"s"}));
+    candidate.channelLayers.push_back(layer(L"new", {L"c"}));
+    std::vector<std::wstring> called;
+    session.PrepareSceneVisibilityTransitions(
+        candidate, [&](const ChannelLayerRenderDefinition& definition, SceneRenderVisibilityTransitionStart& start) {
+            called.push_back(definition.layerId);
+            start.durationMs = 1234;
+        });
+    EXPECT_EQ(called, (std::vector<std::wstring>{L"changing", L"new"}));
+    ASSERT_TRUE(candidate.channelLayers[0].transitionStart.has_value());
+    EXPECT_EQ(candidate.channelLayers[0].transitionStart->durationMs, 1234) << "the callback may change the start";
+    EXPECT_EQ(candidate.channelLayers[0].transitionStart->fromItemIds, std::vector<std::wstring>{L"a"});
+    EXPECT_FALSE(candidate.channelLayers[1].transitionStart.has_value());
+    EXPECT_TRUE(candidate.channelLayers[2].transitionStart->startPending) << "the layer did not exist";
+
+    // The committed state never keeps these one-shot starts.
+    Commit(candidate);
+    for (const ChannelLayerRenderDefinition& definition : Probe::Committed(session).channelLayers)
+    {
+        EXPECT_FALSE(definition.transitionStart.has_value()) << std::string(definition.layerId.begin(), definition.layerId.end());
+    }
+}
+
 TEST(GraphicsSessionRenderStateStopped, CallsBeforeStartAreRefusedOrAnswerEmpty)
 {
     GraphicsSession session;
