@@ -39,8 +39,11 @@
 #include <optional>
 // ---- end includes: render state (gfx38d) ----
 // ---- includes: transitions (gfx38e) ----
+#include "runtime/graphics/MultilayerPresetTransitions.h"
+#include "runtime/graphics/SceneArrangementTransitions.h"
 // ---- end includes: transitions (gfx38e) ----
 // ---- includes: layer transitions (gfx38f) ----
+#include "runtime/graphics/LayerVisibilityTransitions.h"
 // ---- end includes: layer transitions (gfx38f) ----
 
 #include <array>
@@ -346,29 +349,16 @@ public:
     static constexpr std::uint64_t kSceneArrangementPreviewKey = 0x1000000000000006ull;
     // ---- end types: render state (gfx38d) ----
     // ---- types: transitions (gfx38e) ----
-    struct MultilayerPresetTransition
-    {
-    };
-    struct ArrangementTransition
-    {
-    };
-    struct SourceItemVisibilityTransition
-    {
-    };
+    using MultilayerPresetTransition = Graphics::MultilayerPresetTransition;
+    using ArrangementTransition = Graphics::ArrangementTransition;
+    using SourceItemVisibilityTransition = Graphics::SourceItemVisibilityTransition;
     // ---- end types: transitions (gfx38e) ----
     // ---- types: layer transitions (gfx38f) ----
-    struct SpotlightTransition
-    {
-    };
-    struct SpotlightTarget
-    {
-    };
-    struct GuestScreenVisibilityTransition
-    {
-    };
-    struct ChannelLayerVisibilityTransition
-    {
-    };
+    using SpotlightTransition = Graphics::SpotlightTransition;
+    // A spotlight target is the revision whose completion is still to be reported.
+    using SpotlightTarget = std::uint64_t;
+    using GuestScreenVisibilityTransition = Graphics::GuestScreenVisibilityTransition;
+    using ChannelLayerVisibilityTransition = Graphics::ChannelLayerVisibilityTransition;
     // ---- end types: layer transitions (gfx38f) ----
 
     // Builds every member in its initial state; nothing starts. Tests pass a virtual
@@ -514,15 +504,17 @@ public:
     void PrepareSceneVisibilityTransitions(SceneRenderState& candidate, const SceneVisibilityTransitionCallback& callback);
     std::map<std::wstring, std::wstring> CurrentMultilayerPresetSelections();
     std::optional<bool> GuestScreenVisibilityChange(const SceneRenderState& candidate);
+    // Keeps, for 3 s, the last frames of the committed content a guest screen placed
+    // into that collection's program scene is about to cover.
+    void RetainGuestScreenOutgoingContentFrames(const GuestScreenRenderPlacement& placement,
+                                                const std::wstring& collectionId, const std::wstring& programSceneId);
 
     // The live overlay of the scene editing surface.
     void UpdateSceneEditState(SceneEditRenderDelta delta);
-    void SubmitDrawSourceCommand(DrawSources::Command command);
-    // True when the command was queued for the presented preview scene of those ids.
-    bool ExecuteSceneZoomSourceCommand(std::wstring_view collectionId, std::wstring_view layoutId,
-                                       std::wstring_view sceneId, SceneZoomSources::Command command);
-    void SubmitSceneZoomDisplayInput(SceneZoomSources::DisplayInput input);
-    void SubmitDrawDisplayPointer(DrawSources::DisplayPointerInput input);
+    // Show and hide effects of the scene items an item key names; a cut or a 0 ms effect
+    // and an empty key do nothing.
+    void StartSourceItemVisibilityTransition(std::wstring itemKey, SceneRenderVisibilityTransitionStart start);
+    void ClearSourceItemVisibilityTransition(std::wstring itemKey);
 
     // Scene editing surface and multiview queries.
     std::optional<SceneRenderScene> ReadSourceCanvasEditScene(const std::wstring& sourceId,
@@ -534,6 +526,16 @@ public:
                               std::wstring& sceneId, std::wstring& sourceId);
     // ---- end public: render state (gfx38d) ----
     // ---- public: transitions (gfx38e) ----
+    // Program and preview transitions. Each runs its work on the render thread and
+    // returns once it is applied; failures there reach the caller. Before Start (or
+    // after Stop) the first three throw and the last three do nothing.
+    void ConfigureTransitionPreviewRenderSettings(TransitionPreviewRenderSettings settings);
+    // Plays `start` on the two preview slides, from the one shown to the other.
+    void StartTransitionPreview(GraphicsTransitionStart start);
+    void SetManualTransitionProgress(double progress);
+    void ReleaseManualTransition();
+    void CompleteTransition();
+    void CancelTransition();
     // ---- end public: transitions (gfx38e) ----
     // ---- public: layer transitions (gfx38f) ----
     // ---- end public: layer transitions (gfx38f) ----
@@ -645,7 +647,6 @@ private:
     // presented := committed, then the seven presentation steps at `frame`, and the
     // render caches invalidated.
     void RebuildPresentedRenderState(std::uint64_t frame);
-    void InvalidateSceneRenderCaches();
     bool IsFilterPreviewAcknowledged(const FilterParameterPreviewDelta& preview) const;
     void ReconcileFilterParameterPreviews(const std::vector<SceneRenderFilterNode>& previousNodes,
                                           const SceneRenderState& next);
@@ -656,12 +657,35 @@ private:
     void ApplyPendingFilterParameterPreviews();
     void ApplyPendingFilterChainUpdates();
     void ApplySceneEditDelta(SceneEditRenderDelta delta);
+    void SetSourceItemVisibilityTransition(const std::wstring& itemKey, SceneRenderVisibilityTransitionStart start,
+                                           std::uint64_t startFrame, std::uint64_t durationFrames);
+    // The caller holds the guest screen frame lock: keeps the source's last frame under
+    // `key` for 3 s; false when the frame cache keeps none.
+    bool RetainGuestScreenFrameLocked(const std::wstring& sourceId, const std::wstring& key);
     // Lets the render-state tests read the committed and presented states on the render thread.
     friend struct GraphicsSessionRenderStateProbe;
     // ---- end private: render state (gfx38d) ----
     // ---- private: transitions (gfx38e) ----
+    // Called by the commit with the state about to replace the committed one, at the
+    // commit's frame.
+    void RetargetSceneArrangementTransitions(const SceneRenderState& next, std::uint64_t frame);
+    void RetargetMultilayerPresetTransitions(const SceneRenderState& next, std::uint64_t frame);
+    TransitionFrameRate TransitionRate() const noexcept;
     // ---- end private: transitions (gfx38e) ----
     // ---- private: layer transitions (gfx38f) ----
+    // Called by the commit before `newState` replaces the committed state; each may throw
+    // GraphicsException when a stinger cannot start playing.
+    void PrepareChannelLayerVisibilityTransitions(const SceneRenderState& oldState, const SceneRenderState& newState,
+                                                  std::uint64_t frame);
+    void RetargetGuestScreenVisibilityTransition(const SceneRenderState& newState, std::uint64_t frame);
+    void RetargetSpotlightTransitions(const SceneRenderState& newState, std::uint64_t frame);
+    TransitionFrameRate LayerTransitionFrameRate() const noexcept;
+    // The retained guest screen frames, the frame cache and the clock, as the guest
+    // screen transitions use them.
+    GuestScreenFrameAccess GuestScreenFrames();
+    // With the guest screen frame lock held: the expiry of the frame retained under the
+    // key, or null when none is.
+    GuestScreenFrameAccess::Clock::time_point* RetainedGuestScreenFrameExpiry(const std::wstring& retentionKey);
     // ---- end private: layer transitions (gfx38f) ----
 
     // Members in this order: destruction runs in reverse after Stop. "Render thread":
