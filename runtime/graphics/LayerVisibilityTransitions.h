@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -129,5 +130,72 @@ std::unordered_set<std::wstring> EffectivelyVisibleItemIds(const SceneRenderScen
 // through visible items, directly, in nested scenes (at most 32 levels deep, each scene
 // once) and in source groups; empty for an empty id.
 std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& state, const std::wstring& sceneId);
+
+} // namespace Orvex::Native::Graphics
+
+// ---- the transitions themselves ----
+namespace Orvex::Native::Graphics
+{
+
+// The session's frame rate, as transition lengths are counted in its frames.
+struct TransitionFrameRate
+{
+    std::uint32_t numerator = 0;
+    std::uint32_t denominator = 0;
+};
+
+// Starts, replaces or drops the channel layer transitions a commit of `next` over
+// `committed` brings; a layer whose shown scenes stay the same keeps its transition.
+// Throws GraphicsException when a stinger cannot start playing; the transitions
+// handled before stay changed.
+void PrepareChannelLayerVisibilityTransitions(const SceneRenderState& committed, const SceneRenderState& next,
+                                              std::uint64_t frame, TransitionFrameRate rate,
+                                              ChannelLayerVisibilityTransitions& transitions);
+
+// Writes the running layer effects into the presented definitions; drops transitions
+// that finished or whose layer is gone.
+void ApplyChannelLayerVisibilityTransitions(ChannelLayerVisibilityTransitions& transitions,
+                                            SceneRenderState& presented, std::uint64_t frame);
+
+// What the guest screen transitions use of the session: the retained frames under the
+// guest screen frame mutex, the frame cache's recent-frame question and the clock.
+struct GuestScreenFrameAccess
+{
+    std::mutex& frameMutex;
+    GuestScreenFrameExpiries& expiries;
+    // True when the frame source has a video frame no older than the age in milliseconds.
+    std::function<bool(const std::wstring& frameSourceId, std::uint32_t maxAgeMilliseconds)> hasRecentFrame;
+    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+};
+
+// The age below which a guest's first frame lets an appearing guest screen run.
+inline constexpr std::uint32_t kGuestScreenFirstFrameMaxAgeMs = 5000;
+
+// Starts or cancels the guest screen transition for a commit of `next` over `committed`.
+void RetargetGuestScreenVisibilityTransition(const SceneRenderState& committed, const SceneRenderState& next,
+                                             std::uint64_t frame, TransitionFrameRate rate,
+                                             std::vector<GuestScreenVisibilityTransition>& transitions,
+                                             GuestScreenFrameAccess& frames);
+
+// One guest screen transition drawn onto the presented state at `frame`; true when it
+// finished (its scene is gone or its duration is reached).
+bool StepGuestScreenVisibilityTransition(GuestScreenVisibilityTransition& transition, SceneRenderState& presented,
+                                         std::uint64_t frame, GuestScreenFrameAccess& frames);
+
+// Every guest screen transition stepped, the finished ones removed in order.
+void ApplyGuestScreenVisibilityTransition(std::vector<GuestScreenVisibilityTransition>& transitions,
+                                          SceneRenderState& presented, std::uint64_t frame,
+                                          GuestScreenFrameAccess& frames);
+
+// Records the spotlight completions to report and starts and drops spotlight
+// transitions for a commit of `next` over `committed`.
+void RetargetSpotlightTransitions(const SceneRenderState& committed, const SceneRenderState& next,
+                                  std::uint64_t frame, TransitionFrameRate rate, SpotlightTransitions& transitions,
+                                  PendingSpotlightCompletions& pending);
+
+// Frames every presented scene for its spotlight, draws the running spotlight
+// transitions and reports, through `completed` when set, the spotlights that settled.
+void ApplySpotlightTransitions(SceneRenderState& presented, std::uint64_t frame, SpotlightTransitions& transitions,
+                               PendingSpotlightCompletions& pending, const SpotlightZoomCompleted& completed);
 
 } // namespace Orvex::Native::Graphics
