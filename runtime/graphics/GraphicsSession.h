@@ -435,7 +435,12 @@ public:
     // ---- public: transitions (gfx38e) ----
     // Program and preview transitions. Each runs its work on the render thread and
     // returns once it is applied; failures there reach the caller. Before Start (or
-    // after Stop) the first three throw and the last three do nothing.
+    // after Stop) the first four throw and the last three do nothing.
+    //
+    // Commits `target` (whose transition record names the outgoing and incoming scenes)
+    // and starts the program transition into it. Throws when the generations differ or
+    // a newer state was committed first; a refused start leaves the state committed.
+    void StartTransition(GraphicsTransitionStart start, SceneRenderState target);
     void ConfigureTransitionPreviewRenderSettings(TransitionPreviewRenderSettings settings);
     // Plays `start` on the two preview slides, from the one shown to the other.
     void StartTransitionPreview(GraphicsTransitionStart start);
