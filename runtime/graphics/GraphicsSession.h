@@ -23,6 +23,8 @@
 // ---- includes: render state (gfx38d) ----
 // ---- end includes: render state (gfx38d) ----
 // ---- includes: transitions (gfx38e) ----
+#include "runtime/graphics/MultilayerPresetTransitions.h"
+#include "runtime/graphics/SceneArrangementTransitions.h"
 // ---- end includes: transitions (gfx38e) ----
 // ---- includes: layer transitions (gfx38f) ----
 #include "runtime/graphics/LayerVisibilityTransitions.h"
@@ -309,15 +311,9 @@ public:
     };
     // ---- end types: render state (gfx38d) ----
     // ---- types: transitions (gfx38e) ----
-    struct MultilayerPresetTransition
-    {
-    };
-    struct ArrangementTransition
-    {
-    };
-    struct SourceItemVisibilityTransition
-    {
-    };
+    using MultilayerPresetTransition = Graphics::MultilayerPresetTransition;
+    using ArrangementTransition = Graphics::ArrangementTransition;
+    using SourceItemVisibilityTransition = Graphics::SourceItemVisibilityTransition;
     // ---- end types: transitions (gfx38e) ----
     // ---- types: layer transitions (gfx38f) ----
     using SpotlightTransition = Graphics::SpotlightTransition;
@@ -385,6 +381,16 @@ public:
     // ---- public: render state (gfx38d) ----
     // ---- end public: render state (gfx38d) ----
     // ---- public: transitions (gfx38e) ----
+    // Program and preview transitions. Each runs its work on the render thread and
+    // returns once it is applied; failures there reach the caller. Before Start (or
+    // after Stop) the first three throw and the last three do nothing.
+    void ConfigureTransitionPreviewRenderSettings(TransitionPreviewRenderSettings settings);
+    // Plays `start` on the two preview slides, from the one shown to the other.
+    void StartTransitionPreview(GraphicsTransitionStart start);
+    void SetManualTransitionProgress(double progress);
+    void ReleaseManualTransition();
+    void CompleteTransition();
+    void CancelTransition();
     // ---- end public: transitions (gfx38e) ----
     // ---- public: layer transitions (gfx38f) ----
     // ---- end public: layer transitions (gfx38f) ----
@@ -474,6 +480,11 @@ private:
     // ---- private: render state (gfx38d) ----
     // ---- end private: render state (gfx38d) ----
     // ---- private: transitions (gfx38e) ----
+    // Called by the commit with the state about to replace the committed one, at the
+    // commit's frame.
+    void RetargetSceneArrangementTransitions(const SceneRenderState& next, std::uint64_t frame);
+    void RetargetMultilayerPresetTransitions(const SceneRenderState& next, std::uint64_t frame);
+    TransitionFrameRate TransitionRate() const noexcept;
     // ---- end private: transitions (gfx38e) ----
     // ---- private: layer transitions (gfx38f) ----
     // Called by the commit before `newState` replaces the committed state; each may throw
@@ -482,7 +493,6 @@ private:
                                                   std::uint64_t frame);
     void RetargetGuestScreenVisibilityTransition(const SceneRenderState& newState, std::uint64_t frame);
     void RetargetSpotlightTransitions(const SceneRenderState& newState, std::uint64_t frame);
-    TransitionFrameRate LayerTransitionFrameRate() const noexcept;
     // The retained guest screen frames, the frame cache and the clock, as the guest
     // screen transitions use them.
     GuestScreenFrameAccess GuestScreenFrames();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/graphics/SceneArrangementTransitions.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <chrono>
@@ -133,13 +134,6 @@ std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& st
 // ---- the transitions themselves ----
 namespace Orvex::Native::Graphics
 {
-
-// The session's frame rate, as transition lengths are counted in its frames.
-struct TransitionFrameRate
-{
-    std::uint32_t numerator = 0;
-    std::uint32_t denominator = 0;
-};
 
 // Starts, replaces or drops the channel layer transitions a commit of `next` over
 // `committed` brings; a layer whose shown scenes stay the same keeps its transition.

@@ -504,3 +504,94 @@ TEST(GraphicsFeedOrders, OrderedDisplaysDrawFirstAndTheOthersKeepTheirIdOrder)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GraphicsSessionCore, ANeverStartedSessionSnapshotsAsStopped)
+{
+    const Orvex::Native::Graphics::GraphicsSessionSnapshot snapshot = session.Snapshot();
+    EXPECT_FALSE(snapshot.running);
+    EXPECT_EQ(snapshot.deviceState, 0);
+    EXPECT_EQ(snapshot.renderedFrames, 0u);
+    EXPECT_EQ(snapshot.gpuDeviceRevision, 0u);
+    EXPECT_EQ(snapshot.peakRenderQueueDepth, 0u);
+    EXPECT_TRUE(snapshot.displays.empty());
+    EXPECT_FALSE(session.PerformanceSnapshot().available);
+    EXPECT_FALSE(session.TransitionSnapshot().active);
+    EXPECT_EQ(session.RenderClockNanoseconds(), 0);
+}
+
+TEST_F(GraphicsSessionCore, ASnapshotOfARunningSessionCarriesItsDeviceAndClock)
+{
+    StartAt(30000, 1001);
+    NextFrame();
+    const Orvex::Native::Graphics::GraphicsSessionSnapshot snapshot = session.Snapshot();
+    EXPECT_TRUE(snapshot.running);
+    EXPECT_EQ(snapshot.deviceState, 1);
+    EXPECT_EQ(snapshot.gpuDeviceRevision, 1u);
+    EXPECT_EQ(snapshot.deviceRecoveries, 0u);
+    EXPECT_EQ(snapshot.renderedFrames, 2u);
+    EXPECT_EQ(snapshot.threadRenderedFrames, 2u);
+    EXPECT_EQ(snapshot.frameRateNumerator, 30000u);
+    EXPECT_EQ(snapshot.frameRateDenominator, 1001u);
+    EXPECT_FALSE(snapshot.adapter.name.empty());
+    EXPECT_GT(snapshot.capabilityLevel, 0u);
+    // The render clock as a media time: frames × 1001 / 30000 seconds.
+    EXPECT_EQ(snapshot.renderClock.size, 72u);
+    EXPECT_EQ(snapshot.renderClock.version, 1u);
+    EXPECT_EQ(snapshot.renderClock.mediaTime.value, 2);
+    EXPECT_EQ(snapshot.renderClock.mediaTime.timebaseNumerator, 1001u);
+    EXPECT_EQ(snapshot.renderClock.mediaTime.timebaseDenominator, 30000u);
+    EXPECT_GT(snapshot.renderClock.hostMonotonicNanoseconds, 0u);
+    EXPECT_TRUE(snapshot.importer.available);
+    EXPECT_EQ(session.RenderClockNanoseconds(), 66'733'333);
+
+    const Orvex::Native::Graphics::GraphicsPerformanceSnapshot performance = session.PerformanceSnapshot();
+    EXPECT_TRUE(performance.available);
+    EXPECT_EQ(performance.renderedFrames, 2u);
+    EXPECT_GT(performance.gpuMemoryRecommendedBytes, 0u);
+}
+
+TEST_F(GraphicsSessionCore, AFailedRenderThreadReportsALostDeviceAndNoFigures)
+{
+    StartAt(60, 1);
+    NextFrame();
+    ASSERT_TRUE(session.PerformanceSnapshot().available);
+    WaitUntilIdle();
+    session.PostLatestRuntimeWork(42, [] { throw std::runtime_error("runtime work failed"); });
+    clock->Advance(16'666'666);
+    while (session.Snapshot().running)
+    {
+        std::this_thread::yield();
+    }
+    // The stored figures still say available; the stopped thread decides.
+    EXPECT_FALSE(session.PerformanceSnapshot().available);
+    const Orvex::Native::Graphics::GraphicsSessionSnapshot snapshot = session.Snapshot();
+    EXPECT_EQ(snapshot.deviceState, 3);
+    EXPECT_NE(snapshot.lastRenderFailureKind, 0);
+    // Still started: the device stays until Stop.
+    EXPECT_TRUE(session.IsStarted());
+    session.Stop();
+    EXPECT_EQ(session.Snapshot().deviceState, 0);
+}
+
+TEST_F(GraphicsSessionCore, TheDesignerProviderIsInstalledAndClearedOnTheRenderThread)
+{
+    StartAt(60, 1);
+    session.SetMotionDesignerRenderStateProvider([](std::uint64_t, double) { return MotionDesignerRenderState{}; });
+    EXPECT_TRUE(session.Snapshot().designerProviderInstalled);
+    session.ClearMotionDesignerRenderStateProvider();
+    EXPECT_FALSE(session.Snapshot().designerProviderInstalled);
+    // Without an attached designer display the provider is never asked.
+    session.SetMotionDesignerRenderStateProvider([](std::uint64_t, double) -> MotionDesignerRenderState {
+        throw std::runtime_error("not asked");
+    });
+    NextFrame();
+    NextFrame();
+    const Orvex::Native::Graphics::GraphicsSessionSnapshot snapshot = session.Snapshot();
+    EXPECT_EQ(snapshot.designerSamples, 0u);
+    EXPECT_EQ(snapshot.designerMisses, 0u);
+}
+
+} // namespace

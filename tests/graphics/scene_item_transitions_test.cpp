@@ -258,4 +258,35 @@ TEST(SceneItemMoveTransition, TheMovePlanReplacesTheTargetAndHidesWhatItDoesNotC
     EXPECT_EQ(target.items.size(), 2u);
 }
 
+TEST(SceneItemMoveTransition, AMovedItemBringsItsVisibleMembersFromTheSceneItIsDrawnIn)
+{
+    SceneRenderState state;
+    SceneRenderSource plain;
+    plain.id = L"frame";
+    plain.name = L"frame";
+    state.sources.push_back(plain);
+    SceneRenderItem member = PlacedItem(L"m", L"cam", 0, 5, 5);
+    member.parentGroupItemId = L"g";
+    SceneRenderItem inner = PlacedItem(L"m2", L"cam", 0, 6, 6);
+    inner.parentGroupItemId = L"m";
+    SceneRenderItem hidden = PlacedItem(L"hid", L"cam", 0, 7, 7);
+    hidden.parentGroupItemId = L"g";
+    hidden.visible = false;
+    const SceneRenderScene from = SceneOf({PlacedItem(L"g", L"frame", 0, 0, 0), member, inner, hidden});
+    SceneRenderScene target = SceneOf({PlacedItem(L"g", L"frame", 0, 400, 0)});
+
+    GraphicsMoveTransitionSettings settings;
+    settings.matchedEasing = 0;
+    // Before the half the paired item is drawn in the from scene, with its members there.
+    ApplySceneItemMoveTransition(state, target, from, settings, 0.25);
+    ASSERT_EQ(target.items.size(), 3u);
+    EXPECT_NEAR(Find(target, L"g")->x, 100.0, 1e-9);
+    ASSERT_NE(Find(target, L"m"), nullptr);
+    EXPECT_EQ(Find(target, L"m")->parentGroupItemId, L"g");
+    EXPECT_EQ(Find(target, L"m")->x, 5.0);
+    ASSERT_NE(Find(target, L"m2"), nullptr);
+    EXPECT_EQ(Find(target, L"m2")->parentGroupItemId, L"m");
+    EXPECT_EQ(Find(target, L"hid"), nullptr);
+}
+
 } // namespace
