@@ -34,6 +34,7 @@
 #include "runtime/graphics/SceneArrangementTransitions.h"
 // ---- end includes: transitions (gfx38e) ----
 // ---- includes: layer transitions (gfx38f) ----
+#include "runtime/graphics/LayerVisibilityTransitions.h"
 // ---- end includes: layer transitions (gfx38f) ----
 
 #include <array>
@@ -328,18 +329,11 @@ public:
     using SourceItemVisibilityTransition = Graphics::SourceItemVisibilityTransition;
     // ---- end types: transitions (gfx38e) ----
     // ---- types: layer transitions (gfx38f) ----
-    struct SpotlightTransition
-    {
-    };
-    struct SpotlightTarget
-    {
-    };
-    struct GuestScreenVisibilityTransition
-    {
-    };
-    struct ChannelLayerVisibilityTransition
-    {
-    };
+    using SpotlightTransition = Graphics::SpotlightTransition;
+    // A spotlight target is the revision whose completion is still to be reported.
+    using SpotlightTarget = std::uint64_t;
+    using GuestScreenVisibilityTransition = Graphics::GuestScreenVisibilityTransition;
+    using ChannelLayerVisibilityTransition = Graphics::ChannelLayerVisibilityTransition;
     // ---- end types: layer transitions (gfx38f) ----
 
     // Builds every member in its initial state; nothing starts. Tests pass a virtual
@@ -562,6 +556,18 @@ private:
     TransitionFrameRate TransitionRate() const noexcept;
     // ---- end private: transitions (gfx38e) ----
     // ---- private: layer transitions (gfx38f) ----
+    // Called by the commit before `newState` replaces the committed state; each may throw
+    // GraphicsException when a stinger cannot start playing.
+    void PrepareChannelLayerVisibilityTransitions(const SceneRenderState& oldState, const SceneRenderState& newState,
+                                                  std::uint64_t frame);
+    void RetargetGuestScreenVisibilityTransition(const SceneRenderState& newState, std::uint64_t frame);
+    void RetargetSpotlightTransitions(const SceneRenderState& newState, std::uint64_t frame);
+    // The retained guest screen frames, the frame cache and the clock, as the guest
+    // screen transitions use them.
+    GuestScreenFrameAccess GuestScreenFrames();
+    // With the guest screen frame lock held: the expiry of the frame retained under the
+    // key, or null when none is.
+    GuestScreenFrameAccess::Clock::time_point* RetainedGuestScreenFrameExpiry(const std::wstring& retentionKey);
     // ---- end private: layer transitions (gfx38f) ----
 
     // Members in this order: destruction runs in reverse after Stop. "Render thread":

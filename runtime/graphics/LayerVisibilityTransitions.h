@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/graphics/SceneArrangementTransitions.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <chrono>
@@ -28,9 +29,6 @@ class SourceFrameCache;
 // Retention key of a frame source's last frame kept for content that leaves when a
 // guest screen appears: U+001F "guest-screen-out:" and the frame source id.
 std::wstring GuestScreenRetentionKey(const std::wstring& frameSourceId);
-
-// Retained guest-screen frames: retention key to the steady-clock time they may go.
-using GuestScreenFrameExpiries = std::map<std::wstring, std::chrono::steady_clock::time_point>;
 
 // One running channel layer transition: the scenes the layer showed and shows now,
 // drawn together under the layer's effect.
@@ -137,13 +135,6 @@ std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& st
 namespace Orvex::Native::Graphics
 {
 
-// The session's frame rate, as transition lengths are counted in its frames.
-struct TransitionFrameRate
-{
-    std::uint32_t numerator = 0;
-    std::uint32_t denominator = 0;
-};
-
 // Starts, replaces or drops the channel layer transitions a commit of `next` over
 // `committed` brings; a layer whose shown scenes stay the same keeps its transition.
 // Throws GraphicsException when a stinger cannot start playing; the transitions
@@ -157,15 +148,21 @@ void PrepareChannelLayerVisibilityTransitions(const SceneRenderState& committed,
 void ApplyChannelLayerVisibilityTransitions(ChannelLayerVisibilityTransitions& transitions,
                                             SceneRenderState& presented, std::uint64_t frame);
 
-// What the guest screen transitions use of the session: the retained frames under the
-// guest screen frame mutex, the frame cache's recent-frame question and the clock.
+// What the guest screen transitions use of the session: its retained guest screen
+// frames (under the guest screen frame mutex), the frame cache's recent-frame question
+// and the steady clock.
 struct GuestScreenFrameAccess
 {
+    using Clock = std::chrono::steady_clock;
+
     std::mutex& frameMutex;
-    GuestScreenFrameExpiries& expiries;
-    // True when the frame source has a video frame no older than the age in milliseconds.
+    // With the frame mutex held: the expiry of the frame retained under the key, or null
+    // when no frame is retained under it.
+    std::function<Clock::time_point*(const std::wstring& retentionKey)> retainedFrameExpiry;
+    // True when the frame source has a video frame no older than the age in milliseconds;
+    // empty without a frame cache.
     std::function<bool(const std::wstring& frameSourceId, std::uint32_t maxAgeMilliseconds)> hasRecentFrame;
-    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };
 
 // The age below which a guest's first frame lets an appearing guest screen run.

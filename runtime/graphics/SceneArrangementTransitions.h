@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/graphics/LayerVisibilityTransitions.h" // TransitionFrameRate
+#include "runtime/graphics/TransitionFrameClock.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <cstdint>
