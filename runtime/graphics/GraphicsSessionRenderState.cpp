@@ -10,6 +10,8 @@
 #include "runtime/graphics/composition/SourceGroupScenes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -258,6 +260,36 @@ std::optional<bool> GraphicsSession::GuestScreenVisibilityChange(const SceneRend
     return change;
 }
 
+void GraphicsSession::RetainGuestScreenOutgoingContentFrames(const GuestScreenRenderPlacement& placement,
+                                                             const std::wstring& collectionId,
+                                                             const std::wstring& programSceneId)
+{
+    std::set<std::wstring> frameSources;
+    renderThread_.ExecuteAndWait(
+        [&] {
+            frameSources = CollectGuestScreenOutgoingContentFrames(committedState_, placement, collectionId, programSceneId);
+        },
+        false);
+    std::lock_guard guard(guestScreenFrameMutex_);
+    for (const std::wstring& sourceId : frameSources)
+    {
+        RetainGuestScreenFrameLocked(sourceId, GuestScreenRetentionKey(sourceId));
+    }
+}
+
+bool GraphicsSession::RetainGuestScreenFrameLocked(const std::wstring& sourceId, const std::wstring& key)
+{
+    if (!frameCache_ || !frameCache_->RetainLastVideoFrame(sourceId, key))
+    {
+        return false;
+    }
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    retainedGuestScreenFrames_[key].expiresSteadyNanoseconds = now + kGuestScreenRetentionNanoseconds;
+    return true;
+}
+
 // ---- Scene edit overlay ----
 
 void GraphicsSession::ApplySceneEditDeltaToRenderState(const SceneEditRenderDelta& delta)
@@ -342,77 +374,6 @@ void GraphicsSession::ClearSourceItemVisibilityTransition(std::wstring itemKey)
             InvalidateSceneRenderCaches();
         },
         true);
-}
-
-// ---- Drawing and zoom commands ----
-
-void GraphicsSession::SubmitDrawSourceCommand(DrawSources::Command command)
-{
-    if (command.SourceId.empty())
-    {
-        return;
-    }
-    auto pending = std::make_shared<DrawSources::Command>(std::move(command));
-    renderThread_.Post([this, pending] {
-        if (!renderer_)
-        {
-            return;
-        }
-        renderer_->QueueDrawSourceCommand(std::move(*pending));
-        InvalidateSceneRenderCaches();
-    });
-}
-
-bool GraphicsSession::ExecuteSceneZoomSourceCommand(std::wstring_view collectionId, std::wstring_view layoutId,
-                                                    std::wstring_view sceneId, SceneZoomSources::Command command)
-{
-    bool queued = false;
-    renderThread_.ExecuteAndWait(
-        [&] {
-            if (!renderer_ || presentedState_.collectionId != collectionId || presentedState_.layoutId != layoutId ||
-                presentedState_.previewSceneId != sceneId ||
-                !SceneZoomSources::CanApplyPreviewCommand(presentedState_, command))
-            {
-                return;
-            }
-            renderer_->QueueSceneZoomSourceCommand(std::move(command));
-            InvalidateSceneRenderCaches();
-            queued = true;
-        },
-        true);
-    return queued;
-}
-
-void GraphicsSession::SubmitSceneZoomDisplayInput(SceneZoomSources::DisplayInput input)
-{
-    auto pending = std::make_shared<SceneZoomSources::DisplayInput>(std::move(input));
-    renderThread_.Post([this, pending] {
-        if (!renderer_)
-        {
-            return;
-        }
-        for (SceneZoomSources::Command& command : SceneZoomSources::BuildDisplayCommands(presentedState_, *pending))
-        {
-            renderer_->QueueSceneZoomSourceCommand(std::move(command));
-            InvalidateSceneRenderCaches();
-        }
-    });
-}
-
-void GraphicsSession::SubmitDrawDisplayPointer(DrawSources::DisplayPointerInput input)
-{
-    auto pending = std::make_shared<DrawSources::DisplayPointerInput>(std::move(input));
-    renderThread_.Post([this, pending] {
-        if (!renderer_)
-        {
-            return;
-        }
-        if (std::optional<DrawSources::Command> command = DrawSources::BuildDisplayPointerCommand(presentedState_, *pending))
-        {
-            renderer_->QueueDrawSourceCommand(std::move(*command));
-            InvalidateSceneRenderCaches();
-        }
-    });
 }
 
 // ---- Scene editing surface and multiview queries ----
