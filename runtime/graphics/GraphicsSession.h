@@ -42,6 +42,7 @@
 #include "runtime/graphics/SceneArrangementTransitions.h"
 // ---- end includes: transitions (gfx38e) ----
 // ---- includes: layer transitions (gfx38f) ----
+#include "runtime/graphics/LayerVisibilityTransitions.h"
 // ---- end includes: layer transitions (gfx38f) ----
 
 #include <array>
@@ -352,18 +353,11 @@ public:
     using SourceItemVisibilityTransition = Graphics::SourceItemVisibilityTransition;
     // ---- end types: transitions (gfx38e) ----
     // ---- types: layer transitions (gfx38f) ----
-    struct SpotlightTransition
-    {
-    };
-    struct SpotlightTarget
-    {
-    };
-    struct GuestScreenVisibilityTransition
-    {
-    };
-    struct ChannelLayerVisibilityTransition
-    {
-    };
+    using SpotlightTransition = Graphics::SpotlightTransition;
+    // A spotlight target is the revision whose completion is still to be reported.
+    using SpotlightTarget = std::uint64_t;
+    using GuestScreenVisibilityTransition = Graphics::GuestScreenVisibilityTransition;
+    using ChannelLayerVisibilityTransition = Graphics::ChannelLayerVisibilityTransition;
     // ---- end types: layer transitions (gfx38f) ----
 
     // Builds every member in its initial state; nothing starts. Tests pass a virtual
@@ -509,6 +503,10 @@ public:
     void PrepareSceneVisibilityTransitions(SceneRenderState& candidate, const SceneVisibilityTransitionCallback& callback);
     std::map<std::wstring, std::wstring> CurrentMultilayerPresetSelections();
     std::optional<bool> GuestScreenVisibilityChange(const SceneRenderState& candidate);
+    // Keeps, for 3 s, the last frames of the committed content a guest screen placed
+    // into that collection's program scene is about to cover.
+    void RetainGuestScreenOutgoingContentFrames(const GuestScreenRenderPlacement& placement,
+                                                const std::wstring& collectionId, const std::wstring& programSceneId);
 
     // The live overlay of the scene editing surface.
     void UpdateSceneEditState(SceneEditRenderDelta delta);
@@ -650,7 +648,6 @@ private:
     // presented := committed, then the seven presentation steps at `frame`, and the
     // render caches invalidated.
     void RebuildPresentedRenderState(std::uint64_t frame);
-    void InvalidateSceneRenderCaches();
     bool IsFilterPreviewAcknowledged(const FilterParameterPreviewDelta& preview) const;
     void ReconcileFilterParameterPreviews(const std::vector<SceneRenderFilterNode>& previousNodes,
                                           const SceneRenderState& next);
@@ -677,6 +674,19 @@ private:
     TransitionFrameRate TransitionRate() const noexcept;
     // ---- end private: transitions (gfx38e) ----
     // ---- private: layer transitions (gfx38f) ----
+    // Called by the commit before `newState` replaces the committed state; each may throw
+    // GraphicsException when a stinger cannot start playing.
+    void PrepareChannelLayerVisibilityTransitions(const SceneRenderState& oldState, const SceneRenderState& newState,
+                                                  std::uint64_t frame);
+    void RetargetGuestScreenVisibilityTransition(const SceneRenderState& newState, std::uint64_t frame);
+    void RetargetSpotlightTransitions(const SceneRenderState& newState, std::uint64_t frame);
+    TransitionFrameRate LayerTransitionFrameRate() const noexcept;
+    // The retained guest screen frames, the frame cache and the clock, as the guest
+    // screen transitions use them.
+    GuestScreenFrameAccess GuestScreenFrames();
+    // With the guest screen frame lock held: the expiry of the frame retained under the
+    // key, or null when none is.
+    GuestScreenFrameAccess::Clock::time_point* RetainedGuestScreenFrameExpiry(const std::wstring& retentionKey);
     // ---- end private: layer transitions (gfx38f) ----
 
     // Members in this order: destruction runs in reverse after Stop. "Render thread":

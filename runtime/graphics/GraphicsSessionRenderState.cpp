@@ -49,8 +49,11 @@ bool GraphicsSession::CommitSceneRenderState(SceneRenderState state)
         return false;
     }
     const std::uint64_t frame = renderThread_.RenderedFrames();
+    PrepareChannelLayerVisibilityTransitions(committedState_, state, frame);
     RetargetSceneArrangementTransitions(state, frame);
     RetargetMultilayerPresetTransitions(state, frame);
+    RetargetGuestScreenVisibilityTransition(state, frame);
+    RetargetSpotlightTransitions(state, frame);
     // The committed state keeps no one-shot transition requests.
     state.visibilityTransitionStart.reset();
     for (std::size_t index = 0; index < state.channelLayers.size(); ++index)
@@ -73,15 +76,6 @@ void GraphicsSession::RebuildPresentedRenderState(std::uint64_t frame)
     presentedState_ = committedState_;
     ApplyScenePresentation(frame);
     InvalidateSceneRenderCaches();
-}
-
-void GraphicsSession::InvalidateSceneRenderCaches()
-{
-    sceneRenderCachesValid_ = false;
-    if (renderer_)
-    {
-        renderer_->InvalidateProgramCompositions();
-    }
 }
 
 void GraphicsSession::UpdateSourceMotionAppearances(SceneRenderState& state)

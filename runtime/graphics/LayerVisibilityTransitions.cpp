@@ -319,16 +319,6 @@ void DrawBetween(SceneRenderState& presented, SceneRenderScene& scene, const Sce
     }
 }
 
-void ExtendExpiry(GuestScreenFrameExpiries& expiries, const std::wstring& key,
-                  std::chrono::steady_clock::time_point until)
-{
-    const auto found = expiries.find(key);
-    if (found != expiries.end() && found->second < until)
-    {
-        found->second = until;
-    }
-}
-
 } // namespace
 
 void PrepareChannelLayerVisibilityTransitions(const SceneRenderState& committed, const SceneRenderState& next,
@@ -510,12 +500,12 @@ void RetargetGuestScreenVisibilityTransition(const SceneRenderState& committed, 
             }
             const std::wstring key = GuestScreenRetentionKey(
                 Composition::ResolveSceneItemFrameSourceId(source, item.sourceId, before.layoutId));
-            const auto expiry = frames.expiries.find(key);
-            if (expiry == frames.expiries.end())
+            GuestScreenFrameAccess::Clock::time_point* expiry = frames.retainedFrameExpiry(key);
+            if (expiry == nullptr)
             {
                 continue; // no frame was kept: the item leaves showing its live source
             }
-            expiry->second = std::max(expiry->second, deadline);
+            *expiry = std::max(*expiry, deadline);
             SceneRenderSource& copy = retained.emplace_back(*source);
             copy.id = key;
             copy.frameSourceId = key;
@@ -545,7 +535,10 @@ bool StepGuestScreenVisibilityTransition(GuestScreenVisibilityTransition& transi
         const auto until = frames.now() + std::chrono::milliseconds(std::max(transition.start.durationMs, 0));
         for (const SceneRenderSource& source : transition.retainedSources)
         {
-            ExtendExpiry(frames.expiries, source.id, until);
+            if (GuestScreenFrameAccess::Clock::time_point* expiry = frames.retainedFrameExpiry(source.id))
+            {
+                *expiry = std::max(*expiry, until);
+            }
         }
     }
     const std::uint64_t elapsed =

@@ -30,9 +30,6 @@ class SourceFrameCache;
 // guest screen appears: U+001F "guest-screen-out:" and the frame source id.
 std::wstring GuestScreenRetentionKey(const std::wstring& frameSourceId);
 
-// Retained guest-screen frames: retention key to the steady-clock time they may go.
-using GuestScreenFrameExpiries = std::map<std::wstring, std::chrono::steady_clock::time_point>;
-
 // One running channel layer transition: the scenes the layer showed and shows now,
 // drawn together under the layer's effect.
 struct ChannelLayerVisibilityTransition
@@ -154,15 +151,21 @@ void PrepareChannelLayerVisibilityTransitions(const SceneRenderState& committed,
 void ApplyChannelLayerVisibilityTransitions(ChannelLayerVisibilityTransitions& transitions,
                                             SceneRenderState& presented, std::uint64_t frame);
 
-// What the guest screen transitions use of the session: the retained frames under the
-// guest screen frame mutex, the frame cache's recent-frame question and the clock.
+// What the guest screen transitions use of the session: its retained guest screen
+// frames (under the guest screen frame mutex), the frame cache's recent-frame question
+// and the steady clock.
 struct GuestScreenFrameAccess
 {
+    using Clock = std::chrono::steady_clock;
+
     std::mutex& frameMutex;
-    GuestScreenFrameExpiries& expiries;
-    // True when the frame source has a video frame no older than the age in milliseconds.
+    // With the frame mutex held: the expiry of the frame retained under the key, or null
+    // when no frame is retained under it.
+    std::function<Clock::time_point*(const std::wstring& retentionKey)> retainedFrameExpiry;
+    // True when the frame source has a video frame no older than the age in milliseconds;
+    // empty without a frame cache.
     std::function<bool(const std::wstring& frameSourceId, std::uint32_t maxAgeMilliseconds)> hasRecentFrame;
-    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
 };
 
 // The age below which a guest's first frame lets an appearing guest screen run.

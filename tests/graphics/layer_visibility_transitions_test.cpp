@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -300,8 +301,12 @@ protected:
     std::optional<std::uint32_t> guestFrameAge;
     std::vector<std::uint32_t> askedAges;
     std::mutex frameMutex;
-    GuestScreenFrameExpiries expiries;
-    GuestScreenFrameAccess access{frameMutex, expiries,
+    std::map<std::wstring, std::chrono::steady_clock::time_point> expiries;
+    GuestScreenFrameAccess access{frameMutex,
+                                  [this](const std::wstring& key) -> std::chrono::steady_clock::time_point* {
+                                      const auto found = expiries.find(key);
+                                      return found == expiries.end() ? nullptr : &found->second;
+                                  },
                                   [this](const std::wstring& id, std::uint32_t maxAge) {
                                       askedAges.push_back(maxAge);
                                       return id == L"guest-share" && guestFrameAge && *guestFrameAge <= maxAge;
