@@ -702,3 +702,40 @@ TEST(ReplayTransitionComposition, TheRecordIsNormalisedWhileTheSnapshotKeepsTheK
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(FrameExporterTest, TheTransitionPreviewFeedShowsTheScenesOfThePreviewRecord)
+{
+    GraphicsOutputFrameRequest request = Request(16, 8, true);
+    request.feed.kind = 11;
+    KeepingSink sink;
+    GraphicsDisplayFeedSourcePublication publication = Publication(L"preview-feed");
+    publication.feed.kind = 11;
+    struct Case
+    {
+        const char* name;
+        std::wstring from;
+        std::wstring to;
+        bool shows;
+    };
+    for (const Case& c : {Case{"no scenes", L"", L"", false}, Case{"the program scene", L"main", L"", true},
+                          Case{"the two slides", std::wstring(kTransitionPreviewSlideASceneId),
+                               std::wstring(kTransitionPreviewSlideBSceneId), true}})
+    {
+        SCOPED_TRACE(c.name);
+        SceneRenderTransitionState record;
+        record.fromSceneId = c.from;
+        record.toSceneId = c.to;
+        const GraphicsOutputVideoFrame frame =
+            exporter->CaptureOutputFrame(nullptr, state, record, {}, {}, GraphicsFrameTiming{3, 30, 1}, request);
+        EXPECT_EQ(frame.valid, c.shows);
+        EXPECT_EQ(exporter->PublishDisplayFeedSourceFrame(publication, state, record, {}, {}, sink,
+                                                          GraphicsFrameTiming{3, 30, 1}, nullptr),
+                  c.shows ? 0u : 1u);
+    }
+    EXPECT_TRUE(state.transition.fromSceneId.empty()) << "the caller's state is left as it was";
+}
+
+} // namespace
