@@ -677,6 +677,8 @@ private:
     void RetargetSceneArrangementTransitions(const SceneRenderState& next, std::uint64_t frame);
     void RetargetMultilayerPresetTransitions(const SceneRenderState& next, std::uint64_t frame);
     TransitionFrameRate TransitionRate() const noexcept;
+    // Lets the transition tests read the presented state on the render thread.
+    friend struct GraphicsSessionTransitionsProbe;
     // ---- end private: transitions (gfx38e) ----
     // ---- private: layer transitions (gfx38f) ----
     // Called by the commit before `newState` replaces the committed state; each may throw

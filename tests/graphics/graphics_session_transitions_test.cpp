@@ -1,11 +1,28 @@
 #include "runtime/graphics/GraphicsSession.h"
 
 #include "tests/graphics/support/GraphicsTestSupport.h"
+#include "tests/graphics/support/SceneItemBuilders.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
+
+namespace Orvex::Native::Graphics
+{
+
+// Reads the presented state where it lives: on the render thread.
+struct GraphicsSessionTransitionsProbe
+{
+    static SceneRenderState Presented(GraphicsSession& session)
+    {
+        SceneRenderState copy;
+        session.renderThread_.ExecuteAndWait([&] { copy = session.presentedState_; }, false);
+        return copy;
+    }
+};
+
+} // namespace Orvex::Native::Graphics
 
 namespace
 {
@@ -200,6 +217,68 @@ TEST_F(GraphicsSessionTransitions, TheTBarMovesAManualTransitionUntilItIsRelease
     EXPECT_FALSE(session.TransitionSnapshot().active);
     EXPECT_DOUBLE_EQ(session.TransitionSnapshot().progress, 1.0);
     EXPECT_EQ(session.TransitionSnapshot().completedCount, 1u);
+}
+
+// Scene "s" of revision `revision` whose two arranged items stand in the given order.
+SceneRenderState ArrangedState(std::uint64_t revision, bool swapped)
+{
+    SceneRenderScene scene;
+    scene.id = L"s";
+    scene.layoutId = L"L";
+    scene.width = 1920;
+    scene.height = 1080;
+    scene.arrangeDurationMs = 100; // 6 frames at 60/1
+    scene.arrangeEasing = 1;       // linear
+    for (const auto& [id, x] : {std::pair{L"a", swapped ? 600.0 : 0.0}, std::pair{L"b", swapped ? 0.0 : 600.0}})
+    {
+        SceneRenderItem item = Orvex::Tests::Graphics::PlacedItem(id, L"src", 0, x, 0);
+        item.autoArranged = true;
+        scene.items.push_back(item);
+    }
+    if (swapped)
+    {
+        std::swap(scene.items[0], scene.items[1]);
+    }
+    SceneRenderState state;
+    state.generation = revision;
+    state.generationSet = true;
+    state.layoutId = L"L";
+    state.scenes.push_back(std::move(scene));
+    return state;
+}
+
+double PresentedX(GraphicsSession& session, const std::wstring& id)
+{
+    const SceneRenderState presented = GraphicsSessionTransitionsProbe::Presented(session);
+    for (const SceneRenderItem& item : presented.scenes[0].items)
+    {
+        if (item.id == id)
+        {
+            return item.x;
+        }
+    }
+    return -1.0;
+}
+
+TEST_F(GraphicsSessionTransitions, ACommittedReorderGlidesOverTheNextFrames)
+{
+    Start();
+    session.UpdateSceneRenderState(ArrangedState(1, false));
+    NextFrame();
+    EXPECT_EQ(PresentedX(session, L"a"), 0.0);
+    session.UpdateSceneRenderState(ArrangedState(2, true));
+    NextFrame();
+    const double first = PresentedX(session, L"a");
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 600.0);
+    NextFrame();
+    EXPECT_GT(PresentedX(session, L"a"), first);
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        NextFrame();
+    }
+    EXPECT_EQ(PresentedX(session, L"a"), 600.0);
+    EXPECT_EQ(PresentedX(session, L"b"), 0.0);
 }
 
 } // namespace
