@@ -528,7 +528,12 @@ public:
     // ---- public: transitions (gfx38e) ----
     // Program and preview transitions. Each runs its work on the render thread and
     // returns once it is applied; failures there reach the caller. Before Start (or
-    // after Stop) the first three throw and the last three do nothing.
+    // after Stop) the first four throw and the last three do nothing.
+    //
+    // Commits `target` (whose transition record names the outgoing and incoming scenes)
+    // and starts the program transition into it. Throws when the generations differ or
+    // a newer state was committed first; a refused start leaves the state committed.
+    void StartTransition(GraphicsTransitionStart start, SceneRenderState target);
     void ConfigureTransitionPreviewRenderSettings(TransitionPreviewRenderSettings settings);
     // Plays `start` on the two preview slides, from the one shown to the other.
     void StartTransitionPreview(GraphicsTransitionStart start);
@@ -671,6 +676,8 @@ private:
     void RetargetSceneArrangementTransitions(const SceneRenderState& next, std::uint64_t frame);
     void RetargetMultilayerPresetTransitions(const SceneRenderState& next, std::uint64_t frame);
     TransitionFrameRate TransitionRate() const noexcept;
+    // Lets the transition tests read the presented state on the render thread.
+    friend struct GraphicsSessionTransitionsProbe;
     // ---- end private: transitions (gfx38e) ----
     // ---- private: layer transitions (gfx38f) ----
     // Called by the commit before `newState` replaces the committed state; each may throw
@@ -679,7 +686,6 @@ private:
                                                   std::uint64_t frame);
     void RetargetGuestScreenVisibilityTransition(const SceneRenderState& newState, std::uint64_t frame);
     void RetargetSpotlightTransitions(const SceneRenderState& newState, std::uint64_t frame);
-    TransitionFrameRate LayerTransitionFrameRate() const noexcept;
     // The retained guest screen frames, the frame cache and the clock, as the guest
     // screen transitions use them.
     GuestScreenFrameAccess GuestScreenFrames();

@@ -4,11 +4,6 @@
 namespace Orvex::Native::Graphics
 {
 
-TransitionFrameRate GraphicsSession::LayerTransitionFrameRate() const noexcept
-{
-    return TransitionFrameRate{frameRateNumerator_.load(), frameRateDenominator_.load()};
-}
-
 GuestScreenFrameAccess GraphicsSession::GuestScreenFrames()
 {
     GuestScreenFrameAccess access{guestScreenFrameMutex_,
@@ -35,20 +30,20 @@ GuestScreenFrameAccess::Clock::time_point* GraphicsSession::RetainedGuestScreenF
 void GraphicsSession::PrepareChannelLayerVisibilityTransitions(const SceneRenderState& oldState,
                                                                const SceneRenderState& newState, std::uint64_t frame)
 {
-    Graphics::PrepareChannelLayerVisibilityTransitions(oldState, newState, frame, LayerTransitionFrameRate(),
+    Graphics::PrepareChannelLayerVisibilityTransitions(oldState, newState, frame, TransitionRate(),
                                                        channelLayerVisibilityTransitions_);
 }
 
 void GraphicsSession::RetargetGuestScreenVisibilityTransition(const SceneRenderState& newState, std::uint64_t frame)
 {
     GuestScreenFrameAccess frames = GuestScreenFrames();
-    Graphics::RetargetGuestScreenVisibilityTransition(committedState_, newState, frame, LayerTransitionFrameRate(),
+    Graphics::RetargetGuestScreenVisibilityTransition(committedState_, newState, frame, TransitionRate(),
                                                       guestScreenVisibilityTransitions_, frames);
 }
 
 void GraphicsSession::RetargetSpotlightTransitions(const SceneRenderState& newState, std::uint64_t frame)
 {
-    Graphics::RetargetSpotlightTransitions(committedState_, newState, frame, LayerTransitionFrameRate(),
+    Graphics::RetargetSpotlightTransitions(committedState_, newState, frame, TransitionRate(),
                                            spotlightTransitions_, spotlightTargets_);
 }
 

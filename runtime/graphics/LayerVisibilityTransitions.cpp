@@ -637,7 +637,9 @@ void ApplySpotlightTransitions(SceneRenderState& presented, std::uint64_t frame,
     for (std::size_t index = 0; index < presented.scenes.size(); ++index)
     {
         const SceneRenderScene& shown = presented.scenes[index];
-        const auto running = transitions.find(std::make_pair(shown.id, shown.layoutId));
+        // No key is built (and nothing allocated) while no spotlight transition runs.
+        const auto running =
+            transitions.empty() ? transitions.end() : transitions.find(std::make_pair(shown.id, shown.layoutId));
         if (shown.spotlightItemId.empty() && running == transitions.end())
         {
             continue; // nothing to frame or draw: the scene stays shared with the committed state

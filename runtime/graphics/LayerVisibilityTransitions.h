@@ -135,9 +135,6 @@ std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& st
 namespace Orvex::Native::Graphics
 {
 
-// TransitionFrameRate (the session's frame rate, as transition lengths are counted in
-// its frames) comes with the scene arrangement transitions.
-
 // Starts, replaces or drops the channel layer transitions a commit of `next` over
 // `committed` brings; a layer whose shown scenes stay the same keeps its transition.
 // Throws GraphicsException when a stinger cannot start playing; the transitions

@@ -10,6 +10,13 @@
 namespace Orvex::Native::Graphics
 {
 
+// The session's frame rate, as transition lengths are counted in its frames.
+struct TransitionFrameRate
+{
+    std::uint32_t numerator = 0;
+    std::uint32_t denominator = 0;
+};
+
 // Frames a duration of `milliseconds` lasts at numerator/denominator frames per second:
 // ceil(numerator x ms / (denominator x 1000)), exact, at least 1. A rate part of 0
 // counts as 1, a negative duration as 0, and durations above 2^32 - 1 ms as 2^32 - 1.
