@@ -30,8 +30,6 @@ constexpr NotOpenRefusal kFilterPresets{EditSubject::FilterPresets, EditVerb::Be
 constexpr NotOpenRefusal kFilterPresetAdd{EditSubject::FilterPresets, EditVerb::BeAdded};
 constexpr wchar_t kFilterEdgesNotOpen[] = L"Core is unavailable.";
 constexpr wchar_t kQuickSourceUnavailable[] = L"quickSource.unavailable";
-// The face list parameters of the selected-face blur: only face analysis commits write them.
-constexpr wchar_t kSelectedFacesParameterId[] = L"selected_faces";
 // Quick source controls may not set parameters with this editor flag.
 constexpr std::uint32_t kQuickControlForbiddenFlag = 16;
 
@@ -74,7 +72,7 @@ void PutParameter(std::vector<FilterParameterValueRecord>& parameters, const Fil
 
 bool IsFaceListParameter(std::wstring_view parameterId)
 {
-    return parameterId == FaceAnalysisAssetParameterId || parameterId == kSelectedFacesParameterId;
+    return parameterId == FaceAnalysisAssetParameterId || parameterId == SelectedFacesParameterId;
 }
 
 // Whether a quick control may set the parameter of the filter.

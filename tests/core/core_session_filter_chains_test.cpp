@@ -62,7 +62,7 @@ void AddItem(DomainSnapshot& snapshot, const wchar_t* id, const wchar_t* sourceI
 }
 
 // Two Scene sources showing the main scene with linked visual filters, a video source
-// placed twice (once with solo filters), two room echo nodes on the input "mic_1" and
+// placed twice (once with solo filters), a placed Draw source, two room echo nodes on the input "mic_1" and
 // two audio presets.
 DomainSnapshot FilterWorkspace()
 {
@@ -78,6 +78,15 @@ DomainSnapshot FilterWorkspace()
     snapshot.source_definitions.push_back(TypedSource(L"src_video", SourceType::Video));
     AddItem(snapshot, L"itm_video", L"src_video", false);
     AddItem(snapshot, L"itm_solo", L"src_video", true);
+    SourceDefinitionRecord draw = TypedSource(L"src_draw", SourceType::Draw);
+    draw.settings = {{L"tool", SettingValue::Int64(4)}, {L"toolSize", SettingValue::Double(2.5)}};
+    snapshot.source_definitions.push_back(draw);
+    AddItem(snapshot, L"itm_draw", L"src_draw", false);
+    // Draw items fill their layout.
+    SceneItemLayoutStateRecord& drawState = snapshot.scene_item_layout_states.back();
+    drawState.alignment = 5;
+    drawState.scale_x = 1920.0;
+    drawState.scale_y = 1080.0;
     snapshot.filter_nodes.push_back(Node(L"flt_echo_a", kAudioInput, L"mic_1", kRoomEcho, 0));
     snapshot.filter_nodes.push_back(Node(L"flt_echo_b", kAudioInput, L"mic_1", kRoomEcho, 1));
 
@@ -158,6 +167,9 @@ TEST_F(CoreFilterChainTest, EveryEditIsRefusedBeforeTheCoreOpens)
          CoreErrorCode::NotOpen, L"native.cd3134b5456e6459"},
         {"quick control", [&] { return core_->SetQuickSourceFilterParameters(L"mic_1", kRoomEcho, {}, node, 1); },
          CoreErrorCode::InvalidArgument, L"quickSource.unavailable"},
+        {"quick control request 2",
+         [&] { return core_->SetQuickSourceFilterParameters(L"mic_1", kRoomEcho, {Number(L"amount", 5)}, node, 2); },
+         CoreErrorCode::InvalidArgument, L"quickSource.unavailable"},
         {"copy", [&] { return core_->CopyFilterChain(kAudioInput, L"mic_1", FilterProcessingDomain::Audio, count); },
          CoreErrorCode::NotOpen, generic},
         {"paste", [&] { return core_->PasteFilterChain(kAudioInput, L"mic_2", FilterProcessingDomain::Audio, count); },
@@ -184,6 +196,85 @@ TEST_F(CoreFilterChainTest, EveryEditIsRefusedBeforeTheCoreOpens)
     {
         EXPECT_TRUE(FailsWith(c.call(), c.code, c.text)) << c.name;
     }
+}
+
+TEST_F(CoreFilterChainTest, EachEditReachesTheWorkspaceAndIsOneUndoStep)
+{
+    FilterPresetRecord preset;
+    FilterNodeRecord node;
+    DrawToolPresetRecord drawPreset;
+    const auto sourceSetting = [this](const wchar_t* sourceId, const wchar_t* key) {
+        const DomainSnapshot published = Published();
+        for (const SourceDefinitionRecord& source : published.source_definitions)
+        {
+            for (const SourceSettingRecord& setting : source.settings)
+            {
+                if (source.id == sourceId && setting.key == key)
+                {
+                    return setting.value;
+                }
+            }
+        }
+        return SettingValue::Text(L"<missing>");
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<CoreResult()> call;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"move", [&] { return core_->MoveFilterNode(L"flt_echo_b", kDomainMoveEarlier); },
+         [&] {
+             const auto chain = Chain(kAudioInput, L"mic_1");
+             return std::any_of(chain.begin(), chain.end(),
+                                [](const auto& n) { return n.id == L"flt_echo_b" && n.display_order == 0; });
+         }},
+        {"rename", [&] { return core_->RenameFilterNode(L"flt_echo_a", L"Room"); },
+         [&] {
+             const auto chain = Chain(kAudioInput, L"mic_1");
+             return std::any_of(chain.begin(), chain.end(), [](const auto& n) { return n.name == L"Room"; });
+         }},
+        {"disable", [&] { return core_->SetFilterNodeEnabled(L"flt_echo_a", false); },
+         [&] {
+             const auto chain = Chain(kAudioInput, L"mic_1");
+             return std::any_of(chain.begin(), chain.end(),
+                                [](const auto& n) { return n.id == L"flt_echo_a" && !n.is_enabled; });
+         }},
+        {"remove", [&] { return core_->RemoveFilterNode(L"flt_echo_b"); },
+         [&] { return Chain(kAudioInput, L"mic_1").size() == 1; }},
+        {"sync off", [&] { return core_->SetSourceVisualFilterSync(L"src_two", false); },
+         [&] { return sourceSetting(L"src_two", L"filters.visual.sync").Equals(SettingValue::Boolean(false)); }},
+        {"original edges", [&] { return core_->SetSourceVisualFilterEdges(L"src_one", false); },
+         [&] { return sourceSetting(L"src_one", L"filters.visual.edgeReference").Equals(SettingValue::Text(L"original")); }},
+        {"preset from nodes", [&] { return core_->CreateFilterPresetFromNodes({L"flt_echo_a"}, L"Room kit", preset); },
+         [&] { return Published().filter_presets.back().name == L"Room kit" && preset.items.size() == 1; }},
+        {"node from preset", [&] { return core_->CreateFilterNodeFromPreset(kAudioInput, L"mic_5", L"fpr_audio", node); },
+         [&] { return Chain(kAudioInput, L"mic_5").size() == 1 && node.node_kind == kGain; }},
+        {"draw preset", [&] { return core_->CreateDrawToolPresetFromSource(L"col_main", L"src_draw", L"Pen", drawPreset); },
+         [&] { return Published().draw_tool_presets.size() == 1 && drawPreset.tool == 4; }},
+        {"draw preset update", [&] { return core_->UpdateDrawToolPresetFromSource(drawPreset.id, L"src_draw"); },
+         [&] { return Published().draw_tool_presets.size() == 1; }},
+        {"draw preset apply", [&] { return core_->ApplyDrawToolPresetToSource(drawPreset.id, L"src_draw"); },
+         [&] { return sourceSetting(L"src_draw", L"toolSize").Equals(SettingValue::Double(2.5)); }},
+        {"draw preset removal", [&] { return core_->RemoveDrawToolPreset(drawPreset.id); },
+         [&] { return Published().draw_tool_presets.empty(); }},
+    };
+    for (const Case& c : cases)
+    {
+        const int depth = UndoDepth();
+        ASSERT_TRUE(Succeeds(c.call())) << c.name;
+        EXPECT_TRUE(c.done()) << c.name;
+        EXPECT_EQ(UndoDepth(), depth + 1) << c.name;
+    }
+
+    // Validation answers without changing anything.
+    const int depth = UndoDepth();
+    EXPECT_TRUE(Succeeds(
+        core_->ValidateFilterNodeParameter(L"flt_echo_a", Number(L"amount", 10), FilterProcessingDomain::Audio)));
+    EXPECT_TRUE(
+        core_->ValidateFilterNodeParameter(L"flt_echo_a", Number(L"amount", 900), FilterProcessingDomain::Audio).Failed());
+    EXPECT_EQ(UndoDepth(), depth);
 }
 
 TEST_F(CoreFilterChainTest, AnEditOfALinkedSourceChangesItsPartnersInTheSameUndoStep)
@@ -374,7 +465,9 @@ TEST(QuickSourceFilterResolution, PicksTheNodeTheControlMeans)
     }
     // A shared source id wins over the item's own source.
     DomainSnapshot shared = FilterWorkspace();
-    shared.scene_items[shared.scene_items.size() - 2].shared_source_id = L"src_shared";
+    std::find_if(shared.scene_items.begin(), shared.scene_items.end(), [](const SceneItemRecord& item) {
+        return item.id == L"itm_video";
+    })->shared_source_id = L"src_shared";
     FilterNodeRecord node;
     ASSERT_TRUE(Succeeds(ResolveQuickSourceFilter(shared, L"itm_video", kColour, node)));
     EXPECT_EQ(node.owner_id, L"src_shared");

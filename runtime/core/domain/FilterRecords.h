@@ -36,6 +36,8 @@ inline constexpr FilterNodeOwnerKind SceneItemAsSource = 6;
 // Filter kind whose nodes carry a face analysis, and the text parameter naming its asset.
 inline constexpr wchar_t SelectedFaceBlurFilterKind[] = L"orvex_blur_selected_face";
 inline constexpr wchar_t FaceAnalysisAssetParameterId[] = L"analysis_asset";
+// The text parameter holding one "1" (blurred) or "0" per person of the analysis.
+inline constexpr wchar_t SelectedFacesParameterId[] = L"selected_faces";
 
 inline constexpr std::size_t MaxFilterPresetItems = 1024;
 

@@ -14,8 +14,6 @@ namespace
 {
 
 constexpr std::size_t kMaximumFilterPresetNameLength = 128;
-// A preset never carries the face analysis or the selection of a selected-face blur.
-constexpr wchar_t kSelectedFacesParameterId[] = L"selected_faces";
 
 // Source and independent-effect chains share presets, as do audio inputs and buses;
 // scene item and scene presets stay with their own kind.
@@ -37,11 +35,12 @@ FilterPresetItemRecord PresetItemFromNode(const FilterNodeRecord& node)
     item.enabled = node.is_enabled;
     item.parameters = node.parameters;
     item.name = node.name;
+    // A preset never carries the face analysis or the selection of a selected-face blur.
     if (item.node_kind == SelectedFaceBlurFilterKind)
     {
         for (FilterParameterValueRecord& value : item.parameters)
         {
-            if (value.parameter_id == FaceAnalysisAssetParameterId || value.parameter_id == kSelectedFacesParameterId)
+            if (value.parameter_id == FaceAnalysisAssetParameterId || value.parameter_id == SelectedFacesParameterId)
             {
                 value.value = SettingValue::Text(L"");
             }
