@@ -192,10 +192,18 @@ void ClassifyBroadcastFailure(std::string_view answer, std::uint32_t status, Bro
 }
 
 // Sends a refresh or resolve body and judges the answer: a 2xx answer is handed back,
-// anything else classified and wiped.
-bool SendAndClassify(const std::wstring& url, const std::string& body, std::string& response, std::wstring& error,
+// anything else classified and wiped. Without a broker nothing is sent.
+bool SendAndClassify(const DesktopOAuthBrokerRuntimeConfig& config, std::wstring_view operation,
+                     const std::string& body, std::string& response, std::wstring& error,
                      BroadcastAccountFailureKind& kind)
 {
+    if (config.apiBaseUrl.empty())
+    {
+        kind = BroadcastAccountFailureKind::Unavailable;
+        error = kNotConfigured;
+        return false;
+    }
+    const std::wstring url = ApiUrl(config, operation);
     std::string answer;
     std::uint32_t status = 0;
     if (!SendJson(url, body, answer, status, error, {}))
@@ -379,7 +387,7 @@ bool DesktopOAuthBrokerClient::Refresh(DesktopOAuthFlow flow, std::wstring refre
     AppendMember(body, "refreshToken", token);
     body += '}';
     SecureClear(token);
-    const bool succeeded = SendAndClassify(ApiUrl(config_, L"desktopOAuthRefresh"), body, response, error, kind);
+    const bool succeeded = SendAndClassify(config_, L"desktopOAuthRefresh", body, response, error, kind);
     SecureClear(body);
     return succeeded;
 }
@@ -413,7 +421,7 @@ bool DesktopOAuthBrokerClient::ExecuteBroadcastAccountOperation(DesktopOAuthFlow
     body += '}';
     SecureClear(request);
     const bool succeeded =
-        SendAndClassify(ApiUrl(config_, L"desktopBroadcastAccountResolve"), body, response, error, kind);
+        SendAndClassify(config_, L"desktopBroadcastAccountResolve", body, response, error, kind);
     SecureClear(body);
     return succeeded;
 }

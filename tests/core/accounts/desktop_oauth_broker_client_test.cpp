@@ -351,6 +351,27 @@ TEST_F(BrokerClientTest, OperationsOutsideTheBrokerFlowsOrWithoutInputsAreRefuse
     EXPECT_EQ(broker_->Connections(), 0u);
 }
 
+TEST_F(BrokerClientTest, WithoutABrokerRefreshAndOperationsSendNothing)
+{
+    BroadcastServicesConfig services = Services();
+    services.brokerOrigin.clear();
+    SetBroadcastServicesConfigOverride(services);
+    std::string response = "stale";
+    std::wstring error;
+    Kind kind = Kind::None;
+    EXPECT_FALSE(Client().Refresh(DesktopOAuthFlow::BroadcastTwitch, L"rt", response, error, kind));
+    EXPECT_EQ(error, L"Account sign-in is not configured.");
+    EXPECT_EQ(kind, Kind::Unavailable);
+    error.clear();
+    kind = Kind::None;
+    EXPECT_FALSE(Client().ExecuteBroadcastAccountOperation(DesktopOAuthFlow::BroadcastTwitch, L"identity", L"at", "{}",
+                                                           response, error, kind));
+    EXPECT_EQ(error, L"Account sign-in is not configured.");
+    EXPECT_EQ(kind, Kind::Unavailable);
+    EXPECT_EQ(response, "");
+    EXPECT_EQ(broker_->Connections(), 0u);
+}
+
 TEST_F(BrokerClientTest, UnreachableOrPlainHttpBrokersFailWithTransportMessages)
 {
     struct Case
