@@ -70,20 +70,20 @@ struct SceneRenderFilterNode
     std::vector<SceneRenderFilterParameter> parameters;
 };
 
-// Whose filter chain an update replaces: 1 scene, 2 scene item, 3 source, 4 the item's
-// source chain.
+// Whose filter chain an update replaces: 1 a source, 2 a scene item, 3 a scene, 4 the
+// sources and items that share one owner (an item's source chain).
 enum class SceneRenderFilterOwnerKind : std::int32_t
 {
-    Scene = 1,
+    Source = 1,
     SceneItem = 2,
-    Source = 3,
-    ItemSource = 4,
+    Scene = 3,
+    SharedOwner = 4,
 };
 
 // One replaced filter chain, sent between two full render states.
 struct SceneRenderFilterChainUpdate
 {
-    SceneRenderFilterOwnerKind ownerKind = SceneRenderFilterOwnerKind::Scene;
+    SceneRenderFilterOwnerKind ownerKind = SceneRenderFilterOwnerKind::Source;
     std::wstring ownerId;
     std::vector<SceneRenderFilterNode> nodes;
     std::uint64_t revision = 0;
