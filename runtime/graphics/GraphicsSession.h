@@ -29,12 +29,20 @@
 #include "runtime/graphics/OutputFrameCapture.h"
 // ---- end includes: capture (gfx38c) ----
 // ---- includes: render state (gfx38d) ----
+#include "runtime/graphics/FilterParameterPreviews.h"
+#include "runtime/graphics/MultiviewHitTesting.h"
+#include "runtime/graphics/SceneEditHitTesting.h"
+#include "runtime/graphics/composition/DrawingSources.h"
+#include "runtime/graphics/composition/SceneZoomSources.h"
+
+#include <optional>
 // ---- end includes: render state (gfx38d) ----
 // ---- includes: transitions (gfx38e) ----
 #include "runtime/graphics/MultilayerPresetTransitions.h"
 #include "runtime/graphics/SceneArrangementTransitions.h"
 // ---- end includes: transitions (gfx38e) ----
 // ---- includes: layer transitions (gfx38f) ----
+#include "runtime/graphics/LayerVisibilityTransitions.h"
 // ---- end includes: layer transitions (gfx38f) ----
 
 #include <array>
@@ -326,12 +334,18 @@ public:
     };
     // ---- end types: capture (gfx38c) ----
     // ---- types: render state (gfx38d) ----
-    struct FilterParameterPreviewDelta
-    {
-    };
-    struct SourceMotionAppearance
-    {
-    };
+    using FilterParameterPreviewDelta = Graphics::FilterParameterPreviewDelta;
+    // Called for each channel layer of a candidate state that would start a transition;
+    // it may change the start.
+    using SceneVisibilityTransitionCallback =
+        std::function<void(const ChannelLayerRenderDefinition&, SceneRenderVisibilityTransitionStart&)>;
+
+    // Keys of keyed render work.
+    static constexpr std::uint64_t kRenderStateUpdateKey = 0x1000000000000001ull;
+    static constexpr std::uint64_t kFilterParameterPreviewKey = 0x1000000000000003ull;
+    static constexpr std::uint64_t kFilterChainUpdateKey = 0x1000000000000004ull;
+    static constexpr std::uint64_t kApplicationThemePreviewKey = 0x1000000000000005ull;
+    static constexpr std::uint64_t kSceneArrangementPreviewKey = 0x1000000000000006ull;
     // ---- end types: render state (gfx38d) ----
     // ---- types: transitions (gfx38e) ----
     using MultilayerPresetTransition = Graphics::MultilayerPresetTransition;
@@ -339,18 +353,11 @@ public:
     using SourceItemVisibilityTransition = Graphics::SourceItemVisibilityTransition;
     // ---- end types: transitions (gfx38e) ----
     // ---- types: layer transitions (gfx38f) ----
-    struct SpotlightTransition
-    {
-    };
-    struct SpotlightTarget
-    {
-    };
-    struct GuestScreenVisibilityTransition
-    {
-    };
-    struct ChannelLayerVisibilityTransition
-    {
-    };
+    using SpotlightTransition = Graphics::SpotlightTransition;
+    // A spotlight target is the revision whose completion is still to be reported.
+    using SpotlightTarget = std::uint64_t;
+    using GuestScreenVisibilityTransition = Graphics::GuestScreenVisibilityTransition;
+    using ChannelLayerVisibilityTransition = Graphics::ChannelLayerVisibilityTransition;
     // ---- end types: layer transitions (gfx38f) ----
 
     // Builds every member in its initial state; nothing starts. Tests pass a virtual
@@ -481,6 +488,41 @@ public:
     bool PollOutputGpuOperation(const std::shared_ptr<GraphicsOutputGpuOperation>& operation);
     // ---- end public: capture (gfx38c) ----
     // ---- public: render state (gfx38d) ----
+    // Hands a complete render state to the render thread; of several handed in before a
+    // frame only the newest is committed.
+    void UpdateSceneRenderState(SceneRenderState state);
+    void PreviewApplicationTheme(std::wstring themeId);
+    void SetSceneArrangementPreview(SceneArrangementPreview preview);
+    // Shows the parameter value on every frame until a committed state of at least
+    // `revision` carries it.
+    void PreviewFilterNodeParameter(std::wstring filterNodeId, SceneRenderFilterParameter parameter,
+                                    std::uint64_t revision);
+    // Replaces one owner's filter chain in the committed state between two full states.
+    void UpdateFilterChain(SceneRenderFilterChainUpdate update);
+    // Questions of the render-state projection, answered on the render thread.
+    void PrepareSceneVisibilityTransitions(SceneRenderState& candidate, const SceneVisibilityTransitionCallback& callback);
+    std::map<std::wstring, std::wstring> CurrentMultilayerPresetSelections();
+    std::optional<bool> GuestScreenVisibilityChange(const SceneRenderState& candidate);
+    // Keeps, for 3 s, the last frames of the committed content a guest screen placed
+    // into that collection's program scene is about to cover.
+    void RetainGuestScreenOutgoingContentFrames(const GuestScreenRenderPlacement& placement,
+                                                const std::wstring& collectionId, const std::wstring& programSceneId);
+
+    // The live overlay of the scene editing surface.
+    void UpdateSceneEditState(SceneEditRenderDelta delta);
+    // Show and hide effects of the scene items an item key names; a cut or a 0 ms effect
+    // and an empty key do nothing.
+    void StartSourceItemVisibilityTransition(std::wstring itemKey, SceneRenderVisibilityTransitionStart start);
+    void ClearSourceItemVisibilityTransition(std::wstring itemKey);
+
+    // Scene editing surface and multiview queries.
+    std::optional<SceneRenderScene> ReadSourceCanvasEditScene(const std::wstring& sourceId,
+                                                              const std::wstring& layoutId);
+    SceneEditHitTestResult HitTestSceneEdit(const SceneEditHitTestRequest& request,
+                                            const std::vector<SceneEditItemBox>& boxes) const;
+    bool HitTestMultiviewItem(const std::wstring& multiviewId, const std::wstring& layoutId, double x, double y,
+                              std::uint32_t width, std::uint32_t height, std::uint32_t page, bool sourceBadges,
+                              std::wstring& sceneId, std::wstring& sourceId);
     // ---- end public: render state (gfx38d) ----
     // ---- public: transitions (gfx38e) ----
     // Program and preview transitions. Each runs its work on the render thread and
@@ -601,6 +643,28 @@ private:
     GraphicsFrameTiming FrameTimingAt(std::uint64_t frame) const noexcept;
     // ---- end private: capture (gfx38c) ----
     // ---- private: render state (gfx38d) ----
+    // Render thread: commits `state` unless its revision is older than the committed one.
+    bool CommitSceneRenderState(SceneRenderState state);
+    // presented := committed, then the seven presentation steps at `frame`, and the
+    // render caches invalidated.
+    void RebuildPresentedRenderState(std::uint64_t frame);
+    bool IsFilterPreviewAcknowledged(const FilterParameterPreviewDelta& preview) const;
+    void ReconcileFilterParameterPreviews(const std::vector<SceneRenderFilterNode>& previousNodes,
+                                          const SceneRenderState& next);
+    void DropAcknowledgedFilterPreviews();
+    void ApplyFilterParameterPreviewsToRenderState();
+    void UpdateSourceMotionAppearances(SceneRenderState& state);
+    // The keyed work of the previews and filter chain updates.
+    void ApplyPendingFilterParameterPreviews();
+    void ApplyPendingFilterChainUpdates();
+    void ApplySceneEditDelta(SceneEditRenderDelta delta);
+    void SetSourceItemVisibilityTransition(const std::wstring& itemKey, SceneRenderVisibilityTransitionStart start,
+                                           std::uint64_t startFrame, std::uint64_t durationFrames);
+    // The caller holds the guest screen frame lock: keeps the source's last frame under
+    // `key` for 3 s; false when the frame cache keeps none.
+    bool RetainGuestScreenFrameLocked(const std::wstring& sourceId, const std::wstring& key);
+    // Lets the render-state tests read the committed and presented states on the render thread.
+    friend struct GraphicsSessionRenderStateProbe;
     // ---- end private: render state (gfx38d) ----
     // ---- private: transitions (gfx38e) ----
     // Called by the commit with the state about to replace the committed one, at the
@@ -610,6 +674,19 @@ private:
     TransitionFrameRate TransitionRate() const noexcept;
     // ---- end private: transitions (gfx38e) ----
     // ---- private: layer transitions (gfx38f) ----
+    // Called by the commit before `newState` replaces the committed state; each may throw
+    // GraphicsException when a stinger cannot start playing.
+    void PrepareChannelLayerVisibilityTransitions(const SceneRenderState& oldState, const SceneRenderState& newState,
+                                                  std::uint64_t frame);
+    void RetargetGuestScreenVisibilityTransition(const SceneRenderState& newState, std::uint64_t frame);
+    void RetargetSpotlightTransitions(const SceneRenderState& newState, std::uint64_t frame);
+    TransitionFrameRate LayerTransitionFrameRate() const noexcept;
+    // The retained guest screen frames, the frame cache and the clock, as the guest
+    // screen transitions use them.
+    GuestScreenFrameAccess GuestScreenFrames();
+    // With the guest screen frame lock held: the expiry of the frame retained under the
+    // key, or null when none is.
+    GuestScreenFrameAccess::Clock::time_point* RetainedGuestScreenFrameExpiry(const std::wstring& retentionKey);
     // ---- end private: layer transitions (gfx38f) ----
 
     // Members in this order: destruction runs in reverse after Stop. "Render thread":
@@ -641,8 +718,8 @@ private:
     bool renderResourcesReleased_ = false; // render thread
     SceneEditRenderDelta sceneEditState_;
     SceneRenderState committedState_;
-    std::unordered_map<std::wstring, SourceMotionAppearance> sourceMotionAppearances_;
-    std::unordered_map<std::wstring, SourceMotionAppearance> sourceMotionAppearanceStarts_;
+    std::unordered_set<std::wstring> sourceMotionAppearances_;      // motion sources shown on program
+    std::unordered_set<std::wstring> sourceMotionAppearanceStarts_; // motion sources shown on preview
     std::map<TextPair, ArrangementTransition> arrangementTransitions_;
     std::map<TextPair, SpotlightTransition> spotlightTransitions_;
     std::map<std::wstring, SpotlightTarget> spotlightTargets_;
@@ -657,7 +734,7 @@ private:
     std::map<TextPair, FilterParameterPreviewDelta> pendingFilterParameterPreviews_;
     std::map<TextPair, FilterParameterPreviewDelta> appliedFilterParameterPreviews_;
     std::map<TextPair, std::uint64_t> filterPreviewAcknowledgedRevisions_;
-    std::map<TextPair, std::uint64_t> filterParameterCommitRevisions_;
+    FilterCommitRevisions filterParameterCommitRevisions_; // per filter node and parameter
     MotionDesignerRenderState sampledDesignerState_;
     std::map<std::wstring, MotionDesignerRenderState> designerRenderStates_;
     SceneRenderTransitionState transitionPreviewState_;

@@ -4,10 +4,76 @@
 namespace Orvex::Native::Graphics
 {
 
-void GraphicsSession::ApplyChannelLayerVisibilityTransitions(std::uint64_t) {}
+TransitionFrameRate GraphicsSession::LayerTransitionFrameRate() const noexcept
+{
+    return TransitionFrameRate{frameRateNumerator_.load(), frameRateDenominator_.load()};
+}
 
-void GraphicsSession::ApplyGuestScreenVisibilityTransition(std::uint64_t) {}
+GuestScreenFrameAccess GraphicsSession::GuestScreenFrames()
+{
+    GuestScreenFrameAccess access{guestScreenFrameMutex_,
+                                  [this](const std::wstring& key) -> GuestScreenFrameAccess::Clock::time_point* {
+                                      return RetainedGuestScreenFrameExpiry(key);
+                                  },
+                                  {}};
+    if (SourceFrameCache* cache = frameCache_.get())
+    {
+        access.hasRecentFrame = [cache](const std::wstring& frameSourceId, std::uint32_t maxAgeMilliseconds) {
+            return cache->HasRecentVideoFrame(frameSourceId, maxAgeMilliseconds);
+        };
+    }
+    return access;
+}
 
-void GraphicsSession::ApplySpotlightTransitions(std::uint64_t) {}
+GuestScreenFrameAccess::Clock::time_point* GraphicsSession::RetainedGuestScreenFrameExpiry(const std::wstring&)
+{
+    // The retained frame record keeps no expiry of its own yet: nothing can be extended,
+    // so leaving content is drawn from its live sources.
+    return nullptr;
+}
+
+void GraphicsSession::PrepareChannelLayerVisibilityTransitions(const SceneRenderState& oldState,
+                                                               const SceneRenderState& newState, std::uint64_t frame)
+{
+    Graphics::PrepareChannelLayerVisibilityTransitions(oldState, newState, frame, LayerTransitionFrameRate(),
+                                                       channelLayerVisibilityTransitions_);
+}
+
+void GraphicsSession::RetargetGuestScreenVisibilityTransition(const SceneRenderState& newState, std::uint64_t frame)
+{
+    GuestScreenFrameAccess frames = GuestScreenFrames();
+    Graphics::RetargetGuestScreenVisibilityTransition(committedState_, newState, frame, LayerTransitionFrameRate(),
+                                                      guestScreenVisibilityTransitions_, frames);
+}
+
+void GraphicsSession::RetargetSpotlightTransitions(const SceneRenderState& newState, std::uint64_t frame)
+{
+    Graphics::RetargetSpotlightTransitions(committedState_, newState, frame, LayerTransitionFrameRate(),
+                                           spotlightTransitions_, spotlightTargets_);
+}
+
+void GraphicsSession::ApplyChannelLayerVisibilityTransitions(std::uint64_t frame)
+{
+    if (!channelLayerVisibilityTransitions_.empty())
+    {
+        Graphics::ApplyChannelLayerVisibilityTransitions(channelLayerVisibilityTransitions_, presentedState_, frame);
+    }
+}
+
+void GraphicsSession::ApplyGuestScreenVisibilityTransition(std::uint64_t frame)
+{
+    if (guestScreenVisibilityTransitions_.empty())
+    {
+        return;
+    }
+    GuestScreenFrameAccess frames = GuestScreenFrames();
+    Graphics::ApplyGuestScreenVisibilityTransition(guestScreenVisibilityTransitions_, presentedState_, frame, frames);
+}
+
+void GraphicsSession::ApplySpotlightTransitions(std::uint64_t frame)
+{
+    Graphics::ApplySpotlightTransitions(presentedState_, frame, spotlightTransitions_, spotlightTargets_,
+                                        spotlightZoomCompleted_);
+}
 
 } // namespace Orvex::Native::Graphics

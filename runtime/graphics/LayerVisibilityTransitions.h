@@ -1,11 +1,13 @@
 #pragma once
 
+#include "runtime/graphics/SceneArrangementTransitions.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,9 +29,6 @@ class SourceFrameCache;
 // Retention key of a frame source's last frame kept for content that leaves when a
 // guest screen appears: U+001F "guest-screen-out:" and the frame source id.
 std::wstring GuestScreenRetentionKey(const std::wstring& frameSourceId);
-
-// Retained guest-screen frames: retention key to the steady-clock time they may go.
-using GuestScreenFrameExpiries = std::map<std::wstring, std::chrono::steady_clock::time_point>;
 
 // One running channel layer transition: the scenes the layer showed and shows now,
 // drawn together under the layer's effect.
@@ -129,5 +128,74 @@ std::unordered_set<std::wstring> EffectivelyVisibleItemIds(const SceneRenderScen
 // through visible items, directly, in nested scenes (at most 32 levels deep, each scene
 // once) and in source groups; empty for an empty id.
 std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& state, const std::wstring& sceneId);
+
+} // namespace Orvex::Native::Graphics
+
+// ---- the transitions themselves ----
+namespace Orvex::Native::Graphics
+{
+
+// TransitionFrameRate (the session's frame rate, as transition lengths are counted in
+// its frames) comes with the scene arrangement transitions.
+
+// Starts, replaces or drops the channel layer transitions a commit of `next` over
+// `committed` brings; a layer whose shown scenes stay the same keeps its transition.
+// Throws GraphicsException when a stinger cannot start playing; the transitions
+// handled before stay changed.
+void PrepareChannelLayerVisibilityTransitions(const SceneRenderState& committed, const SceneRenderState& next,
+                                              std::uint64_t frame, TransitionFrameRate rate,
+                                              ChannelLayerVisibilityTransitions& transitions);
+
+// Writes the running layer effects into the presented definitions; drops transitions
+// that finished or whose layer is gone.
+void ApplyChannelLayerVisibilityTransitions(ChannelLayerVisibilityTransitions& transitions,
+                                            SceneRenderState& presented, std::uint64_t frame);
+
+// What the guest screen transitions use of the session: its retained guest screen
+// frames (under the guest screen frame mutex), the frame cache's recent-frame question
+// and the steady clock.
+struct GuestScreenFrameAccess
+{
+    using Clock = std::chrono::steady_clock;
+
+    std::mutex& frameMutex;
+    // With the frame mutex held: the expiry of the frame retained under the key, or null
+    // when no frame is retained under it.
+    std::function<Clock::time_point*(const std::wstring& retentionKey)> retainedFrameExpiry;
+    // True when the frame source has a video frame no older than the age in milliseconds;
+    // empty without a frame cache.
+    std::function<bool(const std::wstring& frameSourceId, std::uint32_t maxAgeMilliseconds)> hasRecentFrame;
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+};
+
+// The age below which a guest's first frame lets an appearing guest screen run.
+inline constexpr std::uint32_t kGuestScreenFirstFrameMaxAgeMs = 5000;
+
+// Starts or cancels the guest screen transition for a commit of `next` over `committed`.
+void RetargetGuestScreenVisibilityTransition(const SceneRenderState& committed, const SceneRenderState& next,
+                                             std::uint64_t frame, TransitionFrameRate rate,
+                                             std::vector<GuestScreenVisibilityTransition>& transitions,
+                                             GuestScreenFrameAccess& frames);
+
+// One guest screen transition drawn onto the presented state at `frame`; true when it
+// finished (its scene is gone or its duration is reached).
+bool StepGuestScreenVisibilityTransition(GuestScreenVisibilityTransition& transition, SceneRenderState& presented,
+                                         std::uint64_t frame, GuestScreenFrameAccess& frames);
+
+// Every guest screen transition stepped, the finished ones removed in order.
+void ApplyGuestScreenVisibilityTransition(std::vector<GuestScreenVisibilityTransition>& transitions,
+                                          SceneRenderState& presented, std::uint64_t frame,
+                                          GuestScreenFrameAccess& frames);
+
+// Records the spotlight completions to report and starts and drops spotlight
+// transitions for a commit of `next` over `committed`.
+void RetargetSpotlightTransitions(const SceneRenderState& committed, const SceneRenderState& next,
+                                  std::uint64_t frame, TransitionFrameRate rate, SpotlightTransitions& transitions,
+                                  PendingSpotlightCompletions& pending);
+
+// Frames every presented scene for its spotlight, draws the running spotlight
+// transitions and reports, through `completed` when set, the spotlights that settled.
+void ApplySpotlightTransitions(SceneRenderState& presented, std::uint64_t frame, SpotlightTransitions& transitions,
+                               PendingSpotlightCompletions& pending, const SpotlightZoomCompleted& completed);
 
 } // namespace Orvex::Native::Graphics
