@@ -7,9 +7,10 @@
 // BM_SessionPacedFrame/capture:N: the session's render thread renders one frame per
 // iteration on a virtual clock: a new render state revision is committed, the frame
 // draws one 1920×1080 display on a headless view, and with capture:1 the program is
-// captured as a shared GPU frame; the iteration ends when the GPU finished. Counters:
-// allocations per frame (operator new on every thread of the process, after warm-up),
-// and the session's own share of the render thread's time per frame.
+// captured as a shared GPU frame; the iteration ends when the GPU finished. After the
+// warm-up a CPU capture must show the ten blended layers. Counter: allocations per
+// frame (operator new on every thread of the process, after warm-up). The session's
+// share of a frame is its time per frame against the renderer's own.
 #include "foundation/image/PngWriter.h"
 #include "platform-linux/gpu/GpuDisplayLayer.h"
 #include "runtime/graphics/GraphicsSession.h"
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +143,22 @@ Layers& Shared()
     return layers;
 }
 
+// The centre pixel of the composed frame, blended on the CPU over opaque black.
+std::array<std::uint8_t, 4> ExpectedCentre()
+{
+    std::array<double, 3> colour{0, 0, 0};
+    for (std::size_t i = 0; i < kLayers; ++i)
+    {
+        for (std::size_t c = 0; c < 3; ++c)
+        {
+            colour[c] = colour[c] * (1 - kOpacity) + LayerColour(i)[c] / 255.0 * kOpacity;
+        }
+    }
+    return {static_cast<std::uint8_t>(std::lround(colour[0] * 255)),
+            static_cast<std::uint8_t>(std::lround(colour[1] * 255)),
+            static_cast<std::uint8_t>(std::lround(colour[2] * 255)), 255};
+}
+
 double PerFrame(benchmark::State& state, double total)
 {
     return state.iterations() == 0 ? 0.0 : total / static_cast<double>(state.iterations());
@@ -174,5 +192,116 @@ void BM_RendererOwnFrame(benchmark::State& state)
     state.counters["allocations"] = PerFrame(state, static_cast<double>(g_allocations.load() - allocationsBefore));
 }
 BENCHMARK(BM_RendererOwnFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The session on a virtual clock with one display; each iteration commits a new
+// revision, renders one frame and waits until the GPU finished it.
+class PacedSession
+{
+public:
+    explicit PacedSession(bool capture) : capture_(capture)
+    {
+        GraphicsSessionConfig config;
+        config.frameRateNumerator = kRate;
+        config.frameRateDenominator = 1;
+        session_.Start(config);
+        view_ = Gpu::HeadlessView::Create(kWidth, kHeight);
+        DisplayAttachDescriptor descriptor;
+        descriptor.surfaceKind = 4;
+        descriptor.nativeSurface = view_->Handle();
+        descriptor.displayKind = 2;
+        descriptor.feed.kind = 2;
+        descriptor.width = kWidth;
+        descriptor.height = kHeight;
+        descriptor.canvasCoverage = 1.0;
+        descriptor.visible = true;
+        descriptor.displayKey = L"program";
+        session_.AttachDisplay(descriptor);
+        request_.feed.kind = 2;
+        request_.streamId = L"bench";
+        request_.requesterId = L"bench";
+        request_.width = kWidth;
+        request_.height = kHeight;
+        state_ = Shared().State();
+        const auto lease = session_.AcquireNativeGpuContext();
+        device_ = std::static_pointer_cast<GraphicsDeviceState>(lease.deviceOwner);
+    }
+    ~PacedSession() { session_.Stop(); }
+
+    void Frame()
+    {
+        ++state_.generation;
+        session_.UpdateSceneRenderState(state_);
+        const std::uint64_t next = session_.RenderedFrames() + 1;
+        while (!clock_->HasWaiter())
+        {
+            std::this_thread::yield();
+        }
+        clock_->Advance(FrameIntervalNanoseconds(kRate, 1));
+        session_.WaitForPublishedFrame(next, 30000);
+        if (capture_)
+        {
+            frame_ = session_.CaptureOutputFrame(request_);
+        }
+        device_->device->WaitUntilIdle();
+        Gpu::WaitForQueuedBlocks();
+    }
+
+    GraphicsSession& Session() { return session_; }
+
+    // True when a CPU capture of the program shows the ten layers blended (within 2 per
+    // channel at the centre).
+    bool ShowsTheBlendedLayers()
+    {
+        GraphicsOutputFrameRequest readback = request_;
+        readback.streamId = L"bench-check";
+        readback.cpuReadback = true;
+        const GraphicsOutputVideoFrame frame = session_.CaptureOutputFrame(readback);
+        const std::size_t at = static_cast<std::size_t>(kHeight / 2) * frame.cpuRowBytes + (kWidth / 2) * 4;
+        if (!frame.valid || frame.cpuPixels.size() < at + 4)
+        {
+            return false;
+        }
+        const std::array<std::uint8_t, 4> expected = ExpectedCentre();
+        for (std::size_t c = 0; c < 3; ++c)
+        {
+            if (std::abs(int(frame.cpuPixels[at + c]) - int(expected[c])) > 2)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool capture_;
+    std::shared_ptr<VirtualRenderThreadClock> clock_ = std::make_shared<VirtualRenderThreadClock>();
+    GraphicsSession session_{clock_};
+    std::shared_ptr<Gpu::HeadlessView> view_;
+    GraphicsOutputFrameRequest request_;
+    GraphicsOutputVideoFrame frame_;
+    SceneRenderState state_;
+    std::shared_ptr<GraphicsDeviceState> device_;
+};
+
+void BM_SessionPacedFrame(benchmark::State& state)
+{
+    PacedSession paced(state.range(0) != 0);
+    for (int i = 0; i < kWarmUpFrames; ++i)
+    {
+        paced.Frame();
+    }
+    if (!paced.ShowsTheBlendedLayers())
+    {
+        state.SkipWithError("the session's frame is not the ten blended layers");
+        return;
+    }
+    const std::uint64_t allocationsBefore = g_allocations.load();
+    for (auto _ : state)
+    {
+        paced.Frame();
+    }
+    state.counters["allocations"] = PerFrame(state, static_cast<double>(g_allocations.load() - allocationsBefore));
+}
+BENCHMARK(BM_SessionPacedFrame)->ArgName("capture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace

@@ -21,6 +21,9 @@ constexpr std::uint32_t kGraphicsTimingMarkOrder = 9;
 constexpr std::uint32_t kGraphicsAudioProvidersShutdownOrder = 26;
 constexpr std::uint32_t kGraphicsShutdownOrder = 28;
 
+// The frames of the designer document source are kept under this id.
+constexpr wchar_t kDesignerDocumentSourceId[] = L"__orvex.motion.designer.document";
+
 } // namespace
 
 void ApplicationSession::StartGraphicsSession(StartupContext& context)
@@ -66,6 +69,7 @@ void ApplicationSession::StopGraphicsSession() noexcept
     {
         return;
     }
+    graphicsSession->RemoveSourceFrames(kDesignerDocumentSourceId);
     graphicsSession->ClearMotionDesignerRenderStateProvider();
     graphicsSession->Stop();
 }
