@@ -634,6 +634,8 @@ private:
     // Removes every source whose removal is pending from the renderer, the exporter and
     // the importer.
     void DrainSourceRemovals();
+    // Clears the output capture's reuse flag and the renderer's program compositions.
+    void InvalidateSceneRenderCaches() noexcept;
     void RemoveSourceResources(const std::vector<std::wstring>& sourceIds);
     GraphicsFrameTiming CurrentFrameTiming() const noexcept;
     // Whether a running guest screen transition still shows the retained frames.

@@ -38,23 +38,23 @@ std::int64_t SteadyNanoseconds()
         .count();
 }
 
-// A command changes what the next frame shows: the output capture may not reuse its
-// last frame, and the renderer composes its program scenes again.
-void InvalidateAfterCommand(bool& sceneRenderCachesValid, SceneRenderer* renderer) noexcept
-{
-    sceneRenderCachesValid = false;
-    if (renderer != nullptr)
-    {
-        renderer->InvalidateProgramCompositions();
-    }
-}
-
 bool HasColorSettings(const MotionDesignerRenderState& state)
 {
     return state.pixelFormat != 0 && state.colorSpace != 0 && state.colorRange != 0 && state.transferFunction != 0;
 }
 
 } // namespace
+
+// A command or commit changes what the next frame shows: the output capture may not
+// reuse its last frame, and the renderer composes its program scenes again.
+void GraphicsSession::InvalidateSceneRenderCaches() noexcept
+{
+    sceneRenderCachesValid_ = false;
+    if (renderer_)
+    {
+        renderer_->InvalidateProgramCompositions();
+    }
+}
 
 void GraphicsSession::DisplaySessionDelete::operator()(DisplaySession* display) const noexcept
 {
@@ -764,7 +764,7 @@ void GraphicsSession::SubmitDrawSourceCommand(DrawSources::Command command)
             return;
         }
         renderer_->QueueDrawSourceCommand(std::move(command));
-        InvalidateAfterCommand(sceneRenderCachesValid_, renderer_.get());
+        InvalidateSceneRenderCaches();
     });
 }
 
@@ -787,7 +787,7 @@ bool GraphicsSession::ExecuteSceneZoomSourceCommand(std::wstring collectionId, s
                 return;
             }
             renderer_->QueueSceneZoomSourceCommand(std::move(command));
-            InvalidateAfterCommand(sceneRenderCachesValid_, renderer_.get());
+            InvalidateSceneRenderCaches();
             queued = true;
         },
         false);
@@ -804,7 +804,7 @@ void GraphicsSession::SubmitSceneZoomDisplayInput(SceneZoomSources::DisplayInput
         for (SceneZoomSources::Command& command : SceneZoomSources::BuildDisplayCommands(presentedState_, input))
         {
             renderer_->QueueSceneZoomSourceCommand(std::move(command));
-            InvalidateAfterCommand(sceneRenderCachesValid_, renderer_.get());
+            InvalidateSceneRenderCaches();
         }
     });
 }
@@ -820,7 +820,7 @@ void GraphicsSession::SubmitDrawDisplayPointer(DrawSources::DisplayPointerInput 
         if (command)
         {
             renderer_->QueueDrawSourceCommand(std::move(*command));
-            InvalidateAfterCommand(sceneRenderCachesValid_, renderer_.get());
+            InvalidateSceneRenderCaches();
         }
     });
 }

@@ -277,10 +277,7 @@ bool GraphicsSession::RetainGuestScreenFrameLocked(const std::wstring& sourceId,
     {
         return false;
     }
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    retainedGuestScreenFrames_[key].expiresSteadyNanoseconds = now + kGuestScreenRetentionNanoseconds;
+    retainedGuestScreenFrames_[key].expires = std::chrono::steady_clock::now() + kGuestScreenRetention;
     return true;
 }
 
