@@ -516,6 +516,8 @@ bool GraphicsSession::RecoverDeviceOnRenderThread()
         BeginDisplayDeviceRecovery(*display);
     }
     renderer_.reset();
+    // The cached capture holds a slot of the old device; drop it with the exporter.
+    ResetCachedOutputFrame();
     if (frameExporter_)
     {
         ResetFrameExporter();
