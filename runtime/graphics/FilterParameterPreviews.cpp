@@ -1,7 +1,7 @@
 #include "FilterParameterPreviews.h"
 
 #include "SceneItemPlacementCopy.h"
-#include "SceneRenderLookups.h"
+#include "SceneItemTransitions.h"
 #include "composition/DisplayFeedResolution.h"
 #include "composition/DynamicMotionFrame.h"
 #include "composition/SoloFilterInstances.h"
@@ -224,16 +224,21 @@ bool FilterCommitRevisions::IsAcknowledged(const FilterParameterPreviewDelta& pr
     return parameter != parameterRevisions_.end() && preview.revision <= parameter->second;
 }
 
-void FilterCommitRevisions::SetParameterRevision(const std::wstring& filterNodeId, const std::wstring& name,
-                                                 std::uint64_t revision)
-{
-    parameterRevisions_[{filterNodeId, name}] = revision;
-}
-
-void FilterCommitRevisions::Clear() noexcept
+void FilterCommitRevisions::clear() noexcept
 {
     nodeRevisions_.clear();
     parameterRevisions_.clear();
+}
+
+bool IsFilterPreviewAcknowledged(const FilterParameterPreviewDelta& preview, const FilterCommitRevisions& commits,
+                                 const FilterAcknowledgedRevisions& acknowledged)
+{
+    if (commits.IsAcknowledged(preview))
+    {
+        return true;
+    }
+    const auto found = acknowledged.find({preview.filterNodeId, preview.parameter.key});
+    return found != acknowledged.end() && found->second >= preview.revision;
 }
 
 void ApplyLinkedItemGeometry(SceneRenderState& state)
@@ -278,13 +283,13 @@ void ApplyLinkedItemGeometry(SceneRenderState& state)
 }
 
 void ApplyFilterParameterPreviews(SceneRenderState& state, const FilterParameterPreviewMap& previews,
-                                  const FilterCommitRevisions& revisions)
+                                  const FilterCommitRevisions& commits, const FilterAcknowledgedRevisions& acknowledged)
 {
     std::uint64_t revision = state.generation;
     bool applied = false;
     for (const auto& [key, preview] : previews)
     {
-        if (revisions.IsAcknowledged(preview))
+        if (IsFilterPreviewAcknowledged(preview, commits, acknowledged))
         {
             continue;
         }

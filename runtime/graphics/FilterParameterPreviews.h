@@ -48,26 +48,31 @@ public:
     // The committed state already carries what the preview shows (or no longer has its node).
     bool IsAcknowledged(const FilterParameterPreviewDelta& preview) const;
 
-    // Records that the committed state carries the parameter from `revision` on.
-    void SetParameterRevision(const std::wstring& filterNodeId, const std::wstring& name, std::uint64_t revision);
-
-    void Clear() noexcept;
+    void clear() noexcept;
 
 private:
     std::map<std::wstring, std::uint64_t> nodeRevisions_;
     std::map<FilterParameterKey, std::uint64_t> parameterRevisions_;
 };
 
+// The revision from which a filter chain update says its chain carries a parameter's preview.
+using FilterAcknowledgedRevisions = std::map<FilterParameterKey, std::uint64_t>;
+
+// The committed state carries the preview, or a filter chain update of at least its
+// revision acknowledged it.
+bool IsFilterPreviewAcknowledged(const FilterParameterPreviewDelta& preview, const FilterCommitRevisions& commits,
+                                 const FilterAcknowledgedRevisions& acknowledged);
+
 // Gives the items of a scene that copies another (its origin scene on the same layout)
 // the placement of their origin items; their natural size stays their own.
 void ApplyLinkedItemGeometry(SceneRenderState& state);
 
-// Lays the previews that `revisions` does not acknowledge over the state, in key order,
+// Lays the previews that are not acknowledged over the state, in key order,
 // remeasures filtered items when any applied and raises the state's revision to the
 // newest applied preview. Only the sources and scenes that hold a previewed node are
 // copied.
 void ApplyFilterParameterPreviews(SceneRenderState& state, const FilterParameterPreviewMap& previews,
-                                  const FilterCommitRevisions& revisions);
+                                  const FilterCommitRevisions& commits, const FilterAcknowledgedRevisions& acknowledged);
 
 // Remeasures the visual extent of every item with a natural size whose source is in the
 // state; only scenes whose extents change are copied.

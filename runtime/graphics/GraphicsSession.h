@@ -21,6 +21,13 @@
 // ---- includes: capture (gfx38c) ----
 // ---- end includes: capture (gfx38c) ----
 // ---- includes: render state (gfx38d) ----
+#include "runtime/graphics/FilterParameterPreviews.h"
+#include "runtime/graphics/MultiviewHitTesting.h"
+#include "runtime/graphics/SceneEditHitTesting.h"
+#include "runtime/graphics/composition/DrawingSources.h"
+#include "runtime/graphics/composition/SceneZoomSources.h"
+
+#include <optional>
 // ---- end includes: render state (gfx38d) ----
 // ---- includes: transitions (gfx38e) ----
 #include "runtime/graphics/MultilayerPresetTransitions.h"
@@ -303,12 +310,18 @@ public:
     };
     // ---- end types: capture (gfx38c) ----
     // ---- types: render state (gfx38d) ----
-    struct FilterParameterPreviewDelta
-    {
-    };
-    struct SourceMotionAppearance
-    {
-    };
+    using FilterParameterPreviewDelta = Graphics::FilterParameterPreviewDelta;
+    // Called for each channel layer of a candidate state that would start a transition;
+    // it may change the start.
+    using SceneVisibilityTransitionCallback =
+        std::function<void(const ChannelLayerRenderDefinition&, SceneRenderVisibilityTransitionStart&)>;
+
+    // Keys of keyed render work.
+    static constexpr std::uint64_t kRenderStateUpdateKey = 0x1000000000000001ull;
+    static constexpr std::uint64_t kFilterParameterPreviewKey = 0x1000000000000003ull;
+    static constexpr std::uint64_t kFilterChainUpdateKey = 0x1000000000000004ull;
+    static constexpr std::uint64_t kApplicationThemePreviewKey = 0x1000000000000005ull;
+    static constexpr std::uint64_t kSceneArrangementPreviewKey = 0x1000000000000006ull;
     // ---- end types: render state (gfx38d) ----
     // ---- types: transitions (gfx38e) ----
     using MultilayerPresetTransition = Graphics::MultilayerPresetTransition;
@@ -379,11 +392,49 @@ public:
     // ---- public: capture (gfx38c) ----
     // ---- end public: capture (gfx38c) ----
     // ---- public: render state (gfx38d) ----
+    // Hands a complete render state to the render thread; of several handed in before a
+    // frame only the newest is committed.
+    void UpdateSceneRenderState(SceneRenderState state);
+    void PreviewApplicationTheme(std::wstring themeId);
+    void SetSceneArrangementPreview(SceneArrangementPreview preview);
+    // Shows the parameter value on every frame until a committed state of at least
+    // `revision` carries it.
+    void PreviewFilterNodeParameter(std::wstring filterNodeId, SceneRenderFilterParameter parameter,
+                                    std::uint64_t revision);
+    // Replaces one owner's filter chain in the committed state between two full states.
+    void UpdateFilterChain(SceneRenderFilterChainUpdate update);
+    // Questions of the render-state projection, answered on the render thread.
+    void PrepareSceneVisibilityTransitions(SceneRenderState& candidate, const SceneVisibilityTransitionCallback& callback);
+    std::map<std::wstring, std::wstring> CurrentMultilayerPresetSelections();
+    std::optional<bool> GuestScreenVisibilityChange(const SceneRenderState& candidate);
+
+    // The live overlay of the scene editing surface.
+    void UpdateSceneEditState(SceneEditRenderDelta delta);
+    void SubmitDrawSourceCommand(DrawSources::Command command);
+    // True when the command was queued for the presented preview scene of those ids.
+    bool ExecuteSceneZoomSourceCommand(std::wstring_view collectionId, std::wstring_view layoutId,
+                                       std::wstring_view sceneId, SceneZoomSources::Command command);
+    void SubmitSceneZoomDisplayInput(SceneZoomSources::DisplayInput input);
+    void SubmitDrawDisplayPointer(DrawSources::DisplayPointerInput input);
+
+    // Scene editing surface and multiview queries.
+    std::optional<SceneRenderScene> ReadSourceCanvasEditScene(const std::wstring& sourceId,
+                                                              const std::wstring& layoutId);
+    SceneEditHitTestResult HitTestSceneEdit(const SceneEditHitTestRequest& request,
+                                            const std::vector<SceneEditItemBox>& boxes) const;
+    bool HitTestMultiviewItem(const std::wstring& multiviewId, const std::wstring& layoutId, double x, double y,
+                              std::uint32_t width, std::uint32_t height, std::uint32_t page, bool sourceBadges,
+                              std::wstring& sceneId, std::wstring& sourceId);
     // ---- end public: render state (gfx38d) ----
     // ---- public: transitions (gfx38e) ----
     // Program and preview transitions. Each runs its work on the render thread and
     // returns once it is applied; failures there reach the caller. Before Start (or
-    // after Stop) the first three throw and the last three do nothing.
+    // after Stop) the first four throw and the last three do nothing.
+    //
+    // Commits `target` (whose transition record names the outgoing and incoming scenes)
+    // and starts the program transition into it. Throws when the generations differ or
+    // a newer state was committed first; a refused start leaves the state committed.
+    void StartTransition(GraphicsTransitionStart start, SceneRenderState target);
     void ConfigureTransitionPreviewRenderSettings(TransitionPreviewRenderSettings settings);
     // Plays `start` on the two preview slides, from the one shown to the other.
     void StartTransitionPreview(GraphicsTransitionStart start);
@@ -478,6 +529,24 @@ private:
     // ---- private: capture (gfx38c) ----
     // ---- end private: capture (gfx38c) ----
     // ---- private: render state (gfx38d) ----
+    // Render thread: commits `state` unless its revision is older than the committed one.
+    bool CommitSceneRenderState(SceneRenderState state);
+    // presented := committed, then the seven presentation steps at `frame`, and the
+    // render caches invalidated.
+    void RebuildPresentedRenderState(std::uint64_t frame);
+    void InvalidateSceneRenderCaches();
+    bool IsFilterPreviewAcknowledged(const FilterParameterPreviewDelta& preview) const;
+    void ReconcileFilterParameterPreviews(const std::vector<SceneRenderFilterNode>& previousNodes,
+                                          const SceneRenderState& next);
+    void DropAcknowledgedFilterPreviews();
+    void ApplyFilterParameterPreviewsToRenderState();
+    void UpdateSourceMotionAppearances(SceneRenderState& state);
+    // The keyed work of the previews and filter chain updates.
+    void ApplyPendingFilterParameterPreviews();
+    void ApplyPendingFilterChainUpdates();
+    void ApplySceneEditDelta(SceneEditRenderDelta delta);
+    // Lets the render-state tests read the committed and presented states on the render thread.
+    friend struct GraphicsSessionRenderStateProbe;
     // ---- end private: render state (gfx38d) ----
     // ---- private: transitions (gfx38e) ----
     // Called by the commit with the state about to replace the committed one, at the
@@ -530,8 +599,8 @@ private:
     bool renderResourcesReleased_ = false; // render thread
     SceneEditRenderDelta sceneEditState_;
     SceneRenderState committedState_;
-    std::unordered_map<std::wstring, SourceMotionAppearance> sourceMotionAppearances_;
-    std::unordered_map<std::wstring, SourceMotionAppearance> sourceMotionAppearanceStarts_;
+    std::unordered_set<std::wstring> sourceMotionAppearances_;      // motion sources shown on program
+    std::unordered_set<std::wstring> sourceMotionAppearanceStarts_; // motion sources shown on preview
     std::map<TextPair, ArrangementTransition> arrangementTransitions_;
     std::map<TextPair, SpotlightTransition> spotlightTransitions_;
     std::map<std::wstring, SpotlightTarget> spotlightTargets_;
@@ -546,7 +615,7 @@ private:
     std::map<TextPair, FilterParameterPreviewDelta> pendingFilterParameterPreviews_;
     std::map<TextPair, FilterParameterPreviewDelta> appliedFilterParameterPreviews_;
     std::map<TextPair, std::uint64_t> filterPreviewAcknowledgedRevisions_;
-    std::map<TextPair, std::uint64_t> filterParameterCommitRevisions_;
+    FilterCommitRevisions filterParameterCommitRevisions_; // per filter node and parameter
     MotionDesignerRenderState sampledDesignerState_;
     std::map<std::wstring, MotionDesignerRenderState> designerRenderStates_;
     SceneRenderTransitionState transitionPreviewState_;

@@ -3,6 +3,8 @@
 #include "runtime/graphics/GraphicsSession.h"
 
 #include "runtime/graphics/TransitionPreviewSlides.h"
+#include "runtime/graphics/composition/DrawingSources.h"
+#include "runtime/graphics/composition/GeneratedSourceKinds.h"
 
 #include <utility>
 
@@ -39,6 +41,43 @@ void GraphicsSession::ApplySceneArrangementTransitions(std::uint64_t frame)
 void GraphicsSession::ApplyMultilayerPresetTransitions(std::uint64_t frame)
 {
     Graphics::ApplyMultilayerPresetTransitions(multilayerPresetTransitions_, presentedState_, frame);
+}
+
+void GraphicsSession::StartTransition(GraphicsTransitionStart start, SceneRenderState target)
+{
+    if (!IsStarted())
+    {
+        throw GraphicsException("GraphicsSession must be started before starting transitions.");
+    }
+    renderThread_.ExecuteAndWait(
+        [this, start = std::move(start), target = std::move(target)]() mutable {
+            if (start.generation != target.transition.sequence)
+            {
+                throw GraphicsException("Transition clock and scene state generations do not match.");
+            }
+            if (!CommitSceneRenderState(std::move(target)))
+            {
+                throw GraphicsException("Transition scene state was superseded before publication.");
+            }
+            programTransition_.Start(start, renderThread_.RenderedFrames());
+            if (renderer_)
+            {
+                // A draw source ends a stroke in progress and drops a temporary drawing
+                // when its scene changes.
+                for (const SceneRenderSource& source : committedState_.sources)
+                {
+                    if (GeneratedSources::IsDrawSource(source.sourceType))
+                    {
+                        DrawSources::Command command;
+                        command.Kind = DrawSources::SceneTransition;
+                        command.SourceId = source.id;
+                        renderer_->QueueDrawSourceCommand(std::move(command));
+                    }
+                }
+            }
+            sceneRenderCachesValid_ = false;
+        },
+        false);
 }
 
 void GraphicsSession::ConfigureTransitionPreviewRenderSettings(TransitionPreviewRenderSettings settings)

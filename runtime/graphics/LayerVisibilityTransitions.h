@@ -1,6 +1,5 @@
 #pragma once
 
-#include "runtime/graphics/SceneArrangementTransitions.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <chrono>
@@ -134,6 +133,13 @@ std::unordered_set<std::wstring> VisibleMotionSources(const SceneRenderState& st
 // ---- the transitions themselves ----
 namespace Orvex::Native::Graphics
 {
+
+// The session's frame rate, as every transition counts its length in its frames.
+struct TransitionFrameRate
+{
+    std::uint32_t numerator = 0;
+    std::uint32_t denominator = 0;
+};
 
 // Starts, replaces or drops the channel layer transitions a commit of `next` over
 // `committed` brings; a layer whose shown scenes stay the same keeps its transition.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/graphics/LayerVisibilityTransitions.h" // TransitionFrameRate
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <cstdint>
@@ -50,13 +51,6 @@ struct SourceItemVisibilityTransition
 };
 
 using SourceItemVisibilityTransitionMap = std::unordered_map<std::wstring, SourceItemVisibilityTransition>;
-
-// The session's frame rate, which turns transition lengths into frames.
-struct TransitionFrameRate
-{
-    std::uint32_t numerator = 0;
-    std::uint32_t denominator = 0;
-};
 
 // Called with a state about to replace `committed`: drops the transitions of scenes
 // that are gone or no longer animate, and starts one for every scene (already in the

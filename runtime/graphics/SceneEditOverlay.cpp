@@ -1,10 +1,11 @@
 #include "SceneEditOverlay.h"
 
 #include "SceneItemPlacementCopy.h"
-#include "SceneRenderLookups.h"
+#include "SceneItemTransitions.h"
 #include "runtime/core/settings/ApplicationThemePalette.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace Orvex::Native::Graphics
@@ -71,10 +72,9 @@ void ApplyDelta(SceneRenderState& presented, const SceneEditRenderDelta& delta)
     presented.noSceneEdit = delta.noSceneEdit;
     presented.sceneEditActive = delta.sceneEditActive;
 
-    const std::size_t edited = FindSceneRenderSceneIndex(presented.scenes, delta.sceneId, delta.layoutId);
-    if (edited < presented.scenes.size())
+    if (const std::optional<std::size_t> edited = FindSceneRenderSceneIndex(presented, delta.sceneId, delta.layoutId))
     {
-        SceneRenderScene& scene = presented.scenes.Edit(edited);
+        SceneRenderScene& scene = presented.scenes.Edit(*edited);
         scene.editScene = delta.sceneEditActive;
         scene.editSessionText = delta.editSessionText;
         for (SceneRenderItem& item : scene.items)
@@ -92,12 +92,12 @@ void ApplyDelta(SceneRenderState& presented, const SceneEditRenderDelta& delta)
     for (const SceneEditRenderDeltaItem& override : delta.items)
     {
         const std::wstring& sceneId = override.sceneId.empty() ? delta.sceneId : override.sceneId;
-        const std::size_t index = FindSceneRenderSceneIndex(presented.scenes, sceneId, delta.layoutId);
-        if (index >= presented.scenes.size() || FirstItem(presented.scenes[index].items, override.itemId) == nullptr)
+        const std::optional<std::size_t> index = FindSceneRenderSceneIndex(presented, sceneId, delta.layoutId);
+        if (!index || FirstItem(presented.scenes[*index].items, override.itemId) == nullptr)
         {
             continue;
         }
-        SceneRenderItem& item = *FirstItem(presented.scenes.Edit(index).items, override.itemId);
+        SceneRenderItem& item = *FirstItem(presented.scenes.Edit(*index).items, override.itemId);
         item.x = override.x;
         item.y = override.y;
         item.horizontalScale = override.horizontalScale;

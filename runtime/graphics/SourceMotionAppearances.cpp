@@ -9,7 +9,9 @@
 namespace Orvex::Native::Graphics
 {
 
-void SourceMotionAppearances::Update(SceneRenderState& next, const SceneRenderState& committed)
+void UpdateSourceMotionAppearances(SceneRenderState& next, const SceneRenderState& committed,
+                                   std::unordered_set<std::wstring>& programSources,
+                                   std::unordered_set<std::wstring>& previewSources)
 {
     if (&next != &committed)
     {
@@ -30,7 +32,8 @@ void SourceMotionAppearances::Update(SceneRenderState& next, const SceneRenderSt
             return FilterComposition::HasDynamicMotionFilter(&source);
         }))
     {
-        Clear();
+        programSources.clear();
+        previewSources.clear();
         return;
     }
     const std::wstring& programScene =
@@ -43,32 +46,26 @@ void SourceMotionAppearances::Update(SceneRenderState& next, const SceneRenderSt
     }
     for (const std::wstring& id : program)
     {
-        if (!program_.contains(id))
+        if (!programSources.contains(id))
         {
             ++counts[id];
         }
     }
     for (const std::wstring& id : preview)
     {
-        if (preview_.contains(id))
+        if (previewSources.contains(id))
         {
             continue;
         }
         // Appearing on program and preview at once counts as one appearance.
-        if (program.contains(id) && !program_.contains(id))
+        if (program.contains(id) && !programSources.contains(id))
         {
             continue;
         }
         ++counts[id];
     }
-    program_ = std::move(program);
-    preview_ = std::move(preview);
-}
-
-void SourceMotionAppearances::Clear() noexcept
-{
-    program_.clear();
-    preview_.clear();
+    programSources = std::move(program);
+    previewSources = std::move(preview);
 }
 
 } // namespace Orvex::Native::Graphics

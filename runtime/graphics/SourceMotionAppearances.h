@@ -10,22 +10,12 @@
 namespace Orvex::Native::Graphics
 {
 
-class SourceMotionAppearances
-{
-public:
-    // Carries the counts of `committed` over to `next` (unless they are one state), drops
-    // sources `next` lacks and counts each motion source that newly shows on program or
-    // preview once.
-    void Update(SceneRenderState& next, const SceneRenderState& committed);
-
-    void Clear() noexcept;
-
-    const std::unordered_set<std::wstring>& ProgramSources() const noexcept { return program_; }
-    const std::unordered_set<std::wstring>& PreviewSources() const noexcept { return preview_; }
-
-private:
-    std::unordered_set<std::wstring> program_;
-    std::unordered_set<std::wstring> preview_;
-};
+// Carries the counts of `committed` over to `next` (unless they are one state), drops
+// sources `next` lacks and counts each motion source that newly shows on program or
+// preview once. `programSources` and `previewSources` hold what showed at the last
+// update and are replaced.
+void UpdateSourceMotionAppearances(SceneRenderState& next, const SceneRenderState& committed,
+                                   std::unordered_set<std::wstring>& programSources,
+                                   std::unordered_set<std::wstring>& previewSources);
 
 } // namespace Orvex::Native::Graphics

@@ -89,14 +89,16 @@ TEST(FilterParameterPreviews, AValueChangeIsComparedByKindAndValueNotJustByName)
 
 TEST(FilterParameterPreviews, AnAcknowledgedPairCountsFromItsRevision)
 {
-    FilterCommitRevisions revisions = CommitAll({StateOf(1, {Real(L"left", 0)})});
-    revisions.SetParameterRevision(L"n", L"left", 9);
-    EXPECT_TRUE(revisions.IsAcknowledged(Preview(9, Real(L"left", 4))));
-    EXPECT_FALSE(revisions.IsAcknowledged(Preview(10, Real(L"left", 4))));
-    // Another parameter of the node is not acknowledged by it.
-    EXPECT_FALSE(revisions.IsAcknowledged(Preview(9, Real(L"top", 4))));
-    revisions.Clear();
-    EXPECT_TRUE(revisions.IsAcknowledged(Preview(9, Real(L"top", 4)))) << "no node is committed any more";
+    FilterCommitRevisions commits = CommitAll({StateOf(1, {Real(L"left", 0)})});
+    const FilterAcknowledgedRevisions acknowledged = {{{L"n", L"left"}, 9}};
+    EXPECT_TRUE(IsFilterPreviewAcknowledged(Preview(9, Real(L"left", 4)), commits, acknowledged));
+    EXPECT_FALSE(IsFilterPreviewAcknowledged(Preview(10, Real(L"left", 4)), commits, acknowledged));
+    EXPECT_FALSE(IsFilterPreviewAcknowledged(Preview(9, Real(L"top", 4)), commits, acknowledged))
+        << "another parameter of the node is not acknowledged by it";
+    EXPECT_TRUE(IsFilterPreviewAcknowledged(Preview(12, Real(L"top", 4)), commits, {{{L"n", L"top"}, 12}}));
+    commits.clear();
+    EXPECT_TRUE(IsFilterPreviewAcknowledged(Preview(10, Real(L"top", 4)), commits, {}))
+        << "no node is committed any more";
 }
 
 TEST(FilterParameterPreviews, PreviewsAreLaidOverEveryChainHoldingTheNodeAndRaiseTheRevision)
@@ -117,7 +119,7 @@ TEST(FilterParameterPreviews, PreviewsAreLaidOverEveryChainHoldingTheNodeAndRais
     previews[{L"gone", L"x"}] = Preview(20, Int(L"x", 1), L"gone"); // its node is not committed: dropped
 
     SceneRenderState presented = committed;
-    ApplyFilterParameterPreviews(presented, previews, revisions);
+    ApplyFilterParameterPreviews(presented, previews, revisions, {});
 
     EXPECT_EQ(presented.generation, 8u);
     const auto expectPreviewed = [](const std::vector<SceneRenderFilterNode>& chain, const char* where) {
@@ -150,7 +152,7 @@ TEST(FilterParameterPreviews, AcknowledgedPreviewsLeaveTheStateAlone)
     FilterParameterPreviewMap previews;
     previews[{L"n", L"left"}] = Preview(9, Real(L"left", 50));
     SceneRenderState presented = committed;
-    ApplyFilterParameterPreviews(presented, previews, revisions);
+    ApplyFilterParameterPreviews(presented, previews, revisions, {});
     EXPECT_EQ(presented.generation, 9u);
     EXPECT_EQ(presented.sources[0].filters[0].parameters[0].doubleValue, 2.0);
     EXPECT_TRUE(presented.sources.SharesStorageWith(committed.sources));
@@ -176,7 +178,7 @@ TEST(FilterParameterPreviews, APreviewedCropRemeasuresTheItemsShowingTheSource)
     previews[{L"n", L"left"}] = Preview(2, Real(L"left", 50));
 
     SceneRenderState presented = committed;
-    ApplyFilterParameterPreviews(presented, previews, revisions);
+    ApplyFilterParameterPreviews(presented, previews, revisions, {});
     EXPECT_EQ(presented.scenes[0].items[0].referenceWidth, 150.0);
     EXPECT_EQ(presented.scenes[0].items[0].referenceHeight, 100.0);
     EXPECT_EQ(presented.scenes[0].items[1].referenceWidth, 200.0) << "an item without its source keeps its extent";

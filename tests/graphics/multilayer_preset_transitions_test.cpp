@@ -264,6 +264,42 @@ TEST(MultilayerPresetTransitions, AMoveSideDrawsTheMovePlanWithoutHiddenOrWeight
     EXPECT_NEAR(members[0]->x, 480.0, 1e-6);
 }
 
+TEST(MultilayerPresetTransitions, TwoColourSubStylesSevenAndEightMoveTheLayersWithEasedProgress)
+{
+    struct Case
+    {
+        std::int32_t subStyle;
+        std::size_t members;
+    };
+    for (const Case& c : {Case{7, 1u}, Case{8, 1u}, Case{3, 2u}})
+    {
+        Presets presets;
+        presets.Commit(GroupState(L"p1", {Layer(L"a", L"cam1", 0, 960, 540)}, {L"L"}, 9, 9), 1);
+        SceneRenderState next = GroupState(L"p2", {Layer(L"a", L"cam1", 960, 960, 540)}, {L"L"}, 9, 9);
+        for (SceneRenderVisibilityTransitionStart* start :
+             {&next.multilayerPresets[0].firstTransition, &next.multilayerPresets[0].secondTransition})
+        {
+            start->effect.shaderPreset = c.subStyle;
+            start->effect.moveSettings.matchedEasing = 0;
+        }
+        next.multilayerPresets[0].firstTransitionParameter = 2; // in: t squared
+        next.multilayerPresets[0].secondTransitionParameter = 2;
+        presets.Commit(next, 10);
+        presets.Present(40); // t = 0.5
+        const std::vector<const SceneRenderItem*> members = Members(SceneOn(presets.presented, L"L"));
+        ASSERT_EQ(members.size(), c.members) << c.subStyle;
+        if (c.members == 1)
+        {
+            EXPECT_NEAR(members[0]->x, 240.0, 1e-6) << c.subStyle; // moved at eased 0.25
+        }
+        else
+        {
+            EXPECT_DOUBLE_EQ(members[0]->visibilityTransition.progress, 0.25);
+            EXPECT_EQ(members[0]->visibilityTransition.kind, 9);
+        }
+    }
+}
+
 TEST(MultilayerPresetTransitions, ARemovedGroupItemEndsTheTransition)
 {
     Presets presets;

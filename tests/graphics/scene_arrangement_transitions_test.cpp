@@ -177,6 +177,17 @@ TEST(ArrangementTransitions, AnUnchangedCommitKeepsTheTransitionAndAnotherReorde
     EXPECT_DOUBLE_EQ(restarted.placements.at(L"b").x, 300.0);
 }
 
+TEST(ArrangementTransitions, AMoveWithoutAReorderCutsARunningTransition)
+{
+    Arranger arranger;
+    arranger.Commit(Arrangement({Arranged(L"a", 0), Arranged(L"b", 600)}), 1);
+    arranger.Commit(Arrangement({Arranged(L"b", 0), Arranged(L"a", 600)}), 10);
+    ASSERT_EQ(arranger.transitions.size(), 1u);
+    arranger.Commit(Arrangement({Arranged(L"b", 0), Arranged(L"a", 700)}), 12);
+    EXPECT_TRUE(arranger.transitions.empty());
+    EXPECT_EQ(ItemOf(arranger.presented, L"a").x, 700.0);
+}
+
 TEST(ArrangementTransitions, ASceneThatStopsAnimatingOrDisappearsDropsItsTransition)
 {
     for (const bool remove : {false, true})

@@ -41,10 +41,22 @@ SceneRenderState StateShowing(std::vector<SceneRenderItem> program, bool studio 
     return state;
 }
 
+// The program and preview motion sources of the last update.
+struct Shown
+{
+    Ids program;
+    Ids preview;
+
+    void Update(SceneRenderState& next, const SceneRenderState& committed)
+    {
+        UpdateSourceMotionAppearances(next, committed, program, preview);
+    }
+};
+
 // Commits the states in order and returns the counts of the last.
 std::unordered_map<std::wstring, std::uint64_t> CountsAfter(std::vector<SceneRenderState> states)
 {
-    SourceMotionAppearances appearances;
+    Shown appearances;
     SceneRenderState committed;
     for (SceneRenderState& next : states)
     {
@@ -89,9 +101,9 @@ TEST(SourceMotionAppearances, ARunningTransitionCountsItsTargetScene)
     SceneRenderState state = StateShowing({Shows(L"a", L"m1")});
     state.transition.running = true;
     state.transition.toSceneId = L"side";
-    SourceMotionAppearances appearances;
+    Shown appearances;
     appearances.Update(state, state);
-    EXPECT_EQ(appearances.ProgramSources(), Ids{L"m2"});
+    EXPECT_EQ(appearances.program, Ids{L"m2"});
     EXPECT_EQ(state.sourceMotionAppearances.at(L"m2"), 1u);
     EXPECT_FALSE(state.sourceMotionAppearances.contains(L"m1"));
 }
@@ -101,7 +113,7 @@ TEST(SourceMotionAppearances, CountsLiveOnButLeaveWithTheirSources)
     SceneRenderState committed = StateShowing({Shows(L"a", L"m1")});
     committed.sourceMotionAppearances = {{L"m1", 4}, {L"gone", 2}, {L"m2", 7}};
     SceneRenderState next = StateShowing({Shows(L"a", L"m1")});
-    SourceMotionAppearances appearances;
+    Shown appearances;
     appearances.Update(next, committed);
     EXPECT_EQ(next.sourceMotionAppearances,
               (std::unordered_map<std::wstring, std::uint64_t>{{L"m1", 5}, {L"m2", 7}}));
@@ -109,7 +121,7 @@ TEST(SourceMotionAppearances, CountsLiveOnButLeaveWithTheirSources)
     // Without any motion source the sets empty, so the next appearance counts again.
     SceneRenderState still = StateWith({Source(L"m1")}, {Scene(L"main", {Shows(L"a", L"m1")})});
     appearances.Update(still, next);
-    EXPECT_TRUE(appearances.ProgramSources().empty());
+    EXPECT_TRUE(appearances.program.empty());
     SceneRenderState back = StateShowing({Shows(L"a", L"m1")});
     back.sourceMotionAppearances = {{L"m1", 5}};
     appearances.Update(back, back);
