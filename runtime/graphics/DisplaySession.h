@@ -97,6 +97,9 @@ public:
     std::uint64_t Id() const noexcept { return descriptor_.displayId; }
     std::uint32_t FeedKind() const noexcept { return descriptor_.feed.kind; }
     const DisplayAttachDescriptor& Descriptor() const noexcept { return descriptor_; }
+    // What State() reports as its attached and visible flags, without copying it.
+    bool Attached() const noexcept { return attached_; }
+    bool Visible() const noexcept { return descriptor_.visible; }
 
     void Attach(GraphicsDevice& device);
     void Detach() noexcept;

@@ -17,8 +17,16 @@
 #include "runtime/graphics/DisplaySession.h"
 // ---- end includes: session core (gfx38a) ----
 // ---- includes: displays (gfx38b) ----
+#include "runtime/graphics/GpuTextureRetention.h"
+#include "runtime/graphics/GraphicsFrameExporter.h"
+#include "runtime/graphics/SourceVideoSink.h"
+#include "runtime/graphics/composition/DrawingSources.h"
+#include "runtime/graphics/composition/SceneZoomSources.h"
+#include "runtime/graphics/renderstate/DisplayRecords.h"
 // ---- end includes: displays (gfx38b) ----
 // ---- includes: capture (gfx38c) ----
+#include "runtime/graphics/GraphicsFrameExporter.h"
+#include "runtime/graphics/OutputFrameCapture.h"
 // ---- end includes: capture (gfx38c) ----
 // ---- includes: render state (gfx38d) ----
 #include "runtime/graphics/FilterParameterPreviews.h"
@@ -276,6 +284,7 @@ public:
     struct DisplayDetachCompletion
     {
         std::promise<void> promise;
+        std::shared_future<void> future = promise.get_future().share();
     };
 
     // Keys of keyed render work.
@@ -296,12 +305,27 @@ public:
     {
         void operator()(DisplaySession* display) const noexcept;
     };
+    // A display feed republished as a source and the sink its frames go to.
     struct DisplayFeedSourcePublicationRuntime
     {
+        GraphicsDisplayFeedSourcePublication publication;
+        std::shared_ptr<SourceVideoSink> sink;
     };
+    // The last frame of an ended guest screen share, kept under its retention key.
     struct RetainedGuestScreenFrame
     {
+        std::int64_t expiresSteadyNanoseconds = 0;
     };
+    // Render work keys: the display id with a kind in the top byte, and fixed keys.
+    static constexpr std::uint64_t kAttachDisplayKey = 0x1800000000000000ull;
+    static constexpr std::uint64_t kDisplayContractKey = 0x1900000000000000ull;
+    static constexpr std::uint64_t kResizeDisplayKey = 0x2000000000000000ull;
+    static constexpr std::uint64_t kDetachDisplayKey = 0x5000000000000000ull;
+    // Its big-endian bytes spell }RVEXDFP.
+    static constexpr std::uint64_t kDisplayFeedPublicationsKey = 0x7D52564558444650ull;
+    static constexpr std::uint64_t kSourceRemovalKey = 0x4000000000000001ull;
+    // How long an ended guest screen share stays available to an outgoing transition.
+    static constexpr std::int64_t kGuestScreenRetentionNanoseconds = 3'000'000'000;
     // ---- end types: displays (gfx38b) ----
     // ---- types: capture (gfx38c) ----
     struct FrameExporterDelete
@@ -388,8 +412,80 @@ public:
     bool WaitForPublishedFrame(std::uint64_t frame, std::int64_t timeoutMilliseconds) const;
     // ---- end public: session core (gfx38a) ----
     // ---- public: displays (gfx38b) ----
+    // The sink a source pushes its frames into; borrowed GPU frames are copied through
+    // the session's importer.
+    std::shared_ptr<Runtime::Av::IRuntimeVideoSink> CreateSourceVideoSink(const std::wstring& sourceId,
+                                                                          std::uint64_t capacity);
+    // A private copy of a borrowed frame on the current device; an empty resource when
+    // there is no copy (no id, no importer, or a device or importer change meanwhile).
+    Platform::RetainedGpuResource CopyBorrowedSourceFrame(const std::wstring& sourceId,
+                                                          const OrvexRuntimeGpuTextureFrameView& view,
+                                                          const Runtime::Av::GpuFrameRegion& region) noexcept;
+    // Source frame queries; without a frame cache they answer empty.
+    bool TryReadLatestSourceVideoFrame(const std::wstring& sourceId, CachedSourceVideoFrame& out);
+    std::vector<SourceFrameCacheSourceSnapshot> SourceFrameCacheSnapshot() const;
+    bool HasRecentSourceVideoFrame(const std::wstring& sourceId, std::uint32_t maxAgeMilliseconds) const;
+    // Width in the high 32 bits, height in the low; 0 when unknown.
+    std::uint64_t SourceVideoDimensions(const std::wstring& sourceId) const;
+    void SetSourceVideoDimensionsChanged(SourceFrameCache::VideoDimensionsChanged callback);
+    // Drops the source's frames at once and its textures, stream and importer slots
+    // before the next frame (at once while the render thread does not run).
+    void RemoveSourceFrames(const std::wstring& sourceId) noexcept;
+    // Ends a guest's screen share; with `retainLast` its last frame stays available
+    // under the retention key for three seconds.
+    void ClearGuestScreenSourceFrames(const std::wstring& sourceId, bool retainLast) noexcept;
+    static std::wstring GuestScreenRetentionKey(const std::wstring& sourceId);
+
+    // Displays: the work runs on the render thread; a burst of one kind of change to one
+    // display collapses into the last.
+    std::uint64_t AttachDisplay(DisplayAttachDescriptor descriptor);
+    void UpdateDisplayContract(std::uint64_t displayId, std::uint32_t displayKind, DisplayFeedDescriptor feed,
+                               double canvasCoverage);
+    void ResizeDisplay(std::uint64_t displayId, std::uint32_t width, std::uint32_t height, double contentsScale,
+                       double secondScale, bool visible);
+    // Ready once the display is gone (at once when the session released its displays).
+    std::shared_future<void> DetachDisplay(std::uint64_t displayId);
+    static bool IsDeviceLoss(int nativeError) noexcept { return GraphicsDevice::IsDeviceLoss(nativeError); }
+
+    // Replaces the display feeds republished as sources (at most 64).
+    void UpdateDisplayFeedSourcePublications(std::vector<GraphicsDisplayFeedSourcePublication> publications);
+
+    // Designer documents: rendered into a source's sink (the sink's result, 3 when it
+    // could not run), or captured as a CPU image.
+    std::uint32_t SubmitMotionDesignerDocumentGpuFrame(const std::wstring& streamKey, Runtime::Av::IRuntimeVideoSink& sink,
+                                                       MotionDesignerRenderState state, std::uint64_t presentationValue,
+                                                       std::uint64_t durationNanoseconds,
+                                                       const std::wstring& filterSourceId,
+                                                       const std::wstring& documentSourceId);
+    GraphicsOutputVideoFrame CaptureMotionDesignerDocumentFrame(MotionDesignerRenderState state, std::uint32_t width,
+                                                                std::uint32_t height);
+    GraphicsOutputVideoFrame CaptureStoredDesignerDocumentFrame(const std::wstring& documentId, std::uint32_t width,
+                                                                std::uint32_t height);
+
+    // Commands for drawing and scene zoom sources, queued for the next frame.
+    void SubmitDrawSourceCommand(DrawSources::Command command);
+    // True when the command was queued: the three ids must be the effective state's
+    // collection, layout and preview scene ids, and the preview must accept it.
+    bool ExecuteSceneZoomSourceCommand(std::wstring collectionId, std::wstring layoutId, std::wstring previewSceneId,
+                                       SceneZoomSources::Command command);
+    void SubmitSceneZoomDisplayInput(SceneZoomSources::DisplayInput input);
+    void SubmitDrawDisplayPointer(DrawSources::DisplayPointerInput input);
     // ---- end public: displays (gfx38b) ----
     // ---- public: capture (gfx38c) ----
+    // A frame of the request's feed from the live state of the last published frame, as
+    // CPU bytes or a GPU frame; identical requests within one published frame share one
+    // render. The still images of the listed sources are prepared first (an empty frame
+    // when one cannot be). Blocks until the render thread has done it.
+    GraphicsOutputVideoFrame CaptureOutputFrame(const GraphicsOutputFrameRequest& request,
+                                                const std::vector<std::wstring>& stillImageSourceIds = {});
+    // The same with the transient state's sources and scenes added to the live state for
+    // this one capture; never cached.
+    GraphicsOutputVideoFrame CaptureTransientOutputFrame(const GraphicsOutputFrameRequest& request,
+                                                         const SceneRenderState& transientState);
+    // A transition between two replay sources at the request's progress.
+    GraphicsOutputVideoFrame CaptureReplayTransitionFrame(const GraphicsReplayTransitionFrameRequest& request);
+    // Whether the GPU work a capture encoded for the operation has finished.
+    bool PollOutputGpuOperation(const std::shared_ptr<GraphicsOutputGpuOperation>& operation);
     // ---- end public: capture (gfx38c) ----
     // ---- public: render state (gfx38d) ----
     // Hands a complete render state to the render thread; of several handed in before a
@@ -407,15 +503,17 @@ public:
     void PrepareSceneVisibilityTransitions(SceneRenderState& candidate, const SceneVisibilityTransitionCallback& callback);
     std::map<std::wstring, std::wstring> CurrentMultilayerPresetSelections();
     std::optional<bool> GuestScreenVisibilityChange(const SceneRenderState& candidate);
+    // Keeps, for 3 s, the last frames of the committed content a guest screen placed
+    // into that collection's program scene is about to cover.
+    void RetainGuestScreenOutgoingContentFrames(const GuestScreenRenderPlacement& placement,
+                                                const std::wstring& collectionId, const std::wstring& programSceneId);
 
     // The live overlay of the scene editing surface.
     void UpdateSceneEditState(SceneEditRenderDelta delta);
-    void SubmitDrawSourceCommand(DrawSources::Command command);
-    // True when the command was queued for the presented preview scene of those ids.
-    bool ExecuteSceneZoomSourceCommand(std::wstring_view collectionId, std::wstring_view layoutId,
-                                       std::wstring_view sceneId, SceneZoomSources::Command command);
-    void SubmitSceneZoomDisplayInput(SceneZoomSources::DisplayInput input);
-    void SubmitDrawDisplayPointer(DrawSources::DisplayPointerInput input);
+    // Show and hide effects of the scene items an item key names; a cut or a 0 ms effect
+    // and an empty key do nothing.
+    void StartSourceItemVisibilityTransition(std::wstring itemKey, SceneRenderVisibilityTransitionStart start);
+    void ClearSourceItemVisibilityTransition(std::wstring itemKey);
 
     // Scene editing surface and multiview queries.
     std::optional<SceneRenderScene> ReadSourceCanvasEditScene(const std::wstring& sourceId,
@@ -525,8 +623,29 @@ private:
     bool RenderClockFromMediaTime(std::uint64_t& nanoseconds) const;
     // ---- end private: session core (gfx38a) ----
     // ---- private: displays (gfx38b) ----
+    void AttachDisplayWork(DisplayAttachDescriptor descriptor);
+    void ResizeDisplayWork(std::uint64_t displayId, std::uint32_t width, std::uint32_t height, double contentsScale,
+                           double secondScale, bool visible);
+    void DetachDisplayWork(std::uint64_t displayId);
+    void CompleteDisplayDetach(std::uint64_t displayId);
+    void ReplaceDisplayFeedSourcePublications(std::map<std::wstring, GraphicsDisplayFeedSourcePublication> publications);
+    void RemovePublicationFrames(const std::wstring& sourceId);
+    // Removes every source whose removal is pending from the renderer, the exporter and
+    // the importer.
+    void DrainSourceRemovals();
+    void RemoveSourceResources(const std::vector<std::wstring>& sourceIds);
+    // Clears the output capture's reuse flag and the renderer's program compositions.
+    void InvalidateSceneRenderCaches() noexcept;
+    GraphicsFrameTiming CurrentFrameTiming() const noexcept;
+    // Whether a running guest screen transition still shows the retained frames.
+    bool GuestScreenTransitionShows(const std::wstring& retentionKey) const noexcept;
     // ---- end private: displays (gfx38b) ----
     // ---- private: capture (gfx38c) ----
+    // The render-thread part of CaptureOutputFrame.
+    void CaptureOutputFrameOnRenderThread(const GraphicsOutputFrameRequest& request,
+                                          const std::vector<std::wstring>& stillImageSourceIds,
+                                          GraphicsOutputVideoFrame& result);
+    GraphicsFrameTiming FrameTimingAt(std::uint64_t frame) const noexcept;
     // ---- end private: capture (gfx38c) ----
     // ---- private: render state (gfx38d) ----
     // Render thread: commits `state` unless its revision is older than the committed one.
@@ -534,7 +653,6 @@ private:
     // presented := committed, then the seven presentation steps at `frame`, and the
     // render caches invalidated.
     void RebuildPresentedRenderState(std::uint64_t frame);
-    void InvalidateSceneRenderCaches();
     bool IsFilterPreviewAcknowledged(const FilterParameterPreviewDelta& preview) const;
     void ReconcileFilterParameterPreviews(const std::vector<SceneRenderFilterNode>& previousNodes,
                                           const SceneRenderState& next);
@@ -545,6 +663,11 @@ private:
     void ApplyPendingFilterParameterPreviews();
     void ApplyPendingFilterChainUpdates();
     void ApplySceneEditDelta(SceneEditRenderDelta delta);
+    void SetSourceItemVisibilityTransition(const std::wstring& itemKey, SceneRenderVisibilityTransitionStart start,
+                                           std::uint64_t startFrame, std::uint64_t durationFrames);
+    // The caller holds the guest screen frame lock: keeps the source's last frame under
+    // `key` for 3 s; false when the frame cache keeps none.
+    bool RetainGuestScreenFrameLocked(const std::wstring& sourceId, const std::wstring& key);
     // Lets the render-state tests read the committed and presented states on the render thread.
     friend struct GraphicsSessionRenderStateProbe;
     // ---- end private: render state (gfx38d) ----
@@ -621,6 +744,11 @@ private:
     SceneRenderTransitionState transitionPreviewState_;
     // ---- members: capture (gfx38c) ----
     // The cached output frame request and frame, and the figures kept with them.
+    GraphicsOutputFrameRequest cachedOutputRequest_; // render thread
+    GraphicsOutputVideoFrame cachedOutputFrame_;     // render thread
+    OutputFrameCacheKey cachedOutputKey_;            // render thread
+    // Scratch of transient captures, kept so that its storage is reused.
+    SceneRenderState transientCaptureState_; // render thread
     // ---- end members: capture (gfx38c) ----
     bool sceneRenderCachesValid_ = false;
     mutable std::mutex importerMutex_;
@@ -636,7 +764,7 @@ private:
     std::mutex sourceRemovalMutex_;
     mutable std::mutex deviceMutex_;
     std::unordered_set<std::wstring> pendingSourceRemovals_; // source removal lock
-    std::uint64_t nextDisplayId_ = 1;
+    std::atomic<std::uint64_t> nextDisplayId_{1}; // taken by AttachDisplay on any thread
     std::atomic<std::uint64_t> deviceRevision_{0}; // 1 after Start, 0 after Stop, raised by recovery
     std::uint64_t deviceRecoveries_ = 0;
     std::uint64_t deviceRecoveryFailures_ = 0;

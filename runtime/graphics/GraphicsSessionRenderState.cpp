@@ -5,9 +5,13 @@
 #include "runtime/graphics/LayerVisibilityTransitions.h"
 #include "runtime/graphics/SceneEditOverlay.h"
 #include "runtime/graphics/SourceMotionAppearances.h"
+#include "runtime/graphics/StingerVideoClip.h"
+#include "runtime/graphics/TransitionFrameClock.h"
 #include "runtime/graphics/composition/SourceGroupScenes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -45,6 +49,11 @@ bool GraphicsSession::CommitSceneRenderState(SceneRenderState state)
         return false;
     }
     const std::uint64_t frame = renderThread_.RenderedFrames();
+    PrepareChannelLayerVisibilityTransitions(committedState_, state, frame);
+    RetargetSceneArrangementTransitions(state, frame);
+    RetargetMultilayerPresetTransitions(state, frame);
+    RetargetGuestScreenVisibilityTransition(state, frame);
+    RetargetSpotlightTransitions(state, frame);
     // The committed state keeps no one-shot transition requests.
     state.visibilityTransitionStart.reset();
     for (std::size_t index = 0; index < state.channelLayers.size(); ++index)
@@ -67,15 +76,6 @@ void GraphicsSession::RebuildPresentedRenderState(std::uint64_t frame)
     presentedState_ = committedState_;
     ApplyScenePresentation(frame);
     InvalidateSceneRenderCaches();
-}
-
-void GraphicsSession::InvalidateSceneRenderCaches()
-{
-    sceneRenderCachesValid_ = false;
-    if (renderer_)
-    {
-        renderer_->InvalidateProgramCompositions();
-    }
 }
 
 void GraphicsSession::UpdateSourceMotionAppearances(SceneRenderState& state)
@@ -254,6 +254,36 @@ std::optional<bool> GraphicsSession::GuestScreenVisibilityChange(const SceneRend
     return change;
 }
 
+void GraphicsSession::RetainGuestScreenOutgoingContentFrames(const GuestScreenRenderPlacement& placement,
+                                                             const std::wstring& collectionId,
+                                                             const std::wstring& programSceneId)
+{
+    std::set<std::wstring> frameSources;
+    renderThread_.ExecuteAndWait(
+        [&] {
+            frameSources = CollectGuestScreenOutgoingContentFrames(committedState_, placement, collectionId, programSceneId);
+        },
+        false);
+    std::lock_guard guard(guestScreenFrameMutex_);
+    for (const std::wstring& sourceId : frameSources)
+    {
+        RetainGuestScreenFrameLocked(sourceId, GuestScreenRetentionKey(sourceId));
+    }
+}
+
+bool GraphicsSession::RetainGuestScreenFrameLocked(const std::wstring& sourceId, const std::wstring& key)
+{
+    if (!frameCache_ || !frameCache_->RetainLastVideoFrame(sourceId, key))
+    {
+        return false;
+    }
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    retainedGuestScreenFrames_[key].expiresSteadyNanoseconds = now + kGuestScreenRetentionNanoseconds;
+    return true;
+}
+
 // ---- Scene edit overlay ----
 
 void GraphicsSession::ApplySceneEditDeltaToRenderState(const SceneEditRenderDelta& delta)
@@ -290,75 +320,54 @@ void GraphicsSession::ApplySceneEditDelta(SceneEditRenderDelta delta)
     }
 }
 
-// ---- Drawing and zoom commands ----
+// ---- Item show and hide effects ----
 
-void GraphicsSession::SubmitDrawSourceCommand(DrawSources::Command command)
+void GraphicsSession::StartSourceItemVisibilityTransition(std::wstring itemKey,
+                                                          SceneRenderVisibilityTransitionStart start)
 {
-    if (command.SourceId.empty())
+    RequireStarted(IsStarted(), "GraphicsSession must be started before running source-item visibility transitions.");
+    if (itemKey.empty() || start.kind == 1 || start.durationMs == 0)
     {
         return;
     }
-    auto pending = std::make_shared<DrawSources::Command>(std::move(command));
-    renderThread_.Post([this, pending] {
-        if (!renderer_)
-        {
-            return;
-        }
-        renderer_->QueueDrawSourceCommand(std::move(*pending));
-        InvalidateSceneRenderCaches();
-    });
-}
-
-bool GraphicsSession::ExecuteSceneZoomSourceCommand(std::wstring_view collectionId, std::wstring_view layoutId,
-                                                    std::wstring_view sceneId, SceneZoomSources::Command command)
-{
-    bool queued = false;
+    const std::uint64_t durationFrames =
+        FrameClockDurationFrames(frameRateNumerator_.load(), frameRateDenominator_.load(), start.durationMs);
     renderThread_.ExecuteAndWait(
         [&] {
-            if (!renderer_ || presentedState_.collectionId != collectionId || presentedState_.layoutId != layoutId ||
-                presentedState_.previewSceneId != sceneId ||
-                !SceneZoomSources::CanApplyPreviewCommand(presentedState_, command))
-            {
-                return;
-            }
-            renderer_->QueueSceneZoomSourceCommand(std::move(command));
+            SetSourceItemVisibilityTransition(itemKey, std::move(start), renderThread_.RenderedFrames(), durationFrames);
             InvalidateSceneRenderCaches();
-            queued = true;
         },
         true);
-    return queued;
 }
 
-void GraphicsSession::SubmitSceneZoomDisplayInput(SceneZoomSources::DisplayInput input)
+void GraphicsSession::SetSourceItemVisibilityTransition(const std::wstring& itemKey,
+                                                        SceneRenderVisibilityTransitionStart start,
+                                                        std::uint64_t startFrame, std::uint64_t durationFrames)
 {
-    auto pending = std::make_shared<SceneZoomSources::DisplayInput>(std::move(input));
-    renderThread_.Post([this, pending] {
-        if (!renderer_)
-        {
-            return;
-        }
-        for (SceneZoomSources::Command& command : SceneZoomSources::BuildDisplayCommands(presentedState_, *pending))
-        {
-            renderer_->QueueSceneZoomSourceCommand(std::move(command));
-            InvalidateSceneRenderCaches();
-        }
-    });
+    if (start.kind == 6)
+    {
+        // Each show or hide plays the stinger from its start.
+        start.stingerClip = CreateGraphicsStingerPlaybackClip(start.stingerClip);
+    }
+    SourceItemVisibilityTransition& transition = itemVisibilityTransitions_[itemKey];
+    transition.startFrame = startFrame;
+    transition.durationFrames = durationFrames;
+    transition.start = std::move(start);
 }
 
-void GraphicsSession::SubmitDrawDisplayPointer(DrawSources::DisplayPointerInput input)
+void GraphicsSession::ClearSourceItemVisibilityTransition(std::wstring itemKey)
 {
-    auto pending = std::make_shared<DrawSources::DisplayPointerInput>(std::move(input));
-    renderThread_.Post([this, pending] {
-        if (!renderer_)
-        {
-            return;
-        }
-        if (std::optional<DrawSources::Command> command = DrawSources::BuildDisplayPointerCommand(presentedState_, *pending))
-        {
-            renderer_->QueueDrawSourceCommand(std::move(*command));
+    if (itemKey.empty())
+    {
+        return;
+    }
+    RequireStarted(IsStarted(), "GraphicsSession must be started before clearing source-item visibility transitions.");
+    renderThread_.ExecuteAndWait(
+        [&] {
+            itemVisibilityTransitions_.erase(itemKey);
             InvalidateSceneRenderCaches();
-        }
-    });
+        },
+        true);
 }
 
 // ---- Scene editing surface and multiview queries ----

@@ -4,6 +4,7 @@
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <cstdint>
+#include <string>
 
 // What decides whether a captured output frame may be served again: the cache key of a
 // running transition, the request fields two captures must share, and the region and
@@ -48,5 +49,45 @@ struct OutputFrameCacheKey
 
     bool operator==(const OutputFrameCacheKey&) const = default;
 };
+
+// One frame of a transition between two replay sources, as the replay buffer asks for
+// it: the stream it is counted under, the two sources, the size, the progress 0..1, the
+// transition to draw and the consumer's capabilities.
+struct GraphicsReplayTransitionFrameRequest
+{
+    std::wstring streamId;
+    std::wstring outgoingSourceId;
+    std::wstring incomingSourceId;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    double progress = 0.0;
+    GraphicsTransitionStart transition;
+    GraphicsVisualFrameCapabilities capabilities;
+};
+
+inline constexpr wchar_t kReplayTransitionLayoutId[] = L"__orvex_replay_transition_layout";
+inline constexpr wchar_t kReplayTransitionFromSceneId[] = L"__orvex_replay_transition_from_scene";
+inline constexpr wchar_t kReplayTransitionToSceneId[] = L"__orvex_replay_transition_to_scene";
+inline constexpr wchar_t kReplayTransitionPurpose[] = L"replay-transition";
+
+// Named streams and sources, a size and a finite progress within 0..1.
+bool IsValidReplayTransitionRequest(const GraphicsReplayTransitionFrameRequest& request) noexcept;
+
+// What a replay transition frame renders: a state of its own holding the outgoing
+// scene as the preview and the incoming one as the program, each one full-canvas item
+// of its source; the program transition between them; and the output request.
+struct ReplayTransitionComposition
+{
+    SceneRenderState state;
+    GraphicsTransitionSnapshot snapshot;
+    GraphicsOutputFrameRequest request;
+};
+
+// `format` is that of the outgoing source's latest frame; `revision` the render
+// thread's frame count; the rate the session's.
+ReplayTransitionComposition BuildReplayTransitionComposition(const GraphicsReplayTransitionFrameRequest& request,
+                                                             const OrvexRuntimeVideoFormatDescriptor& format,
+                                                             std::uint64_t revision, std::uint32_t frameRateNumerator,
+                                                             std::uint32_t frameRateDenominator);
 
 } // namespace Orvex::Native::Graphics

@@ -1,6 +1,8 @@
 #include "runtime/av/VideoFrameValidation.h"
 #include "runtime/av/VisualFrameDiagnostics.h"
 #include "runtime/graphics/GraphicsFrameExporter.h"
+#include "runtime/graphics/OutputFrameCapture.h"
+#include "runtime/graphics/SourceVideoSink.h"
 #include "tests/graphics/support/BackendFixture.h"
 #include "tests/graphics/support/SceneItemBuilders.h"
 #include "tests/graphics/support/SceneStateBuilders.h"
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -563,6 +566,176 @@ TEST_F(FrameExporterTest, ARevisionOfZeroIsRefused)
 {
     EXPECT_EQ(ThrownBy([&] { CreateGraphicsFrameExporter(*device, *renderer, 0); }),
               (Thrown{"The Metal graphics device revision is invalid.", 0}));
+}
+
+} // namespace
+
+namespace
+{
+
+// A classified BGRA frame of one colour.
+struct CpuFrame
+{
+    std::vector<std::uint8_t> pixels;
+    OrvexRuntimeVideoFrameView view{};
+
+    CpuFrame(std::uint32_t width, std::uint32_t height, Bgra colour)
+    {
+        for (std::uint32_t i = 0; i < width * height; ++i)
+        {
+            pixels.insert(pixels.end(), colour.begin(), colour.end());
+        }
+        view.size = sizeof(view);
+        view.format = Orvex::Native::Runtime::Av::DescribeVideoFormat(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, width, height,
+                                                                      1, 2, 2);
+        view.planes[0] = {sizeof(OrvexRuntimeVideoPlaneView), 0, pixels.data(), pixels.size(), width * 4, 0};
+        view.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, 1'000'000'000, 0, 0};
+        view.duration = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, 30, 0, 0};
+        view.sequenceNumber = 1;
+        view.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_CLASSIFIED_CPU;
+    }
+};
+
+TEST_F(FrameExporterTest, AReplayTransitionComposesTheIncomingSourceOverTheOutgoingOne)
+{
+    constexpr Bgra kRed{0, 0, 255, 255};
+    constexpr Bgra kWhite{255, 255, 255, 255};
+    struct Case
+    {
+        const char* name;
+        std::int32_t kind;
+        double progress;
+        Bgra expected;
+    };
+    for (const Case& c : {Case{"a fade at its start", 2, 0.0, kRed}, Case{"a finished fade", 2, 1.0, kWhite},
+                          Case{"a cut", 1, 0.0, kWhite}})
+    {
+        SCOPED_TRACE(c.name);
+        SourceFrameCache cache;
+        const CpuFrame outgoing(8, 4, kRed);
+        const CpuFrame incoming(8, 4, kWhite);
+        ASSERT_EQ(cache.CreateVideoSink(L"replay-a", 4, nullptr)->SubmitVideoFrame(outgoing.view, nullptr), 0u);
+        ASSERT_EQ(cache.CreateVideoSink(L"replay-b", 4, nullptr)->SubmitVideoFrame(incoming.view, nullptr), 0u);
+
+        GraphicsReplayTransitionFrameRequest request;
+        request.streamId = L"replay-event-transition-a";
+        request.outgoingSourceId = L"replay-a";
+        request.incomingSourceId = L"replay-b";
+        request.width = 8;
+        request.height = 4;
+        request.progress = c.progress;
+        request.transition.kind = c.kind;
+        ASSERT_TRUE(IsValidReplayTransitionRequest(request));
+        ReplayTransitionComposition composition =
+            BuildReplayTransitionComposition(request, outgoing.view.format, 40, 30, 1);
+        composition.request.cpuReadback = true; // read back here; the replay buffer takes GPU frames
+        const GraphicsOutputVideoFrame frame = exporter->CaptureOutputFrame(
+            &cache, composition.state, SceneRenderTransitionState{}, composition.snapshot,
+            GraphicsTransitionSnapshot{}, GraphicsFrameTiming{40, 30, 1}, composition.request);
+        EXPECT_TRUE(frame.valid);
+        EXPECT_TRUE(Orvex::Tests::Graphics::NearPixel(Pixel(frame.cpuPixels, 32, 4, 2), c.expected));
+    }
+}
+
+TEST(ReplayTransitionComposition, TheRecordIsNormalisedWhileTheSnapshotKeepsTheKind)
+{
+    GraphicsReplayTransitionFrameRequest request;
+    request.streamId = L"replay-event-transition-b";
+    request.outgoingSourceId = L"a";
+    request.incomingSourceId = L"b";
+    request.width = 64;
+    request.height = 36;
+    request.progress = 0.5;
+    request.transition.kind = 42;
+    request.transition.color = 0xFF112233u;
+    request.capabilities.purpose = L"replay-transition";
+    OrvexRuntimeVideoFormatDescriptor format{};
+    format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_NV12;
+    format.colorSpace = 3;
+    format.colorRange = 1;
+    format.transferFunction = 1;
+    const ReplayTransitionComposition composition = BuildReplayTransitionComposition(request, format, 7, 30000, 1001);
+
+    const SceneRenderState& state = composition.state;
+    EXPECT_EQ(state.generation, 7u);
+    EXPECT_EQ(state.layoutId, kReplayTransitionLayoutId);
+    EXPECT_EQ(state.previewSceneId, kReplayTransitionFromSceneId);
+    EXPECT_EQ(state.programSceneId, kReplayTransitionToSceneId);
+    EXPECT_EQ(state.colorProfile, (ResolvedLayoutRenderColorConfig{4, 3, 1, 1}));
+    EXPECT_EQ(state.frameRateNumerator, 30000u);
+    ASSERT_EQ(state.scenes.size(), 2u);
+    EXPECT_EQ(state.scenes[1].items[0].id, std::wstring(kReplayTransitionToSceneId) + L":item");
+    EXPECT_EQ(state.scenes[1].items[0].sourceId, L"b");
+    ASSERT_EQ(state.sources.size(), 2u);
+    EXPECT_EQ(state.sources[0].name, L"Outgoing Replay frame");
+    EXPECT_EQ(state.sources[1].providerKey, L"replay-transition");
+    EXPECT_TRUE(state.transition.running);
+    EXPECT_EQ(state.transition.kind, 2) << "an unknown kind is drawn as a fade";
+    EXPECT_EQ(TransitionPreviewSettingsOf(state.transition).width, 64u);
+
+    EXPECT_EQ(composition.snapshot.kind, 42);
+    EXPECT_TRUE(composition.snapshot.active);
+    EXPECT_DOUBLE_EQ(composition.snapshot.progress, 0.5);
+    EXPECT_EQ(composition.snapshot.fadeColorArgb, 0xFF112233u);
+
+    const GraphicsOutputFrameRequest& output = composition.request;
+    EXPECT_EQ(output.feed.kind, 2u);
+    EXPECT_EQ(output.feed.layoutId, kReplayTransitionLayoutId);
+    EXPECT_EQ(output.displayKind, 7u);
+    EXPECT_EQ(output.streamId, L"replay-event-transition-b");
+    EXPECT_EQ(output.requesterId, L"replay-event-transition-b");
+    EXPECT_EQ(output.requesterArea, L"replay-transition");
+    EXPECT_FALSE(output.cpuReadback);
+    EXPECT_TRUE(output.passThroughFlag);
+    EXPECT_EQ(output.capabilities, request.capabilities);
+
+    for (const auto& change : std::vector<std::function<void(GraphicsReplayTransitionFrameRequest&)>>{
+             [](auto& r) { r.streamId.clear(); }, [](auto& r) { r.outgoingSourceId.clear(); },
+             [](auto& r) { r.incomingSourceId.clear(); }, [](auto& r) { r.width = 0; },
+             [](auto& r) { r.height = 0; }, [](auto& r) { r.progress = -0.1; }, [](auto& r) { r.progress = 1.01; },
+             [](auto& r) { r.progress = std::nan(""); }})
+    {
+        GraphicsReplayTransitionFrameRequest invalid = request;
+        change(invalid);
+        EXPECT_FALSE(IsValidReplayTransitionRequest(invalid));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(FrameExporterTest, TheTransitionPreviewFeedShowsTheScenesOfThePreviewRecord)
+{
+    GraphicsOutputFrameRequest request = Request(16, 8, true);
+    request.feed.kind = 11;
+    KeepingSink sink;
+    GraphicsDisplayFeedSourcePublication publication = Publication(L"preview-feed");
+    publication.feed.kind = 11;
+    struct Case
+    {
+        const char* name;
+        std::wstring from;
+        std::wstring to;
+        bool shows;
+    };
+    for (const Case& c : {Case{"no scenes", L"", L"", false}, Case{"the program scene", L"main", L"", true},
+                          Case{"the two slides", std::wstring(kTransitionPreviewSlideASceneId),
+                               std::wstring(kTransitionPreviewSlideBSceneId), true}})
+    {
+        SCOPED_TRACE(c.name);
+        SceneRenderTransitionState record;
+        record.fromSceneId = c.from;
+        record.toSceneId = c.to;
+        const GraphicsOutputVideoFrame frame =
+            exporter->CaptureOutputFrame(nullptr, state, record, {}, {}, GraphicsFrameTiming{3, 30, 1}, request);
+        EXPECT_EQ(frame.valid, c.shows);
+        EXPECT_EQ(exporter->PublishDisplayFeedSourceFrame(publication, state, record, {}, {}, sink,
+                                                          GraphicsFrameTiming{3, 30, 1}, nullptr),
+                  c.shows ? 0u : 1u);
+    }
+    EXPECT_TRUE(state.transition.fromSceneId.empty()) << "the caller's state is left as it was";
 }
 
 } // namespace

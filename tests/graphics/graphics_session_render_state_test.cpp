@@ -30,6 +30,12 @@ struct GraphicsSessionRenderStateProbe
         session.renderThread_.ExecuteAndWait([&] { copy = session.presentedState_; }, false);
         return copy;
     }
+    static SourceItemVisibilityTransitionMap ItemTransitions(GraphicsSession& session)
+    {
+        SourceItemVisibilityTransitionMap copy;
+        session.renderThread_.ExecuteAndWait([&] { copy = session.itemVisibilityTransitions_; }, false);
+        return copy;
+    }
     static std::size_t AppliedPreviews(GraphicsSession& session)
     {
         std::size_t count = 0;
@@ -279,6 +285,47 @@ TEST_F(GraphicsSessionRenderState, MultiviewHitTestsReadThePresentedState)
     EXPECT_TRUE(scene.empty());
 }
 
+SceneRenderVisibilityTransitionStart Effect(std::int32_t kind, std::int32_t durationMs, std::int32_t direction = 1)
+{
+    SceneRenderVisibilityTransitionStart start;
+    start.kind = kind;
+    start.durationMs = durationMs;
+    start.direction = direction;
+    return start;
+}
+
+TEST_F(GraphicsSessionRenderState, ItemEffectsLastTheirFramesAndRestartOnTheSameKey)
+{
+    Commit(StateAt(2));
+    session.StartSourceItemVisibilityTransition(L"", Effect(4, 500));
+    session.StartSourceItemVisibilityTransition(L"cut", Effect(1, 500));
+    session.StartSourceItemVisibilityTransition(L"instant", Effect(4, 0));
+    EXPECT_TRUE(Probe::ItemTransitions(session).empty());
+
+    session.StartSourceItemVisibilityTransition(L"short", Effect(4, 1));
+    session.StartSourceItemVisibilityTransition(L"slide", Effect(4, 1000, 2));
+    SourceItemVisibilityTransitionMap transitions = Probe::ItemTransitions(session);
+    ASSERT_EQ(transitions.size(), 2u);
+    EXPECT_EQ(transitions.at(L"short").durationFrames, 1u) << "1 ms at 60/1 is one frame";
+    EXPECT_EQ(transitions.at(L"slide").durationFrames, 60u);
+    const std::uint64_t firstStart = transitions.at(L"slide").startFrame;
+    EXPECT_EQ(firstStart, session.RenderedFrames());
+
+    NextFrame();
+    session.StartSourceItemVisibilityTransition(L"slide", Effect(5, 500, 3));
+    transitions = Probe::ItemTransitions(session);
+    EXPECT_EQ(transitions.at(L"slide").startFrame, firstStart + 1);
+    EXPECT_EQ(transitions.at(L"slide").durationFrames, 30u);
+    EXPECT_EQ(transitions.at(L"slide").start.kind, 5);
+    EXPECT_EQ(transitions.at(L"slide").start.direction, 3);
+
+    // No frame runs in between: only the clear removes it.
+    session.ClearSourceItemVisibilityTransition(L"unknown");
+    EXPECT_TRUE(Probe::ItemTransitions(session).contains(L"slide"));
+    session.ClearSourceItemVisibilityTransition(L"slide");
+    EXPECT_FALSE(Probe::ItemTransitions(session).contains(L"slide"));
+}
+
 TEST(GraphicsSessionRenderStateStopped, CallsBeforeStartAreRefusedOrAnswerEmpty)
 {
     GraphicsSession session;
@@ -301,6 +348,10 @@ TEST(GraphicsSessionRenderStateStopped, CallsBeforeStartAreRefusedOrAnswerEmpty)
         {[&] { session.UpdateSceneEditState(SceneEditRenderDelta{}); },
          "GraphicsSession must be started before updating scene edit state."},
         {[&] { session.HitTestSceneEdit({}, {}); }, "GraphicsSession must be started before scene edit hit testing."},
+        {[&] { session.StartSourceItemVisibilityTransition(L"", Effect(1, 0)); },
+         "GraphicsSession must be started before running source-item visibility transitions."},
+        {[&] { session.ClearSourceItemVisibilityTransition(L"key"); },
+         "GraphicsSession must be started before clearing source-item visibility transitions."},
         {[&] { session.HitTestMultiviewItem(L"", L"", 0, 0, 1, 1, 0, false, scene, source); },
          "GraphicsSession must be started before multiview hit testing."},
     };
@@ -309,6 +360,7 @@ TEST(GraphicsSessionRenderStateStopped, CallsBeforeStartAreRefusedOrAnswerEmpty)
         EXPECT_EQ(ThrownBy(test.call).message, test.message);
     }
     EXPECT_FALSE(session.ReadSourceCanvasEditScene(L"src", L"L").has_value());
+    session.ClearSourceItemVisibilityTransition(L""); // an empty key is not even checked
 }
 
 TEST_F(GraphicsSessionRenderState, InvalidPreviewAndChainRequestsStoreNothing)

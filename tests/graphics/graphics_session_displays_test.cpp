@@ -1,0 +1,336 @@
+#include "platform-linux/gpu/GpuDisplayLayer.h"
+#include "runtime/av/VideoFormat.h"
+#include "runtime/graphics/GraphicsSession.h"
+
+#include "tests/graphics/support/BackendFixture.h"
+#include "tests/graphics/support/GraphicsTestSupport.h"
+
+#include "tests/graphics/support/PublicationBuilders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Native::Graphics;
+namespace Gpu = Orvex::Platform::Gpu;
+using Orvex::Tests::Graphics::ProgramPublication;
+using Orvex::Tests::Graphics::ThrownBy;
+
+constexpr std::int64_t kLongWait = 20'000;
+constexpr std::uint32_t kWidth = 32;
+constexpr std::uint32_t kHeight = 16;
+constexpr std::array<float, 4> kClear{0.2F, 0.4F, 0.6F, 1.0F};
+
+
+// A started session on lavapipe whose render thread runs on virtual time, with a
+// headless view to attach displays to.
+class GraphicsSessionDisplays : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GraphicsSessionConfig config;
+        config.frameRateNumerator = 60;
+        config.frameRateDenominator = 1;
+        config.clearColor = kClear;
+        session.Start(config);
+        ASSERT_TRUE(session.WaitForPublishedFrame(1, kLongWait));
+    }
+
+    void TearDown() override
+    {
+        session.Stop();
+        Gpu::WaitForQueuedBlocks();
+    }
+
+    DisplayAttachDescriptor Descriptor() const
+    {
+        DisplayAttachDescriptor descriptor;
+        descriptor.surfaceKind = 4;
+        descriptor.nativeSurface = view->Handle();
+        descriptor.displayKind = 2;
+        descriptor.feed.kind = 2;
+        descriptor.width = kWidth;
+        descriptor.height = kHeight;
+        descriptor.canvasCoverage = 1.0;
+        descriptor.visible = true;
+        descriptor.displayKey = L"program";
+        return descriptor;
+    }
+
+    void WaitUntilIdle()
+    {
+        while (!clock->HasWaiter())
+        {
+            std::this_thread::yield();
+        }
+    }
+
+    // Renders the next frame, then lets everything it started finish: the display's
+    // GPU work, the drawable fetch and the main-queue blocks.
+    void NextFrame()
+    {
+        const std::uint64_t next = session.RenderedFrames() + 1;
+        WaitUntilIdle();
+        clock->Advance(FrameIntervalNanoseconds(60, 1));
+        ASSERT_TRUE(session.WaitForPublishedFrame(next, kLongWait));
+        WaitUntilIdle();
+        Gpu::WaitForQueuedBlocks();
+    }
+
+    // Presents complete on the GPU's completion thread, after the frame was published.
+    static bool WaitForPresents(const Gpu::DisplayLayer& layer, std::uint64_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongWait);
+        while (layer.PresentedCount() < count)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    std::shared_ptr<Gpu::DisplayLayer> Layer() const
+    {
+        auto sublayers = view->Sublayers();
+        return sublayers.empty() ? nullptr : sublayers.back();
+    }
+
+    std::shared_ptr<VirtualRenderThreadClock> clock = std::make_shared<VirtualRenderThreadClock>();
+    GraphicsSession session{clock};
+    std::shared_ptr<Gpu::HeadlessView> view = Gpu::HeadlessView::Create(kWidth, kHeight);
+};
+
+TEST(GraphicsSessionDisplaysStopped, EveryCallThatNeedsADeviceRefusesBeforeStart)
+{
+    GraphicsSession session(std::make_shared<VirtualRenderThreadClock>());
+    const std::vector<std::pair<std::string, std::function<void()>>> calls{
+        {"GraphicsSession must be started before attaching displays.",
+         [&] { session.AttachDisplay(DisplayAttachDescriptor{}); }},
+        {"GraphicsSession must be started before updating display contracts.",
+         [&] { session.UpdateDisplayContract(1, 2, {}, 1.0); }},
+        {"GraphicsSession must be started before resizing displays.",
+         [&] { session.ResizeDisplay(1, 8, 8, 1, 1, true); }},
+        {"GraphicsSession must be started before updating display-feed source publications.",
+         [&] { session.UpdateDisplayFeedSourcePublications({}); }},
+        {"GraphicsSession must be started before creating source video sinks.",
+         [&] { session.CreateSourceVideoSink(L"camera", 2); }},
+        {"GraphicsSession must be started before capturing Viruzi Dedovazu document frames.",
+         [&] { session.CaptureMotionDesignerDocumentFrame({}, 8, 8); }},
+        {"GraphicsSession must be started before capturing stored designer document frames.",
+         [&] { session.CaptureStoredDesignerDocumentFrame(L"doc", 8, 8); }},
+        {"GraphicsSession must be started before submitting Viruzi Dedovazu document frames.",
+         [&] {
+             auto cache = std::make_shared<SourceFrameCache>();
+             auto sink = cache->CreateVideoSink(L"doc", 1, nullptr);
+             session.SubmitMotionDesignerDocumentGpuFrame(L"doc", *sink, {}, 0, 0, L"", L"");
+         }},
+    };
+    for (const auto& [message, call] : calls)
+    {
+        EXPECT_EQ(ThrownBy(call).message, message);
+    }
+    // Queries answer empty instead, and removal does nothing.
+    CachedSourceVideoFrame frame;
+    EXPECT_FALSE(session.TryReadLatestSourceVideoFrame(L"camera", frame));
+    EXPECT_TRUE(session.SourceFrameCacheSnapshot().empty());
+    EXPECT_FALSE(session.HasRecentSourceVideoFrame(L"camera", 1000));
+    EXPECT_EQ(session.SourceVideoDimensions(L"camera"), 0u);
+    session.RemoveSourceFrames(L"camera");
+    EXPECT_TRUE(session.CopyBorrowedSourceFrame(L"camera", {}, {}).retention == nullptr);
+}
+
+TEST_F(GraphicsSessionDisplays, CanvasCoverageMustBeAboveZeroAndAtMostOne)
+{
+    const std::vector<std::pair<double, bool>> cases{
+        {1.0, true},
+        {0.25, true},
+        {0.0, false},
+        {-0.5, false},
+        {1.0000001, false},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const auto& [coverage, accepted] : cases)
+    {
+        DisplayAttachDescriptor descriptor = Descriptor();
+        descriptor.canvasCoverage = coverage;
+        const std::string expected = accepted ? "" : "Graphics display canvas coverage is invalid.";
+        EXPECT_EQ(ThrownBy([&] { session.AttachDisplay(descriptor); }).message, expected) << coverage;
+        EXPECT_EQ(ThrownBy([&] { session.UpdateDisplayContract(1, 2, {}, coverage); }).message, expected) << coverage;
+    }
+}
+
+TEST_F(GraphicsSessionDisplays, AnAttachedDisplaySkipsItsFirstFrameThenPresentsTheProgram)
+{
+    const std::uint64_t first = session.AttachDisplay(Descriptor());
+    const std::uint64_t second = session.AttachDisplay(Descriptor());
+    EXPECT_EQ(second, first + 1) << "ids are handed out before either display exists";
+    EXPECT_TRUE(view->Sublayers().empty());
+
+    NextFrame(); // attaches both; the fetches start
+    ASSERT_EQ(view->Sublayers().size(), 2u);
+    NextFrame();
+    NextFrame();
+    for (const auto& layer : view->Sublayers())
+    {
+        ASSERT_TRUE(WaitForPresents(*layer, 1));
+        const Gpu::PresentedImage image = layer->ReadPresentedImage();
+        ASSERT_EQ(image.width, kWidth);
+        ASSERT_GE(image.presentedCount, 1u);
+        const std::array<std::uint8_t, 4> centre{image.bytes[(kHeight / 2 * kWidth + kWidth / 2) * 4],
+                                                 image.bytes[(kHeight / 2 * kWidth + kWidth / 2) * 4 + 1],
+                                                 image.bytes[(kHeight / 2 * kWidth + kWidth / 2) * 4 + 2],
+                                                 image.bytes[(kHeight / 2 * kWidth + kWidth / 2) * 4 + 3]};
+        EXPECT_TRUE(Orvex::Tests::Graphics::NearPixel(centre, {153, 102, 51, 255}));
+    }
+    EXPECT_EQ(session.Snapshot().displayCount, 2u);
+}
+
+TEST_F(GraphicsSessionDisplays, DetachesOnceForRepeatedRequestsAndCompletesUnknownIds)
+{
+    const std::uint64_t id = session.AttachDisplay(Descriptor());
+    NextFrame();
+    ASSERT_EQ(view->Sublayers().size(), 1u);
+
+    std::shared_future<void> first = session.DetachDisplay(id);
+    std::shared_future<void> again = session.DetachDisplay(id);
+    std::shared_future<void> unknown = session.DetachDisplay(id + 40);
+    EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    NextFrame();
+    EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(again.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(unknown.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(view->Sublayers().empty());
+    EXPECT_EQ(session.Snapshot().displayCount, 0u);
+
+    // Changes to a display that is gone do nothing.
+    session.ResizeDisplay(id, 8, 8, 1, 1, true);
+    session.UpdateDisplayContract(id, 1, {}, 1.0);
+    NextFrame();
+    EXPECT_EQ(session.Snapshot().displayFailures, 0u);
+
+    // Once the session released its displays, a detach is ready at once.
+    session.AttachDisplay(Descriptor());
+    NextFrame();
+    std::shared_future<void> pending = session.DetachDisplay(id + 1);
+    session.Stop();
+    EXPECT_EQ(pending.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(session.DetachDisplay(id + 1).wait_for(std::chrono::seconds(0)), std::future_status::ready);
+}
+
+TEST_F(GraphicsSessionDisplays, ABurstOfResizesAppliesTheLastSize)
+{
+    const std::uint64_t id = session.AttachDisplay(Descriptor());
+    NextFrame();
+    NextFrame();
+    session.ResizeDisplay(id, 40, 20, 2.0, 1.0, true);
+    session.ResizeDisplay(id, 24, 12, 2.0, 1.0, true);
+    session.ResizeDisplay(id, 20, 10, 3.0, 1.0, true);
+    NextFrame();
+    const Gpu::DisplayLayerProperties properties = Layer()->Properties();
+    EXPECT_EQ(properties.drawableWidth, 20.0);
+    EXPECT_EQ(properties.drawableHeight, 10.0);
+    EXPECT_EQ(properties.contentsScale, 3.0);
+    // The resize's frame skips, the next fetches a drawable of the new size, the third
+    // shows it.
+    const std::uint64_t before = Layer()->PresentedCount();
+    NextFrame();
+    NextFrame();
+    ASSERT_TRUE(WaitForPresents(*Layer(), before + 1));
+    EXPECT_EQ(Layer()->ReadPresentedImage().width, 20u);
+}
+
+TEST_F(GraphicsSessionDisplays, PublicationsAreValidatedBeforeAnythingIsPosted)
+{
+    std::vector<GraphicsDisplayFeedSourcePublication> publications;
+    for (int i = 0; i < 65; ++i)
+    {
+        publications.push_back(ProgramPublication(L"feed-" + std::to_wstring(i)));
+    }
+    EXPECT_EQ(ThrownBy([&] { session.UpdateDisplayFeedSourcePublications(publications); }).message,
+              "Graphics display-feed source publication capacity was exceeded.");
+    publications.pop_back();
+    EXPECT_EQ(ThrownBy([&] { session.UpdateDisplayFeedSourcePublications(publications); }).message, "");
+    publications[3].colorRange = 0;
+    EXPECT_EQ(ThrownBy([&] { session.UpdateDisplayFeedSourcePublications(publications); }).message,
+              "Graphics display-feed source publication settings are invalid.");
+    NextFrame();
+}
+
+TEST_F(GraphicsSessionDisplays, TenSourceRemovalsBetweenFramesRunOneDrain)
+{
+    const std::uint64_t coalescedBefore = session.Snapshot().coalescedRenderWork;
+    const std::uint64_t executedBefore = session.Snapshot().latestRenderWorkExecuted;
+    for (int i = 0; i < 10; ++i)
+    {
+        session.RemoveSourceFrames(L"source-" + std::to_wstring(i));
+    }
+    NextFrame();
+    const GraphicsSessionSnapshot after = session.Snapshot();
+    EXPECT_EQ(after.coalescedRenderWork - coalescedBefore, 9u);
+    EXPECT_EQ(after.latestRenderWorkExecuted - executedBefore, 1u);
+}
+
+TEST_F(GraphicsSessionDisplays, AnEndedGuestScreenKeepsItsLastFrameOnlyWhenAsked)
+{
+    auto sink = session.CreateSourceVideoSink(L"guest-screen", 2);
+    std::vector<std::uint8_t> pixels(8 * 8 * 4, 200);
+    OrvexRuntimeVideoFrameView view{};
+    view.size = sizeof(view);
+    view.format = Orvex::Native::Runtime::Av::DescribeVideoFormat(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 8, 8,
+                                                                 ORVEX_RUNTIME_COLOR_SPACE_SRGB,
+                                                                 ORVEX_RUNTIME_COLOR_RANGE_FULL,
+                                                                 ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB);
+    view.planes[0] = {sizeof(OrvexRuntimeVideoPlaneView), 0, pixels.data(), pixels.size(), 32, 0};
+    view.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, 1'000'000'000, 0, 0};
+    view.duration = {sizeof(OrvexRuntimeMediaTime), 0, 16'666'666, 1, 1'000'000'000, 0, 0};
+    view.sequenceNumber = 1;
+    view.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_CLASSIFIED_CPU;
+    ASSERT_EQ(sink->SubmitVideoFrame(view, nullptr), 0u);
+
+    const std::wstring key = GraphicsSession::GuestScreenRetentionKey(L"guest-screen");
+    EXPECT_EQ(key, L"\x1Fguest-screen-out:guest-screen");
+    session.ClearGuestScreenSourceFrames(L"guest-screen", true);
+    CachedSourceVideoFrame frame;
+    EXPECT_FALSE(session.TryReadLatestSourceVideoFrame(L"guest-screen", frame));
+    ASSERT_TRUE(session.TryReadLatestSourceVideoFrame(key, frame)) << "the last frame stays under the retention key";
+    NextFrame();
+    EXPECT_TRUE(session.TryReadLatestSourceVideoFrame(key, frame)) << "not expired within three seconds";
+
+    session.ClearGuestScreenSourceFrames(L"guest-screen", false);
+    EXPECT_FALSE(session.TryReadLatestSourceVideoFrame(key, frame));
+}
+
+TEST_F(GraphicsSessionDisplays, ASceneZoomCommandForOtherIdsQueuesNothing)
+{
+    SceneZoomSources::Command command;
+    command.sourceId = L"zoom";
+    EXPECT_FALSE(session.ExecuteSceneZoomSourceCommand(L"other-collection", L"L", L"preview", command));
+    EXPECT_FALSE(session.ExecuteSceneZoomSourceCommand(L"", L"", L"", command))
+        << "the empty state's ids match, but the preview takes no command";
+}
+
+TEST_F(GraphicsSessionDisplays, ABorrowedCopyNeedsAnIdAndTheSessionsImporter)
+{
+    EXPECT_EQ(session.CopyBorrowedSourceFrame(L"", {}, {}).handle, 0u);
+    // A copy that fails keeps its status and is not marked as a copy of this device.
+    const auto refused =
+        session.CopyBorrowedSourceFrame(L"camera", {}, {});
+    EXPECT_NE(refused.status, 0u);
+    EXPECT_FALSE(refused.copied);
+    session.ReplaceBorrowedFrameImporter(nullptr);
+    EXPECT_EQ(session.CopyBorrowedSourceFrame(L"camera", {}, {}).status, 0u) << "no importer: no copy at all";
+}
+
+} // namespace
