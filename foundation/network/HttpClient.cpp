@@ -6,6 +6,7 @@
 #include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -102,6 +103,13 @@ constexpr std::uint32_t kNativeUnsupportedProtocol = CURLE_UNSUPPORTED_PROTOCOL;
 constexpr std::uint32_t kNativeInitFailed = CURLE_FAILED_INIT;
 constexpr std::uint32_t kNativeOutOfMemory = CURLE_OUT_OF_MEMORY;
 constexpr long kMaximumRedirects = 5;
+
+std::atomic<bool> loopbackAddressOnly{false};
+
+bool RefusedByLoopbackGuard(std::string_view host) noexcept
+{
+    return loopbackAddressOnly.load(std::memory_order_relaxed) && host != "127.0.0.1";
+}
 
 HttpResult Result(HttpResultCode code, std::uint32_t nativeCode) noexcept
 {
@@ -664,6 +672,10 @@ HttpResult SendHttpRequestChecked(const HttpRequest& request, HttpResponse& resp
     {
         return Result(HttpResultCode::SchemeNotAllowed, kNativeUnsupportedProtocol);
     }
+    if (RefusedByLoopbackGuard(target.host))
+    {
+        return Result(HttpResultCode::InvalidRequest, kNativeBadArgument);
+    }
 
     // 6. The transfer handle.
     EasyHandle easy;
@@ -772,6 +784,11 @@ HttpResult SendHttpRequestChecked(const HttpRequest& request, HttpResponse& resp
             code = CURLE_UNSUPPORTED_PROTOCOL;
             break;
         }
+        if (RefusedByLoopbackGuard(next.host))
+        {
+            hopFailure = Result(HttpResultCode::InvalidRequest, kNativeBadArgument);
+            break;
+        }
         ++redirects;
         if (!AsciiEqualsIgnoreCase(next.host, target.host) || next.port != target.port)
         {
@@ -848,6 +865,11 @@ HttpResult SendHttpRequestChecked(const HttpRequest& request, HttpResponse& resp
 }
 
 } // namespace
+
+void SetLoopbackAddressOnlyGuard(bool enabled) noexcept
+{
+    loopbackAddressOnly.store(enabled, std::memory_order_relaxed);
+}
 
 bool EnsureCurlInitialized()
 {

@@ -120,6 +120,11 @@ struct HttpResult
 // transfer prints one "[request-transport] ..." timing line to standard error.
 HttpResult SendHttpRequest(const HttpRequest& request, HttpResponse& response);
 
+// While enabled, every request to a host other than 127.0.0.1, and every redirect to
+// one, is refused before anything is sent (InvalidRequest). Test programs enable it so
+// that no test can reach a service outside the machine.
+void SetLoopbackAddressOnlyGuard(bool enabled) noexcept;
+
 // Runs libcurl's global initialisation once per process and answers whether it
 // succeeded (the first answer is remembered).
 bool EnsureCurlInitialized();

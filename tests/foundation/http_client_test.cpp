@@ -740,6 +740,41 @@ TEST_F(HttpClientTest, RedirectToAnotherHostDropsCallerHeadersAndToken)
     EXPECT_THAT(landed[0].Values("Accept"), ElementsAre("application/json"));
 }
 
+TEST_F(HttpClientTest, LoopbackAddressGuardRefusesEveryOtherHostAndRedirect)
+{
+    const TlsIdentity identity = Identity();
+    TestHttpServer landing(Respond(200, "landed"), &identity);
+    // "localhost" reaches the same machine but is not the address the guard allows.
+    const std::string landingUrl = "https://localhost:" + std::to_string(landing.Port()) + "/landing";
+    TestHttpServer origin([&](const RecordedRequest&) { return RedirectTo(302, landingUrl); }, &identity);
+
+    struct GuardOn
+    {
+        GuardOn() { SetLoopbackAddressOnlyGuard(true); }
+        ~GuardOn() { SetLoopbackAddressOnlyGuard(false); }
+    } guard;
+
+    for (const std::string host : {"localhost", "[::1]", "192.0.2.1", "127.0.0.2"})
+    {
+        const std::wstring url = HttpsUrl(landing, "/", host);
+        HttpResponse response = StaleResponse();
+        EXPECT_EQ(SendHttpRequest(Request(url), response).code, HttpResultCode::InvalidRequest) << host;
+        ExpectReset(response);
+    }
+    EXPECT_EQ(landing.Connections(), 0u);
+
+    const std::wstring url = HttpsUrl(origin, "/", "127.0.0.1");
+    HttpRequest request = Request(url);
+    HttpResponse response;
+    ASSERT_EQ(SendHttpRequest(request, response).code, HttpResultCode::Success);
+    EXPECT_EQ(response.statusCode, 302u);
+    request.followRedirects = true;
+    EXPECT_EQ(SendHttpRequest(request, response).code, HttpResultCode::InvalidRequest);
+    ExpectReset(response);
+    EXPECT_EQ(origin.Requests().size(), 2u);
+    EXPECT_EQ(landing.Connections(), 0u);
+}
+
 TEST_F(HttpClientTest, RedirectStatusesDecideTheNextMethod)
 {
     const TlsIdentity identity = Identity();

@@ -1,0 +1,578 @@
+#include "runtime/core/accounts/BroadcastAccountClient.h"
+
+#include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/security/EncodingHelpers.h"
+#include "foundation/text/CodePointCase.h"
+#include "runtime/core/accounts/BroadcastPublishing.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace Orvex::Native::Core::Security
+{
+namespace
+{
+
+constexpr std::size_t kMaxAnswerBytes = 2097152;
+constexpr std::wstring_view kUnsupported = L"This broadcast account is not supported.";
+constexpr std::wstring_view kUnreadable = L"The broadcast account returned an unreadable response.";
+constexpr std::wstring_view kNoAccessToken = L"Reconnect the broadcast account and try again.";
+constexpr std::wstring_view kEventNotLoaded = L"The broadcast event could not be loaded. Try again.";
+
+constexpr std::array<std::string_view, 8> kOperationNames{
+    "list-events", "get-event", "create-event", "update-event",
+    "stream-target", "activate-event", "complete-event", "delete-event",
+};
+
+bool IsBrokerFlow(DesktopOAuthFlow flow) noexcept
+{
+    return flow >= DesktopOAuthFlow::BroadcastTwitch && flow <= DesktopOAuthFlow::BroadcastInstagram;
+}
+
+std::wstring_view DisplayName(DesktopOAuthFlow flow) noexcept
+{
+    switch (flow)
+    {
+    case DesktopOAuthFlow::BroadcastTwitch: return L"Twitch";
+    case DesktopOAuthFlow::BroadcastRestream: return L"Restream";
+    case DesktopOAuthFlow::BroadcastX: return L"X";
+    case DesktopOAuthFlow::BroadcastKick: return L"Kick";
+    case DesktopOAuthFlow::BroadcastVimeo: return L"Vimeo";
+    case DesktopOAuthFlow::BroadcastFacebook: return L"Facebook";
+    case DesktopOAuthFlow::BroadcastLinkedIn: return L"LinkedIn";
+    case DesktopOAuthFlow::BroadcastInstagram: return L"Instagram";
+    default: return {};
+    }
+}
+
+std::wstring EnglishText(std::wstring_view key)
+{
+    return Localization::Text(L"en-US", key);
+}
+
+// Wipes the answer on every exit of an operation.
+struct AnswerGuard
+{
+    std::string text;
+    ~AnswerGuard() { SecureClear(text); }
+};
+
+void ClearToken(BroadcastAccountTokenResponse& token)
+{
+    SecureClear(token.accessToken);
+    SecureClear(token.refreshToken);
+    token = BroadcastAccountTokenResponse{};
+}
+
+void ClearStreamTarget(BroadcastAccountStreamTarget& target)
+{
+    SecureClear(target.streamKey);
+    target = BroadcastAccountStreamTarget{};
+}
+
+// Parsed answers hold copies of the tokens and keys they carry; wipe them before the
+// tree is released.
+void WipeMember(const JsonValue& object, std::string_view name)
+{
+    if (const std::string* text = JsonString(object.FindInsensitive(name)))
+    {
+        SecureClear(*const_cast<std::string*>(text));
+    }
+}
+
+void WipeTokens(const JsonValue& object)
+{
+    WipeMember(object, "access_token");
+    WipeMember(object, "refresh_token");
+}
+
+bool ParseDocument(std::string_view answer, JsonValue& document, std::wstring& error)
+{
+    std::wstring parseError;
+    if (!ParseJson(answer, document, parseError, kMaxAnswerBytes) || document.ObjectValue() == nullptr)
+    {
+        document = JsonValue{};
+        error = kUnreadable;
+        return false;
+    }
+    return true;
+}
+
+// "expires_in" as an integer, a real number (truncated) or a text starting with a
+// decimal integer; 3600 otherwise; never below 0.
+std::int64_t ReadExpiresIn(const JsonValue* value)
+{
+    constexpr std::int64_t kDefault = 3600;
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    std::int64_t seconds = kDefault;
+    if (const std::int64_t* integer = JsonInteger(value))
+    {
+        seconds = *integer;
+    }
+    else if (const double* number = JsonNumber(value))
+    {
+        seconds = *number >= 9.2e18 ? kMax : *number < 1 ? 0 : static_cast<std::int64_t>(std::trunc(*number));
+    }
+    else if (const std::string* text = JsonString(value))
+    {
+        std::size_t i = text->starts_with('-') ? 1 : 0;
+        const bool negative = i == 1;
+        std::int64_t parsed = 0;
+        bool digits = false;
+        for (; i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9'; ++i)
+        {
+            digits = true;
+            const int digit = (*text)[i] - '0';
+            parsed = parsed > (kMax - digit) / 10 ? kMax : parsed * 10 + digit;
+        }
+        seconds = !digits ? kDefault : negative ? -parsed : parsed;
+    }
+    return seconds < 1 ? 0 : seconds;
+}
+
+bool ParseToken(std::string_view answer, BroadcastAccountTokenResponse& token, std::wstring& error)
+{
+    JsonValue document;
+    if (!ParseDocument(answer, document, error))
+    {
+        return false;
+    }
+    ClearToken(token);
+    token.accessToken = ReadString(document, "access_token");
+    token.refreshToken = ReadString(document, "refresh_token");
+    const JsonValue* scope = document.FindInsensitive("scope");
+    if (JsonString(scope) != nullptr)
+    {
+        token.scope = ReadString(document, "scope");
+    }
+    else if (const JsonValue::Array* scopes = JsonArrayValue(scope))
+    {
+        for (const JsonValue& element : *scopes)
+        {
+            const std::string* text = element.String();
+            const std::wstring wide = text != nullptr ? Utf8ToWide(*text) : std::wstring{};
+            if (!wide.empty())
+            {
+                token.scope += token.scope.empty() ? wide : L" " + wide;
+            }
+        }
+    }
+    token.expiresInSeconds = ReadExpiresIn(document.FindInsensitive("expires_in"));
+    WipeTokens(document);
+    if (token.accessToken.empty())
+    {
+        error = kNoAccessToken;
+        return false;
+    }
+    return true;
+}
+
+bool ValidateGrantedScopes(DesktopOAuthFlow flow, std::wstring_view scope, bool allowEmpty, std::wstring& error)
+{
+    if ((allowEmpty && scope.empty()) || HasRequiredBroadcastAccountPermissions(flow, scope))
+    {
+        return true;
+    }
+    error = BroadcastAccountPermissionsMessage(flow);
+    return false;
+}
+
+void ReadIdentityMembers(const JsonValue& object, BroadcastAccountIdentity& identity)
+{
+    identity.accountId = ReadString(object, "accountId");
+    identity.accountHandle = ReadString(object, "accountHandle");
+    identity.displayName = ReadString(object, "displayName");
+}
+
+bool ParseIdentity(std::string_view answer, BroadcastAccountIdentity& identity, std::wstring& error)
+{
+    JsonValue document;
+    if (!ParseDocument(answer, document, error))
+    {
+        return false;
+    }
+    identity = BroadcastAccountIdentity{};
+    ReadIdentityMembers(document, identity);
+    WipeTokens(document);
+    if (identity.accountId.empty())
+    {
+        error = L"The broadcast account could not be identified.";
+        return false;
+    }
+    if (identity.displayName.empty())
+    {
+        identity.displayName = identity.accountHandle.empty() ? identity.accountId : identity.accountHandle;
+    }
+    return true;
+}
+
+// Facebook pages the sign-in also gives access to; elements without an id or a token
+// are dropped.
+std::vector<BroadcastLinkedAccount> ReadLinkedAccounts(std::string_view answer, const std::wstring& scope)
+{
+    std::vector<BroadcastLinkedAccount> linked;
+    JsonValue document;
+    std::wstring error;
+    if (!ParseDocument(answer, document, error))
+    {
+        return linked;
+    }
+    if (const JsonValue::Array* accounts = JsonArrayValue(document.FindInsensitive("accounts")))
+    {
+        for (const JsonValue& element : *accounts)
+        {
+            BroadcastLinkedAccount account;
+            ReadIdentityMembers(element, account.identity);
+            account.token.accessToken = ReadString(element, "access_token");
+            account.token.scope = scope;
+            account.token.expiresInSeconds = 0;
+            WipeTokens(element);
+            if (account.identity.accountId.empty() || account.token.accessToken.empty())
+            {
+                SecureClear(account.token.accessToken);
+                continue;
+            }
+            linked.push_back(std::move(account));
+        }
+    }
+    WipeTokens(document);
+    return linked;
+}
+
+std::wstring RewriteSignInFailure(DesktopOAuthFlow flow, std::wstring_view brokerMessage)
+{
+    const std::wstring lower = Text::LowerCodePoints(brokerMessage);
+    const auto mentions = [&lower](std::initializer_list<std::wstring_view> parts) {
+        for (const std::wstring_view part : parts)
+        {
+            if (lower.find(part) != std::wstring::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (mentions({L"reconnect", L"unauthorized", L"forbidden", L"permission", L"scope", L"token", L"oauth",
+                  L"expired", L"revoked"}))
+    {
+        return BroadcastAccountPermissionsMessage(flow);
+    }
+    if (mentions({L"timed out", L"connection", L"unavailable"}))
+    {
+        return std::wstring(DisplayName(flow)) + L" could not be reached. Check your connection and try again.";
+    }
+    return std::wstring(DisplayName(flow)) + L" account sign-in could not be completed. Try again.";
+}
+
+void AppendStringMember(std::string& body, std::string_view name, std::wstring_view value)
+{
+    body += body.size() > 1 ? ",\"" : "\"";
+    body += name;
+    body += "\":\"";
+    body += EscapeJsonString(WideToUtf8(value));
+    body += '"';
+}
+
+std::string EventBody(const BroadcastEventRequest& fitted)
+{
+    std::string body(1, '{');
+    AppendStringMember(body, "existingEventId", fitted.existingEventId);
+    AppendStringMember(body, "title", fitted.title);
+    AppendStringMember(body, "description", fitted.description);
+    AppendStringMember(body, "privacyStatus", fitted.privacyStatus);
+    AppendStringMember(body, "scheduledStartUtc", fitted.scheduledStartUtc);
+    AppendStringMember(body, "providerStreamId", fitted.providerStreamId);
+    AppendStringMember(body, "sourceReference", fitted.sourceReference);
+    body += '}';
+    return body;
+}
+
+std::string StreamTargetBody(const BroadcastEventRequest& fitted)
+{
+    std::string body(1, '{');
+    AppendStringMember(body, "title", fitted.title);
+    AppendStringMember(body, "description", fitted.description);
+    AppendStringMember(body, "categoryId", fitted.categoryId);
+    AppendStringMember(body, "tagsOrKeywords", fitted.tagsOrKeywords);
+    body += '}';
+    return body;
+}
+
+BroadcastEventRequest FitRequest(DesktopOAuthFlow flow, const BroadcastEventRequest& request)
+{
+    BroadcastEventRequest fitted = request;
+    FormatBroadcastPublishingText(flow, fitted.title, fitted.description, fitted.tagsOrKeywords);
+    FormatBroadcastPublishingPrivacy(flow, fitted.privacyStatus);
+    return fitted;
+}
+
+void AppendNotice(std::wstring& warning, std::wstring_view notice)
+{
+    if (!warning.empty())
+    {
+        warning.push_back(L' ');
+    }
+    warning.append(notice);
+}
+
+bool ReadEvent(const JsonValue& object, BroadcastEventSummary& event, std::wstring& error)
+{
+    event.eventId = ReadString(object, "eventId");
+    event.title = ReadString(object, "title");
+    event.description = ReadString(object, "description");
+    event.scheduledStartUtc = ReadString(object, "scheduledStartUtc");
+    event.status = ReadString(object, "status");
+    event.privacyStatus = ReadString(object, "privacyStatus");
+    event.warning = ReadString(object, "warning");
+    if (event.eventId.empty())
+    {
+        error = kEventNotLoaded;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BroadcastAccountClient::BroadcastAccountClient(DesktopOAuthBrokerRuntimeConfig config) : config_(std::move(config))
+{
+}
+
+bool BroadcastAccountClient::Connect(DesktopOAuthFlow flow, BroadcastAccountConnectResult& result, std::wstring& error,
+                                     const DesktopOAuthCancelCheck& isCanceled) const
+{
+    ClearToken(result.token);
+    for (BroadcastLinkedAccount& account : result.linkedAccounts)
+    {
+        ClearToken(account.token);
+    }
+    result = BroadcastAccountConnectResult{};
+    if (!IsBrokerFlow(flow))
+    {
+        error = kUnsupported;
+        return false;
+    }
+    AnswerGuard answer;
+    if (!DesktopOAuthBrokerClient(config_).Connect(flow, answer.text, error, isCanceled))
+    {
+        error = RewriteSignInFailure(flow, error);
+        return false;
+    }
+    if (!ParseToken(answer.text, result.token, error) ||
+        !ValidateGrantedScopes(flow, result.token.scope, false, error) ||
+        !ParseIdentity(answer.text, result.identity, error))
+    {
+        ClearToken(result.token);
+        result = BroadcastAccountConnectResult{};
+        return false;
+    }
+    if (flow == DesktopOAuthFlow::BroadcastFacebook)
+    {
+        result.linkedAccounts = ReadLinkedAccounts(answer.text, result.token.scope);
+    }
+    return true;
+}
+
+bool BroadcastAccountClient::RefreshAccessToken(DesktopOAuthFlow flow, std::wstring refreshToken,
+                                                BroadcastAccountTokenResponse& token, std::wstring& error,
+                                                BroadcastAccountFailureKind& kind) const
+{
+    kind = BroadcastAccountFailureKind::Rejected;
+    ClearToken(token);
+    if (!IsBrokerFlow(flow))
+    {
+        SecureClear(refreshToken);
+        error = kUnsupported;
+        return false;
+    }
+    AnswerGuard answer;
+    if (!DesktopOAuthBrokerClient(config_).Refresh(flow, std::move(refreshToken), answer.text, error, kind))
+    {
+        return false;
+    }
+    if (!ParseToken(answer.text, token, error))
+    {
+        kind = BroadcastAccountFailureKind::Rejected;
+        ClearToken(token);
+        return false;
+    }
+    if (!ValidateGrantedScopes(flow, token.scope, true, error))
+    {
+        kind = BroadcastAccountFailureKind::ReconnectRequired;
+        ClearToken(token);
+        return false;
+    }
+    return true;
+}
+
+bool BroadcastAccountClient::GetIdentity(DesktopOAuthFlow flow, std::wstring accessToken,
+                                         BroadcastAccountIdentity& identity, std::wstring& error,
+                                         BroadcastAccountFailureKind& kind) const
+{
+    identity = BroadcastAccountIdentity{};
+    AnswerGuard answer;
+    if (!DesktopOAuthBrokerClient(config_).ExecuteBroadcastAccountOperation(flow, L"identity", std::move(accessToken),
+                                                                            "{}", answer.text, error, kind))
+    {
+        return false;
+    }
+    if (!ParseIdentity(answer.text, identity, error))
+    {
+        kind = BroadcastAccountFailureKind::Rejected;
+        return false;
+    }
+    return true;
+}
+
+bool BroadcastAccountClient::ExecuteEvent(DesktopOAuthFlow flow, std::wstring accessToken,
+                                          BroadcastEventOperation operation, const BroadcastEventRequest& request,
+                                          BroadcastEventResult& result, std::wstring& error,
+                                          BroadcastAccountFailureKind& kind) const
+{
+    ClearStreamTarget(result.streamTarget);
+    result = BroadcastEventResult{};
+    const BroadcastEventRequest fitted = FitRequest(flow, request);
+    const auto index = static_cast<std::uint32_t>(operation);
+    if (index >= kOperationNames.size())
+    {
+        SecureClear(accessToken);
+        kind = BroadcastAccountFailureKind::Rejected;
+        return false;
+    }
+    AnswerGuard answer;
+    const std::wstring operationName = Utf8ToWide(kOperationNames[index]);
+    if (!DesktopOAuthBrokerClient(config_).ExecuteBroadcastAccountOperation(
+            flow, operationName, std::move(accessToken), EventBody(fitted), answer.text, error, kind))
+    {
+        return false;
+    }
+    kind = BroadcastAccountFailureKind::Rejected;
+    JsonValue document;
+    if (!ParseDocument(answer.text, document, error))
+    {
+        return false;
+    }
+    switch (operation)
+    {
+    case BroadcastEventOperation::StreamTarget: {
+        BroadcastAccountStreamTarget& target = result.streamTarget;
+        target.ingestUrl = ReadString(document, "ingestUrl");
+        target.streamKey = ReadString(document, "streamKey");
+        target.providerStreamId = ReadString(document, "providerStreamId");
+        WipeMember(document, "streamKey");
+        if (target.ingestUrl.empty() || target.streamKey.empty())
+        {
+            ClearStreamTarget(target);
+            error = EnglishText(L"native.broadcastAccount.incompleteStreamTarget");
+            return false;
+        }
+        break;
+    }
+    case BroadcastEventOperation::ListEvents: {
+        const JsonValue::Array* events = JsonArrayValue(document.Find("events"));
+        if (events == nullptr)
+        {
+            error = L"Broadcast events could not be loaded. Try again.";
+            return false;
+        }
+        for (const JsonValue& element : *events)
+        {
+            BroadcastEventSummary event;
+            if (!ReadEvent(element, event, error))
+            {
+                result = BroadcastEventResult{};
+                return false;
+            }
+            result.events.push_back(std::move(event));
+        }
+        break;
+    }
+    case BroadcastEventOperation::GetEvent:
+    case BroadcastEventOperation::CreateEvent:
+    case BroadcastEventOperation::UpdateEvent:
+    case BroadcastEventOperation::ActivateEvent: {
+        // X makes a broadcast ready to go live before it has an event of its own.
+        const bool xReady = flow == DesktopOAuthFlow::BroadcastX && operation == BroadcastEventOperation::ActivateEvent &&
+                            ReadString(document, "status") == L"ready" && ReadString(document, "eventId").empty();
+        if (xReady)
+        {
+            result.event.status = L"ready";
+        }
+        else if (!ReadEvent(document, result.event, error))
+        {
+            return false;
+        }
+        if (fitted.title != request.title || fitted.description != request.description)
+        {
+            AppendNotice(result.event.warning, EnglishText(L"broadcast.details.adapted"));
+        }
+        break;
+    }
+    case BroadcastEventOperation::CompleteEvent:
+    case BroadcastEventOperation::DeleteEvent:
+        break;
+    }
+    kind = BroadcastAccountFailureKind::None;
+    return true;
+}
+
+bool BroadcastAccountClient::PrepareStreamTarget(DesktopOAuthFlow flow, std::wstring accessToken,
+                                                 const BroadcastEventRequest& request,
+                                                 BroadcastAccountStreamTarget& target, std::wstring& error,
+                                                 BroadcastAccountFailureKind& kind) const
+{
+    const BroadcastEventRequest fitted = FitRequest(flow, request);
+    ClearStreamTarget(target);
+    kind = BroadcastAccountFailureKind::Rejected;
+    if (flow != DesktopOAuthFlow::BroadcastTwitch && flow != DesktopOAuthFlow::BroadcastRestream &&
+        flow != DesktopOAuthFlow::BroadcastKick)
+    {
+        SecureClear(accessToken);
+        error = L"This account uses the stream address and key saved in its output profile.";
+        return false;
+    }
+    AnswerGuard answer;
+    if (!DesktopOAuthBrokerClient(config_).ExecuteBroadcastAccountOperation(
+            flow, L"stream-target", std::move(accessToken), StreamTargetBody(fitted), answer.text, error, kind))
+    {
+        return false;
+    }
+    kind = BroadcastAccountFailureKind::Rejected;
+    JsonValue document;
+    if (!ParseDocument(answer.text, document, error))
+    {
+        return false;
+    }
+    target.ingestUrl = ReadString(document, "ingestUrl");
+    target.streamKey = ReadString(document, "streamKey");
+    WipeMember(document, "streamKey");
+    if (target.ingestUrl.empty() || target.streamKey.empty())
+    {
+        // A half target must not reach the output with a key it cannot use.
+        ClearStreamTarget(target);
+        error = EnglishText(L"native.broadcastAccount.incompleteStreamTarget.BroadcastAccountClient.context1");
+        return false;
+    }
+    if (flow == DesktopOAuthFlow::BroadcastTwitch)
+    {
+        const std::string* metadataWarning = JsonString(document.FindInsensitive("metadataWarning"));
+        if (metadataWarning != nullptr && !metadataWarning->empty())
+        {
+            target.warning = ReadString(document, "metadataWarningMessage");
+            if (target.warning.empty())
+            {
+                target.warning = EnglishText(L"native.broadcastTwitch.metadataNotUpdated");
+            }
+        }
+    }
+    if (fitted.title != request.title || fitted.tagsOrKeywords != request.tagsOrKeywords)
+    {
+        AppendNotice(target.warning, EnglishText(L"broadcast.details.adapted.BroadcastAccountClient.context1"));
+    }
+    kind = BroadcastAccountFailureKind::None;
+    return true;
+}
+
+} // namespace Orvex::Native::Core::Security
