@@ -690,7 +690,7 @@ private:
     GuestScreenFrameAccess GuestScreenFrames();
     // With the guest screen frame lock held: the expiry of the frame retained under the
     // key, or null when none is.
-    GuestScreenFrameAccess::Clock::time_point* RetainedGuestScreenFrameExpiry(const std::wstring& retentionKey);
+    std::int64_t* RetainedGuestScreenFrameExpiry(const std::wstring& retentionKey);
     // ---- end private: layer transitions (gfx38f) ----
 
     // Members in this order: destruction runs in reverse after Stop. "Render thread":
