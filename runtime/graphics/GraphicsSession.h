@@ -315,7 +315,7 @@ public:
     // The last frame of an ended guest screen share, kept under its retention key.
     struct RetainedGuestScreenFrame
     {
-        std::chrono::steady_clock::time_point expires; // a transition that shows it may extend it
+        std::int64_t expiresSteadyNanoseconds = 0; // steady clock; a transition that shows it may extend it
     };
     // Render work keys: the display id with a kind in the top byte, and fixed keys.
     static constexpr std::uint64_t kAttachDisplayKey = 0x1800000000000000ull;
@@ -326,7 +326,7 @@ public:
     static constexpr std::uint64_t kDisplayFeedPublicationsKey = 0x7D52564558444650ull;
     static constexpr std::uint64_t kSourceRemovalKey = 0x4000000000000001ull;
     // How long an ended guest screen share stays available to an outgoing transition.
-    static constexpr std::chrono::nanoseconds kGuestScreenRetention{3'000'000'000};
+    static constexpr std::int64_t kGuestScreenRetentionNanoseconds = 3'000'000'000;
     // ---- end types: displays (gfx38b) ----
     // ---- types: capture (gfx38c) ----
     struct FrameExporterDelete
@@ -435,7 +435,6 @@ public:
     // Ends a guest's screen share; with `retainLast` its last frame stays available
     // under the retention key for three seconds.
     void ClearGuestScreenSourceFrames(const std::wstring& sourceId, bool retainLast) noexcept;
-    static std::wstring GuestScreenRetentionKey(const std::wstring& sourceId);
 
     // Displays: the work runs on the render thread; a burst of one kind of change to one
     // display collapses into the last.
@@ -693,7 +692,7 @@ private:
     GuestScreenFrameAccess GuestScreenFrames();
     // With the guest screen frame lock held: the expiry of the frame retained under the
     // key, or null when none is.
-    GuestScreenFrameAccess::Clock::time_point* RetainedGuestScreenFrameExpiry(const std::wstring& retentionKey);
+    std::int64_t* RetainedGuestScreenFrameExpiry(const std::wstring& retentionKey);
     // ---- end private: layer transitions (gfx38f) ----
 
     // Members in this order: destruction runs in reverse after Stop. "Render thread":

@@ -214,11 +214,6 @@ void GraphicsSession::RemoveSourceResources(const std::vector<std::wstring>& sou
     }
 }
 
-std::wstring GraphicsSession::GuestScreenRetentionKey(const std::wstring& sourceId)
-{
-    return L"\x1Fguest-screen-out:" + sourceId;
-}
-
 void GraphicsSession::ClearGuestScreenSourceFrames(const std::wstring& sourceId, bool retainLast) noexcept
 {
     try
@@ -229,7 +224,7 @@ void GraphicsSession::ClearGuestScreenSourceFrames(const std::wstring& sourceId,
             std::lock_guard guard(guestScreenFrameMutex_);
             if (retainLast && frameCache_ && frameCache_->RetainLastVideoFrame(sourceId, key))
             {
-                retainedGuestScreenFrames_[key].expires = std::chrono::steady_clock::now() + kGuestScreenRetention;
+                retainedGuestScreenFrames_[key].expiresSteadyNanoseconds = SteadyNanoseconds() + kGuestScreenRetentionNanoseconds;
             }
             else
             {
@@ -257,10 +252,10 @@ void GraphicsSession::ReleaseExpiredGuestScreenFrames()
         {
             return;
         }
-        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t now = SteadyNanoseconds();
         for (auto entry = retainedGuestScreenFrames_.begin(); entry != retainedGuestScreenFrames_.end();)
         {
-            if (entry->second.expires > now || GuestScreenTransitionShows(entry->first))
+            if (entry->second.expiresSteadyNanoseconds > now || GuestScreenTransitionShows(entry->first))
             {
                 ++entry;
                 continue;
@@ -275,10 +270,18 @@ void GraphicsSession::ReleaseExpiredGuestScreenFrames()
     }
 }
 
-bool GraphicsSession::GuestScreenTransitionShows(const std::wstring&) const noexcept
+bool GraphicsSession::GuestScreenTransitionShows(const std::wstring& retentionKey) const noexcept
 {
-    // The guest screen transition records name no retained sources yet, so none holds
-    // an expired frame back.
+    for (const GuestScreenVisibilityTransition& transition : guestScreenVisibilityTransitions_)
+    {
+        for (const SceneRenderSource& source : transition.retainedSources)
+        {
+            if (source.id == retentionKey)
+            {
+                return true;
+            }
+        }
+    }
     return false;
 }
 

@@ -7,9 +7,7 @@ namespace Orvex::Native::Graphics
 GuestScreenFrameAccess GraphicsSession::GuestScreenFrames()
 {
     GuestScreenFrameAccess access{guestScreenFrameMutex_,
-                                  [this](const std::wstring& key) -> GuestScreenFrameAccess::Clock::time_point* {
-                                      return RetainedGuestScreenFrameExpiry(key);
-                                  },
+                                  [this](const std::wstring& key) { return RetainedGuestScreenFrameExpiry(key); },
                                   {}};
     if (SourceFrameCache* cache = frameCache_.get())
     {
@@ -20,11 +18,10 @@ GuestScreenFrameAccess GraphicsSession::GuestScreenFrames()
     return access;
 }
 
-GuestScreenFrameAccess::Clock::time_point* GraphicsSession::RetainedGuestScreenFrameExpiry(const std::wstring&)
+std::int64_t* GraphicsSession::RetainedGuestScreenFrameExpiry(const std::wstring& retentionKey)
 {
-    // The retained frame record keeps no expiry of its own yet: nothing can be extended,
-    // so leaving content is drawn from its live sources.
-    return nullptr;
+    const auto found = retainedGuestScreenFrames_.find(retentionKey);
+    return found == retainedGuestScreenFrames_.end() ? nullptr : &found->second.expiresSteadyNanoseconds;
 }
 
 void GraphicsSession::PrepareChannelLayerVisibilityTransitions(const SceneRenderState& oldState,

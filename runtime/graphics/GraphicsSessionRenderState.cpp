@@ -277,7 +277,10 @@ bool GraphicsSession::RetainGuestScreenFrameLocked(const std::wstring& sourceId,
     {
         return false;
     }
-    retainedGuestScreenFrames_[key].expires = std::chrono::steady_clock::now() + kGuestScreenRetention;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    retainedGuestScreenFrames_[key].expiresSteadyNanoseconds = now + kGuestScreenRetentionNanoseconds;
     return true;
 }
 

@@ -444,7 +444,9 @@ void RetargetGuestScreenVisibilityTransition(const SceneRenderState& committed, 
     const GuestScreenRenderPlacement& placement = *placedIn.guestScreenPlacement;
     const bool replacesContent = placement.mode != 0;
     std::lock_guard guard(frames.frameMutex);
-    const auto deadline = frames.now() + std::chrono::milliseconds(start.durationMs) + std::chrono::seconds(1);
+    // Kept one second past the effect's planned end.
+    const std::int64_t deadline =
+        frames.now() + static_cast<std::int64_t>(start.durationMs) * 1'000'000 + 1'000'000'000;
     for (const SceneRenderScene& before : committed.scenes)
     {
         if (before.id != placement.sceneId)
@@ -500,7 +502,7 @@ void RetargetGuestScreenVisibilityTransition(const SceneRenderState& committed, 
             }
             const std::wstring key = GuestScreenRetentionKey(
                 Composition::ResolveSceneItemFrameSourceId(source, item.sourceId, before.layoutId));
-            GuestScreenFrameAccess::Clock::time_point* expiry = frames.retainedFrameExpiry(key);
+            std::int64_t* expiry = frames.retainedFrameExpiry(key);
             if (expiry == nullptr)
             {
                 continue; // no frame was kept: the item leaves showing its live source
@@ -532,10 +534,11 @@ bool StepGuestScreenVisibilityTransition(GuestScreenVisibilityTransition& transi
         transition.awaitedFrameSourceId.clear();
         transition.startFrame = frame;
         std::lock_guard guard(frames.frameMutex);
-        const auto until = frames.now() + std::chrono::milliseconds(std::max(transition.start.durationMs, 0));
+        const std::int64_t until =
+            frames.now() + static_cast<std::int64_t>(std::max(transition.start.durationMs, 0)) * 1'000'000;
         for (const SceneRenderSource& source : transition.retainedSources)
         {
-            if (GuestScreenFrameAccess::Clock::time_point* expiry = frames.retainedFrameExpiry(source.id))
+            if (std::int64_t* expiry = frames.retainedFrameExpiry(source.id))
             {
                 *expiry = std::max(*expiry, until);
             }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/graphics/SceneArrangementTransitions.h"
+#include "runtime/graphics/TransitionFrameClock.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <chrono>
@@ -153,16 +153,19 @@ void ApplyChannelLayerVisibilityTransitions(ChannelLayerVisibilityTransitions& t
 // and the steady clock.
 struct GuestScreenFrameAccess
 {
-    using Clock = std::chrono::steady_clock;
-
     std::mutex& frameMutex;
-    // With the frame mutex held: the expiry of the frame retained under the key, or null
-    // when no frame is retained under it.
-    std::function<Clock::time_point*(const std::wstring& retentionKey)> retainedFrameExpiry;
+    // With the frame mutex held: the expiry (steady clock, nanoseconds) of the frame
+    // retained under the key, or null when no frame is retained under it.
+    std::function<std::int64_t*(const std::wstring& retentionKey)> retainedFrameExpiry;
     // True when the frame source has a video frame no older than the age in milliseconds;
     // empty without a frame cache.
     std::function<bool(const std::wstring& frameSourceId, std::uint32_t maxAgeMilliseconds)> hasRecentFrame;
-    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+    // The steady clock in nanoseconds.
+    std::function<std::int64_t()> now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
 };
 
 // The age below which a guest's first frame lets an appearing guest screen run.

@@ -320,7 +320,7 @@ TEST_F(GraphicsSessionDisplays, AnEndedGuestScreenKeepsItsLastFrameOnlyWhenAsked
     view.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_CLASSIFIED_CPU;
     ASSERT_EQ(sink->SubmitVideoFrame(view, nullptr), 0u);
 
-    const std::wstring key = GraphicsSession::GuestScreenRetentionKey(L"guest-screen");
+    const std::wstring key = GuestScreenRetentionKey(L"guest-screen");
     EXPECT_EQ(key, L"\x1Fguest-screen-out:guest-screen");
     session.ClearGuestScreenSourceFrames(L"guest-screen", true);
     CachedSourceVideoFrame frame;

@@ -296,14 +296,16 @@ protected:
         return presented;
     }
 
-    std::chrono::steady_clock::time_point clock{std::chrono::seconds(100)};
+    static constexpr std::int64_t kSecond = 1'000'000'000;
+    static constexpr std::int64_t kMillisecond = 1'000'000;
+    std::int64_t clock = 100 * kSecond; // steady nanoseconds
     // The age of the guest's newest frame in milliseconds; none while it sent nothing.
     std::optional<std::uint32_t> guestFrameAge;
     std::vector<std::uint32_t> askedAges;
     std::mutex frameMutex;
-    std::map<std::wstring, std::chrono::steady_clock::time_point> expiries;
+    std::map<std::wstring, std::int64_t> expiries;
     GuestScreenFrameAccess access{frameMutex,
-                                  [this](const std::wstring& key) -> std::chrono::steady_clock::time_point* {
+                                  [this](const std::wstring& key) -> std::int64_t* {
                                       const auto found = expiries.find(key);
                                       return found == expiries.end() ? nullptr : &found->second;
                                   },
@@ -448,22 +450,22 @@ TEST_F(GuestScreenTransitions, ReplacedContentLeavesFromItsRetainedFrame)
 {
     const std::wstring cameraKey = GuestScreenRetentionKey(L"camera");
     const std::wstring logoKey = GuestScreenRetentionKey(L"logo");
-    expiries[cameraKey] = clock + std::chrono::seconds(1);
-    expiries[logoKey] = clock + std::chrono::seconds(5);
+    expiries[cameraKey] = clock + kSecond;
+    expiries[logoKey] = clock + 5 * kSecond;
     Commit(Shown(true), 0);
     ASSERT_EQ(transitions.size(), 1u);
-    EXPECT_EQ(expiries[cameraKey], clock + std::chrono::milliseconds(1400))
+    EXPECT_EQ(expiries[cameraKey], clock + 1400 * kMillisecond)
         << "kept one second past the planned end of the 400 ms effect";
-    EXPECT_EQ(expiries[logoKey], clock + std::chrono::seconds(5)) << "a later expiry stays";
+    EXPECT_EQ(expiries[logoKey], clock + 5 * kSecond) << "a later expiry stays";
     ASSERT_EQ(transitions[0].retainedSources.size(), 2u);
     EXPECT_EQ(transitions[0].retainedSources[0].id, cameraKey);
     EXPECT_EQ(transitions[0].retainedSources[0].frameSourceId, cameraKey);
     EXPECT_EQ(transitions[0].retainedSources[1].id, logoKey);
 
     guestFrameAge = 0;
-    clock += std::chrono::seconds(10);
+    clock += 10 * kSecond;
     Present(4);
-    EXPECT_EQ(expiries[cameraKey], clock + std::chrono::milliseconds(400)) << "raised to the real end";
+    EXPECT_EQ(expiries[cameraKey], clock + 400 * kMillisecond) << "raised to the real end";
 
     const SceneRenderState presented = Present(6);
     const SceneRenderItem* leaving = ItemById(presented.scenes[0], L"guest-screen-out:cam");
