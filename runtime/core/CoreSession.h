@@ -155,6 +155,9 @@ enum class SceneItemDeinterlacingFieldOrder : std::uint32_t
 // collection.
 bool SceneItemTargetInActiveCollection(const DomainSnapshot& snapshot, std::wstring_view sceneId);
 
+// ---- Saved transition properties, filter chains and guest audio: forward declarations ----
+struct SavedTransitionStingerProbe;
+
 class CoreSession
 {
 public:
@@ -899,6 +902,66 @@ public:
                                                                 std::wstring_view visibleSourceId,
                                                                 const std::vector<SettingSnapshot>& settings);
 
+    // ---- Saved transition properties, filter chains and guest audio ----------------------
+    // Creates (empty `transitionId`) or edits a saved transition of the named active
+    // collection from 1 to 29 named properties that `editorKind` (0 general, else the
+    // transition kind) accepts; `savedTransitionId` is written on success only.
+    CoreResult SaveScopedTransitionProperties(std::wstring_view collectionId, std::wstring_view transitionId,
+                                              std::uint32_t editorKind,
+                                              const std::vector<SourceSettingRecord>& properties,
+                                              const SavedTransitionStingerProbe& probe,
+                                              std::wstring& savedTransitionId);
+
+    // Filter chains. The edits that change a chain commit through SaveFilterMutation
+    // (one undo step each); a failing step puts the previous state back.
+    // The filter commit: brings linked visual filters into step from `previous`, then
+    // commits as an edit. The caller holds the session mutex and the workspace already
+    // holds the edit.
+    CoreResult SaveFilterMutation(const DomainSnapshot& previous);
+    // The initial values are set in order after the node is made; `created` carries them.
+    CoreResult CreateFilterNode(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId, std::wstring_view nodeKind,
+                                FilterNodeRecord& created,
+                                const std::vector<FilterParameterValueRecord>& initialValues = {});
+    CoreResult RemoveFilterNode(std::wstring_view nodeId);
+    CoreResult MoveFilterNode(std::wstring_view nodeId, DomainMoveKind move);
+    CoreResult RenameFilterNode(std::wstring_view nodeId, std::wstring_view name);
+    CoreResult SetFilterNodeEnabled(std::wstring_view nodeId, bool enabled);
+    // All values or none; the face list parameters are refused (only face commits set them).
+    CoreResult SetFilterNodeParameters(std::wstring_view nodeId, const std::vector<FilterParameterValueRecord>& values);
+    CoreResult SetFilterNodeParameter(std::wstring_view nodeId, const FilterParameterValueRecord& value);
+    // Whether the node would take the value; changes nothing.
+    CoreResult ValidateFilterNodeParameter(std::wstring_view nodeId, const FilterParameterValueRecord& value,
+                                           FilterProcessingDomain domain) const;
+    // Drives the one node of a quick filter on an audio input or a scene item, made when
+    // missing. `enabledRequest`: -1 keeps the enabled state, 0 switches off, 1 on.
+    CoreResult SetQuickSourceFilterParameters(std::wstring_view targetId, std::wstring_view quickFilterId,
+                                              const std::vector<FilterParameterValueRecord>& values,
+                                              FilterNodeRecord& node, std::int32_t enabledRequest);
+    // Fills the clipboard of that domain; commits nothing.
+    CoreResult CopyFilterChain(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                               FilterProcessingDomain domain, std::uint64_t& copiedCount);
+    CoreResult PasteFilterChain(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                                FilterProcessingDomain domain, std::uint64_t& pastedCount);
+    CoreResult SetSourceVisualFilterSync(std::wstring_view sourceId, bool on);
+    CoreResult SetSourceVisualFilterEdges(std::wstring_view sourceId, bool useCurrentEdges);
+    CoreResult CreateFilterPresetFromNodes(const std::vector<std::wstring>& nodeIds, std::wstring_view presetName,
+                                           FilterPresetRecord& created);
+    CoreResult CreateFilterNodeFromPreset(FilterNodeOwnerKind ownerKind, std::wstring_view ownerId,
+                                          std::wstring_view presetId, FilterNodeRecord& firstCreated);
+    // Also switches automatic guest audio filters off in every collection that names the
+    // preset, in the same transaction.
+    CoreResult RemoveFilterPreset(std::wstring_view presetId);
+    CoreResult CreateDrawToolPresetFromSource(std::wstring_view collectionId, std::wstring_view sourceId,
+                                              std::wstring_view presetName, DrawToolPresetRecord& created);
+    CoreResult UpdateDrawToolPresetFromSource(std::wstring_view presetId, std::wstring_view sourceId);
+    CoreResult ApplyDrawToolPresetToSource(std::wstring_view presetId, std::wstring_view sourceId);
+    CoreResult RemoveDrawToolPreset(std::wstring_view presetId);
+
+    // Gives a new guest audio input the chain of the collection's guest preset, once per
+    // input for the life of the collection. Saved with the input's mark, without an undo
+    // step; the seeded chain is carried into the undo and redo states.
+    CoreResult InitializeGuestAudioInputFilters(std::wstring_view inputId);
+
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
     // that change them hold the session mutex.
@@ -1074,6 +1137,8 @@ private:
     std::shared_ptr<const PublishedDomainState> PublishedForSave() const;
     // WorkspaceSession::Save against the published state.
     CoreResult SaveAgainstPublished();
+    // ---- Filter chains: the cached clipboard flags, refreshed from the workspace ----
+    void RefreshFilterClipboardCache();
     // The common failure exit of the late opening stages.
     CoreResult FailLateOpening(CoreResult failure);
     // Undo and redo share one body; `undo` selects the direction.

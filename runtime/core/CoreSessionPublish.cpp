@@ -32,12 +32,18 @@ void CoreSession::PublishDomainState()
     PublishDomainState(workspace_.Snapshot());
 }
 
-void CoreSession::PublishDomainState(DomainSnapshot snapshot)
+void CoreSession::RefreshFilterClipboardCache()
 {
+    // One store, so a reader never sees the bits of two states mixed.
     const WorkspaceSession::FilterClipboardFlags clipboard = workspace_.FilterClipboardState();
     filterClipboardFlags_.store(static_cast<std::uint8_t>((clipboard.visual ? kVisualClipboardBit : 0U) |
                                                           (clipboard.audio ? kAudioClipboardBit : 0U)),
                                 std::memory_order_release);
+}
+
+void CoreSession::PublishDomainState(DomainSnapshot snapshot)
+{
+    RefreshFilterClipboardCache();
 
     auto state = std::make_shared<PublishedDomainState>();
     state->snapshot = std::move(snapshot);

@@ -57,19 +57,6 @@ GraphicsTransitionEffectParameters ClampedEffect(const GraphicsTransitionEffectP
 
 } // namespace
 
-std::uint64_t FrameClockDurationFrames(std::uint32_t numerator, std::uint32_t denominator,
-                                       std::int64_t milliseconds) noexcept
-{
-    const std::uint64_t rate = std::max<std::uint32_t>(numerator, 1);
-    const std::uint64_t divisor = static_cast<std::uint64_t>(std::max<std::uint32_t>(denominator, 1)) * 1000;
-    // Up to 2^32 x 2^31 in the product: exact in 64 bits for any 32-bit millisecond
-    // count; longer durations are limited to that.
-    const std::uint64_t ms =
-        static_cast<std::uint64_t>(std::clamp<std::int64_t>(milliseconds, 0, std::int64_t{0x7FFFFFFF}));
-    const std::uint64_t frames = (rate * ms + divisor - 1) / divisor;
-    return std::max<std::uint64_t>(frames, 1);
-}
-
 void TransitionRuntime::Start(const GraphicsTransitionStart& start, std::uint64_t frame)
 {
     RequireUnitProgress(start.progress);

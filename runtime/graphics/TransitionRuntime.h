@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/graphics/TransitionFrameClock.h"
 #include "runtime/graphics/renderstate/TransitionRecords.h"
 
 #include <cstdint>
@@ -9,11 +10,6 @@
 // state's transition record, which carries the same generation. Render thread only.
 namespace Orvex::Native::Graphics
 {
-
-// Frames a duration of `milliseconds` lasts at numerator/denominator frames per second:
-// rounded up, at least 1. A rate part of 0 counts as 1, a negative duration as 0.
-std::uint64_t FrameClockDurationFrames(std::uint32_t numerator, std::uint32_t denominator,
-                                       std::int64_t milliseconds) noexcept;
 
 class TransitionRuntime
 {

@@ -4,6 +4,7 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include "runtime/core/CoreSession.h"
+#include "runtime/graphics/GraphicsSession.h"
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/TextEncoding.h"

@@ -39,6 +39,13 @@ namespace Orvex::Native::Core
 class CoreSession;
 } // namespace Orvex::Native::Core
 
+// ---- graphics session (gfx38a) ----
+namespace Orvex::Native::Graphics
+{
+class GraphicsSession;
+} // namespace Orvex::Native::Graphics
+// ---- end graphics session (gfx38a) ----
+
 namespace Orvex::Native::Runtime
 {
 
@@ -222,6 +229,13 @@ void AppendSourceProviderSessionRows(ApplicationSessionTables& tables);
 // (order 6), and its clean close after the drain (order 30).
 void AppendCoreSessionRows(ApplicationSessionTables& tables);
 
+// ---- graphics session (gfx38a) ----
+// The graphics session's rows: its start-up stage (order 8) with the timing mark after
+// it (order 9), the removal of its audio frame providers (order 26) and its stop
+// (order 28) after the drain.
+void AppendGraphicsSessionRows(ApplicationSessionTables& tables);
+// ---- end graphics session (gfx38a) ----
+
 // Set once the session has been destroyed and its members released.
 class SessionDestructionSignal
 {
@@ -365,6 +379,19 @@ public:
     void CloseCoreSession() noexcept;
     void ResetCoreSession() noexcept;
 
+    // ---- graphics session (gfx38a) ----
+    // Exists from its start-up stage until a failed start or the session's end; null
+    // outside that span.
+    Graphics::GraphicsSession* GraphicsSession() const noexcept { return graphicsSession.get(); }
+    // The start-up stage's body: resolves the frame rate (30/1 while the workspace
+    // awaits its first collection, else the active layout's) and starts the graphics
+    // session. A rate that cannot be resolved is recorded under the graphics area.
+    void StartGraphicsSession(StartupContext& context);
+    void ClearGraphicsAudioFrameProviders() noexcept;
+    void StopGraphicsSession() noexcept;
+    void ResetGraphicsSession() noexcept;
+    // ---- end graphics session (gfx38a) ----
+
     // Locks other areas share, outermost first: workspace edits, then outputs, then
     // the lifecycle mutex.
     std::recursive_mutex& WorkspaceEditMutex() noexcept { return workspaceEditMutex; }
@@ -394,6 +421,9 @@ private:
     std::vector<ShutdownStep> shutdownSteps;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
+    // ---- graphics session (gfx38a) ----
+    std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
+    // ---- end graphics session (gfx38a) ----
 
     std::recursive_mutex workspaceEditMutex;
     std::recursive_mutex outputMutex;

@@ -5,6 +5,7 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include "runtime/core/CoreSession.h"
+#include "runtime/graphics/GraphicsSession.h"
 
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"

@@ -11,6 +11,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
 {
     ApplicationSessionTables tables;
     AppendCoreSessionRows(tables);
+    AppendGraphicsSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     return tables;
 }

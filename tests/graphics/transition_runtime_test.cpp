@@ -113,25 +113,6 @@ GraphicsTransitionStart Kind(std::int32_t kind)
     return start;
 }
 
-TEST(FrameClock, DurationsRoundUpToWholeFramesOfAtLeastOne)
-{
-    struct Case
-    {
-        std::uint32_t numerator;
-        std::uint32_t denominator;
-        std::int64_t milliseconds;
-        std::uint64_t frames;
-    };
-    for (const Case& c : {Case{60, 1, 1, 1}, Case{30000, 1001, 1000, 30}, Case{60, 1, 500, 30},
-                          Case{60, 1, 501, 31}, Case{30, 1, 1001, 31}, Case{60, 1, 0, 1}, Case{60, 1, -250, 1},
-                          Case{0, 0, 1000, 1}, Case{60, 0, 1000, 60}, Case{0, 1, 3000, 3},
-                          Case{4294967295u, 1, 2147483647, 9223372030412325u}})
-    {
-        EXPECT_EQ(FrameClockDurationFrames(c.numerator, c.denominator, c.milliseconds), c.frames)
-            << c.numerator << "/" << c.denominator << " " << c.milliseconds << " ms";
-    }
-}
-
 TEST(TransitionRuntime, NewRuntimeHoldsTheDefaultSnapshot)
 {
     const GraphicsTransitionSnapshot s = TransitionRuntime().Snapshot();

@@ -62,8 +62,9 @@ std::vector<std::wstring> MarkLabels(CapturingSink& sink)
     return labels;
 }
 
-// The core area's mark comes first with the default tables.
-const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L"Static source providers",
+// The core and graphics areas' marks come first with the default tables.
+const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L"Graphics and diagnostic settings",
+                                               L"Static source providers",
                                                L"Capture, image and playback providers",
                                                L"Network and replay providers"};
 
@@ -143,7 +144,8 @@ TEST(SessionSourceProviders, TheStageIsSkippedAfterAnEarlierAreaFailed)
         ApplicationSession session({}, std::move(tables));
         EXPECT_EQ(session.SourceProviders(), nullptr);
         EXPECT_FALSE(session.Outcome().sourceProvidersStartupFailed);
-        EXPECT_EQ(MarkLabels(*capture), std::vector<std::wstring>{L"Core and provider discovery"});
+        EXPECT_EQ(MarkLabels(*capture),
+                  (std::vector<std::wstring>{L"Core and provider discovery", L"Graphics and diagnostic settings"}));
     }
 }
 

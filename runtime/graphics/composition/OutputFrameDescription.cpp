@@ -5,6 +5,7 @@
 #include "runtime/graphics/GraphicsContracts.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Orvex::Native::Graphics
 {
@@ -75,12 +76,13 @@ void MakeSlideScene(SceneRenderState& state, std::wstring_view id, std::wstring_
 
 } // namespace
 
-SceneRenderState ResolveOutputFeedRenderState(const SceneRenderState& state, const GraphicsOutputFrameRequest& request)
+const SceneRenderState& ResolveOutputFeedRenderState(const SceneRenderState& state,
+                                                     const GraphicsOutputFrameRequest& request,
+                                                     std::optional<SceneRenderState>& changed)
 {
-    SceneRenderState result = state;
     if (request.analysisCapture)
     {
-        return result;
+        return state;
     }
     if (request.feed.kind == kDesignerCanvasFeed)
     {
@@ -89,6 +91,7 @@ SceneRenderState ResolveOutputFeedRenderState(const SceneRenderState& state, con
         {
             throw GraphicsException("The output designer render contract is unavailable.");
         }
+        SceneRenderState& result = changed.emplace(state);
         result.canvasWidth = designer.surfaceWidth;
         result.canvasHeight = designer.surfaceHeight;
         result.colorProfile = {designer.pixelFormat, designer.colorSpace, designer.colorRange, designer.transferFunction};
@@ -97,7 +100,7 @@ SceneRenderState ResolveOutputFeedRenderState(const SceneRenderState& state, con
     const DisplayRenderState resolved = Composition::ResolveDisplayFeed(request.feed, state);
     if (resolved.LayoutId.empty() || resolved.LayoutId == state.layoutId)
     {
-        return result;
+        return state;
     }
     const auto scene = std::find_if(state.scenes.begin(), state.scenes.end(), [&resolved](const SceneRenderScene& candidate) {
         return candidate.layoutId == resolved.LayoutId;
@@ -108,13 +111,21 @@ SceneRenderState ResolveOutputFeedRenderState(const SceneRenderState& state, con
         {
             throw GraphicsException("The output feed has no resolved layout render contract.");
         }
-        return result;
+        return state;
     }
+    SceneRenderState& result = changed.emplace(state);
     result.layoutId = resolved.LayoutId;
     result.canvasWidth = scene->width;
     result.canvasHeight = scene->height;
     result.colorProfile = scene->colorProfile;
     return result;
+}
+
+SceneRenderState ResolveOutputFeedRenderState(const SceneRenderState& state, const GraphicsOutputFrameRequest& request)
+{
+    std::optional<SceneRenderState> changed;
+    const SceneRenderState& resolved = ResolveOutputFeedRenderState(state, request, changed);
+    return changed ? std::move(*changed) : resolved;
 }
 
 OrvexRuntimePixelFormat ResolveCapturablePixelFormatForActiveLayout(const SceneRenderState& state,

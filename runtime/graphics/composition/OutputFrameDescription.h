@@ -4,7 +4,11 @@
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // How captured output frames are read back and described, and the two placeholder
 // slides that transition previews compose.
@@ -17,14 +21,46 @@ inline constexpr std::wstring_view kTransitionPreviewSlideASceneId = L"orvex-tra
 inline constexpr std::wstring_view kTransitionPreviewSlideBSceneId = L"orvex-transition-preview-slide-b-scene";
 inline constexpr std::wstring_view kTransitionPreviewSlideProviderKey = L"orvex-transition-preview-slide";
 
-// What an output captures: the feed, the frame size and the pixel format (0: the
-// active layout's), and whether the capture is for frame analysis.
+class GraphicsOutputGpuOperation;
+
+// What the consumer of a captured frame can take. The capture only passes the values
+// on and compares them; the replay buffer names itself in the two texts.
+struct GraphicsVisualFrameCapabilities
+{
+    std::uint64_t flags = 0;
+    std::uint64_t formats = 0;
+    std::uint32_t maximumWidth = 0;
+    std::uint32_t maximumHeight = 0;
+    std::wstring consumerId;
+    std::wstring purpose;
+
+    bool operator==(const GraphicsVisualFrameCapabilities&) const = default;
+};
+
+// What an output captures: the transform of the program picture, the exporter stream
+// and the requester it is counted for, the feed, the frame size and the pixel format
+// (0: the active layout's), CPU bytes or a GPU frame, and whether the capture is for
+// frame analysis.
 struct GraphicsOutputFrameRequest
 {
+    GraphicsOutputTransform outputTransform;
+    std::wstring streamId;
+    std::wstring requesterId;
+    std::wstring requesterArea; // a purpose tag such as "replay-transition"
     DisplayFeedDescriptor feed;
+    std::uint32_t displayKind = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    double canvasCoverage = 1.0; // above 0 up to 1
     OrvexRuntimePixelFormat pixelFormat = 0;
+    bool cpuReadback = false;
+    // Passed through and compared by the capture cache; the render does not read it.
+    bool passThroughFlag = false;
+    GraphicsVisualFrameCapabilities capabilities;
+    // CPU readback writes into this caller-owned vector (then moved into the frame).
+    std::vector<std::uint8_t>* destinationBuffer = nullptr;
+    // Work encoded on the rendered texture before the frame is committed.
+    std::shared_ptr<GraphicsOutputGpuOperation> gpuOperation;
     bool analysisCapture = false;
 };
 
@@ -32,6 +68,11 @@ struct GraphicsOutputFrameRequest
 // designer's for a designer canvas feed, the resolved layout's otherwise. Throws
 // GraphicsException when the needed contract is missing.
 SceneRenderState ResolveOutputFeedRenderState(const SceneRenderState& state, const GraphicsOutputFrameRequest& request);
+// The same without a copy when the feed keeps the active layout's contract: `state`
+// itself, or the changed copy placed in `changed`.
+const SceneRenderState& ResolveOutputFeedRenderState(const SceneRenderState& state,
+                                                     const GraphicsOutputFrameRequest& request,
+                                                     std::optional<SceneRenderState>& changed);
 
 // The packed format a readback produces; throws GraphicsException for a format that
 // cannot be read back.

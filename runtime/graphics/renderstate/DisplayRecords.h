@@ -19,9 +19,33 @@ struct DisplayFeedDescriptor
     std::wstring multiviewId;
     std::wstring channelLayerId;
     std::uint8_t flags = 0; // 2 asks for the simplified scene preview
+    // ---- feed order (gfx38a) ----
+    // Bit 31 set: the feed has an order among the displays, held in bits 8 to 30.
+    std::uint32_t orderingWord = 0;
+    // ---- end feed order (gfx38a) ----
 
     bool operator==(const DisplayFeedDescriptor&) const = default;
 };
+
+// ---- feed order (gfx38a) ----
+inline constexpr std::uint32_t kDisplayFeedOrderedBit = 0x80000000u;
+
+inline bool HasDisplayFeedOrder(const DisplayFeedDescriptor& feed) noexcept
+{
+    return (feed.orderingWord & kDisplayFeedOrderedBit) != 0;
+}
+
+// The feed order of a feed that has one (see HasDisplayFeedOrder).
+inline std::uint32_t DisplayFeedOrder(const DisplayFeedDescriptor& feed) noexcept
+{
+    return (feed.orderingWord >> 8) & 0x7FFFFFu;
+}
+
+inline std::uint32_t MakeDisplayFeedOrderingWord(std::uint32_t order) noexcept
+{
+    return kDisplayFeedOrderedBit | ((order & 0x7FFFFFu) << 8);
+}
+// ---- end feed order (gfx38a) ----
 
 // Asks for the simplified scene preview of a feed.
 inline constexpr std::uint8_t kDisplayFeedSimplifiedPreviewFlag = 2;
@@ -29,15 +53,20 @@ inline constexpr std::uint8_t kDisplayFeedSimplifiedPreviewFlag = 2;
 // How a display is attached to the graphics session.
 struct DisplayAttachDescriptor
 {
-    std::uint64_t displayId = 0;
+    std::uint64_t displayId = 0;  // 0 from the host; the session assigns it
+    std::uint32_t surfaceKind = 0; // 4: a host view (Platform::Gpu::HeadlessView handle)
+    void* nativeSurface = nullptr; // not owned
+    std::uint64_t surfaceDetail = 0;
+    std::uint64_t reserved = 0;
     std::uint32_t displayKind = 0;
+    DisplayFeedDescriptor feed;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    DisplayFeedDescriptor feed;
-    double sceneFitScale = 1.0;
+    double contentsScale = 1.0; // the layer's contents scale; 1 is used when not above 0
+    double secondScale = 1.0;   // kept and reported only
     double canvasCoverage = 1.0; // above 0 up to 1
-    bool pointerInputEnabled = false;
-    std::wstring name;
+    bool visible = true;
+    std::wstring displayKey;
 };
 
 // Where a guest's shared screen appears.

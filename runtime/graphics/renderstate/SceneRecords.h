@@ -70,20 +70,20 @@ struct SceneRenderFilterNode
     std::vector<SceneRenderFilterParameter> parameters;
 };
 
-// Whose filter chain an update replaces: 1 scene, 2 scene item, 3 source, 4 the item's
-// source chain.
+// Whose filter chain an update replaces: 1 a source, 2 a scene item, 3 a scene, 4 the
+// sources and items that share one owner (an item's source chain).
 enum class SceneRenderFilterOwnerKind : std::int32_t
 {
-    Scene = 1,
+    Source = 1,
     SceneItem = 2,
-    Source = 3,
-    ItemSource = 4,
+    Scene = 3,
+    SharedOwner = 4,
 };
 
 // One replaced filter chain, sent between two full render states.
 struct SceneRenderFilterChainUpdate
 {
-    SceneRenderFilterOwnerKind ownerKind = SceneRenderFilterOwnerKind::Scene;
+    SceneRenderFilterOwnerKind ownerKind = SceneRenderFilterOwnerKind::Source;
     std::wstring ownerId;
     std::vector<SceneRenderFilterNode> nodes;
     std::uint64_t revision = 0;
@@ -263,6 +263,14 @@ struct SceneRenderSource
     std::wstring spotlightSourceId;
     std::wstring frameSourceId; // another source whose frames this one shows; empty for its own
     std::uint32_t soloSlot = 0xFFFFFFFFu;
+    // ---- frame facts (gfx38a) ----
+    // Written by the render thread every frame: the smallest feed order of the displays
+    // that show this source (-1 when none orders it), and the meter the source's audio
+    // level comes from (0: none; the level and peak go to audioLevelLeft and
+    // audioLevelRight, hasAudioLevels tells whether the meter had a value).
+    std::int32_t feedOrder = -1;
+    std::uint64_t audioMeterKey = 0;
+    // ---- end frame facts (gfx38a) ----
 };
 
 } // namespace Orvex::Native::Graphics

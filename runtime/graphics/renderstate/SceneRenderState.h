@@ -150,6 +150,10 @@ struct SceneRenderState
     bool basicFunctionality = false;
     bool noSceneEdit = true;
     MotionDesignerRenderState motionDesigner;
+    // ---- frame facts (gfx38a) ----
+    // Set on the copy drawn for a display that shows an uncommitted arrangement.
+    bool arrangementPreview = false;
+    // ---- end frame facts (gfx38a) ----
 
 private:
     static std::unordered_set<std::wstring> EmptySet()

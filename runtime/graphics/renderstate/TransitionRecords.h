@@ -177,6 +177,14 @@ struct GraphicsTransitionStart
     GraphicsBrowserTransitionSettings browser;
     double stingerPoint = 0.5;
     std::shared_ptr<const GraphicsStingerVideoClip> stingerClip;
+    // Output settings a transition preview uses instead of the configured ones; 0 is
+    // "not set" (width and height apply only together).
+    std::uint32_t previewWidth = 0;
+    std::uint32_t previewHeight = 0;
+    std::uint32_t previewPixelFormat = 0;
+    std::uint32_t previewColorSpace = 0;
+    std::uint32_t previewColorRange = 0;
+    std::uint32_t previewTransferFunction = 0;
 };
 
 } // namespace Orvex::Native::Graphics
