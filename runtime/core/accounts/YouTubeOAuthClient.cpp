@@ -32,19 +32,33 @@ constexpr std::uint32_t kChannelTimeoutMs = 60000;
 // Texts holding one of these (after lower-casing) describe the machinery, not the
 // user's problem.
 constexpr std::array<std::wstring_view, 13> kTechnicalMarkers{
-    L":\\", L"\\\\", L"://", L"api url", L"body", L"callback", L"endpoint",
-    L"native", L"path", L"response status", L"socket", L"token", L"winsock",
+    L":\\",      L"\\\\",     L"://",     L"api url", L"body",
+    L"callback", L"endpoint", L"native",  L"path",    L"response status",
+    L"socket",   L"token",    L"winsock",
 };
 
 constexpr std::array<std::string_view, 17> kKnownReasons{
-    "forbidden", "forbiddenEmbedSetting", "forbiddenLicenseSetting", "forbiddenPrivacySetting",
-    "insufficientPermissions", "quotaExceeded", "dailyLimitExceeded", "rateLimitExceeded",
-    "userRateLimitExceeded", "liveStreamingNotEnabled", "invalidTransition", "redundantTransition",
-    "errorStreamInactive", "invalidVideoMetadata", "videoNotFound", "authError", "backendError",
+    "forbidden",
+    "forbiddenEmbedSetting",
+    "forbiddenLicenseSetting",
+    "forbiddenPrivacySetting",
+    "insufficientPermissions",
+    "quotaExceeded",
+    "dailyLimitExceeded",
+    "rateLimitExceeded",
+    "userRateLimitExceeded",
+    "liveStreamingNotEnabled",
+    "invalidTransition",
+    "redundantTransition",
+    "errorStreamInactive",
+    "invalidVideoMetadata",
+    "videoNotFound",
+    "authError",
+    "backendError",
 };
 
 constexpr std::array<std::string_view, 15> kKnownStates{
-    "ok", "bad", "live", "good", "ready", "error", "active", "noData",
+    "ok",      "bad",     "live",    "good",     "ready",    "error",        "active",       "noData",
     "created", "testing", "revoked", "complete", "inactive", "testStarting", "liveStarting",
 };
 
@@ -73,11 +87,16 @@ std::wstring_view TransportMessage(Network::HttpResultCode code) noexcept
 {
     switch (code)
     {
-    case Network::HttpResultCode::InvalidUrl: return L"YouTube request URL is invalid.";
-    case Network::HttpResultCode::SchemeNotAllowed: return L"YouTube requests require a secure connection.";
-    case Network::HttpResultCode::ConnectionFailed: return L"YouTube service could not be reached.";
-    case Network::HttpResultCode::ResponseTooLarge: return L"YouTube response is too large.";
-    default: return L"YouTube request could not be completed.";
+    case Network::HttpResultCode::InvalidUrl:
+        return L"YouTube request URL is invalid.";
+    case Network::HttpResultCode::SchemeNotAllowed:
+        return L"YouTube requests require a secure connection.";
+    case Network::HttpResultCode::ConnectionFailed:
+        return L"YouTube service could not be reached.";
+    case Network::HttpResultCode::ResponseTooLarge:
+        return L"YouTube response is too large.";
+    default:
+        return L"YouTube request could not be completed.";
     }
 }
 
@@ -96,12 +115,6 @@ void RedactToken(std::string& body, std::wstring_view accessToken)
     SecureClear(token);
 }
 
-bool ParseObject(std::string_view body, JsonValue& document)
-{
-    std::wstring parseError;
-    return ParseJson(body, document, parseError, kMaxJsonBytes) && document.ObjectValue() != nullptr;
-}
-
 void ResetToken(YouTubeOAuthTokenResponse& token)
 {
     SecureClear(token.accessToken);
@@ -109,19 +122,23 @@ void ResetToken(YouTubeOAuthTokenResponse& token)
     token = YouTubeOAuthTokenResponse{};
 }
 
-// Wipes the broker's answer on every exit.
-struct AnswerGuard
-{
-    std::string text;
-    ~AnswerGuard() { SecureClear(text); }
-};
-
 std::wstring EnglishText(std::wstring_view key)
 {
     return Localization::Text(L"en-US", key);
 }
 
 } // namespace
+
+WipedResponse::~WipedResponse()
+{
+    SecureClear(text);
+}
+
+bool ParseJsonObject(std::string_view body, JsonValue& document)
+{
+    std::wstring parseError;
+    return ParseJson(body, document, parseError, kMaxJsonBytes) && document.ObjectValue() != nullptr;
+}
 
 bool SendJsonRequest(std::wstring_view method, std::wstring_view url, std::string_view body,
                      std::wstring_view accessToken, std::string& responseBody, std::uint32_t& httpStatus,
@@ -164,9 +181,11 @@ bool SendJsonRequest(std::wstring_view method, std::wstring_view url, std::strin
 
     if (diagnostics)
     {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now() - started).count() / 1000000;
-        std::fprintf(stderr, "[broadcast-request] end operation=%s elapsed_ms=%lld http=%u error=%u native=%u bytes=%zu\n",
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count() /
+            1000000;
+        std::fprintf(stderr,
+                     "[broadcast-request] end operation=%s elapsed_ms=%lld http=%u error=%u native=%u bytes=%zu\n",
                      std::string(label).c_str(), static_cast<long long>(elapsed), response.statusCode,
                      static_cast<unsigned>(result.code), result.nativeCode, response.body.size());
         if (response.statusCode >= 400)
@@ -220,7 +239,7 @@ std::wstring SafeServiceError(std::string_view body, std::wstring_view fallback)
 {
     JsonValue document;
     std::wstring text;
-    if (ParseObject(body, document))
+    if (ParseJsonObject(body, document))
     {
         text = ReadString(document, "message");
         const JsonValue* errorMember = document.FindInsensitive("error");
@@ -243,7 +262,7 @@ std::wstring SafeServiceError(std::string_view body, std::wstring_view fallback)
 bool ParseTokenResponse(std::string_view body, YouTubeOAuthTokenResponse& token, std::wstring& error)
 {
     JsonValue document;
-    if (!ParseObject(body, document))
+    if (!ParseJsonObject(body, document))
     {
         error = L"YouTube returned an unreadable authentication response.";
         return false;
@@ -322,7 +341,7 @@ std::string_view BroadcastDiagnosticEndpoint(std::wstring_view url)
 std::string ServerErrorReason(std::string_view body)
 {
     JsonValue document;
-    if (!ParseObject(body, document))
+    if (!ParseJsonObject(body, document))
     {
         return {};
     }
@@ -378,7 +397,7 @@ bool YouTubeOAuthClient::Connect(YouTubeOAuthConnectResult& result, std::wstring
         YouTube::Fail(YouTube::kNotConfigured, error);
         return false;
     }
-    YouTube::AnswerGuard answer;
+    YouTube::WipedResponse answer;
     const DesktopOAuthBrokerClient broker(DesktopOAuthBrokerRuntimeConfig{config_.brokerApiBaseUrl});
     if (!broker.Connect(DesktopOAuthFlow::BroadcastYouTube, answer.text, error, isCanceled))
     {
@@ -428,7 +447,7 @@ bool YouTubeOAuthClient::RefreshAccessToken(std::wstring refreshToken, YouTubeOA
         YouTube::Fail(YouTube::kReconnect, error);
         return false;
     }
-    YouTube::AnswerGuard answer;
+    YouTube::WipedResponse answer;
     const DesktopOAuthBrokerClient broker(DesktopOAuthBrokerRuntimeConfig{config_.brokerApiBaseUrl});
     if (!broker.Refresh(DesktopOAuthFlow::BroadcastYouTube, std::move(refreshToken), answer.text, error, kind))
     {
@@ -472,11 +491,11 @@ bool YouTubeOAuthClient::GetChannelIdentity(std::wstring accessToken, YouTubeCha
         YouTube::Fail(YouTube::kReconnect, error);
         return false;
     }
-    YouTube::AnswerGuard answer;
+    YouTube::WipedResponse answer;
     std::uint32_t status = 0;
-    const bool sent = YouTube::SendJsonRequest(L"GET", YouTube::ApiPath(L"/channels?part=id,snippet&mine=true&maxResults=1"),
-                                               {}, accessToken, answer.text, status, error, YouTube::kJsonContentType,
-                                               YouTube::kChannelTimeoutMs, {});
+    const bool sent = YouTube::SendJsonRequest(
+        L"GET", YouTube::ApiPath(L"/channels?part=id,snippet&mine=true&maxResults=1"), {}, accessToken, answer.text,
+        status, error, YouTube::kJsonContentType, YouTube::kChannelTimeoutMs, {});
     SecureClear(accessToken);
     if (!sent)
     {
@@ -492,7 +511,7 @@ bool YouTubeOAuthClient::GetChannelIdentity(std::wstring accessToken, YouTubeCha
         return false;
     }
     JsonValue document;
-    if (!YouTube::ParseObject(answer.text, document))
+    if (!YouTube::ParseJsonObject(answer.text, document))
     {
         error = L"YouTube returned an unreadable channel response.";
         return false;

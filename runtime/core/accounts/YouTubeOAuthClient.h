@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The engine's client of the YouTube Data API for live broadcasts. It keeps nothing
 // between calls but its configuration: every operation receives the token it needs and
@@ -130,8 +132,31 @@ public:
     bool GetChannelIdentity(std::wstring accessToken, YouTubeChannelIdentity& channel, std::wstring& error,
                             std::uint32_t* httpStatus = nullptr) const;
 
+    // The account's broadcasts (the first 50), later scheduled starts first.
+    bool ListBroadcasts(std::wstring accessToken, std::vector<YouTubeBroadcastSummary>& broadcasts,
+                        std::wstring& error) const;
+
+    // One broadcast with its video's category, tags and audience.
+    bool GetBroadcast(std::wstring accessToken, const std::wstring& broadcastId, YouTubeBroadcastSummary& broadcast,
+                      std::wstring& error) const;
+
+    // Live figures of up to 50 videos; no error text, only the result and the status.
+    bool GetLiveStatistics(std::wstring accessToken, const std::vector<std::wstring>& videoIds,
+                           std::vector<YouTubeLiveStatistics>& statistics, std::uint32_t& httpStatus,
+                           const DesktopOAuthCancelCheck& isCanceled) const;
+
 private:
     YouTubeOAuthRuntimeConfig config_;
 };
+
+// Reads the items of a videos answer with statistics and live streaming details.
+bool ParseYouTubeLiveStatistics(std::string_view body, std::vector<YouTubeLiveStatistics>& statistics);
+
+// A count member (exact name): a non-negative integer, or a text of decimal digits
+// only that fits; nothing otherwise.
+std::optional<std::uint64_t> ReadYouTubeCount(const JsonValue* object, std::string_view name);
+
+// The monetization JSON for "none", "low", "medium" or "high".
+std::string YouTubeLiveAdsSchedule(std::wstring_view schedule);
 
 } // namespace Orvex::Native::Core::Security

@@ -40,10 +40,12 @@ protected:
     void SetUp() override
     {
         BrokerSuite::SetUp();
-        api_ = std::make_unique<TestNetwork::TestHttpServer>([this](const TestNetwork::RecordedRequest& request) {
-            std::lock_guard lock(apiMutex_);
-            return apiAnswer_(request);
-        });
+        api_ = std::make_unique<TestNetwork::TestHttpServer>(
+            [this](const TestNetwork::RecordedRequest& request)
+            {
+                std::lock_guard lock(apiMutex_);
+                return apiAnswer_(request);
+            });
         BroadcastServicesConfig services = Services();
         services.youTubeApiBase = ApiBase();
         config_.reset();
@@ -246,9 +248,14 @@ TEST(YouTubeClientTokens, TokenAnswersAreReadWithTheirLifetime)
         std::int64_t seconds;
     };
     const std::vector<Case> cases{
-        {"", 3600}, {R"(,"expires_in":1800)", 1800}, {R"(,"expires_in":"-20")", 0},
-        {R"(,"expires_in":"soon")", 3600}, {R"(,"expires_in":7199.99)", 7199}, {R"(,"expires_in":"90s")", 90},
-        {R"(,"expires_in":true)", 3600}, {R"(,"expires_in":0)", 0},
+        {"", 3600},
+        {R"(,"expires_in":1800)", 1800},
+        {R"(,"expires_in":"-20")", 0},
+        {R"(,"expires_in":"soon")", 3600},
+        {R"(,"expires_in":7199.99)", 7199},
+        {R"(,"expires_in":"90s")", 90},
+        {R"(,"expires_in":true)", 3600},
+        {R"(,"expires_in":0)", 0},
     };
     for (const Case& c : cases)
     {

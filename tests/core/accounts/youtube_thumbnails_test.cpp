@@ -19,7 +19,6 @@ using namespace Orvex::Native::Core::Security;
 using namespace Orvex::Native::Core::Security::Testing;
 namespace YT = Orvex::Native::Core::Security::YouTube;
 
-
 const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "jpeg data";
 const std::string kPng = std::string("\x89PNG\r\n\x1A\n", 8) + "png data";
 constexpr std::wstring_view kNotValid = L"The selected thumbnail is not a valid JPEG or PNG image.";
@@ -144,10 +143,12 @@ class ThumbnailUploadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        server_ = std::make_unique<TestNetwork::TestHttpServer>([this](const TestNetwork::RecordedRequest&) {
-            std::lock_guard lock(mutex_);
-            return answer_;
-        });
+        server_ = std::make_unique<TestNetwork::TestHttpServer>(
+            [this](const TestNetwork::RecordedRequest&)
+            {
+                std::lock_guard lock(mutex_);
+                return answer_;
+            });
         BroadcastServicesConfig services;
         services.youTubeApiBase = L"http://127.0.0.1:" + std::to_wstring(server_->Port()) + L"/youtube/v3";
         services.youTubeUploadBase = L"http://127.0.0.1:" + std::to_wstring(server_->Port()) + L"/upload/youtube/v3";
