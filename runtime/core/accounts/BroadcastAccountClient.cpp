@@ -72,20 +72,10 @@ void ClearStreamTarget(BroadcastAccountStreamTarget& target)
     target = BroadcastAccountStreamTarget{};
 }
 
-// Parsed answers hold copies of the tokens and keys they carry; wipe them before the
-// tree is released.
-void WipeMember(const JsonValue& object, std::string_view name)
-{
-    if (const std::string* text = JsonString(object.FindInsensitive(name)))
-    {
-        SecureClear(*const_cast<std::string*>(text));
-    }
-}
-
 void WipeTokens(const JsonValue& object)
 {
-    WipeMember(object, "access_token");
-    WipeMember(object, "refresh_token");
+    WipeStringMember(object, "access_token");
+    WipeStringMember(object, "refresh_token");
 }
 
 bool ParseDocument(std::string_view answer, JsonValue& document, std::wstring& error)
@@ -98,38 +88,6 @@ bool ParseDocument(std::string_view answer, JsonValue& document, std::wstring& e
         return false;
     }
     return true;
-}
-
-// "expires_in" as an integer, a real number (truncated) or a text starting with a
-// decimal integer; 3600 otherwise; never below 0.
-std::int64_t ReadExpiresIn(const JsonValue* value)
-{
-    constexpr std::int64_t kDefault = 3600;
-    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-    std::int64_t seconds = kDefault;
-    if (const std::int64_t* integer = JsonInteger(value))
-    {
-        seconds = *integer;
-    }
-    else if (const double* number = JsonNumber(value))
-    {
-        seconds = *number >= 9.2e18 ? kMax : *number < 1 ? 0 : static_cast<std::int64_t>(std::trunc(*number));
-    }
-    else if (const std::string* text = JsonString(value))
-    {
-        std::size_t i = text->starts_with('-') ? 1 : 0;
-        const bool negative = i == 1;
-        std::int64_t parsed = 0;
-        bool digits = false;
-        for (; i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9'; ++i)
-        {
-            digits = true;
-            const int digit = (*text)[i] - '0';
-            parsed = parsed > (kMax - digit) / 10 ? kMax : parsed * 10 + digit;
-        }
-        seconds = !digits ? kDefault : negative ? -parsed : parsed;
-    }
-    return seconds < 1 ? 0 : seconds;
 }
 
 bool ParseToken(std::string_view answer, BroadcastAccountTokenResponse& token, std::wstring& error)
@@ -159,7 +117,7 @@ bool ParseToken(std::string_view answer, BroadcastAccountTokenResponse& token, s
             }
         }
     }
-    token.expiresInSeconds = ReadExpiresIn(document.FindInsensitive("expires_in"));
+    token.expiresInSeconds = ReadExpiresInSeconds(document.FindInsensitive("expires_in"));
     WipeTokens(document);
     if (token.accessToken.empty())
     {
@@ -461,7 +419,7 @@ bool BroadcastAccountClient::ExecuteEvent(DesktopOAuthFlow flow, std::wstring ac
         target.ingestUrl = ReadString(document, "ingestUrl");
         target.streamKey = ReadString(document, "streamKey");
         target.providerStreamId = ReadString(document, "providerStreamId");
-        WipeMember(document, "streamKey");
+        WipeStringMember(document, "streamKey");
         if (target.ingestUrl.empty() || target.streamKey.empty())
         {
             ClearStreamTarget(target);
@@ -547,7 +505,7 @@ bool BroadcastAccountClient::PrepareStreamTarget(DesktopOAuthFlow flow, std::wst
     }
     target.ingestUrl = ReadString(document, "ingestUrl");
     target.streamKey = ReadString(document, "streamKey");
-    WipeMember(document, "streamKey");
+    WipeStringMember(document, "streamKey");
     if (target.ingestUrl.empty() || target.streamKey.empty())
     {
         // A half target must not reach the output with a key it cannot use.

@@ -6,6 +6,8 @@
 #include "foundation/security/EncodingHelpers.h"
 #include "runtime/core/accounts/BroadcastServicesConfig.h"
 
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -440,6 +442,48 @@ std::wstring ReadString(const JsonValue& object, std::string_view name)
 {
     const std::string* text = JsonString(object.FindInsensitive(name));
     return text != nullptr ? Utf8ToWide(*text) : std::wstring{};
+}
+
+// Parsed answers hold copies of the tokens and keys they carry; wipe them before the
+// tree is released.
+void WipeStringMember(const JsonValue& object, std::string_view name)
+{
+    if (const std::string* text = JsonString(object.FindInsensitive(name)))
+    {
+        SecureClear(*const_cast<std::string*>(text));
+    }
+}
+
+// "expires_in" as an integer, a real number (truncated) or a text starting with a
+// decimal integer; 3600 otherwise; never below 0.
+std::int64_t ReadExpiresInSeconds(const JsonValue* value)
+{
+    constexpr std::int64_t kDefault = 3600;
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    std::int64_t seconds = kDefault;
+    if (const std::int64_t* integer = JsonInteger(value))
+    {
+        seconds = *integer;
+    }
+    else if (const double* number = JsonNumber(value))
+    {
+        seconds = *number >= 9.2e18 ? kMax : *number < 1 ? 0 : static_cast<std::int64_t>(std::trunc(*number));
+    }
+    else if (const std::string* text = JsonString(value))
+    {
+        std::size_t i = text->starts_with('-') ? 1 : 0;
+        const bool negative = i == 1;
+        std::int64_t parsed = 0;
+        bool digits = false;
+        for (; i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9'; ++i)
+        {
+            digits = true;
+            const int digit = (*text)[i] - '0';
+            parsed = parsed > (kMax - digit) / 10 ? kMax : parsed * 10 + digit;
+        }
+        seconds = !digits ? kDefault : negative ? -parsed : parsed;
+    }
+    return seconds < 1 ? 0 : seconds;
 }
 
 void SetSignInBrowserOpenerOverride(SignInBrowserOpener opener)

@@ -73,6 +73,14 @@ std::wstring DesktopAccountFailureMessage(std::string_view answer);
 // absent, not a string or not UTF-8.
 std::wstring ReadString(const JsonValue& object, std::string_view name);
 
+// Overwrites the text of the string member `name` (letter case ignored) in a parsed
+// answer, so that no copy of a token or key outlives the tree.
+void WipeStringMember(const JsonValue& object, std::string_view name);
+
+// "expires_in" of a token answer: an integer, a real number (truncated) or a text
+// starting with a decimal integer; 3600 otherwise; values below 1 give 0.
+std::int64_t ReadExpiresInSeconds(const JsonValue* value);
+
 // Opens the authorization URL of a sign-in; the system's default browser unless
 // replaced. Answers whether the browser could be asked to open it.
 using SignInBrowserOpener = std::function<bool(std::wstring_view url)>;
