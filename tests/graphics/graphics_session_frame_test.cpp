@@ -132,10 +132,31 @@ protected:
         FAIL() << "the displays did not present";
     }
 
+    void UntilAllPresentedInOneFrame()
+    {
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            NextFrame();
+            bool all = true;
+            for (const DisplayState& display : session.Snapshot().displays)
+            {
+                all = all && display.state == DisplayPresentationState::Presented;
+            }
+            if (all)
+            {
+                return;
+            }
+        }
+        FAIL() << "the displays did not present in one frame";
+    }
+
     // The displays, in id order, that the next lost submission reached: the one drawn
     // first in the frame after the loss was armed reports it on its next frame.
     std::vector<std::uint64_t> DisplaysThatSawTheLoss()
     {
+        // Arm the loss only in a frame after which every display holds a drawable again:
+        // a display still waiting for one skips its draw and would pass the loss on.
+        UntilAllPresentedInOneFrame();
         FailNextSubmission();
         NextFrame();
         const GraphicsSessionSnapshot before = session.Snapshot();
