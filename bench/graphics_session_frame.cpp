@@ -11,6 +11,7 @@
 // warm-up a CPU capture must show the ten blended layers. Counter: allocations per
 // frame (operator new on every thread of the process, after warm-up). The session's
 // share of a frame is its time per frame against the renderer's own.
+#include "bench/support/TenLayerScene.h"
 #include "foundation/image/PngWriter.h"
 #include "platform-linux/gpu/GpuDisplayLayer.h"
 #include "runtime/graphics/GraphicsSession.h"
@@ -86,19 +87,10 @@ namespace
 using namespace Orvex::Native::Graphics;
 using namespace Orvex::Tests::Graphics;
 namespace Gpu = Orvex::Platform::Gpu;
+using namespace Orvex::Bench;
 
-constexpr std::uint32_t kWidth = 1920;
-constexpr std::uint32_t kHeight = 1080;
-constexpr std::size_t kLayers = 10;
-constexpr double kOpacity = 0.7;
 constexpr std::uint32_t kRate = 60;
 constexpr int kWarmUpFrames = 8;
-
-std::array<std::uint8_t, 4> LayerColour(std::size_t layer)
-{
-    return {static_cast<std::uint8_t>(25 * layer), static_cast<std::uint8_t>(230 - 20 * layer),
-            static_cast<std::uint8_t>(40 + 19 * layer), 255};
-}
 
 // The ten image files, written once for the whole run.
 struct Layers
@@ -141,22 +133,6 @@ Layers& Shared()
 {
     static Layers layers;
     return layers;
-}
-
-// The centre pixel of the composed frame, blended on the CPU over opaque black.
-std::array<std::uint8_t, 4> ExpectedCentre()
-{
-    std::array<double, 3> colour{0, 0, 0};
-    for (std::size_t i = 0; i < kLayers; ++i)
-    {
-        for (std::size_t c = 0; c < 3; ++c)
-        {
-            colour[c] = colour[c] * (1 - kOpacity) + LayerColour(i)[c] / 255.0 * kOpacity;
-        }
-    }
-    return {static_cast<std::uint8_t>(std::lround(colour[0] * 255)),
-            static_cast<std::uint8_t>(std::lround(colour[1] * 255)),
-            static_cast<std::uint8_t>(std::lround(colour[2] * 255)), 255};
 }
 
 double PerFrame(benchmark::State& state, double total)

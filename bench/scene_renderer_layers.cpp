@@ -12,6 +12,7 @@
 // bandwidth for the bytes such a frame moves: each layer is read once and the target
 // written once per layer, 10 × 2 × 1920 × 1080 × 4 bytes ≈ 166 MB, i.e. a copy of 83 MB,
 // on one thread and on every core.
+#include "bench/support/TenLayerScene.h"
 #include "foundation/image/PngWriter.h"
 #include "tests/graphics/support/LayeredScene.h"
 
@@ -48,34 +49,9 @@ namespace
 using namespace Orvex::Native::Graphics;
 using namespace Orvex::Tests::Graphics;
 namespace Gpu = Orvex::Platform::Gpu;
+using namespace Orvex::Bench;
 
-constexpr std::uint32_t kWidth = 1920;
-constexpr std::uint32_t kHeight = 1080;
-constexpr std::size_t kLayers = 10;
-constexpr double kOpacity = 0.7;
 constexpr std::uint64_t kFrameBytes = static_cast<std::uint64_t>(kWidth) * kHeight * 4;
-
-std::array<std::uint8_t, 4> LayerColour(std::size_t layer)
-{
-    return {static_cast<std::uint8_t>(25 * layer), static_cast<std::uint8_t>(230 - 20 * layer),
-            static_cast<std::uint8_t>(40 + 19 * layer), 255};
-}
-
-// The centre pixel of the composed frame, blended on the CPU over opaque black.
-std::array<std::uint8_t, 4> ExpectedCentre()
-{
-    std::array<double, 3> colour{0, 0, 0};
-    for (std::size_t i = 0; i < kLayers; ++i)
-    {
-        for (std::size_t c = 0; c < 3; ++c)
-        {
-            colour[c] = colour[c] * (1 - kOpacity) + LayerColour(i)[c] / 255.0 * kOpacity;
-        }
-    }
-    return {static_cast<std::uint8_t>(std::lround(colour[0] * 255)),
-            static_cast<std::uint8_t>(std::lround(colour[1] * 255)),
-            static_cast<std::uint8_t>(std::lround(colour[2] * 255)), 255};
-}
 
 std::string ThreadLabel()
 {
