@@ -380,6 +380,27 @@ TEST_F(CoreFaceAnalysisTest, TicksNeedBothFaceListParametersOfTheRightLength)
     }
 }
 
+TEST_F(CoreFaceAnalysisTest, ARefusedSaveLeavesTheNodeAsItWasAndTheAssetForPruning)
+{
+    CommitTicked({Direction(0), Direction(2)}, {0});
+    const DomainSnapshot before = core_->Workspace().Snapshot();
+    const auto previousAnalysis = FaceNode().face_analysis;
+    RefuseWritesTo("core_filter_node_parameters");
+    EXPECT_TRUE(core_->CommitFaceAnalysis(kFaceNode, Scan({Direction(0), Direction(4)})).Failed());
+    EXPECT_TRUE(core_->SetFaceSelection(kFaceNode, AssetId(), 1, true).Failed());
+    EXPECT_TRUE(core_->Workspace().Snapshot() == before);
+    EXPECT_EQ(FaceNode().face_analysis, previousAnalysis);
+    EXPECT_EQ(Selection(), L"10");
+    AllowWritesTo("core_filter_node_parameters");
+
+    // The refused scan's file stays until a pruning finds nothing naming it.
+    const fs::path folder = AssetFile(AssetId()).parent_path();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 2);
+    ASSERT_TRUE(Succeeds(core_->PruneFaceAnalysisAssets()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1);
+    EXPECT_TRUE(fs::exists(AssetFile(AssetId())));
+}
+
 TEST_F(CoreFaceAnalysisTest, PruningDeletesOnlyAssetsNothingNamesOrHolds)
 {
     ASSERT_TRUE(Succeeds(core_->CommitFaceAnalysis(kFaceNode, Scan({Direction(0)}))));
