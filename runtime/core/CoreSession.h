@@ -962,6 +962,16 @@ public:
     // step; the seeded chain is carried into the undo and redo states.
     CoreResult InitializeGuestAudioInputFilters(std::wstring_view inputId);
 
+    // ---- Face analysis of selected-face blur nodes (core32e) -------------------------------
+    // Stores the analysis as an asset, attaches it to the node and carries the ticks of
+    // the node's previous analysis over to persons with a matching embedding.
+    CoreResult CommitFaceAnalysis(std::wstring_view nodeId, std::shared_ptr<const Faces::Analysis> analysis);
+    // Ticks or unticks one face of the list built from `expectedAssetId`.
+    CoreResult SetFaceSelection(std::wstring_view nodeId, std::wstring_view expectedAssetId, std::uint32_t faceIndex,
+                                bool selected);
+    // Deletes the stored analyses that no node of the current state names.
+    CoreResult PruneFaceAnalysisAssets();
+
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
     // that change them hold the session mutex.

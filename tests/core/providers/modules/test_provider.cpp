@@ -146,6 +146,8 @@ OrvexFilterProviderFilterDescriptor Descriptor(const char16_t* id, unsigned doma
     return Descriptor(id, 2, 0, kAudioParameters, 3);
 }
 
+#include "face_blur_filter.h"
+
 #if defined(TP_VISUAL)
 const char16_t* const kProviderName = u"Test Visual";
 #elif defined(TP_EMPTY_NAME)
@@ -165,6 +167,9 @@ OrvexFilterProviderFilterDescriptor DescriptorAt(uint64_t index)
 #elif defined(TP_FACE)
     (void)index;
     return Descriptor(u"test_face_blur", 1, 2, kVisualParameters, 2);
+#elif defined(TP_FACE_BLUR)
+    (void)index;
+    return Descriptor(u"orvex_blur_selected_face", 1, 2, kFaceBlurParameters, 2);
 #elif defined(TP_VISUAL_NO_CAP)
     (void)index;
     return Descriptor(u"test_visual_no_cap", 1, 0, kVisualParameters, 2);
