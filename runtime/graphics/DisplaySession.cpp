@@ -90,7 +90,16 @@ struct DisplayFrame::Context
             impl->inFlight.release();
             return;
         }
-        commandBuffer->AddCompletedHandler([impl = impl](Gpu::CommandBuffer&) { impl->inFlight.release(); });
+        // Its work still ran on the device: an error (a lost device above all) is the
+        // display's to report on its next frame, as for a presented frame.
+        commandBuffer->AddCompletedHandler([impl = impl](Gpu::CommandBuffer& completed) {
+            if (completed.Status() == Gpu::kCommandBufferError)
+            {
+                const std::uint32_t error = completed.Error();
+                impl->failureCode.store(error != 0 ? static_cast<std::int32_t>(error) : 5);
+            }
+            impl->inFlight.release();
+        });
         if (commandBuffer->Status() == Gpu::kCommandBufferNotEnqueued)
         {
             commandBuffer->Commit();

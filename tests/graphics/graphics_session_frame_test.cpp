@@ -150,17 +150,43 @@ protected:
         FAIL() << "the displays did not present in one frame";
     }
 
-    // The displays, in id order, that the next lost submission reached: the one drawn
-    // first in the frame after the loss was armed reports it on its next frame.
+    // Fails one submission and renders frames until the session shows the loss (`shown`
+    // holds for the snapshot after a frame); returns the snapshot taken before that frame.
+    // The loss is armed only after a frame in which every display presented: a display
+    // still waiting for a drawable skips its draw and would pass the loss on. The switch
+    // fails one submission only; when another submission took it without the loss being
+    // seen (a real loss fails every later one), it is armed again.
+    template <typename Shown>
+    GraphicsSessionSnapshot UntilTheLossShows(Shown shown)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            UntilAllPresentedInOneFrame();
+            FailNextSubmission();
+            GraphicsSessionSnapshot before = session.Snapshot();
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                NextFrame();
+                GraphicsSessionSnapshot after = session.Snapshot();
+                if (shown(after))
+                {
+                    return before;
+                }
+                before = std::move(after);
+            }
+        }
+        ADD_FAILURE() << "the lost submission was never reported";
+        return session.Snapshot();
+    }
+
+    // The displays, in id order, that the next lost submission reached. The display that
+    // drew first in the frame after the loss was armed learns of it when its command
+    // buffer completes and reports it on a later frame, which then recovers the device.
     std::vector<std::uint64_t> DisplaysThatSawTheLoss()
     {
-        // Arm the loss only in a frame after which every display holds a drawable again:
-        // a display still waiting for one skips its draw and would pass the loss on.
-        UntilAllPresentedInOneFrame();
-        FailNextSubmission();
-        NextFrame();
-        const GraphicsSessionSnapshot before = session.Snapshot();
-        NextFrame();
+        const std::uint64_t recoveries = session.Snapshot().deviceRecoveries;
+        const GraphicsSessionSnapshot before = UntilTheLossShows(
+            [&](const GraphicsSessionSnapshot& after) { return after.deviceRecoveries != recoveries; });
         std::vector<std::uint64_t> reached;
         for (const DisplayState& display : session.Snapshot().displays)
         {
@@ -233,9 +259,9 @@ TEST_F(GraphicsSessionFrame, ALostDeviceIsRetriedEvery60FramesAndFramesInBetween
     ASSERT_EQ(callbackFrames.load(), 1);
 
     failDevices = true;
-    FailNextSubmission();
-    NextFrame(); // the display's submission is lost
-    NextFrame(); // the display reports it; the recovery cannot create a device
+    // The display's submission is lost; the display reports it on a later frame and the
+    // recovery cannot create a device.
+    UntilTheLossShows([](const GraphicsSessionSnapshot& after) { return after.deviceState == 3; });
     GraphicsSessionSnapshot snapshot = session.Snapshot();
     EXPECT_EQ(snapshot.deviceState, 3);
     EXPECT_EQ(snapshot.deviceRecoveries, 0u);
