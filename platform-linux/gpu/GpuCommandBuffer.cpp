@@ -1,5 +1,7 @@
 #include "platform-linux/gpu/GpuInternal.h"
 
+#include "foundation/memory/RecyclingAllocator.h"
+
 #include <cstring>
 #include <vector>
 
@@ -18,16 +20,78 @@ VkImageSubresourceLayers ColorLayers()
 
 } // namespace
 
-CommandBuffer::CommandBuffer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+CommandBuffer::CommandBuffer(ConstructionKey, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-CommandBuffer::~CommandBuffer() = default;
+CommandBuffer::~CommandBuffer()
+{
+    // The device may go with the last reference held here: the command buffer is put
+    // back (or destroyed) while it is still alive.
+    const std::shared_ptr<Device> device = std::move(impl_->device);
+    if (device && impl_->PrepareForReuse())
+    {
+        Device::Impl& owner = device->Internal();
+        try
+        {
+            std::lock_guard guard(owner.commandBufferMutex);
+            owner.freeCommandBuffers.push_back(std::move(impl_));
+        }
+        catch (...)
+        {
+            // Without room in the free list it is destroyed below.
+        }
+    }
+    impl_.reset();
+}
 
 CommandBuffer::Impl::~Impl()
 {
-    VkDevice handle = device->Internal().device;
-    vkDestroyFence(handle, fence, nullptr);
-    vkDestroyQueryPool(handle, queries, nullptr);
-    vkDestroyCommandPool(handle, pool, nullptr);
+    vkDestroyFence(deviceHandle, fence, nullptr);
+    vkDestroyQueryPool(deviceHandle, queries, nullptr);
+    vkDestroyCommandPool(deviceHandle, pool, nullptr);
+}
+
+bool CommandBuffer::Impl::PrepareForReuse() noexcept
+{
+    const std::uint32_t state = status.load();
+    const bool finished = state == kCommandBufferNotEnqueued || done;
+    if (!finished || vkResetCommandPool(deviceHandle, pool, 0) != VK_SUCCESS ||
+        (submitted && vkResetFences(deviceHandle, 1, &fence) != VK_SUCCESS))
+    {
+        return false;
+    }
+    status = kCommandBufferNotEnqueued;
+    error = 0;
+    submitted = false;
+    gpuStart = 0;
+    gpuEnd = 0;
+    done = false;
+    handlers.clear();
+    retained.clear();
+    runningHandlers.clear();
+    releasing.clear();
+    // A command buffer that was never committed still holds its upload chunks.
+    uploadChunks.clear();
+    uploadOffset = 0;
+    waits.clear();
+    signals.clear();
+    rendering = false;
+    for (auto& texture : textures)
+    {
+        texture.reset();
+    }
+    sampler.reset();
+    uniforms[0] = uniforms[1] = VkDescriptorBufferInfo{};
+    hasUniform[0] = hasUniform[1] = false;
+    return true;
+}
+
+void CommandBuffer::Impl::BeginRecording() noexcept
+{
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(buffer, &begin);
+    vkCmdResetQueryPool(buffer, queries, 0, 2);
+    vkCmdWriteTimestamp2(buffer, VK_PIPELINE_STAGE_2_TOP_OF_PIPE_BIT, queries, 0);
 }
 
 std::shared_ptr<CommandBuffer> CommandBuffer::Create(const std::shared_ptr<Device>& device)
@@ -37,8 +101,24 @@ std::shared_ptr<CommandBuffer> CommandBuffer::Create(const std::shared_ptr<Devic
         return nullptr;
     }
     Device::Impl& owner = device->Internal();
-    auto impl = std::make_unique<Impl>();
-    impl->device = device;
+    std::unique_ptr<Impl> impl;
+    {
+        std::lock_guard guard(owner.commandBufferMutex);
+        if (!owner.freeCommandBuffers.empty())
+        {
+            impl = std::move(owner.freeCommandBuffers.back());
+            owner.freeCommandBuffers.pop_back();
+        }
+    }
+    if (impl)
+    {
+        impl->device = device;
+        impl->BeginRecording();
+        return std::allocate_shared<CommandBuffer>(Native::Core::Memory::RecyclingAllocator<CommandBuffer>{},
+                                                   ConstructionKey{}, std::move(impl));
+    }
+    impl = std::make_unique<Impl>();
+    impl->deviceHandle = owner.device;
     VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
     pool.flags = VK_COMMAND_POOL_CREATE_TRANSIENT_BIT;
     pool.queueFamilyIndex = owner.queueFamily;
@@ -60,12 +140,10 @@ std::shared_ptr<CommandBuffer> CommandBuffer::Create(const std::shared_ptr<Devic
     {
         return nullptr;
     }
-    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    vkBeginCommandBuffer(impl->buffer, &begin);
-    vkCmdResetQueryPool(impl->buffer, impl->queries, 0, 2);
-    vkCmdWriteTimestamp2(impl->buffer, VK_PIPELINE_STAGE_2_TOP_OF_PIPE_BIT, impl->queries, 0);
-    return std::shared_ptr<CommandBuffer>(new CommandBuffer(std::move(impl)));
+    impl->device = device;
+    impl->BeginRecording();
+    return std::allocate_shared<CommandBuffer>(Native::Core::Memory::RecyclingAllocator<CommandBuffer>{},
+                                               ConstructionKey{}, std::move(impl));
 }
 
 std::uint32_t CommandBuffer::Status() const noexcept
@@ -511,12 +589,11 @@ std::uint64_t CommandBuffer::GpuEndNanoseconds() const noexcept
 
 void CommandBuffer::Impl::Finish(CommandBuffer& owner)
 {
-    std::vector<CompletedHandler> run;
     {
         std::lock_guard guard(mutex);
-        run.swap(handlers);
+        runningHandlers.swap(handlers);
     }
-    for (CompletedHandler& handler : run)
+    for (CompletedHandler& handler : runningHandlers)
     {
         try
         {
@@ -526,13 +603,12 @@ void CommandBuffer::Impl::Finish(CommandBuffer& owner)
         {
         }
     }
-    run.clear();
-    std::vector<std::shared_ptr<const void>> released;
+    runningHandlers.clear();
     {
         std::lock_guard guard(mutex);
-        released.swap(retained);
+        releasing.swap(retained);
     }
-    released.clear();
+    releasing.clear();
     {
         // The upload ring's chunks are reused by later command buffers.
         Device::Impl& owningDevice = device->Internal();

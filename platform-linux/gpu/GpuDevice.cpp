@@ -393,6 +393,7 @@ Device::~Device()
         impl.completionThread.join();
     }
     impl.freeUploadChunks.clear();
+    impl.freeCommandBuffers.clear();
     if (impl.device != VK_NULL_HANDLE)
     {
         vkDeviceWaitIdle(impl.device);

@@ -2,12 +2,14 @@
 
 #include "platform-linux/gpu/GpuLayer.h"
 
+#include "foundation/memory/RecyclingAllocator.h"
+#include "foundation/memory/RingQueue.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -30,7 +32,7 @@ public:
         }
     }
 
-    void Push(std::function<void()> block)
+    void Push(QueuedBlock block)
     {
         if (!block)
         {
@@ -63,7 +65,7 @@ private:
         for (;;)
         {
             available_.wait(lock, [&] { return !blocks_.empty(); });
-            std::function<void()> block = std::move(blocks_.front());
+            QueuedBlock block = std::move(blocks_.front());
             blocks_.pop_front();
             ++running_;
             lock.unlock();
@@ -88,7 +90,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable available_;
     std::condition_variable idle_;
-    std::deque<std::function<void()>> blocks_;
+    // Queueing allocates nothing once the ring held the most blocks queued at once.
+    Native::Core::Memory::RingQueue<QueuedBlock> blocks_;
     std::uint64_t queued_ = 0;
     unsigned running_ = 0;
 };
@@ -124,12 +127,12 @@ std::uint32_t PixelsOf(double value)
 
 } // namespace
 
-void PerformOnMainQueue(std::function<void()> block)
+void PerformOnMainQueue(QueuedBlock block)
 {
     MainQueue().Push(std::move(block));
 }
 
-void DispatchToWorker(std::function<void()> block)
+void DispatchToWorker(QueuedBlock block)
 {
     WorkerQueue().Push(std::move(block));
 }
@@ -272,23 +275,18 @@ struct DisplayLayer::Impl
     }
 };
 
+// Shared with the completion of the presenting command buffer, which may run after the
+// drawable was released.
 struct LayerDrawable::Impl
 {
-    // Shared with the completion of the presenting command buffer, which may run after
-    // the drawable was released.
-    struct Handlers
-    {
-        std::mutex mutex;
-        std::vector<PresentedHandler> list;
-    };
-
     std::shared_ptr<DisplayLayer::Impl> layer;
     std::shared_ptr<Gpu::Texture> texture;
-    std::shared_ptr<Handlers> handlers = std::make_shared<Handlers>();
+    std::mutex handlerMutex;
+    std::vector<PresentedHandler> handlers;
     std::atomic<bool> scheduled{false};
 };
 
-LayerDrawable::LayerDrawable(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+LayerDrawable::LayerDrawable(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 LayerDrawable::~LayerDrawable()
 {
@@ -309,8 +307,8 @@ void LayerDrawable::AddPresentedHandler(PresentedHandler handler)
     {
         return;
     }
-    std::lock_guard guard(impl_->handlers->mutex);
-    impl_->handlers->list.push_back(std::move(handler));
+    std::lock_guard guard(impl_->handlerMutex);
+    impl_->handlers.push_back(std::move(handler));
 }
 
 void LayerDrawable::PresentOnCompletion(CommandBuffer& commandBuffer)
@@ -329,16 +327,15 @@ void LayerDrawable::PresentOnCompletion(CommandBuffer& commandBuffer)
     }
     // The handlers are read when the work completed, so handlers added after this call
     // still run.
-    commandBuffer.AddCompletedHandler(
-        [layer = impl_->layer, texture = impl_->texture, handlers = impl_->handlers](CommandBuffer& completed) {
-            std::vector<PresentedHandler> list;
-            {
-                std::lock_guard guard(handlers->mutex);
-                list = handlers->list;
-            }
-            layer->Completed(texture, completed.Status() == kCommandBufferCompleted && completed.Error() == 0,
-                             list);
-        });
+    commandBuffer.AddCompletedHandler([impl = impl_](CommandBuffer& completed) {
+        std::vector<PresentedHandler> list;
+        {
+            std::lock_guard guard(impl->handlerMutex);
+            list = impl->handlers;
+        }
+        impl->layer->Completed(impl->texture,
+                               completed.Status() == kCommandBufferCompleted && completed.Error() == 0, list);
+    });
 }
 
 DisplayLayer::DisplayLayer() : impl_(std::make_shared<Impl>()) {}
@@ -511,10 +508,13 @@ std::shared_ptr<LayerDrawable> DisplayLayer::NextDrawable()
                     return nullptr;
                 }
             }
-            auto drawable = std::make_unique<LayerDrawable::Impl>();
+            // A drawable is fetched every frame; its blocks are reused.
+            auto drawable = std::allocate_shared<LayerDrawable::Impl>(
+                Native::Core::Memory::RecyclingAllocator<LayerDrawable::Impl>{});
             drawable->layer = impl_;
             drawable->texture = std::move(texture);
-            return std::make_shared<LayerDrawable>(std::move(drawable));
+            return std::allocate_shared<LayerDrawable>(Native::Core::Memory::RecyclingAllocator<LayerDrawable>{},
+                                                       std::move(drawable));
         }
         if (!impl_->properties.allowsNextDrawableTimeout)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/memory/InlineFunction.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -19,12 +21,15 @@ class CommandBuffer;
 class Device;
 class Texture;
 
+// A queued block; one holding up to 48 bytes is queued without allocating.
+using QueuedBlock = Native::Core::Memory::InlineFunction<void(), 48>;
+
 // Runs the block on the main-queue thread, after every block queued before it. Nobody
 // waits for it.
-void PerformOnMainQueue(std::function<void()> block);
+void PerformOnMainQueue(QueuedBlock block);
 // Runs the block on one of the worker threads of the global queue; blocks may run at
 // the same time.
-void DispatchToWorker(std::function<void()> block);
+void DispatchToWorker(QueuedBlock block);
 // Waits until the main queue and the workers ran every block queued so far, also the
 // blocks those queued in turn. For tests and orderly shutdown.
 void WaitForQueuedBlocks();
@@ -87,7 +92,7 @@ public:
     struct Impl;
     using PresentedHandler = std::function<void(std::uint64_t presentedMonotonicNanoseconds)>;
 
-    explicit LayerDrawable(std::unique_ptr<Impl> impl);
+    explicit LayerDrawable(std::shared_ptr<Impl> impl);
     ~LayerDrawable();
     LayerDrawable(const LayerDrawable&) = delete;
     LayerDrawable& operator=(const LayerDrawable&) = delete;
@@ -101,7 +106,7 @@ public:
     void PresentOnCompletion(CommandBuffer& commandBuffer);
 
 private:
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
 };
 
 // The layer a display draws into. Thread-safe; the engine changes it on the main queue

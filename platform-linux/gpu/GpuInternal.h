@@ -2,6 +2,7 @@
 
 // Vulkan-side state of the GPU layer. Only the layer's own sources include this header.
 
+#include "foundation/memory/RingQueue.h"
 #include "platform-linux/gpu/GpuLayer.h"
 
 #include <vulkan/vulkan.h>
@@ -25,7 +26,8 @@ struct CompletionQueue
 {
     std::mutex mutex;
     std::condition_variable condition;
-    std::deque<std::shared_ptr<CommandBuffer>> pending;
+    // A ring, so that a steady stream of submissions allocates nothing.
+    Native::Core::Memory::RingQueue<std::shared_ptr<CommandBuffer>> pending;
     bool stopping = false;
 };
 
@@ -60,6 +62,10 @@ struct Device::Impl
 
     std::mutex uploadMutex;
     std::vector<std::shared_ptr<Buffer>> freeUploadChunks;
+
+    // Command buffers ready for another recording; they do not hold the device.
+    std::mutex commandBufferMutex;
+    std::vector<std::unique_ptr<CommandBuffer::Impl>> freeCommandBuffers;
 
     std::shared_ptr<CompletionQueue> completion = std::make_shared<CompletionQueue>();
     std::thread completionThread;
@@ -134,6 +140,9 @@ struct Pipeline::Impl
 struct CommandBuffer::Impl
 {
     std::shared_ptr<Device> device;
+    // The device's handle, which outlives the reference above while the command buffer
+    // waits for reuse in the device's free list.
+    VkDevice deviceHandle = VK_NULL_HANDLE;
     VkCommandPool pool = VK_NULL_HANDLE;
     VkCommandBuffer buffer = VK_NULL_HANDLE;
     VkQueryPool queries = VK_NULL_HANDLE;
@@ -149,6 +158,9 @@ struct CommandBuffer::Impl
     bool done = false;
     std::vector<CompletedHandler> handlers;
     std::vector<std::shared_ptr<const void>> retained;
+    // What Finish runs and releases, kept with their capacity for the next use.
+    std::vector<CompletedHandler> runningHandlers;
+    std::vector<std::shared_ptr<const void>> releasing;
 
     std::vector<std::shared_ptr<Buffer>> uploadChunks;
     std::uint64_t uploadOffset = 0;
@@ -163,6 +175,11 @@ struct CommandBuffer::Impl
     bool hasUniform[2]{false, false};
 
     ~Impl();
+    // Makes a completed or never committed command buffer ready to record again; false
+    // when its Vulkan objects cannot be reset (it is then destroyed instead).
+    bool PrepareForReuse() noexcept;
+    // Starts the recording: the begin and the first time stamp.
+    void BeginRecording() noexcept;
     // Space in the upload ring; false when no chunk can be allocated.
     bool Upload(std::span<const std::uint8_t> bytes, VkBuffer& buffer, VkDeviceSize& offset);
     void Barrier();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/memory/InlineFunction.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -340,9 +342,19 @@ constexpr std::uint32_t kCommandBufferErrorFailed = 5;
 
 class CommandBuffer : public std::enable_shared_from_this<CommandBuffer>
 {
+    // Only Create makes command buffers.
+    struct ConstructionKey
+    {
+        explicit ConstructionKey() = default;
+    };
+
 public:
     struct Impl;
-    using CompletedHandler = std::function<void(CommandBuffer&)>;
+    // A handler holding up to 48 bytes (three shared pointers) is kept without allocating.
+    using CompletedHandler = Native::Core::Memory::InlineFunction<void(CommandBuffer&), 48>;
+
+    // Command buffers and their Vulkan objects are reused once the GPU completed them (or
+    // they were never committed), so a steady frame creates none.
 
     static std::shared_ptr<CommandBuffer> Create(const std::shared_ptr<Device>& device);
     ~CommandBuffer();
@@ -402,8 +414,11 @@ public:
 
     Impl& Internal() noexcept { return *impl_; }
 
+    CommandBuffer(ConstructionKey, std::unique_ptr<Impl> impl);
+    CommandBuffer(const CommandBuffer&) = delete;
+    CommandBuffer& operator=(const CommandBuffer&) = delete;
+
 private:
-    explicit CommandBuffer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
