@@ -97,17 +97,36 @@ std::wstring VisualFrameDiagnostics::MakeKey(VisualFrameBoundaryKind boundary, V
                                              std::wstring_view operation)
 {
     std::wstring key;
-    key.reserve(owner.size() + area.size() + operation.size() + 48);
-    key += std::to_wstring(static_cast<std::uint32_t>(boundary));
+    AppendKey(key, boundary, path, owner, area, operation);
+    return key;
+}
+
+void VisualFrameDiagnostics::AppendKey(std::wstring& key, VisualFrameBoundaryKind boundary, VisualFramePathKind path,
+                                       std::wstring_view owner, std::wstring_view area, std::wstring_view operation)
+{
+    const auto appendNumber = [&key](std::uint32_t value) {
+        wchar_t digits[10];
+        std::size_t count = 0;
+        do
+        {
+            digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (count > 0)
+        {
+            key.push_back(digits[--count]);
+        }
+    };
+    key.reserve(key.size() + owner.size() + area.size() + operation.size() + 48);
+    appendNumber(static_cast<std::uint32_t>(boundary));
     key += L'|';
-    key += std::to_wstring(static_cast<std::uint32_t>(path));
+    appendNumber(static_cast<std::uint32_t>(path));
     key += L'|';
     key += area;
     key += L'|';
     key += owner;
     key += L'|';
     key += operation;
-    return key;
 }
 
 void VisualFrameDiagnostics::Record(VisualFrameBoundaryKind boundary, VisualFramePathKind path, std::wstring_view owner,
@@ -115,7 +134,14 @@ void VisualFrameDiagnostics::Record(VisualFrameBoundaryKind boundary, VisualFram
                                     std::uint64_t bytes, std::uint64_t peak, bool failed, std::wstring_view detail)
 {
     std::lock_guard lock(mutex_);
-    VisualFrameDiagnosticCounterSnapshot& counter = counters_[MakeKey(boundary, path, owner, area, operation)];
+    scratchKey_.clear();
+    AppendKey(scratchKey_, boundary, path, owner, area, operation);
+    auto found = counters_.find(scratchKey_);
+    if (found == counters_.end())
+    {
+        found = counters_.emplace(scratchKey_, VisualFrameDiagnosticCounterSnapshot{}).first;
+    }
+    VisualFrameDiagnosticCounterSnapshot& counter = found->second;
     if (counter.records == 0)
     {
         counter.boundaryKind = boundary;

@@ -111,8 +111,13 @@ public:
     VisualFrameDiagnosticsSnapshot Snapshot() const;
 
 private:
+    static void AppendKey(std::wstring& key, VisualFrameBoundaryKind boundary, VisualFramePathKind path,
+                          std::wstring_view owner, std::wstring_view area, std::wstring_view operation);
+
     mutable std::mutex mutex_;
     std::unordered_map<std::wstring, VisualFrameDiagnosticCounterSnapshot> counters_;
+    // The key of the crossing being counted, built in place: a known key allocates nothing.
+    std::wstring scratchKey_;
 };
 
 // Records on the process-wide instance and swallows any failure, for callers that

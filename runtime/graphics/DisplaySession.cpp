@@ -1,5 +1,6 @@
 #include "runtime/graphics/DisplaySession.h"
 
+#include "foundation/memory/RecyclingAllocator.h"
 #include "platform-linux/gpu/GpuDisplayLayer.h"
 #include "platform-linux/gpu/GpuLayer.h"
 #include "runtime/graphics/GraphicsContracts.h"
@@ -211,6 +212,11 @@ void DisplaySession::Detach() noexcept
         }
         impl_.reset();
     }
+    // The kept targets refer to the drawables and the device of the attachment.
+    for (std::shared_ptr<RenderTarget>& target : frameTargets_)
+    {
+        target.reset();
+    }
     state_ = DisplayPresentationState::Detached;
     attached_ = false;
     firstPresentDone_ = false;
@@ -337,17 +343,37 @@ DisplayFrame DisplaySession::AcquireFrame(GraphicsDevice& device)
         impl->inFlight.release();
         throw GraphicsException("The Metal display command buffer could not be created.", 12);
     }
-    auto context = std::make_shared<DisplayFrame::Context>();
+    // Every frame makes these objects anew; their blocks are reused, and so is a target
+    // of an earlier frame that nothing holds any more.
+    auto context = std::allocate_shared<DisplayFrame::Context>(Core::Memory::RecyclingAllocator<DisplayFrame::Context>{});
     context->impl = impl;
     context->commandBuffer = commandBuffer;
-    auto targetDrawable = std::make_shared<Drawable>();
+    auto targetDrawable = std::allocate_shared<Drawable>(Core::Memory::RecyclingAllocator<Drawable>{});
     targetDrawable->texture = drawable->ImageTexture();
     context->layerDrawable = std::move(drawable);
-    auto target = std::make_shared<RenderTarget>();
+    std::shared_ptr<RenderTarget> target = FreeFrameTarget();
     target->CreateFromDrawable(device, targetDrawable);
     target->SetCommandBuffer(commandBuffer);
     context->target = target;
     return {std::move(target), std::move(commandBuffer), std::move(context)};
+}
+
+std::shared_ptr<RenderTarget> DisplaySession::FreeFrameTarget()
+{
+    for (std::shared_ptr<RenderTarget>& target : frameTargets_)
+    {
+        if (!target)
+        {
+            target = std::make_shared<RenderTarget>();
+            return target;
+        }
+        if (target.use_count() == 1)
+        {
+            return target;
+        }
+    }
+    // Every kept target is still held (by a caller keeping its frame): one of its own.
+    return std::make_shared<RenderTarget>();
 }
 
 void DisplaySession::Render(GraphicsDevice& device, SceneRenderer& renderer, const SceneRenderState& state,
@@ -455,6 +481,19 @@ void DisplaySession::BeginDeviceRecovery() noexcept
 {
     Detach();
     state_ = DisplayPresentationState::Recovering;
+}
+
+DisplayTimingFigures DisplaySession::TimingFigures() const noexcept
+{
+    DisplayTimingFigures figures;
+    figures.attached = attached_;
+    figures.visible = descriptor_.visible;
+    figures.ordered = HasDisplayFeedOrder(descriptor_.feed);
+    figures.renderLastNanoseconds = render_.last;
+    figures.compositionLastNanoseconds = composition_.last;
+    figures.overlayLastNanoseconds = overlay_.last;
+    figures.presentLastNanoseconds = present_.last;
+    return figures;
 }
 
 DisplayState DisplaySession::State() const noexcept

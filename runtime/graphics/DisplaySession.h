@@ -5,6 +5,7 @@
 #include "runtime/graphics/composition/DisplayFeedResolution.h"
 #include "runtime/graphics/renderstate/DisplayRecords.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,19 @@ struct DisplayState
     DisplayRenderState lastRenderState;
 };
 
+// The last timings of a display and whether it shows, as the per-frame figures read them.
+struct DisplayTimingFigures
+{
+    bool attached = false;
+    bool visible = false;
+    // The feed has a feed order.
+    bool ordered = false;
+    std::uint64_t renderLastNanoseconds = 0;
+    std::uint64_t compositionLastNanoseconds = 0;
+    std::uint64_t overlayLastNanoseconds = 0;
+    std::uint64_t presentLastNanoseconds = 0;
+};
+
 // One acquired frame of a display: the target wrapping the drawable, the command buffer
 // its drawing goes into and the context that gives the in-flight permit back. An empty
 // frame (all null) means nothing is drawn this time.
@@ -117,6 +131,7 @@ public:
     void MarkFailure(int nativeError) noexcept;
     void BeginDeviceRecovery() noexcept;
     DisplayState State() const noexcept;
+    DisplayTimingFigures TimingFigures() const noexcept;
 
 private:
     struct Timing
@@ -143,6 +158,9 @@ private:
     bool attached_ = false;
     bool firstPresentDone_ = false;
     DisplayRenderState lastRenderState_;
+    // Render targets of the frames in flight, reused once their frame is over.
+    std::array<std::shared_ptr<RenderTarget>, 4> frameTargets_;
+    std::shared_ptr<RenderTarget> FreeFrameTarget();
 };
 
 } // namespace Orvex::Native::Graphics

@@ -1,5 +1,6 @@
 #include "runtime/graphics/GraphicsFrameExporter.h"
 
+#include "foundation/memory/RecyclingAllocator.h"
 #include "foundation/platform/ProcessIdentity.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/av/VideoFormat.h"
@@ -272,7 +273,8 @@ std::shared_ptr<SlotLease> MetalGraphicsFrameExporter::Acquire(const std::wstrin
         slot->lastUse = frameNumber;
     }
     // From here on the lease frees the slot again, also when the rebuild fails.
-    auto lease = std::make_shared<SlotLease>(pool, slot);
+    // A lease is made for every captured frame; its block is reused.
+    auto lease = std::allocate_shared<SlotLease>(Core::Memory::RecyclingAllocator<SlotLease>{}, pool, slot);
     if (slot->width != width || slot->height != height || slot->format != format ||
         slot->cpuReadback != cpuReadback || !slot->target.Texture())
     {

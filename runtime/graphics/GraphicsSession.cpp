@@ -218,6 +218,12 @@ void GraphicsSession::Stop() noexcept
         std::lock_guard guard(sourceRemovalMutex_);
         pendingSourceRemovals_.clear();
     }
+    {
+        // An update the stopped render thread never committed is dropped with its work.
+        std::lock_guard guard(pendingRenderStateMutex_);
+        renderStatePending_ = false;
+        pendingRenderState_ = SceneRenderState{};
+    }
 
     runtimeFrameCallbacks_.clear();
     motionDesignerProvider_ = nullptr;

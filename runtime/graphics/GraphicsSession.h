@@ -802,6 +802,13 @@ private:
     FeedOrderList feedOrders_;
     std::vector<ShowingDisplay> showingDisplays_;
     // ---- end members: session core (gfx38a) ----
+    // ---- members: allocation-free frame (gfx38g) ----
+    // The newest state handed to UpdateSceneRenderState, until its keyed work commits it.
+    std::mutex pendingRenderStateMutex_;
+    SceneRenderState pendingRenderState_; // pending render state lock
+    bool renderStatePending_ = false;     // pending render state lock
+    void CommitPendingSceneRenderState();
+    // ---- end members: allocation-free frame (gfx38g) ----
 };
 
 } // namespace Orvex::Native::Graphics

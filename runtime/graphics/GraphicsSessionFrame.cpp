@@ -251,6 +251,12 @@ void GraphicsSession::RenderFrame(std::uint64_t frame)
 namespace
 {
 
+// Lists with one storage, or both empty, hold the same elements.
+template <typename T> bool SameList(const SharedList<T>& a, const SharedList<T>& b) noexcept
+{
+    return a.SharesStorageWith(b) || (a.empty() && b.empty());
+}
+
 bool SameTransitionRecord(const SceneRenderTransitionState& a, const SceneRenderTransitionState& b) noexcept
 {
     return a.sequence == b.sequence && a.running == b.running && a.option == b.option && a.kind == b.kind &&
@@ -271,8 +277,8 @@ void GraphicsSession::BuildPreviewCopy()
     // The slides depend only on the lists, the layout contract and the record; while
     // those stay, the slides of an earlier frame are shared instead of built again.
     PreviewSlides& slides = previewSlides_;
-    const bool unchanged = slides.valid && presentedState_.sources.SharesStorageWith(slides.baseSources) &&
-                           presentedState_.scenes.SharesStorageWith(slides.baseScenes) &&
+    const bool unchanged = slides.valid && SameList(presentedState_.sources, slides.baseSources) &&
+                           SameList(presentedState_.scenes, slides.baseScenes) &&
                            presentedState_.layoutId == slides.layoutId &&
                            presentedState_.canvasWidth == slides.baseCanvasWidth &&
                            presentedState_.canvasHeight == slides.baseCanvasHeight &&
@@ -307,7 +313,13 @@ void GraphicsSession::KeepTexture(std::wstring_view key)
 {
     if (textureKeepNodes_.empty())
     {
-        textureKeepSet_.emplace(key);
+        // Room for the ids of a workspace, so that the node takes any later key without
+        // growing when it is reused.
+        constexpr std::size_t kKeyCapacity = 64;
+        std::wstring text;
+        text.reserve(std::max(key.size(), kKeyCapacity));
+        text.assign(key);
+        textureKeepSet_.insert(std::move(text));
         return;
     }
     std::set<std::wstring>::node_type node = std::move(textureKeepNodes_.back());

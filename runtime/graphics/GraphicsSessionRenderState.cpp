@@ -37,9 +37,39 @@ void RequireStarted(bool started, const char* message)
 void GraphicsSession::UpdateSceneRenderState(SceneRenderState state)
 {
     RequireStarted(IsStarted(), "GraphicsSession must be started before updating scene render state.");
-    // Shared by the copies of the work item; the item runs once and takes the state.
-    auto pending = std::make_shared<SceneRenderState>(std::move(state));
-    renderThread_.PostLatest(kRenderStateUpdateKey, [this, pending] { CommitSceneRenderState(std::move(*pending)); });
+    // The newest state waits in one slot that the keyed work takes it from, so an update
+    // moves the state twice and allocates nothing; a newer update replaces both.
+    {
+        std::lock_guard guard(pendingRenderStateMutex_);
+        pendingRenderState_ = std::move(state);
+        renderStatePending_ = true;
+    }
+    try
+    {
+        renderThread_.PostLatest(kRenderStateUpdateKey, [this] { CommitPendingSceneRenderState(); });
+    }
+    catch (...)
+    {
+        std::lock_guard guard(pendingRenderStateMutex_);
+        renderStatePending_ = false;
+        pendingRenderState_ = SceneRenderState{};
+        throw;
+    }
+}
+
+void GraphicsSession::CommitPendingSceneRenderState()
+{
+    // An update whose state an earlier work item already took leaves nothing to do. The
+    // state is moved out, never default-constructed (its default texts allocate).
+    std::unique_lock lock(pendingRenderStateMutex_);
+    if (!renderStatePending_)
+    {
+        return;
+    }
+    renderStatePending_ = false;
+    SceneRenderState state(std::move(pendingRenderState_));
+    lock.unlock();
+    CommitSceneRenderState(std::move(state));
 }
 
 bool GraphicsSession::CommitSceneRenderState(SceneRenderState state)

@@ -69,7 +69,8 @@ void GraphicsSession::PublishPerformanceSnapshot()
             figures.orderedLastPresentNanosecondsSum = 0;
             for (const auto& [id, display] : displays_)
             {
-                const DisplayState state = display->State();
+                // The figures alone, without the texts a full state copies.
+                const DisplayTimingFigures state = display->TimingFigures();
                 if (!state.attached || !state.visible)
                 {
                     continue;
@@ -84,7 +85,7 @@ void GraphicsSession::PublishPerformanceSnapshot()
                     std::max(figures.maxLastPresentNanoseconds, state.presentLastNanoseconds);
                 figures.lastRenderNanosecondsSum += state.renderLastNanoseconds;
                 figures.lastPresentNanosecondsSum += state.presentLastNanoseconds;
-                if (HasDisplayFeedOrder(state.feed))
+                if (state.ordered)
                 {
                     figures.orderedLastRenderNanosecondsSum += state.renderLastNanoseconds;
                     figures.orderedLastPresentNanosecondsSum += state.presentLastNanoseconds;

@@ -95,8 +95,16 @@ void RenderTarget::CreateFromTexture(const GraphicsDevice& device, const std::sh
     {
         throw GraphicsException("A Metal render target requires a same-device 2D texture.");
     }
-    impl_.reset();
-    auto impl = std::make_unique<Impl>();
+    // A target made again (a display's target, every frame) keeps its storage.
+    std::unique_ptr<Impl> impl = std::move(impl_);
+    if (impl)
+    {
+        *impl = Impl{};
+    }
+    else
+    {
+        impl = std::make_unique<Impl>();
+    }
     impl->lease = AcquireCompleteLease(device);
     impl->texture = texture;
     impl->width = texture->Width();

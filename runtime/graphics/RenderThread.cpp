@@ -1,5 +1,7 @@
 #include "runtime/graphics/RenderThread.h"
 
+#include "foundation/memory/RecyclingAllocator.h"
+
 #include "runtime/graphics/GraphicsContracts.h"
 
 #include <algorithm>
@@ -16,8 +18,12 @@ constexpr std::size_t kPostedCapacity = 256;
 constexpr std::size_t kLatestCapacity = 512;
 constexpr std::size_t kBatchPerFrame = 8;
 
-struct SynchronousWorkCompletion
+// One synchronous call: the caller's work, whether the caller gave up on it, and its
+// completion. Its block is reused by later calls.
+struct SynchronousWork
 {
+    RenderThread::Work work;
+    std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable condition;
     std::exception_ptr error;
@@ -202,7 +208,7 @@ void RenderThread::ThreadMain()
             for (std::size_t i = 0; i < take; ++i)
             {
                 batch.push_back(std::move(posted_.front()));
-                posted_.pop_front();
+                RemovePostedLocked(posted_.begin());
             }
         }
 
@@ -381,10 +387,28 @@ void RenderThread::DrainLocked()
             // Posted work that never ran.
             ++statistics_.cancelledWork;
         }
-        posted_.pop_front();
+        RemovePostedLocked(posted_.begin());
     }
     statistics_.cancelledWork += latest_.size();
     latest_.clear();
+}
+
+void RenderThread::PushPostedLocked(QueuedWorkItem item)
+{
+    if (freePosted_.empty())
+    {
+        posted_.push_back(std::move(item));
+        return;
+    }
+    posted_.splice(posted_.end(), freePosted_, freePosted_.begin());
+    posted_.back() = std::move(item);
+}
+
+void RenderThread::RemovePostedLocked(std::list<QueuedWorkItem>::iterator at) noexcept
+{
+    // What the entry still holds is released now, as an erase would.
+    *at = QueuedWorkItem{};
+    freePosted_.splice(freePosted_.begin(), posted_, at);
 }
 
 void RenderThread::ThrowIfNotAcceptingLocked()
@@ -413,7 +437,7 @@ void RenderThread::Post(Work work)
             ++statistics_.rejectedWork;
             throw GraphicsException("Graphics render thread work queue is full.");
         }
-        posted_.push_back(QueuedWorkItem{std::move(work), nullptr, nullptr});
+        PushPostedLocked(QueuedWorkItem{std::move(work), nullptr, nullptr});
         statistics_.peakPendingWork =
             std::max<std::uint64_t>(statistics_.peakPendingWork, posted_.size() + latest_.size());
     }
@@ -443,7 +467,19 @@ void RenderThread::PostLatest(std::uint64_t key, Work work)
                 ++statistics_.rejectedWork;
                 throw GraphicsException("Graphics render thread latest-work queue is full.");
             }
-            latest_.emplace(key, std::move(work));
+            if (latestNodes_.empty())
+            {
+                latest_.emplace(key, std::move(work));
+            }
+            else
+            {
+                // A node of earlier keyed work, so that steady posting allocates nothing.
+                LatestNode node = std::move(latestNodes_.back());
+                latestNodes_.pop_back();
+                node.key() = key;
+                node.mapped() = std::move(work);
+                latest_.insert(std::move(node));
+            }
         }
         statistics_.peakPendingWork =
             std::max<std::uint64_t>(statistics_.peakPendingWork, posted_.size() + latest_.size());
@@ -453,33 +489,62 @@ void RenderThread::PostLatest(std::uint64_t key, Work work)
 
 bool RenderThread::ApplyLatestWorkOnRenderThread()
 {
-    std::vector<Work> batch;
+    // The batch and its nodes are kept for the next call; work that applies keyed work
+    // itself (a synchronous call made from keyed work) takes a batch of its own.
+    std::vector<LatestNode> nested;
+    std::vector<LatestNode>& batch = latestBatchInUse_ ? nested : latestBatch_;
+    const bool outermost = &batch == &latestBatch_;
     {
         std::lock_guard guard(mutex_);
-        batch.reserve(latest_.size());
-        for (auto& entry : latest_)
+        while (!latest_.empty())
         {
-            batch.push_back(std::move(entry.second));
+            batch.push_back(latest_.extract(latest_.begin()));
         }
-        latest_.clear();
     }
-    for (Work& work : batch)
+    if (outermost)
+    {
+        latestBatchInUse_ = true;
+    }
+    bool succeeded = true;
+    std::size_t ran = 0;
+    for (; ran < batch.size(); ++ran)
     {
         try
         {
-            work();
+            batch[ran].mapped()();
         }
         catch (...)
         {
             std::lock_guard guard(mutex_);
             ++statistics_.latestWorkFailures;
             RecordFailureLocked(std::current_exception(), RenderThreadFailureKind::LatestWork);
-            return false;
+            succeeded = false;
+            break;
         }
         std::lock_guard guard(mutex_);
         ++statistics_.latestWorkApplied;
     }
-    return true;
+    // What the work holds is released now, as when it ran from the map.
+    for (LatestNode& node : batch)
+    {
+        node.mapped() = nullptr;
+    }
+    {
+        std::lock_guard guard(mutex_);
+        for (LatestNode& node : batch)
+        {
+            if (latestNodes_.size() < kLatestCapacity)
+            {
+                latestNodes_.push_back(std::move(node));
+            }
+        }
+    }
+    batch.clear();
+    if (outermost)
+    {
+        latestBatchInUse_ = false;
+    }
+    return succeeded;
 }
 
 void RenderThread::ExecuteAndWait(Work work, bool applyLatestWorkFirst)
@@ -503,8 +568,10 @@ void RenderThread::ExecuteAndWait(Work work, bool applyLatestWorkFirst)
         return;
     }
 
-    auto completion = std::make_shared<SynchronousWorkCompletion>();
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const auto completion = std::allocate_shared<SynchronousWork>(Core::Memory::RecyclingAllocator<SynchronousWork>{});
+    completion->work = std::move(work);
+    // The flag lives in the call's block; the queue entry shares that block.
+    const std::shared_ptr<std::atomic<bool>> cancelled(completion, &completion->cancelled);
     {
         std::lock_guard guard(mutex_);
         ThrowIfNotAcceptingLocked();
@@ -513,8 +580,8 @@ void RenderThread::ExecuteAndWait(Work work, bool applyLatestWorkFirst)
             ++statistics_.rejectedWork;
             throw GraphicsException("Graphics render thread work queue is full.");
         }
-        Work item = [this, completion, cancelled, work = std::move(work), applyLatestWorkFirst]() {
-            if (cancelled->load())
+        Work item = [this, completion, applyLatestWorkFirst]() {
+            if (completion->cancelled.load())
             {
                 completion->Complete(MakeError("Graphics render thread work was canceled before execution."));
                 return;
@@ -526,18 +593,20 @@ void RenderThread::ExecuteAndWait(Work work, bool applyLatestWorkFirst)
             }
             try
             {
-                work();
+                completion->work();
+                completion->work = nullptr;
                 completion->Complete(nullptr);
             }
             catch (...)
             {
+                completion->work = nullptr;
                 completion->Complete(std::current_exception());
             }
         };
         Work cancelAction = [completion]() {
             completion->Complete(MakeError("Graphics render thread work was canceled before execution."));
         };
-        posted_.push_back(QueuedWorkItem{std::move(item), cancelled, std::move(cancelAction)});
+        PushPostedLocked(QueuedWorkItem{std::move(item), cancelled, std::move(cancelAction)});
         statistics_.peakPendingWork = std::max<std::uint64_t>(statistics_.peakPendingWork, posted_.size());
     }
     workCondition_.notify_one();
@@ -569,7 +638,7 @@ void RenderThread::ExecuteAndWait(Work work, bool applyLatestWorkFirst)
             {
                 ++statistics_.cancelledWork;
             }
-            posted_.erase(found);
+            RemovePostedLocked(found);
         }
         else
         {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "foundation/memory/InlineFunction.h"
 #include "runtime/graphics/RenderThreadClock.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <exception>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 namespace Orvex::Native::Graphics
 {
@@ -60,7 +62,8 @@ struct RenderThreadSnapshot
 class RenderThread
 {
 public:
-    using Work = std::function<void()>;
+    // Work holding up to 48 bytes of captures is queued without allocating.
+    using Work = Core::Memory::InlineFunction<void(), 48>;
     using FrameCallback = std::function<void(std::uint64_t)>;
     using PresentationTimeProvider = std::function<bool(std::uint64_t&)>;
 
@@ -118,8 +121,19 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable_any frameCondition_;
     std::condition_variable workCondition_;
-    std::deque<QueuedWorkItem> posted_;
+    // Posted work in order; the nodes of work that left the queue wait in the free list
+    // for the next posts, so that steady posting allocates nothing.
+    std::list<QueuedWorkItem> posted_;
+    std::list<QueuedWorkItem> freePosted_;
+    void PushPostedLocked(QueuedWorkItem item);
+    void RemovePostedLocked(std::list<QueuedWorkItem>::iterator at) noexcept;
     std::map<std::uint64_t, Work> latest_;
+    using LatestNode = std::map<std::uint64_t, Work>::node_type;
+    // Nodes of keyed work that ran, reused by the next posts (guarded by the mutex),
+    // and the batch being run (render thread only).
+    std::vector<LatestNode> latestNodes_;
+    std::vector<LatestNode> latestBatch_;
+    bool latestBatchInUse_ = false;
     std::thread thread_;
     std::optional<std::thread::id> renderThreadId_;
     FrameCallback frameCallback_;

@@ -161,9 +161,34 @@ bool IsSourceGroup(const SceneRenderSource* source) noexcept
            (source->sourceType == 15 || source->sourceType == 85 || source->sourceType == 86);
 }
 
-DisplayRenderState ResolveDisplayFeed(const DisplayFeedDescriptor& descriptor, const SceneRenderState& state)
+namespace
 {
-    DisplayRenderState result;
+
+// Empties a result for another resolution; its texts keep their storage.
+void ResetKeepingStorage(DisplayRenderState& result) noexcept
+{
+    result.FrameNumber = 0;
+    result.StateRevision = 0;
+    result.FeedKind = 0;
+    result.LayoutId.clear();
+    result.SceneId.clear();
+    result.SourceId.clear();
+    result.MultiviewId.clear();
+    result.ChannelLayerId.clear();
+    result.SceneCount = 0;
+    result.VisibleItemCount = 0;
+    result.DisplayRenderNanoseconds = 0;
+    result.SceneRenderNanoseconds = 0;
+    result.OverlayRenderNanoseconds = 0;
+    result.Resolved = false;
+}
+
+} // namespace
+
+void ResolveDisplayFeed(const DisplayFeedDescriptor& descriptor, const SceneRenderState& state,
+                        DisplayRenderState& result)
+{
+    ResetKeepingStorage(result);
     result.StateRevision = state.generation;
     result.FeedKind = descriptor.kind;
     const std::wstring& layoutId = descriptor.layoutId.empty() ? state.layoutId : descriptor.layoutId;
@@ -181,7 +206,7 @@ DisplayRenderState ResolveDisplayFeed(const DisplayFeedDescriptor& descriptor, c
         if (ResolveSceneFeed(state, 3, layoutId, descriptor.sceneId, result) != nullptr &&
             !descriptor.layoutId.empty() && descriptor.layoutId != result.LayoutId)
         {
-            result = DisplayRenderState{};
+            ResetKeepingStorage(result);
             result.StateRevision = state.generation;
             result.FeedKind = descriptor.kind;
         }
@@ -233,8 +258,14 @@ DisplayRenderState ResolveDisplayFeed(const DisplayFeedDescriptor& descriptor, c
     case 6:
         result.Resolved = true;
         result.LayoutId = layoutId;
-        result.SourceId = IsReplayFrameSourceId(descriptor.sourceId) ? descriptor.sourceId
-                                                                      : std::wstring(kReplayProgramSourceId);
+        if (IsReplayFrameSourceId(descriptor.sourceId))
+        {
+            result.SourceId = descriptor.sourceId;
+        }
+        else
+        {
+            result.SourceId = kReplayProgramSourceId;
+        }
         result.VisibleItemCount = 1;
         break;
     case 7:
@@ -297,6 +328,12 @@ DisplayRenderState ResolveDisplayFeed(const DisplayFeedDescriptor& descriptor, c
     default:
         break;
     }
+}
+
+DisplayRenderState ResolveDisplayFeed(const DisplayFeedDescriptor& descriptor, const SceneRenderState& state)
+{
+    DisplayRenderState result;
+    ResolveDisplayFeed(descriptor, state, result);
     return result;
 }
 

@@ -36,6 +36,9 @@ namespace Orvex::Native::Graphics::Composition
 // 8 and 13 a source id as given, 9 overlay and 10 underlay channel layer, 11 transition
 // preview, 12 designer canvas; anything else resolves nothing.
 DisplayRenderState ResolveDisplayFeed(const DisplayFeedDescriptor& descriptor, const SceneRenderState& state);
+// The same into `result`, whose texts keep their storage (a steady caller allocates nothing).
+void ResolveDisplayFeed(const DisplayFeedDescriptor& descriptor, const SceneRenderState& state,
+                        DisplayRenderState& result);
 
 // The scene of that id: on the active layout first, else the first of any layout;
 // null for an empty id or none.

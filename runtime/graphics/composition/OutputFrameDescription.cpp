@@ -97,12 +97,15 @@ const SceneRenderState& ResolveOutputFeedRenderState(const SceneRenderState& sta
         result.colorProfile = {designer.pixelFormat, designer.colorSpace, designer.colorRange, designer.transferFunction};
         return result;
     }
-    const DisplayRenderState resolved = Composition::ResolveDisplayFeed(request.feed, state);
+    // Resolved into storage kept for the next capture of the thread (captures run on the
+    // render thread), so that a capture allocates nothing here.
+    thread_local DisplayRenderState resolved;
+    Composition::ResolveDisplayFeed(request.feed, state, resolved);
     if (resolved.LayoutId.empty() || resolved.LayoutId == state.layoutId)
     {
         return state;
     }
-    const auto scene = std::find_if(state.scenes.begin(), state.scenes.end(), [&resolved](const SceneRenderScene& candidate) {
+    const auto scene = std::find_if(state.scenes.begin(), state.scenes.end(), [](const SceneRenderScene& candidate) {
         return candidate.layoutId == resolved.LayoutId;
     });
     if (scene == state.scenes.end())
