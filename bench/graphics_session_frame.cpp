@@ -11,18 +11,27 @@
 // warm-up a CPU capture must show the ten blended layers. Counter: allocations per
 // frame (operator new on every thread of the process, after warm-up). The session's
 // share of a frame is its time per frame against the renderer's own.
+//
+// To find where a frame allocates, set ORVEX_ALLOCATION_SITES=1: every allocation
+// after the warm-up records its call stack, and the distinct stacks are printed to
+// standard error with their counts when the benchmark ends (symbols by addr2line).
 #include "bench/support/TenLayerScene.h"
 #include "foundation/image/PngWriter.h"
 #include "platform-linux/gpu/GpuDisplayLayer.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/RenderThreadClock.h"
 #include "tests/graphics/support/LayeredScene.h"
+#include "tests/graphics/support/PacedProgramSession.h"
+#include "tests/support/CountedAllocations.h"
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,53 +43,6 @@
 #include <thread>
 #include <vector>
 
-// The replaced global operators below pair malloc with free; GCC takes the pairing of a
-// replaced operator new with free for a mismatch once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace
-{
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-} // namespace
-
-// Every allocation of the process is counted, on whatever thread it happens.
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-    {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
 namespace
 {
 
@@ -88,6 +50,7 @@ using namespace Orvex::Native::Graphics;
 using namespace Orvex::Tests::Graphics;
 namespace Gpu = Orvex::Platform::Gpu;
 using namespace Orvex::Bench;
+namespace CountedAllocations = Orvex::Tests::CountedAllocations;
 
 constexpr std::uint32_t kRate = 60;
 constexpr int kWarmUpFrames = 8;
@@ -135,6 +98,11 @@ Layers& Shared()
     return layers;
 }
 
+std::uint64_t Nanoseconds(std::chrono::steady_clock::duration duration)
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count());
+}
+
 double PerFrame(benchmark::State& state, double total)
 {
     return state.iterations() == 0 ? 0.0 : total / static_cast<double>(state.iterations());
@@ -160,12 +128,15 @@ void BM_RendererOwnFrame(benchmark::State& state)
     {
         loop.Render(scene, nullptr);
     }
-    const std::uint64_t allocationsBefore = g_allocations.load();
+    CountedAllocations::StartSites();
+    const std::uint64_t allocationsBefore = CountedAllocations::Total();
     for (auto _ : state)
     {
         loop.Render(scene, nullptr);
     }
-    state.counters["allocations"] = PerFrame(state, static_cast<double>(g_allocations.load() - allocationsBefore));
+    CountedAllocations::StopSites();
+    state.counters["allocations"] = PerFrame(state, static_cast<double>(CountedAllocations::Total() - allocationsBefore));
+    CountedAllocations::PrintSites("BM_RendererOwnFrame", state.iterations());
 }
 BENCHMARK(BM_RendererOwnFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -174,64 +145,61 @@ BENCHMARK(BM_RendererOwnFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 class PacedSession
 {
 public:
-    explicit PacedSession(bool capture) : capture_(capture)
+    explicit PacedSession(bool capture) : capture_(capture), paced_(kWidth, kHeight, kRate, L"bench")
     {
-        GraphicsSessionConfig config;
-        config.frameRateNumerator = kRate;
-        config.frameRateDenominator = 1;
-        session_.Start(config);
-        view_ = Gpu::HeadlessView::Create(kWidth, kHeight);
-        DisplayAttachDescriptor descriptor;
-        descriptor.surfaceKind = 4;
-        descriptor.nativeSurface = view_->Handle();
-        descriptor.displayKind = 2;
-        descriptor.feed.kind = 2;
-        descriptor.width = kWidth;
-        descriptor.height = kHeight;
-        descriptor.canvasCoverage = 1.0;
-        descriptor.visible = true;
-        descriptor.displayKey = L"program";
-        session_.AttachDisplay(descriptor);
-        request_.feed.kind = 2;
-        request_.streamId = L"bench";
-        request_.requesterId = L"bench";
-        request_.width = kWidth;
-        request_.height = kHeight;
         state_ = Shared().State();
-        const auto lease = session_.AcquireNativeGpuContext();
-        device_ = std::static_pointer_cast<GraphicsDeviceState>(lease.deviceOwner);
     }
-    ~PacedSession() { session_.Stop(); }
 
     void Frame()
     {
+        // The producer's copy of its new revision is the benchmark's cost, not the
+        // session's: its allocations are counted apart.
         ++state_.generation;
-        session_.UpdateSceneRenderState(state_);
-        const std::uint64_t next = session_.RenderedFrames() + 1;
-        while (!clock_->HasWaiter())
-        {
-            std::this_thread::yield();
-        }
-        clock_->Advance(FrameIntervalNanoseconds(kRate, 1));
-        session_.WaitForPublishedFrame(next, 30000);
+        const std::uint64_t before = CountedAllocations::OnThisThread();
+        SceneRenderState revision = state_;
+        stateCopyAllocations_ += CountedAllocations::OnThisThread() - before;
+        paced_.Commit(std::move(revision));
+        // The frame: the keyed commit and the render thread's frame, until it was published.
+        const auto start = std::chrono::steady_clock::now();
+        paced_.Render();
+        const auto rendered = std::chrono::steady_clock::now();
+        frameNanoseconds_ += Nanoseconds(rendered - start);
         if (capture_)
         {
-            frame_ = session_.CaptureOutputFrame(request_);
+            paced_.Capture();
         }
-        device_->device->WaitUntilIdle();
-        Gpu::WaitForQueuedBlocks();
+        const auto captured = std::chrono::steady_clock::now();
+        captureNanoseconds_ += Nanoseconds(captured - rendered);
+        paced_.Finish();
+        gpuNanoseconds_ += Nanoseconds(std::chrono::steady_clock::now() - captured);
     }
 
-    GraphicsSession& Session() { return session_; }
+    GraphicsSession& Session() { return paced_.Session(); }
+    std::uint64_t StateCopyAllocations() const { return stateCopyAllocations_; }
+    // From the clock's advance until the frame was published (the keyed commit and the
+    // frame on the render thread), the capture calls, and the wait for the GPU after.
+    std::uint64_t FrameNanoseconds() const { return frameNanoseconds_; }
+    std::uint64_t CaptureNanoseconds() const { return captureNanoseconds_; }
+    std::uint64_t GpuNanoseconds() const { return gpuNanoseconds_; }
+    // The time the display spent inside the renderer so far.
+    std::uint64_t DisplayRendererNanoseconds()
+    {
+        std::uint64_t total = 0;
+        for (const DisplayState& display : Session().Snapshot().displays)
+        {
+            total += display.renderTotalNanoseconds;
+        }
+        return total;
+    }
 
     // True when a CPU capture of the program shows the ten layers blended (within 2 per
     // channel at the centre).
     bool ShowsTheBlendedLayers()
     {
-        GraphicsOutputFrameRequest readback = request_;
+        GraphicsOutputFrameRequest readback = paced_.Request();
         readback.streamId = L"bench-check";
         readback.cpuReadback = true;
-        const GraphicsOutputVideoFrame frame = session_.CaptureOutputFrame(readback);
+        const GraphicsOutputVideoFrame frame = Session().CaptureOutputFrame(readback);
         const std::size_t at = static_cast<std::size_t>(kHeight / 2) * frame.cpuRowBytes + (kWidth / 2) * 4;
         if (!frame.valid || frame.cpuPixels.size() < at + 4)
         {
@@ -250,13 +218,12 @@ public:
 
 private:
     bool capture_;
-    std::shared_ptr<VirtualRenderThreadClock> clock_ = std::make_shared<VirtualRenderThreadClock>();
-    GraphicsSession session_{clock_};
-    std::shared_ptr<Gpu::HeadlessView> view_;
-    GraphicsOutputFrameRequest request_;
-    GraphicsOutputVideoFrame frame_;
+    PacedProgramSession paced_;
     SceneRenderState state_;
-    std::shared_ptr<GraphicsDeviceState> device_;
+    std::uint64_t stateCopyAllocations_ = 0;
+    std::uint64_t frameNanoseconds_ = 0;
+    std::uint64_t captureNanoseconds_ = 0;
+    std::uint64_t gpuNanoseconds_ = 0;
 };
 
 void BM_SessionPacedFrame(benchmark::State& state)
@@ -271,12 +238,37 @@ void BM_SessionPacedFrame(benchmark::State& state)
         state.SkipWithError("the session's frame is not the ten blended layers");
         return;
     }
-    const std::uint64_t allocationsBefore = g_allocations.load();
+    const std::uint64_t rendererBefore = paced.DisplayRendererNanoseconds();
+    const std::uint64_t copiesBefore = paced.StateCopyAllocations();
+    const std::uint64_t frameBefore = paced.FrameNanoseconds();
+    const std::uint64_t captureBefore = paced.CaptureNanoseconds();
+    const std::uint64_t gpuBefore = paced.GpuNanoseconds();
+    CountedAllocations::StartSites();
+    const std::uint64_t allocationsBefore = CountedAllocations::Total();
     for (auto _ : state)
     {
         paced.Frame();
     }
-    state.counters["allocations"] = PerFrame(state, static_cast<double>(g_allocations.load() - allocationsBefore));
+    CountedAllocations::StopSites();
+    const double allocations = static_cast<double>(CountedAllocations::Total() - allocationsBefore);
+    const double copies = static_cast<double>(paced.StateCopyAllocations() - copiesBefore);
+    state.counters["allocations"] = PerFrame(state, allocations);
+    state.counters["benchCopyAllocations"] = PerFrame(state, copies);
+    state.counters["sessionAllocations"] = PerFrame(state, allocations - copies);
+    const auto milliseconds = [&state](std::uint64_t nanoseconds) {
+        return PerFrame(state, static_cast<double>(nanoseconds) / 1e6);
+    };
+    // The render thread's part of the frame, the renderer's share of it (encoding the
+    // display's composition), the rest (the session's own work), the capture calls and
+    // the GPU finishing what was submitted.
+    const std::uint64_t frame = paced.FrameNanoseconds() - frameBefore;
+    const std::uint64_t renderer = paced.DisplayRendererNanoseconds() - rendererBefore;
+    state.counters["renderThreadMs"] = milliseconds(frame);
+    state.counters["displayRendererMs"] = milliseconds(renderer);
+    state.counters["outsideRendererMs"] = milliseconds(frame > renderer ? frame - renderer : 0);
+    state.counters["captureMs"] = milliseconds(paced.CaptureNanoseconds() - captureBefore);
+    state.counters["gpuWaitMs"] = milliseconds(paced.GpuNanoseconds() - gpuBefore);
+    CountedAllocations::PrintSites(state.range(0) != 0 ? "BM_SessionPacedFrame/capture:1" : "BM_SessionPacedFrame/capture:0", state.iterations());
 }
 BENCHMARK(BM_SessionPacedFrame)->ArgName("capture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
