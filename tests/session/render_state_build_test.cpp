@@ -336,12 +336,24 @@ TEST(RenderStateBuildTest, SharedSourceWithoutTargetKeepsItsEdgeSettings)
     item.shared_source_id = L"missing";
     copy.scene_items = {item};
 
+    // The filters come from the chain of the shared id, even without its definition.
+    Core::FilterNodeRecord own;
+    own.id = L"own-node";
+    own.owner_id = L"shared";
+    own.node_kind = L"orvex_crop";
+    Core::FilterNodeRecord shared = own;
+    shared.id = L"shared-node";
+    shared.owner_id = L"missing";
+    copy.filter_nodes = {own, shared};
+
     Build build;
     ASSERT_TRUE(build.Run(copy).Succeeded());
     const Graphics::SceneRenderSource& source = build.state.sources[0];
     EXPECT_EQ(source.sharedSourceId, L"missing");
     ASSERT_EQ(source.settings.size(), 1u);
     EXPECT_EQ(source.settings[0].int64Value, 7);
+    ASSERT_EQ(source.filters.size(), 1u);
+    EXPECT_EQ(source.filters[0].id, L"shared-node");
 }
 
 TEST(RenderStateBuildTest, ContentTransitionFailureStopsTheBuild)
