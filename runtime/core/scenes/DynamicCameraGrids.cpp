@@ -65,36 +65,35 @@ struct ItemGroupKeyHash
     }
 };
 
-class SlotAllocator
+} // namespace
+
+struct DynamicCameraGridSlotIndex::Tables
 {
-public:
-    SlotAllocator(const DomainSnapshot& domain, std::wstring_view layoutId, std::uint32_t firstSlot,
-                  bool includeDisabled)
-        : domain_(domain), includeDisabled_(includeDisabled),
-          counter_(std::min(firstSlot, kDynamicCameraGridMaxSlots))
+    Tables(const DomainSnapshot& workspace, std::wstring_view layoutId) : domain(workspace)
     {
-        sources_.reserve(domain.source_definitions.size());
+        sources.reserve(domain.source_definitions.size());
         for (const SourceDefinitionRecord& source : domain.source_definitions)
         {
-            sources_.try_emplace(source.id, &source);
+            sources.try_emplace(source.id, &source);
         }
-        scenes_.reserve(domain.scenes.size());
+        scenes.reserve(domain.scenes.size());
         for (const SceneRecord& scene : domain.scenes)
         {
-            scenes_.try_emplace(scene.id, &scene);
+            scenes.try_emplace(scene.id, &scene);
         }
         for (const SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
         {
             if (state.layout_id == layoutId)
             {
-                placedItems_.insert(state.scene_item_id);
+                placedItems.insert(state.scene_item_id);
             }
         }
         for (const SceneItemRecord& item : domain.scene_items)
         {
-            groups_[ItemGroupKey{item.scene_id, item.parent_group_item_id}].push_back(&item);
+            groups[ItemGroupKey{item.scene_id, item.parent_group_item_id}].push_back(&item);
+            items.try_emplace(ItemGroupKey{item.scene_id, item.id}, &item);
         }
-        for (auto& [key, items] : groups_)
+        for (auto& [key, items] : groups)
         {
             std::stable_sort(items.begin(), items.end(), [](const SceneItemRecord* a, const SceneItemRecord* b) {
                 if (a->display_order != b->display_order)
@@ -106,9 +105,31 @@ public:
         }
     }
 
+    const DomainSnapshot& domain;
+    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*> sources;
+    std::unordered_map<std::wstring_view, const SceneRecord*> scenes;
+    std::unordered_set<std::wstring_view> placedItems;
+    // Each group highest display order first, ties by id.
+    std::unordered_map<ItemGroupKey, std::vector<const SceneItemRecord*>, ItemGroupKeyHash> groups;
+    // By (scene id, item id), the first item.
+    std::unordered_map<ItemGroupKey, const SceneItemRecord*, ItemGroupKeyHash> items;
+};
+
+namespace
+{
+
+// One allocation pass over an index.
+class SlotAllocator
+{
+public:
+    SlotAllocator(const DynamicCameraGridSlotIndex::Tables& tables, std::uint32_t firstSlot, bool includeDisabled)
+        : tables_(tables), includeDisabled_(includeDisabled), counter_(std::min(firstSlot, kDynamicCameraGridMaxSlots))
+    {
+    }
+
     std::vector<DynamicCameraGridAllocation> Run(std::wstring_view sceneId, std::wstring_view group)
     {
-        if (const auto root = scenes_.find(sceneId); root != scenes_.end())
+        if (const auto root = tables_.scenes.find(sceneId); root != tables_.scenes.end())
         {
             root_ = root->second;
             Visit(sceneId, group, 0, std::nullopt);
@@ -119,8 +140,9 @@ public:
 private:
     void Visit(std::wstring_view sceneId, std::wstring_view group, std::int32_t depth, std::optional<std::size_t> parent)
     {
-        const auto scene = scenes_.find(sceneId);
-        if (depth >= kMaximumDepth || scene == scenes_.end() || scene->second->collection_id != root_->collection_id)
+        const auto scene = tables_.scenes.find(sceneId);
+        if (depth >= kMaximumDepth || scene == tables_.scenes.end() ||
+            scene->second->collection_id != root_->collection_id)
         {
             return;
         }
@@ -133,16 +155,14 @@ private:
         if (group.empty() && record.is_hidden && record.scene_type == kSceneTypeSingleSource &&
             !record.source_reference_scene_item_id.empty())
         {
-            for (const SceneItemRecord& item : domain_.scene_items)
+            const auto referenced = tables_.items.find(
+                ItemGroupKey{record.source_reference_scene_id, record.source_reference_scene_item_id});
+            if (referenced != tables_.items.end())
             {
-                if (item.scene_id == record.source_reference_scene_id && item.id == record.source_reference_scene_item_id)
-                {
-                    VisitItem(item, depth, parent);
-                    break;
-                }
+                VisitItem(*referenced->second, depth, parent);
             }
         }
-        else if (const auto items = groups_.find(key); items != groups_.end())
+        else if (const auto items = tables_.groups.find(key); items != tables_.groups.end())
         {
             for (const SceneItemRecord* item : items->second)
             {
@@ -154,8 +174,8 @@ private:
 
     void VisitItem(const SceneItemRecord& item, std::int32_t depth, std::optional<std::size_t> parent)
     {
-        const auto found = sources_.find(item.source_id);
-        if (!placedItems_.contains(item.id) || found == sources_.end())
+        const auto found = tables_.sources.find(item.source_id);
+        if (!tables_.placedItems.contains(item.id) || found == tables_.sources.end())
         {
             return;
         }
@@ -213,14 +233,10 @@ private:
         }
     }
 
-    const DomainSnapshot& domain_;
+    const DynamicCameraGridSlotIndex::Tables& tables_;
     const bool includeDisabled_;
     std::uint32_t counter_;
     const SceneRecord* root_ = nullptr;
-    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*> sources_;
-    std::unordered_map<std::wstring_view, const SceneRecord*> scenes_;
-    std::unordered_set<std::wstring_view> placedItems_;
-    std::unordered_map<ItemGroupKey, std::vector<const SceneItemRecord*>, ItemGroupKeyHash> groups_;
     std::unordered_set<ItemGroupKey, ItemGroupKeyHash> visiting_;
     std::vector<DynamicCameraGridAllocation> allocations_;
 };
@@ -253,7 +269,24 @@ std::vector<DynamicCameraGridAllocation> AllocateDynamicCameraGridSlots(const Do
                                                                         std::wstring_view parentGroupItemId,
                                                                         bool includeDisabled)
 {
-    return SlotAllocator(domain, layoutId, firstSlot, includeDisabled).Run(sceneId, parentGroupItemId);
+    return DynamicCameraGridSlotIndex(domain, layoutId).Allocate(sceneId, firstSlot, parentGroupItemId, includeDisabled);
+}
+
+DynamicCameraGridSlotIndex::DynamicCameraGridSlotIndex(const DomainSnapshot& domain, std::wstring_view layoutId)
+    : tables_(std::make_unique<const Tables>(domain, layoutId))
+{
+}
+
+DynamicCameraGridSlotIndex::~DynamicCameraGridSlotIndex() = default;
+DynamicCameraGridSlotIndex::DynamicCameraGridSlotIndex(DynamicCameraGridSlotIndex&&) noexcept = default;
+DynamicCameraGridSlotIndex& DynamicCameraGridSlotIndex::operator=(DynamicCameraGridSlotIndex&&) noexcept = default;
+
+std::vector<DynamicCameraGridAllocation> DynamicCameraGridSlotIndex::Allocate(std::wstring_view sceneId,
+                                                                              std::uint32_t firstSlot,
+                                                                              std::wstring_view parentGroupItemId,
+                                                                              bool includeDisabled) const
+{
+    return SlotAllocator(*tables_, firstSlot, includeDisabled).Run(sceneId, parentGroupItemId);
 }
 
 } // namespace Orvex::Native::Core

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,27 @@ std::vector<DynamicCameraGridAllocation> AllocateDynamicCameraGridSlots(const Do
                                                                         std::uint32_t firstSlot,
                                                                         std::wstring_view parentGroupItemId,
                                                                         bool includeDisabled);
+
+// The workspace indexed once for the allocations of many scenes on one layout, as
+// AllocateDynamicCameraGridSlots makes them. Keeps views into `domain`, which must
+// outlive the index and stay unchanged.
+class DynamicCameraGridSlotIndex
+{
+public:
+    DynamicCameraGridSlotIndex(const DomainSnapshot& domain, std::wstring_view layoutId);
+    ~DynamicCameraGridSlotIndex();
+    DynamicCameraGridSlotIndex(DynamicCameraGridSlotIndex&&) noexcept;
+    DynamicCameraGridSlotIndex& operator=(DynamicCameraGridSlotIndex&&) noexcept;
+
+    std::vector<DynamicCameraGridAllocation> Allocate(std::wstring_view sceneId, std::uint32_t firstSlot,
+                                                      std::wstring_view parentGroupItemId, bool includeDisabled) const;
+
+    // Defined where the allocation is.
+    struct Tables;
+
+private:
+    std::unique_ptr<const Tables> tables_;
+};
 
 } // namespace Orvex::Native::Core
 

@@ -151,13 +151,17 @@ private:
     }
 
     // The slot each item of the scene fills in this instance, the first allocation of an
-    // item counting.
+    // item counting. The workspace is indexed once per layout.
     std::unordered_map<std::wstring, SlotUse> SlotsOf(const std::wstring& layoutId, const std::wstring& sceneId,
-                                                      std::uint32_t index) const
+                                                      std::uint32_t index)
     {
+        auto slotIndex = slotIndexes_.find(layoutId);
+        if (slotIndex == slotIndexes_.end())
+        {
+            slotIndex = slotIndexes_.try_emplace(layoutId, workspace_, layoutId).first;
+        }
         std::unordered_map<std::wstring, SlotUse> slots;
-        for (Core::DynamicCameraGridAllocation& allocation :
-             Core::AllocateDynamicCameraGridSlots(workspace_, layoutId, sceneId, index, {}, false))
+        for (Core::DynamicCameraGridAllocation& allocation : slotIndex->second.Allocate(sceneId, index, {}, false))
         {
             slots.try_emplace(std::move(allocation.sceneItemId),
                               SlotUse{allocation.firstSlot, allocation.isCameraGrid, !allocation.nestedSceneId.empty()});
@@ -166,6 +170,7 @@ private:
     }
 
     const Core::DomainSnapshot& workspace_;
+    std::unordered_map<std::wstring, Core::DynamicCameraGridSlotIndex> slotIndexes_;
     std::map<SceneKey, const SceneRenderScene*, SceneKeyLess> originalScenes_;
     std::unordered_map<std::wstring_view, const SceneRenderSource*> originalSources_;
     std::map<SceneKey, SceneRenderScene, SceneKeyLess> outputScenes_;
