@@ -7,6 +7,7 @@
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/composition/SoloFilterInstances.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/RenderStateBuild.h"
 #include "runtime/session/UiLocalization.h"
 
 
@@ -37,34 +38,8 @@ void RenderStateStageTimer::Mark(std::wstring_view stage)
 
 Graphics::SceneRenderFilterParameter ToGraphicsFilterParameter(const Core::FilterParameterValueRecord& parameter)
 {
-    Graphics::SceneRenderFilterParameter converted;
-    converted.key = parameter.parameter_id;
-    const Core::SettingValue& value = parameter.value;
-    switch (value.kind)
-    {
-    case Core::SettingValueKind::Boolean:
-        converted.kind = Graphics::SceneRenderValueBoolean;
-        converted.boolValue = value.booleanValue;
-        break;
-    case Core::SettingValueKind::Int64:
-        converted.kind = Graphics::SceneRenderValueInt64;
-        converted.int64Value = value.int64Value;
-        break;
-    case Core::SettingValueKind::Double:
-        converted.kind = Graphics::SceneRenderValueDouble;
-        converted.doubleValue = value.doubleValue;
-        break;
-    case Core::SettingValueKind::SecretReference:
-        converted.kind = Graphics::SceneRenderValueText2;
-        converted.textValue = value.textValue;
-        break;
-    case Core::SettingValueKind::Text:
-    default:
-        converted.kind = Graphics::SceneRenderValueText;
-        converted.textValue = value.textValue;
-        break;
-    }
-    return converted;
+    // A filter parameter converts as a source setting does.
+    return ToGraphicsSourceSetting(Core::SourceSettingRecord{parameter.parameter_id, parameter.value});
 }
 
 Graphics::SceneRenderFilterNode ToGraphicsFilterNode(const Core::FilterNodeRecord& node)
@@ -115,7 +90,9 @@ bool TryRenderOwnerKind(Core::FilterNodeOwnerKind ownerKind, Graphics::SceneRend
     }
 }
 
-std::wstring_view EdgeReferenceOf(const Core::SourceDefinitionRecord& source)
+} // namespace
+
+std::wstring_view VisualFilterEdgeReference(const Core::SourceDefinitionRecord& source)
 {
     const Core::SourceSettingRecord* setting =
         Core::FindSourceSetting(source.settings, Core::kVisualFilterEdgeReferenceSetting);
@@ -123,8 +100,6 @@ std::wstring_view EdgeReferenceOf(const Core::SourceDefinitionRecord& source)
                           setting->value.textValue == Graphics::kVisualFilterOriginalEdges;
     return original ? Graphics::kVisualFilterOriginalEdges : Graphics::kVisualFilterCurrentEdges;
 }
-
-} // namespace
 
 RuntimeResult BuildGraphicsFilterChainUpdate(Core::FilterNodeOwnerKind ownerKind, const std::wstring& ownerId,
                                              const Core::DomainSnapshot& snapshot,
@@ -145,7 +120,7 @@ RuntimeResult BuildGraphicsFilterChainUpdate(Core::FilterNodeOwnerKind ownerKind
     {
         if (const Core::SourceDefinitionRecord* source = Core::FindSourceDefinition(snapshot, ownerId))
         {
-            built.edgeReference = std::wstring(EdgeReferenceOf(*source));
+            built.edgeReference = std::wstring(VisualFilterEdgeReference(*source));
         }
     }
     std::vector<const Core::FilterNodeRecord*> chain;

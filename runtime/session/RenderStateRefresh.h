@@ -31,6 +31,10 @@ Graphics::SceneRenderFilterParameter ToGraphicsFilterParameter(const Core::Filte
 // kind). Never fails.
 Graphics::SceneRenderFilterNode ToGraphicsFilterNode(const Core::FilterNodeRecord& node);
 
+// The edges a source's visual filters are drawn against: "original" when its
+// "filters.visual.edgeReference" is exactly that text, "current" otherwise.
+std::wstring_view VisualFilterEdgeReference(const Core::SourceDefinitionRecord& source);
+
 // The filter chain update of one owner in `snapshot`: the visual filters of known kinds,
 // in chain order (display order, then id), and for a source its edge reference. Owner
 // kinds that carry no visual chain (audio inputs and mixes, unknown kinds) give code 1

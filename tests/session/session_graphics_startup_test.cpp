@@ -28,20 +28,6 @@ namespace Core = Orvex::Native::Core;
 namespace
 {
 
-ApplicationSessionTables CoreAndGraphicsRows()
-{
-    ApplicationSessionTables tables;
-    AppendCoreSessionRows(tables);
-    AppendGraphicsSessionRows(tables);
-    return tables;
-}
-
-std::wstring DatabaseArgument(const Orvex::Tests::TemporaryFolder& folder)
-{
-    const std::string path = (folder.Path() / "core.db").string();
-    return L"--orvex-core-db=" + std::wstring(path.begin(), path.end());
-}
-
 Core::LayoutRecord Layout(bool active, std::int32_t numerator, std::int32_t denominator)
 {
     Core::LayoutRecord layout;
