@@ -1,17 +1,26 @@
 #include "runtime/session/RenderStateBuild.h"
 
 #include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/filters/FilterCatalog.h"
+#include "runtime/graphics/composition/DynamicCameraGridInstances.h"
+#include "runtime/graphics/composition/SoloFilterInstances.h"
+#include "runtime/graphics/renderstate/RenderStateOrder.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/media/providers/SourceProviderSession.h"
+#include "runtime/session/RenderStateBuildDetail.h"
+#include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/RenderStateContentTransitions.h"
 #include "runtime/session/UiLocalization.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 namespace Orvex::Native::Runtime
+{
+namespace RenderStateBuildDetail
 {
 namespace
 {
@@ -27,45 +36,69 @@ constexpr std::uint32_t kPdfDocumentSourceType = 89;
 constexpr std::wstring_view kActiveLayoutColorUnavailableKey = L"native.2b565078da504f5f";
 constexpr std::wstring_view kEdgeReferenceSetting = L"filters.visual.edgeReference";
 
-// Lookups by id built once per build; the first record of an id wins.
-template <typename Record> using IdIndex = std::unordered_map<std::wstring_view, const Record*>;
-
-struct BuildTables
-{
-    IdIndex<Core::SourceDefinitionRecord> sources;
-    // The first item showing a group, virtual set or multilayer source.
-    IdIndex<Core::SceneItemRecord> ownerItems;
-    // Item source id to the shared source id of the first item that names one.
-    std::unordered_map<std::wstring_view, std::wstring_view> sharedSources;
-};
-
 bool OwnsItsItems(std::uint32_t sourceType) noexcept
 {
     return sourceType == kGroupSourceType || sourceType == kVirtualSetSourceType ||
            sourceType == kMultilayerSourceType;
 }
 
-BuildTables MakeTables(const Core::DomainSnapshot& copy)
+const Core::SceneEditSnapshot& EditOrEmpty(const RenderStateBuildInputs& inputs)
 {
-    BuildTables tables;
-    tables.sources.reserve(copy.source_definitions.size());
-    for (const Core::SourceDefinitionRecord& source : copy.source_definitions)
+    static const Core::SceneEditSnapshot kNoEdit;
+    return inputs.sceneEdit != nullptr ? *inputs.sceneEdit : kNoEdit;
+}
+
+// The chain a visual filter node of `ownerKind` joins; null for the audio owners.
+FilterChains* ChainsOf(BuildContext& context, Core::FilterNodeOwnerKind ownerKind) noexcept
+{
+    switch (ownerKind)
     {
-        tables.sources.try_emplace(source.id, &source);
+    case Core::FilterNodeOwnerKinds::Source:
+        return &context.sourceChains;
+    case Core::FilterNodeOwnerKinds::SceneItem:
+        return &context.itemChains;
+    case Core::FilterNodeOwnerKinds::Scene:
+        return &context.sceneChains;
+    case Core::FilterNodeOwnerKinds::SceneItemAsSource:
+        return &context.itemSourceChains;
+    default:
+        return nullptr;
     }
-    for (const Core::SceneItemRecord& item : copy.scene_items)
+}
+
+void GatherFilterChains(BuildContext& context)
+{
+    // Nodes of one kind share a catalogue entry; look each kind up once.
+    std::unordered_map<std::wstring_view, std::shared_ptr<const Core::FilterCatalogRecord>> catalog;
+    for (const Core::FilterNodeRecord& node : context.copy.filter_nodes)
     {
-        if (!item.shared_source_id.empty())
+        FilterChains* chains = ChainsOf(context, node.owner_kind);
+        if (chains == nullptr)
         {
-            tables.sharedSources.try_emplace(item.source_id, item.shared_source_id);
+            continue;
         }
-        const auto source = tables.sources.find(item.source_id);
-        if (source != tables.sources.end() && OwnsItsItems(source->second->source_type_value))
+        auto [entry, added] = catalog.try_emplace(node.node_kind);
+        if (added)
         {
-            tables.ownerItems.try_emplace(item.source_id, &item);
+            entry->second = Core::FindCoreFilter(node.node_kind);
+        }
+        if (!entry->second || entry->second->domain != Core::FilterProcessingDomain::Visual)
+        {
+            continue;
+        }
+        (*chains)[node.owner_id].push_back(ToGraphicsFilterNode(node));
+    }
+    for (FilterChains* chains :
+         {&context.sourceChains, &context.itemChains, &context.sceneChains, &context.itemSourceChains})
+    {
+        for (auto& [owner, nodes] : *chains)
+        {
+            std::sort(nodes.begin(), nodes.end(),
+                      [](const Graphics::SceneRenderFilterNode& a, const Graphics::SceneRenderFilterNode& b) {
+                          return Graphics::FilterNodeComesBefore(a, b);
+                      });
         }
     }
-    return tables;
 }
 
 RuntimeResult Failure(std::wstring_view key)
@@ -79,8 +112,8 @@ RuntimeResult FromProviderResult(const Providers::SourceProviderResult& result)
                       result.messageKey.empty() ? result.message : UiMessage(result.messageKey));
 }
 
-// The colour configuration of a layout's video colour profile; `missingKey` names the
-// failure of a profile no preset matches.
+} // namespace
+
 RuntimeResult ResolveLayoutColor(const RenderStateBuildInputs& inputs, const Core::LayoutRecord& layout,
                                  std::wstring_view missingKey, Graphics::ResolvedLayoutRenderColorConfig& config)
 {
@@ -105,6 +138,9 @@ RuntimeResult ResolveLayoutColor(const RenderStateBuildInputs& inputs, const Cor
     config.transferFunction = resolvedConfig.transferFunction;
     return RuntimeOk();
 }
+
+namespace
+{
 
 std::wstring_view PlaybackStateWord(Providers::SourceProviderPlaybackState state) noexcept
 {
@@ -181,10 +217,11 @@ void ApplySharedEdgeReference(const Core::SourceDefinitionRecord& target, Graphi
         original ? L"original" : L"current";
 }
 
-RuntimeResult BuildRenderSource(const Core::DomainSnapshot& copy, const RenderStateBuildInputs& inputs,
-                                const BuildTables& tables, const Core::SourceDefinitionRecord& definition,
+RuntimeResult BuildRenderSource(const BuildContext& tables, const Core::SourceDefinitionRecord& definition,
                                 Graphics::SceneRenderSource& source)
 {
+    const Core::DomainSnapshot& copy = tables.copy;
+    const RenderStateBuildInputs& inputs = tables.inputs;
     source.id = definition.id;
     source.providerKey = definition.provider_key;
     source.name = definition.name;
@@ -227,13 +264,19 @@ RuntimeResult BuildRenderSource(const Core::DomainSnapshot& copy, const RenderSt
     {
         source.displayedSceneId = Core::SourceSettingText(definition.settings, L"sceneId");
     }
+    std::wstring_view filterOwner = definition.id;
     if (const auto shared = tables.sharedSources.find(definition.id); shared != tables.sharedSources.end())
     {
         source.sharedSourceId = shared->second;
+        filterOwner = shared->second;
         if (const auto target = tables.sources.find(shared->second); target != tables.sources.end())
         {
             ApplySharedEdgeReference(*target->second, source);
         }
+    }
+    if (const auto* chain = Lookup(tables.sourceChains, filterOwner))
+    {
+        source.filters = *chain;
     }
     return RuntimeOk();
 }
@@ -300,6 +343,43 @@ RuntimeResult FillActiveLayout(const Core::DomainSnapshot& copy, const RenderSta
 
 } // namespace
 
+BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const RenderStateBuildInputs& buildInputs)
+    : copy(workingCopy), inputs(buildInputs), edit(EditOrEmpty(buildInputs))
+{
+    for (const Core::SceneEditTransactionItem& item : edit.transactionItems)
+    {
+        transactionItems.try_emplace(item.itemId, &item);
+    }
+    for (const Core::SceneItemLayoutStateRecord& state : copy.scene_item_layout_states)
+    {
+        layoutStates[state.layout_id].try_emplace(state.scene_item_id, &state);
+    }
+    GatherFilterChains(*this);
+    sources.reserve(copy.source_definitions.size());
+    for (const Core::SourceDefinitionRecord& source : copy.source_definitions)
+    {
+        sources.try_emplace(source.id, &source);
+    }
+    itemsByScene.reserve(copy.scenes.size());
+    for (const Core::SceneItemRecord& item : copy.scene_items)
+    {
+        itemsByScene[item.scene_id].push_back(&item);
+        if (!item.shared_source_id.empty())
+        {
+            sharedSources.try_emplace(item.source_id, item.shared_source_id);
+        }
+        const auto source = sources.find(item.source_id);
+        if (source != sources.end() && OwnsItsItems(source->second->source_type_value))
+        {
+            ownerItems.try_emplace(item.source_id, &item);
+        }
+    }
+}
+
+} // namespace RenderStateBuildDetail
+
+using namespace RenderStateBuildDetail;
+
 Graphics::SceneRenderSourceSetting ToGraphicsSourceSetting(const Core::SourceSettingRecord& setting)
 {
     Graphics::SceneRenderSourceSetting converted;
@@ -340,17 +420,33 @@ RuntimeResult BuildGraphicsSceneRenderState(const Core::DomainSnapshot& workingC
         return result;
     }
 
-    const BuildTables tables = MakeTables(workingCopy);
+    const BuildContext context(workingCopy, inputs);
     state.sources.reserve(workingCopy.source_definitions.size());
     for (const Core::SourceDefinitionRecord& definition : workingCopy.source_definitions)
     {
-        if (RuntimeResult result =
-                BuildRenderSource(workingCopy, inputs, tables, definition, state.sources.emplace_back());
+        if (RuntimeResult result = BuildRenderSource(context, definition, state.sources.emplace_back());
             result.Failed())
         {
             return result;
         }
     }
+    if (RuntimeResult result = BuildRenderScenes(context, state); result.Failed())
+    {
+        return result;
+    }
+    if (RuntimeResult result = BuildMultiviewsAndChannelLayers(context, state); result.Failed())
+    {
+        return result;
+    }
+    Graphics::Composition::ApplyDynamicCameraGridRenderInstances(state, workingCopy);
+    if (inputs.spotlightRoutes != nullptr)
+    {
+        for (auto route = inputs.spotlightRoutes->rbegin(); route != inputs.spotlightRoutes->rend(); ++route)
+        {
+            ApplyNestedGuestSpotlightRender(state, *route);
+        }
+    }
+    Graphics::Composition::ApplySoloFilterRenderInstances(state);
     return RuntimeOk();
 }
 

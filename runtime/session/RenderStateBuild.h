@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +81,19 @@ struct RenderStateBuildInputs
 RuntimeResult BuildGraphicsSceneRenderState(const Core::DomainSnapshot& workingCopy,
                                             const RenderStateBuildInputs& inputs,
                                             Graphics::SceneRenderState& state);
+
+// Renders a guest spotlight inside the camera grid that shows it: adds the grid's frame
+// source under the route's frame id and, for a grid in nested scenes, private copies
+// of the scenes and sources on the path from the preview scene down to the grid, so
+// that only that path shows the spotlight. A route whose grid source is not rendered
+// changes nothing.
+void ApplyNestedGuestSpotlightRender(Graphics::SceneRenderState& state, const GuestGridSpotlightRoute& route);
+
+// The scenes an overlay or underlay channel shows, in channel scene order: the panel
+// scenes of the collection with an active assignment to the channel, each once.
+std::vector<std::wstring> CollectChannelScenes(const std::vector<Core::SceneChannelPanelSceneRecord>& panelScenes,
+                                               const std::vector<Core::SceneChannelAssignmentRecord>& assignments,
+                                               std::wstring_view collectionId, std::wstring_view channelId);
 
 // A workspace source setting as the render state carries it: Boolean, Int64, Double,
 // Text and secret reference keep kind and value; any other kind becomes Text.

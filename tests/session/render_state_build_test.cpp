@@ -1,6 +1,6 @@
-#include "runtime/core/catalogs/LayoutPresetCatalog.h"
 #include "runtime/session/RenderStateBuild.h"
 #include "runtime/session/UiLocalization.h"
+#include "tests/session/support/render_state_build_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,61 +12,7 @@ namespace
 {
 
 using namespace Orvex::Native;
-using Runtime::RenderStateBuildInputs;
-
-const std::vector<Core::LayoutPresetOptionRecord>& Presets()
-{
-    static const std::vector<Core::LayoutPresetOptionRecord> presets = Core::BuildLayoutPresetCatalog();
-    return presets;
-}
-
-Core::SourceSettingRecord Setting(std::wstring key, Core::SettingValue value)
-{
-    return Core::SourceSettingRecord{std::move(key), std::move(value)};
-}
-
-Core::SourceDefinitionRecord Source(std::wstring id, std::uint32_t type, std::vector<Core::SourceSettingRecord> settings = {})
-{
-    Core::SourceDefinitionRecord source;
-    source.id = std::move(id);
-    source.collection_id = L"col";
-    source.source_type_value = type;
-    source.provider_key = L"provider-" + source.id;
-    source.name = L"Name " + source.id;
-    source.settings = std::move(settings);
-    return source;
-}
-
-Core::SceneItemRecord Item(std::wstring id, std::wstring scene, std::wstring source)
-{
-    Core::SceneItemRecord item;
-    item.id = std::move(id);
-    item.scene_id = std::move(scene);
-    item.source_id = std::move(source);
-    return item;
-}
-
-Core::LayoutRecord Layout(std::wstring id, bool active)
-{
-    Core::LayoutRecord layout;
-    layout.id = std::move(id);
-    layout.collection_id = L"col";
-    layout.is_active = active;
-    return layout;
-}
-
-struct Build
-{
-    RenderStateBuildInputs inputs;
-    Graphics::SceneRenderState state;
-
-    Build() { inputs.layoutPresetOptions = &Presets(); }
-
-    Runtime::RuntimeResult Run(const Core::DomainSnapshot& copy)
-    {
-        return Runtime::BuildGraphicsSceneRenderState(copy, inputs, state);
-    }
-};
+using namespace RenderStateBuildFixtures;
 
 TEST(RenderStateBuildTest, WithoutActiveRecordsGivesOneSourcePerDefinitionAndNoScenes)
 {
@@ -390,12 +336,24 @@ TEST(RenderStateBuildTest, SharedSourceWithoutTargetKeepsItsEdgeSettings)
     item.shared_source_id = L"missing";
     copy.scene_items = {item};
 
+    // The filters come from the chain of the shared id, even without its definition.
+    Core::FilterNodeRecord own;
+    own.id = L"own-node";
+    own.owner_id = L"shared";
+    own.node_kind = L"orvex_crop";
+    Core::FilterNodeRecord shared = own;
+    shared.id = L"shared-node";
+    shared.owner_id = L"missing";
+    copy.filter_nodes = {own, shared};
+
     Build build;
     ASSERT_TRUE(build.Run(copy).Succeeded());
     const Graphics::SceneRenderSource& source = build.state.sources[0];
     EXPECT_EQ(source.sharedSourceId, L"missing");
     ASSERT_EQ(source.settings.size(), 1u);
     EXPECT_EQ(source.settings[0].int64Value, 7);
+    ASSERT_EQ(source.filters.size(), 1u);
+    EXPECT_EQ(source.filters[0].id, L"shared-node");
 }
 
 TEST(RenderStateBuildTest, ContentTransitionFailureStopsTheBuild)
