@@ -571,6 +571,37 @@ TEST(RenderStateBuildScenesTest, TheEditedAssetSceneShowsTheSelectionAndItsOwnLo
     }
 }
 
+TEST(RenderStateBuildScenesTest, AnEditedAssetReferenceSceneTakesTheAssetEditsGeometry)
+{
+    Core::DomainSnapshot copy = ActiveWorkspace();
+    copy.collections[0].functionality_level = 0;
+    Core::SceneRecord reference = Scene(L"ref");
+    reference.normal_background = true;
+    reference.is_hidden = true;
+    reference.scene_type = 1;
+    reference.source_reference_scene_id = L"host";
+    reference.source_reference_scene_item_id = L"target";
+    copy.scenes = {Scene(L"host"), reference};
+    copy.source_definitions = {Source(L"src", 2)};
+    Place(copy, L"target", L"host", L"src").is_enabled = false;
+    copy.scene_item_layout_states.back().x = 5;
+    Core::SceneEditSnapshot edit;
+    edit.layoutId = L"lay";
+    edit.sceneId = L"ref";
+    Core::SceneItemLayoutStateRecord other = State(L"lay-2", L"target", 70);
+    Core::SceneItemLayoutStateRecord edited = State(L"lay", L"target", 90);
+    edit.assetEditLayoutStates = {other, edited};
+
+    Build build;
+    build.inputs.sceneEdit = &edit;
+    ASSERT_TRUE(build.Run(copy).Succeeded());
+    const Graphics::SceneRenderItem& shown = *FindItem(*build.FindScene(L"lay", L"ref"), L"target");
+    EXPECT_EQ(shown.x, 90);
+    // A referenced item keeps its own visibility; the selection rule is for the scene's own items.
+    EXPECT_FALSE(shown.visible);
+    EXPECT_EQ(FindItem(*build.FindScene(L"lay", L"host"), L"target")->x, 5);
+}
+
 TEST(RenderStateBuildScenesTest, TemplateInstancesFollowTheirLayoutVisibilityAndTheEditSelection)
 {
     Core::DomainSnapshot copy = ActiveWorkspace();
