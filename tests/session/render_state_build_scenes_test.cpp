@@ -525,4 +525,89 @@ TEST(RenderStateBuildScenesTest, EditSelectionMarksItemsOfTheEditedSceneOnly)
     EXPECT_FALSE(FindItem(other, L"moving")->editSelected);
 }
 
+TEST(RenderStateBuildScenesTest, TheEditedAssetSceneShowsTheSelectionAndItsOwnLocks)
+{
+    Core::DomainSnapshot copy = ActiveWorkspace();
+    copy.collections[0].functionality_level = 0;
+    copy.layouts.push_back(Layout(L"lay-2", false));
+    Core::SceneRecord background = Scene(L"bg");
+    background.normal_background = true;
+    copy.scenes = {background};
+    copy.source_definitions = {Source(L"src", 2), Source(L"draw", 76)};
+    Core::SceneItemRecord& picked = Place(copy, L"picked", L"bg", L"src");
+    picked.is_enabled = false;
+    picked.is_locked = true;
+    Place(copy, L"other", L"bg", L"src").spotlight_state.renderLocked = true;
+    Place(copy, L"sketch", L"bg", L"draw");
+    for (const wchar_t* id : {L"picked", L"other", L"sketch"})
+    {
+        copy.scene_item_layout_states.push_back(State(L"lay-2", id));
+    }
+    Core::SceneEditSnapshot edit;
+    edit.layoutId = L"lay";
+    edit.sceneId = L"bg";
+    edit.selectedItemIds = {L"picked"};
+
+    Build build;
+    build.inputs.sceneEdit = &edit;
+    ASSERT_TRUE(build.Run(copy).Succeeded());
+    struct Expected
+    {
+        const wchar_t* layout;
+        const wchar_t* item;
+        bool visible;
+        bool locked;
+    };
+    const Expected expected[] = {
+        {L"lay", L"picked", true, false},    {L"lay", L"other", false, true},   {L"lay", L"sketch", false, false},
+        {L"lay-2", L"picked", false, true}, {L"lay-2", L"other", true, true}, {L"lay-2", L"sketch", true, true},
+    };
+    for (const Expected& row : expected)
+    {
+        const Graphics::SceneRenderItem* item = FindItem(*build.FindScene(row.layout, L"bg"), row.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->visible, row.visible) << row.layout << L" " << row.item;
+        EXPECT_EQ(item->locked, row.locked) << row.layout << L" " << row.item;
+    }
+}
+
+TEST(RenderStateBuildScenesTest, TemplateInstancesFollowTheirLayoutVisibilityAndTheEditSelection)
+{
+    Core::DomainSnapshot copy = ActiveWorkspace();
+    copy.layouts.push_back(Layout(L"lay-2", false));
+    copy.scenes = {Scene(L"s")};
+    const auto instance = [](std::wstring id, std::wstring instanceId) {
+        return Source(std::move(id), 20,
+                      {Setting(L"__orvexDynamicOriginSourceId", Core::SettingValue::Text(L"origin")),
+                       Setting(L"__orvexDynamicTemplateInstanceId", Core::SettingValue::Text(std::move(instanceId)))});
+    };
+    copy.source_definitions = {instance(L"first", L"one"), instance(L"second", L"two")};
+    Place(copy, L"t1", L"s", L"first");
+    Place(copy, L"t2", L"s", L"second");
+    copy.scene_item_layout_states.push_back(State(L"lay-2", L"t2"));
+    Core::DynamicMediaTemplateLayoutStateRecord hidden;
+    hidden.layout_id = L"lay";
+    hidden.source_id = L"origin";
+    hidden.template_instance_id = L"two";
+    hidden.is_visible = false;
+    Core::DynamicMediaTemplateLayoutStateRecord otherInstance = hidden;
+    otherInstance.template_instance_id = L"three";
+    copy.dynamic_media_template_layout_states = {otherInstance, hidden};
+    Core::SceneEditSnapshot edit;
+    edit.layoutId = L"lay";
+    edit.sceneId = L"s";
+    edit.selectedItemIds = {L"t1"};
+
+    Build build;
+    build.inputs.sceneEdit = &edit;
+    ASSERT_TRUE(build.Run(copy).Succeeded());
+    const Graphics::SceneRenderScene& scene = *build.FindScene(L"lay", L"s");
+    EXPECT_TRUE(FindItem(scene, L"t1")->visible);
+    EXPECT_FALSE(FindItem(scene, L"t2")->visible);
+    EXPECT_TRUE(FindItem(scene, L"t2")->editSelectedThroughTemplate);
+    const Graphics::SceneRenderItem& elsewhere = *FindItem(*build.FindScene(L"lay-2", L"s"), L"t2");
+    EXPECT_TRUE(elsewhere.visible);
+    EXPECT_FALSE(elsewhere.editSelectedThroughTemplate);
+}
+
 } // namespace
