@@ -181,8 +181,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
 
         if (transition != nullptr)
         {
+            // The graphics session plays a start only with the state whose transition
+            // record it belongs to.
             Graphics::GraphicsTransitionStart start = *transition;
-            start.generation = state.generation;
+            start.generation = state.transition.sequence;
             graphicsSession->StartTransition(std::move(start), std::move(state));
         }
         else

@@ -223,6 +223,37 @@ TEST_F(RenderStateRefresh, ACompletedCoreEditShowsInTheNextCommittedStateAndIsAn
     EXPECT_EQ(events.load(), 3);
 }
 
+TEST_F(RenderStateRefresh, ATransitionStartsWithTheStateItWasGiven)
+{
+    SetUpWorkspace();
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+    const std::uint64_t before = Committed().generation;
+    Graphics::GraphicsTransitionStart start;
+    start.kind = 3;
+    start.durationFrames = 100'000;
+    // Whatever the caller numbered it, the start joins the state's transition record.
+    start.generation = 12345;
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(&start, nullptr, false).Succeeded());
+    const Graphics::GraphicsTransitionSnapshot transition = Graphics().TransitionSnapshot();
+    EXPECT_TRUE(transition.active);
+    EXPECT_EQ(transition.kind, 3);
+    EXPECT_EQ(transition.generation, Committed().transition.sequence);
+    EXPECT_GT(Committed().generation, before);
+}
+
+TEST_F(RenderStateRefresh, AGraphicsFailureBecomesTheRefreshsResult)
+{
+    SetUpWorkspace();
+    Graphics().Stop();
+    const Graphics::GraphicsTransitionStart start;
+    for (const Graphics::GraphicsTransitionStart* transition : {&start, static_cast<const Graphics::GraphicsTransitionStart*>(nullptr)})
+    {
+        const RuntimeResult result = session_->RefreshGraphicsSceneRenderState(transition, nullptr, true);
+        EXPECT_EQ(result.code, RuntimeCode::Failed);
+        EXPECT_EQ(result.message, L"Graphics operation could not be completed.");
+    }
+}
+
 TEST(RenderStateRefreshWithoutSessions, SucceedsAndDoesNothing)
 {
     ScopedCapture capture;
