@@ -1,6 +1,7 @@
 #include "runtime/session/ActiveLayoutFrameRate.h"
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
 
@@ -16,12 +17,12 @@ RuntimeResult ResolveActiveLayoutGraphicsFrameRate(const Core::DomainSnapshot& d
                                      [](const Core::LayoutRecord& layout) { return layout.is_active; });
     if (active == domain.layouts.end())
     {
-        return MakeResult(RuntimeCode::InvalidArgument, L"An active layout is required.");
+        return MakeResult(RuntimeCode::NotFound, UiMessage(L"native.bbc59069a379aefe"));
     }
     // A negative rate is as unusable as a missing one.
     if (active->frame_rate_num <= 0 || active->frame_rate_den <= 0)
     {
-        return MakeResult(RuntimeCode::InvalidArgument, L"Active layout frame-rate settings are incomplete.");
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.383fb122d9e85b35"));
     }
     numerator = static_cast<std::uint32_t>(active->frame_rate_num);
     denominator = static_cast<std::uint32_t>(active->frame_rate_den);

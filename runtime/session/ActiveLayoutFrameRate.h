@@ -13,7 +13,7 @@ namespace Orvex::Native::Runtime
 {
 
 // The frame rate of the snapshot's first active layout. Both outputs are 0 unless it
-// succeeds; code 1 "An active layout is required." without an active layout, code 1
+// succeeds; code 4 "An active layout is required." without an active layout, code 1
 // "Active layout frame-rate settings are incomplete." when its numerator or
 // denominator is not positive.
 RuntimeResult ResolveActiveLayoutGraphicsFrameRate(const Core::DomainSnapshot& domain, std::uint32_t& numerator,

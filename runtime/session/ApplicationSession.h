@@ -12,7 +12,11 @@
 // none of its timing marks is logged.
 
 #include "runtime/session/RuntimeResult.h"
+// ---- render-state refresh (rs42d) ----
+#include "runtime/session/RenderStateStageTiming.h"
+// ---- end render-state refresh (rs42d) ----
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -38,6 +42,19 @@ namespace Orvex::Native::Core
 {
 class CoreSession;
 } // namespace Orvex::Native::Core
+
+// ---- render-state refresh (rs42d) ----
+namespace Orvex::Native::Core
+{
+struct CoreResult;
+struct DomainSnapshot;
+} // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Graphics
+{
+struct GraphicsTransitionStart;
+} // namespace Orvex::Native::Graphics
+// ---- end render-state refresh (rs42d) ----
 
 // ---- graphics session (gfx38a) ----
 namespace Orvex::Native::Graphics
@@ -236,6 +253,12 @@ void AppendCoreSessionRows(ApplicationSessionTables& tables);
 void AppendGraphicsSessionRows(ApplicationSessionTables& tables);
 // ---- end graphics session (gfx38a) ----
 
+// ---- render-state refresh (rs42d) ----
+// The start-up render of the saved collection (order 21): it runs when no area has
+// failed and leaves the content notice when the first refresh fails.
+void AppendRenderStateRows(ApplicationSessionTables& tables);
+// ---- end render-state refresh (rs42d) ----
+
 // Set once the session has been destroyed and its members released.
 class SessionDestructionSignal
 {
@@ -392,6 +415,44 @@ public:
     void ResetGraphicsSession() noexcept;
     // ---- end graphics session (gfx38a) ----
 
+    // ---- render-state refresh (rs42d) ----
+    // Rebuilds the render state from the committed workspace and hands it to the graphics
+    // session: started with `transition` when one is given, else as the new state. The
+    // ids of sources that could not be brought up are appended to `failedSources` when
+    // given. A lightweight refresh changes only what is drawn (it leaves the frame rate
+    // and the source demand generation alone). Success without doing anything while
+    // the core or the graphics session is missing. Refreshes are serialised up to the
+    // build; each state carries a larger revision than the states built before it.
+    RuntimeResult RefreshGraphicsSceneRenderState(const Graphics::GraphicsTransitionStart* transition,
+                                                  std::vector<std::wstring>* failedSources, bool lightweight);
+    // The clock the refresh's stage marks read; the steady clock unless a test sets one.
+    // Set it before the first refresh.
+    void SetRenderStateStageClock(RenderStateStageClock clock);
+    // The latest source demand generation handed out; 0 before the first full refresh.
+    std::uint64_t LatestSourceDemandGeneration() const;
+
+    // The end of every core edit: the result as a runtime result and, on success, the
+    // running engine brought in line with the committed workspace.
+    // Refreshes the render state and raises "committed state changed".
+    RuntimeResult CompleteCoreOperation(const Core::CoreResult& result);
+    // Raises "committed state changed"; nothing is rebuilt.
+    RuntimeResult CompleteCorePresentationOperation(const Core::CoreResult& result);
+    // An edit of the scene editing state only: the mapped result.
+    RuntimeResult CompleteCoreEditOperation(const Core::CoreResult& result);
+    // A filter edit of one owner: republishes the owner's chain and those of the
+    // synchronised sources it changed. When the engine cannot follow, the workspace is
+    // rolled back to `previous` and the previous chains are published again.
+    RuntimeResult CompleteCoreFilterOperation(const Core::CoreResult& result, const Core::DomainSnapshot& previous,
+                                              std::int32_t ownerKind, const std::wstring& ownerId,
+                                              std::uint32_t domain, const ChangedFilterParameters& changedParameters);
+    // Replaces the owner's visual filter chain in the graphics session's committed state.
+    RuntimeResult RefreshGraphicsFilterChain(std::int32_t ownerKind, const std::wstring& ownerId,
+                                             const Core::DomainSnapshot& snapshot,
+                                             const ChangedFilterParameters& changedParameters);
+    // The start-up stage's body: the first refresh, with the content notice on failure.
+    void RunStartupRender(StartupContext& context);
+    // ---- end render-state refresh (rs42d) ----
+
     // Locks other areas share, outermost first: workspace edits, then outputs, then
     // the lifecycle mutex.
     std::recursive_mutex& WorkspaceEditMutex() noexcept { return workspaceEditMutex; }
@@ -427,6 +488,18 @@ private:
 
     std::recursive_mutex workspaceEditMutex;
     std::recursive_mutex outputMutex;
+
+    // ---- render-state refresh (rs42d) ----
+    // Held from admission until the projections and source synchronisation are done.
+    std::mutex renderStateRefreshMutex;
+    std::atomic<std::uint64_t> renderStateRefreshCounter{0};
+    std::atomic<std::uint64_t> sourceDemandGeneration{0};
+    // Taken briefly, possibly inside the refresh lock; never the other way round.
+    mutable std::mutex demandGenerationMutex;
+    std::uint64_t latestDemandGeneration = 0;
+    std::atomic<std::uint64_t> filterChainRevision{0};
+    RenderStateStageClock renderStateStageClock = SteadyRenderStateStageClock();
+    // ---- end render-state refresh (rs42d) ----
 
     mutable std::mutex lifecycleMutex;
     mutable std::condition_variable lifecycleChanged;

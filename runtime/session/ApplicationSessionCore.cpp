@@ -10,6 +10,7 @@
 #include "foundation/text/WideClasses.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/ClipDurationResolver.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -150,11 +151,10 @@ bool IsPriorityPrivilegeRefusal(std::uint32_t nativeError) noexcept
 
 void ApplicationSession::StartCoreSession(StartupContext& context)
 {
-    // Without a graphics session every source measures (0, 0); clips report 0 ms
-    // until media probing joins the session.
+    // Without a graphics session every source measures (0, 0); clips are measured by
+    // ffprobe.
     coreSession = std::make_unique<Core::CoreSession>(
-        [](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{0, 0}; },
-        [](const Core::SourceDefinitionRecord&) { return std::uint32_t{0}; });
+        [](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{0, 0}; }, MakeClipDurationResolver());
 
     Core::CoreResult opened;
     const std::wstring* named = nullptr;

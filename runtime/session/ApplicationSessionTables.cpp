@@ -13,6 +13,9 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendCoreSessionRows(tables);
     AppendGraphicsSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
+    // ---- render-state refresh (rs42d) ----
+    AppendRenderStateRows(tables);
+    // ---- end render-state refresh (rs42d) ----
     return tables;
 }
 

@@ -28,20 +28,6 @@ namespace Core = Orvex::Native::Core;
 namespace
 {
 
-ApplicationSessionTables CoreAndGraphicsRows()
-{
-    ApplicationSessionTables tables;
-    AppendCoreSessionRows(tables);
-    AppendGraphicsSessionRows(tables);
-    return tables;
-}
-
-std::wstring DatabaseArgument(const Orvex::Tests::TemporaryFolder& folder)
-{
-    const std::string path = (folder.Path() / "core.db").string();
-    return L"--orvex-core-db=" + std::wstring(path.begin(), path.end());
-}
-
 Core::LayoutRecord Layout(bool active, std::int32_t numerator, std::int32_t denominator)
 {
     Core::LayoutRecord layout;
@@ -57,17 +43,21 @@ TEST(SessionGraphicsStartup, TheFrameRateIsTheFirstActiveLayouts)
     {
         std::vector<Core::LayoutRecord> layouts;
         const wchar_t* message; // null: resolved
+        RuntimeCode code;
         std::uint32_t numerator;
         std::uint32_t denominator;
     };
+    constexpr RuntimeCode kOk = RuntimeCode::Success;
+    constexpr RuntimeCode kMissing = RuntimeCode::NotFound;
+    constexpr RuntimeCode kIncomplete = RuntimeCode::InvalidArgument;
     const std::vector<Case> cases = {
-        {{Layout(false, 25, 1), Layout(true, 60, 1), Layout(true, 24, 1)}, nullptr, 60, 1},
-        {{Layout(true, 30000, 1001)}, nullptr, 30000, 1001},
-        {{}, L"An active layout is required.", 0, 0},
-        {{Layout(false, 60, 1)}, L"An active layout is required.", 0, 0},
-        {{Layout(true, 0, 1)}, L"Active layout frame-rate settings are incomplete.", 0, 0},
-        {{Layout(true, 60, 0)}, L"Active layout frame-rate settings are incomplete.", 0, 0},
-        {{Layout(true, -60, 1)}, L"Active layout frame-rate settings are incomplete.", 0, 0},
+        {{Layout(false, 25, 1), Layout(true, 60, 1), Layout(true, 24, 1)}, nullptr, kOk, 60, 1},
+        {{Layout(true, 30000, 1001)}, nullptr, kOk, 30000, 1001},
+        {{}, L"An active layout is required.", kMissing, 0, 0},
+        {{Layout(false, 60, 1)}, L"An active layout is required.", kMissing, 0, 0},
+        {{Layout(true, 0, 1)}, L"Active layout frame-rate settings are incomplete.", kIncomplete, 0, 0},
+        {{Layout(true, 30000, 0)}, L"Active layout frame-rate settings are incomplete.", kIncomplete, 0, 0},
+        {{Layout(true, -60, 1)}, L"Active layout frame-rate settings are incomplete.", kIncomplete, 0, 0},
     };
     for (std::size_t index = 0; index < cases.size(); ++index)
     {
@@ -83,7 +73,7 @@ TEST(SessionGraphicsStartup, TheFrameRateIsTheFirstActiveLayouts)
         }
         else
         {
-            EXPECT_EQ(result.code, RuntimeCode::InvalidArgument);
+            EXPECT_EQ(result.code, cases[index].code);
             EXPECT_EQ(result.message, cases[index].message);
         }
         EXPECT_EQ(numerator, cases[index].numerator);

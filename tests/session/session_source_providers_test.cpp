@@ -62,11 +62,13 @@ std::vector<std::wstring> MarkLabels(CapturingSink& sink)
     return labels;
 }
 
-// The core and graphics areas' marks come first with the default tables.
+// The core and graphics areas' marks come first with the default tables, the start-up
+// render's last.
 const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L"Graphics and diagnostic settings",
                                                L"Static source providers",
                                                L"Capture, image and playback providers",
-                                               L"Network and replay providers"};
+                                               L"Network and replay providers",
+                                               L"Initial collection render state"};
 
 TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetweenTheirMarks)
 {
@@ -145,7 +147,8 @@ TEST(SessionSourceProviders, TheStageIsSkippedAfterAnEarlierAreaFailed)
         EXPECT_EQ(session.SourceProviders(), nullptr);
         EXPECT_FALSE(session.Outcome().sourceProvidersStartupFailed);
         EXPECT_EQ(MarkLabels(*capture),
-                  (std::vector<std::wstring>{L"Core and provider discovery", L"Graphics and diagnostic settings"}));
+                  (std::vector<std::wstring>{L"Core and provider discovery", L"Graphics and diagnostic settings",
+                                             L"Initial collection render state"}));
     }
 }
 

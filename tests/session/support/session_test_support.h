@@ -5,6 +5,10 @@
 
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/ops/CrashDumpService.h"
+// ---- render-state refresh (rs42d) ----
+#include "runtime/session/ApplicationSession.h"
+#include "tests/support/TemporaryFolder.h"
+// ---- end render-state refresh (rs42d) ----
 
 #include <memory>
 #include <mutex>
@@ -124,5 +128,23 @@ inline Outcome Take(const Orvex::Native::Runtime::RuntimeResult& result)
 {
     return Outcome{static_cast<std::uint32_t>(result.code), result.message};
 }
+
+// ---- render-state refresh (rs42d) ----
+// The core and graphics areas' rows alone.
+inline Orvex::Native::Runtime::ApplicationSessionTables CoreAndGraphicsRows()
+{
+    Orvex::Native::Runtime::ApplicationSessionTables tables;
+    Orvex::Native::Runtime::AppendCoreSessionRows(tables);
+    Orvex::Native::Runtime::AppendGraphicsSessionRows(tables);
+    return tables;
+}
+
+// The command-line argument naming "core.db" in the folder as the workspace database.
+inline std::wstring DatabaseArgument(const Orvex::Tests::TemporaryFolder& folder)
+{
+    const std::string path = (folder.Path() / "core.db").string();
+    return L"--orvex-core-db=" + std::wstring(path.begin(), path.end());
+}
+// ---- end render-state refresh (rs42d) ----
 
 } // namespace OrvexSessionTest

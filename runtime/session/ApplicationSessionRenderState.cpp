@@ -1,0 +1,395 @@
+// The render-state refresh of the application session: the driver that turns the
+// committed workspace into the state the render thread draws, the completions of core
+// edits that call it, the filter chain refresh of one owner and the start-up render.
+
+#include "runtime/session/ApplicationSession.h"
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/FilterChainComparison.h"
+#include "runtime/core/workspace/SourceDefinitionRules.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/graphics/GraphicsContracts.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/ActiveLayoutFrameRate.h"
+#include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/RenderStateAppearance.h"
+#include "runtime/session/RenderStateBuild.h"
+#include "runtime/session/RenderStateRefresh.h"
+#include "runtime/session/UiLocalization.h"
+
+#include <set>
+#include <stdexcept>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+constexpr std::uint32_t kStartupRenderOrder = 21;
+constexpr std::uint32_t kStartupRenderTimingMarkOrder = 22;
+
+// Capability bit of a provider whose sources studio mode may duplicate.
+constexpr std::uint32_t kDuplicableSourceCapability = 1u;
+
+constexpr std::uint32_t kVisualFilterDomain = 1;
+constexpr std::uint32_t kAudioFilterDomain = 2;
+
+std::wstring Widened(const char* text)
+{
+    std::wstring wide;
+    for (const char* character = text; *character != '\0'; ++character)
+    {
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*character)));
+    }
+    return wide;
+}
+
+// The edge reference of a source's chain; empty when the snapshot does not hold it.
+std::wstring_view EdgeReference(const Core::DomainSnapshot& snapshot, const std::wstring& sourceId)
+{
+    const Core::SourceDefinitionRecord* source = Core::FindSourceDefinition(snapshot, sourceId);
+    return source != nullptr ? VisualFilterEdgeReference(*source) : std::wstring_view();
+}
+
+} // namespace
+
+void ApplicationSession::SetRenderStateStageClock(RenderStateStageClock clock)
+{
+    renderStateStageClock = std::move(clock);
+}
+
+std::uint64_t ApplicationSession::LatestSourceDemandGeneration() const
+{
+    std::lock_guard lock(demandGenerationMutex);
+    return latestDemandGeneration;
+}
+
+RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics::GraphicsTransitionStart* transition,
+                                                                  std::vector<std::wstring>* failedSources,
+                                                                  bool lightweight)
+{
+    // Sources that fail to come up are reported by source synchronisation, which the
+    // refresh does not run yet; the list stays as given.
+    static_cast<void>(failedSources);
+    if (!coreSession || !graphicsSession)
+    {
+        return RuntimeOk();
+    }
+    try
+    {
+        RenderStateStageTimer timer(renderStateStageClock);
+        Core::DomainSnapshot workingCopy;
+        Core::StudioTransitionSnapshot studioTransition;
+        std::unordered_map<std::wstring, Core::SourcePresentationFlags> presentationFlags;
+        Core::SceneEditSnapshot sceneEdit;
+        std::vector<Core::LayoutPresetOptionRecord> layoutPresetOptions;
+        std::shared_ptr<const Core::DomainSnapshot> committed;
+        std::uint64_t revision = 0;
+        {
+            std::unique_lock refreshLock(renderStateRefreshMutex);
+            timer.Mark(kRenderStateRefreshStages[0]);
+            if (!lightweight)
+            {
+                const std::uint64_t generation = sourceDemandGeneration.fetch_add(1) + 1;
+                std::lock_guard generationLock(demandGenerationMutex);
+                latestDemandGeneration = std::max(latestDemandGeneration, generation);
+            }
+            revision = renderStateRefreshCounter.fetch_add(1) + 1;
+            committed = coreSession->AcquireDomainState();
+            if (!committed)
+            {
+                committed = std::make_shared<const Core::DomainSnapshot>();
+            }
+            timer.Mark(kRenderStateRefreshStages[1]);
+
+            std::set<std::uint32_t> duplicableTypes;
+            if (sourceProviderCatalog)
+            {
+                for (const Providers::SourceProviderCatalogEntry& entry : sourceProviderCatalog->RegisteredProviders())
+                {
+                    if ((entry.capabilities & kDuplicableSourceCapability) != 0)
+                    {
+                        duplicableTypes.insert(entry.sourceTypeValue);
+                    }
+                }
+            }
+            Core::StudioRenderSnapshot studio = coreSession->StudioRenderState(duplicableTypes);
+            workingCopy = std::move(studio.domain);
+            studioTransition = std::move(studio.studio);
+            presentationFlags = std::move(studio.duplicatedItemPresentation);
+            timer.Mark(kRenderStateRefreshStages[2]);
+
+            {
+                std::lock_guard coreLock(coreSession->SessionMutex());
+                sceneEdit = coreSession->SceneEdit().Snapshot();
+            }
+            timer.Mark(kRenderStateRefreshStages[3]);
+
+            layoutPresetOptions = coreSession->LayoutPresetOptions();
+            timer.Mark(kRenderStateRefreshStages[4]);
+            timer.Mark(kRenderStateRefreshStages[5]);
+        }
+        timer.Mark(kRenderStateRefreshStages[6]);
+
+        std::uint32_t numerator = 0;
+        std::uint32_t denominator = 0;
+        if (coreSession->IsInitialSetupPending())
+        {
+            std::tie(numerator, denominator) = graphicsSession->FrameRateSnapshot();
+        }
+        else
+        {
+            if (RuntimeResult rate = ResolveActiveLayoutGraphicsFrameRate(*committed, numerator, denominator);
+                rate.Failed())
+            {
+                return rate;
+            }
+            if (!lightweight)
+            {
+                graphicsSession->UpdateFrameRate(numerator, denominator);
+            }
+        }
+
+        RenderStateBuildInputs inputs;
+        inputs.sourcePresentationFlags = &presentationFlags;
+        inputs.layoutPresetOptions = &layoutPresetOptions;
+        inputs.sceneEdit = &sceneEdit;
+        inputs.studioTransition = &studioTransition;
+        inputs.sourceProviders = sourceProviderCatalog.get();
+        inputs.graphicsSession = graphicsSession.get();
+        inputs.revision = revision;
+        Graphics::SceneRenderState state;
+        if (RuntimeResult built = BuildGraphicsSceneRenderState(workingCopy, inputs, state); built.Failed())
+        {
+            return built;
+        }
+        // The graphics session keeps the newest of states published in either order.
+        state.generation = revision;
+        state.generationSet = true;
+        timer.Mark(kRenderStateRefreshStages[7]);
+        timer.Mark(kRenderStateRefreshStages[8]);
+
+        if (RuntimeResult appearance = ApplyRenderStateAppearanceSettings(*coreSession, state); appearance.Failed())
+        {
+            return appearance;
+        }
+        timer.Mark(kRenderStateRefreshStages[9]);
+
+        if (transition != nullptr)
+        {
+            // The graphics session plays a start only with the state whose transition
+            // record it belongs to.
+            Graphics::GraphicsTransitionStart start = *transition;
+            start.generation = state.transition.sequence;
+            graphicsSession->StartTransition(std::move(start), std::move(state));
+        }
+        else
+        {
+            graphicsSession->UpdateSceneRenderState(std::move(state));
+        }
+        timer.Mark(kRenderStateRefreshStages[10]);
+        return RuntimeOk();
+    }
+    catch (const Graphics::GraphicsException& exception)
+    {
+        return GraphicsExceptionToRuntimeStatus(exception);
+    }
+    catch (const std::exception& exception)
+    {
+        Ops::CrashDumpService::AppendDiagnosticBreadcrumb(L"RenderState", L"Scene render state refresh",
+                                                          Widened(exception.what()), 0, 0);
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.43f0d91db9bc1253"));
+    }
+}
+
+RuntimeResult ApplicationSession::CompleteCoreOperation(const Core::CoreResult& result)
+{
+    if (RuntimeResult status = CoreResultToRuntimeStatus(result); status.Failed())
+    {
+        return status;
+    }
+    if (RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false); refreshed.Failed())
+    {
+        return refreshed;
+    }
+    RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
+    return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::CompleteCorePresentationOperation(const Core::CoreResult& result)
+{
+    if (RuntimeResult status = CoreResultToRuntimeStatus(result); status.Failed())
+    {
+        return status;
+    }
+    RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
+    return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::CompleteCoreEditOperation(const Core::CoreResult& result)
+{
+    return CoreResultToRuntimeStatus(result);
+}
+
+RuntimeResult ApplicationSession::RefreshGraphicsFilterChain(std::int32_t ownerKind, const std::wstring& ownerId,
+                                                             const Core::DomainSnapshot& snapshot,
+                                                             const ChangedFilterParameters& changedParameters)
+{
+    if (!graphicsSession)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.8bcba345d34537e6"));
+    }
+    Graphics::SceneRenderFilterChainUpdate update;
+    if (RuntimeResult built = BuildGraphicsFilterChainUpdate(ownerKind, ownerId, snapshot, changedParameters,
+                                                             filterChainRevision.fetch_add(1) + 1, update);
+        built.Failed())
+    {
+        return built;
+    }
+    try
+    {
+        graphicsSession->UpdateFilterChain(std::move(update));
+        return RuntimeOk();
+    }
+    catch (const Graphics::GraphicsException& exception)
+    {
+        return GraphicsExceptionToRuntimeStatus(exception);
+    }
+    catch (const std::exception&)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.95ba3988227ea738"));
+    }
+}
+
+RuntimeResult ApplicationSession::CompleteCoreFilterOperation(const Core::CoreResult& result,
+                                                              const Core::DomainSnapshot& previous,
+                                                              std::int32_t ownerKind, const std::wstring& ownerId,
+                                                              std::uint32_t domain,
+                                                              const ChangedFilterParameters& changedParameters)
+{
+    if (RuntimeResult status = CoreResultToRuntimeStatus(result); status.Failed())
+    {
+        return status;
+    }
+    if (!coreSession)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+    }
+    const std::shared_ptr<const Core::DomainSnapshot> published = coreSession->AcquireDomainState();
+    const Core::DomainSnapshot empty;
+    const Core::DomainSnapshot& current = published ? *published : empty;
+
+    std::vector<std::wstring> synchronised;
+    RuntimeResult outcome = RuntimeOk();
+    if (domain == kVisualFilterDomain)
+    {
+        outcome = RefreshGraphicsFilterChain(ownerKind, ownerId, current, changedParameters);
+        for (const Core::SourceDefinitionRecord& source : current.source_definitions)
+        {
+            if (!Core::VisualFilterSyncEnabled(source) ||
+                (ownerKind == Core::FilterNodeOwnerKinds::Source && source.id == ownerId))
+            {
+                continue;
+            }
+            if (!Core::SourceFilterChainEqual(previous, current, source.id) ||
+                EdgeReference(previous, source.id) != EdgeReference(current, source.id))
+            {
+                synchronised.push_back(source.id);
+            }
+        }
+        for (const std::wstring& sourceId : synchronised)
+        {
+            if (outcome.Failed())
+            {
+                break;
+            }
+            outcome = RefreshGraphicsFilterChain(Core::FilterNodeOwnerKinds::Source, sourceId, current, {});
+        }
+    }
+    else if (domain == kAudioFilterDomain)
+    {
+        // The session has no audio graph to take the chain.
+        outcome = MakeResult(RuntimeCode::Failed, UiMessage(L"native.aac242bf91ba9d0b"));
+    }
+    else
+    {
+        if (coreSession->RollbackRecordedDomainMutation(previous).Failed())
+        {
+            return MakeResult(RuntimeCode::Failed, UiMessage(L"native.a2904d1708a4ea06"));
+        }
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.15e465ddaf41511d"));
+    }
+
+    if (outcome.Succeeded())
+    {
+        RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
+        return RuntimeOk();
+    }
+
+    if (coreSession->RollbackRecordedDomainMutation(previous).Failed())
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.87227f4b2d77"));
+    }
+    bool restored = true;
+    if (domain == kVisualFilterDomain)
+    {
+        restored = RefreshGraphicsFilterChain(ownerKind, ownerId, previous, {}).Succeeded();
+        for (const std::wstring& sourceId : synchronised)
+        {
+            restored =
+                RefreshGraphicsFilterChain(Core::FilterNodeOwnerKinds::Source, sourceId, previous, {}).Succeeded() &&
+                restored;
+        }
+    }
+    else
+    {
+        restored = false;
+    }
+    if (!restored)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.d6824d27856bda31"));
+    }
+    return outcome;
+}
+
+void ApplicationSession::RunStartupRender(StartupContext& context)
+{
+    std::vector<std::wstring> failedSources;
+    const RuntimeResult status = RefreshGraphicsSceneRenderState(nullptr, &failedSources, false);
+    if (status.Succeeded())
+    {
+        return;
+    }
+    context.Outcome().startupContentNotice = UiMessage(L"startup.content.repairInWorkspace");
+    Ops::CrashDiagnosticRecord record;
+    record.category = L"Startup";
+    record.component = L"Collection content";
+    record.operation = L"Initial render state";
+    record.message = StatusMessage(status, L"Initial collection rendering failed.");
+    record.nativeError = 0;
+    record.severity = 3;
+    record.recoverability = 2;
+    record.fatal = false;
+    Ops::CrashDumpService::WriteDiagnosticReport(record);
+}
+
+void AppendRenderStateRows(ApplicationSessionTables& tables)
+{
+    StartupStage stage;
+    stage.order = kStartupRenderOrder;
+    stage.name = L"Collection content";
+    stage.requiredAreas = {StartupArea::Core,   StartupArea::Graphics, StartupArea::Audio,
+                           StartupArea::Output, StartupArea::Replay,   StartupArea::Guest,
+                           StartupArea::Integrations, StartupArea::SourceProviders};
+    stage.area = StartupArea::None;
+    stage.onException = StartupFailurePolicy::Swallow;
+    stage.run = [](StartupContext& context) { context.Session().RunStartupRender(context); };
+    tables.startup.push_back(std::move(stage));
+    tables.startup.push_back(StartupTimingMark(kStartupRenderTimingMarkOrder, L"Initial collection render state"));
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,453 @@
+#include "runtime/session/RenderStateBuild.h"
+
+#include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/filters/FilterCatalog.h"
+#include "runtime/graphics/composition/DynamicCameraGridInstances.h"
+#include "runtime/graphics/composition/SoloFilterInstances.h"
+#include "runtime/graphics/renderstate/RenderStateOrder.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/media/providers/SourceProviderRenderContext.h"
+#include "runtime/media/providers/SourceProviderSession.h"
+#include "runtime/session/RenderStateBuildDetail.h"
+#include "runtime/session/RenderStateRefresh.h"
+#include "runtime/session/RenderStateContentTransitions.h"
+#include "runtime/session/UiLocalization.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace Orvex::Native::Runtime
+{
+namespace RenderStateBuildDetail
+{
+namespace
+{
+
+constexpr std::uint32_t kSceneSourceType = 14;
+constexpr std::uint32_t kGroupSourceType = 15;
+constexpr std::uint32_t kImageSlideShowSourceType = 23;
+constexpr std::uint32_t kDynamicMediaSourceType = 81;
+constexpr std::uint32_t kVirtualSetSourceType = 85;
+constexpr std::uint32_t kMultilayerSourceType = 86;
+constexpr std::uint32_t kPdfDocumentSourceType = 89;
+
+constexpr std::wstring_view kActiveLayoutColorUnavailableKey = L"native.2b565078da504f5f";
+constexpr std::wstring_view kEdgeReferenceSetting = L"filters.visual.edgeReference";
+
+bool OwnsItsItems(std::uint32_t sourceType) noexcept
+{
+    return sourceType == kGroupSourceType || sourceType == kVirtualSetSourceType ||
+           sourceType == kMultilayerSourceType;
+}
+
+const Core::SceneEditSnapshot& EditOrEmpty(const RenderStateBuildInputs& inputs)
+{
+    static const Core::SceneEditSnapshot kNoEdit;
+    return inputs.sceneEdit != nullptr ? *inputs.sceneEdit : kNoEdit;
+}
+
+// The chain a visual filter node of `ownerKind` joins; null for the audio owners.
+FilterChains* ChainsOf(BuildContext& context, Core::FilterNodeOwnerKind ownerKind) noexcept
+{
+    switch (ownerKind)
+    {
+    case Core::FilterNodeOwnerKinds::Source:
+        return &context.sourceChains;
+    case Core::FilterNodeOwnerKinds::SceneItem:
+        return &context.itemChains;
+    case Core::FilterNodeOwnerKinds::Scene:
+        return &context.sceneChains;
+    case Core::FilterNodeOwnerKinds::SceneItemAsSource:
+        return &context.itemSourceChains;
+    default:
+        return nullptr;
+    }
+}
+
+void GatherFilterChains(BuildContext& context)
+{
+    // Nodes of one kind share a catalogue entry; look each kind up once.
+    std::unordered_map<std::wstring_view, std::shared_ptr<const Core::FilterCatalogRecord>> catalog;
+    for (const Core::FilterNodeRecord& node : context.copy.filter_nodes)
+    {
+        FilterChains* chains = ChainsOf(context, node.owner_kind);
+        if (chains == nullptr)
+        {
+            continue;
+        }
+        auto [entry, added] = catalog.try_emplace(node.node_kind);
+        if (added)
+        {
+            entry->second = Core::FindCoreFilter(node.node_kind);
+        }
+        if (!entry->second || entry->second->domain != Core::FilterProcessingDomain::Visual)
+        {
+            continue;
+        }
+        (*chains)[node.owner_id].push_back(ToGraphicsFilterNode(node));
+    }
+    for (FilterChains* chains :
+         {&context.sourceChains, &context.itemChains, &context.sceneChains, &context.itemSourceChains})
+    {
+        for (auto& [owner, nodes] : *chains)
+        {
+            std::sort(nodes.begin(), nodes.end(),
+                      [](const Graphics::SceneRenderFilterNode& a, const Graphics::SceneRenderFilterNode& b) {
+                          return Graphics::FilterNodeComesBefore(a, b);
+                      });
+        }
+    }
+}
+
+RuntimeResult Failure(std::wstring_view key)
+{
+    return MakeResult(RuntimeCode::InvalidArgument, UiMessage(key));
+}
+
+RuntimeResult FromProviderResult(const Providers::SourceProviderResult& result)
+{
+    return MakeResult(static_cast<RuntimeCode>(result.code),
+                      result.messageKey.empty() ? result.message : UiMessage(result.messageKey));
+}
+
+} // namespace
+
+RuntimeResult ResolveLayoutColor(const RenderStateBuildInputs& inputs, const Core::LayoutRecord& layout,
+                                 std::wstring_view missingKey, Graphics::ResolvedLayoutRenderColorConfig& config)
+{
+    static const std::vector<Core::LayoutPresetOptionRecord> kNoPresets;
+    const std::optional<Core::LayoutPresetOptionRecord> preset =
+        Core::ResolveRenderPreset(inputs.layoutPresetOptions ? *inputs.layoutPresetOptions : kNoPresets,
+                                  Core::LayoutPresetOptionKind::VideoColorProfile, layout.video_color_profile_id,
+                                  layout);
+    if (!preset)
+    {
+        return Failure(missingKey);
+    }
+    ResolvedLayoutRenderColorConfig resolvedConfig;
+    const Providers::SourceProviderResult resolved = ResolveLayoutRenderColorProfile(*preset, resolvedConfig);
+    if (resolved.Failed())
+    {
+        return FromProviderResult(resolved);
+    }
+    config.pixelFormat = resolvedConfig.pixelFormat;
+    config.colorSpace = resolvedConfig.colorSpace;
+    config.colorRange = resolvedConfig.colorRange;
+    config.transferFunction = resolvedConfig.transferFunction;
+    return RuntimeOk();
+}
+
+namespace
+{
+
+std::wstring_view PlaybackStateWord(Providers::SourceProviderPlaybackState state) noexcept
+{
+    switch (state)
+    {
+    case Providers::kPlaybackReady:
+        return L"Ready";
+    case Providers::kPlaybackPlaying:
+        return L"Playing";
+    case Providers::kPlaybackPaused:
+        return L"Paused";
+    case Providers::kPlaybackStopped:
+        return L"Stopped";
+    case Providers::kPlaybackEnded:
+        return L"Ended";
+    case Providers::kPlaybackFailed:
+        return L"Failed";
+    default:
+        return L"Unavailable";
+    }
+}
+
+Graphics::SceneRenderSourceSetting& AppendSetting(Graphics::SceneRenderSource& source, std::wstring_view key,
+                                                  std::int32_t kind)
+{
+    Graphics::SceneRenderSourceSetting& setting = source.settings.emplace_back();
+    setting.key = key;
+    setting.kind = kind;
+    return setting;
+}
+
+// The provider's playback facts as hidden runtime settings, when it reports any.
+void AppendPlaybackSettings(const Providers::SourceProviderCatalog& catalog, Graphics::SceneRenderSource& source)
+{
+    Providers::SourceProviderPlaybackSnapshot playback;
+    {
+        const std::shared_ptr<Providers::SourceProviderSession> session = catalog.FindSession(source.id);
+        if (!session || !session->TryGetPlaybackSnapshot(playback) || !playback.available)
+        {
+            return;
+        }
+    }
+    const auto boolean = [&](std::wstring_view key, bool value) {
+        AppendSetting(source, key, Graphics::SceneRenderValueBoolean).boolValue = value;
+    };
+    const auto int64 = [&](std::wstring_view key, std::int64_t value) {
+        AppendSetting(source, key, Graphics::SceneRenderValueInt64).int64Value = value;
+    };
+    boolean(L"__orvexRuntimePlaybackAvailable", playback.available);
+    AppendSetting(source, L"__orvexRuntimePlaybackState", Graphics::SceneRenderValueText).textValue =
+        PlaybackStateWord(playback.state);
+    int64(L"__orvexRuntimePlaybackItemIndex", playback.itemIndex);
+    int64(L"__orvexRuntimePlaybackItemCount", playback.itemCount);
+    int64(L"__orvexRuntimePlaybackPositionNanoseconds", playback.positionNanoseconds);
+    int64(L"__orvexRuntimePlaybackDurationNanoseconds", playback.durationNanoseconds);
+    boolean(L"__orvexRuntimePlaybackLoop", playback.loop);
+    int64(L"__orvexRuntimeNaturalWidth", playback.naturalWidth);
+    int64(L"__orvexRuntimeNaturalHeight", playback.naturalHeight);
+    AppendSetting(source, L"__orvexRuntimeVisualLevelPercent", Graphics::SceneRenderValueDouble).doubleValue =
+        playback.visualLevelPercent;
+}
+
+// A shared source renders the edges its target asks for: "original" only when the
+// target holds exactly that text, otherwise "current"; the source's own rows go.
+void ApplySharedEdgeReference(const Core::SourceDefinitionRecord& target, Graphics::SceneRenderSource& source)
+{
+    std::erase_if(source.settings, [](const Graphics::SceneRenderSourceSetting& setting) {
+        return setting.key == kEdgeReferenceSetting;
+    });
+    const Core::SourceSettingRecord* edges = Core::FindSourceSetting(target.settings, kEdgeReferenceSetting);
+    const bool original = edges != nullptr && edges->value.kind == Core::SettingValueKind::Text &&
+                          edges->value.textValue == L"original";
+    AppendSetting(source, kEdgeReferenceSetting, Graphics::SceneRenderValueText).textValue =
+        original ? L"original" : L"current";
+}
+
+RuntimeResult BuildRenderSource(const BuildContext& tables, const Core::SourceDefinitionRecord& definition,
+                                Graphics::SceneRenderSource& source)
+{
+    const Core::DomainSnapshot& copy = tables.copy;
+    const RenderStateBuildInputs& inputs = tables.inputs;
+    source.id = definition.id;
+    source.providerKey = definition.provider_key;
+    source.name = definition.name;
+    source.sourceType = static_cast<std::int32_t>(definition.source_type_value);
+    if (OwnsItsItems(definition.source_type_value))
+    {
+        if (const auto owner = tables.ownerItems.find(definition.id); owner != tables.ownerItems.end())
+        {
+            source.referenceSceneId = owner->second->scene_id;
+            source.referenceItemId = owner->second->id;
+        }
+    }
+    source.settings.reserve(definition.settings.size());
+    for (const Core::SourceSettingRecord& setting : definition.settings)
+    {
+        source.settings.push_back(ToGraphicsSourceSetting(setting));
+    }
+    if (inputs.sourceProviders != nullptr)
+    {
+        AppendPlaybackSettings(*inputs.sourceProviders, source);
+    }
+    if (definition.source_type_value == kImageSlideShowSourceType)
+    {
+        if (RuntimeResult result = AppendGraphicsSourceImageSlideShowTransitionSettings(copy, definition, source);
+            result.Failed())
+        {
+            return result;
+        }
+    }
+    else if (definition.source_type_value == kDynamicMediaSourceType ||
+             definition.source_type_value == kPdfDocumentSourceType)
+    {
+        if (RuntimeResult result = AppendGraphicsSourceContentTransitionSettings(copy, definition, source);
+            result.Failed())
+        {
+            return result;
+        }
+    }
+    if (definition.source_type_value == kSceneSourceType)
+    {
+        source.displayedSceneId = Core::SourceSettingText(definition.settings, L"sceneId");
+    }
+    std::wstring_view filterOwner = definition.id;
+    if (const auto shared = tables.sharedSources.find(definition.id); shared != tables.sharedSources.end())
+    {
+        source.sharedSourceId = shared->second;
+        filterOwner = shared->second;
+        if (const auto target = tables.sources.find(shared->second); target != tables.sources.end())
+        {
+            ApplySharedEdgeReference(*target->second, source);
+        }
+    }
+    if (const auto* chain = Lookup(tables.sourceChains, filterOwner))
+    {
+        source.filters = *chain;
+    }
+    return RuntimeOk();
+}
+
+void FillHeader(const Core::DomainSnapshot& copy, const RenderStateBuildInputs& inputs,
+                Graphics::SceneRenderState& state)
+{
+    state.workspaceRevision = inputs.revision;
+    if (inputs.sceneEdit != nullptr)
+    {
+        const Core::SceneEditSnapshot& edit = *inputs.sceneEdit;
+        state.sceneEditRevision = edit.revision;
+        state.editLayoutId = edit.layoutId;
+        state.editSceneId = edit.sceneId;
+        state.editSelection = edit.selectedItemIds;
+        state.sceneEditActive = edit.transformDragActive && (edit.transformDragFlags & 1u) != 0;
+    }
+    for (const Core::CollectionRecord& collection : copy.collections)
+    {
+        if (collection.is_active && collection.functionality_level == 0)
+        {
+            state.basicFunctionality = true;
+            state.noSceneEdit = inputs.sceneEdit == nullptr ||
+                                (inputs.sceneEdit->normalSceneId.empty() && inputs.sceneEdit->assetEditItemId.empty());
+            break;
+        }
+    }
+    if (inputs.studioTransition != nullptr)
+    {
+        const Core::StudioTransitionSnapshot& studio = *inputs.studioTransition;
+        state.studioMode = studio.enabled;
+        state.transition.sequence = studio.transitionSequence;
+        state.transition.running = studio.active;
+        state.transition.option = studio.manual;
+        state.transition.kind = Graphics::NormalizeSceneTransitionKind(static_cast<std::int64_t>(studio.activeKind));
+        state.transition.fromSceneId = studio.fromSceneId;
+        state.transition.toSceneId = studio.toSceneId;
+    }
+    if (const Core::CollectionRecord* collection = Core::FindActiveCollection(copy))
+    {
+        state.collectionId = collection->id;
+        state.simplifiedScenePreview = collection->show_simplified_scene_preview;
+        state.previewSceneId = collection->preview_scene_id;
+        state.programSceneId = collection->program_scene_id;
+    }
+}
+
+RuntimeResult FillActiveLayout(const Core::DomainSnapshot& copy, const RenderStateBuildInputs& inputs,
+                               Graphics::SceneRenderState& state)
+{
+    const Core::LayoutRecord* layout = Core::FindActiveLayout(copy);
+    if (layout == nullptr)
+    {
+        return RuntimeOk();
+    }
+    const auto nonZero = [](std::int32_t value) { return value == 0 ? 1u : static_cast<std::uint32_t>(value); };
+    state.layoutId = layout->id;
+    state.canvasWidth = layout->width;
+    state.canvasHeight = layout->height;
+    state.frameRateNumerator = nonZero(layout->frame_rate_num);
+    state.frameRateDenominator = nonZero(layout->frame_rate_den);
+    return ResolveLayoutColor(inputs, *layout, kActiveLayoutColorUnavailableKey, state.colorProfile);
+}
+
+} // namespace
+
+BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const RenderStateBuildInputs& buildInputs)
+    : copy(workingCopy), inputs(buildInputs), edit(EditOrEmpty(buildInputs))
+{
+    for (const Core::SceneEditTransactionItem& item : edit.transactionItems)
+    {
+        transactionItems.try_emplace(item.itemId, &item);
+    }
+    for (const Core::SceneItemLayoutStateRecord& state : copy.scene_item_layout_states)
+    {
+        layoutStates[state.layout_id].try_emplace(state.scene_item_id, &state);
+    }
+    GatherFilterChains(*this);
+    sources.reserve(copy.source_definitions.size());
+    for (const Core::SourceDefinitionRecord& source : copy.source_definitions)
+    {
+        sources.try_emplace(source.id, &source);
+    }
+    itemsByScene.reserve(copy.scenes.size());
+    for (const Core::SceneItemRecord& item : copy.scene_items)
+    {
+        itemsByScene[item.scene_id].push_back(&item);
+        if (!item.shared_source_id.empty())
+        {
+            sharedSources.try_emplace(item.source_id, item.shared_source_id);
+        }
+        const auto source = sources.find(item.source_id);
+        if (source != sources.end() && OwnsItsItems(source->second->source_type_value))
+        {
+            ownerItems.try_emplace(item.source_id, &item);
+        }
+    }
+}
+
+} // namespace RenderStateBuildDetail
+
+using namespace RenderStateBuildDetail;
+
+Graphics::SceneRenderSourceSetting ToGraphicsSourceSetting(const Core::SourceSettingRecord& setting)
+{
+    Graphics::SceneRenderSourceSetting converted;
+    converted.key = setting.key;
+    switch (setting.value.kind)
+    {
+    case Core::SettingValueKind::Boolean:
+        converted.kind = Graphics::SceneRenderValueBoolean;
+        converted.boolValue = setting.value.booleanValue;
+        break;
+    case Core::SettingValueKind::Int64:
+        converted.kind = Graphics::SceneRenderValueInt64;
+        converted.int64Value = setting.value.int64Value;
+        break;
+    case Core::SettingValueKind::Double:
+        converted.kind = Graphics::SceneRenderValueDouble;
+        converted.doubleValue = setting.value.doubleValue;
+        break;
+    case Core::SettingValueKind::SecretReference:
+        converted.kind = Graphics::SceneRenderValueText2;
+        converted.textValue = setting.value.textValue;
+        break;
+    default:
+        converted.kind = Graphics::SceneRenderValueText;
+        converted.textValue = setting.value.textValue;
+        break;
+    }
+    return converted;
+}
+
+RuntimeResult BuildGraphicsSceneRenderState(const Core::DomainSnapshot& workingCopy,
+                                            const RenderStateBuildInputs& inputs, Graphics::SceneRenderState& state)
+{
+    state = Graphics::SceneRenderState{};
+    FillHeader(workingCopy, inputs, state);
+    if (RuntimeResult result = FillActiveLayout(workingCopy, inputs, state); result.Failed())
+    {
+        return result;
+    }
+
+    const BuildContext context(workingCopy, inputs);
+    state.sources.reserve(workingCopy.source_definitions.size());
+    for (const Core::SourceDefinitionRecord& definition : workingCopy.source_definitions)
+    {
+        if (RuntimeResult result = BuildRenderSource(context, definition, state.sources.emplace_back());
+            result.Failed())
+        {
+            return result;
+        }
+    }
+    if (RuntimeResult result = BuildRenderScenes(context, state); result.Failed())
+    {
+        return result;
+    }
+    if (RuntimeResult result = BuildMultiviewsAndChannelLayers(context, state); result.Failed())
+    {
+        return result;
+    }
+    Graphics::Composition::ApplyDynamicCameraGridRenderInstances(state, workingCopy);
+    if (inputs.spotlightRoutes != nullptr)
+    {
+        for (auto route = inputs.spotlightRoutes->rbegin(); route != inputs.spotlightRoutes->rend(); ++route)
+        {
+            ApplyNestedGuestSpotlightRender(state, *route);
+        }
+    }
+    Graphics::Composition::ApplySoloFilterRenderInstances(state);
+    return RuntimeOk();
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,76 @@
+#pragma once
+
+// The working tables one render-state build shares between its steps. Built once per
+// build from the working copy; every lookup by id goes through them, so each item
+// costs a constant number of lookups. Views point into the working copy, which
+// outlives the build.
+
+#include "runtime/session/RenderStateBuild.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Orvex::Native::Runtime::RenderStateBuildDetail
+{
+
+template <typename Record> using IdIndex = std::unordered_map<std::wstring_view, const Record*>;
+using FilterChains = std::unordered_map<std::wstring_view, std::vector<Graphics::SceneRenderFilterNode>>;
+using LayoutItemStates = std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*>;
+
+struct BuildContext
+{
+    BuildContext(const Core::DomainSnapshot& workingCopy, const RenderStateBuildInputs& buildInputs);
+
+    const Core::DomainSnapshot& copy;
+    const RenderStateBuildInputs& inputs;
+    // The inputs' snapshot, or an empty one.
+    const Core::SceneEditSnapshot& edit;
+
+    IdIndex<Core::SourceDefinitionRecord> sources;
+    // The first item showing a group, virtual set or multilayer source.
+    IdIndex<Core::SceneItemRecord> ownerItems;
+    // Item source id to the shared source id of the first item that names one.
+    std::unordered_map<std::wstring_view, std::wstring_view> sharedSources;
+    // Per layout id, the items' layout states.
+    std::unordered_map<std::wstring_view, LayoutItemStates> layoutStates;
+    // Visual filter chains by owner, each in filter node order.
+    FilterChains sourceChains;     // owner kind 1
+    FilterChains itemChains;       // owner kind 2
+    FilterChains sceneChains;      // owner kind 3
+    FilterChains itemSourceChains; // owner kind 6
+    // The items of each scene, in workspace order.
+    std::unordered_map<std::wstring_view, std::vector<const Core::SceneItemRecord*>> itemsByScene;
+    IdIndex<Core::SceneEditTransactionItem> transactionItems;
+};
+
+// The entry of `map` for `key`, or null (also for a null map).
+template <typename Map> const typename Map::mapped_type* Lookup(const Map* map, const std::wstring& key)
+{
+    if (map == nullptr)
+    {
+        return nullptr;
+    }
+    const auto found = map->find(key);
+    return found == map->end() ? nullptr : &found->second;
+}
+
+template <typename Value>
+const Value* Lookup(const std::unordered_map<std::wstring_view, Value>& map, std::wstring_view key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+// The colour configuration of a layout's video colour profile; `missingKey` names the
+// failure when no preset matches the profile.
+RuntimeResult ResolveLayoutColor(const RenderStateBuildInputs& inputs, const Core::LayoutRecord& layout,
+                                 std::wstring_view missingKey, Graphics::ResolvedLayoutRenderColorConfig& config);
+
+// One render scene per scene and layout to build, in layout order.
+RuntimeResult BuildRenderScenes(const BuildContext& context, Graphics::SceneRenderState& state);
+
+// The multiviews, then the overlay and underlay channel layers.
+RuntimeResult BuildMultiviewsAndChannelLayers(const BuildContext& context, Graphics::SceneRenderState& state);
+
+} // namespace Orvex::Native::Runtime::RenderStateBuildDetail
