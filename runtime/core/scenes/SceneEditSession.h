@@ -90,6 +90,12 @@ enum class SceneEditSelectionMode : std::int32_t
     Add = 2,
     Toggle = 3,
     Clear = 4,
+    // The core session's own modes; SetSelection refuses them.
+    BeginAssetEdit = 5,
+    EndAssetEdit = 6,
+    ApplyAssetEdit = 7,
+    EnterNormalSceneEditing = 8,
+    LeaveNormalSceneEditing = 9,
 };
 
 // The handle a transform drag holds; values below Rotate are refused by a drag.
