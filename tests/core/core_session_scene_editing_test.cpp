@@ -546,6 +546,43 @@ TEST_F(CoreSceneEditingTest, AnAssetEditOpensOnOneItemAndAppliesAsOneUndoStep)
     EXPECT_EQ(UndoDepth(), 1);
 }
 
+TEST_F(CoreSceneEditingTest, AnAssetEditShowsItsCardAndLastsWhileItsItemExists)
+{
+    DomainSnapshot workspace = EditingWorkspace();
+    for (SceneItemRecord& item : workspace.scene_items)
+    {
+        if (item.scene_id == L"scn_main")
+        {
+            item.is_enabled = false;
+            item.is_locked = true;
+        }
+    }
+    Open(workspace);
+    ASSERT_TRUE(Succeeds(core_->SetSceneEditSelection(L"scn_main", L"lay_main", {L"itm_a"}, Mode::BeginAssetEdit)));
+
+    // Outside an asset scene only the card being edited is shown and unlocked.
+    DomainSnapshot projected;
+    ASSERT_TRUE(Succeeds(core_->ProjectSceneEditDomain(projected)));
+    for (const SceneItemRecord& item : projected.scene_items)
+    {
+        if (item.scene_id == L"scn_main")
+        {
+            const bool card = item.id == L"itm_a";
+            EXPECT_EQ(item.is_enabled, card) << (card ? "card" : "other");
+            EXPECT_EQ(item.is_locked, !card) << (card ? "card" : "other");
+        }
+    }
+
+    // A commit that keeps the edited item keeps the asset edit; removing the item ends it.
+    ASSERT_TRUE(Succeeds(core_->RenameScene(L"scn_two", L"Renamed")));
+    EXPECT_EQ(core_->SceneEditState().assetEditLayoutStates.size(), 1u);
+    ASSERT_TRUE(Succeeds(core_->RemoveSceneItem(L"scn_main", L"itm_b")));
+    EXPECT_EQ(core_->SceneEditState().assetEditLayoutStates.size(), 1u);
+    ASSERT_TRUE(Succeeds(core_->RemoveSceneItem(L"scn_main", L"itm_a")));
+    EXPECT_TRUE(core_->SceneEditState().assetEditLayoutStates.empty());
+    EXPECT_EQ(core_->SceneEditState().assetEditItemId, L"");
+}
+
 TEST_F(CoreSceneEditingTest, AFailedApplyKeepsTheAssetEditAndEndingItCommitsNothing)
 {
     Open();

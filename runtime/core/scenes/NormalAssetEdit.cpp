@@ -46,7 +46,7 @@ bool IsSelected(const SceneEditSnapshot& edit, const SceneItemRecord& item)
 
 bool IsActiveCardEdit(const SceneEditSnapshot& edit, const SceneItemRecord& item)
 {
-    if (item.scene_id != edit.normalSceneId || !IsSelected(edit, item))
+    if (item.scene_id != edit.assetEditItemId || !IsSelected(edit, item))
     {
         return false;
     }

@@ -151,7 +151,9 @@ struct SceneEditTransactionItem
 // The state handed out by Snapshot.
 struct SceneEditSnapshot
 {
+    // The collection in normal scene editing (empty when none).
     std::wstring normalSceneId;
+    // The scene of the open asset edit (empty when none).
     std::wstring assetEditItemId;
     std::wstring sourceSizeItemId;
     std::vector<SceneItemLayoutStateRecord> assetEditLayoutStates;
@@ -230,7 +232,8 @@ public:
     CoreResult SetSelection(const DomainSnapshot& snapshot, std::wstring_view sceneNameOrId,
                             std::wstring_view layoutId, const std::vector<std::wstring>& ids,
                             SceneEditSelectionMode mode);
-    void BeginAssetEdit(std::wstring itemId, SceneItemLayoutStateRecord layoutState);
+    // Opens an asset edit in the scene with a copy of the edited item's layout state.
+    void BeginAssetEdit(std::wstring sceneId, SceneItemLayoutStateRecord layoutState);
     void FinishAssetEdit();
     void SetNormalSceneEditing(std::wstring sceneId);
     CoreResult ToggleSourceSize(const DomainSnapshot& snapshot, std::wstring_view itemId);
