@@ -68,34 +68,6 @@ bool HasOpenAssetEdit(const SceneEditSnapshot& edit) noexcept
     return !edit.assetEditItemId.empty() || !edit.assetEditLayoutStates.empty();
 }
 
-// The item a gesture on `itemId` acts on: the layered item that routes it, else itself.
-const std::wstring& RoutedEditTarget(const VirtualSets::AssignmentRoutes& routes, const std::wstring& itemId)
-{
-    const auto routed = routes.editTargets.find(itemId);
-    return routed != routes.editTargets.end() ? routed->second : itemId;
-}
-
-// Every id replaced by its edit target, repeats dropped (the first one stays); without
-// routes the list stays as it is, repeats included.
-void RouteSelection(const VirtualSets::AssignmentRoutes& routes, std::vector<std::wstring>& itemIds)
-{
-    if (routes.editTargets.empty())
-    {
-        return;
-    }
-    std::vector<std::wstring> routed;
-    routed.reserve(itemIds.size());
-    for (const std::wstring& id : itemIds)
-    {
-        const std::wstring& target = RoutedEditTarget(routes, id);
-        if (std::find(routed.begin(), routed.end(), target) == routed.end())
-        {
-            routed.push_back(target);
-        }
-    }
-    itemIds = std::move(routed);
-}
-
 // How many of the updates move template items: none, all or some.
 enum class TemplateShare
 {
@@ -291,6 +263,7 @@ CoreResult CoreSession::ProjectSceneEditDomain(DomainSnapshot& projected) const
     std::lock_guard lock(sessionMutex_);
     projected = workspace_.Snapshot();
     const SceneEditSnapshot edit = sceneEdit_.Snapshot();
+    NormalAssetEdit::ProjectNormalScene(projected, edit);
     const bool assetScene = NormalAssetEdit::IsAssetScene(projected, edit.sceneId);
     for (SceneItemRecord& item : projected.scene_items)
     {
@@ -429,7 +402,8 @@ CoreResult CoreSession::BeginSceneItemMove(std::wstring_view sceneId, std::wstri
             items = std::move(edit.selectedItemIds);
         }
     }
-    RouteSelection(routes, items);
+    routes.RouteSelection(items);
+    VirtualSets::ProjectLayeredSources(projected, routes);
     return sceneEdit_.BeginMove(projected, sceneId, layoutId, items, pointerX, pointerY, SceneEditSnapConfiguration(),
                                 extents);
 }
@@ -492,9 +466,10 @@ CoreResult CoreSession::BeginSceneItemTransformDrag(std::wstring_view sceneId, s
         return result;
     }
     const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(projected);
-    const std::wstring item(itemId);
-    return sceneEdit_.BeginTransformDrag(projected, sceneId, layoutId, RoutedEditTarget(routes, item), role, pointerX,
-                                         pointerY, SceneEditSnapConfiguration(), extents);
+    VirtualSets::ProjectLayeredSources(projected, routes);
+    const std::wstring target = routes.EditTarget(std::wstring(itemId));
+    return sceneEdit_.BeginTransformDrag(projected, sceneId, layoutId, target, role, pointerX, pointerY,
+                                         SceneEditSnapConfiguration(), extents);
 }
 
 CoreResult CoreSession::UpdateSceneItemTransformDrag(double pointerX, double pointerY, std::uint32_t flags)
