@@ -27,6 +27,9 @@
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/scenes/StudioTransitionSession.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
+// ---- Sound effects (core32g) ----
+#include "runtime/core/sound/SoundEffectsLibrary.h"
+#include "runtime/core/sound/TransitionSoundTargetList.h"
 
 #include <atomic>
 #include <cstdint>
@@ -157,6 +160,26 @@ bool SceneItemTargetInActiveCollection(const DomainSnapshot& snapshot, std::wstr
 
 // ---- Saved transition properties, filter chains and guest audio: forward declarations ----
 struct SavedTransitionStingerProbe;
+
+// ---- Automatic switchers and triggers (core32f) ----
+// The settings an Auto Switcher update changes; each value that is present replaces the
+// stored one, the others (and the stored items) stay.
+struct AutoSwitcherSettingsPatch
+{
+    std::optional<std::wstring> name;
+    std::optional<bool> loop;
+    std::optional<bool> startFromSelected;
+    std::optional<bool> clearOverlay;
+    std::optional<bool> clearUnderlay;
+    std::optional<std::int32_t> runTrigger;
+};
+
+// ---- Interactive scene editing (core32f) ----
+// Reads one setting; a failure means the setting is not there.
+using SceneEditSettingReader = std::function<CoreResult(std::wstring_view key, SettingValue& value)>;
+// The snapping configuration: each flag from its Boolean setting, the sensitivity from a
+// finite Double setting clamped to 1..100; anything else takes the default.
+SceneEditSnapConfig ReadSceneEditSnapConfig(const SceneEditSettingReader& read);
 
 class CoreSession
 {
@@ -972,6 +995,84 @@ public:
     // Deletes the stored analyses that no node of the current state names.
     CoreResult PruneFaceAnalysisAssets();
 
+    // ---- Automatic switchers and triggers (core32f) ----------------------------------------
+    // With `requireActiveCollection` the record must belong to the active collection.
+    CoreResult CreateAutoSwitcher(const AutoSwitcherRecord& switcher, AutoSwitcherRecord& created,
+                                  bool requireActiveCollection);
+    // A patch or `requireActiveCollection` asks for a stored switcher of the record's
+    // collection, which must be the active one. With a patch only the patched settings
+    // change: the record and the scope are built from the stored switcher.
+    CoreResult UpdateAutoSwitcher(std::wstring_view switcherId, const AutoSwitcherRecord& switcher,
+                                  AutoSwitcherUpdateScope scope, const AutoSwitcherSettingsPatch* patch,
+                                  bool requireActiveCollection);
+    // Only for a switcher of the active collection; refused with code 6 while closed.
+    CoreResult EditAutoSwitcherItem(const AutoSwitcherItemEdit& edit, std::wstring& itemId);
+    // A non-empty `expectedCollectionId` must be active and own the switcher.
+    CoreResult DeleteAutoSwitcher(std::wstring_view switcherId, std::wstring_view expectedCollectionId);
+    // With `expectedSnapshot` (the snapshot of an acquired published state) the list is
+    // refused unless that very state is still the published one and the collection was
+    // active in it. `savedTriggerId` receives the last appended trigger's id once the
+    // commit succeeded.
+    CoreResult ReplaceTriggersForScope(std::wstring_view collectionId, TriggerScopeKind scopeKind,
+                                       std::wstring_view scopeId, const std::vector<TriggerRecord>& triggers,
+                                       const DomainSnapshot* expectedSnapshot, std::wstring* savedTriggerId);
+
+    // ---- Interactive scene editing (core32f) -----------------------------------------------
+    // The workspace copy gestures work on: the normal asset edit projected, the edited
+    // items of an asset scene shown and unlocked, then the registered projection.
+    CoreResult ProjectSceneEditDomain(DomainSnapshot& projected) const;
+    // Modes 1-4 go to the scene edit session; 5-7 open, drop or apply an asset edit; 8 and
+    // 9 enter and leave normal scene editing for the layout's collection.
+    CoreResult SetSceneEditSelection(std::wstring_view sceneId, std::wstring_view layoutId,
+                                     const std::vector<std::wstring>& itemIds, SceneEditSelectionMode mode);
+    // An empty list moves the selection when it is of this scene and layout.
+    CoreResult BeginSceneItemMove(std::wstring_view sceneId, std::wstring_view layoutId,
+                                  const std::vector<std::wstring>& itemIds, double pointerX, double pointerY,
+                                  const std::vector<SceneEditItemExtent>& extents);
+    // Flag 4 suppresses snapping; no other flag is known. Takes no session mutex.
+    CoreResult UpdateSceneItemMove(double pointerX, double pointerY, std::uint32_t flags);
+    // One edit; a failed commit leaves the move open.
+    CoreResult CommitSceneItemMove();
+    // Takes no session mutex.
+    CoreResult CancelSceneItemMove();
+    CoreResult BeginSceneItemTransformDrag(std::wstring_view sceneId, std::wstring_view layoutId,
+                                           std::wstring_view itemId, SceneEditTransformDragRole role,
+                                           double pointerX, double pointerY,
+                                           const std::vector<SceneEditItemExtent>& extents);
+    // Takes no session mutex.
+    CoreResult UpdateSceneItemTransformDrag(double pointerX, double pointerY, std::uint32_t flags);
+    // One edit; a failed commit leaves the drag open.
+    CoreResult CommitSceneItemTransformDrag();
+    // Takes no session mutex.
+    CoreResult CancelSceneItemTransformDrag();
+    // Commits nothing.
+    CoreResult ToggleSceneItemSourceSize(std::wstring_view itemId);
+    // Takes no session mutex.
+    SceneEditSnapshot SceneEditState() const;
+    SceneEditSnapConfig SceneEditSnapConfiguration() const;
+
+    // ---- Sound effects (core32g) ----
+    // The built-in library from `libraryFolder` (read once per session; a failed read is
+    // tried again next time), the stored library and the active collection's pads,
+    // favourites and transition sounds.
+    CoreResult ReadSoundEffects(std::wstring_view libraryFolder, SoundEffects::State& state);
+    // The targets of a family in `collection`; takes no lock.
+    CoreResult SelectTransitionSoundTargets(const DomainSnapshot& snapshot, const CollectionRecord& collection,
+                                            SoundEffects::TransitionSoundFamily family, std::wstring_view selection,
+                                            std::vector<SoundEffects::TransitionSoundTarget>& targets);
+    // The state and the targets of a family of the active collection `collectionId`.
+    CoreResult ReadScopedTransitionSounds(std::wstring_view libraryFolder, std::wstring_view collectionId,
+                                          SoundEffects::TransitionSoundFamily family, std::wstring_view selection,
+                                          SoundEffects::State& state,
+                                          std::vector<SoundEffects::TransitionSoundTarget>& targets);
+    // Applies one command meant for the active collection and stores the documents that
+    // changed; `state` becomes the new state once they are stored (the state read before
+    // the command when it fails). With a family only a transition sound of one of its
+    // targets may be set.
+    CoreResult MutateSoundEffects(std::wstring_view libraryFolder, const SoundEffects::Command& command,
+                                  SoundEffects::State& state, std::wstring& createdId,
+                                  std::optional<SoundEffects::TransitionSoundFamily> family = std::nullopt);
+
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
     // that change them hold the session mutex.
@@ -1176,6 +1277,10 @@ private:
     std::atomic<std::uint64_t> closeCounter_{0};
     std::atomic<bool> setupPending_{false};
     bool cleanShutdownMarked_ = false;
+    // ---- Sound effects (core32g) ----
+    // The built-in sound library, read on the first successful ReadSoundEffects.
+    SoundEffects::State bundledSoundEffects_;
+    bool bundledSoundEffectsRead_ = false;
 };
 
 // ---- Dynamic content groups ----

@@ -25,7 +25,7 @@ bool AssetEditTargetExists(const DomainSnapshot& snapshot, const SceneEditSnapsh
 {
     const std::wstring& itemId = edit.assetEditLayoutStates.front().scene_item_id;
     return std::any_of(snapshot.scene_items.begin(), snapshot.scene_items.end(), [&](const SceneItemRecord& item) {
-        return item.id == itemId && item.scene_id == edit.normalSceneId;
+        return item.id == itemId && item.scene_id == edit.assetEditItemId;
     });
 }
 

@@ -65,7 +65,7 @@ TEST(NormalAssetEdit, SelectionAndActiveCardEditsFollowTheEditState)
 
     SceneEditSnapshot edit;
     edit.sceneId = L"scn_master";
-    edit.normalSceneId = L"scn_master";
+    edit.assetEditItemId = L"scn_master";
     edit.layoutId = L"lay";
     EXPECT_FALSE(NormalAssetEdit::IsSelected(edit, item));
     edit.selectedItemIds = {L"itm_other", L"itm"};
@@ -82,9 +82,12 @@ TEST(NormalAssetEdit, SelectionAndActiveCardEditsFollowTheEditState)
     EXPECT_TRUE(NormalAssetEdit::IsActiveCardEdit(edit, item));
 
     // Another asset-edit scene, or a selection in another scene, ends it.
-    edit.normalSceneId = L"scn_other";
+    edit.assetEditItemId = L"scn_other";
     EXPECT_FALSE(NormalAssetEdit::IsActiveCardEdit(edit, item));
+    // Normal scene editing names a collection, not the asset-edit scene.
     edit.normalSceneId = L"scn_master";
+    EXPECT_FALSE(NormalAssetEdit::IsActiveCardEdit(edit, item));
+    edit.assetEditItemId = L"scn_master";
     edit.sceneId = L"scn_other";
     EXPECT_FALSE(NormalAssetEdit::IsSelected(edit, item));
     EXPECT_FALSE(NormalAssetEdit::IsActiveCardEdit(edit, item));

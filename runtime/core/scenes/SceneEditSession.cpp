@@ -450,10 +450,10 @@ CoreResult SceneEditSession::SetSelection(const DomainSnapshot& snapshot, std::w
     return CoreOk();
 }
 
-void SceneEditSession::BeginAssetEdit(std::wstring itemId, SceneItemLayoutStateRecord layoutState)
+void SceneEditSession::BeginAssetEdit(std::wstring sceneId, SceneItemLayoutStateRecord layoutState)
 {
     std::lock_guard lock(mutex_);
-    state_.assetEditItemId = std::move(itemId);
+    state_.assetEditItemId = std::move(sceneId);
     state_.assetEditLayoutStates.assign(1, std::move(layoutState));
     BumpRevisionLocked();
 }

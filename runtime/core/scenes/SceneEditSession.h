@@ -90,6 +90,12 @@ enum class SceneEditSelectionMode : std::int32_t
     Add = 2,
     Toggle = 3,
     Clear = 4,
+    // The core session's own modes; SetSelection refuses them.
+    BeginAssetEdit = 5,
+    EndAssetEdit = 6,
+    ApplyAssetEdit = 7,
+    EnterNormalSceneEditing = 8,
+    LeaveNormalSceneEditing = 9,
 };
 
 // The handle a transform drag holds; values below Rotate are refused by a drag.
@@ -145,7 +151,9 @@ struct SceneEditTransactionItem
 // The state handed out by Snapshot.
 struct SceneEditSnapshot
 {
+    // The collection in normal scene editing (empty when none).
     std::wstring normalSceneId;
+    // The scene of the open asset edit (empty when none).
     std::wstring assetEditItemId;
     std::wstring sourceSizeItemId;
     std::vector<SceneItemLayoutStateRecord> assetEditLayoutStates;
@@ -224,7 +232,8 @@ public:
     CoreResult SetSelection(const DomainSnapshot& snapshot, std::wstring_view sceneNameOrId,
                             std::wstring_view layoutId, const std::vector<std::wstring>& ids,
                             SceneEditSelectionMode mode);
-    void BeginAssetEdit(std::wstring itemId, SceneItemLayoutStateRecord layoutState);
+    // Opens an asset edit in the scene with a copy of the edited item's layout state.
+    void BeginAssetEdit(std::wstring sceneId, SceneItemLayoutStateRecord layoutState);
     void FinishAssetEdit();
     void SetNormalSceneEditing(std::wstring sceneId);
     CoreResult ToggleSourceSize(const DomainSnapshot& snapshot, std::wstring_view itemId);
