@@ -344,6 +344,7 @@ TEST(SoundEffectsLibrary, ImportsTakeTheirIdWhileFoldersAndPadsGetNewOnes)
         std::wstring target;
         std::wstring folder;
         bool accepted;
+        std::wstring file = L"horn.m4a";
     };
     for (const Case& c : std::vector<Case>{{60000, L"sound_1", L"f_music", true},
                                            {1, L"sound_1", L"unfiled", true},
@@ -351,13 +352,18 @@ TEST(SoundEffectsLibrary, ImportsTakeTheirIdWhileFoldersAndPadsGetNewOnes)
                                            {60001, L"sound_1", L"unfiled", false},
                                            {500, L"snd_gone", L"unfiled", false},
                                            {500, L"sound 1", L"unfiled", false},
-                                           {500, L"sound_1", L"f_none", false}})
+                                           {500, L"sound_1", L"f_none", false},
+                                           // Files the stored library could not be read back with.
+                                           {500, L"sound_1", L"unfiled", false, L"sub/horn.m4a"},
+                                           {500, L"sound_1", L"unfiled", false, L".."},
+                                           {500, L"sound_1", L"unfiled", false, std::wstring(181, L'h')},
+                                           {500, L"sound_1", L"unfiled", true, std::wstring(180, L'h')}})
     {
         State state = Library();
         Command import = Make(CommandKind::ImportSound, c.target);
         import.name = L" Horn ";
         import.folderId = c.folder;
-        import.file = L"horn.m4a";
+        import.file = c.file;
         import.durationMilliseconds = c.duration;
         std::wstring created;
         const CoreResult result = ApplyCommand(state, import, created);
@@ -371,7 +377,7 @@ TEST(SoundEffectsLibrary, ImportsTakeTheirIdWhileFoldersAndPadsGetNewOnes)
         const Sound& added = state.sounds.back();
         EXPECT_EQ(added.name, L"Horn");
         EXPECT_EQ(added.folderId, c.folder);
-        EXPECT_EQ(added.file, L"horn.m4a");
+        EXPECT_EQ(added.file, c.file);
         EXPECT_EQ(added.durationMilliseconds, c.duration);
         EXPECT_FALSE(added.bundled);
         EXPECT_FALSE(added.removed);
