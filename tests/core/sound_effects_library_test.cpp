@@ -79,6 +79,23 @@ TEST(SoundEffectsLibrary, TheStateCheckNamesLimitsApartFromBrokenRecords)
          kLimit},
         {"257 pads", [](State& s) { s.pads.resize(257, s.pads[1]); }, kLimit},
         {"4097 favourites", [](State& s) { s.favourites.resize(4097, L"snd_a"); }, kLimit},
+        {"4097 sounds", [](State& s) { s.sounds.resize(4097, s.sounds[0]); }, kLimit},
+        {"8193 bindings",
+         [](State& s) {
+             for (int i = 0; s.transitionSounds.size() < 8193; ++i)
+             {
+                 s.transitionSounds[L"scene:" + std::to_wstring(i)] = L"snd_a";
+             }
+         },
+         kLimit},
+        {"8192 bindings",
+         [](State& s) {
+             for (int i = 0; s.transitionSounds.size() < 8192; ++i)
+             {
+                 s.transitionSounds[L"scene:" + std::to_wstring(i)] = L"snd_a";
+             }
+         },
+         nullptr},
         {"without unfiled", [](State& s) { s.folders[0].id = L"other"; s.sounds[1].folderId = L"other"; }, kNotUpdated},
         {"repeated folder id", [](State& s) { s.folders[1].id = L"unfiled"; }, kNotUpdated},
         {"folder name of 160", [](State& s) { s.folders[1].name.assign(160, L'x'); }, nullptr},
