@@ -30,7 +30,8 @@ constexpr wchar_t kSoundName[] = L"sfx.native.library.c862db22b6";
 constexpr wchar_t kPadEdit[] = L"sfx.native.library.6f68b1d237";
 
 // Two folders, an imported, a bundled and a removed sound, the default pads with the
-// first one playing "snd_a", one favourite and one binding.
+// first one playing "snd_a" and the second one with artwork, one favourite and one
+// binding.
 State Library()
 {
     State state;
@@ -40,6 +41,7 @@ State Library()
                     {L"snd_gone", L"Gone", L"f_music", L"gone.wav", 300, false, true}};
     AddDefaultPads(state);
     state.pads[0].soundId = L"snd_a";
+    state.pads[1].imageFile = L"pad_image_2";
     state.favourites = {L"snd_b"};
     state.transitionSounds = {{L"scene:scn_1", L"snd_b"}};
     return state;
