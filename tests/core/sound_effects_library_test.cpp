@@ -30,7 +30,8 @@ constexpr wchar_t kSoundName[] = L"sfx.native.library.c862db22b6";
 constexpr wchar_t kPadEdit[] = L"sfx.native.library.6f68b1d237";
 
 // Two folders, an imported, a bundled and a removed sound, the default pads with the
-// first one playing "snd_a", one favourite and one binding.
+// first one playing "snd_a" and the second one with artwork, one favourite and one
+// binding.
 State Library()
 {
     State state;
@@ -40,6 +41,7 @@ State Library()
                     {L"snd_gone", L"Gone", L"f_music", L"gone.wav", 300, false, true}};
     AddDefaultPads(state);
     state.pads[0].soundId = L"snd_a";
+    state.pads[1].imageFile = L"pad_image_2";
     state.favourites = {L"snd_b"};
     state.transitionSounds = {{L"scene:scn_1", L"snd_b"}};
     return state;
@@ -79,6 +81,23 @@ TEST(SoundEffectsLibrary, TheStateCheckNamesLimitsApartFromBrokenRecords)
          kLimit},
         {"257 pads", [](State& s) { s.pads.resize(257, s.pads[1]); }, kLimit},
         {"4097 favourites", [](State& s) { s.favourites.resize(4097, L"snd_a"); }, kLimit},
+        {"4097 sounds", [](State& s) { s.sounds.resize(4097, s.sounds[0]); }, kLimit},
+        {"8193 bindings",
+         [](State& s) {
+             for (int i = 0; s.transitionSounds.size() < 8193; ++i)
+             {
+                 s.transitionSounds[L"scene:" + std::to_wstring(i)] = L"snd_a";
+             }
+         },
+         kLimit},
+        {"8192 bindings",
+         [](State& s) {
+             for (int i = 0; s.transitionSounds.size() < 8192; ++i)
+             {
+                 s.transitionSounds[L"scene:" + std::to_wstring(i)] = L"snd_a";
+             }
+         },
+         nullptr},
         {"without unfiled", [](State& s) { s.folders[0].id = L"other"; s.sounds[1].folderId = L"other"; }, kNotUpdated},
         {"repeated folder id", [](State& s) { s.folders[1].id = L"unfiled"; }, kNotUpdated},
         {"folder name of 160", [](State& s) { s.folders[1].name.assign(160, L'x'); }, nullptr},
@@ -344,6 +363,7 @@ TEST(SoundEffectsLibrary, ImportsTakeTheirIdWhileFoldersAndPadsGetNewOnes)
         std::wstring target;
         std::wstring folder;
         bool accepted;
+        std::wstring file = L"horn.m4a";
     };
     for (const Case& c : std::vector<Case>{{60000, L"sound_1", L"f_music", true},
                                            {1, L"sound_1", L"unfiled", true},
@@ -351,13 +371,18 @@ TEST(SoundEffectsLibrary, ImportsTakeTheirIdWhileFoldersAndPadsGetNewOnes)
                                            {60001, L"sound_1", L"unfiled", false},
                                            {500, L"snd_gone", L"unfiled", false},
                                            {500, L"sound 1", L"unfiled", false},
-                                           {500, L"sound_1", L"f_none", false}})
+                                           {500, L"sound_1", L"f_none", false},
+                                           // Files the stored library could not be read back with.
+                                           {500, L"sound_1", L"unfiled", false, L"sub/horn.m4a"},
+                                           {500, L"sound_1", L"unfiled", false, L".."},
+                                           {500, L"sound_1", L"unfiled", false, std::wstring(181, L'h')},
+                                           {500, L"sound_1", L"unfiled", true, std::wstring(180, L'h')}})
     {
         State state = Library();
         Command import = Make(CommandKind::ImportSound, c.target);
         import.name = L" Horn ";
         import.folderId = c.folder;
-        import.file = L"horn.m4a";
+        import.file = c.file;
         import.durationMilliseconds = c.duration;
         std::wstring created;
         const CoreResult result = ApplyCommand(state, import, created);
@@ -371,7 +396,7 @@ TEST(SoundEffectsLibrary, ImportsTakeTheirIdWhileFoldersAndPadsGetNewOnes)
         const Sound& added = state.sounds.back();
         EXPECT_EQ(added.name, L"Horn");
         EXPECT_EQ(added.folderId, c.folder);
-        EXPECT_EQ(added.file, L"horn.m4a");
+        EXPECT_EQ(added.file, c.file);
         EXPECT_EQ(added.durationMilliseconds, c.duration);
         EXPECT_FALSE(added.bundled);
         EXPECT_FALSE(added.removed);

@@ -411,28 +411,39 @@ protected:
     }
 };
 
-TEST_F(VirtualSetWorkspaceTest, LockedItemsRefuseUnlockingAndEditableAssetsDoNot)
+TEST_F(VirtualSetWorkspaceTest, LockedItemsRefuseUnlockingAndMovingWhileEditableAssetsMove)
 {
     struct Case
     {
         const wchar_t* item;
         bool refused;
     };
+    const DomainTransform moved{10, 20, 1, 1, 0};
     for (const Case& c : std::vector<Case>{{L"itm_vlayer", true},
                                            {L"itm_mlayer", true},
                                            {L"itm_yasset", true},
                                            {L"itm_xasset", false}})
     {
-        const CoreResult result = session_.SetSceneItemLocked(L"scn_main", L"lay_main", c.item, false);
+        const CoreResult unlock = session_.SetSceneItemLocked(L"scn_main", L"lay_main", c.item, false);
+        const CoreResult move = session_.SetSceneItemTransform(L"scn_main", L"lay_main", c.item, moved);
+        const CoreResult batch = session_.SetSceneItemTransforms(L"scn_main", L"lay_main", {{c.item, moved}});
         if (c.refused)
         {
-            EXPECT_TRUE(FailsWith(result, CoreErrorCode::InvalidState,
+            EXPECT_TRUE(FailsWith(unlock, CoreErrorCode::InvalidState,
                                   L"virtualSet.assignment.transformLocked.WorkspaceSession.SetSceneItemLocked"))
+                << c.item;
+            EXPECT_TRUE(FailsWith(move, CoreErrorCode::InvalidState,
+                                  L"virtualSet.assignment.transformLocked.WorkspaceSession.SetSceneItemTransform"))
+                << c.item;
+            EXPECT_TRUE(FailsWith(batch, CoreErrorCode::InvalidState,
+                                  L"virtualSet.assignment.transformLocked.WorkspaceSession.SetSceneItemTransforms"))
                 << c.item;
         }
         else
         {
-            EXPECT_TRUE(Succeeds(result)) << c.item;
+            EXPECT_TRUE(Succeeds(unlock)) << c.item;
+            EXPECT_TRUE(Succeeds(move)) << c.item;
+            EXPECT_TRUE(Succeeds(batch)) << c.item;
         }
     }
 }

@@ -19,7 +19,6 @@ using Security::JsonValue;
 
 constexpr std::int64_t kLargestInteger = 3600000;
 constexpr std::size_t kMaximumEntries = 4096;
-constexpr std::size_t kLongestImportedFile = 180;
 constexpr wchar_t kNotUpdatedKey[] = L"sfx.native.library.de03edebc7";
 
 [[noreturn]] void Refuse(const char* what)
@@ -184,18 +183,6 @@ bool IsSafeRelativePath(std::wstring_view file)
         return false;
     }
     return std::none_of(path.begin(), path.end(), [](const std::filesystem::path& part) { return part == ".."; });
-}
-
-// A file name without any folder part; "." and ".." name folders, not files.
-bool IsBareFileName(std::wstring_view file)
-{
-    if (file.empty() || file.size() > kLongestImportedFile || !IsPrintableText(file) || file == L"." ||
-        file == L"..")
-    {
-        return false;
-    }
-    const std::filesystem::path path = Paths::FromWideText(file);
-    return !path.has_root_path() && !path.has_parent_path();
 }
 
 // The folders and sounds of a library document in place of the bundled ones.

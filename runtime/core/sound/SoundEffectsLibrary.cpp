@@ -5,11 +5,13 @@
 #include "runtime/core/sound/TransitionSoundTargets.h"
 
 #include "foundation/text/CodePointCase.h"
+#include "foundation/text/Paths.h"
 #include "foundation/text/WideClasses.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -23,6 +25,7 @@ constexpr std::size_t kLongestId = 160;
 constexpr std::size_t kLongestContext = 512;
 constexpr std::size_t kLongestName = 160;
 constexpr std::size_t kLongestFile = 1024;
+constexpr std::size_t kLongestImportedFile = 180;
 constexpr std::size_t kMaximumFolders = 256;
 constexpr std::size_t kMaximumSounds = 4096;
 constexpr std::size_t kMaximumPads = 256;
@@ -227,7 +230,8 @@ CoreResult ApplyEdit(State& state, const Command& command, std::wstring_view nam
         sound->name = name;
         return CoreOk();
     case CommandKind::ImportSound:
-        if (!IsValidName(name) || !IsValidId(command.targetId) || sound != nullptr ||
+        // The file must be one the stored library can be read back with.
+        if (!IsValidName(name) || !IsValidId(command.targetId) || sound != nullptr || !IsBareFileName(command.file) ||
             FindById(state.folders, command.folderId) == nullptr || command.durationMilliseconds == 0 ||
             command.durationMilliseconds > kLongestSoundMilliseconds)
         {
@@ -352,6 +356,17 @@ bool IsPrintableText(std::wstring_view text) noexcept
 bool IsValidId(std::wstring_view id) noexcept
 {
     return !id.empty() && id.size() <= kLongestId && std::all_of(id.begin(), id.end(), IsIdCharacter);
+}
+
+bool IsBareFileName(std::wstring_view file)
+{
+    if (file.empty() || file.size() > kLongestImportedFile || !IsPrintableText(file) || file == L"." ||
+        file == L"..")
+    {
+        return false;
+    }
+    const std::filesystem::path path = Paths::FromWideText(file);
+    return !path.has_root_path() && !path.has_parent_path();
 }
 
 bool IsValidTransitionContext(std::wstring_view context) noexcept

@@ -105,6 +105,9 @@ struct Command
 bool IsPrintableText(std::wstring_view text) noexcept;
 // 1 to 160 printable code units, each an ASCII letter or digit, '-', '.', ':' or '_'.
 bool IsValidId(std::wstring_view id) noexcept;
+// A file name without any folder part: 1 to 180 printable code units, no root, no
+// parent, and neither "." nor "..". Imported sounds are kept under such names.
+bool IsBareFileName(std::wstring_view file);
 // A transition target as bindings keep it: 1 to 512 printable code units.
 bool IsValidTransitionContext(std::wstring_view context) noexcept;
 
