@@ -7,7 +7,9 @@
 #include "foundation/text/WideClasses.h"
 #include "runtime/core/accounts/BroadcastClock.h"
 #include "runtime/core/domain/DomainIds.h"
+#include "foundation/security/EncodingHelpers.h"
 #include "runtime/core/persistence/PersistenceSession.h"
+#include "runtime/core/persistence/ProtectedSecretStore.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <array>
@@ -304,6 +306,53 @@ CoreResult PruneBroadcastAccountSecrets(const DomainSnapshot& snapshot, Persiste
             }
             return CoreOk();
         });
+}
+
+CoreResult NewAccountSecrets::StoreAccess(std::wstring_view purpose, std::wstring& token)
+{
+    CoreResult stored = ProtectedSecretStore(persistence_).StoreSecret(purpose, token, accessId_);
+    Security::SecureClear(token);
+    return stored;
+}
+
+CoreResult NewAccountSecrets::StoreRefresh(std::wstring_view purpose, std::wstring& token)
+{
+    CoreResult stored = ProtectedSecretStore(persistence_).StoreSecret(purpose, token, refreshId_);
+    Security::SecureClear(token);
+    return stored;
+}
+
+void NewAccountSecrets::Drop()
+{
+    DeleteAccountSecrets(persistence_, accessId_, refreshId_);
+    accessId_.clear();
+    refreshId_.clear();
+}
+
+void NewAccountSecrets::DeleteReplaced(const std::wstring& oldAccessId, const std::wstring& oldRefreshId,
+                                       bool keepRefreshWithoutNew)
+{
+    ProtectedSecretStore secrets(persistence_);
+    if (!oldAccessId.empty() && oldAccessId != accessId_)
+    {
+        static_cast<void>(secrets.DeleteSecret(oldAccessId));
+    }
+    if (!oldRefreshId.empty() && oldRefreshId != refreshId_ && !(keepRefreshWithoutNew && refreshId_.empty()))
+    {
+        static_cast<void>(secrets.DeleteSecret(oldRefreshId));
+    }
+}
+
+void DeleteAccountSecrets(PersistenceSession& persistence, const std::wstring& accessId, const std::wstring& refreshId)
+{
+    ProtectedSecretStore secrets(persistence);
+    for (const std::wstring* secretId : {&accessId, &refreshId})
+    {
+        if (!secretId->empty())
+        {
+            static_cast<void>(secrets.DeleteSecret(*secretId));
+        }
+    }
 }
 
 // ---- The two plain edits --------------------------------------------------------------

@@ -73,6 +73,34 @@ CoreResult ReturnFailureAfterStatusSave(const CoreResult& saved, const std::wstr
 CoreResult ValidateBroadcastEventRequest(const BroadcastAccountRecord& account,
                                          const Security::BroadcastEventRequest& request);
 
+// The token secrets a sign-in or renewal stores before its record is committed. Each
+// token is sealed and wiped; the secrets are dropped again unless the commit succeeds,
+// after which the secrets they replace are deleted (failures of deletions ignored).
+class NewAccountSecrets
+{
+public:
+    explicit NewAccountSecrets(PersistenceSession& persistence) noexcept : persistence_(persistence) {}
+
+    CoreResult StoreAccess(std::wstring_view purpose, std::wstring& token);
+    CoreResult StoreRefresh(std::wstring_view purpose, std::wstring& token);
+    const std::wstring& AccessId() const noexcept { return accessId_; }
+    const std::wstring& RefreshId() const noexcept { return refreshId_; }
+    // Deletes the secrets stored so far.
+    void Drop();
+    // Deletes each old id that is not empty and differs from its new one; with
+    // `keepRefreshWithoutNew` the old refresh secret stays when no new one was stored.
+    void DeleteReplaced(const std::wstring& oldAccessId, const std::wstring& oldRefreshId,
+                        bool keepRefreshWithoutNew);
+
+private:
+    PersistenceSession& persistence_;
+    std::wstring accessId_;
+    std::wstring refreshId_;
+};
+
+// Deletes the two token secrets of an account that has left the workspace.
+void DeleteAccountSecrets(PersistenceSession& persistence, const std::wstring& accessId, const std::wstring& refreshId);
+
 // Deletes every stored account token no account of `snapshot` references.
 CoreResult PruneBroadcastAccountSecrets(const DomainSnapshot& snapshot, PersistenceSession& persistence);
 

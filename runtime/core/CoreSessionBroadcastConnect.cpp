@@ -5,7 +5,6 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/security/EncodingHelpers.h"
-#include "runtime/core/persistence/ProtectedSecretStore.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <mutex>
@@ -129,33 +128,23 @@ CoreResult CoreSession::PersistConnectedBroadcastAccount(std::wstring_view subty
                                                          Security::BroadcastAccountConnectResult& result,
                                                          BroadcastAccountRecord& account)
 {
-    ProtectedSecretStore secrets(persistence_);
-    std::wstring newAccessId;
-    CoreResult stored = secrets.StoreSecret(BroadcastAccountAccessPurpose(subtype), result.token.accessToken, newAccessId);
-    SecureClear(result.token.accessToken);
-    if (stored.Failed())
+    NewAccountSecrets newSecrets(persistence_);
+    if (CoreResult stored = newSecrets.StoreAccess(BroadcastAccountAccessPurpose(subtype), result.token.accessToken);
+        stored.Failed())
     {
         SecureClear(result.token.refreshToken);
         return stored;
     }
-    std::wstring newRefreshId;
     if (!result.token.refreshToken.empty())
     {
-        stored = secrets.StoreSecret(BroadcastAccountRefreshPurpose(subtype), result.token.refreshToken, newRefreshId);
-    }
-    SecureClear(result.token.refreshToken);
-    if (stored.Failed())
-    {
-        static_cast<void>(secrets.DeleteSecret(newAccessId));
-        return stored;
-    }
-    const auto dropNewSecrets = [&] {
-        static_cast<void>(secrets.DeleteSecret(newAccessId));
-        if (!newRefreshId.empty())
+        if (CoreResult stored = newSecrets.StoreRefresh(BroadcastAccountRefreshPurpose(subtype), result.token.refreshToken);
+            stored.Failed())
         {
-            static_cast<void>(secrets.DeleteSecret(newRefreshId));
+            newSecrets.Drop();
+            return stored;
         }
-    };
+    }
+    const auto dropNewSecrets = [&] { newSecrets.Drop(); };
 
     const DomainSnapshot previous = workspace_.Snapshot();
     const std::wstring platformId = TrimBroadcastText(result.identity.accountId);
@@ -195,8 +184,8 @@ CoreResult CoreSession::PersistConnectedBroadcastAccount(std::wstring_view subty
     record.provider_account_id = platformId;
     record.provider_account_handle = TrimBroadcastText(result.identity.accountHandle);
     record.provider_account_scope = TrimBroadcastText(result.token.scope);
-    record.provider_access_token_secret_id = newAccessId;
-    record.provider_refresh_token_secret_id = newRefreshId;
+    record.provider_access_token_secret_id = newSecrets.AccessId();
+    record.provider_refresh_token_secret_id = newSecrets.RefreshId();
     record.provider_access_token_expires_utc =
         result.token.expiresInSeconds != 0 ? FormatUtcTimestamp(now + result.token.expiresInSeconds) : std::wstring();
     record.provider_last_token_refresh_utc = FormatUtcTimestamp(now);
@@ -207,14 +196,7 @@ CoreResult CoreSession::PersistConnectedBroadcastAccount(std::wstring_view subty
         dropNewSecrets();
         return committed;
     }
-    if (!oldAccessId.empty() && oldAccessId != newAccessId)
-    {
-        static_cast<void>(secrets.DeleteSecret(oldAccessId));
-    }
-    if (!oldRefreshId.empty() && oldRefreshId != newRefreshId)
-    {
-        static_cast<void>(secrets.DeleteSecret(oldRefreshId));
-    }
+    newSecrets.DeleteReplaced(oldAccessId, oldRefreshId, false);
     return CoreOk();
 }
 

@@ -6,7 +6,6 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/security/EncodingHelpers.h"
-#include "runtime/core/persistence/ProtectedSecretStore.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
@@ -221,14 +220,7 @@ CoreResult CoreSession::DisconnectBroadcastAccount(std::wstring_view accountId)
     {
         return committed;
     }
-    ProtectedSecretStore secrets(persistence_);
-    for (const std::wstring* secretId : {&accessId, &refreshId})
-    {
-        if (!secretId->empty())
-        {
-            static_cast<void>(secrets.DeleteSecret(*secretId));
-        }
-    }
+    DeleteAccountSecrets(persistence_, accessId, refreshId);
     return CoreOk();
 }
 
@@ -260,14 +252,7 @@ CoreResult CoreSession::DisconnectYouTubeAccount(std::wstring_view accountId)
     {
         return committed;
     }
-    ProtectedSecretStore secrets(persistence_);
-    for (const std::wstring* secretId : {&accessId, &refreshId})
-    {
-        if (!secretId->empty())
-        {
-            static_cast<void>(secrets.DeleteSecret(*secretId));
-        }
-    }
+    DeleteAccountSecrets(persistence_, accessId, refreshId);
     return CoreOk();
 }
 

@@ -170,26 +170,21 @@ CoreResult CoreSession::RefreshBroadcastAccountInternal(std::wstring_view accoun
                            kind == BroadcastAccountFailureKind::ReconnectRequired);
     }
 
-    std::wstring newAccessId;
-    if (CoreResult storedAccess = secrets.StoreSecret(accessPurpose, response.accessToken, newAccessId);
-        storedAccess.Failed())
+    NewAccountSecrets renewedSecrets(persistence_);
+    std::wstring handedOut = response.accessToken;
+    if (CoreResult storedAccess = renewedSecrets.StoreAccess(accessPurpose, response.accessToken); storedAccess.Failed())
     {
-        SecureClear(response.accessToken);
+        SecureClear(handedOut);
         SecureClear(response.refreshToken);
         return storedAccess;
     }
     if (accessToken != nullptr)
     {
-        *accessToken = response.accessToken;
+        *accessToken = handedOut;
     }
-    SecureClear(response.accessToken);
-    std::wstring newRefreshId;
+    SecureClear(handedOut);
     const auto dropNewSecrets = [&] {
-        static_cast<void>(secrets.DeleteSecret(newAccessId));
-        if (!newRefreshId.empty())
-        {
-            static_cast<void>(secrets.DeleteSecret(newRefreshId));
-        }
+        renewedSecrets.Drop();
         if (accessToken != nullptr)
         {
             SecureClear(*accessToken);
@@ -197,11 +192,9 @@ CoreResult CoreSession::RefreshBroadcastAccountInternal(std::wstring_view accoun
     };
     if (!response.refreshToken.empty())
     {
-        CoreResult storedRefresh = secrets.StoreSecret(refreshPurpose, response.refreshToken, newRefreshId);
-        SecureClear(response.refreshToken);
-        if (storedRefresh.Failed())
+        if (CoreResult storedRefresh = renewedSecrets.StoreRefresh(refreshPurpose, response.refreshToken);
+            storedRefresh.Failed())
         {
-            newRefreshId.clear();
             dropNewSecrets();
             return storedRefresh;
         }
@@ -221,10 +214,10 @@ CoreResult CoreSession::RefreshBroadcastAccountInternal(std::wstring_view accoun
     {
         updated.provider_account_scope = std::move(scope);
     }
-    updated.provider_access_token_secret_id = newAccessId;
-    if (!newRefreshId.empty())
+    updated.provider_access_token_secret_id = renewedSecrets.AccessId();
+    if (!renewedSecrets.RefreshId().empty())
     {
-        updated.provider_refresh_token_secret_id = newRefreshId;
+        updated.provider_refresh_token_secret_id = renewedSecrets.RefreshId();
     }
     const std::int64_t renewedAt = BroadcastAccountNow();
     updated.provider_access_token_expires_utc =
@@ -237,14 +230,7 @@ CoreResult CoreSession::RefreshBroadcastAccountInternal(std::wstring_view accoun
         dropNewSecrets();
         return committed;
     }
-    if (!oldAccessId.empty() && oldAccessId != newAccessId)
-    {
-        static_cast<void>(secrets.DeleteSecret(oldAccessId));
-    }
-    if (!newRefreshId.empty() && !oldRefreshId.empty() && oldRefreshId != newRefreshId)
-    {
-        static_cast<void>(secrets.DeleteSecret(oldRefreshId));
-    }
+    renewedSecrets.DeleteReplaced(oldAccessId, oldRefreshId, true);
     return CoreOk();
 }
 

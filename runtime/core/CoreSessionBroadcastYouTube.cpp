@@ -92,27 +92,19 @@ CoreResult CoreSession::ConnectYouTubeAccount(std::wstring_view subtype, std::ws
         return Localization::Failure(CoreErrorCode::InvalidArgument, L"native.b59a1ff46d76917e");
     }
 
-    ProtectedSecretStore secrets(persistence_);
-    std::wstring newAccessId;
-    CoreResult stored = secrets.StoreSecret(kYouTubeAccessTokenPurpose, result.token.accessToken, newAccessId);
-    SecureClear(result.token.accessToken);
-    if (stored.Failed())
+    NewAccountSecrets newSecrets(persistence_);
+    if (CoreResult stored = newSecrets.StoreAccess(kYouTubeAccessTokenPurpose, result.token.accessToken); stored.Failed())
     {
         SecureClear(result.token.refreshToken);
         return stored;
     }
-    std::wstring newRefreshId;
-    stored = secrets.StoreSecret(kYouTubeRefreshTokenPurpose, result.token.refreshToken, newRefreshId);
-    SecureClear(result.token.refreshToken);
-    if (stored.Failed())
+    if (CoreResult stored = newSecrets.StoreRefresh(kYouTubeRefreshTokenPurpose, result.token.refreshToken);
+        stored.Failed())
     {
-        static_cast<void>(secrets.DeleteSecret(newAccessId));
+        newSecrets.Drop();
         return stored;
     }
-    const auto dropNewSecrets = [&] {
-        static_cast<void>(secrets.DeleteSecret(newAccessId));
-        static_cast<void>(secrets.DeleteSecret(newRefreshId));
-    };
+    const auto dropNewSecrets = [&] { newSecrets.Drop(); };
 
     const DomainSnapshot previous = workspace_.Snapshot();
     const BroadcastAccountRecord* found = nullptr;
@@ -143,8 +135,8 @@ CoreResult CoreSession::ConnectYouTubeAccount(std::wstring_view subtype, std::ws
     {
         record.provider_account_scope = YouTubeDefaultScope();
     }
-    record.provider_access_token_secret_id = newAccessId;
-    record.provider_refresh_token_secret_id = newRefreshId;
+    record.provider_access_token_secret_id = newSecrets.AccessId();
+    record.provider_refresh_token_secret_id = newSecrets.RefreshId();
     record.provider_access_token_expires_utc = ExpiryAfter(now, result.token.expiresInSeconds);
     record.provider_last_token_refresh_utc = FormatUtcTimestamp(now);
     record.provider_reauthentication_required_utc.clear();
@@ -154,14 +146,7 @@ CoreResult CoreSession::ConnectYouTubeAccount(std::wstring_view subtype, std::ws
         dropNewSecrets();
         return committed;
     }
-    if (!oldAccessId.empty() && oldAccessId != newAccessId)
-    {
-        static_cast<void>(secrets.DeleteSecret(oldAccessId));
-    }
-    if (!oldRefreshId.empty() && oldRefreshId != newRefreshId)
-    {
-        static_cast<void>(secrets.DeleteSecret(oldRefreshId));
-    }
+    newSecrets.DeleteReplaced(oldAccessId, oldRefreshId, false);
     return CoreOk();
 }
 
@@ -262,25 +247,22 @@ CoreResult CoreSession::RefreshYouTubeAccountInternal(std::wstring_view accountI
         return recordFailure({}, kind == BroadcastAccountFailureKind::ReconnectRequired, code, key);
     }
 
-    std::wstring newAccessId;
-    if (CoreResult storedAccess = secrets.StoreSecret(kYouTubeAccessTokenPurpose, response.accessToken, newAccessId);
+    NewAccountSecrets renewedSecrets(persistence_);
+    std::wstring handedOut = response.accessToken;
+    if (CoreResult storedAccess = renewedSecrets.StoreAccess(kYouTubeAccessTokenPurpose, response.accessToken);
         storedAccess.Failed())
     {
-        WipeTokens(response);
+        SecureClear(handedOut);
+        SecureClear(response.refreshToken);
         return storedAccess;
     }
     if (accessToken != nullptr)
     {
-        *accessToken = response.accessToken;
+        *accessToken = handedOut;
     }
-    SecureClear(response.accessToken);
-    std::wstring newRefreshId;
+    SecureClear(handedOut);
     const auto dropNewSecrets = [&] {
-        static_cast<void>(secrets.DeleteSecret(newAccessId));
-        if (!newRefreshId.empty())
-        {
-            static_cast<void>(secrets.DeleteSecret(newRefreshId));
-        }
+        renewedSecrets.Drop();
         if (accessToken != nullptr)
         {
             SecureClear(*accessToken);
@@ -288,11 +270,9 @@ CoreResult CoreSession::RefreshYouTubeAccountInternal(std::wstring_view accountI
     };
     if (!response.refreshToken.empty())
     {
-        CoreResult storedRefresh = secrets.StoreSecret(kYouTubeRefreshTokenPurpose, response.refreshToken, newRefreshId);
-        SecureClear(response.refreshToken);
-        if (storedRefresh.Failed())
+        if (CoreResult storedRefresh = renewedSecrets.StoreRefresh(kYouTubeRefreshTokenPurpose, response.refreshToken);
+            storedRefresh.Failed())
         {
-            newRefreshId.clear();
             dropNewSecrets();
             return storedRefresh;
         }
@@ -316,10 +296,10 @@ CoreResult CoreSession::RefreshYouTubeAccountInternal(std::wstring_view accountI
     {
         updated.provider_account_scope = YouTubeDefaultScope();
     }
-    updated.provider_access_token_secret_id = newAccessId;
-    if (!newRefreshId.empty())
+    updated.provider_access_token_secret_id = renewedSecrets.AccessId();
+    if (!renewedSecrets.RefreshId().empty())
     {
-        updated.provider_refresh_token_secret_id = newRefreshId;
+        updated.provider_refresh_token_secret_id = renewedSecrets.RefreshId();
     }
     const std::int64_t now = BroadcastAccountNow();
     updated.provider_access_token_expires_utc = ExpiryAfter(now, response.expiresInSeconds);
@@ -331,14 +311,7 @@ CoreResult CoreSession::RefreshYouTubeAccountInternal(std::wstring_view accountI
         dropNewSecrets();
         return committed;
     }
-    if (!oldAccessId.empty() && oldAccessId != newAccessId)
-    {
-        static_cast<void>(secrets.DeleteSecret(oldAccessId));
-    }
-    if (!newRefreshId.empty() && !oldRefreshId.empty() && oldRefreshId != newRefreshId)
-    {
-        static_cast<void>(secrets.DeleteSecret(oldRefreshId));
-    }
+    renewedSecrets.DeleteReplaced(oldAccessId, oldRefreshId, true);
     return CoreOk();
 }
 
