@@ -275,11 +275,7 @@ bool YouTubeOAuthClient::GetBroadcast(std::wstring accessToken, const std::wstri
                                       YouTubeBroadcastSummary& broadcast, std::wstring& error) const
 {
     broadcast = YouTubeBroadcastSummary{};
-    struct TokenGuard
-    {
-        std::wstring& token;
-        ~TokenGuard() { SecureClear(token); }
-    } tokenGuard{accessToken};
+    const YouTube::WipeOnExit tokenGuard{accessToken};
     if (accessToken.empty())
     {
         YouTube::Fail(YouTube::kReconnect, error);
