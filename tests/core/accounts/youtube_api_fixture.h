@@ -24,14 +24,27 @@ namespace Orvex::Native::Core::Security::Testing
 class YouTubeApiSuite : public ::testing::Test
 {
 public:
+    using Answer = std::function<TestNetwork::CannedResponse(const TestNetwork::RecordedRequest&)>;
+
     static TestNetwork::CannedResponse Json(unsigned status, std::string body)
     {
         return TestNetwork::CannedResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
     }
 
-protected:
-    using Answer = std::function<TestNetwork::CannedResponse(const TestNetwork::RecordedRequest&)>;
+    void On(std::string method, std::string prefix, std::vector<TestNetwork::CannedResponse> answers)
+    {
+        std::lock_guard lock(mutex_);
+        routes_.push_back(Rule{std::move(method), std::move(prefix), {}, std::move(answers), 0});
+    }
 
+    // A route whose answer the test computes from the request (and the clock).
+    void OnWith(std::string method, std::string prefix, Answer answer)
+    {
+        std::lock_guard lock(mutex_);
+        routes_.push_back(Rule{std::move(method), std::move(prefix), std::move(answer), {}, 0});
+    }
+
+protected:
     static constexpr std::string_view kApiPrefix = "/youtube/v3";
     static constexpr std::wstring_view kPrimaryIngest = L"rtmp://ingest.example.test/live2";
 
@@ -60,19 +73,6 @@ protected:
     {
         config_.reset();
         api_.reset();
-    }
-
-    void On(std::string method, std::string prefix, std::vector<TestNetwork::CannedResponse> answers)
-    {
-        std::lock_guard lock(mutex_);
-        routes_.push_back(Rule{std::move(method), std::move(prefix), {}, std::move(answers), 0});
-    }
-
-    // A route whose answer the test computes from the request (and the clock).
-    void OnWith(std::string method, std::string prefix, Answer answer)
-    {
-        std::lock_guard lock(mutex_);
-        routes_.push_back(Rule{std::move(method), std::move(prefix), std::move(answer), {}, 0});
     }
 
     std::vector<TestNetwork::RecordedRequest> Requests() const { return api_->Requests(); }
