@@ -1,5 +1,6 @@
 #include "runtime/core/accounts/YouTubeOAuthClient.h"
 
+#include "tests/support/ScopedEnvironment.h"
 #include "youtube_api_fixture.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,30 @@ TEST_F(YouTubeLifecycleTest, CancellingWhileWaitingStopsWithinOneSlice)
     EXPECT_GE(clock_.SteadyMilliseconds(), cancelAt);
     EXPECT_LE(clock_.SteadyMilliseconds(), cancelAt + 100);
     EXPECT_EQ(CountOf("GET", kState), 3u);
+}
+
+// The switch is read once per process, so the lines are looked for in a child process
+// that starts with the variable set.
+TEST_F(YouTubeLifecycleTest, DiagnosticsWriteTheStatesActivationReads)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Orvex::Tests::ScopedEnvironment environment;
+    environment.Set("ORVEX_BROADCAST_DIAGNOSTICS", "1");
+    On("GET", kState, States({BroadcastResource("b1", "ready", true), BroadcastResource("b1", "live", true)}));
+    On("GET", kStream, {Json(200, R"({"items":[{"id":"s1","status":{"streamStatus":"active",)"
+                                  R"("healthStatus":{"status":"bad"}}}]})")});
+    EXPECT_EXIT(
+        {
+            YouTubeBroadcastSummary broadcast;
+            std::wstring error;
+            std::exit(Activate(broadcast, error) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "\\[broadcast-state\\] lifecycle=ready auto_start=1\n"
+        "(.*\n)*"
+        "\\[broadcast-state\\] stream=active health=bad\n"
+        "(.*\n)*"
+        "\\[broadcast-state\\] lifecycle=live auto_start=1\n");
 }
 
 TEST_F(YouTubeLifecycleTest, IncompleteActivationInputsSendNothing)
