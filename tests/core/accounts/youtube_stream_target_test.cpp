@@ -140,6 +140,8 @@ TEST_F(YouTubeStreamTargetTest, AutomaticEndingIsSwitchedOnWithEveryOtherSetting
         std::wstring error;
         ASSERT_TRUE(Prepare(YouTubeIngestionProtocol::Rtmp, target, error)) << Narrow(error);
         EXPECT_EQ(BodyOf("PUT", kEnableEnding), c.sent);
+        ASSERT_GE(Calls().size(), 2u);
+        EXPECT_EQ(Calls()[1], std::string("PUT ") + kEnableEnding);
         TearDown();
     }
 }
