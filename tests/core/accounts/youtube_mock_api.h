@@ -330,6 +330,15 @@ private:
         {
             return HandleStreams(request, id);
         }
+        if (path == "/channels" && request.method == "GET")
+        {
+            return Answer(200, R"({"items":[{"id":"UC-mock","snippet":{"title":"Mock channel","customUrl":"mock"}}]})");
+        }
+        if (path == "/videos" && request.method == "GET" &&
+            Query(request.target, "part") == "statistics,liveStreamingDetails")
+        {
+            return Statistics(id);
+        }
         if (path == "/videos")
         {
             return HandleVideos(request, id);
@@ -510,6 +519,30 @@ private:
         stream.streamName = "key-" + std::to_string(streamNumber_);
         streams_[stream.id] = stream;
         return Answer(200, StreamJson(stream));
+    }
+
+    // Live figures of the listed broadcasts: viewers while live, an end time once complete.
+    Response Statistics(const std::string& ids)
+    {
+        std::vector<std::string> items;
+        std::size_t start = 0;
+        while (start <= ids.size())
+        {
+            const std::size_t end = std::min(ids.find(',', start), ids.size());
+            const auto found = broadcasts_.find(ids.substr(start, end - start));
+            start = end + 1;
+            if (found == broadcasts_.end())
+            {
+                continue;
+            }
+            const std::string& state = found->second.lifeCycle;
+            items.push_back(R"({"id":)" + Quoted(found->first) + R"(,"statistics":{"viewCount":"12","likeCount":"2"},)" +
+                            R"("liveStreamingDetails":{)" +
+                            (state == "complete" ? R"("actualEndTime":"2030-01-01T11:00:00Z")"
+                                                 : state == "live" ? R"("concurrentViewers":"3")" : "") +
+                            "}}");
+        }
+        return Answer(200, Items(items));
     }
 
     Response HandleVideos(const TestNetwork::RecordedRequest& request, const std::string& id)

@@ -108,12 +108,26 @@ TEST_F(YouTubePlatformTest, ABroadcastGoesFromCreationToItsEnd)
     ASSERT_TRUE(client_.ActivateBroadcast(L"tok-1", id, target.streamId, broadcast, error, {})) << Narrow(error);
     EXPECT_EQ(broadcast.lifeCycleStatus, L"live");
     EXPECT_TRUE(api_.Transitions().empty());
+    std::vector<YouTubeLiveStatistics> statistics;
+    std::uint32_t status = 0;
+    ASSERT_TRUE(client_.GetLiveStatistics(L"tok-1", {id, L"gone"}, statistics, status, {}));
+    ASSERT_EQ(statistics.size(), 1u);
+    EXPECT_EQ(statistics[0].concurrentViewers, 3u);
+    EXPECT_EQ(statistics[0].viewCount, 12u);
 
     // The encoder stops; automatic ending ends it without a request of the client.
     api_.SetStreamStatus("s1", "inactive");
     EXPECT_TRUE(client_.CompleteBroadcast(L"tok-1", id, error)) << Narrow(error);
     EXPECT_EQ(api_.FindBroadcast("b1")->lifeCycle, "complete");
     EXPECT_TRUE(api_.Transitions().empty());
+    ASSERT_TRUE(client_.GetLiveStatistics(L"tok-1", {id}, statistics, status, {}));
+    ASSERT_EQ(statistics.size(), 1u);
+    EXPECT_TRUE(statistics[0].ended);
+    EXPECT_EQ(statistics[0].concurrentViewers, std::nullopt);
+
+    // Once ended it can no longer be made live.
+    ASSERT_FALSE(client_.ActivateBroadcast(L"tok-1", id, target.streamId, broadcast, error, {}));
+    EXPECT_EQ(error, L"This YouTube broadcast has ended. Select or create another broadcast before starting.");
 }
 
 TEST_F(YouTubePlatformTest, AScheduledBroadcastWithAMonitorStreamIsTakenThroughTesting)
@@ -206,6 +220,11 @@ TEST_F(YouTubePlatformTest, OnlyTheCurrentTokenIsAcceptedAndARefusalNeverShowsIt
     ASSERT_TRUE(client_.ListBroadcasts(L"tok-2", broadcasts, error)) << Narrow(error);
     ASSERT_EQ(broadcasts.size(), 1u);
     EXPECT_EQ(broadcasts[0].broadcastId, id);
+    YouTubeChannelIdentity channel;
+    EXPECT_FALSE(client_.GetChannelIdentity(L"tok-1", channel, error));
+    ASSERT_TRUE(client_.GetChannelIdentity(L"tok-2", channel, error)) << Narrow(error);
+    EXPECT_EQ(channel.channelId, L"UC-mock");
+    EXPECT_EQ(channel.handle, L"@mock");
 }
 
 TEST_F(YouTubePlatformTest, UnusedBroadcastsAndStreamsAreRemoved)
