@@ -2,6 +2,7 @@
 // snapshot it reports about itself.
 
 #include "runtime/core/CoreSession.h"
+#include "runtime/core/CoreSessionBroadcastAccounts.h"
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/platform/ApplicationFolders.h"
@@ -276,6 +277,12 @@ CoreResult CoreSession::Close()
 
     // With false, secrets that only undo history still references are not kept.
     CoreResult result = PruneOutputProfileSecrets(false);
+    // Tokens of accounts deleted or disconnected meanwhile go too; until now an undo
+    // could still bring such an account back with working tokens.
+    if (result.Succeeded())
+    {
+        result = PruneBroadcastAccountSecrets(workspace_.Snapshot(), persistence_);
+    }
     if (result.Succeeded() && !cleanShutdownMarked_)
     {
         result = persistence_.MarkCleanShutdown();

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -180,6 +181,14 @@ using SceneEditSettingReader = std::function<CoreResult(std::wstring_view key, S
 // The snapping configuration: each flag from its Boolean setting, the sensitivity from a
 // finite Double setting clamped to 1..100; anything else takes the default.
 SceneEditSnapConfig ReadSceneEditSnapConfig(const SceneEditSettingReader& read);
+// ---- Broadcast accounts and creation details (acc30e) ----
+namespace Security
+{
+struct BroadcastAccountConnectResult;
+struct BroadcastAccountIdentity;
+struct BroadcastAccountStreamTarget;
+struct BroadcastEventRequest;
+} // namespace Security
 
 class CoreSession
 {
@@ -1072,6 +1081,78 @@ public:
     CoreResult MutateSoundEffects(std::wstring_view libraryFolder, const SoundEffects::Command& command,
                                   SoundEffects::State& state, std::wstring& createdId,
                                   std::optional<SoundEffects::TransitionSoundFamily> family = std::nullopt);
+    // ---- Broadcast accounts and creation details (acc30e) ---------------------------------
+    // The saved details of broadcast creation forms live in the draft store, outside the
+    // workspace model; the store refuses every access while closed.
+    CoreResult BroadcastCreateDefaults(std::wstring_view profileId, BroadcastCreateDefaultsRecord& record);
+    // Saves the details of a request that creates a new event; other modes save nothing.
+    CoreResult SaveBroadcastCreateDefaults(std::wstring_view profileId, const Security::BroadcastEventRequest& request);
+    // The remembered form details of an output, or of the whole form for an empty id.
+    CoreResult BroadcastFormDefaults(std::wstring_view profileId, BroadcastCreateDefaultsRecord& record);
+    // Validates a form starting 1 to 128 outputs and stores it, all or nothing.
+    CoreResult SaveBroadcastForm(const std::map<std::wstring, Security::BroadcastEventRequest>& requestsByProfile,
+                                 const Security::BroadcastEventRequest& sharedRequest);
+    // After an output's start: forgets its saved details and pending mark unless `keep`.
+    CoreResult CompleteBroadcastCreateDefaults(std::wstring_view profileId, bool keep);
+
+    // Ordinary, undoable edits of an account record; provider state is kept as stored.
+    CoreResult UpsertBroadcastAccount(const BroadcastAccountRecord& record, BroadcastAccountRecord& saved);
+    CoreResult DeleteBroadcastAccount(std::wstring_view accountId);
+    // Stores the record's provider state at once, outside undo history: a new account
+    // clears the history, a changed one is rebased into it. `previous` is the workspace
+    // the caller read before building the record; every failure restores it.
+    CoreResult SaveBroadcastAccountProviderMutation(const DomainSnapshot& previous, const BroadcastAccountRecord& record,
+                                                    BroadcastAccountRecord& saved);
+    // Commits an account removal already applied to the workspace, clearing the history.
+    CoreResult SaveBroadcastAccountDisconnectMutation(const DomainSnapshot& previous);
+
+    // Interactive sign-in of a platform account through the broker (YouTube subtypes
+    // through their own client). The session mutex is released while the browser sign-in
+    // runs, so the caller must not hold it; a close meanwhile cancels the connection.
+    CoreResult ConnectBroadcastAccount(std::wstring_view subtype, std::wstring_view accountId,
+                                       BroadcastAccountRecord& account, std::function<bool()> isCanceled);
+    // Stores the tokens of one signed-in account (wiped) and its record. The caller holds
+    // the session mutex.
+    CoreResult PersistConnectedBroadcastAccount(std::wstring_view subtype, std::wstring_view accountId,
+                                                Security::BroadcastAccountConnectResult& result,
+                                                BroadcastAccountRecord& account);
+
+    // Renews the tokens of an account (YouTube accounts through their own client).
+    CoreResult RefreshBroadcastAccount(std::wstring_view accountId, BroadcastAccountRecord& account);
+    // A usable access token of a broker account in `accessToken` (when given), renewing it
+    // when needed or when `forceRenewal` asks; failures are recorded on the account.
+    CoreResult RefreshBroadcastAccountInternal(std::wstring_view accountId, BroadcastAccountRecord& account,
+                                               std::wstring* accessToken, bool forceRenewal);
+    // Records a failure (and, when asked, the need for a new sign-in) on an account.
+    CoreResult SaveBroadcastAccountAuthFailure(std::wstring accountId, std::wstring_view message,
+                                               bool reauthenticationRequired, BroadcastAccountRecord& account);
+
+    // The ingest address and stream key of a Twitch, Restream or Kick account for a
+    // broadcast; the key is handed out in memory only.
+    CoreResult PrepareBroadcastAccountStreamTarget(std::wstring_view accountId,
+                                                   const Security::BroadcastEventRequest& request,
+                                                   Security::BroadcastAccountStreamTarget& target);
+
+    CoreResult ConnectYouTubeAccount(std::wstring_view subtype, std::wstring_view accountId,
+                                     BroadcastAccountRecord& account, std::function<bool()> isCanceled);
+    CoreResult RefreshYouTubeAccount(std::wstring_view accountId, BroadcastAccountRecord& account);
+    CoreResult RefreshYouTubeAccountInternal(std::wstring_view accountId, BroadcastAccountRecord& account,
+                                             std::wstring* accessToken, bool forceRefresh);
+    CoreResult SaveYouTubeAccountAuthFailure(std::wstring accountId, std::wstring_view message,
+                                             bool reauthenticationRequired, BroadcastAccountRecord& account);
+
+    // Proves the stored tokens still work by reading the account's identity, and takes
+    // name, id and handle from it.
+    CoreResult ValidateBroadcastAccount(std::wstring_view accountId, BroadcastAccountRecord& account);
+    CoreResult ValidateYouTubeAccount(std::wstring_view accountId, BroadcastAccountRecord& account);
+    // A usable access token and the platform identity of a broker account; the caller
+    // wipes the token.
+    CoreResult ReadBroadcastAccountIdentity(std::wstring_view accountId, BroadcastAccountRecord& account,
+                                            std::wstring& accessToken, Security::BroadcastAccountIdentity& identity);
+    // Removes an account and deletes its token secrets (X accounts are disconnected at
+    // the platform first).
+    CoreResult DisconnectBroadcastAccount(std::wstring_view accountId);
+    CoreResult DisconnectYouTubeAccount(std::wstring_view accountId);
 
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers

@@ -32,7 +32,7 @@ struct BrowserCallback
 bool IsCanceled(const DesktopOAuthCancelCheck& isCanceled) noexcept;
 
 // Opens the listener on a random port from 49152 to 65535 (64 tries).
-bool ReserveBrowserCallbackListener(Platform::Network::SocketHandle& listener, std::uint16_t& port,
+bool ReserveBrowserCallbackListener(::Orvex::Platform::Network::SocketHandle& listener, std::uint16_t& port,
                                     std::wstring& error);
 
 // "m1." + the five port digits + "." + 43 random base64url characters.
@@ -40,12 +40,12 @@ bool CreateBrowserCallbackState(std::uint16_t port, std::wstring& state, std::ws
 
 // Waits up to 900 s for the browser. True with the code in `callback`; false with
 // `error` set (cancelled, declined, 64 rejected requests, a failed wait, time-out).
-bool WaitForBrowserCallback(Platform::Network::SocketHandle listener, DesktopOAuthFlow flow,
+bool WaitForBrowserCallback(::Orvex::Platform::Network::SocketHandle listener, DesktopOAuthFlow flow,
                             std::wstring_view expectedState, std::uint16_t port, BrowserCallback& callback,
                             std::wstring& error, const DesktopOAuthCancelCheck& isCanceled);
 
 // Writes the 302 redirect to the flow's callback page with "orvex_result".
-void SendBrowserResult(Platform::Network::SocketHandle client, DesktopOAuthFlow flow, std::wstring_view state,
+void SendBrowserResult(::Orvex::Platform::Network::SocketHandle client, DesktopOAuthFlow flow, std::wstring_view state,
                        bool succeeded);
 
 // Finds the first member `name` of the query and decodes it ("+" is a space, "%XX" a

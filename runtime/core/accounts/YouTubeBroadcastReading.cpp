@@ -139,12 +139,19 @@ bool LoadVideoResource(std::wstring_view accessToken, std::wstring_view videoId,
         waitBudgetMs > 0 ? L"YouTube is still preparing the new broadcast. Try starting again shortly."
                          : L"The selected YouTube broadcast is no longer available. Refresh the list and choose again.";
     const std::wstring url = ApiPath(L"/videos?part=snippet,status&id=" + UrlEncode(videoId));
-    while (true)
+    for (bool retry = false;; retry = true)
     {
         std::uint32_t timeoutMs = kReadTimeoutMs;
         if (waitBudgetMs > 0)
         {
             const std::int64_t left = deadline - clock.SteadyMilliseconds();
+            // A retry that the last pause brought to the deadline would run with no
+            // time to answer and report the platform unreachable instead of not ready.
+            if (retry && left < 1)
+            {
+                error = notFound;
+                return false;
+            }
             timeoutMs = static_cast<std::uint32_t>(
                 std::clamp<std::int64_t>(left, 1, std::numeric_limits<std::uint32_t>::max()));
         }
@@ -275,11 +282,7 @@ bool YouTubeOAuthClient::GetBroadcast(std::wstring accessToken, const std::wstri
                                       YouTubeBroadcastSummary& broadcast, std::wstring& error) const
 {
     broadcast = YouTubeBroadcastSummary{};
-    struct TokenGuard
-    {
-        std::wstring& token;
-        ~TokenGuard() { SecureClear(token); }
-    } tokenGuard{accessToken};
+    const YouTube::WipeOnExit tokenGuard{accessToken};
     if (accessToken.empty())
     {
         YouTube::Fail(YouTube::kReconnect, error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/security/EncodingHelpers.h"
 #include "runtime/core/accounts/YouTubeOAuthClient.h"
 
 #include <cstdint>
@@ -24,6 +25,16 @@ struct WipedResponse
     WipedResponse(const WipedResponse&) = delete;
     WipedResponse& operator=(const WipedResponse&) = delete;
     ~WipedResponse();
+};
+
+// Wipes a text (the operation's copy of the access token) on every exit of its scope.
+struct WipeOnExit
+{
+    std::wstring& text;
+    explicit WipeOnExit(std::wstring& wiped) noexcept : text(wiped) {}
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+    ~WipeOnExit() { SecureClear(text); }
 };
 
 // Parses an answer that must be a JSON object (up to 2,097,152 bytes).
@@ -86,5 +97,71 @@ std::wstring NormalizePrivacyStatus(std::wstring_view privacy);
 // Adds one typed tag to `tags`: trimmed, dropped when empty or already present
 // ignoring case.
 void ParseTags(std::wstring_view tag, std::vector<std::wstring>& tags);
+
+// Builds a request body: one JSON object without white space, members in the order
+// written. Texts go out as UTF-8 escaped with EscapeJsonString.
+class JsonBodyWriter
+{
+public:
+    JsonBodyWriter& Open(std::string_view name);
+    JsonBodyWriter& Close();
+    JsonBodyWriter& Text(std::string_view name, std::wstring_view value);
+    // A text that is UTF-8 already, written as it is.
+    JsonBodyWriter& Utf8(std::string_view name, std::string_view value);
+    JsonBodyWriter& Bool(std::string_view name, bool value);
+    JsonBodyWriter& Integer(std::string_view name, std::int64_t value);
+    // A JSON value written as it is.
+    JsonBodyWriter& Raw(std::string_view name, std::string_view json);
+    JsonBodyWriter& TextArray(std::string_view name, const std::vector<std::wstring>& values);
+    // The body with every open object closed.
+    std::string Finish();
+
+private:
+    void Name(std::string_view name);
+    std::string body_ = "{";
+    std::size_t depth_ = 1;
+    bool first_ = true;
+};
+
+// One broadcast resource of a write or transition answer; false with "YouTube returned
+// an unreadable broadcast response." unless it is an object with an id.
+bool ParseSingleBroadcast(std::string_view body, YouTubeBroadcastSummary& summary, std::wstring& error);
+
+// The broadcast's current state; `timeoutMs` and `isCanceled` bound the request.
+bool LoadBroadcastState(std::wstring_view accessToken, std::wstring_view broadcastId,
+                        YouTubeBroadcastSummary& broadcast, std::wstring& error, std::uint32_t timeoutMs,
+                        const DesktopOAuthCancelCheck& isCanceled);
+
+// Requests the life-cycle `status` ("testing", "live" or "complete"); `broadcast` is
+// the broadcast afterwards. A transition the platform calls redundant reads the state.
+bool TransitionBroadcast(std::wstring_view accessToken, std::wstring_view broadcastId, std::wstring_view status,
+                         YouTubeBroadcastSummary& broadcast, std::wstring& error, std::uint32_t timeoutMs,
+                         const DesktopOAuthCancelCheck& isCanceled);
+
+// Deletes a broadcast that an operation created and cannot complete; true when it is
+// gone (404 included) or the id is empty.
+bool DeleteUnusedLiveBroadcast(std::wstring_view accessToken, std::wstring_view broadcastId);
+
+// Puts the live ads `adsSchedule` on the broadcast; a channel that cannot run ads gets
+// "none" in `appliedSchedule` and no error.
+bool ApplyLiveAds(std::wstring_view accessToken, std::wstring_view broadcastId, std::wstring_view adsSchedule,
+                  std::wstring& appliedSchedule, std::wstring& error);
+
+// Writes category, tags and audience of the broadcast's video, sending the members the
+// client does not edit back with the video's current values. `categoryId` is the
+// fallback when the metadata names none.
+bool UpdateVideoMetadata(std::wstring_view accessToken, std::wstring_view videoId,
+                         const YouTubeBroadcastMetadata& metadata, const JsonValue& video, std::wstring categoryId,
+                         std::wstring& error);
+
+// The liveBroadcasts body of an update of the existing resource `broadcast`.
+std::string BuildUpdateBroadcastPayload(const JsonValue& broadcast, const YouTubeBroadcastMetadata& metadata);
+
+// Adds a sentence to a warning, one space after what it holds.
+void AppendWarning(std::wstring& warning, std::wstring_view text);
+
+// Wipes the stream key of every stream resource in a parsed liveStreams answer (the
+// answer itself or its items).
+void WipeStreamKeys(const JsonValue& answer);
 
 } // namespace Orvex::Native::Core::Security::YouTube

@@ -109,6 +109,24 @@ struct YouTubeBroadcastMetadata
     std::wstring thumbnailPath;
 };
 
+// How an output sends its picture to a broadcast's stream.
+enum class YouTubeIngestionProtocol : std::uint32_t
+{
+    Rtmp = 1,
+    Hls = 2,
+};
+
+// Where an output's encoder sends a broadcast's stream. `streamKey` is a secret.
+struct YouTubeLiveStreamTarget
+{
+    std::wstring ingestionAddress;
+    std::wstring streamKey;
+    std::wstring streamId;
+    // True when the preparation created the stream, false when it reuses the stream
+    // already bound to the broadcast.
+    bool streamCreated = false;
+};
+
 // The broker API base of the sign-in configuration.
 YouTubeOAuthRuntimeConfig ResolveYouTubeOAuthRuntimeConfig();
 
@@ -144,6 +162,38 @@ public:
     bool GetLiveStatistics(std::wstring accessToken, const std::vector<std::wstring>& videoIds,
                            std::vector<YouTubeLiveStatistics>& statistics, std::uint32_t& httpStatus,
                            const DesktopOAuthCancelCheck& isCanceled) const;
+
+    // Makes a prepared broadcast live once its stream is received, requesting the
+    // transitions unless the platform starts it by itself. Polls for up to 75 s, once
+    // more when the platform sees the stream; `broadcast` holds the last state read.
+    bool ActivateBroadcast(std::wstring accessToken, const std::wstring& broadcastId, const std::wstring& streamId,
+                           YouTubeBroadcastSummary& broadcast, std::wstring& error,
+                           const DesktopOAuthCancelCheck& isCanceled) const;
+
+    // Ends a broadcast whose stream stopped, or leaves it to the platform's automatic
+    // ending, or tells the user to end it in the studio.
+    bool CompleteBroadcast(std::wstring accessToken, const std::wstring& broadcastId, std::wstring& error) const;
+
+    // Remove a broadcast or a stream that was prepared and not used.
+    bool DeleteBroadcast(std::wstring accessToken, const std::wstring& broadcastId, std::wstring& error) const;
+    bool DeleteStream(std::wstring accessToken, const std::wstring& streamId, std::wstring& error) const;
+
+    // A new broadcast with its ads, video details and thumbnail; all or nothing: a
+    // broadcast that cannot be completed is deleted again.
+    bool CreateBroadcast(std::wstring accessToken, const YouTubeBroadcastMetadata& metadata,
+                         YouTubeBroadcastSummary& summary, std::wstring& error) const;
+
+    // Changes a broadcast; once its details are written, video details and thumbnail
+    // that fail become the summary's warning.
+    bool UpdateBroadcast(std::wstring accessToken, const std::wstring& broadcastId,
+                         const YouTubeBroadcastMetadata& metadata, YouTubeBroadcastSummary& summary,
+                         std::wstring& error) const;
+
+    // Switches the broadcast's automatic ending on, then reuses its bound stream or
+    // creates and binds one for `protocol`, and returns where to send the picture.
+    bool PrepareStreamTarget(std::wstring accessToken, const std::wstring& broadcastId,
+                             const std::wstring& broadcastTitle, YouTubeIngestionProtocol protocol,
+                             YouTubeLiveStreamTarget& target, std::wstring& error) const;
 
 private:
     YouTubeOAuthRuntimeConfig config_;

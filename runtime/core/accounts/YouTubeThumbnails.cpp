@@ -163,10 +163,9 @@ bool UploadThumbnail(std::wstring accessToken, std::wstring_view videoId, const 
     return applied;
 }
 
-} // namespace YouTube
-
-bool ValidateBroadcastThumbnailFile(const std::wstring& path, std::wstring& error)
+bool PrepareThumbnailUploadFromText(std::wstring_view path, ThumbnailUpload& upload, std::wstring& error)
 {
+    Reset(upload);
     std::filesystem::path file;
     try
     {
@@ -174,11 +173,18 @@ bool ValidateBroadcastThumbnailFile(const std::wstring& path, std::wstring& erro
     }
     catch (const std::exception&)
     {
-        YouTube::Fail(L"The selected thumbnail is no longer available. Choose another image.", error);
+        Fail(L"The selected thumbnail is no longer available. Choose another image.", error);
         return false;
     }
+    return PrepareThumbnailUpload(file, upload, error);
+}
+
+} // namespace YouTube
+
+bool ValidateBroadcastThumbnailFile(const std::wstring& path, std::wstring& error)
+{
     YouTube::ThumbnailUpload scratch;
-    return YouTube::PrepareThumbnailUpload(file, scratch, error);
+    return YouTube::PrepareThumbnailUploadFromText(path, scratch, error);
 }
 
 } // namespace Orvex::Native::Core::Security

@@ -35,6 +35,10 @@ struct ThumbnailUpload
 // `upload` empty.
 bool PrepareThumbnailUpload(const std::filesystem::path& path, ThumbnailUpload& upload, std::wstring& error);
 
+// The same for a path the user typed: white space trimmed; a text without a path form
+// is a file that is not available.
+bool PrepareThumbnailUploadFromText(std::wstring_view path, ThumbnailUpload& upload, std::wstring& error);
+
 // Sets the thumbnail of the video `videoId`; an empty upload sends nothing.
 bool UploadThumbnail(std::wstring accessToken, std::wstring_view videoId, const ThumbnailUpload& upload,
                      std::wstring& error);
