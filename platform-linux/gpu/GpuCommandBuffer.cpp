@@ -558,6 +558,7 @@ bool SubmitImmediately(const std::shared_ptr<Device>& device, const std::functio
         return false;
     }
     record(*commandBuffer);
+    commandBuffer->Internal().immediate = true;
     commandBuffer->Commit();
     commandBuffer->WaitUntilCompleted();
     return commandBuffer->Status() == kCommandBufferCompleted;

@@ -129,7 +129,8 @@ public:
     std::uint64_t WorkingSetBytes() const noexcept;
     void SetWorkingSetLimitForTesting(std::uint64_t bytes) noexcept;
     DeviceActivity Activity() const noexcept;
-    // The next commit fails as if the device had been lost (error 11).
+    // The next commit fails as if the device had been lost (error 11); until then the
+    // layer's own submissions (texture layouts, uploads, readbacks) fail as well.
     void FailNextSubmitAsLostForTesting() noexcept;
     // Waits until every command buffer committed so far completed.
     void WaitUntilIdle();
