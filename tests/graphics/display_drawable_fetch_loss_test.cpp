@@ -4,6 +4,7 @@
 #include "platform-linux/gpu/GpuDisplayLayer.h"
 #include "runtime/graphics/DisplaySession.h"
 #include "tests/graphics/support/GraphicsTestSupport.h"
+#include "tests/graphics/support/RunningSession.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,8 @@ protected:
 
     DisplayAttachDescriptor Descriptor() const
     {
-        DisplayAttachDescriptor descriptor;
+        DisplayAttachDescriptor descriptor = HeadlessDisplay(*view, {}, kWidth, kHeight);
         descriptor.displayId = 3;
-        descriptor.surfaceKind = 4;
-        descriptor.nativeSurface = view->Handle();
-        descriptor.displayKind = 2;
-        descriptor.feed.kind = 2;
-        descriptor.width = kWidth;
-        descriptor.height = kHeight;
-        descriptor.canvasCoverage = 1.0;
-        descriptor.visible = true;
         return descriptor;
     }
 
