@@ -396,6 +396,8 @@ public:
     void EndLending(std::span<const std::shared_ptr<Texture>> reads, const std::shared_ptr<Texture>& written);
 
     void Commit();
+    // On the device's completion thread (completed handlers, objects released there) it
+    // returns at once for work not yet done, which could only finish after the caller.
     void WaitUntilCompleted();
     // GPU time stamps of the start and the end of the work, in nanoseconds.
     std::uint64_t GpuStartNanoseconds() const noexcept;

@@ -86,11 +86,13 @@ TEST_F(GraphicsSessionSourcePictures, AReplayDisplayKeepsThePictureItShowsAcross
         Frames(6);
         EXPECT_TRUE(NearPixel(CentreOf(Shown(views.size() - 1)), kOrange));
         // The picture stays with the renderer from frame to frame: a picture dropped by
-        // the frame's texture pruning would be made and uploaded again before the draw.
+        // the frame's texture pruning would be made and uploaded again before each draw
+        // (a texture and a staging buffer a frame). The display's ring of three images
+        // may still make its last one.
         const Gpu::DeviceActivity before = DeviceState()->device->Activity();
-        Frames(3);
+        Frames(6);
         const Gpu::DeviceActivity after = DeviceState()->device->Activity();
-        EXPECT_EQ(after.allocations, before.allocations);
+        EXPECT_LE(after.allocations - before.allocations, 1u);
         EXPECT_TRUE(NearPixel(CentreOf(Shown(views.size() - 1)), kOrange));
         session.DetachDisplay(display);
         session.RemoveSourceFrames(shown);
