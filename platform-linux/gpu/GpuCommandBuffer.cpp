@@ -3,6 +3,7 @@
 #include "foundation/memory/RecyclingAllocator.h"
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace Orvex::Platform::Gpu
@@ -574,6 +575,13 @@ void CommandBuffer::WaitUntilCompleted()
         return;
     }
     std::unique_lock lock(impl_->mutex);
+    // The completion thread finishes command buffers one after another: one that is not
+    // done yet would finish only after the work that waits (an object released there
+    // whose destructor waits for its device, say), so it returns at once instead.
+    if (!impl_->done && impl_->device->Internal().completionThread.get_id() == std::this_thread::get_id())
+    {
+        return;
+    }
     impl_->completed.wait(lock, [&] { return impl_->done; });
 }
 
@@ -634,6 +642,7 @@ bool SubmitImmediately(const std::shared_ptr<Device>& device, const std::functio
         return false;
     }
     record(*commandBuffer);
+    commandBuffer->Internal().immediate = true;
     commandBuffer->Commit();
     commandBuffer->WaitUntilCompleted();
     return commandBuffer->Status() == kCommandBufferCompleted;
