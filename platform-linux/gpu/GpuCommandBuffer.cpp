@@ -3,6 +3,7 @@
 #include "foundation/memory/RecyclingAllocator.h"
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace Orvex::Platform::Gpu
@@ -61,6 +62,7 @@ bool CommandBuffer::Impl::PrepareForReuse() noexcept
     }
     status = kCommandBufferNotEnqueued;
     error = 0;
+    immediate = false;
     gpuStart = 0;
     gpuEnd = 0;
     done = false;
@@ -589,6 +591,13 @@ void CommandBuffer::WaitUntilCompleted()
         return;
     }
     std::unique_lock lock(impl_->mutex);
+    // The completion thread finishes command buffers one after another: one that is not
+    // done yet would finish only after the work that waits (an object released there
+    // whose destructor waits for its device, say), so it returns at once instead.
+    if (!impl_->done && impl_->device->Internal().completionThread.get_id() == std::this_thread::get_id())
+    {
+        return;
+    }
     impl_->completed.wait(lock, [&] { return impl_->done; });
 }
 
@@ -649,6 +658,7 @@ bool SubmitImmediately(const std::shared_ptr<Device>& device, const std::functio
         return false;
     }
     record(*commandBuffer);
+    commandBuffer->Internal().immediate = true;
     commandBuffer->Commit();
     commandBuffer->WaitUntilCompleted();
     return commandBuffer->Status() == kCommandBufferCompleted;

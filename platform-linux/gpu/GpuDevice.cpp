@@ -527,7 +527,11 @@ void Device::Impl::Submit(const std::shared_ptr<CommandBuffer>& commandBuffer)
     CommandBuffer::Impl& impl = commandBuffer->Internal();
     {
         std::lock_guard queueGuard(queueMutex);
-        if (failNextSubmit.exchange(false))
+        // The layer's own work (a new texture's layout, an upload, a readback) fails
+        // while the switch is armed but leaves it armed: its callers cannot tell a loss
+        // from any other failure, so the loss goes to the next command buffer whose owner
+        // reads its status, as on a device that is really lost.
+        if (impl.immediate ? failNextSubmit.load() : failNextSubmit.exchange(false))
         {
             impl.error = kCommandBufferErrorDeviceLost;
             impl.status = kCommandBufferError;

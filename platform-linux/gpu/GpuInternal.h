@@ -150,6 +150,9 @@ struct CommandBuffer::Impl
     std::atomic<std::uint32_t> status{kCommandBufferNotEnqueued};
     std::atomic<std::uint32_t> error{0};
     bool submitted = false;
+    // Submitted by the layer for work of its own (SubmitImmediately), whose caller
+    // learns only whether it worked.
+    bool immediate = false;
     std::uint64_t gpuStart = 0;
     std::uint64_t gpuEnd = 0;
 

@@ -131,7 +131,8 @@ public:
     std::uint64_t WorkingSetBytes() const noexcept;
     void SetWorkingSetLimitForTesting(std::uint64_t bytes) noexcept;
     DeviceActivity Activity() const noexcept;
-    // The next commit fails as if the device had been lost (error 11).
+    // The next commit fails as if the device had been lost (error 11); until then the
+    // layer's own submissions (texture layouts, uploads, readbacks) fail as well.
     void FailNextSubmitAsLostForTesting() noexcept;
     // Waits until every command buffer committed so far completed.
     void WaitUntilIdle();
@@ -407,6 +408,8 @@ public:
     void EndLending(std::span<const std::shared_ptr<Texture>> reads, const std::shared_ptr<Texture>& written);
 
     void Commit();
+    // On the device's completion thread (completed handlers, objects released there) it
+    // returns at once for work not yet done, which could only finish after the caller.
     void WaitUntilCompleted();
     // GPU time stamps of the start and the end of the work, in nanoseconds.
     std::uint64_t GpuStartNanoseconds() const noexcept;

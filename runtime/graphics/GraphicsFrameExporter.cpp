@@ -386,6 +386,14 @@ void MetalGraphicsFrameExporter::CommitShared(FrameSlot& slot)
         throw GraphicsException("The Metal shared frame was not synchronized.");
     }
     commandBuffer->Commit();
+    // A lost device refuses the submission at once, and nobody waits for this frame: the
+    // caller learns of the loss now (a display-feed publication then recovers the device).
+    if (commandBuffer->Status() == Gpu::kCommandBufferError)
+    {
+        const std::uint32_t error = commandBuffer->Error();
+        throw GraphicsException("The Metal output frame command failed.",
+                                error != 0 ? static_cast<std::int32_t>(error) : 5);
+    }
 }
 
 void MetalGraphicsFrameExporter::Readback(FrameSlot& slot, std::uint32_t rowBytes, std::vector<std::uint8_t>& bytes)

@@ -543,6 +543,11 @@ public:
     // ---- end public: transitions (gfx38e) ----
     // ---- public: layer transitions (gfx38f) ----
     // ---- end public: layer transitions (gfx38f) ----
+    // ---- test seams (gfx38h) ----
+    // Called by CopyBorrowedSourceFrame on the copying thread once the copy is complete
+    // and before it is checked against the device; set before any copy runs.
+    void SetBorrowedCopyCompletedHookForTesting(std::function<void()> hook) { borrowedCopyCompletedHook_ = std::move(hook); }
+    // ---- end test seams (gfx38h) ----
 
 private:
     // The frame callback body: one frame of the engine.
@@ -809,6 +814,9 @@ private:
     bool renderStatePending_ = false;     // pending render state lock
     void CommitPendingSceneRenderState();
     // ---- end members: allocation-free frame (gfx38g) ----
+    // ---- test seams (gfx38h) ----
+    std::function<void()> borrowedCopyCompletedHook_;
+    // ---- end test seams (gfx38h) ----
 };
 
 } // namespace Orvex::Native::Graphics

@@ -94,6 +94,12 @@ Platform::RetainedGpuResource GraphicsSession::CopyBorrowedSourceFrame(const std
             return {};
         }
         Platform::RetainedGpuResource copy = importer->BeginCopy(sourceId, view, region).Complete();
+        // ---- test seams (gfx38h) ----
+        if (borrowedCopyCompletedHook_)
+        {
+            borrowedCopyCompletedHook_();
+        }
+        // ---- end test seams (gfx38h) ----
         // A recovery that ran during the copy made it a frame of a device the renderer
         // no longer draws with.
         if (deviceRevision_.load() != revision || ReadBorrowedFrameImporter() != importer)

@@ -153,27 +153,24 @@ protected:
     // Fails one submission and renders frames until the session shows the loss (`shown`
     // holds for the snapshot after a frame); returns the snapshot taken before that frame.
     // The loss is armed only after a frame in which every display presented: a display
-    // still waiting for a drawable skips its draw and would pass the loss on. The switch
-    // fails one submission only; when another submission took it without the loss being
-    // seen (a real loss fails every later one), it is armed again.
+    // still waiting for a drawable skips its draw and would pass the loss on. Whichever
+    // submission takes the switch (a display's frame, or the fetch of its next drawable)
+    // reports it through that display.
     template <typename Shown>
     GraphicsSessionSnapshot UntilTheLossShows(Shown shown)
     {
-        for (int attempt = 0; attempt < 5; ++attempt)
+        UntilAllPresentedInOneFrame();
+        FailNextSubmission();
+        GraphicsSessionSnapshot before = session.Snapshot();
+        for (int frame = 0; frame < 3; ++frame)
         {
-            UntilAllPresentedInOneFrame();
-            FailNextSubmission();
-            GraphicsSessionSnapshot before = session.Snapshot();
-            for (int frame = 0; frame < 3; ++frame)
+            NextFrame();
+            GraphicsSessionSnapshot after = session.Snapshot();
+            if (shown(after))
             {
-                NextFrame();
-                GraphicsSessionSnapshot after = session.Snapshot();
-                if (shown(after))
-                {
-                    return before;
-                }
-                before = std::move(after);
+                return before;
             }
+            before = std::move(after);
         }
         ADD_FAILURE() << "the lost submission was never reported";
         return session.Snapshot();
