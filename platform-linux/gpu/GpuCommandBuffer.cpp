@@ -53,16 +53,16 @@ CommandBuffer::Impl::~Impl()
 
 bool CommandBuffer::Impl::PrepareForReuse() noexcept
 {
+    // No Vulkan call here: the last reference often goes on the completion thread, also
+    // while the process exits; the Vulkan objects are reset when the buffer is taken again.
     const std::uint32_t state = status.load();
-    const bool finished = state == kCommandBufferNotEnqueued || done;
-    if (!finished || vkResetCommandPool(deviceHandle, pool, 0) != VK_SUCCESS ||
-        (submitted && vkResetFences(deviceHandle, 1, &fence) != VK_SUCCESS))
+    if (state != kCommandBufferNotEnqueued && !done)
     {
         return false;
     }
     status = kCommandBufferNotEnqueued;
     error = 0;
-    submitted = false;
+    immediate = false;
     gpuStart = 0;
     gpuEnd = 0;
     done = false;
@@ -83,6 +83,17 @@ bool CommandBuffer::Impl::PrepareForReuse() noexcept
     sampler.reset();
     uniforms[0] = uniforms[1] = VkDescriptorBufferInfo{};
     hasUniform[0] = hasUniform[1] = false;
+    return true;
+}
+
+bool CommandBuffer::Impl::ResetVulkanObjects() noexcept
+{
+    if (vkResetCommandPool(deviceHandle, pool, 0) != VK_SUCCESS ||
+        (submitted && vkResetFences(deviceHandle, 1, &fence) != VK_SUCCESS))
+    {
+        return false;
+    }
+    submitted = false;
     return true;
 }
 
@@ -110,6 +121,11 @@ std::shared_ptr<CommandBuffer> CommandBuffer::Create(const std::shared_ptr<Devic
             impl = std::move(owner.freeCommandBuffers.back());
             owner.freeCommandBuffers.pop_back();
         }
+    }
+    if (impl && !impl->ResetVulkanObjects())
+    {
+        // Destroyed here; a new one is made below.
+        impl.reset();
     }
     if (impl)
     {

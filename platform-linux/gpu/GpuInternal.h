@@ -178,9 +178,12 @@ struct CommandBuffer::Impl
     bool hasUniform[2]{false, false};
 
     ~Impl();
-    // Makes a completed or never committed command buffer ready to record again; false
-    // when its Vulkan objects cannot be reset (it is then destroyed instead).
+    // Empties a completed or never committed command buffer for its next use; false
+    // while the GPU may still run it (it is then destroyed instead).
     bool PrepareForReuse() noexcept;
+    // Resets the pool and the fence of a command buffer taken for reuse; false when they
+    // cannot be reset.
+    bool ResetVulkanObjects() noexcept;
     // Starts the recording: the begin and the first time stamp.
     void BeginRecording() noexcept;
     // Space in the upload ring; false when no chunk can be allocated.

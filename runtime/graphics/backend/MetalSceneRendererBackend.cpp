@@ -254,10 +254,44 @@ void MetalSceneRendererBackend::QueueSceneZoomSourceCommand(SceneZoomSources::Co
     sceneZoomRegistry_.Queue(std::move(command));
 }
 
+void MetalSceneRendererBackend::RetainForPrune(std::wstring_view id)
+{
+    if (pruneNodes_.empty())
+    {
+        pruneRetained_.emplace(id);
+        return;
+    }
+    std::set<std::wstring>::node_type node = std::move(pruneNodes_.back());
+    pruneNodes_.pop_back();
+    node.value().assign(id);
+    auto inserted = pruneRetained_.insert(std::move(node));
+    if (!inserted.inserted)
+    {
+        pruneNodes_.push_back(std::move(inserted.node));
+    }
+}
+
 void MetalSceneRendererBackend::PruneSourceTextures(const std::set<std::wstring>& retainedSourceIds)
 {
-    std::set<std::wstring> retained = drawOverlays_.Retained(retainedSourceIds);
-    imageAssetUsage_.RetainUsedSources(retained);
+    // The caller's ids, the draw overlays' and the image sources used since the last
+    // prune, in a set whose nodes are reused from one prune to the next (the graphics
+    // session prunes every frame).
+    while (!pruneRetained_.empty())
+    {
+        pruneNodes_.push_back(pruneRetained_.extract(pruneRetained_.begin()));
+    }
+    for (const std::wstring& id : retainedSourceIds)
+    {
+        RetainForPrune(id);
+    }
+    drawOverlays_.VisitIds([this](const std::wstring& id) { RetainForPrune(id); });
+    imageAssetUsage_.RetainUsedSources(pruneRetained_);
+    // The used ids' nodes came in with them; the spare nodes never outnumber the set.
+    if (pruneNodes_.size() > pruneRetained_.size())
+    {
+        pruneNodes_.resize(pruneRetained_.size());
+    }
+    const std::set<std::wstring>& retained = pruneRetained_;
     staticAssets_.Prune(retained);
     for (auto it = drawSourceRuntimes_.begin(); it != drawSourceRuntimes_.end();)
     {

@@ -361,6 +361,10 @@ private:
     mutable const Platform::Gpu::Device* encoderDevice_ = nullptr;
     mutable std::unordered_map<std::wstring, SourceTextureResource> sourceTextures_;
     mutable GeneratedSources::ImageAssetUsage imageAssetUsage_;
+    // The ids a prune keeps, with spare nodes for the next prune.
+    std::set<std::wstring> pruneRetained_;
+    std::vector<std::set<std::wstring>::node_type> pruneNodes_;
+    void RetainForPrune(std::wstring_view id);
     mutable StaticAssetCache staticAssets_;
     std::shared_ptr<StagingBufferPool> stagingPool_ = std::make_shared<StagingBufferPool>();
     GeneratedSources::AnimationClockRegistry animationClocks_;

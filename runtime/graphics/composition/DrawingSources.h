@@ -109,6 +109,14 @@ public:
 
     // The keep set with every overlay's canvas id added.
     std::set<std::wstring> Retained(std::set<std::wstring> keep) const;
+    // Calls `visit` with the source id of every overlay, in id order.
+    template <typename Visit> void VisitIds(Visit&& visit) const
+    {
+        for (const auto& [id, overlay] : overlays_)
+        {
+            visit(id);
+        }
+    }
 
     std::size_t Size() const noexcept { return overlays_.size(); }
 
