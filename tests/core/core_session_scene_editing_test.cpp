@@ -456,6 +456,66 @@ TEST_F(CoreSceneEditingTest, AFailingProjectionStopsBeginAndCommitAndAnEmptyOneS
     EXPECT_EQ(core_->SceneEditState().selectedItemIds, selected);
 }
 
+TEST_F(CoreSceneEditingTest, GesturesOnItemsALayerDrivesAreRefusedWhileAnEditableAssetMoves)
+{
+    DomainSnapshot workspace = EditingWorkspace();
+    const auto source = [&](const wchar_t* id, SourceType type, const wchar_t* key, const wchar_t* value) {
+        SourceDefinitionRecord record = Source(id, type);
+        record.settings.push_back({key, SettingValue::Text(value)});
+        workspace.source_definitions.push_back(record);
+    };
+    source(L"src_set", SourceType::VirtualSet, L"virtualSet.libraryId", L"lib-1");
+    source(L"src_x", SourceType::Image, L"filePath", L"/tmp/x.png");
+    source(L"src_y", SourceType::Image, L"filePath", L"/tmp/y.png");
+    workspace.source_definitions.push_back(Source(L"src_multi", SourceType::Multilayer));
+    AddItem(workspace, L"itm_set", L"src_set", L"scn_main", 0);
+    AddItem(workspace, L"itm_vlayer", L"src_x", L"scn_main", 0);
+    AddItem(workspace, L"itm_multi", L"src_multi", L"scn_main", 0);
+    AddItem(workspace, L"itm_mlayer", L"src_y", L"scn_main", 0);
+    AddItem(workspace, L"itm_xasset", L"src_x", L"scn_main", 0);
+    AddItem(workspace, L"itm_yasset", L"src_y", L"scn_main", 0);
+    for (SceneItemRecord& item : workspace.scene_items)
+    {
+        if (item.id == L"itm_vlayer")
+        {
+            item.parent_group_item_id = L"itm_set";
+        }
+        if (item.id == L"itm_mlayer")
+        {
+            item.parent_group_item_id = L"itm_multi";
+        }
+    }
+    Open(workspace);
+    // The multilayer's asset edits its layer, and both are driven by the layered source.
+    for (const wchar_t* item : {L"itm_yasset", L"itm_mlayer", L"itm_vlayer"})
+    {
+        EXPECT_TRUE(core_->BeginSceneItemMove(L"scn_main", L"lay_main", {item}, 0, 0, {}).Failed())
+            << (item == std::wstring(L"itm_vlayer") ? "virtual set layer" : "multilayer");
+        EXPECT_TRUE(core_->BeginSceneItemTransformDrag(L"scn_main", L"lay_main", item,
+                                                       SceneEditTransformDragRole::Rotate, 0, 0, {})
+                        .Failed());
+        EXPECT_FALSE(core_->SceneEditState().moveActive);
+        EXPECT_FALSE(core_->SceneEditState().transformDragActive);
+    }
+    Move({L"itm_xasset"}, 10, 0);
+    EXPECT_EQ(MovedItems(), std::vector<std::wstring>{L"itm_xasset"});
+    ASSERT_TRUE(Succeeds(core_->CommitSceneItemMove()));
+    EXPECT_EQ(Stored(L"itm_xasset").x, 10.0);
+}
+
+TEST_F(CoreSceneEditingTest, ModesTheSessionDoesNotKnowAreHandedOnAndRefused)
+{
+    Open();
+    for (const std::int32_t mode : {0, 10, -1})
+    {
+        EXPECT_TRUE(FailsWith(core_->SetSceneEditSelection(L"scn_main", L"lay_main", {L"itm_a"},
+                                                           static_cast<SceneEditSelectionMode>(mode)),
+                              kInvalidArgument, L"native.54a232042ccfff04"))
+            << mode;
+    }
+    EXPECT_TRUE(core_->SceneEditState().selectedItemIds.empty());
+}
+
 TEST_F(CoreSceneEditingTest, ADragCommitsTheDraggedGeometryAndAFailedSaveLeavesItOpen)
 {
     Open();
