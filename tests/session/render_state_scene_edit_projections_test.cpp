@@ -173,6 +173,35 @@ TEST_F(SceneAutoArrangement, FiveItemsInAGridCentreTheShortLastRowWithHalfPaddin
     }
 }
 
+TEST_F(SceneAutoArrangement, TheGridHasTheSquareRootOfTheItemCountRoundedUpAsColumns)
+{
+    const struct
+    {
+        int items;
+        int columns;
+        int rows;
+    } cases[] = {{2, 2, 1}, {4, 2, 2}, {5, 3, 2}, {9, 3, 3}, {10, 4, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.items);
+        workspace.scene_items.clear();
+        workspace.scene_item_layout_states.clear();
+        for (int i = 0; i < c.items; ++i)
+        {
+            AddItem(L"itm" + std::to_wstring(i), 100 - i);
+        }
+        ProjectSceneAutoArrangement(workspace, {}, {});
+        const double cellWidth = 1920.0 / c.columns;
+        const double cellHeight = 1080.0 / c.rows;
+        // The first cell of the last row.
+        const int index = (c.rows - 1) * c.columns;
+        const int inLastRow = c.items - index;
+        const double shift = (c.columns - inLastRow) / 2.0;
+        ExpectArranged(L"itm" + std::to_wstring(index),
+                       {(shift + 0.5) * cellWidth, (c.rows - 0.5) * cellHeight, cellWidth, cellHeight});
+    }
+}
+
 TEST_F(SceneAutoArrangement, RowAndColumnModesPutTenItemsInOneLine)
 {
     for (int i = 0; i < 10; ++i)
