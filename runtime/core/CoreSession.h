@@ -168,6 +168,16 @@ struct BroadcastAccountStreamTarget;
 struct BroadcastEventRequest;
 } // namespace Security
 
+// ---- Broadcast events (acc30f) ----
+namespace Security
+{
+enum class BroadcastEventOperation : std::uint32_t;
+struct BroadcastEventResult;
+struct BroadcastEventSummary;
+struct YouTubeBroadcastMetadata;
+struct YouTubeBroadcastSummary;
+} // namespace Security
+
 class CoreSession
 {
 public:
@@ -1054,6 +1064,34 @@ public:
     // the platform first).
     CoreResult DisconnectBroadcastAccount(std::wstring_view accountId);
     CoreResult DisconnectYouTubeAccount(std::wstring_view accountId);
+
+    // ---- Broadcast events (acc30f) --------------------------------------------------------
+    // One event operation through the sign-in broker for an X, Vimeo, Facebook or LinkedIn
+    // account: renews its token, sends the operation and records a refusal on the account.
+    // The caller holds the session mutex and has validated the request.
+    CoreResult ExecuteProviderBroadcastEvent(const std::wstring& accountId, Security::BroadcastEventOperation operation,
+                                             const Security::BroadcastEventRequest& request,
+                                             Security::BroadcastEventResult& result);
+    // One call of the YouTube client for one account, its token renewed first; a refusal
+    // is recorded on the account. The caller holds the session mutex.
+    CoreResult ListYouTubeBroadcasts(const std::wstring& accountId,
+                                     std::vector<Security::YouTubeBroadcastSummary>& broadcasts);
+    CoreResult GetYouTubeBroadcast(const std::wstring& accountId, const std::wstring& broadcastId,
+                                   Security::YouTubeBroadcastSummary& summary);
+    CoreResult CreateYouTubeBroadcast(const std::wstring& accountId, const Security::YouTubeBroadcastMetadata& metadata,
+                                      Security::YouTubeBroadcastSummary& summary);
+    CoreResult UpdateYouTubeBroadcast(const std::wstring& accountId, const std::wstring& broadcastId,
+                                      const Security::YouTubeBroadcastMetadata& metadata,
+                                      Security::YouTubeBroadcastSummary& summary);
+    // The events of an account as the host browses and edits them; nothing is stored.
+    CoreResult ListBroadcastEvents(const std::wstring& accountId, std::vector<Security::BroadcastEventSummary>& events);
+    CoreResult GetBroadcastEvent(const std::wstring& accountId, const std::wstring& eventId,
+                                 Security::BroadcastEventSummary& event);
+    CoreResult UpdateBroadcastEvent(const std::wstring& accountId, const Security::BroadcastEventRequest& request,
+                                    Security::BroadcastEventSummary& event);
+    // Creates an event that starts at the request's future scheduled start.
+    CoreResult ScheduleBroadcastEvent(const std::wstring& accountId, const Security::BroadcastEventRequest& request,
+                                      Security::BroadcastEventSummary& event);
 
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
