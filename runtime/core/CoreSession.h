@@ -166,6 +166,7 @@ struct BroadcastAccountConnectResult;
 struct BroadcastAccountIdentity;
 struct BroadcastAccountStreamTarget;
 struct BroadcastEventRequest;
+struct YouTubeLiveStreamTarget;
 } // namespace Security
 
 // ---- Broadcast events (acc30f) ----
@@ -1043,6 +1044,11 @@ public:
     CoreResult PrepareBroadcastAccountStreamTarget(std::wstring_view accountId,
                                                    const Security::BroadcastEventRequest& request,
                                                    Security::BroadcastAccountStreamTarget& target);
+
+    // The stream binding of a YouTube broadcast (HLS ingestion for HLS accounts). Takes no
+    // lock of its own: the event preparation around it holds the session mutex.
+    CoreResult PrepareYouTubeStreamTarget(std::wstring_view accountId, const std::wstring& broadcastId,
+                                          const std::wstring& broadcastTitle, Security::YouTubeLiveStreamTarget& target);
 
     CoreResult ConnectYouTubeAccount(std::wstring_view subtype, std::wstring_view accountId,
                                      BroadcastAccountRecord& account, std::function<bool()> isCanceled);

@@ -57,4 +57,37 @@ CoreResult CoreSession::PrepareBroadcastAccountStreamTarget(std::wstring_view ac
     return ReturnFailureAfterStatusSave(saved, message);
 }
 
+CoreResult CoreSession::PrepareYouTubeStreamTarget(std::wstring_view accountId, const std::wstring& broadcastId,
+                                                   const std::wstring& broadcastTitle,
+                                                   Security::YouTubeLiveStreamTarget& target)
+{
+    target = Security::YouTubeLiveStreamTarget{};
+    BroadcastAccountRecord record;
+    std::wstring accessToken;
+    if (CoreResult refreshed = RefreshYouTubeAccountInternal(accountId, record, &accessToken, false); refreshed.Failed())
+    {
+        Security::SecureClear(accessToken);
+        return refreshed;
+    }
+    const Security::YouTubeOAuthClient client(Security::ResolveYouTubeOAuthRuntimeConfig());
+    const Security::YouTubeIngestionProtocol protocol = EqualsInsensitive(record.subtype, L"YouTubeHlsAccount")
+                                                            ? Security::YouTubeIngestionProtocol::Hls
+                                                            : Security::YouTubeIngestionProtocol::Rtmp;
+    std::wstring message;
+    const bool prepared =
+        client.PrepareStreamTarget(std::move(accessToken), broadcastId, broadcastTitle, protocol, target, message);
+    Security::SecureClear(accessToken);
+    if (prepared)
+    {
+        return CoreOk();
+    }
+    if (message.empty())
+    {
+        message = L"YouTube stream target could not be resolved.";
+    }
+    const CoreResult saved =
+        SaveYouTubeAccountAuthFailure(record.id, message, IsReauthenticationRequiredError(message), record);
+    return ReturnFailureAfterStatusSave(saved, message);
+}
+
 } // namespace Orvex::Native::Core

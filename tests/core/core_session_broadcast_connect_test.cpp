@@ -234,5 +234,43 @@ TEST_F(BroadcastConnectTest, WithoutAConfiguredBrokerNothingIsRequested)
     EXPECT_EQ(Connect(L"TwitchAccount").code, CoreErrorCode::NotOpen);
 }
 
+TEST_F(BroadcastConnectTest, AFailedCommitDeletesTheNewSecretsAndKeepsTheOldOnes)
+{
+    AnswerSignIn(kTwitchAnswer);
+    AnswerRefresh("broadcast-twitch", 200, R"({"access_token":"renewed-at","refresh_token":"renewed-rt"})");
+    Answer("/api/desktopOAuthComplete", "broadcast-youtube", 200,
+           R"({"access_token":"yt-at","refresh_token":"yt-rt","scope":""})");
+    Answer("/youtube/v3/channels", "", 200, R"({"items":[{"id":"UC1","snippet":{"title":"Chan"}}]})");
+    AccountSeed seed;
+    seed.name = L"Old";
+    seed.platformId = L"tw-1";
+    seed.expiresIn = 10;
+    const BroadcastAccountRecord account = AddAccount(seed);
+    const std::vector<std::string> before = SecretRows();
+    RefuseWritesTo("core_broadcast_accounts");
+
+    struct Case
+    {
+        const char* name;
+        std::function<CoreResult()> run;
+    };
+    BroadcastAccountRecord out;
+    std::wstring token;
+    const Case cases[] = {
+        {"sign-in of the same account", [&] { return Connect(L"TwitchAccount"); }},
+        {"reconnection", [&] { return Connect(L"TwitchAccount", account.id); }},
+        {"YouTube sign-in", [&] { return Connect(L"YouTubeAccount"); }},
+        {"renewal", [&] { return core_->RefreshBroadcastAccountInternal(account.id, out, &token, false); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.run().Failed());
+        EXPECT_EQ(SecretRows(), before);
+        EXPECT_EQ(Stored(account.id), account);
+        EXPECT_EQ(token, L"");
+    }
+}
+
 } // namespace
 } // namespace Orvex::Native::Core::Testing

@@ -290,5 +290,45 @@ TEST_F(BroadcastIdentityTest, DisconnectingAYouTubeAccountAsksNoPlatform)
     EXPECT_EQ(core_->DisconnectYouTubeAccount(channel.id).code, CoreErrorCode::NotOpen);
 }
 
+TEST_F(BroadcastIdentityTest, YouTubeStreamTargetsAskForTheAccountsIngestion)
+{
+    const std::string rtmpStream =
+        R"({"items":[{"id":"s1","snippet":{"title":"Main"},"cdn":{"ingestionType":"rtmp","ingestionInfo":)"
+        R"({"streamName":"yt-KEY-31","ingestionAddress":"rtmp://a.example.test/live2"}}}]})";
+    Answer("/liveBroadcasts?part=id,status,contentDetails&id=", "", 200,
+           R"({"items":[{"id":"b1","status":{"lifeCycleStatus":"ready"},"contentDetails":{"enableAutoStop":true}}]})");
+    Answer("/liveBroadcasts?part=id,contentDetails,monetizationDetails&id=", "", 200,
+           R"({"items":[{"id":"b1","contentDetails":{"boundStreamId":"s1"}}]})");
+    Answer("/liveStreams?part=id,snippet,cdn,status&id=", "", 200, rtmpStream);
+
+    const BroadcastAccountRecord rtmp = AddAccount(MakeSeed(L"YouTubeAccount", L"Channel", L"UC1", L""));
+    Security::YouTubeLiveStreamTarget target;
+    target.streamKey = L"stale";
+    {
+        std::lock_guard lock(core_->SessionMutex());
+        ASSERT_TRUE(Succeeds(core_->PrepareYouTubeStreamTarget(rtmp.id, L"b1", L"Show", target)));
+    }
+    EXPECT_EQ(target.streamKey, L"yt-KEY-31");
+    EXPECT_EQ(target.streamId, L"s1");
+    EXPECT_FALSE(target.streamCreated);
+    EXPECT_EQ(YouTubeRequests().front().Values("Authorization"), std::vector<std::string>{"Bearer seed-access"});
+    EXPECT_EQ(DatabaseBytes().find("yt-KEY-31"), std::string::npos);
+
+    // The HLS account cannot stream into the bound RTMP stream; the failure is recorded.
+    const BroadcastAccountRecord hls = AddAccount(MakeSeed(L"YouTubeHlsAccount", L"Hls", L"UC2", L""));
+    std::lock_guard lock(core_->SessionMutex());
+    const CoreResult refused = core_->PrepareYouTubeStreamTarget(hls.id, L"b1", L"Show", target);
+    EXPECT_EQ(refused.code, CoreErrorCode::InvalidArgument);
+    EXPECT_EQ(refused.message, L"The selected YouTube broadcast uses an incompatible stream type. Choose a matching "
+                               L"output or create a new broadcast.");
+    EXPECT_EQ(target.streamKey, L"");
+    EXPECT_EQ(Stored(hls.id).provider_last_auth_error, refused.message);
+    EXPECT_EQ(Stored(hls.id).provider_reauthentication_required_utc, L"");
+
+    // No usable token: the refresh's own failure.
+    const CoreResult missing = core_->PrepareYouTubeStreamTarget(L"bacct_gone", L"b1", L"Show", target);
+    EXPECT_EQ(missing.messageKey, L"native.CoreSession.775706e737e0");
+}
+
 } // namespace
 } // namespace Orvex::Native::Core::Testing

@@ -47,7 +47,15 @@ protected:
 
 TEST_F(YouTubeAccountTest, ASignInStoresTheChannelWithSealedTokens)
 {
-    ASSERT_TRUE(Succeeds(Connect(L"YouTubeAccount")));
+    // The request diagnostics go to standard error; neither they nor the files of the
+    // database may carry a token.
+    environment_.Set("ORVEX_BROADCAST_DIAGNOSTICS", "1");
+    testing::internal::CaptureStderr();
+    const CoreResult connectedResult = Connect(L"YouTubeAccount");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(Succeeds(connectedResult));
+    EXPECT_EQ(errors.find("yt-ACCESS-55e1"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("yt-REFRESH-0d2f"), std::string::npos) << errors;
     EXPECT_EQ(connected_.subtype, L"YouTubeAccount");
     EXPECT_EQ(connected_.name, L"My Channel");
     EXPECT_EQ(connected_.provider_account_id, L"UC1");
