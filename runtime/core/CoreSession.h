@@ -177,6 +177,7 @@ struct BroadcastEventResult;
 struct BroadcastEventSummary;
 struct YouTubeBroadcastMetadata;
 struct YouTubeBroadcastSummary;
+struct BroadcastPreparedEvent;
 } // namespace Security
 
 class CoreSession
@@ -1098,6 +1099,21 @@ public:
     // Creates an event that starts at the request's future scheduled start.
     CoreResult ScheduleBroadcastEvent(const std::wstring& accountId, const Security::BroadcastEventRequest& request,
                                       Security::BroadcastEventSummary& event);
+    // The event an output is about to stream into and its stream target; the caller
+    // deletes what the preparation created when the start fails.
+    CoreResult PrepareBroadcastEvent(const std::wstring& accountId, const Security::BroadcastEventRequest& request,
+                                     Security::BroadcastPreparedEvent& prepared);
+    // These run without the session mutex on a copy of the published workspace, so edits
+    // proceed while the platform is asked and waited for.
+    CoreResult ActivateBroadcastEvent(const std::wstring& accountId, const std::wstring& eventId,
+                                      const std::wstring& providerStreamId, Security::BroadcastEventSummary& event,
+                                      const std::function<bool()>& isCanceled, const std::wstring& title);
+    CoreResult CompleteBroadcastEvent(const std::wstring& accountId, const std::wstring& eventId,
+                                      const std::wstring& providerStreamId);
+    CoreResult DeleteBroadcastEvent(const std::wstring& accountId, const std::wstring& eventId);
+    CoreResult DeleteYouTubeStream(const std::wstring& accountId, const std::wstring& streamId);
+    // "Broadcast Output " and a number free in the active collection.
+    CoreResult SuggestBroadcastOutputProfileName(std::wstring& name) const;
 
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers

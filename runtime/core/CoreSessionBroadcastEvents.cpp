@@ -103,13 +103,8 @@ CoreResult CoreSession::ExecuteProviderBroadcastEvent(const std::wstring& accoun
     return ReturnFailureAfterStatusSave(saved, message);
 }
 
-namespace
-{
-
-// The common end of every YouTube call: the client's sentence, or the operation's own
-// when the client gave none, recorded on the account.
-template <typename Call>
-CoreResult RunYouTubeCall(CoreSession& session, const std::wstring& accountId, const wchar_t* fallback, Call&& call)
+CoreResult RunYouTubeAccountCall(CoreSession& session, const std::wstring& accountId, const wchar_t* fallback,
+                                 const YouTubeAccountCall& call)
 {
     BroadcastAccountRecord record;
     std::wstring accessToken;
@@ -136,13 +131,11 @@ CoreResult RunYouTubeCall(CoreSession& session, const std::wstring& accountId, c
     return ReturnFailureAfterStatusSave(saved, message);
 }
 
-} // namespace
-
 CoreResult CoreSession::ListYouTubeBroadcasts(const std::wstring& accountId,
                                               std::vector<YouTubeBroadcastSummary>& broadcasts)
 {
     broadcasts.clear();
-    return RunYouTubeCall(*this, accountId, L"YouTube broadcasts could not be loaded.",
+    return RunYouTubeAccountCall(*this, accountId, L"YouTube broadcasts could not be loaded.",
                           [&](const Security::YouTubeOAuthClient& client, std::wstring token, std::wstring& message)
                           { return client.ListBroadcasts(std::move(token), broadcasts, message); });
 }
@@ -151,7 +144,7 @@ CoreResult CoreSession::GetYouTubeBroadcast(const std::wstring& accountId, const
                                             YouTubeBroadcastSummary& summary)
 {
     summary = YouTubeBroadcastSummary{};
-    return RunYouTubeCall(*this, accountId, L"YouTube broadcast details could not be loaded.",
+    return RunYouTubeAccountCall(*this, accountId, L"YouTube broadcast details could not be loaded.",
                           [&](const Security::YouTubeOAuthClient& client, std::wstring token, std::wstring& message)
                           { return client.GetBroadcast(std::move(token), broadcastId, summary, message); });
 }
@@ -160,7 +153,7 @@ CoreResult CoreSession::CreateYouTubeBroadcast(const std::wstring& accountId, co
                                                YouTubeBroadcastSummary& summary)
 {
     summary = YouTubeBroadcastSummary{};
-    return RunYouTubeCall(*this, accountId, L"YouTube broadcast could not be created.",
+    return RunYouTubeAccountCall(*this, accountId, L"YouTube broadcast could not be created.",
                           [&](const Security::YouTubeOAuthClient& client, std::wstring token, std::wstring& message)
                           { return client.CreateBroadcast(std::move(token), metadata, summary, message); });
 }
@@ -170,7 +163,7 @@ CoreResult CoreSession::UpdateYouTubeBroadcast(const std::wstring& accountId, co
                                                YouTubeBroadcastSummary& summary)
 {
     summary = YouTubeBroadcastSummary{};
-    return RunYouTubeCall(*this, accountId, L"YouTube broadcast could not be updated.",
+    return RunYouTubeAccountCall(*this, accountId, L"YouTube broadcast could not be updated.",
                           [&](const Security::YouTubeOAuthClient& client, std::wstring token, std::wstring& message)
                           { return client.UpdateBroadcast(std::move(token), broadcastId, metadata, summary, message); });
 }

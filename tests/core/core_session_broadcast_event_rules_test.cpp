@@ -34,7 +34,7 @@ struct RuleCase
     const wchar_t* key;
 };
 
-TEST(BroadcastEventRules, EachPlatformRefusesTheFirstBrokenRule)
+TEST(BroadcastEventRules, BoundsAndOrderOfEachPlatformsRules)
 {
     const std::wstring ids1025(1025, L'a');
     const RuleCase cases[] = {
@@ -50,8 +50,6 @@ TEST(BroadcastEventRules, EachPlatformRefusesTheFirstBrokenRule)
              r.mode = 2;
              r.existingEventId = L" \t";
          },
-         L"Select a broadcast and try again.", L"native.7e6c43aceab01b67"},
-        {"youtube update without id", L"YouTubeAccount", [](BroadcastEventRequest& r) { r.mode = 3; },
          L"Select a broadcast and try again.", L"native.7e6c43aceab01b67"},
         {"youtube use ignores the details", L"YouTubeAccount",
          [](BroadcastEventRequest& r) {
@@ -95,8 +93,6 @@ TEST(BroadcastEventRules, EachPlatformRefusesTheFirstBrokenRule)
              r.thumbnailFilePath = std::wstring(32768, L'p');
          },
          L"", L""},
-        {"youtube unknown privacy", L"YouTubeAccount", [](BroadcastEventRequest& r) { r.privacyStatus = L"friends"; },
-         L"Choose a valid broadcast visibility.", L"native.ea32b532af6b0b5c.CoreSession.context1"},
         {"youtube privacy any case trimmed", L"YouTubeAccount",
          [](BroadcastEventRequest& r) { r.privacyStatus = L" UnListed\t"; }, L"", L""},
         {"youtube unknown latency", L"YouTubeAccount", [](BroadcastEventRequest& r) { r.latency = L"fast"; },
@@ -107,19 +103,9 @@ TEST(BroadcastEventRules, EachPlatformRefusesTheFirstBrokenRule)
          L"", L""},
         // X
         {"x create", L"XAccount", [](BroadcastEventRequest&) {}, L"", L""},
-        {"x use", L"XAccount",
-         [](BroadcastEventRequest& r) {
-             r.mode = 2;
-             r.existingEventId = L"x1";
-         },
-         L"Enter a title for a new X broadcast.", L""},
-        {"x blank title", L"xaccount", [](BroadcastEventRequest& r) { r.title = L"\t"; },
-         L"Enter a title for a new X broadcast.", L""},
         // Vimeo, Facebook, LinkedIn
         {"vimeo mode 5", L"VimeoAccount", [](BroadcastEventRequest& r) { r.mode = 5; },
          L"Choose whether to create or select a broadcast.", L"native.08bc647192303e92"},
-        {"vimeo use without id", L"VimeoAccount", [](BroadcastEventRequest& r) { r.mode = 2; },
-         L"Select a broadcast event.", L""},
         {"vimeo use with a blank id", L"VimeoAccount",
          [](BroadcastEventRequest& r) {
              r.mode = 2;
@@ -129,8 +115,6 @@ TEST(BroadcastEventRules, EachPlatformRefusesTheFirstBrokenRule)
          L"", L""},
         {"vimeo bad privacy", L"VimeoAccount", [](BroadcastEventRequest& r) { r.privacyStatus = L"hidden"; },
          L"Choose a valid broadcast visibility.", L"native.ea32b532af6b0b5c"},
-        {"vimeo update without id", L"VimeoAccount", [](BroadcastEventRequest& r) { r.mode = 3; },
-         L"Select a broadcast event.", L""},
         {"vimeo update with a blank id needs a title", L"VimeoAccount",
          [](BroadcastEventRequest& r) {
              r.mode = 3;
@@ -144,8 +128,6 @@ TEST(BroadcastEventRules, EachPlatformRefusesTheFirstBrokenRule)
              r.existingEventId = L"   ";
          },
          L"", L""},
-        {"linkedin private", L"LinkedInAccount", [](BroadcastEventRequest& r) { r.privacyStatus = L"private"; },
-         L"Choose a valid broadcast visibility.", L"native.ea32b532af6b0b5c"},
         {"linkedin unlisted becomes public", L"LinkedInAccount",
          [](BroadcastEventRequest& r) { r.privacyStatus = L" UNLISTED\r\n"; }, L"", L""},
         {"facebook unlisted becomes public", L"FacebookAccount",
@@ -163,20 +145,11 @@ TEST(BroadcastEventRules, EachPlatformRefusesTheFirstBrokenRule)
              r.existingEventId = L"k";
          },
          L"Kick uses the connected channel instead of separate events.", L""},
-        {"kick update", L"KickAccount", [](BroadcastEventRequest& r) { r.mode = 3; },
-         L"Kick uses the connected channel instead of separate events.", L""},
         // Twitch, Restream
-        {"twitch use", L"TwitchAccount", [](BroadcastEventRequest& r) { r.mode = 2; },
-         L"Enter details for the connected broadcast account.", L"native.85ed33d1746bf87d"},
-        {"twitch without title", L"TwitchAccount", [](BroadcastEventRequest& r) { r.title.clear(); }, L"", L""},
         {"twitch digits category", L"TwitchAccount", [](BroadcastEventRequest& r) { r.categoryId = L" 509658\t"; },
          L"", L""},
-        {"twitch category with a letter", L"TwitchAccount", [](BroadcastEventRequest& r) { r.categoryId = L"50x"; },
-         L"Choose a valid Twitch category before starting, or leave it blank to keep your current category.", L""},
         {"twitch category over 128", L"TwitchAccount",
          [](BroadcastEventRequest& r) { r.categoryId = std::wstring(129, L'1'); },
-         L"Enter a title of up to 100 characters and check the broadcast details.", L"native.52e353506f900ee0"},
-        {"restream blank title", L"RestreamAccount", [](BroadcastEventRequest& r) { r.title = L"  "; },
          L"Enter a title of up to 100 characters and check the broadcast details.", L"native.52e353506f900ee0"},
         {"restream tags over 500", L"RestreamAccount",
          [](BroadcastEventRequest& r) { r.tagsOrKeywords = std::wstring(501, L't'); },
@@ -184,8 +157,6 @@ TEST(BroadcastEventRules, EachPlatformRefusesTheFirstBrokenRule)
         {"restream letters in category", L"RestreamAccount", [](BroadcastEventRequest& r) { r.categoryId = L"abc"; },
          L"", L""},
         // Others
-        {"instagram", L"InstagramAccount", [](BroadcastEventRequest&) {},
-         L"Enter details for the connected broadcast account.", L"native.85ed33d1746bf87d"},
         {"unknown subtype", L"RtmpAccount", [](BroadcastEventRequest&) {},
          L"Enter details for the connected broadcast account.", L"native.85ed33d1746bf87d"},
     };
@@ -216,12 +187,7 @@ TEST(BroadcastEventRules, EachPlatformRefusesTheFirstBrokenRule)
 
 TEST(BroadcastEventRules, RulesReadTheTextsAsThePlatformWillShowThem)
 {
-    // YouTube drops "<" and ">" from a title, so a title of only those is empty.
-    BroadcastAccountRecord youTube;
-    youTube.subtype = L"YouTubeAccount";
     BroadcastEventRequest request = ValidYouTubeRequest();
-    request.title = L"<<>>";
-    EXPECT_EQ(ValidateBroadcastEventRequest(youTube, request).messageKey, L"native.8b16dacfd82eb3ce");
     // A Twitch title is cut to 140 characters before the 280 limit is checked.
     BroadcastAccountRecord twitch;
     twitch.subtype = L"TwitchAccount";

@@ -1,4 +1,4 @@
-#include "tests/core/broadcast_account_session_fixture.h"
+#include "tests/core/broadcast_event_session_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +51,9 @@ BroadcastEventRequest Details()
 constexpr wchar_t kRigNowText[] = L"2027-01-15T08:00:00Z";
 constexpr wchar_t kOneSecondLater[] = L"2027-01-15T08:00:01Z";
 
-class BroadcastEventsTest : public BroadcastAccountSessionTest
+class BroadcastEventsTest : public BroadcastEventSessionTest
 {
 protected:
-    std::size_t OperationsSent(const std::string& operation) const
-    {
-        std::size_t count = 0;
-        for (const TestNet::RecordedRequest& request : BrokerRequests())
-        {
-            count += request.body.find("\"operation\":\"" + operation + "\"") != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
     std::string LastBrokerBody() const
     {
         const std::vector<TestNet::RecordedRequest> requests = BrokerRequests();

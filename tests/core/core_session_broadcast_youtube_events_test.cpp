@@ -1,6 +1,5 @@
 #include "runtime/core/CoreSessionBroadcastEvents.h"
-#include "tests/core/accounts/youtube_mock_api.h"
-#include "tests/core/broadcast_account_session_fixture.h"
+#include "tests/core/broadcast_event_session_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,21 +39,13 @@ BroadcastEventRequest Show(const wchar_t* title, const wchar_t* start)
 }
 
 // The account's broadcasts live on the stateful loopback YouTube API.
-class YouTubeEventsTest : public BroadcastAccountSessionTest
+class YouTubeEventsTest : public BroadcastEventSessionTest
 {
 protected:
     void SetUp() override
     {
         BroadcastAccountSessionTest::SetUp();
-        api_.SetToken("yt-current");
-        Security::BroadcastServicesConfig services = Services();
-        const Security::BroadcastServicesConfig youTube = api_.Services();
-        services.youTubeApiBase = youTube.youTubeApiBase;
-        services.youTubeUploadBase = youTube.youTubeUploadBase;
-        services.youTubeStudioBase = youTube.youTubeStudioBase;
-        services.youTubeImageBase = youTube.youTubeImageBase;
-        services.primaryRtmpIngestUrl = youTube.primaryRtmpIngestUrl;
-        Security::SetBroadcastServicesConfigOverride(services);
+        UseYouTubeApi(api_, "yt-current");
         account_ = AddAccount(Channel());
     }
 
