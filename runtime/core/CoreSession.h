@@ -191,6 +191,17 @@ struct BroadcastEventRequest;
 struct YouTubeLiveStreamTarget;
 } // namespace Security
 
+// ---- Broadcast events (acc30f) ----
+namespace Security
+{
+enum class BroadcastEventOperation : std::uint32_t;
+struct BroadcastEventResult;
+struct BroadcastEventSummary;
+struct YouTubeBroadcastMetadata;
+struct YouTubeBroadcastSummary;
+struct BroadcastPreparedEvent;
+} // namespace Security
+
 class CoreSession
 {
 public:
@@ -1159,6 +1170,49 @@ public:
     // the platform first).
     CoreResult DisconnectBroadcastAccount(std::wstring_view accountId);
     CoreResult DisconnectYouTubeAccount(std::wstring_view accountId);
+
+    // ---- Broadcast events (acc30f) --------------------------------------------------------
+    // One event operation through the sign-in broker for an X, Vimeo, Facebook or LinkedIn
+    // account: renews its token, sends the operation and records a refusal on the account.
+    // The caller holds the session mutex and has validated the request.
+    CoreResult ExecuteProviderBroadcastEvent(const std::wstring& accountId, Security::BroadcastEventOperation operation,
+                                             const Security::BroadcastEventRequest& request,
+                                             Security::BroadcastEventResult& result);
+    // One call of the YouTube client for one account, its token renewed first; a refusal
+    // is recorded on the account. The caller holds the session mutex.
+    CoreResult ListYouTubeBroadcasts(const std::wstring& accountId,
+                                     std::vector<Security::YouTubeBroadcastSummary>& broadcasts);
+    CoreResult GetYouTubeBroadcast(const std::wstring& accountId, const std::wstring& broadcastId,
+                                   Security::YouTubeBroadcastSummary& summary);
+    CoreResult CreateYouTubeBroadcast(const std::wstring& accountId, const Security::YouTubeBroadcastMetadata& metadata,
+                                      Security::YouTubeBroadcastSummary& summary);
+    CoreResult UpdateYouTubeBroadcast(const std::wstring& accountId, const std::wstring& broadcastId,
+                                      const Security::YouTubeBroadcastMetadata& metadata,
+                                      Security::YouTubeBroadcastSummary& summary);
+    // The events of an account as the host browses and edits them; nothing is stored.
+    CoreResult ListBroadcastEvents(const std::wstring& accountId, std::vector<Security::BroadcastEventSummary>& events);
+    CoreResult GetBroadcastEvent(const std::wstring& accountId, const std::wstring& eventId,
+                                 Security::BroadcastEventSummary& event);
+    CoreResult UpdateBroadcastEvent(const std::wstring& accountId, const Security::BroadcastEventRequest& request,
+                                    Security::BroadcastEventSummary& event);
+    // Creates an event that starts at the request's future scheduled start.
+    CoreResult ScheduleBroadcastEvent(const std::wstring& accountId, const Security::BroadcastEventRequest& request,
+                                      Security::BroadcastEventSummary& event);
+    // The event an output is about to stream into and its stream target; the caller
+    // deletes what the preparation created when the start fails.
+    CoreResult PrepareBroadcastEvent(const std::wstring& accountId, const Security::BroadcastEventRequest& request,
+                                     Security::BroadcastPreparedEvent& prepared);
+    // These run without the session mutex on a copy of the published workspace, so edits
+    // proceed while the platform is asked and waited for.
+    CoreResult ActivateBroadcastEvent(const std::wstring& accountId, const std::wstring& eventId,
+                                      const std::wstring& providerStreamId, Security::BroadcastEventSummary& event,
+                                      const std::function<bool()>& isCanceled, const std::wstring& title);
+    CoreResult CompleteBroadcastEvent(const std::wstring& accountId, const std::wstring& eventId,
+                                      const std::wstring& providerStreamId);
+    CoreResult DeleteBroadcastEvent(const std::wstring& accountId, const std::wstring& eventId);
+    CoreResult DeleteYouTubeStream(const std::wstring& accountId, const std::wstring& streamId);
+    // "Broadcast Output " and a number free in the active collection.
+    CoreResult SuggestBroadcastOutputProfileName(std::wstring& name) const;
 
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
