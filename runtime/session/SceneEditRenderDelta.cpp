@@ -2,7 +2,7 @@
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SceneTransformSync.h"
-#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/session/SceneItemNaturalExtent.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -18,18 +18,6 @@ namespace
 bool TransactionActive(const Core::SceneEditSnapshot& edit) noexcept
 {
     return edit.moveActive || edit.transformDragActive;
-}
-
-Core::SourceGroups::FrameSizeCallback GraphicsFrameSize(const Graphics::GraphicsSession* graphics)
-{
-    return [graphics](std::wstring_view sourceId) -> std::pair<std::uint32_t, std::uint32_t> {
-        if (graphics == nullptr)
-        {
-            return {0, 0};
-        }
-        const std::uint64_t packed = graphics->SourceVideoDimensions(std::wstring(sourceId));
-        return {static_cast<std::uint32_t>(packed >> 32), static_cast<std::uint32_t>(packed & 0xFFFFFFFFu)};
-    };
 }
 
 Core::SceneItemLayoutStateRecord CurrentGeometry(const std::wstring& layoutId, const Core::SceneEditTransactionItem& item)
@@ -140,7 +128,7 @@ std::vector<Core::SourceGroups::GeometryPreview> BuildSceneEditGeometryPreview(c
                                                                                const Core::SceneEditSnapshot& edit,
                                                                                const Graphics::GraphicsSession* graphics)
 {
-    const Core::SourceGroups::FrameSizeCallback frameSize = GraphicsFrameSize(graphics);
+    const Core::SourceGroups::FrameSizeCallback frameSize = SourceGroupFrameDimensions(graphics);
     std::vector<Core::SceneItemLayoutStateRecord> edits;
     edits.reserve(edit.transactionItems.size());
     for (const Core::SceneEditTransactionItem& item : edit.transactionItems)
