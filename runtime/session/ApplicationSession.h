@@ -437,7 +437,8 @@ public:
     RuntimeResult CompleteCoreOperation(const Core::CoreResult& result);
     // Raises "committed state changed"; nothing is rebuilt.
     RuntimeResult CompleteCorePresentationOperation(const Core::CoreResult& result);
-    // An edit of the scene editing state only: the mapped result.
+    // An edit of the scene editing state only: the mapped result, and on success the
+    // edit state shown in the graphics session.
     RuntimeResult CompleteCoreEditOperation(const Core::CoreResult& result);
     // A filter edit of one owner: republishes the owner's chain and those of the
     // synchronised sources it changed. When the engine cannot follow, the workspace is
@@ -452,6 +453,14 @@ public:
     // The start-up stage's body: the first refresh, with the content notice on failure.
     void RunStartupRender(StartupContext& context);
     // ---- end render-state refresh (rs42d) ----
+
+    // ---- scene edit render state (rs42e) ----
+    // Shows the scene edit state in the graphics session: a full refresh while a drag
+    // previews new source settings, else the edit's delta on top of the current render
+    // state. Success without doing anything while the core or the graphics session is
+    // missing. A failure publishes nothing.
+    RuntimeResult RefreshGraphicsSceneEditState();
+    // ---- end scene edit render state (rs42e) ----
 
     // Locks other areas share, outermost first: workspace edits, then outputs, then
     // the lifecycle mutex.

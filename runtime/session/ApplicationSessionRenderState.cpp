@@ -216,6 +216,10 @@ RuntimeResult ApplicationSession::CompleteCoreOperation(const Core::CoreResult& 
     {
         return refreshed;
     }
+    if (RuntimeResult edited = RefreshGraphicsSceneEditState(); edited.Failed())
+    {
+        return edited;
+    }
     RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
     return RuntimeOk();
 }
@@ -232,7 +236,11 @@ RuntimeResult ApplicationSession::CompleteCorePresentationOperation(const Core::
 
 RuntimeResult ApplicationSession::CompleteCoreEditOperation(const Core::CoreResult& result)
 {
-    return CoreResultToRuntimeStatus(result);
+    if (RuntimeResult status = CoreResultToRuntimeStatus(result); status.Failed())
+    {
+        return status;
+    }
+    return RefreshGraphicsSceneEditState();
 }
 
 RuntimeResult ApplicationSession::RefreshGraphicsFilterChain(std::int32_t ownerKind, const std::wstring& ownerId,

@@ -6,6 +6,7 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
+#include "tests/session/support/graphics_session_probe.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -16,22 +17,6 @@
 #include <atomic>
 #include <string>
 #include <vector>
-
-namespace Orvex::Native::Graphics
-{
-
-// Reads the committed render state where it lives: on the render thread.
-struct GraphicsSessionRenderStateProbe
-{
-    static SceneRenderState Committed(GraphicsSession& session)
-    {
-        SceneRenderState copy;
-        session.renderThread_.ExecuteAndWait([&] { copy = session.committedState_; }, false);
-        return copy;
-    }
-};
-
-} // namespace Orvex::Native::Graphics
 
 namespace
 {
