@@ -322,11 +322,47 @@ CoreResult NewAccountSecrets::StoreRefresh(std::wstring_view purpose, std::wstri
     return stored;
 }
 
+CoreResult NewAccountSecrets::StoreRenewal(std::wstring_view accessPurpose, std::wstring_view refreshPurpose,
+                                           std::wstring& accessToken, std::wstring& refreshToken,
+                                           std::wstring* handOut)
+{
+    std::wstring handedOut = accessToken;
+    if (CoreResult storedAccess = StoreAccess(accessPurpose, accessToken); storedAccess.Failed())
+    {
+        Security::SecureClear(handedOut);
+        Security::SecureClear(refreshToken);
+        return storedAccess;
+    }
+    if (handOut != nullptr)
+    {
+        *handOut = handedOut;
+    }
+    Security::SecureClear(handedOut);
+    if (!refreshToken.empty())
+    {
+        if (CoreResult storedRefresh = StoreRefresh(refreshPurpose, refreshToken); storedRefresh.Failed())
+        {
+            DropAndWipe(handOut);
+            return storedRefresh;
+        }
+    }
+    return CoreOk();
+}
+
 void NewAccountSecrets::Drop()
 {
     DeleteAccountSecrets(persistence_, accessId_, refreshId_);
     accessId_.clear();
     refreshId_.clear();
+}
+
+void NewAccountSecrets::DropAndWipe(std::wstring* handOut)
+{
+    Drop();
+    if (handOut != nullptr)
+    {
+        Security::SecureClear(*handOut);
+    }
 }
 
 void NewAccountSecrets::DeleteReplaced(const std::wstring& oldAccessId, const std::wstring& oldRefreshId,

@@ -85,8 +85,15 @@ public:
     CoreResult StoreRefresh(std::wstring_view purpose, std::wstring& token);
     const std::wstring& AccessId() const noexcept { return accessId_; }
     const std::wstring& RefreshId() const noexcept { return refreshId_; }
+    // Stores a renewal's tokens (the refresh token only when one came), wiping both
+    // texts; `handOut`, when given, receives a copy of the access token. On failure
+    // nothing stays stored and no copy is handed out.
+    CoreResult StoreRenewal(std::wstring_view accessPurpose, std::wstring_view refreshPurpose,
+                            std::wstring& accessToken, std::wstring& refreshToken, std::wstring* handOut);
     // Deletes the secrets stored so far.
     void Drop();
+    // Drop, and wipe the copy StoreRenewal handed out.
+    void DropAndWipe(std::wstring* handOut);
     // Deletes each old id that is not empty and differs from its new one; with
     // `keepRefreshWithoutNew` the old refresh secret stays when no new one was stored.
     void DeleteReplaced(const std::wstring& oldAccessId, const std::wstring& oldRefreshId,

@@ -171,34 +171,13 @@ CoreResult CoreSession::RefreshBroadcastAccountInternal(std::wstring_view accoun
     }
 
     NewAccountSecrets renewedSecrets(persistence_);
-    std::wstring handedOut = response.accessToken;
-    if (CoreResult storedAccess = renewedSecrets.StoreAccess(accessPurpose, response.accessToken); storedAccess.Failed())
+    if (CoreResult stored = renewedSecrets.StoreRenewal(accessPurpose, refreshPurpose, response.accessToken,
+                                                        response.refreshToken, accessToken);
+        stored.Failed())
     {
-        SecureClear(handedOut);
-        SecureClear(response.refreshToken);
-        return storedAccess;
+        return stored;
     }
-    if (accessToken != nullptr)
-    {
-        *accessToken = handedOut;
-    }
-    SecureClear(handedOut);
-    const auto dropNewSecrets = [&] {
-        renewedSecrets.Drop();
-        if (accessToken != nullptr)
-        {
-            SecureClear(*accessToken);
-        }
-    };
-    if (!response.refreshToken.empty())
-    {
-        if (CoreResult storedRefresh = renewedSecrets.StoreRefresh(refreshPurpose, response.refreshToken);
-            storedRefresh.Failed())
-        {
-            dropNewSecrets();
-            return storedRefresh;
-        }
-    }
+    const auto dropNewSecrets = [&] { renewedSecrets.DropAndWipe(accessToken); };
 
     const DomainSnapshot current = workspace_.Snapshot();
     const BroadcastAccountRecord* again = FindBroadcastAccount(current, id);

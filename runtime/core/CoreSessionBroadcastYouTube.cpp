@@ -248,35 +248,13 @@ CoreResult CoreSession::RefreshYouTubeAccountInternal(std::wstring_view accountI
     }
 
     NewAccountSecrets renewedSecrets(persistence_);
-    std::wstring handedOut = response.accessToken;
-    if (CoreResult storedAccess = renewedSecrets.StoreAccess(kYouTubeAccessTokenPurpose, response.accessToken);
-        storedAccess.Failed())
+    if (CoreResult stored = renewedSecrets.StoreRenewal(kYouTubeAccessTokenPurpose, kYouTubeRefreshTokenPurpose,
+                                                        response.accessToken, response.refreshToken, accessToken);
+        stored.Failed())
     {
-        SecureClear(handedOut);
-        SecureClear(response.refreshToken);
-        return storedAccess;
+        return stored;
     }
-    if (accessToken != nullptr)
-    {
-        *accessToken = handedOut;
-    }
-    SecureClear(handedOut);
-    const auto dropNewSecrets = [&] {
-        renewedSecrets.Drop();
-        if (accessToken != nullptr)
-        {
-            SecureClear(*accessToken);
-        }
-    };
-    if (!response.refreshToken.empty())
-    {
-        if (CoreResult storedRefresh = renewedSecrets.StoreRefresh(kYouTubeRefreshTokenPurpose, response.refreshToken);
-            storedRefresh.Failed())
-        {
-            dropNewSecrets();
-            return storedRefresh;
-        }
-    }
+    const auto dropNewSecrets = [&] { renewedSecrets.DropAndWipe(accessToken); };
 
     const DomainSnapshot current = workspace_.Snapshot();
     const BroadcastAccountRecord* again = FindBroadcastAccount(current, id);

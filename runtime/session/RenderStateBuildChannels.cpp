@@ -8,6 +8,7 @@
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/RenderStateBuildMoveSettings.h"
 #include "runtime/session/RenderStateLumaWipes.h"
+#include "runtime/session/RenderStateVisibilityTransitions.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -117,26 +118,10 @@ RuntimeResult BuildChannelLayerTransition(const BuildContext& context, std::wstr
     }
     if (kind == kShaderKind)
     {
-        const Core::ShaderTransitionSettingsRecord& shader = record->shader;
-        const std::optional<std::uint32_t> background = Core::Text::ParseArgbColor(shader.shader_swap_background_color);
-        const std::optional<std::uint32_t> page = Core::Text::ParseArgbColor(shader.shader_page_color);
-        if (!background || !page)
+        if (!ApplyShaderTransitionSettings(record->shader, layer.transitionEffect))
         {
             return Failure(RuntimeCode::InvalidArgument, UiMessage(L"native.eb134d51ffb355ef"));
         }
-        Graphics::GraphicsTransitionEffectParameters& effect = layer.transitionEffect;
-        effect.shaderPreset = shader.shader_preset;
-        effect.swapReflection = shader.shader_swap_reflection;
-        effect.swapPerspective = shader.shader_swap_perspective;
-        effect.swapDepth = shader.shader_swap_depth;
-        effect.diffuseSamples = shader.shader_diffuse_samples;
-        effect.swapBackgroundColor = *background;
-        effect.pageColor = *page;
-        effect.pageTransparency = shader.shader_page_transparency;
-        effect.pixelPower = shader.shader_pixel_power;
-        effect.pixelCenterX = shader.shader_pixel_center_x;
-        effect.pixelCenterY = shader.shader_pixel_center_y;
-        effect.zoomStrength = shader.shader_zoom_strength;
     }
     layer.stingerPoint = record->switch_point;
     if (kind == kStingerKind)
