@@ -27,6 +27,9 @@
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/scenes/StudioTransitionSession.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
+// ---- Sound effects (core32g) ----
+#include "runtime/core/sound/SoundEffectsLibrary.h"
+#include "runtime/core/sound/TransitionSoundTargetList.h"
 
 #include <atomic>
 #include <cstdint>
@@ -972,6 +975,28 @@ public:
     // Deletes the stored analyses that no node of the current state names.
     CoreResult PruneFaceAnalysisAssets();
 
+    // ---- Sound effects (core32g) ----
+    // The built-in library from `libraryFolder` (read once per session; a failed read is
+    // tried again next time), the stored library and the active collection's pads,
+    // favourites and transition sounds.
+    CoreResult ReadSoundEffects(std::wstring_view libraryFolder, SoundEffects::State& state);
+    // The targets of a family in `collection`; takes no lock.
+    CoreResult SelectTransitionSoundTargets(const DomainSnapshot& snapshot, const CollectionRecord& collection,
+                                            SoundEffects::TransitionSoundFamily family, std::wstring_view selection,
+                                            std::vector<SoundEffects::TransitionSoundTarget>& targets);
+    // The state and the targets of a family of the active collection `collectionId`.
+    CoreResult ReadScopedTransitionSounds(std::wstring_view libraryFolder, std::wstring_view collectionId,
+                                          SoundEffects::TransitionSoundFamily family, std::wstring_view selection,
+                                          SoundEffects::State& state,
+                                          std::vector<SoundEffects::TransitionSoundTarget>& targets);
+    // Applies one command meant for the active collection and stores the documents that
+    // changed; `state` becomes the new state once they are stored (the state read before
+    // the command when it fails). With a family only a transition sound of one of its
+    // targets may be set.
+    CoreResult MutateSoundEffects(std::wstring_view libraryFolder, const SoundEffects::Command& command,
+                                  SoundEffects::State& state, std::wstring& createdId,
+                                  std::optional<SoundEffects::TransitionSoundFamily> family = std::nullopt);
+
     // ---- Owned sessions --------------------------------------------------------------------
     // The facade's other parts and the tests reach the owned sessions through these; callers
     // that change them hold the session mutex.
@@ -1176,6 +1201,10 @@ private:
     std::atomic<std::uint64_t> closeCounter_{0};
     std::atomic<bool> setupPending_{false};
     bool cleanShutdownMarked_ = false;
+    // ---- Sound effects (core32g) ----
+    // The built-in sound library, read on the first successful ReadSoundEffects.
+    SoundEffects::State bundledSoundEffects_;
+    bool bundledSoundEffectsRead_ = false;
 };
 
 // ---- Dynamic content groups ----

@@ -189,8 +189,9 @@ TEST(SourceFilterChain, ComparesTheSourceChainInChainOrder)
 TEST(VirtualSetRoutes, AWorkspaceWithoutVirtualSetsRoutesNothing)
 {
     const auto routes = VirtualSets::ResolveAssignments(Testing::MinimalValidWorkspace());
-    EXPECT_TRUE(routes.editTargets.empty());
-    EXPECT_TRUE(routes.layerAssignedItems.empty());
+    EXPECT_TRUE(routes.LayerAssets.empty());
+    EXPECT_TRUE(routes.AssetLayers.empty());
+    EXPECT_TRUE(routes.LockedItems.empty());
 }
 
 } // namespace

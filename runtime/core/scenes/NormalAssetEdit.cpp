@@ -24,6 +24,15 @@ bool IsSystemAssetSceneName(std::wstring_view name) noexcept
            kSystemAssetSceneNames.end();
 }
 
+bool IsBannerOrScrollTemplate(const SourceDefinitionRecord& source)
+{
+    return source.provider_key == L"MotionTemplate" &&
+           std::any_of(source.settings.begin(), source.settings.end(), [](const SourceSettingRecord& setting) {
+               return setting.key == L"normal.assetRole" &&
+                      (setting.value.textValue == L"banner" || setting.value.textValue == L"scroll");
+           });
+}
+
 } // namespace
 
 bool IsAssetScene(const DomainSnapshot& domain, const std::wstring& sceneId)
@@ -54,6 +63,45 @@ bool IsActiveCardEdit(const SceneEditSnapshot& edit, const SceneItemRecord& item
                        [&](const SceneItemLayoutStateRecord& state) {
                            return state.scene_item_id == item.id && state.layout_id == edit.layoutId;
                        });
+}
+
+const SceneRecord* FindNormalScene(const DomainSnapshot& domain, const SceneEditSnapshot& edit)
+{
+    const auto collection =
+        std::find_if(domain.collections.begin(), domain.collections.end(), [&](const CollectionRecord& record) {
+            return record.id == edit.normalSceneId && record.is_active && record.functionality_level == 0;
+        });
+    if (collection == domain.collections.end())
+    {
+        return nullptr;
+    }
+    const SceneRecord* scene = FindSceneById(domain, collection->program_scene_id);
+    if (scene == nullptr || scene->fixed_source.empty())
+    {
+        return nullptr;
+    }
+    const SourceDefinitionRecord* source = FindSourceDefinition(domain, scene->fixed_source);
+    return source != nullptr && IsBannerOrScrollTemplate(*source) ? scene : nullptr;
+}
+
+void ProjectNormalScene(DomainSnapshot& workspace, const SceneEditSnapshot& edit)
+{
+    const SceneRecord* found = FindNormalScene(workspace, edit);
+    if (found == nullptr)
+    {
+        return;
+    }
+    const SceneRecord scene = *found;
+    std::erase_if(workspace.overlay_scene_channel_assignments, [&](const SceneChannelAssignmentRecord& assignment) {
+        return assignment.collection_id == scene.collection_id && assignment.scene_id == scene.id;
+    });
+    for (SceneItemRecord& item : workspace.scene_items)
+    {
+        if (item.scene_id == scene.id && item.source_id == scene.fixed_source)
+        {
+            item.is_enabled = true;
+        }
+    }
 }
 
 } // namespace Orvex::Native::Core::NormalAssetEdit

@@ -22,4 +22,14 @@ bool IsSelected(const SceneEditSnapshot& edit, const SceneItemRecord& item);
 // on the edited layout.
 bool IsActiveCardEdit(const SceneEditSnapshot& edit, const SceneItemRecord& item);
 
+// The scene the reduced level presents for normal-asset editing: the program scene of
+// the collection the edit state marks for normal editing, when that collection is
+// active and at the reduced level and the scene's fixed source is a motion template
+// with the asset role "banner" or "scroll". Null otherwise.
+const SceneRecord* FindNormalScene(const DomainSnapshot& domain, const SceneEditSnapshot& edit);
+
+// Shows the normal scene as it is edited on a throw-away copy of the workspace: without
+// its overlay channel assignments and with the items of its fixed source enabled.
+void ProjectNormalScene(DomainSnapshot& workspace, const SceneEditSnapshot& edit);
+
 } // namespace Orvex::Native::Core::NormalAssetEdit

@@ -1,8 +1,14 @@
 #include "runtime/core/sound/SoundEffectsDocuments.h"
 
+#include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 namespace Orvex::Native::Core::SoundEffects
 {
@@ -12,6 +18,8 @@ namespace
 using Security::JsonValue;
 
 constexpr std::int64_t kLargestInteger = 3600000;
+constexpr std::size_t kMaximumEntries = 4096;
+constexpr wchar_t kNotUpdatedKey[] = L"sfx.native.library.de03edebc7";
 
 [[noreturn]] void Refuse(const char* what)
 {
@@ -45,6 +53,218 @@ void AppendMember(std::string& out, const char* name, bool value)
     out += value ? "\":true" : "\":false";
 }
 
+void AppendMember(std::string& out, const char* name, std::uint32_t value)
+{
+    out.push_back('"');
+    out += name;
+    out += "\":";
+    out += std::to_string(value);
+}
+
+// Appends `"name":[...]` with one element written by `write` per entry.
+template <typename Range, typename Write>
+void AppendArray(std::string& out, const char* name, const Range& entries, Write write)
+{
+    out.push_back('"');
+    out += name;
+    out += "\":[";
+    bool first = true;
+    for (const auto& entry : entries)
+    {
+        if (!first)
+        {
+            out.push_back(',');
+        }
+        first = false;
+        write(entry);
+    }
+    out.push_back(']');
+}
+
+void AppendFolders(std::string& out, const State& state)
+{
+    AppendArray(out, "folders", state.folders, [&](const Folder& folder) {
+        out.push_back('{');
+        AppendMember(out, "id", folder.id);
+        out.push_back(',');
+        AppendMember(out, "name", folder.name);
+        out.push_back('}');
+    });
+}
+
+void AppendSounds(std::string& out, const State& state)
+{
+    AppendArray(out, "sounds", state.sounds, [&](const Sound& sound) {
+        out.push_back('{');
+        AppendMember(out, "id", sound.id);
+        out.push_back(',');
+        AppendMember(out, "name", sound.name);
+        out.push_back(',');
+        AppendMember(out, "folderId", sound.folderId);
+        out.push_back(',');
+        AppendMember(out, "file", sound.file);
+        out.push_back(',');
+        AppendMember(out, "durationMilliseconds", sound.durationMilliseconds);
+        out.push_back(',');
+        AppendMember(out, "bundled", sound.bundled);
+        out.push_back(',');
+        AppendMember(out, "removed", sound.removed);
+        out.push_back('}');
+    });
+}
+
+void AppendPads(std::string& out, const State& state)
+{
+    AppendArray(out, "pads", state.pads, [&](const Pad& pad) {
+        out.push_back('{');
+        AppendMember(out, "id", pad.id);
+        out.push_back(',');
+        AppendMember(out, "name", pad.name);
+        out.push_back(',');
+        AppendMember(out, "soundId", pad.soundId);
+        out.push_back(',');
+        AppendMember(out, "loop", pad.loop);
+        out.push_back(',');
+        AppendMember(out, "imageFile", pad.imageFile);
+        out.push_back('}');
+    });
+}
+
+void AppendFavourites(std::string& out, const State& state)
+{
+    AppendArray(out, "favourites", state.favourites, [&](const std::wstring& id) { AppendText(out, id); });
+}
+
+void AppendBindings(std::string& out, const State& state)
+{
+    AppendArray(out, "transitionSounds", state.transitionSounds, [&](const auto& binding) {
+        out.push_back('{');
+        AppendMember(out, "context", binding.first);
+        out.push_back(',');
+        AppendMember(out, "soundId", binding.second);
+        out.push_back('}');
+    });
+}
+
+std::wstring WideDocument(const std::string& json)
+{
+    std::wstring wide;
+    // Every text went through a strict conversion, so the document converts back.
+    static_cast<void>(Text::TryUtf8ToWide(json, wide));
+    return wide;
+}
+
+JsonValue ParseUtf8(std::string_view utf8)
+{
+    JsonValue root;
+    std::wstring error;
+    if (!Security::ParseJson(utf8, root, error, kDocumentMaxBytes))
+    {
+        Refuse("Invalid sound library document");
+    }
+    return root;
+}
+
+CoreResult Refused(const wchar_t* key)
+{
+    return Localization::Failure(CoreErrorCode::InvalidArgument, key);
+}
+
+// A path below the library root: relative, with slashes only and no ".." step.
+bool IsSafeRelativePath(std::wstring_view file)
+{
+    if (file.find(L'\\') != std::wstring_view::npos)
+    {
+        return false;
+    }
+    const std::filesystem::path path = Paths::FromWideText(file);
+    if (path.has_root_directory() || path.has_root_name())
+    {
+        return false;
+    }
+    return std::none_of(path.begin(), path.end(), [](const std::filesystem::path& part) { return part == ".."; });
+}
+
+// The folders and sounds of a library document in place of the bundled ones.
+CoreResult ReadLibraryDocument(const State& bundled, const JsonValue& root, State& state)
+{
+    if (ReadInteger(root, "version") != 1)
+    {
+        return Refused(kNotUpdatedKey);
+    }
+    state.folders.clear();
+    state.sounds.clear();
+    for (const JsonValue& entry : ReadArray(root, "folders", kMaximumEntries))
+    {
+        std::wstring id = ReadText(entry, "id");
+        state.folders.push_back(Folder{std::move(id), ReadText(entry, "name")});
+    }
+    for (const JsonValue& entry : ReadArray(root, "sounds", kMaximumEntries))
+    {
+        Sound sound;
+        sound.id = ReadText(entry, "id");
+        sound.name = ReadText(entry, "name");
+        sound.folderId = ReadText(entry, "folderId");
+        sound.file = ReadText(entry, "file");
+        sound.durationMilliseconds = static_cast<std::uint32_t>(ReadInteger(entry, "durationMilliseconds"));
+        sound.bundled = ReadBoolean(entry, "bundled");
+        sound.removed = ReadBoolean(entry, "removed");
+        if (sound.bundled)
+        {
+            const Sound* shipped = FindSound(bundled, sound.id);
+            if (shipped == nullptr || shipped->file != sound.file ||
+                shipped->durationMilliseconds != sound.durationMilliseconds)
+            {
+                return Refused(kNotUpdatedKey);
+            }
+        }
+        else if (!IsBareFileName(sound.file))
+        {
+            return Refused(kNotUpdatedKey);
+        }
+        state.sounds.push_back(std::move(sound));
+    }
+    return CoreOk();
+}
+
+// The pads, favourites and bindings of a collection document.
+CoreResult ReadCollectionDocument(const JsonValue& root, State& state)
+{
+    if (ReadInteger(root, "version") != 1)
+    {
+        return Refused(kNotUpdatedKey);
+    }
+    for (const JsonValue& entry : ReadArray(root, "pads", kMaximumEntries))
+    {
+        Pad pad;
+        pad.id = ReadText(entry, "id");
+        pad.name = ReadText(entry, "name");
+        pad.soundId = ReadText(entry, "soundId");
+        pad.loop = ReadBoolean(entry, "loop");
+        if (entry.Find("imageFile") != nullptr)
+        {
+            pad.imageFile = ReadText(entry, "imageFile");
+        }
+        state.pads.push_back(std::move(pad));
+    }
+    for (const JsonValue& entry : ReadArray(root, "favourites", kMaximumEntries))
+    {
+        const std::string* text = entry.String();
+        std::wstring id;
+        if (text == nullptr)
+        {
+            return Refused(kNotUpdatedKey);
+        }
+        if (!Text::TryUtf8ToWide(*text, id))
+        {
+            Refuse("Invalid text");
+        }
+        state.favourites.push_back(std::move(id));
+    }
+    state.transitionSounds = ReadTransitionSounds(root);
+    return CoreOk();
+}
+
 const JsonValue& Member(const JsonValue& object, std::string_view name)
 {
     const JsonValue* member = object.Find(name);
@@ -57,49 +277,42 @@ const JsonValue& Member(const JsonValue& object, std::string_view name)
 
 } // namespace
 
+std::wstring EncodeLibrary(const State& state)
+{
+    std::string json = "{\"version\":1,";
+    AppendFolders(json, state);
+    json.push_back(',');
+    AppendSounds(json, state);
+    json.push_back('}');
+    return WideDocument(json);
+}
+
 std::wstring EncodeCollection(const State& state)
 {
-    std::string json = "{\"version\":1,\"pads\":[";
-    for (std::size_t i = 0; i < state.pads.size(); ++i)
-    {
-        const Pad& pad = state.pads[i];
-        json += i == 0 ? "{" : ",{";
-        AppendMember(json, "id", pad.id);
-        json.push_back(',');
-        AppendMember(json, "name", pad.name);
-        json.push_back(',');
-        AppendMember(json, "soundId", pad.soundId);
-        json.push_back(',');
-        AppendMember(json, "loop", pad.loop);
-        json.push_back(',');
-        AppendMember(json, "imageFile", pad.imageFile);
-        json.push_back('}');
-    }
-    json += "],\"favourites\":[";
-    for (std::size_t i = 0; i < state.favourites.size(); ++i)
-    {
-        if (i != 0)
-        {
-            json.push_back(',');
-        }
-        AppendText(json, state.favourites[i]);
-    }
-    json += "],\"transitionSounds\":[";
-    bool first = true;
-    for (const auto& [context, soundId] : state.transitionSounds)
-    {
-        json += first ? "{" : ",{";
-        first = false;
-        AppendMember(json, "context", context);
-        json.push_back(',');
-        AppendMember(json, "soundId", soundId);
-        json.push_back('}');
-    }
-    json += "]}";
-    std::wstring wide;
-    // Every text went through a strict conversion, so the document converts back.
-    static_cast<void>(Text::TryUtf8ToWide(json, wide));
-    return wide;
+    std::string json = "{\"version\":1,";
+    AppendPads(json, state);
+    json.push_back(',');
+    AppendFavourites(json, state);
+    json.push_back(',');
+    AppendBindings(json, state);
+    json.push_back('}');
+    return WideDocument(json);
+}
+
+std::string EncodeView(const State& state)
+{
+    std::string json = "{";
+    AppendFolders(json, state);
+    json.push_back(',');
+    AppendSounds(json, state);
+    json.push_back(',');
+    AppendPads(json, state);
+    json.push_back(',');
+    AppendFavourites(json, state);
+    json.push_back(',');
+    AppendBindings(json, state);
+    json.push_back('}');
+    return json;
 }
 
 JsonValue ParseDocument(std::wstring_view document)
@@ -109,13 +322,7 @@ JsonValue ParseDocument(std::wstring_view document)
     {
         Refuse("Invalid text");
     }
-    JsonValue root;
-    std::wstring error;
-    if (!Security::ParseJson(utf8, root, error, kDocumentMaxBytes))
-    {
-        Refuse("Invalid sound library document");
-    }
-    return root;
+    return ParseUtf8(utf8);
 }
 
 std::int64_t ReadInteger(const JsonValue& object, std::string_view name)
@@ -153,6 +360,16 @@ std::wstring ReadText(const JsonValue& object, std::string_view name)
     return wide;
 }
 
+bool ReadBoolean(const JsonValue& object, std::string_view name)
+{
+    const bool* value = Member(object, name).Boolean();
+    if (value == nullptr)
+    {
+        Refuse("Invalid boolean");
+    }
+    return *value;
+}
+
 std::map<std::wstring, std::wstring> ReadTransitionSounds(const JsonValue& document)
 {
     std::map<std::wstring, std::wstring> bindings;
@@ -167,6 +384,108 @@ std::map<std::wstring, std::wstring> ReadTransitionSounds(const JsonValue& docum
         }
     }
     return bindings;
+}
+
+CoreResult ReadBundledLibrary(const std::filesystem::path& root, State& out)
+{
+    const std::filesystem::path manifest = root / "manifest.json";
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(manifest, error);
+    if (error || size > kDocumentMaxBytes)
+    {
+        return Refused(L"sfx.native.library.5f6cec85cc");
+    }
+    std::ifstream file(manifest, std::ios::binary);
+    if (!file.is_open())
+    {
+        return Refused(L"sfx.native.library.5f6cec85cc.SoundEffectsLibrary1");
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad() || static_cast<std::size_t>(file.gcount()) != text.size() ||
+        file.peek() != std::char_traits<char>::eof())
+    {
+        return Refused(kNotUpdatedKey);
+    }
+
+    State state;
+    state.folders.push_back(Folder{L"unfiled", L"Unfiled"});
+    try
+    {
+        const JsonValue parsed = ParseUtf8(text);
+        for (const JsonValue& entry : ReadArray(parsed, "sounds", kMaximumEntries))
+        {
+            if (ReadText(entry, "license_id") != L"CC0-1.0")
+            {
+                return Refused(kNotUpdatedKey);
+            }
+            const std::wstring category = ReadText(entry, "category");
+            std::wstring folderId = L"category:" + category;
+            if (std::none_of(state.folders.begin(), state.folders.end(),
+                             [&](const Folder& folder) { return folder.id == folderId; }))
+            {
+                state.folders.push_back(Folder{folderId, category});
+            }
+            Sound sound;
+            sound.file = ReadText(entry, "relative_filename");
+            if (!IsSafeRelativePath(sound.file))
+            {
+                return Refused(kNotUpdatedKey);
+            }
+            sound.id = ReadText(entry, "id");
+            sound.name = ReadText(entry, "display_name");
+            sound.durationMilliseconds = static_cast<std::uint32_t>(ReadInteger(entry, "duration_ms"));
+            sound.folderId = std::move(folderId);
+            sound.bundled = true;
+            state.sounds.push_back(std::move(sound));
+        }
+    }
+    catch (const std::invalid_argument&)
+    {
+        return Refused(L"sfx.native.library.9a9c8c0722");
+    }
+    if (CoreResult result = ValidateState(state); result.Failed())
+    {
+        return result;
+    }
+    out = std::move(state);
+    return CoreOk();
+}
+
+CoreResult DecodeState(const State& bundled, std::wstring_view libraryDocument, std::wstring_view collectionDocument,
+                       State& out)
+{
+    State state = bundled;
+    try
+    {
+        if (!libraryDocument.empty())
+        {
+            if (CoreResult result = ReadLibraryDocument(bundled, ParseDocument(libraryDocument), state);
+                result.Failed())
+            {
+                return result;
+            }
+        }
+        if (collectionDocument.empty())
+        {
+            AddDefaultPads(state);
+        }
+        else if (CoreResult result = ReadCollectionDocument(ParseDocument(collectionDocument), state);
+                 result.Failed())
+        {
+            return result;
+        }
+    }
+    catch (const std::invalid_argument&)
+    {
+        return Refused(L"sfx.native.library.22c0f9f17d.SoundEffectsLibrary.DecodeState");
+    }
+    if (CoreResult result = ValidateState(state); result.Failed())
+    {
+        return result;
+    }
+    out = std::move(state);
+    return CoreOk();
 }
 
 } // namespace Orvex::Native::Core::SoundEffects

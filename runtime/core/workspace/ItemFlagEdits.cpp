@@ -40,7 +40,7 @@ CoreResult WorkspaceSession::ApplySceneItemEnabledLocked(SceneItemRecord& item, 
     const std::wstring itemId = item.id;
     const SceneRecord* scene = FindSceneById(state_, sceneId);
     if (honourLayerRoutes && scene != nullptr && scene->scene_type == kSceneTypeSingleVisibleSource &&
-        VirtualSets::ResolveAssignments(state_).editTargets.contains(itemId))
+        VirtualSets::IsLayerRouted(VirtualSets::ResolveAssignments(state_), itemId))
     {
         return ValidateState();
     }
@@ -187,7 +187,7 @@ CoreResult WorkspaceSession::SetSceneItemLocked(std::wstring_view sceneIdOrName,
         {
             return result;
         }
-        if (!locked && VirtualSets::ResolveAssignments(state_).layerAssignedItems.contains(item->id))
+        if (!locked && VirtualSets::ResolveAssignments(state_).LockedItems.contains(item->id))
         {
             return Localization::Failure(CoreErrorCode::InvalidState,
                                          L"virtualSet.assignment.transformLocked.WorkspaceSession.SetSceneItemLocked");

@@ -106,7 +106,7 @@ constexpr Messages kGeometryBatchMessages{
 
 CoreResult WorkspaceSession::ResolveGeometryTargetLocked(const SceneRecord& scene, std::wstring_view layoutId,
                                                          std::wstring_view itemId, const ItemGeometryMessages& messages,
-                                                         const std::set<std::wstring>& layerAssigned,
+                                                         const std::unordered_set<std::wstring>& layerAssigned,
                                                          std::size_t& stateIndex)
 {
     if (FindSceneItem(scene.id, itemId) == nullptr)
@@ -209,7 +209,7 @@ CoreResult WorkspaceSession::EditItemGeometry(std::wstring_view sceneIdOrName, s
     }
     const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(state_);
     std::size_t index = 0;
-    if (CoreResult result = ResolveGeometryTargetLocked(scene, layoutId, itemId, messages, routes.layerAssignedItems,
+    if (CoreResult result = ResolveGeometryTargetLocked(scene, layoutId, itemId, messages, routes.LockedItems,
                                                         index);
         result.Failed())
     {
@@ -344,7 +344,7 @@ CoreResult WorkspaceSession::SetSceneItemTransforms(std::wstring_view sceneIdOrN
         }
         std::size_t index = 0;
         if (CoreResult result =
-                ResolveGeometryTargetLocked(scene, layoutId, itemId, messages, routes.layerAssignedItems, index);
+                ResolveGeometryTargetLocked(scene, layoutId, itemId, messages, routes.LockedItems, index);
             result.Failed())
         {
             return result;
@@ -402,7 +402,7 @@ CoreResult WorkspaceSession::SetSceneItemGeometries(std::wstring_view sceneIdOrN
         }
         std::size_t index = 0;
         if (CoreResult result =
-                ResolveGeometryTargetLocked(scene, layoutId, update.item_id, messages, routes.layerAssignedItems, index);
+                ResolveGeometryTargetLocked(scene, layoutId, update.item_id, messages, routes.LockedItems, index);
             result.Failed())
         {
             return result;

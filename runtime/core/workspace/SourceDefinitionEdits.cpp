@@ -350,7 +350,7 @@ CoreResult WorkspaceSession::SetSourceDefinitionSettingsAndSceneItemTransform(
                            L"Core scene item layout state was not available for transform.");
     }
     const bool moves = !(transform == TransformOf(*row));
-    if (moves && VirtualSets::ResolveAssignments(state_).layerAssignedItems.contains(itemKey))
+    if (moves && VirtualSets::ResolveAssignments(state_).LockedItems.contains(itemKey))
     {
         return Localization::Failure(CoreErrorCode::InvalidState, L"virtualSet.assignment.transformLocked");
     }

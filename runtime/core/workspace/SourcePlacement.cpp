@@ -115,7 +115,7 @@ CoreResult WorkspaceSession::ApplySceneTypeSourceRulesLocked(std::wstring_view s
     }
     const VirtualSets::AssignmentRoutes routes =
         singleVisible ? VirtualSets::ResolveAssignments(state_) : VirtualSets::AssignmentRoutes{};
-    if (routes.layerAssignedItems.contains(std::wstring(itemId)))
+    if (VirtualSets::IsLayerRouted(routes, std::wstring(itemId)))
     {
         return CoreOk();
     }
@@ -123,7 +123,7 @@ CoreResult WorkspaceSession::ApplySceneTypeSourceRulesLocked(std::wstring_view s
     for (SceneItemRecord& item : state_.scene_items)
     {
         if (item.scene_id == scene.id &&
-            (!singleVisible || (item.parent_group_item_id.empty() && !routes.layerAssignedItems.contains(item.id))))
+            (!singleVisible || (item.parent_group_item_id.empty() && !VirtualSets::IsLayerRouted(routes, item.id))))
         {
             candidates.push_back(&item);
         }

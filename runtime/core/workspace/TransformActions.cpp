@@ -125,7 +125,7 @@ CoreResult WorkspaceSession::ApplySceneItemTransformAction(std::wstring_view sce
     const double layoutHeight = layoutRecord->height;
     std::size_t index = 0;
     if (CoreResult result = ResolveGeometryTargetLocked(scene, layoutId, itemId, kActionMessages,
-                                                        VirtualSets::ResolveAssignments(state_).layerAssignedItems,
+                                                        VirtualSets::ResolveAssignments(state_).LockedItems,
                                                         index);
         result.Failed())
     {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -1286,7 +1287,7 @@ private:
     // `stateIndex` receives the position of the item's state in the layout states.
     CoreResult ResolveGeometryTargetLocked(const SceneRecord& scene, std::wstring_view layoutId,
                                            std::wstring_view itemId, const ItemGeometryMessages& messages,
-                                           const std::set<std::wstring>& layerAssigned, std::size_t& stateIndex);
+                                           const std::unordered_set<std::wstring>& layerAssigned, std::size_t& stateIndex);
     // The box limit of a box source and the presence of the item's source and layout.
     CoreResult CheckGeometrySourceLocked(std::wstring_view itemId, std::wstring_view layoutId, double scaleX,
                                          double scaleY, const ItemGeometryMessages& messages);
