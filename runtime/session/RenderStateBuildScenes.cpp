@@ -27,6 +27,25 @@ constexpr std::int32_t kDefaultArrangementDurationMs = 300;
 constexpr std::wstring_view kLayoutColorUnavailableKey = L"native.graphics.layoutColorUnavailable";
 constexpr std::wstring_view kVirtualSetPreviewPrefix = L"vsp-";
 
+// The item whose placement a routed item takes: a virtual set layer follows its asset
+// item; a multilayer asset item (locked) follows the layer it stands for.
+const std::wstring* PlacementTarget(const Core::VirtualSets::AssignmentRoutes& routes, const std::wstring& itemId)
+{
+    if (const auto asset = routes.VirtualSetLayers.find(itemId);
+        asset != routes.VirtualSetLayers.end() && !asset->second.empty())
+    {
+        return &asset->second;
+    }
+    if (routes.LockedItems.contains(itemId))
+    {
+        if (const auto layer = routes.AssetLayers.find(itemId); layer != routes.AssetLayers.end())
+        {
+            return &layer->second;
+        }
+    }
+    return nullptr;
+}
+
 bool LayoutComesBefore(const Core::LayoutRecord* a, const Core::LayoutRecord* b) noexcept
 {
     if (a->is_active != b->is_active)
@@ -233,19 +252,19 @@ private:
         {
             return;
         }
-        render.inAssignmentRoutes = routes->layerAssignedItems.contains(item.id);
-        const auto target = routes->editTargets.find(item.id);
-        if (target == routes->editTargets.end() || source == nullptr)
+        render.inAssignmentRoutes = routes->LockedItems.contains(item.id);
+        const std::wstring* targetId = PlacementTarget(*routes, item.id);
+        if (targetId == nullptr || source == nullptr)
         {
             return;
         }
-        const Core::SceneItemLayoutStateRecord* targetState = StateOf(target->second);
+        const Core::SceneItemLayoutStateRecord* targetState = StateOf(*targetId);
         if (targetState == nullptr)
         {
             return;
         }
         Graphics::SceneRenderItemReferencePlacement& placement = render.referencePlacement.emplace();
-        placement.itemId = target->second;
+        placement.itemId = *targetId;
         placement.layoutWidth = layout_.width;
         placement.layoutHeight = layout_.height;
         placement.naturalSizePlacement = Core::SourceTypeRegistry::UsesNaturalSizePlacement(source->source_type_value);

@@ -462,6 +462,8 @@ TEST(RenderStateBuildScenesTest, AssignmentRoutesPlaceAnItemLikeItsTarget)
     copy.source_definitions = {Source(L"src", 2)};
     Place(copy, L"routed", L"s", L"src");
     Place(copy, L"to-missing", L"s", L"src");
+    Place(copy, L"locked-asset", L"s", L"src");
+    Place(copy, L"editable-asset", L"s", L"src");
     Place(copy, L"target", L"s", L"src");
     Core::SceneItemLayoutStateRecord& target = copy.scene_item_layout_states.back();
     target.x = 12;
@@ -469,8 +471,10 @@ TEST(RenderStateBuildScenesTest, AssignmentRoutesPlaceAnItemLikeItsTarget)
     target.crop.left = 3;
     target.bounds = {0, 4, 99, 99};
     Core::VirtualSets::AssignmentRoutes routes;
-    routes.editTargets = {{L"routed", L"target"}, {L"to-missing", L"nowhere"}};
-    routes.layerAssignedItems = {L"routed", L"target"};
+    routes.VirtualSetLayers = {{L"routed", L"target"}, {L"to-missing", L"nowhere"}};
+    routes.LockedItems = {L"routed", L"target", L"locked-asset"};
+    // A locked asset item follows its layer; an editable one keeps its own placement.
+    routes.AssetLayers = {{L"locked-asset", L"target"}, {L"editable-asset", L"target"}};
 
     Build build;
     build.inputs.assignmentRoutes = &routes;
@@ -489,6 +493,9 @@ TEST(RenderStateBuildScenesTest, AssignmentRoutesPlaceAnItemLikeItsTarget)
     EXPECT_FALSE(FindItem(scene, L"to-missing")->referencePlacement.has_value());
     EXPECT_FALSE(FindItem(scene, L"to-missing")->inAssignmentRoutes);
     EXPECT_TRUE(FindItem(scene, L"target")->inAssignmentRoutes);
+    ASSERT_TRUE(FindItem(scene, L"locked-asset")->referencePlacement.has_value());
+    EXPECT_EQ(FindItem(scene, L"locked-asset")->referencePlacement->itemId, L"target");
+    EXPECT_FALSE(FindItem(scene, L"editable-asset")->referencePlacement.has_value());
 }
 
 TEST(RenderStateBuildScenesTest, EditSelectionMarksItemsOfTheEditedSceneOnly)
