@@ -626,3 +626,68 @@ TEST_F(RenderStateRefresh, AReducedLevelCollectionsPreviewIsNeverRestricted)
 }
 
 } // namespace
+
+namespace
+{
+
+std::int64_t PublishedWidth(const Graphics::SceneRenderState& state, const std::wstring& sourceId)
+{
+    const Graphics::SceneRenderSource* source = FindRendered(state, sourceId);
+    EXPECT_NE(source, nullptr);
+    if (source != nullptr)
+    {
+        for (const Graphics::SceneRenderSourceSetting& setting : source->settings)
+        {
+            if (setting.key == L"width")
+            {
+                return setting.int64Value;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST_F(RenderStateRefresh, ASourceSizeDragShowsInThePublishedStateUntilItEnds)
+{
+    SetUpWorkspace();
+    const std::wstring sceneId = Core().AcquireDomainState()->collections.front().program_scene_id;
+    const std::wstring layoutId = ActiveLayout().id;
+    Core::SourceDefinitionRecord page;
+    ASSERT_TRUE(Core()
+                    .CreateSourceDefinition(L"Browser", L"Page",
+                                            {{L"width", Core::SettingValue::Int64(1280)},
+                                             {L"height", Core::SettingValue::Int64(720)}},
+                                            page)
+                    .Succeeded());
+    Core::SceneItemRecord item;
+    ASSERT_TRUE(Core().AddSourceToScene(sceneId, layoutId, page.id, true, {0, 0, 1, 1, 0}, item).Succeeded());
+    const std::shared_ptr<const Core::DomainSnapshot> domain = Core().AcquireDomainState();
+    Core::SceneEditSession& edit = Core().SceneEdit();
+    ASSERT_TRUE(edit.SetSelection(*domain, sceneId, layoutId, {item.id}, Core::SceneEditSelectionMode::Replace)
+                    .Succeeded());
+    ASSERT_TRUE(edit.ToggleSourceSize(*domain, item.id).Succeeded());
+    Core::SceneEditSnapConfig noSnapping;
+    noSnapping.enabled = false;
+    ASSERT_TRUE(edit.BeginTransformDrag(*domain, sceneId, layoutId, item.id, Core::SceneEditTransformDragRole::Right,
+                                        1280, 360, noSnapping, {})
+                    .Succeeded());
+    ASSERT_TRUE(edit.UpdateTransformDrag(1600, 360, 0).Succeeded());
+
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+    EXPECT_EQ(PublishedWidth(Committed(), page.id), 1600);
+    // The stored source keeps its size while the drag runs.
+    const std::shared_ptr<const Core::DomainSnapshot> stored = Core().AcquireDomainState();
+    const auto storedPage = std::find_if(stored->source_definitions.begin(), stored->source_definitions.end(),
+                                         [&](const Core::SourceDefinitionRecord& source) { return source.id == page.id; });
+    ASSERT_NE(storedPage, stored->source_definitions.end());
+    const auto storedWidth = std::find_if(storedPage->settings.begin(), storedPage->settings.end(),
+                                          [](const Core::SourceSettingRecord& setting) { return setting.key == L"width"; });
+    ASSERT_NE(storedWidth, storedPage->settings.end());
+    EXPECT_EQ(storedWidth->value.int64Value, 1280);
+
+    ASSERT_TRUE(edit.CancelTransformDrag().Succeeded());
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+    EXPECT_EQ(PublishedWidth(Committed(), page.id), 1280);
+}
+
+} // namespace
