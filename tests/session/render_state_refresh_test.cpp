@@ -4,6 +4,7 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
@@ -688,6 +689,62 @@ TEST_F(RenderStateRefresh, ASourceSizeDragShowsInThePublishedStateUntilItEnds)
     ASSERT_TRUE(edit.CancelTransformDrag().Succeeded());
     ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
     EXPECT_EQ(PublishedWidth(Committed(), page.id), 1280);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(RenderStateRefresh, AVirtualSetLayerIsDrawnWhereAndWhileItsAssetItemIs)
+{
+    SetUpWorkspace();
+    const std::wstring sceneId = Core().AcquireDomainState()->collections.front().program_scene_id;
+    const std::wstring layoutId = ActiveLayout().id;
+    Core::SourceDefinitionRecord camera;
+    ASSERT_TRUE(Core().CreateSourceDefinition(L"Image", L"Camera", camera).Succeeded());
+    Core::SceneItemRecord layer;
+    ASSERT_TRUE(Core().AddSourceToScene(sceneId, layoutId, camera.id, layer).Succeeded());
+    // A group made from a virtual set library entry is a layered source; its child is a layer.
+    Core::SourceDefinitionRecord set;
+    Core::SceneItemRecord setItem;
+    ASSERT_TRUE(Core().GroupSceneItems(sceneId, L"Studio set", {layer.id}, set, setItem).Succeeded());
+    std::vector<Core::SourceSettingRecord> settings = set.settings;
+    settings.push_back({Core::VirtualSets::kSetId, Core::SettingValue::Text(L"studio-set")});
+    ASSERT_TRUE(Core().SetSourceDefinitionSettings(set.id, settings, nullptr, false, L"").Succeeded());
+    // The same source outside the set is the layer's asset item.
+    Core::SceneItemRecord asset;
+    ASSERT_TRUE(Core().AddSourceToScene(sceneId, layoutId, camera.id, asset).Succeeded());
+
+    for (const bool assetEnabled : {true, false, true})
+    {
+        SCOPED_TRACE(assetEnabled);
+        ASSERT_TRUE(Core().SetSceneItemEnabled(sceneId, layoutId, asset.id, assetEnabled, false).Succeeded());
+        ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+        const Graphics::SceneRenderState state = Committed();
+        const Graphics::SceneRenderScene* scene = FindRenderedScene(state, sceneId);
+        ASSERT_NE(scene, nullptr);
+        const Graphics::SceneRenderItem* drawnLayer = FindRenderedItem(*scene, layer.id);
+        const Graphics::SceneRenderItem* drawnAsset = FindRenderedItem(*scene, asset.id);
+        ASSERT_NE(drawnLayer, nullptr);
+        ASSERT_NE(drawnAsset, nullptr);
+        EXPECT_EQ(drawnLayer->visible, assetEnabled);
+        EXPECT_TRUE(drawnLayer->locked);
+        EXPECT_TRUE(drawnLayer->inAssignmentRoutes);
+        ASSERT_TRUE(drawnLayer->referencePlacement.has_value());
+        EXPECT_EQ(drawnLayer->referencePlacement->itemId, asset.id);
+        // The asset's picture shows only through its layer.
+        EXPECT_FALSE(drawnAsset->visible);
+    }
+    // The stored items keep their own flags.
+    for (const Core::SceneItemRecord& stored : Core().AcquireDomainState()->scene_items)
+    {
+        if (stored.id == asset.id || stored.id == layer.id)
+        {
+            EXPECT_TRUE(stored.is_enabled);
+            EXPECT_FALSE(stored.is_locked);
+        }
+    }
 }
 
 } // namespace
