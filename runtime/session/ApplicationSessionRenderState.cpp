@@ -5,9 +5,12 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include "runtime/core/CoreSession.h"
+#include "runtime/core/CoreSessionSettings.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/scenes/NormalAssetEdit.h"
 #include "runtime/core/workspace/FilterChainComparison.h"
 #include "runtime/core/workspace/SourceDefinitionRules.h"
+#include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
@@ -18,8 +21,10 @@
 #include "runtime/session/RenderStateAppearance.h"
 #include "runtime/session/RenderStateBuild.h"
 #include "runtime/session/RenderStateRefresh.h"
+#include "runtime/session/RenderStateSceneEditProjections.h"
 #include "runtime/session/UiLocalization.h"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -55,6 +60,16 @@ std::wstring_view EdgeReference(const Core::DomainSnapshot& snapshot, const std:
     return source != nullptr ? VisualFilterEdgeReference(*source) : std::wstring_view();
 }
 
+// The reduced level edits its preview freely, so a locked preview never restricts it.
+bool HasActiveNormalCollection(const Core::DomainSnapshot& snapshot)
+{
+    return std::any_of(snapshot.collections.begin(), snapshot.collections.end(),
+                       [](const Core::CollectionRecord& collection) {
+                           return collection.is_active &&
+                                  collection.functionality_level == Core::kNormalFunctionalityLevel;
+                       });
+}
+
 } // namespace
 
 void ApplicationSession::SetRenderStateStageClock(RenderStateStageClock clock)
@@ -86,6 +101,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         Core::StudioTransitionSnapshot studioTransition;
         std::unordered_map<std::wstring, Core::SourcePresentationFlags> presentationFlags;
         Core::SceneEditSnapshot sceneEdit;
+        Core::VirtualSets::AssignmentRoutes assignmentRoutes;
         std::vector<Core::LayoutPresetOptionRecord> layoutPresetOptions;
         std::shared_ptr<const Core::DomainSnapshot> committed;
         std::uint64_t revision = 0;
@@ -127,8 +143,27 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                 std::lock_guard coreLock(coreSession->SessionMutex());
                 sceneEdit = coreSession->SceneEdit().Snapshot();
             }
+            // What the editor shows before it is stored, then the layered sources in
+            // their drawn form; arrangement comes last so that it lays out the items
+            // as they are drawn.
+            Core::NormalAssetEdit::ProjectNormalScene(workingCopy, sceneEdit);
+            ApplySourceSizePreview(workingCopy, sceneEdit);
+            assignmentRoutes = Core::VirtualSets::ResolveAssignments(workingCopy);
+            assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);
+            Core::VirtualSets::ProjectLayeredSources(workingCopy, assignmentRoutes);
+            ProjectSceneAutoArrangement(workingCopy, {}, {});
             timer.Mark(kRenderStateRefreshStages[3]);
 
+            bool previewLocked = false;
+            if (RuntimeResult read = ReadCoreBooleanSetting(*coreSession, Core::kPreviewEditLockSettingKey, previewLocked);
+                read.Failed())
+            {
+                return read;
+            }
+            if (previewLocked && !HasActiveNormalCollection(*committed))
+            {
+                RestrictLockedPreviewSelection(*committed, sceneEdit);
+            }
             layoutPresetOptions = coreSession->LayoutPresetOptions();
             timer.Mark(kRenderStateRefreshStages[4]);
             timer.Mark(kRenderStateRefreshStages[5]);
@@ -158,6 +193,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         inputs.sourcePresentationFlags = &presentationFlags;
         inputs.layoutPresetOptions = &layoutPresetOptions;
         inputs.sceneEdit = &sceneEdit;
+        inputs.assignmentRoutes = &assignmentRoutes;
         inputs.studioTransition = &studioTransition;
         inputs.sourceProviders = sourceProviderCatalog.get();
         inputs.graphicsSession = graphicsSession.get();

@@ -4,9 +4,11 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/graphics_session_probe.h"
+#include "runtime/session/CoreSettingReaders.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <atomic>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -447,6 +450,286 @@ TEST(RenderStateStartup, AFailingFirstRefreshLeavesTheContentNoticeAndAReport)
     EXPECT_FALSE(session.Outcome().graphicsStartupFailed);
     EXPECT_FALSE(session.Outcome().coreStartupFailed);
     session.BeginDestroy();
+}
+
+} // namespace
+
+namespace
+{
+
+const Graphics::SceneRenderScene* FindRenderedScene(const Graphics::SceneRenderState& state, const std::wstring& id)
+{
+    for (const Graphics::SceneRenderScene& scene : state.scenes)
+    {
+        if (scene.id == id)
+        {
+            return &scene;
+        }
+    }
+    return nullptr;
+}
+
+const Graphics::SceneRenderItem* FindRenderedItem(const Graphics::SceneRenderScene& scene, const std::wstring& id)
+{
+    for (const Graphics::SceneRenderItem& item : scene.items)
+    {
+        if (item.id == id)
+        {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(RenderStateRefresh, AnAutomaticallyArrangedScenesItemsArePublishedInTheirGridCells)
+{
+    SetUpWorkspace();
+    const std::wstring collectionId = Core().AcquireDomainState()->collections.front().id;
+    const std::wstring layoutId = ActiveLayout().id;
+    Core::SceneCreateOptions options;
+    options.auto_arrange = 3;
+    Core::SceneRecord scene;
+    ASSERT_TRUE(Core().CreateScene(collectionId, L"Grid", 0, L"", true, true, true, true, scene, options).Succeeded());
+    std::vector<std::wstring> itemIds;
+    for (int index = 0; index < 4; ++index)
+    {
+        Core::SourceDefinitionRecord source;
+        ASSERT_TRUE(Core().CreateSourceDefinition(L"Image", L"Tile " + std::to_wstring(index), source).Succeeded());
+        Core::SceneItemRecord item;
+        ASSERT_TRUE(Core().AddSourceToScene(scene.id, layoutId, source.id, item).Succeeded());
+        itemIds.push_back(item.id);
+    }
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+
+    const Graphics::SceneRenderState state = Committed();
+    const Graphics::SceneRenderScene* rendered = FindRenderedScene(state, scene.id);
+    ASSERT_NE(rendered, nullptr);
+    // Four items on 1920 x 1080 without margin or padding: two rows of two 960 x 540 cells,
+    // the top of the stack (the item added last) in the first.
+    struct Cell
+    {
+        double x;
+        double y;
+    };
+    const std::vector<Cell> cells = {{1440, 810}, {480, 810}, {1440, 270}, {480, 270}};
+    for (std::size_t index = 0; index < itemIds.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        const Graphics::SceneRenderItem* item = FindRenderedItem(*rendered, itemIds[index]);
+        ASSERT_NE(item, nullptr);
+        EXPECT_DOUBLE_EQ(item->x, cells[index].x);
+        EXPECT_DOUBLE_EQ(item->y, cells[index].y);
+        EXPECT_EQ(item->boundsType, 2);
+        EXPECT_DOUBLE_EQ(item->boundsWidth, 960);
+        EXPECT_DOUBLE_EQ(item->boundsHeight, 540);
+    }
+    // The stored workspace keeps its own geometry.
+    for (const Core::SceneItemLayoutStateRecord& stored : Core().AcquireDomainState()->scene_item_layout_states)
+    {
+        if (stored.scene_item_id == itemIds.back())
+        {
+            EXPECT_NE(stored.bounds.type, 2);
+        }
+    }
+}
+
+TEST_F(RenderStateRefresh, ALockedPreviewKeepsOnlyASingleDrawingItemSelected)
+{
+    SetUpWorkspace();
+    const std::wstring sceneId = Core().AcquireDomainState()->collections.front().program_scene_id;
+    const std::wstring layoutId = ActiveLayout().id;
+    std::map<std::wstring, std::wstring> items;
+    for (const wchar_t* kind : {L"Draw", L"Image"})
+    {
+        Core::SourceDefinitionRecord source;
+        ASSERT_TRUE(Core().CreateSourceDefinition(kind, kind, source).Succeeded());
+        Core::SceneItemRecord item;
+        ASSERT_TRUE(Core().AddSourceToScene(sceneId, layoutId, source.id, item).Succeeded());
+        items[kind] = item.id;
+    }
+
+    struct Case
+    {
+        bool locked;
+        std::vector<std::wstring> selected;
+        std::vector<std::wstring> published;
+    };
+    const std::vector<Case> cases = {
+        {true, {items[L"Draw"]}, {items[L"Draw"]}},
+        {true, {items[L"Image"]}, {}},
+        {true, {items[L"Draw"], items[L"Image"]}, {}},
+        {false, {items[L"Draw"], items[L"Image"]}, {items[L"Draw"], items[L"Image"]}},
+        {false, {items[L"Image"]}, {items[L"Image"]}},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(Core().SetSettingValue(L"workspace.preview.locked", Core::SettingValue::Boolean(cases[index].locked))
+                        .Succeeded());
+        ASSERT_TRUE(Core()
+                        .SceneEdit()
+                        .SetSelection(*Core().AcquireDomainState(), sceneId, layoutId, cases[index].selected,
+                                      Core::SceneEditSelectionMode::Replace)
+                        .Succeeded());
+        ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+        EXPECT_EQ(Committed().editSelection, cases[index].published);
+        // Only the drawn selection is restricted: the editor's own stays as made.
+        EXPECT_EQ(Core().SceneEdit().Snapshot().selectedItemIds, cases[index].selected);
+    }
+}
+
+TEST_F(RenderStateRefresh, AReducedLevelCollectionsPreviewIsNeverRestricted)
+{
+    Core::CollectionRecord collection;
+    collection.name = L"Show";
+    collection.functionality_level = Core::kNormalFunctionalityLevel;
+    Core::LayoutRecord layout;
+    layout.name = L"Main";
+    ASSERT_TRUE(Core().CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
+    const std::shared_ptr<const Core::DomainSnapshot> domain = Core().AcquireDomainState();
+    ASSERT_EQ(domain->collections.front().functionality_level, Core::kNormalFunctionalityLevel);
+    const std::wstring sceneId = domain->collections.front().program_scene_id;
+    const std::wstring layoutId = ActiveLayout().id;
+    std::vector<std::wstring> selected;
+    for (int index = 0; index < 2; ++index)
+    {
+        Core::SourceDefinitionRecord source;
+        ASSERT_TRUE(Core().CreateSourceDefinition(L"Image", L"Logo " + std::to_wstring(index), source).Succeeded());
+        Core::SceneItemRecord item;
+        ASSERT_TRUE(Core().AddSourceToScene(sceneId, layoutId, source.id, item).Succeeded());
+        selected.push_back(item.id);
+    }
+    bool locked = false;
+    ASSERT_TRUE(ReadCoreBooleanSetting(Core(), L"workspace.preview.locked", locked).Succeeded());
+    ASSERT_TRUE(locked);
+    ASSERT_TRUE(Core()
+                    .SceneEdit()
+                    .SetSelection(*Core().AcquireDomainState(), sceneId, layoutId, selected,
+                                  Core::SceneEditSelectionMode::Replace)
+                    .Succeeded());
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+    EXPECT_EQ(Committed().editSelection, selected);
+}
+
+} // namespace
+
+namespace
+{
+
+std::int64_t PublishedWidth(const Graphics::SceneRenderState& state, const std::wstring& sourceId)
+{
+    const Graphics::SceneRenderSource* source = FindRendered(state, sourceId);
+    EXPECT_NE(source, nullptr);
+    if (source != nullptr)
+    {
+        for (const Graphics::SceneRenderSourceSetting& setting : source->settings)
+        {
+            if (setting.key == L"width")
+            {
+                return setting.int64Value;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST_F(RenderStateRefresh, ASourceSizeDragShowsInThePublishedStateUntilItEnds)
+{
+    SetUpWorkspace();
+    const std::wstring sceneId = Core().AcquireDomainState()->collections.front().program_scene_id;
+    const std::wstring layoutId = ActiveLayout().id;
+    Core::SourceDefinitionRecord page;
+    ASSERT_TRUE(Core()
+                    .CreateSourceDefinition(L"Browser", L"Page",
+                                            {{L"width", Core::SettingValue::Int64(1280)},
+                                             {L"height", Core::SettingValue::Int64(720)}},
+                                            page)
+                    .Succeeded());
+    Core::SceneItemRecord item;
+    ASSERT_TRUE(Core().AddSourceToScene(sceneId, layoutId, page.id, true, {0, 0, 1, 1, 0}, item).Succeeded());
+    const std::shared_ptr<const Core::DomainSnapshot> domain = Core().AcquireDomainState();
+    Core::SceneEditSession& edit = Core().SceneEdit();
+    ASSERT_TRUE(edit.SetSelection(*domain, sceneId, layoutId, {item.id}, Core::SceneEditSelectionMode::Replace)
+                    .Succeeded());
+    ASSERT_TRUE(edit.ToggleSourceSize(*domain, item.id).Succeeded());
+    Core::SceneEditSnapConfig noSnapping;
+    noSnapping.enabled = false;
+    ASSERT_TRUE(edit.BeginTransformDrag(*domain, sceneId, layoutId, item.id, Core::SceneEditTransformDragRole::Right,
+                                        1280, 360, noSnapping, {})
+                    .Succeeded());
+    ASSERT_TRUE(edit.UpdateTransformDrag(1600, 360, 0).Succeeded());
+
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+    EXPECT_EQ(PublishedWidth(Committed(), page.id), 1600);
+    // The stored source keeps its size while the drag runs.
+    const std::shared_ptr<const Core::DomainSnapshot> stored = Core().AcquireDomainState();
+    const auto storedPage = std::find_if(stored->source_definitions.begin(), stored->source_definitions.end(),
+                                         [&](const Core::SourceDefinitionRecord& source) { return source.id == page.id; });
+    ASSERT_NE(storedPage, stored->source_definitions.end());
+    const auto storedWidth = std::find_if(storedPage->settings.begin(), storedPage->settings.end(),
+                                          [](const Core::SourceSettingRecord& setting) { return setting.key == L"width"; });
+    ASSERT_NE(storedWidth, storedPage->settings.end());
+    EXPECT_EQ(storedWidth->value.int64Value, 1280);
+
+    ASSERT_TRUE(edit.CancelTransformDrag().Succeeded());
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+    EXPECT_EQ(PublishedWidth(Committed(), page.id), 1280);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(RenderStateRefresh, AVirtualSetLayerIsDrawnWhereAndWhileItsAssetItemIs)
+{
+    SetUpWorkspace();
+    const std::wstring sceneId = Core().AcquireDomainState()->collections.front().program_scene_id;
+    const std::wstring layoutId = ActiveLayout().id;
+    Core::SourceDefinitionRecord camera;
+    ASSERT_TRUE(Core().CreateSourceDefinition(L"Image", L"Camera", camera).Succeeded());
+    Core::SceneItemRecord layer;
+    ASSERT_TRUE(Core().AddSourceToScene(sceneId, layoutId, camera.id, layer).Succeeded());
+    // A group made from a virtual set library entry is a layered source; its child is a layer.
+    Core::SourceDefinitionRecord set;
+    Core::SceneItemRecord setItem;
+    ASSERT_TRUE(Core().GroupSceneItems(sceneId, L"Studio set", {layer.id}, set, setItem).Succeeded());
+    std::vector<Core::SourceSettingRecord> settings = set.settings;
+    settings.push_back({Core::VirtualSets::kSetId, Core::SettingValue::Text(L"studio-set")});
+    ASSERT_TRUE(Core().SetSourceDefinitionSettings(set.id, settings, nullptr, false, L"").Succeeded());
+    // The same source outside the set is the layer's asset item.
+    Core::SceneItemRecord asset;
+    ASSERT_TRUE(Core().AddSourceToScene(sceneId, layoutId, camera.id, asset).Succeeded());
+
+    for (const bool assetEnabled : {true, false, true})
+    {
+        SCOPED_TRACE(assetEnabled);
+        ASSERT_TRUE(Core().SetSceneItemEnabled(sceneId, layoutId, asset.id, assetEnabled, false).Succeeded());
+        ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+        const Graphics::SceneRenderState state = Committed();
+        const Graphics::SceneRenderScene* scene = FindRenderedScene(state, sceneId);
+        ASSERT_NE(scene, nullptr);
+        const Graphics::SceneRenderItem* drawnLayer = FindRenderedItem(*scene, layer.id);
+        const Graphics::SceneRenderItem* drawnAsset = FindRenderedItem(*scene, asset.id);
+        ASSERT_NE(drawnLayer, nullptr);
+        ASSERT_NE(drawnAsset, nullptr);
+        EXPECT_EQ(drawnLayer->visible, assetEnabled);
+        EXPECT_TRUE(drawnLayer->locked);
+        EXPECT_TRUE(drawnLayer->inAssignmentRoutes);
+        ASSERT_TRUE(drawnLayer->referencePlacement.has_value());
+        EXPECT_EQ(drawnLayer->referencePlacement->itemId, asset.id);
+        // The asset's picture shows only through its layer.
+        EXPECT_FALSE(drawnAsset->visible);
+    }
+    // The stored items keep their own flags.
+    for (const Core::SceneItemRecord& stored : Core().AcquireDomainState()->scene_items)
+    {
+        if (stored.id == asset.id || stored.id == layer.id)
+        {
+            EXPECT_TRUE(stored.is_enabled);
+            EXPECT_FALSE(stored.is_locked);
+        }
+    }
 }
 
 } // namespace
