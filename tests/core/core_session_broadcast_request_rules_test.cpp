@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace Orvex::Native::Core::Testing
 {
@@ -25,7 +26,9 @@ struct Rule
 
 TEST(BroadcastRequestRules, EachPlatformChecksItsOwnRulesInOrder)
 {
-    const auto title = [](const wchar_t* text) { return [text](BroadcastEventRequest& r) { r.title = text; }; };
+    const auto title = [](std::wstring text) {
+        return [text = std::move(text)](BroadcastEventRequest& r) { r.title = text; };
+    };
     const Rule rules[] = {
         {"x needs a new event", L"XAccount", [](BroadcastEventRequest& r) { r.mode = 2; },
          L"Enter a title for a new X broadcast."},
@@ -66,7 +69,7 @@ TEST(BroadcastRequestRules, EachPlatformChecksItsOwnRulesInOrder)
          },
          L"broadcast.ads.invalid"},
         // The rules read the title as the platform takes it: cut to 100 characters.
-        {"youtube title cut to fit", L"YouTubeAccount", title(std::wstring(101, L'\u00e9').c_str()), L""},
+        {"youtube title cut to fit", L"YouTubeAccount", title(std::wstring(101, L'\u00e9')), L""},
         {"youtube title of brackets only", L"YouTubeAccount", title(L"<<>>"), L"native.8b16dacfd82eb3ce"},
         {"youtube details length", L"YouTubeAccount",
          [](BroadcastEventRequest& r) { r.categoryId = std::wstring(129, L'1'); }, L"native.f65dfdc2005a3510"},

@@ -109,6 +109,35 @@ void operator delete[](void* memory, std::size_t) noexcept
     std::free(memory);
 }
 
+// The non-throwing forms (std::get_temporary_buffer uses them) must allocate through the
+// same malloc, or their memory would reach the free above from another allocator.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return ::operator new(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
 
 namespace Orvex::Tests::CountedAllocations
 {
