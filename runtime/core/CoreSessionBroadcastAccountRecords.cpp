@@ -356,6 +356,36 @@ void NewAccountSecrets::Drop()
     refreshId_.clear();
 }
 
+void ApplyRenewedTokens(BroadcastAccountRecord& account, const NewAccountSecrets& secrets, std::int64_t now,
+                        std::int64_t lifetime)
+{
+    account.provider_access_token_secret_id = secrets.AccessId();
+    if (!secrets.RefreshId().empty())
+    {
+        account.provider_refresh_token_secret_id = secrets.RefreshId();
+    }
+    account.provider_access_token_expires_utc = FormatUtcTimestamp(now + (lifetime < 1 ? 0 : lifetime));
+    account.provider_last_token_refresh_utc = FormatUtcTimestamp(now);
+    account.provider_reauthentication_required_utc.clear();
+    account.provider_last_auth_error.clear();
+}
+
+BroadcastAccountRecord WithAuthFailure(const BroadcastAccountRecord& account, std::wstring_view message,
+                                       std::wstring_view fallback, bool reauthenticationRequired)
+{
+    BroadcastAccountRecord marked = account;
+    marked.provider_last_auth_error = TrimBroadcastText(message);
+    if (marked.provider_last_auth_error.empty())
+    {
+        marked.provider_last_auth_error = fallback;
+    }
+    if (reauthenticationRequired)
+    {
+        marked.provider_reauthentication_required_utc = FormatUtcTimestamp(BroadcastAccountNow());
+    }
+    return marked;
+}
+
 void NewAccountSecrets::DropAndWipe(std::wstring* handOut)
 {
     Drop();

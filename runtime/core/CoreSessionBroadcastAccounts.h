@@ -105,6 +105,17 @@ private:
     std::wstring refreshId_;
 };
 
+// Records a renewal on the account: the new secret ids (the refresh id only when one was
+// stored), the expiry `lifetime` seconds after `now` (none when below 1), the renewal
+// time, and no failure or reconnect mark.
+void ApplyRenewedTokens(BroadcastAccountRecord& account, const NewAccountSecrets& secrets, std::int64_t now,
+                        std::int64_t lifetime);
+
+// The account marked with a failed operation's message (`fallback` when it is empty),
+// and with the reconnect mark when asked.
+BroadcastAccountRecord WithAuthFailure(const BroadcastAccountRecord& account, std::wstring_view message,
+                                       std::wstring_view fallback, bool reauthenticationRequired);
+
 // Deletes the two token secrets of an account that has left the workspace.
 void DeleteAccountSecrets(PersistenceSession& persistence, const std::wstring& accessId, const std::wstring& refreshId);
 

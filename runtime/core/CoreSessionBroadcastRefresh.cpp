@@ -193,17 +193,7 @@ CoreResult CoreSession::RefreshBroadcastAccountInternal(std::wstring_view accoun
     {
         updated.provider_account_scope = std::move(scope);
     }
-    updated.provider_access_token_secret_id = renewedSecrets.AccessId();
-    if (!renewedSecrets.RefreshId().empty())
-    {
-        updated.provider_refresh_token_secret_id = renewedSecrets.RefreshId();
-    }
-    const std::int64_t renewedAt = BroadcastAccountNow();
-    updated.provider_access_token_expires_utc =
-        FormatUtcTimestamp(renewedAt + (response.expiresInSeconds < 1 ? 0 : response.expiresInSeconds));
-    updated.provider_last_token_refresh_utc = FormatUtcTimestamp(renewedAt);
-    updated.provider_reauthentication_required_utc.clear();
-    updated.provider_last_auth_error.clear();
+    ApplyRenewedTokens(updated, renewedSecrets, BroadcastAccountNow(), response.expiresInSeconds);
     if (CoreResult committed = SaveBroadcastAccountProviderMutation(current, updated, account); committed.Failed())
     {
         dropNewSecrets();
@@ -225,17 +215,9 @@ CoreResult CoreSession::SaveBroadcastAccountAuthFailure(std::wstring accountId, 
     {
         return Localization::Failure(CoreErrorCode::NotFound, L"native.CoreSession.79242d6523f5");
     }
-    BroadcastAccountRecord marked = *found;
-    marked.provider_last_auth_error = TrimBroadcastText(message);
-    if (marked.provider_last_auth_error.empty())
-    {
-        marked.provider_last_auth_error = L"Broadcast account operation failed.";
-    }
-    if (reauthenticationRequired)
-    {
-        marked.provider_reauthentication_required_utc = FormatUtcTimestamp(BroadcastAccountNow());
-    }
-    return SaveBroadcastAccountProviderMutation(snapshot, marked, account);
+    return SaveBroadcastAccountProviderMutation(
+        snapshot, WithAuthFailure(*found, message, L"Broadcast account operation failed.", reauthenticationRequired),
+        account);
 }
 
 } // namespace Orvex::Native::Core

@@ -274,16 +274,7 @@ CoreResult CoreSession::RefreshYouTubeAccountInternal(std::wstring_view accountI
     {
         updated.provider_account_scope = YouTubeDefaultScope();
     }
-    updated.provider_access_token_secret_id = renewedSecrets.AccessId();
-    if (!renewedSecrets.RefreshId().empty())
-    {
-        updated.provider_refresh_token_secret_id = renewedSecrets.RefreshId();
-    }
-    const std::int64_t now = BroadcastAccountNow();
-    updated.provider_access_token_expires_utc = ExpiryAfter(now, response.expiresInSeconds);
-    updated.provider_last_token_refresh_utc = FormatUtcTimestamp(now);
-    updated.provider_reauthentication_required_utc.clear();
-    updated.provider_last_auth_error.clear();
+    ApplyRenewedTokens(updated, renewedSecrets, BroadcastAccountNow(), response.expiresInSeconds);
     if (CoreResult committed = SaveBroadcastAccountProviderMutation(current, updated, account); committed.Failed())
     {
         dropNewSecrets();
@@ -309,17 +300,9 @@ CoreResult CoreSession::SaveYouTubeAccountAuthFailure(std::wstring accountId, st
     {
         return Localization::Failure(CoreErrorCode::NotFound, L"native.CoreSession.95fb53f9da6b");
     }
-    BroadcastAccountRecord marked = *found;
-    marked.provider_last_auth_error = TrimBroadcastText(message);
-    if (marked.provider_last_auth_error.empty())
-    {
-        marked.provider_last_auth_error = L"YouTube account operation failed.";
-    }
-    if (reauthenticationRequired)
-    {
-        marked.provider_reauthentication_required_utc = FormatUtcTimestamp(BroadcastAccountNow());
-    }
-    return SaveBroadcastAccountProviderMutation(snapshot, marked, account);
+    return SaveBroadcastAccountProviderMutation(
+        snapshot, WithAuthFailure(*found, message, L"YouTube account operation failed.", reauthenticationRequired),
+        account);
 }
 
 } // namespace Orvex::Native::Core
