@@ -1,7 +1,8 @@
 #include "runtime/session/RenderStateBuild.h"
 
 #include "runtime/core/domain/SourceSettingAccess.h"
-#include "runtime/core/filters/FilterCatalog.h"
+#include "runtime/core/filters/ProviderText.h"
+#include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/composition/DynamicCameraGridInstances.h"
 #include "runtime/graphics/composition/SoloFilterInstances.h"
 #include "runtime/graphics/renderstate/RenderStateOrder.h"
@@ -9,7 +10,9 @@
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/media/providers/SourceProviderSession.h"
+#include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/RenderStateBuildDetail.h"
+#include "runtime/session/SceneEditRenderDelta.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/RenderStateContentTransitions.h"
 #include "runtime/session/UiLocalization.h"
@@ -34,6 +37,8 @@ constexpr std::uint32_t kMultilayerSourceType = 86;
 constexpr std::uint32_t kPdfDocumentSourceType = 89;
 
 constexpr std::wstring_view kActiveLayoutColorUnavailableKey = L"native.2b565078da504f5f";
+// "Scene render state could not be updated.", what the refresh reports for a failed step.
+constexpr std::wstring_view kBuildFailedKey = L"native.43f0d91db9bc1253";
 constexpr std::wstring_view kEdgeReferenceSetting = L"filters.visual.edgeReference";
 
 bool OwnsItsItems(std::uint32_t sourceType) noexcept
@@ -46,59 +51,6 @@ const Core::SceneEditSnapshot& EditOrEmpty(const RenderStateBuildInputs& inputs)
 {
     static const Core::SceneEditSnapshot kNoEdit;
     return inputs.sceneEdit != nullptr ? *inputs.sceneEdit : kNoEdit;
-}
-
-// The chain a visual filter node of `ownerKind` joins; null for the audio owners.
-FilterChains* ChainsOf(BuildContext& context, Core::FilterNodeOwnerKind ownerKind) noexcept
-{
-    switch (ownerKind)
-    {
-    case Core::FilterNodeOwnerKinds::Source:
-        return &context.sourceChains;
-    case Core::FilterNodeOwnerKinds::SceneItem:
-        return &context.itemChains;
-    case Core::FilterNodeOwnerKinds::Scene:
-        return &context.sceneChains;
-    case Core::FilterNodeOwnerKinds::SceneItemAsSource:
-        return &context.itemSourceChains;
-    default:
-        return nullptr;
-    }
-}
-
-void GatherFilterChains(BuildContext& context)
-{
-    // Nodes of one kind share a catalogue entry; look each kind up once.
-    std::unordered_map<std::wstring_view, std::shared_ptr<const Core::FilterCatalogRecord>> catalog;
-    for (const Core::FilterNodeRecord& node : context.copy.filter_nodes)
-    {
-        FilterChains* chains = ChainsOf(context, node.owner_kind);
-        if (chains == nullptr)
-        {
-            continue;
-        }
-        auto [entry, added] = catalog.try_emplace(node.node_kind);
-        if (added)
-        {
-            entry->second = Core::FindCoreFilter(node.node_kind);
-        }
-        if (!entry->second || entry->second->domain != Core::FilterProcessingDomain::Visual)
-        {
-            continue;
-        }
-        (*chains)[node.owner_id].push_back(ToGraphicsFilterNode(node));
-    }
-    for (FilterChains* chains :
-         {&context.sourceChains, &context.itemChains, &context.sceneChains, &context.itemSourceChains})
-    {
-        for (auto& [owner, nodes] : *chains)
-        {
-            std::sort(nodes.begin(), nodes.end(),
-                      [](const Graphics::SceneRenderFilterNode& a, const Graphics::SceneRenderFilterNode& b) {
-                          return Graphics::FilterNodeComesBefore(a, b);
-                      });
-        }
-    }
 }
 
 RuntimeResult Failure(std::wstring_view key)
@@ -274,7 +226,7 @@ RuntimeResult BuildRenderSource(const BuildContext& tables, const Core::SourceDe
             ApplySharedEdgeReference(*target->second, source);
         }
     }
-    if (const auto* chain = Lookup(tables.sourceChains, filterOwner))
+    if (const auto* chain = Lookup(tables.chains.sources, filterOwner))
     {
         source.filters = *chain;
     }
@@ -343,18 +295,24 @@ RuntimeResult FillActiveLayout(const Core::DomainSnapshot& copy, const RenderSta
 
 } // namespace
 
-BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const RenderStateBuildInputs& buildInputs)
-    : copy(workingCopy), inputs(buildInputs), edit(EditOrEmpty(buildInputs))
+BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const RenderStateBuildInputs& buildInputs,
+                           std::vector<Core::SourceGroups::GeometryPreview> editPreviews)
+    : copy(workingCopy), inputs(buildInputs), edit(EditOrEmpty(buildInputs)), previewList(std::move(editPreviews)),
+      frameSize(SourceGroupFrameDimensions(buildInputs.graphicsSession))
 {
     for (const Core::SceneEditTransactionItem& item : edit.transactionItems)
     {
         transactionItems.try_emplace(item.itemId, &item);
     }
+    for (const Core::SourceGroups::GeometryPreview& preview : previewList)
+    {
+        previews.try_emplace(preview.state.scene_item_id, &preview);
+    }
     for (const Core::SceneItemLayoutStateRecord& state : copy.scene_item_layout_states)
     {
         layoutStates[state.layout_id].try_emplace(state.scene_item_id, &state);
     }
-    GatherFilterChains(*this);
+    chains = IndexVisualFilterChains(copy);
     sources.reserve(copy.source_definitions.size());
     for (const Core::SourceDefinitionRecord& source : copy.source_definitions)
     {
@@ -415,12 +373,29 @@ RuntimeResult BuildGraphicsSceneRenderState(const Core::DomainSnapshot& workingC
 {
     state = Graphics::SceneRenderState{};
     FillHeader(workingCopy, inputs, state);
+    std::vector<Core::SourceGroups::GeometryPreview> previews;
+    try
+    {
+        previews = BuildSceneEditGeometryPreview(workingCopy, EditOrEmpty(inputs), inputs.graphicsSession);
+    }
+    catch (const Graphics::GraphicsException&)
+    {
+        throw; // the caller turns graphics failures into their own statuses
+    }
+    catch (const std::exception& exception)
+    {
+        // A running edit that cannot be projected fails the build as any other failure
+        // of a refresh step does; its reason goes to the diagnostics.
+        Ops::CrashDumpService::AppendDiagnosticBreadcrumb(L"RenderState", L"Scene render state build",
+                                                          Core::ProviderText::WidenMessage(exception.what()), 0, 0);
+        return MakeResult(RuntimeCode::Failed, UiMessage(kBuildFailedKey));
+    }
     if (RuntimeResult result = FillActiveLayout(workingCopy, inputs, state); result.Failed())
     {
         return result;
     }
 
-    const BuildContext context(workingCopy, inputs);
+    const BuildContext context(workingCopy, inputs, std::move(previews));
     state.sources.reserve(workingCopy.source_definitions.size());
     for (const Core::SourceDefinitionRecord& definition : workingCopy.source_definitions)
     {

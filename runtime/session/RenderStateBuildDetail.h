@@ -5,7 +5,9 @@
 // costs a constant number of lookups. Views point into the working copy, which
 // outlives the build.
 
+#include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/session/RenderStateBuild.h"
+#include "runtime/session/SceneItemNaturalExtent.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -15,19 +17,19 @@ namespace Orvex::Native::Runtime::RenderStateBuildDetail
 {
 
 template <typename Record> using IdIndex = std::unordered_map<std::wstring_view, const Record*>;
-using FilterChains = std::unordered_map<std::wstring_view, std::vector<Graphics::SceneRenderFilterNode>>;
 using LayoutItemStates = std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*>;
 
 struct BuildContext
 {
-    BuildContext(const Core::DomainSnapshot& workingCopy, const RenderStateBuildInputs& buildInputs);
+    BuildContext(const Core::DomainSnapshot& workingCopy, const RenderStateBuildInputs& buildInputs,
+                 std::vector<Core::SourceGroups::GeometryPreview> editPreviews);
 
     const Core::DomainSnapshot& copy;
     const RenderStateBuildInputs& inputs;
     // The inputs' snapshot, or an empty one.
     const Core::SceneEditSnapshot& edit;
 
-    IdIndex<Core::SourceDefinitionRecord> sources;
+    SourceDefinitionIndex sources;
     // The first item showing a group, virtual set or multilayer source.
     IdIndex<Core::SceneItemRecord> ownerItems;
     // Item source id to the shared source id of the first item that names one.
@@ -35,13 +37,17 @@ struct BuildContext
     // Per layout id, the items' layout states.
     std::unordered_map<std::wstring_view, LayoutItemStates> layoutStates;
     // Visual filter chains by owner, each in filter node order.
-    FilterChains sourceChains;     // owner kind 1
-    FilterChains itemChains;       // owner kind 2
-    FilterChains sceneChains;      // owner kind 3
-    FilterChains itemSourceChains; // owner kind 6
+    VisualFilterChainIndex chains;
     // The items of each scene, in workspace order.
     std::unordered_map<std::wstring_view, std::vector<const Core::SceneItemRecord*>> itemsByScene;
     IdIndex<Core::SceneEditTransactionItem> transactionItems;
+    // The geometry the running edit would give, by item id (first preview wins).
+    std::vector<Core::SourceGroups::GeometryPreview> previewList;
+    IdIndex<Core::SourceGroups::GeometryPreview> previews;
+    // Source frame sizes as the graphics session knows them.
+    Core::SourceGroups::FrameSizeCallback frameSize;
+
+    SceneItemExtentLookups ExtentLookups() const { return {copy, sources, chains}; }
 };
 
 // The entry of `map` for `key`, or null (also for a null map).

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace Orvex::Native::Runtime::RenderStateBuildDetail
 {
@@ -150,7 +152,7 @@ public:
         {
             ApplyArrangementTransition(context_.copy, scene, render);
         }
-        if (const auto* chain = Lookup(context_.sceneChains, scene.id))
+        if (const auto* chain = Lookup(context_.chains.scenes, scene.id))
         {
             render.filters = *chain;
         }
@@ -310,7 +312,22 @@ private:
         }
     }
 
+    // The geometry the running edit would give the item. Previews are made for the edited
+    // layout; an item shown in its own scene takes its preview there (so do the items that
+    // synchronised scenes move along), while another scene showing it by reference keeps
+    // the stored geometry unless it is the edited scene.
+    const Core::SourceGroups::GeometryPreview* PreviewOf(const Core::SceneItemRecord& item, bool reference) const
+    {
+        if (context_.previews.empty() || layout_.id != context_.edit.layoutId || (reference && !edited_))
+        {
+            return nullptr;
+        }
+        const Core::SourceGroups::GeometryPreview* const* preview = Lookup(context_.previews, item.id);
+        return preview != nullptr ? *preview : nullptr;
+    }
+
     const Core::SceneItemLayoutStateRecord& GeometryState(const Core::SceneItemRecord& item, bool reference,
+                                                          const Core::SourceGroups::GeometryPreview* preview,
                                                           const Core::SceneItemLayoutStateRecord& own) const
     {
         if (reference && assetScene_)
@@ -323,7 +340,42 @@ private:
                 }
             }
         }
-        return own;
+        return preview != nullptr ? preview->state : own;
+    }
+
+    // The item's size before its filters (`naturalWidth`) and after them
+    // (`referenceWidth`), which the renderer sizes group canvases, previews and edit
+    // boxes by. A preview that knows its source's frame size stands in for the resolved
+    // one.
+    void ApplyNaturalExtent(const Core::SceneItemRecord& item, const Core::SourceDefinitionRecord& source,
+                            const Core::SourceGroups::GeometryPreview* preview,
+                            const Core::SceneItemLayoutStateRecord& own, Graphics::SceneRenderItem& render)
+    {
+        std::pair<double, double> natural;
+        if (preview != nullptr && preview->contentWidth > 0.0 && preview->contentHeight > 0.0)
+        {
+            natural = {preview->contentWidth, preview->contentHeight};
+        }
+        else if (MeasuresGroupContent(source))
+        {
+            natural = SceneItemBaseExtent(context_.copy, layout_, item, source, context_.frameSize);
+        }
+        else
+        {
+            // Every item of a source has the source's size on one layout.
+            auto [cached, added] = sourceExtents_.try_emplace(&source);
+            if (added)
+            {
+                cached->second = SceneItemBaseExtent(context_.copy, layout_, item, source, context_.frameSize);
+            }
+            natural = cached->second;
+        }
+        const std::pair<double, double> filtered =
+            MeasureSceneItemFilteredExtent(context_.ExtentLookups(), layout_, item, source, &own, natural);
+        render.naturalWidth = natural.first;
+        render.naturalHeight = natural.second;
+        render.referenceWidth = filtered.first;
+        render.referenceHeight = filtered.second;
     }
 
     void BuildItem(const Core::SceneItemRecord& item, bool reference, Graphics::SceneRenderScene& scene)
@@ -366,8 +418,13 @@ private:
             RecordSpotlight(item, flags);
         }
 
-        // Geometry first: the routed placement carries the natural size.
-        const Core::SceneItemLayoutStateRecord& geometry = GeometryState(item, reference, *ownState);
+        // Geometry and size first: flexy bounds and the routed placement read the natural size.
+        const Core::SourceGroups::GeometryPreview* preview = PreviewOf(item, reference);
+        const Core::SceneItemLayoutStateRecord& geometry = GeometryState(item, reference, preview, *ownState);
+        if (source != nullptr)
+        {
+            ApplyNaturalExtent(item, *source, preview, *ownState, render);
+        }
         render.alignment = geometry.alignment;
         render.x = geometry.x;
         render.y = geometry.y;
@@ -431,11 +488,11 @@ private:
         {
             render.itemText = *preset;
         }
-        if (const auto* chain = Lookup(context_.itemChains, item.id))
+        if (const auto* chain = Lookup(context_.chains.items, item.id))
         {
             render.filters = *chain;
         }
-        if (const auto* chain = Lookup(context_.itemSourceChains, item.id))
+        if (const auto* chain = Lookup(context_.chains.itemSources, item.id))
         {
             render.sourceFilters = *chain;
         }
@@ -451,6 +508,7 @@ private:
     bool assetScene_ = false;
     const Core::SceneItemRecord* spotlight_ = nullptr;
     const Core::SceneItemRecord* zoom_ = nullptr;
+    std::unordered_map<const Core::SourceDefinitionRecord*, std::pair<double, double>> sourceExtents_;
 };
 
 } // namespace

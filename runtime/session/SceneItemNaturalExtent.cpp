@@ -4,9 +4,11 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/composition/VisualExtentMeasurement.h"
+#include "runtime/graphics/renderstate/RenderStateOrder.h"
 #include "runtime/session/RenderStateRefresh.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Orvex::Native::Runtime
 {
@@ -20,13 +22,6 @@ bool IsVisualFilterKind(const std::wstring& kind)
 {
     const std::shared_ptr<const Core::FilterCatalogRecord> filter = Core::FindCoreFilter(kind);
     return filter && filter->domain == Core::FilterProcessingDomain::Visual;
-}
-
-bool DrawsItsGroupContent(std::uint32_t sourceType) noexcept
-{
-    return sourceType == static_cast<std::uint32_t>(Core::SourceType::Group) ||
-           sourceType == static_cast<std::uint32_t>(Core::SourceType::VirtualSet) ||
-           sourceType == static_cast<std::uint32_t>(Core::SourceType::Multilayer);
 }
 
 std::wstring NestedSceneId(const Core::SourceDefinitionRecord& source)
@@ -43,18 +38,42 @@ std::wstring NestedSceneId(const Core::SourceDefinitionRecord& source)
 }
 
 // The edges the item's filters are measured against.
-std::wstring_view ItemEdgeReference(const Core::DomainSnapshot& domain, const Core::SceneItemRecord& item,
+std::wstring_view ItemEdgeReference(const SourceDefinitionIndex& sources, const Core::SceneItemRecord& item,
                                     const Core::SourceDefinitionRecord& source)
 {
     if (item.visual_filter_solo)
     {
         return item.solo_original_filter_edges ? L"original" : L"current";
     }
-    const auto shared = std::find_if(domain.source_definitions.begin(), domain.source_definitions.end(),
-                                     [&](const Core::SourceDefinitionRecord& candidate) {
-                                         return !item.shared_source_id.empty() && candidate.id == item.shared_source_id;
-                                     });
-    return VisualFilterEdgeReference(shared != domain.source_definitions.end() ? *shared : source);
+    const auto shared = item.shared_source_id.empty() ? sources.end() : sources.find(item.shared_source_id);
+    return VisualFilterEdgeReference(shared != sources.end() ? *shared->second : source);
+}
+
+const std::vector<Graphics::SceneRenderFilterNode>* ChainOf(const VisualFilterChains& chains, std::wstring_view owner)
+{
+    const auto found = chains.find(owner);
+    return found == chains.end() ? nullptr : &found->second;
+}
+
+SourceDefinitionIndex IndexSources(const Core::DomainSnapshot& domain)
+{
+    SourceDefinitionIndex sources;
+    sources.reserve(domain.source_definitions.size());
+    for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
+    {
+        sources.try_emplace(source.id, &source);
+    }
+    return sources;
+}
+
+const Core::SceneItemLayoutStateRecord* StoredState(const Core::DomainSnapshot& domain, const Core::LayoutRecord& layout,
+                                                    const Core::SceneItemRecord& item)
+{
+    const auto state = std::find_if(domain.scene_item_layout_states.begin(), domain.scene_item_layout_states.end(),
+                                    [&](const Core::SceneItemLayoutStateRecord& candidate) {
+                                        return candidate.layout_id == layout.id && candidate.scene_item_id == item.id;
+                                    });
+    return state == domain.scene_item_layout_states.end() ? nullptr : &*state;
 }
 
 } // namespace
@@ -71,6 +90,133 @@ Core::SourceGroups::FrameSizeCallback SourceGroupFrameDimensions(const Graphics:
     };
 }
 
+bool MeasuresGroupContent(const Core::SourceDefinitionRecord& source) noexcept
+{
+    const auto type = static_cast<Core::SourceType>(source.source_type_value);
+    return type == Core::SourceType::Group || type == Core::SourceType::VirtualSet ||
+           type == Core::SourceType::Multilayer;
+}
+
+VisualFilterChainIndex IndexVisualFilterChains(const Core::DomainSnapshot& domain)
+{
+    VisualFilterChainIndex index;
+    // Nodes of one kind share a catalogue entry; look each kind up once.
+    std::unordered_map<std::wstring_view, bool> visualKinds;
+    for (const Core::FilterNodeRecord& node : domain.filter_nodes)
+    {
+        VisualFilterChains* chains = nullptr;
+        switch (node.owner_kind)
+        {
+        case Core::FilterNodeOwnerKinds::Source:
+            chains = &index.sources;
+            break;
+        case Core::FilterNodeOwnerKinds::SceneItem:
+            chains = &index.items;
+            break;
+        case Core::FilterNodeOwnerKinds::Scene:
+            chains = &index.scenes;
+            break;
+        case Core::FilterNodeOwnerKinds::SceneItemAsSource:
+            chains = &index.itemSources;
+            break;
+        default:
+            continue; // audio owners
+        }
+        auto [kind, added] = visualKinds.try_emplace(node.node_kind);
+        if (added)
+        {
+            kind->second = IsVisualFilterKind(node.node_kind);
+        }
+        if (kind->second)
+        {
+            (*chains)[node.owner_id].push_back(ToGraphicsFilterNode(node));
+        }
+    }
+    for (VisualFilterChains* chains : {&index.sources, &index.items, &index.scenes, &index.itemSources})
+    {
+        for (auto& [owner, nodes] : *chains)
+        {
+            std::sort(nodes.begin(), nodes.end(),
+                      [](const Graphics::SceneRenderFilterNode& a, const Graphics::SceneRenderFilterNode& b) {
+                          return Graphics::FilterNodeComesBefore(a, b);
+                      });
+        }
+    }
+    return index;
+}
+
+std::pair<double, double> SceneItemBaseExtent(const Core::DomainSnapshot& domain, const Core::LayoutRecord& layout,
+                                              const Core::SceneItemRecord& item,
+                                              const Core::SourceDefinitionRecord& source,
+                                              const Core::SourceGroups::FrameSizeCallback& frameSize)
+{
+    if (MeasuresGroupContent(source))
+    {
+        const Core::SourceGroups::Rect bounds = Core::SourceGroups::ResolveContentBounds(domain, layout.id, item.id, frameSize);
+        return {bounds.width, bounds.height};
+    }
+    return Core::SourceGroups::NaturalExtent(&layout, source, frameSize);
+}
+
+std::pair<double, double> MeasureSceneItemFilteredExtent(const SceneItemExtentLookups& lookups,
+                                                         const Core::LayoutRecord& layout,
+                                                         const Core::SceneItemRecord& item,
+                                                         const Core::SourceDefinitionRecord& source,
+                                                         const Core::SceneItemLayoutStateRecord* state,
+                                                         std::pair<double, double> base)
+{
+    const VisualFilterChainIndex& chains = lookups.chains;
+    const bool solo = item.visual_filter_solo;
+    // In solo mode the item's own source chain stands in for its source's and the nested
+    // scene's filters.
+    const std::vector<Graphics::SceneRenderFilterNode>* sourceChain =
+        solo ? ChainOf(chains.itemSources, item.id)
+             : ChainOf(chains.sources, item.shared_source_id.empty() ? item.source_id : item.shared_source_id);
+    const std::vector<Graphics::SceneRenderFilterNode>* itemChain = ChainOf(chains.items, item.id);
+    std::wstring nestedSceneId = NestedSceneId(source);
+    const std::vector<Graphics::SceneRenderFilterNode>* sceneChain =
+        solo || nestedSceneId.empty() ? nullptr : ChainOf(chains.scenes, nestedSceneId);
+    if (sourceChain == nullptr && itemChain == nullptr && sceneChain == nullptr)
+    {
+        return base; // nothing can change the outline
+    }
+
+    Graphics::SceneRenderSource renderSource;
+    renderSource.id = source.id;
+    renderSource.sourceType = static_cast<std::int32_t>(source.source_type_value);
+    renderSource.displayedSceneId = std::move(nestedSceneId);
+    Graphics::SceneRenderSourceSetting edges;
+    edges.key = kEdgeReferenceKey;
+    edges.kind = Graphics::SceneRenderValueText;
+    edges.textValue = std::wstring(ItemEdgeReference(lookups.sources, item, source));
+    renderSource.settings.push_back(std::move(edges));
+    if (sourceChain != nullptr)
+    {
+        renderSource.filters = *sourceChain;
+    }
+
+    Graphics::SceneRenderItem renderItem;
+    renderItem.id = item.id;
+    renderItem.visualFilterSolo = item.visual_filter_solo;
+    renderItem.soloOriginalFilterEdges = item.solo_original_filter_edges;
+    if (state != nullptr)
+    {
+        renderItem.cropLeft = state->crop.left;
+        renderItem.cropTop = state->crop.top;
+        renderItem.cropRight = state->crop.right;
+        renderItem.cropBottom = state->crop.bottom;
+    }
+    if (itemChain != nullptr)
+    {
+        renderItem.filters = *itemChain;
+    }
+    static const std::vector<Graphics::SceneRenderFilterNode> kNoChain;
+    return Graphics::FilterComposition::MeasureSceneItemVisualExtent(renderSource, renderItem,
+                                                                     sceneChain != nullptr ? *sceneChain : kNoChain,
+                                                                     base.first, base.second, layout.width,
+                                                                     layout.height);
+}
+
 std::pair<double, double> ResolveSceneItemNaturalExtent(const Core::DomainSnapshot& domain,
                                                         const Core::LayoutRecord& layout,
                                                         const Core::SceneItemRecord& item,
@@ -78,74 +224,15 @@ std::pair<double, double> ResolveSceneItemNaturalExtent(const Core::DomainSnapsh
                                                         const Graphics::GraphicsSession* graphics,
                                                         std::pair<double, double>* baseExtent)
 {
-    const Core::SourceGroups::FrameSizeCallback frameSize = SourceGroupFrameDimensions(graphics);
-    std::pair<double, double> base = Core::SourceGroups::NaturalExtent(domain, layout.id, item, frameSize);
-    if (DrawsItsGroupContent(source.source_type_value))
-    {
-        const Core::SourceGroups::Rect bounds = Core::SourceGroups::ResolveContentBounds(domain, layout.id, item.id, frameSize);
-        base = {bounds.width, bounds.height};
-    }
+    const std::pair<double, double> base = SceneItemBaseExtent(domain, layout, item, source, SourceGroupFrameDimensions(graphics));
     if (baseExtent != nullptr)
     {
         *baseExtent = base;
     }
-
-    Graphics::SceneRenderSource renderSource;
-    renderSource.id = source.id;
-    renderSource.sourceType = static_cast<std::int32_t>(source.source_type_value);
-    renderSource.displayedSceneId = NestedSceneId(source);
-    Graphics::SceneRenderSourceSetting edges;
-    edges.key = kEdgeReferenceKey;
-    edges.kind = Graphics::SceneRenderValueText;
-    edges.textValue = std::wstring(ItemEdgeReference(domain, item, source));
-    renderSource.settings.push_back(std::move(edges));
-
-    Graphics::SceneRenderItem renderItem;
-    renderItem.id = item.id;
-    renderItem.visualFilterSolo = item.visual_filter_solo;
-    renderItem.soloOriginalFilterEdges = item.solo_original_filter_edges;
-    const auto state = std::find_if(domain.scene_item_layout_states.begin(), domain.scene_item_layout_states.end(),
-                                    [&](const Core::SceneItemLayoutStateRecord& candidate) {
-                                        return candidate.layout_id == layout.id && candidate.scene_item_id == item.id;
-                                    });
-    if (state != domain.scene_item_layout_states.end())
-    {
-        renderItem.cropLeft = state->crop.left;
-        renderItem.cropTop = state->crop.top;
-        renderItem.cropRight = state->crop.right;
-        renderItem.cropBottom = state->crop.bottom;
-    }
-
-    const std::wstring& filterSourceId = item.shared_source_id.empty() ? item.source_id : item.shared_source_id;
-    std::vector<Graphics::SceneRenderFilterNode> sceneChain;
-    for (const Core::FilterNodeRecord& node : domain.filter_nodes)
-    {
-        if (!IsVisualFilterKind(node.node_kind))
-        {
-            continue;
-        }
-        if (!item.visual_filter_solo && node.owner_kind == Core::FilterNodeOwnerKinds::Source &&
-            node.owner_id == filterSourceId)
-        {
-            renderSource.filters.push_back(ToGraphicsFilterNode(node));
-        }
-        else if (item.visual_filter_solo && node.owner_kind == Core::FilterNodeOwnerKinds::SceneItemAsSource &&
-                 node.owner_id == item.id)
-        {
-            renderSource.filters.push_back(ToGraphicsFilterNode(node));
-        }
-        else if (node.owner_kind == Core::FilterNodeOwnerKinds::SceneItem && node.owner_id == item.id)
-        {
-            renderItem.filters.push_back(ToGraphicsFilterNode(node));
-        }
-        else if (!item.visual_filter_solo && !renderSource.displayedSceneId.empty() &&
-                 node.owner_kind == Core::FilterNodeOwnerKinds::Scene && node.owner_id == renderSource.displayedSceneId)
-        {
-            sceneChain.push_back(ToGraphicsFilterNode(node));
-        }
-    }
-    return Graphics::FilterComposition::MeasureSceneItemVisualExtent(renderSource, renderItem, sceneChain, base.first,
-                                                                     base.second, layout.width, layout.height);
+    const SourceDefinitionIndex sources = IndexSources(domain);
+    const VisualFilterChainIndex chains = IndexVisualFilterChains(domain);
+    return MeasureSceneItemFilteredExtent(SceneItemExtentLookups{domain, sources, chains}, layout, item, source,
+                                          StoredState(domain, layout, item), base);
 }
 
 std::vector<Core::SceneEditItemExtent> BuildSceneEditItemExtents(const Core::DomainSnapshot& domain,
@@ -172,6 +259,18 @@ std::vector<Core::SceneEditItemExtent> BuildSceneEditItemExtents(const Core::Dom
     {
         return {};
     }
+    const SourceDefinitionIndex sources = IndexSources(domain);
+    const VisualFilterChainIndex chains = IndexVisualFilterChains(domain);
+    const SceneItemExtentLookups lookups{domain, sources, chains};
+    std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*> states;
+    for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
+    {
+        if (state.layout_id == layout->id)
+        {
+            states.try_emplace(state.scene_item_id, &state);
+        }
+    }
+    const Core::SourceGroups::FrameSizeCallback frameSize = SourceGroupFrameDimensions(graphics);
     std::vector<Core::SceneEditItemExtent> extents;
     for (const Core::SceneItemRecord& item : domain.scene_items)
     {
@@ -179,15 +278,15 @@ std::vector<Core::SceneEditItemExtent> BuildSceneEditItemExtents(const Core::Dom
         {
             continue;
         }
-        const auto source = std::find_if(domain.source_definitions.begin(), domain.source_definitions.end(),
-                                         [&](const Core::SourceDefinitionRecord& candidate) {
-                                             return candidate.id == item.source_id;
-                                         });
-        if (source == domain.source_definitions.end())
+        const auto source = sources.find(item.source_id);
+        if (source == sources.end())
         {
             continue;
         }
-        const auto [width, height] = ResolveSceneItemNaturalExtent(domain, *layout, item, *source, graphics);
+        const auto state = states.find(item.id);
+        const auto [width, height] = MeasureSceneItemFilteredExtent(
+            lookups, *layout, item, *source->second, state == states.end() ? nullptr : state->second,
+            SceneItemBaseExtent(domain, *layout, item, *source->second, frameSize));
         extents.push_back(Core::SceneEditItemExtent{item.id, width, height});
     }
     return extents;

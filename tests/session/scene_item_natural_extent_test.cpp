@@ -19,30 +19,6 @@ using namespace RenderStateBuildFixtures;
 namespace Core = Orvex::Native::Core;
 using Extent = std::pair<double, double>;
 
-constexpr std::uint32_t kSolid = static_cast<std::uint32_t>(Core::SourceType::Solid);
-
-Core::SourceDefinitionRecord SizedSolid(std::wstring id, std::int64_t width, std::int64_t height)
-{
-    return Source(std::move(id), kSolid,
-                  {Setting(L"width", Core::SettingValue::Int64(width)), Setting(L"height", Core::SettingValue::Int64(height))});
-}
-
-// A crop of `side` pixels on every side.
-Core::FilterNodeRecord Crop(std::wstring id, Core::FilterNodeOwnerKind ownerKind, std::wstring ownerId, double side,
-                            std::wstring kind = L"orvex_crop")
-{
-    Core::FilterNodeRecord node;
-    node.id = std::move(id);
-    node.owner_kind = ownerKind;
-    node.owner_id = std::move(ownerId);
-    node.node_kind = std::move(kind);
-    for (const wchar_t* parameter : {L"left", L"top", L"right", L"bottom"})
-    {
-        node.parameters.push_back(Core::FilterParameterValueRecord{parameter, Core::SettingValue::Double(side)});
-    }
-    return node;
-}
-
 // Scene "s" holds "item", showing the 640 x 360 solid "colour"; "other" is a 800 x 600 solid.
 Core::DomainSnapshot Workspace()
 {

@@ -261,21 +261,28 @@ std::pair<double, double> NaturalExtent(const DomainSnapshot& snapshot, std::wst
                                         const SceneItemRecord& item, const FrameSizeCallback& frameSize)
 {
     const LayoutRecord* layout = FindLayout(snapshot, layoutId);
-    double width = layout == nullptr ? 1.0 : static_cast<double>(layout->width);
-    double height = layout == nullptr ? 1.0 : static_cast<double>(layout->height);
     const SourceDefinitionRecord* source = FindSource(snapshot, item.source_id);
     if (source == nullptr)
     {
-        return {std::max(width, 1.0), std::max(height, 1.0)};
+        return {layout == nullptr ? 1.0 : std::max(static_cast<double>(layout->width), 1.0),
+                layout == nullptr ? 1.0 : std::max(static_cast<double>(layout->height), 1.0)};
     }
-    if (const auto configured = SourceDimensions::Read(*source))
+    return NaturalExtent(layout, *source, frameSize);
+}
+
+std::pair<double, double> NaturalExtent(const LayoutRecord* layout, const SourceDefinitionRecord& source,
+                                        const FrameSizeCallback& frameSize)
+{
+    double width = layout == nullptr ? 1.0 : static_cast<double>(layout->width);
+    double height = layout == nullptr ? 1.0 : static_cast<double>(layout->height);
+    if (const auto configured = SourceDimensions::Read(source))
     {
         return {configured->width, configured->height};
     }
-    const bool natural = SourceTypeRegistry::UsesNaturalSizePlacement(source->source_type_value);
+    const bool natural = SourceTypeRegistry::UsesNaturalSizePlacement(source.source_type_value);
     if (natural && frameSize)
     {
-        const auto [frameW, frameH] = frameSize(source->id);
+        const auto [frameW, frameH] = frameSize(source.id);
         if (frameW != 0 && frameH != 0)
         {
             return {static_cast<double>(frameW), static_cast<double>(frameH)};
@@ -283,13 +290,13 @@ std::pair<double, double> NaturalExtent(const DomainSnapshot& snapshot, std::wst
     }
     if (natural)
     {
-        const auto [savedW, savedH] = SavedVideoDimensions(*source);
+        const auto [savedW, savedH] = SavedVideoDimensions(source);
         if (savedW != 0 && savedH != 0)
         {
             return {static_cast<double>(savedW), static_cast<double>(savedH)};
         }
     }
-    for (const SourceSettingRecord& setting : source->settings)
+    for (const SourceSettingRecord& setting : source.settings)
     {
         if (setting.value.kind != SettingValueKind::Int64 || setting.value.int64Value <= 0)
         {

@@ -37,6 +37,9 @@ Rect ResolveContentBounds(const DomainSnapshot& snapshot, std::wstring_view layo
 // The natural width and height of the item's source for the layout.
 std::pair<double, double> NaturalExtent(const DomainSnapshot& snapshot, std::wstring_view layoutId,
                                         const SceneItemRecord& item, const FrameSizeCallback& frameSize);
+// The same for a source and layout already looked up; a null layout counts as 1 x 1.
+std::pair<double, double> NaturalExtent(const LayoutRecord* layout, const SourceDefinitionRecord& source,
+                                        const FrameSizeCallback& frameSize);
 
 // Whether the source shows its content fitted inside its box ("behavior.flexy", or a Scene
 // source showing a flexy scene).

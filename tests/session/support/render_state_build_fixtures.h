@@ -3,6 +3,7 @@
 // Small workspace records and a build runner for the render-state build tests.
 
 #include "runtime/core/catalogs/LayoutPresetCatalog.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/session/RenderStateBuild.h"
 
 #include <cstdint>
@@ -37,6 +38,31 @@ inline Core::SourceDefinitionRecord Source(std::wstring id, std::uint32_t type,
     source.name = L"Name " + source.id;
     source.settings = std::move(settings);
     return source;
+}
+
+// A solid of `width` x `height` pixels.
+inline Core::SourceDefinitionRecord SizedSolid(std::wstring id, std::int64_t width, std::int64_t height,
+                                               std::vector<Core::SourceSettingRecord> settings = {})
+{
+    settings.push_back(Setting(L"width", Core::SettingValue::Int64(width)));
+    settings.push_back(Setting(L"height", Core::SettingValue::Int64(height)));
+    return Source(std::move(id), static_cast<std::uint32_t>(Core::SourceType::Solid), std::move(settings));
+}
+
+// A crop filter of `side` pixels on every side.
+inline Core::FilterNodeRecord Crop(std::wstring id, Core::FilterNodeOwnerKind ownerKind, std::wstring ownerId,
+                                   double side, std::wstring kind = L"orvex_crop")
+{
+    Core::FilterNodeRecord node;
+    node.id = std::move(id);
+    node.owner_kind = ownerKind;
+    node.owner_id = std::move(ownerId);
+    node.node_kind = std::move(kind);
+    for (const wchar_t* parameter : {L"left", L"top", L"right", L"bottom"})
+    {
+        node.parameters.push_back(Core::FilterParameterValueRecord{parameter, Core::SettingValue::Double(side)});
+    }
+    return node;
 }
 
 inline Core::SceneItemRecord Item(std::wstring id, std::wstring scene, std::wstring source,
