@@ -322,6 +322,10 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
     for (const Core::SceneItemRecord& item : copy.scene_items)
     {
         itemsByScene[item.scene_id].push_back(&item);
+        if (!item.parent_group_item_id.empty())
+        {
+            membersByGroup[item.parent_group_item_id].push_back(&item);
+        }
         if (!item.shared_source_id.empty())
         {
             sharedSources.try_emplace(item.source_id, item.shared_source_id);

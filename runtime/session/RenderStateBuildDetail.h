@@ -38,6 +38,8 @@ struct BuildContext
     std::unordered_map<std::wstring_view, LayoutItemStates> layoutStates;
     // Visual filter chains by owner, each in filter node order.
     VisualFilterChainIndex chains;
+    // The members of each group item, in workspace order.
+    std::unordered_map<std::wstring_view, std::vector<const Core::SceneItemRecord*>> membersByGroup;
     // The items of each scene, in workspace order.
     std::unordered_map<std::wstring_view, std::vector<const Core::SceneItemRecord*>> itemsByScene;
     IdIndex<Core::SceneEditTransactionItem> transactionItems;

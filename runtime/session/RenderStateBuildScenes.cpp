@@ -343,6 +343,25 @@ private:
         return preview != nullptr ? preview->state : own;
     }
 
+    // The bounds of a group item's members on this layout, from the build's tables.
+    std::pair<double, double> GroupContentExtent(const Core::SceneItemRecord& group,
+                                                 const Core::SourceDefinitionRecord& source) const
+    {
+        std::vector<Core::SourceGroups::ContentMember> members;
+        if (const auto* items = Lookup(context_.membersByGroup, group.id))
+        {
+            members.reserve(items->size());
+            for (const Core::SceneItemRecord* member : *items)
+            {
+                const Core::SourceDefinitionRecord* const* memberSource = Lookup(context_.sources, member->source_id);
+                members.push_back({StateOf(member->id), memberSource != nullptr ? *memberSource : nullptr});
+            }
+        }
+        const Core::SourceGroups::Rect bounds =
+            Core::SourceGroups::ResolveContentBounds(&source, &layout_, members, context_.frameSize);
+        return {bounds.width, bounds.height};
+    }
+
     // The item's size before its filters (`naturalWidth`) and after them
     // (`referenceWidth`), which the renderer sizes group canvases, previews and edit
     // boxes by. A preview that knows its source's frame size stands in for the resolved
@@ -358,7 +377,7 @@ private:
         }
         else if (MeasuresGroupContent(source))
         {
-            natural = SceneItemBaseExtent(context_.copy, layout_, item, source, context_.frameSize);
+            natural = GroupContentExtent(item, source);
         }
         else
         {

@@ -148,12 +148,25 @@ TEST(RenderStateBuildExtentsTest, AGroupItemMeasuresItsMembers)
     copy.scene_items.front().parent_group_item_id = L"group";
     copy.scene_item_layout_states.front().x = 100.0;
     Place(copy, L"wide", L"s", L"other", 2).parent_group_item_id = L"group";
+    // A member placed on another layout only takes no part here.
+    Place(copy, L"elsewhere", L"s", L"other", 3, L"second").parent_group_item_id = L"group";
+    copy.scene_item_layout_states.back().x = 5000.0;
+    Core::LayoutRecord second = Layout(L"second", false);
+    second.width = 1280;
+    second.height = 720;
+    copy.layouts.push_back(second);
+    // A virtual set shows the whole layout unless it keeps its members' extent.
+    copy.source_definitions.push_back(Source(L"set", static_cast<std::uint32_t>(Core::SourceType::VirtualSet)));
+    Place(copy, L"virtual", L"s", L"set", 4);
+    copy.scene_item_layout_states.push_back(State(L"second", L"virtual"));
 
     Build build;
     ASSERT_TRUE(build.Run(copy).Succeeded());
     const Graphics::SceneRenderItem& group = ItemOf(build, L"lay", L"s", L"group");
     EXPECT_EQ(Natural(group), Extent(800, 600));
     EXPECT_EQ(Reference(group), Extent(800, 600));
+    EXPECT_EQ(Natural(ItemOf(build, L"lay", L"s", L"virtual")), Extent(1920, 1080));
+    EXPECT_EQ(Natural(ItemOf(build, L"second", L"s", L"virtual")), Extent(1280, 720));
 }
 
 TEST(RenderStateBuildExtentsTest, AFlexyContainersUnsetBoundsFitItsNaturalSize)

@@ -91,6 +91,16 @@ const SceneItemLayoutStateRecord* LayoutState(const DomainSnapshot& snapshot, st
     return nullptr;
 }
 
+// An item whose source is gone fills its layout.
+std::pair<double, double> MissingSourceExtent(const LayoutRecord* layout) noexcept
+{
+    if (layout == nullptr)
+    {
+        return {1.0, 1.0};
+    }
+    return {std::max(static_cast<double>(layout->width), 1.0), std::max(static_cast<double>(layout->height), 1.0)};
+}
+
 Matrix ParentMatrixFrom(const SceneItemLayoutStateRecord& group, double contentWidth, double contentHeight)
 {
     const Rect placed = ResolveItemPlacement(group, contentWidth, contentHeight);
@@ -262,12 +272,7 @@ std::pair<double, double> NaturalExtent(const DomainSnapshot& snapshot, std::wst
 {
     const LayoutRecord* layout = FindLayout(snapshot, layoutId);
     const SourceDefinitionRecord* source = FindSource(snapshot, item.source_id);
-    if (source == nullptr)
-    {
-        return {layout == nullptr ? 1.0 : std::max(static_cast<double>(layout->width), 1.0),
-                layout == nullptr ? 1.0 : std::max(static_cast<double>(layout->height), 1.0)};
-    }
-    return NaturalExtent(layout, *source, frameSize);
+    return source != nullptr ? NaturalExtent(layout, *source, frameSize) : MissingSourceExtent(layout);
 }
 
 std::pair<double, double> NaturalExtent(const LayoutRecord* layout, const SourceDefinitionRecord& source,
@@ -319,7 +324,20 @@ Rect ResolveContentBounds(const DomainSnapshot& snapshot, std::wstring_view layo
 {
     const SceneItemRecord* group = FindItem(snapshot, groupItemId);
     const SourceDefinitionRecord* groupSource = group == nullptr ? nullptr : FindSource(snapshot, group->source_id);
-    const LayoutRecord* layout = FindLayout(snapshot, layoutId);
+    std::vector<ContentMember> members;
+    for (const SceneItemRecord& member : snapshot.scene_items)
+    {
+        if (member.parent_group_item_id == groupItemId)
+        {
+            members.push_back({LayoutState(snapshot, layoutId, member.id), FindSource(snapshot, member.source_id)});
+        }
+    }
+    return ResolveContentBounds(groupSource, FindLayout(snapshot, layoutId), members, frameSize);
+}
+
+Rect ResolveContentBounds(const SourceDefinitionRecord* groupSource, const LayoutRecord* layout,
+                          const std::vector<ContentMember>& members, const FrameSizeCallback& frameSize)
+{
     if (groupSource != nullptr && layout != nullptr &&
         (groupSource->source_type_value == static_cast<std::uint32_t>(SourceType::VirtualSet) ||
          groupSource->source_type_value == static_cast<std::uint32_t>(SourceType::Multilayer)))
@@ -340,18 +358,15 @@ Rect ResolveContentBounds(const DomainSnapshot& snapshot, std::wstring_view layo
     double minY = kInfinity;
     double maxX = -kInfinity;
     double maxY = -kInfinity;
-    for (const SceneItemRecord& member : snapshot.scene_items)
+    for (const ContentMember& member : members)
     {
-        if (member.parent_group_item_id != groupItemId || IsGroupLike(FindSource(snapshot, member.source_id)))
+        if (IsGroupLike(member.source) || member.state == nullptr)
         {
             continue;
         }
-        const SceneItemLayoutStateRecord* state = LayoutState(snapshot, layoutId, member.id);
-        if (state == nullptr)
-        {
-            continue;
-        }
-        const auto [nw, nh] = NaturalExtent(snapshot, layoutId, member, frameSize);
+        const SceneItemLayoutStateRecord* state = member.state;
+        const auto [nw, nh] = member.source != nullptr ? NaturalExtent(layout, *member.source, frameSize)
+                                                        : MissingSourceExtent(layout);
         Rect box = ResolveItemPlacement(*state, nw, nh);
         if (state->bounds.type != 0)
         {

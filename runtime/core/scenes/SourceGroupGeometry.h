@@ -34,6 +34,19 @@ Rect ResolveItemPlacement(const SceneItemLayoutStateRecord& state, double natura
 Rect ResolveContentBounds(const DomainSnapshot& snapshot, std::wstring_view layoutId, std::wstring_view groupItemId,
                           const FrameSizeCallback& frameSize);
 
+// A group member as its group's content bounds measure it: its layout state in the
+// layout (null when it has none) and its source (null when missing).
+struct ContentMember
+{
+    const SceneItemLayoutStateRecord* state = nullptr;
+    const SourceDefinitionRecord* source = nullptr;
+};
+
+// The same from the group's source (may be null), the layout (may be null) and its
+// members, in model order, already looked up.
+Rect ResolveContentBounds(const SourceDefinitionRecord* groupSource, const LayoutRecord* layout,
+                          const std::vector<ContentMember>& members, const FrameSizeCallback& frameSize);
+
 // The natural width and height of the item's source for the layout.
 std::pair<double, double> NaturalExtent(const DomainSnapshot& snapshot, std::wstring_view layoutId,
                                         const SceneItemRecord& item, const FrameSizeCallback& frameSize);
