@@ -3,6 +3,7 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/graphics_session_probe.h"
@@ -38,6 +39,7 @@ protected:
 
         Core::CollectionRecord collection;
         collection.name = L"Show";
+        collection.functionality_level = FunctionalityLevel();
         Core::LayoutRecord layout;
         layout.name = L"Main";
         ASSERT_TRUE(Core().CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
@@ -46,6 +48,7 @@ protected:
                                          [](const Core::LayoutRecord& candidate) { return candidate.is_active; });
         ASSERT_NE(active, domain->layouts.end());
         layoutId_ = active->id;
+        collectionId_ = domain->collections.front().id;
         Core::SceneRecord scene;
         ASSERT_TRUE(Core().CreateScene(domain->collections.front().id, L"Edit", scene).Succeeded());
         sceneId_ = scene.id;
@@ -58,6 +61,7 @@ protected:
         session_->BeginDestroy();
         session_.reset();
     }
+    virtual std::int32_t FunctionalityLevel() const { return Core::kProFunctionalityLevel; }
 
     Core::CoreSession& Core() { return *session_->CoreSession(); }
     Graphics::GraphicsSession& Graphics() { return *session_->GraphicsSession(); }
@@ -111,9 +115,38 @@ protected:
         ASSERT_TRUE(Core().SceneEdit().UpdateTransformDrag(150.0, 20.0, 0).Succeeded());
     }
 
+    void Select(const std::vector<std::wstring>& itemIds)
+    {
+        std::lock_guard lock(Core().SessionMutex());
+        ASSERT_TRUE(Core()
+                        .SceneEdit()
+                        .SetSelection(*Core().AcquireDomainState(), sceneId_, layoutId_, itemIds,
+                                      Core::SceneEditSelectionMode::Replace)
+                        .Succeeded());
+    }
+
+    // Selects a new Solid item, switches it to source size and drags its corner: a drag
+    // that previews new source settings.
+    std::wstring StartSourceSizeDrag()
+    {
+        const std::wstring solid = AddItem(L"Solid", L"Colour");
+        EXPECT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+        Select({solid});
+        {
+            std::lock_guard lock(Core().SessionMutex());
+            EXPECT_TRUE(Core().SceneEdit().ToggleSourceSize(*Core().AcquireDomainState(), solid).Succeeded());
+        }
+        Drag(solid, Role::BottomRight);
+        const Core::SceneEditSnapshot edit = EditSnapshot();
+        EXPECT_EQ(edit.transactionItems.size(), 1u);
+        EXPECT_TRUE(!edit.transactionItems.empty() && !edit.transactionItems[0].sourceSettingsPreview.empty());
+        return solid;
+    }
+
     Orvex::Tests::TemporaryFolder folder_;
     ScopedCapture capture_;
     std::unique_ptr<ApplicationSession> session_;
+    std::wstring collectionId_;
     std::wstring layoutId_;
     std::wstring sceneId_;
     std::wstring imageItem_;
@@ -212,6 +245,107 @@ TEST_F(SceneEditRefresh, ADragThatPreviewsNewSourceSettingsRebuildsTheRenderStat
     EXPECT_GT(Committed().generation, generation);
     // The full refresh carries the edit; no delta is handed over.
     EXPECT_EQ(Probe::SceneEditState(Graphics()).revision, before.revision);
+}
+
+TEST_F(SceneEditRefresh, TheFirstUpdateAfterASourceSizeDragStillRebuildsThenDeltasFollow)
+{
+    StartSourceSizeDrag();
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    {
+        std::lock_guard lock(Core().SessionMutex());
+        ASSERT_TRUE(Core().SceneEdit().CancelTransformDrag().Succeeded());
+    }
+    const std::uint64_t handedRevision = Probe::SceneEditState(Graphics()).revision;
+    // A lightweight refresh leaves the sources alone, so the flag stays.
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+
+    std::uint64_t generation = Committed().generation;
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    EXPECT_GT(Committed().generation, generation);
+    EXPECT_EQ(Probe::SceneEditState(Graphics()).revision, handedRevision);
+
+    generation = Committed().generation;
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    EXPECT_EQ(Committed().generation, generation);
+    EXPECT_EQ(Probe::SceneEditState(Graphics()).revision, EditSnapshot().revision);
+    EXPECT_NE(EditSnapshot().revision, handedRevision);
+}
+
+TEST_F(SceneEditRefresh, AnAssetItemIsShownSelectedAsTheLayerItStandsFor)
+{
+    const std::shared_ptr<const Core::DomainSnapshot> before = Core().AcquireDomainState();
+    const auto image = std::find_if(before->scene_items.begin(), before->scene_items.end(),
+                                    [&](const Core::SceneItemRecord& item) { return item.id == imageItem_; });
+    ASSERT_NE(image, before->scene_items.end());
+    Core::SceneItemRecord layer;
+    ASSERT_TRUE(Core().AddSourceToScene(sceneId_, layoutId_, image->source_id, layer).Succeeded());
+    Core::SourceDefinitionRecord group;
+    Core::SceneItemRecord groupItem;
+    ASSERT_TRUE(Core().GroupSceneItems(sceneId_, L"Layers", {layer.id}, group, groupItem).Succeeded());
+    // No edit makes a multilayer source yet: the group is committed as one, the image item
+    // outside it becoming its layer's asset item.
+    Core::DomainSnapshot layered = *Core().AcquireDomainState();
+    for (Core::SourceDefinitionRecord& source : layered.source_definitions)
+    {
+        if (source.id == group.id)
+        {
+            source.source_type_value = static_cast<std::uint32_t>(Core::SourceType::Multilayer);
+            source.provider_key = L"Multilayer";
+        }
+    }
+    ASSERT_TRUE(Core().RollbackRecordedDomainMutation(layered).Succeeded());
+    Select({imageItem_, gridItem_});
+
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    const std::vector<std::wstring> routed = {layer.id, gridItem_};
+    EXPECT_EQ(Probe::SceneEditState(Graphics()).selectedItemIds, routed);
+    EXPECT_EQ(EditSnapshot().selectedItemIds, (std::vector<std::wstring>{imageItem_, gridItem_}));
+    // A full render state shows the same selection.
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+    EXPECT_EQ(Committed().editSelection, routed);
+}
+
+TEST_F(SceneEditRefresh, ALockedPreviewHandsOverOnlyASingleDrawingItemSelected)
+{
+    const std::wstring drawing = AddItem(L"Draw", L"Pen");
+    struct Case
+    {
+        bool locked;
+        std::vector<std::wstring> selected;
+        std::vector<std::wstring> handed;
+    };
+    const std::vector<Case> cases = {
+        {true, {drawing}, {drawing}},
+        {true, {drawing, imageItem_}, {}},
+        {false, {drawing, imageItem_}, {drawing, imageItem_}},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(
+            Core().SetSettingValue(L"workspace.preview.locked", Core::SettingValue::Boolean(cases[index].locked))
+                .Succeeded());
+        Select(cases[index].selected);
+        ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+        EXPECT_EQ(Probe::SceneEditState(Graphics()).selectedItemIds, cases[index].handed);
+        // Only what is drawn is restricted: the editor keeps its selection.
+        EXPECT_EQ(EditSnapshot().selectedItemIds, cases[index].selected);
+    }
+}
+
+class SceneEditRefreshAtTheReducedLevel : public SceneEditRefresh
+{
+protected:
+    std::int32_t FunctionalityLevel() const override { return Core::kNormalFunctionalityLevel; }
+};
+
+TEST_F(SceneEditRefreshAtTheReducedLevel, ALockedPreviewIsNeverRestricted)
+{
+    const std::wstring drawing = AddItem(L"Draw", L"Pen");
+    ASSERT_TRUE(Core().SetSettingValue(L"workspace.preview.locked", Core::SettingValue::Boolean(true)).Succeeded());
+    Select({drawing, imageItem_});
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    EXPECT_EQ(Probe::SceneEditState(Graphics()).selectedItemIds, (std::vector<std::wstring>{drawing, imageItem_}));
 }
 
 TEST_F(SceneEditRefresh, WithoutAGraphicsSessionNothingIsPublished)
