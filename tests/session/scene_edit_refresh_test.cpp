@@ -48,7 +48,6 @@ protected:
                                          [](const Core::LayoutRecord& candidate) { return candidate.is_active; });
         ASSERT_NE(active, domain->layouts.end());
         layoutId_ = active->id;
-        collectionId_ = domain->collections.front().id;
         Core::SceneRecord scene;
         ASSERT_TRUE(Core().CreateScene(domain->collections.front().id, L"Edit", scene).Succeeded());
         sceneId_ = scene.id;
@@ -125,28 +124,31 @@ protected:
                         .Succeeded());
     }
 
-    // Selects a new Solid item, switches it to source size and drags its corner: a drag
-    // that previews new source settings.
-    std::wstring StartSourceSizeDrag()
+    // Selects a new Solid item, switches it to source size and drags its corner. True when
+    // the drag previews new source settings, as such a drag does.
+    bool StartSourceSizeDrag()
     {
         const std::wstring solid = AddItem(L"Solid", L"Colour");
-        EXPECT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+        if (!session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded())
+        {
+            return false;
+        }
         Select({solid});
         {
             std::lock_guard lock(Core().SessionMutex());
-            EXPECT_TRUE(Core().SceneEdit().ToggleSourceSize(*Core().AcquireDomainState(), solid).Succeeded());
+            if (!Core().SceneEdit().ToggleSourceSize(*Core().AcquireDomainState(), solid).Succeeded())
+            {
+                return false;
+            }
         }
         Drag(solid, Role::BottomRight);
         const Core::SceneEditSnapshot edit = EditSnapshot();
-        EXPECT_EQ(edit.transactionItems.size(), 1u);
-        EXPECT_TRUE(!edit.transactionItems.empty() && !edit.transactionItems[0].sourceSettingsPreview.empty());
-        return solid;
+        return edit.transactionItems.size() == 1 && !edit.transactionItems[0].sourceSettingsPreview.empty();
     }
 
     Orvex::Tests::TemporaryFolder folder_;
     ScopedCapture capture_;
     std::unique_ptr<ApplicationSession> session_;
-    std::wstring collectionId_;
     std::wstring layoutId_;
     std::wstring sceneId_;
     std::wstring imageItem_;
@@ -224,21 +226,8 @@ TEST_F(SceneEditRefresh, MovingOrResizingACameraGridAsksItsProviderAgainButRotat
 
 TEST_F(SceneEditRefresh, ADragThatPreviewsNewSourceSettingsRebuildsTheRenderState)
 {
-    const std::wstring solid = AddItem(L"Solid", L"Colour");
-    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
-    {
-        std::lock_guard lock(Core().SessionMutex());
-        const std::shared_ptr<const Core::DomainSnapshot> domain = Core().AcquireDomainState();
-        ASSERT_TRUE(Core().SceneEdit()
-                        .SetSelection(*domain, sceneId_, layoutId_, {solid}, Core::SceneEditSelectionMode::Replace)
-                        .Succeeded());
-        ASSERT_TRUE(Core().SceneEdit().ToggleSourceSize(*domain, solid).Succeeded());
-    }
     const Graphics::SceneEditRenderDelta before = Probe::SceneEditState(Graphics());
-    Drag(solid, Role::BottomRight);
-    const Core::SceneEditSnapshot edit = EditSnapshot();
-    ASSERT_EQ(edit.transactionItems.size(), 1u);
-    ASSERT_FALSE(edit.transactionItems[0].sourceSettingsPreview.empty());
+    ASSERT_TRUE(StartSourceSizeDrag());
 
     const std::uint64_t generation = Committed().generation;
     ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
@@ -249,7 +238,7 @@ TEST_F(SceneEditRefresh, ADragThatPreviewsNewSourceSettingsRebuildsTheRenderStat
 
 TEST_F(SceneEditRefresh, TheFirstUpdateAfterASourceSizeDragStillRebuildsThenDeltasFollow)
 {
-    StartSourceSizeDrag();
+    ASSERT_TRUE(StartSourceSizeDrag());
     ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
     {
         std::lock_guard lock(Core().SessionMutex());
