@@ -56,6 +56,13 @@ struct GraphicsTransitionStart;
 } // namespace Orvex::Native::Graphics
 // ---- end render-state refresh (rs42d) ----
 
+// ---- scene edit render state (rs42h) ----
+namespace Orvex::Native::Core
+{
+struct SceneEditSnapshot;
+} // namespace Orvex::Native::Core
+// ---- end scene edit render state (rs42h) ----
+
 // ---- graphics session (gfx38a) ----
 namespace Orvex::Native::Graphics
 {
@@ -509,6 +516,18 @@ private:
     std::atomic<std::uint64_t> filterChainRevision{0};
     RenderStateStageClock renderStateStageClock = SteadyRenderStateStageClock();
     // ---- end render-state refresh (rs42d) ----
+
+    // ---- scene edit render state (rs42h) ----
+    // With "workspace.preview.locked" on, the drawn copy `edit` of the scene edit keeps only
+    // a selection the locked preview may edit; a collection at the reduced level is never
+    // restricted, judged by `workspace`. The setting's read failure is returned.
+    RuntimeResult RestrictSelectionForLockedPreview(const Core::DomainSnapshot& workspace,
+                                                    Core::SceneEditSnapshot& edit);
+    // Left set by a full refresh that saw a drag previewing new source settings and
+    // cleared by the first one that no longer does: while it is set the scene edit
+    // refresh rebuilds in full, so the sources also show the end of such a drag.
+    std::atomic<bool> providerAffectingSceneEdit{false};
+    // ---- end scene edit render state (rs42h) ----
 
     mutable std::mutex lifecycleMutex;
     mutable std::condition_variable lifecycleChanged;

@@ -22,6 +22,7 @@
 #include "runtime/session/RenderStateBuild.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/RenderStateSceneEditProjections.h"
+#include "runtime/session/SceneEditRenderDelta.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -71,6 +72,22 @@ bool HasActiveNormalCollection(const Core::DomainSnapshot& snapshot)
 }
 
 } // namespace
+
+RuntimeResult ApplicationSession::RestrictSelectionForLockedPreview(const Core::DomainSnapshot& workspace,
+                                                                    Core::SceneEditSnapshot& edit)
+{
+    bool previewLocked = false;
+    if (RuntimeResult read = ReadCoreBooleanSetting(*coreSession, Core::kPreviewEditLockSettingKey, previewLocked);
+        read.Failed())
+    {
+        return read;
+    }
+    if (previewLocked && !HasActiveNormalCollection(workspace))
+    {
+        RestrictLockedPreviewSelection(workspace, edit);
+    }
+    return RuntimeOk();
+}
 
 void ApplicationSession::SetRenderStateStageClock(RenderStateStageClock clock)
 {
@@ -154,19 +171,27 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             ProjectSceneAutoArrangement(workingCopy, {}, {});
             timer.Mark(kRenderStateRefreshStages[3]);
 
-            bool previewLocked = false;
-            if (RuntimeResult read = ReadCoreBooleanSetting(*coreSession, Core::kPreviewEditLockSettingKey, previewLocked);
-                read.Failed())
+            if (RuntimeResult restricted = RestrictSelectionForLockedPreview(*committed, sceneEdit); restricted.Failed())
             {
-                return read;
-            }
-            if (previewLocked && !HasActiveNormalCollection(*committed))
-            {
-                RestrictLockedPreviewSelection(*committed, sceneEdit);
+                return restricted;
             }
             layoutPresetOptions = coreSession->LayoutPresetOptions();
             timer.Mark(kRenderStateRefreshStages[4]);
+
+            // Source synchronisation, which lands with the providers' bindings, runs
+            // between raising the flag and storing it: the scene edit refresh that runs
+            // meanwhile rebuilds in full, and only a refresh whose sources followed
+            // clears the flag.
+            const bool previewsSourceSettings = !lightweight && SceneEditPreviewsSourceSettings(sceneEdit);
+            if (previewsSourceSettings)
+            {
+                providerAffectingSceneEdit.store(true);
+            }
             timer.Mark(kRenderStateRefreshStages[5]);
+            if (!lightweight)
+            {
+                providerAffectingSceneEdit.store(previewsSourceSettings);
+            }
         }
         timer.Mark(kRenderStateRefreshStages[6]);
 

@@ -5,6 +5,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/filters/ProviderText.h"
+#include "runtime/core/scenes/NormalAssetEdit.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/ops/CrashDumpService.h"
@@ -20,17 +21,6 @@ namespace Orvex::Native::Runtime
 
 namespace
 {
-
-// A drag that previews new source settings changes what the sources show, which only a
-// full render state carries.
-bool PreviewsSourceSettings(const Core::SceneEditSnapshot& edit)
-{
-    return (edit.moveActive || edit.transformDragActive) &&
-           std::any_of(edit.transactionItems.begin(), edit.transactionItems.end(),
-                       [](const Core::SceneEditTransactionItem& item) {
-                           return item.sourceDefinition.has_value() && !item.sourceSettingsPreview.empty();
-                       });
-}
 
 Core::SceneEditSnapshot TakeSceneEditSnapshot(Core::CoreSession& core)
 {
@@ -48,7 +38,9 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneEditState()
     }
     try
     {
-        if (PreviewsSourceSettings(TakeSceneEditSnapshot(*coreSession)))
+        // The sources still show the settings a finished drag previewed until a full
+        // refresh tells them otherwise.
+        if (SceneEditPreviewsSourceSettings(TakeSceneEditSnapshot(*coreSession)) || providerAffectingSceneEdit.load())
         {
             return RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
         }
@@ -59,6 +51,12 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneEditState()
             std::lock_guard refreshLock(renderStateRefreshMutex);
             workspace = coreSession->DomainState();
             edit = TakeSceneEditSnapshot(*coreSession);
+            // The delta is drawn from this copy and this edit, as the full refresh draws.
+            Core::NormalAssetEdit::ProjectNormalScene(workspace, edit);
+            if (RuntimeResult restricted = RestrictSelectionForLockedPreview(workspace, edit); restricted.Failed())
+            {
+                return restricted;
+            }
             if (SceneEditChangesProviderRenderContext(workspace, edit))
             {
                 // A dynamic camera grid lays out its slots from the moved item: its

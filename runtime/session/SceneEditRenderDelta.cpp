@@ -2,6 +2,7 @@
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SceneTransformSync.h"
+#include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/session/SceneItemNaturalExtent.h"
 
 #include <algorithm>
@@ -124,6 +125,15 @@ bool SceneEditChangesProviderRenderContext(const Core::DomainSnapshot& workspace
     return false;
 }
 
+bool SceneEditPreviewsSourceSettings(const Core::SceneEditSnapshot& edit)
+{
+    return TransactionActive(edit) &&
+           std::any_of(edit.transactionItems.begin(), edit.transactionItems.end(),
+                       [](const Core::SceneEditTransactionItem& item) {
+                           return item.sourceDefinition.has_value() && !item.sourceSettingsPreview.empty();
+                       });
+}
+
 std::vector<Core::SourceGroups::GeometryPreview> BuildSceneEditGeometryPreview(const Core::DomainSnapshot& workspace,
                                                                                const Core::SceneEditSnapshot& edit,
                                                                                const Graphics::GraphicsSession* graphics)
@@ -160,6 +170,8 @@ Graphics::SceneEditRenderDelta BuildGraphicsSceneEditDelta(const Core::DomainSna
     delta.layoutId = edit.layoutId;
     delta.sceneId = edit.sceneId;
     delta.selectedItemIds = edit.selectedItemIds;
+    // The picture shows the selection where edits go: a layer stands in for its asset item.
+    Core::VirtualSets::ResolveAssignments(workspace).RouteSelection(delta.selectedItemIds);
     delta.editSessionText = edit.sourceSizeItemId;
 
     delta.basicFunctionality =

@@ -23,6 +23,11 @@ namespace Orvex::Native::Runtime
 // grid runs: that grid's provider lays out its slots from the item's geometry.
 bool SceneEditChangesProviderRenderContext(const Core::DomainSnapshot& workspace, const Core::SceneEditSnapshot& edit);
 
+// True while a move or transform drag runs with an item previewing new source settings
+// (a source size drag): what the sources show changes, which only a full render state
+// carries.
+bool SceneEditPreviewsSourceSettings(const Core::SceneEditSnapshot& edit);
+
 // The layout states the running edit would give, each with its source frame size (0 when
 // unknown): the edited items in their groups' terms, the groups that follow them and,
 // where scenes synchronise transforms, the items that would follow them. `graphics`
@@ -32,7 +37,8 @@ std::vector<Core::SourceGroups::GeometryPreview> BuildSceneEditGeometryPreview(c
                                                                                const Core::SceneEditSnapshot& edit,
                                                                                const Graphics::GraphicsSession* graphics);
 
-// The delta the graphics session applies for `edit` on `workspace`. Throws what
+// The delta the graphics session applies for `edit` on `workspace`, the selection routed
+// to where the workspace's layered sources send edits. Throws what
 // BuildSceneEditGeometryPreview throws.
 Graphics::SceneEditRenderDelta BuildGraphicsSceneEditDelta(const Core::DomainSnapshot& workspace,
                                                            const Core::SceneEditSnapshot& edit,

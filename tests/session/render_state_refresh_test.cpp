@@ -4,6 +4,7 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
@@ -71,11 +72,12 @@ protected:
         return Probe::Committed(Graphics());
     }
 
-    // The first collection with one 1920 x 1080 layout at 30/1.
-    void SetUpWorkspace()
+    // The first collection, at `level`, with one 1920 x 1080 layout at 30/1.
+    void SetUpWorkspace(std::int32_t level = Core::kProFunctionalityLevel)
     {
         Core::CollectionRecord collection;
         collection.name = L"Show";
+        collection.functionality_level = level;
         Core::LayoutRecord layout;
         layout.name = L"Main";
         ASSERT_TRUE(Core().CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
@@ -580,12 +582,7 @@ TEST_F(RenderStateRefresh, ALockedPreviewKeepsOnlyASingleDrawingItemSelected)
 
 TEST_F(RenderStateRefresh, AReducedLevelCollectionsPreviewIsNeverRestricted)
 {
-    Core::CollectionRecord collection;
-    collection.name = L"Show";
-    collection.functionality_level = Core::kNormalFunctionalityLevel;
-    Core::LayoutRecord layout;
-    layout.name = L"Main";
-    ASSERT_TRUE(Core().CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
+    SetUpWorkspace(Core::kNormalFunctionalityLevel);
     const std::shared_ptr<const Core::DomainSnapshot> domain = Core().AcquireDomainState();
     ASSERT_EQ(domain->collections.front().functionality_level, Core::kNormalFunctionalityLevel);
     const std::wstring sceneId = domain->collections.front().program_scene_id;
@@ -728,6 +725,59 @@ TEST_F(RenderStateRefresh, AVirtualSetLayerIsDrawnWhereAndWhileItsAssetItemIs)
         {
             EXPECT_TRUE(stored.is_enabled);
             EXPECT_FALSE(stored.is_locked);
+        }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(RenderStateRefresh, TheReducedLevelsProgramTemplateIsDrawnWhileItsSceneIsEdited)
+{
+    SetUpWorkspace(Core::kNormalFunctionalityLevel);
+    std::shared_ptr<const Core::DomainSnapshot> domain = Core().AcquireDomainState();
+    const std::wstring collectionId = domain->collections.front().id;
+    // The reduced level keeps its headline template in a scene of its own, hidden there.
+    const auto banner = std::find_if(domain->source_definitions.begin(), domain->source_definitions.end(),
+                                     [](const Core::SourceDefinitionRecord& source) {
+                                         return source.provider_key == L"MotionTemplate" &&
+                                                Core::SourceSettingText(source.settings, L"normal.assetRole") ==
+                                                    L"banner";
+                                     });
+    ASSERT_NE(banner, domain->source_definitions.end());
+    const auto scene = std::find_if(domain->scenes.begin(), domain->scenes.end(),
+                                    [&](const Core::SceneRecord& candidate) { return candidate.fixed_source == banner->id; });
+    ASSERT_NE(scene, domain->scenes.end());
+    const auto item = std::find_if(domain->scene_items.begin(), domain->scene_items.end(),
+                                   [&](const Core::SceneItemRecord& candidate) {
+                                       return candidate.scene_id == scene->id && candidate.source_id == banner->id;
+                                   });
+    ASSERT_NE(item, domain->scene_items.end());
+    ASSERT_FALSE(item->is_enabled);
+    const std::wstring sceneId = scene->id;
+    const std::wstring itemId = item->id;
+    ASSERT_TRUE(Core().SetProgramScene(sceneId).Succeeded());
+
+    for (const bool editing : {true, false})
+    {
+        SCOPED_TRACE(editing);
+        Core().SceneEdit().SetNormalSceneEditing(editing ? collectionId : L"");
+        ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+        const Graphics::SceneRenderState state = Committed();
+        const Graphics::SceneRenderScene* rendered = FindRenderedScene(state, sceneId);
+        ASSERT_NE(rendered, nullptr);
+        const Graphics::SceneRenderItem* drawn = FindRenderedItem(*rendered, itemId);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->visible, editing);
+    }
+    domain = Core().AcquireDomainState();
+    for (const Core::SceneItemRecord& stored : domain->scene_items)
+    {
+        if (stored.id == itemId)
+        {
+            EXPECT_FALSE(stored.is_enabled);
         }
     }
 }

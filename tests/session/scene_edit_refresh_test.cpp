@@ -3,6 +3,7 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/graphics_session_probe.h"
@@ -38,6 +39,7 @@ protected:
 
         Core::CollectionRecord collection;
         collection.name = L"Show";
+        collection.functionality_level = FunctionalityLevel();
         Core::LayoutRecord layout;
         layout.name = L"Main";
         ASSERT_TRUE(Core().CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
@@ -58,6 +60,7 @@ protected:
         session_->BeginDestroy();
         session_.reset();
     }
+    virtual std::int32_t FunctionalityLevel() const { return Core::kProFunctionalityLevel; }
 
     Core::CoreSession& Core() { return *session_->CoreSession(); }
     Graphics::GraphicsSession& Graphics() { return *session_->GraphicsSession(); }
@@ -109,6 +112,38 @@ protected:
                                             {{itemId, 100.0, 100.0}})
                         .Succeeded());
         ASSERT_TRUE(Core().SceneEdit().UpdateTransformDrag(150.0, 20.0, 0).Succeeded());
+    }
+
+    void Select(const std::vector<std::wstring>& itemIds)
+    {
+        std::lock_guard lock(Core().SessionMutex());
+        ASSERT_TRUE(Core()
+                        .SceneEdit()
+                        .SetSelection(*Core().AcquireDomainState(), sceneId_, layoutId_, itemIds,
+                                      Core::SceneEditSelectionMode::Replace)
+                        .Succeeded());
+    }
+
+    // Selects a new Solid item, switches it to source size and drags its corner. True when
+    // the drag previews new source settings, as such a drag does.
+    bool StartSourceSizeDrag()
+    {
+        const std::wstring solid = AddItem(L"Solid", L"Colour");
+        if (!session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded())
+        {
+            return false;
+        }
+        Select({solid});
+        {
+            std::lock_guard lock(Core().SessionMutex());
+            if (!Core().SceneEdit().ToggleSourceSize(*Core().AcquireDomainState(), solid).Succeeded())
+            {
+                return false;
+            }
+        }
+        Drag(solid, Role::BottomRight);
+        const Core::SceneEditSnapshot edit = EditSnapshot();
+        return edit.transactionItems.size() == 1 && !edit.transactionItems[0].sourceSettingsPreview.empty();
     }
 
     Orvex::Tests::TemporaryFolder folder_;
@@ -191,27 +226,115 @@ TEST_F(SceneEditRefresh, MovingOrResizingACameraGridAsksItsProviderAgainButRotat
 
 TEST_F(SceneEditRefresh, ADragThatPreviewsNewSourceSettingsRebuildsTheRenderState)
 {
-    const std::wstring solid = AddItem(L"Solid", L"Colour");
-    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
-    {
-        std::lock_guard lock(Core().SessionMutex());
-        const std::shared_ptr<const Core::DomainSnapshot> domain = Core().AcquireDomainState();
-        ASSERT_TRUE(Core().SceneEdit()
-                        .SetSelection(*domain, sceneId_, layoutId_, {solid}, Core::SceneEditSelectionMode::Replace)
-                        .Succeeded());
-        ASSERT_TRUE(Core().SceneEdit().ToggleSourceSize(*domain, solid).Succeeded());
-    }
     const Graphics::SceneEditRenderDelta before = Probe::SceneEditState(Graphics());
-    Drag(solid, Role::BottomRight);
-    const Core::SceneEditSnapshot edit = EditSnapshot();
-    ASSERT_EQ(edit.transactionItems.size(), 1u);
-    ASSERT_FALSE(edit.transactionItems[0].sourceSettingsPreview.empty());
+    ASSERT_TRUE(StartSourceSizeDrag());
 
     const std::uint64_t generation = Committed().generation;
     ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
     EXPECT_GT(Committed().generation, generation);
     // The full refresh carries the edit; no delta is handed over.
     EXPECT_EQ(Probe::SceneEditState(Graphics()).revision, before.revision);
+}
+
+TEST_F(SceneEditRefresh, TheFirstUpdateAfterASourceSizeDragStillRebuildsThenDeltasFollow)
+{
+    ASSERT_TRUE(StartSourceSizeDrag());
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    {
+        std::lock_guard lock(Core().SessionMutex());
+        ASSERT_TRUE(Core().SceneEdit().CancelTransformDrag().Succeeded());
+    }
+    const std::uint64_t handedRevision = Probe::SceneEditState(Graphics()).revision;
+    // A lightweight refresh leaves the sources alone, so the flag stays.
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+
+    std::uint64_t generation = Committed().generation;
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    EXPECT_GT(Committed().generation, generation);
+    EXPECT_EQ(Probe::SceneEditState(Graphics()).revision, handedRevision);
+
+    generation = Committed().generation;
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    EXPECT_EQ(Committed().generation, generation);
+    EXPECT_EQ(Probe::SceneEditState(Graphics()).revision, EditSnapshot().revision);
+    EXPECT_NE(EditSnapshot().revision, handedRevision);
+}
+
+TEST_F(SceneEditRefresh, AnAssetItemIsShownSelectedAsTheLayerItStandsFor)
+{
+    const std::shared_ptr<const Core::DomainSnapshot> before = Core().AcquireDomainState();
+    const auto image = std::find_if(before->scene_items.begin(), before->scene_items.end(),
+                                    [&](const Core::SceneItemRecord& item) { return item.id == imageItem_; });
+    ASSERT_NE(image, before->scene_items.end());
+    Core::SceneItemRecord layer;
+    ASSERT_TRUE(Core().AddSourceToScene(sceneId_, layoutId_, image->source_id, layer).Succeeded());
+    Core::SourceDefinitionRecord group;
+    Core::SceneItemRecord groupItem;
+    ASSERT_TRUE(Core().GroupSceneItems(sceneId_, L"Layers", {layer.id}, group, groupItem).Succeeded());
+    // No edit makes a multilayer source yet: the group is committed as one, the image item
+    // outside it becoming its layer's asset item.
+    Core::DomainSnapshot layered = *Core().AcquireDomainState();
+    for (Core::SourceDefinitionRecord& source : layered.source_definitions)
+    {
+        if (source.id == group.id)
+        {
+            source.source_type_value = static_cast<std::uint32_t>(Core::SourceType::Multilayer);
+            source.provider_key = L"Multilayer";
+        }
+    }
+    ASSERT_TRUE(Core().RollbackRecordedDomainMutation(layered).Succeeded());
+    Select({imageItem_, gridItem_});
+
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    const std::vector<std::wstring> routed = {layer.id, gridItem_};
+    EXPECT_EQ(Probe::SceneEditState(Graphics()).selectedItemIds, routed);
+    EXPECT_EQ(EditSnapshot().selectedItemIds, (std::vector<std::wstring>{imageItem_, gridItem_}));
+    // A full render state shows the same selection.
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+    EXPECT_EQ(Committed().editSelection, routed);
+}
+
+TEST_F(SceneEditRefresh, ALockedPreviewHandsOverOnlyASingleDrawingItemSelected)
+{
+    const std::wstring drawing = AddItem(L"Draw", L"Pen");
+    struct Case
+    {
+        bool locked;
+        std::vector<std::wstring> selected;
+        std::vector<std::wstring> handed;
+    };
+    const std::vector<Case> cases = {
+        {true, {drawing}, {drawing}},
+        {true, {drawing, imageItem_}, {}},
+        {false, {drawing, imageItem_}, {drawing, imageItem_}},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(
+            Core().SetSettingValue(L"workspace.preview.locked", Core::SettingValue::Boolean(cases[index].locked))
+                .Succeeded());
+        Select(cases[index].selected);
+        ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+        EXPECT_EQ(Probe::SceneEditState(Graphics()).selectedItemIds, cases[index].handed);
+        // Only what is drawn is restricted: the editor keeps its selection.
+        EXPECT_EQ(EditSnapshot().selectedItemIds, cases[index].selected);
+    }
+}
+
+class SceneEditRefreshAtTheReducedLevel : public SceneEditRefresh
+{
+protected:
+    std::int32_t FunctionalityLevel() const override { return Core::kNormalFunctionalityLevel; }
+};
+
+TEST_F(SceneEditRefreshAtTheReducedLevel, ALockedPreviewIsNeverRestricted)
+{
+    const std::wstring drawing = AddItem(L"Draw", L"Pen");
+    ASSERT_TRUE(Core().SetSettingValue(L"workspace.preview.locked", Core::SettingValue::Boolean(true)).Succeeded());
+    Select({drawing, imageItem_});
+    ASSERT_TRUE(session_->RefreshGraphicsSceneEditState().Succeeded());
+    EXPECT_EQ(Probe::SceneEditState(Graphics()).selectedItemIds, (std::vector<std::wstring>{drawing, imageItem_}));
 }
 
 TEST_F(SceneEditRefresh, WithoutAGraphicsSessionNothingIsPublished)

@@ -2,6 +2,7 @@
 // workspace and a scene edit snapshot made by hand.
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/workspace/VirtualSetAssignments.h"
 #include "runtime/session/SceneEditRenderDelta.h"
 #include "tests/session/support/render_state_build_fixtures.h"
 
@@ -108,6 +109,47 @@ TEST(SceneEditDelta, CarriesTheEditStateWithoutARunningGesture)
     EXPECT_EQ(delta.editSessionText, L"img");
     EXPECT_FALSE(delta.sceneEditActive);
     EXPECT_TRUE(delta.items.empty());
+}
+
+// Scene "s" also holds the multilayer item "ml" with the layer "layer" showing the
+// picture, whose asset item is "img"; and the virtual set item "vs" with the layer "vl"
+// showing "other", whose asset item "oa" stays editable.
+Core::DomainSnapshot LayeredWorkspace()
+{
+    Core::DomainSnapshot workspace = Workspace();
+    workspace.source_definitions.push_back(Source(L"multi", static_cast<std::uint32_t>(Core::SourceType::Multilayer)));
+    workspace.source_definitions.push_back(Source(L"set", static_cast<std::uint32_t>(Core::SourceType::VirtualSet),
+                                                  {Setting(Core::VirtualSets::kSetId, Core::SettingValue::Text(L"lib"))}));
+    workspace.source_definitions.push_back(Source(L"other", kImage));
+    Place(workspace, L"ml", L"s", L"multi", 10);
+    Place(workspace, L"layer", L"s", L"picture").parent_group_item_id = L"ml";
+    Place(workspace, L"vs", L"s", L"set", 11);
+    Place(workspace, L"vl", L"s", L"other").parent_group_item_id = L"vs";
+    Place(workspace, L"oa", L"s", L"other", 2);
+    return workspace;
+}
+
+TEST(SceneEditDelta, TheSelectionIsRoutedToWhereItsEditsGo)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::wstring> selected;
+        std::vector<std::wstring> published;
+    };
+    const std::vector<Case> cases = {
+        {"a multilayer asset item stands for its layer", {L"img", L"grid"}, {L"layer", L"grid"}},
+        {"the asset and its layer select the layer once", {L"img", L"layer"}, {L"layer"}},
+        {"an editable virtual set asset stays", {L"oa", L"vl"}, {L"oa", L"vl"}},
+        {"nothing selected", {}, {}},
+    };
+    for (const Case& test : cases)
+    {
+        Core::SceneEditSnapshot edit = Edit();
+        edit.selectedItemIds = test.selected;
+        EXPECT_EQ(BuildGraphicsSceneEditDelta(LayeredWorkspace(), edit, nullptr).selectedItemIds, test.published)
+            << test.name;
+    }
 }
 
 TEST(SceneEditDelta, NormalModeAndIdleFollowTheActiveCollectionAndTheEdit)
