@@ -142,7 +142,7 @@ CoreResult SettingsSession::LoadLocked(PersistenceSession& persistence, std::wst
             return Failure(CoreErrorCode::UnsupportedVersion,
                            L"Core settings table contains a key not owned by the current native catalog.", row.key);
         }
-        if (CoreResult valid = ValidateSettingValue(*descriptor, row.value); valid.Failed())
+        if (CoreResult valid = ValidateStoredSettingValue(*descriptor, row.value); valid.Failed())
         {
             return valid;
         }

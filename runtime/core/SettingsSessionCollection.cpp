@@ -150,7 +150,7 @@ CoreResult SettingsSession::PrepareCollection(PersistenceSession& persistence, s
                 refused.detail = L"Unknown collection setting: " + row.key;
                 return refused;
             }
-            if (CoreResult valid = ValidateSettingValue(*descriptor, row.value); valid.Failed())
+            if (CoreResult valid = ValidateStoredSettingValue(*descriptor, row.value); valid.Failed())
             {
                 return valid;
             }

@@ -183,4 +183,14 @@ CoreResult ValidateSettingValue(const SettingDescriptor& descriptor, const Setti
     return RefuseWithKey(CoreErrorCode::InvalidArgument, L"native.16de148dc7a98726", descriptor);
 }
 
+CoreResult ValidateStoredSettingValue(const SettingDescriptor& descriptor, const SettingValue& value)
+{
+    if (value.kind == SettingValueKind::Text && descriptor.kind == SettingValueKind::Text &&
+        !PreviewColourRefusalKey(descriptor.key).empty())
+    {
+        return CoreOk();
+    }
+    return ValidateSettingValue(descriptor, value);
+}
+
 } // namespace Orvex::Native::Core
