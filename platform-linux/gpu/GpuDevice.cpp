@@ -1,11 +1,13 @@
 #include "platform-linux/gpu/GpuInternal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <syslog.h>
+#include <thread>
 
 namespace Orvex::Platform::Gpu
 {
@@ -15,6 +17,30 @@ namespace
 std::atomic<std::uint64_t> g_validationErrors{0};
 std::mutex g_validationMutex;
 std::string g_lastValidationMessage;
+
+// Finished command buffers are released on the completion thread, and the last one may
+// take its device along, destroyed there on a thread nobody joins. The loader, the driver
+// and their layers tear their own state down at exit, so exit waits (a few seconds at
+// most) until no such release is running.
+std::atomic<int> g_completionReleases{0};
+
+struct CompletionReleaseGate
+{
+    ~CompletionReleaseGate()
+    {
+        for (int waited = 0; g_completionReleases.load(std::memory_order_acquire) != 0 && waited < 5000; ++waited)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+// Registered once a device exists, so that it runs at exit before the teardown of what
+// creating the device loaded.
+void KeepCompletionReleaseGate()
+{
+    static CompletionReleaseGate gate;
+}
 
 VKAPI_ATTR VkBool32 VKAPI_CALL OnValidationMessage(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
                                                    VkDebugUtilsMessageTypeFlagsEXT,
@@ -225,6 +251,9 @@ void RunCompletions(std::shared_ptr<CompletionQueue> queue, Device::Impl* device
                 impl.status = kCommandBufferError;
             }
         }
+        // Counted before the handlers run: they, or the release below, may hold the
+        // device's last reference.
+        g_completionReleases.fetch_add(1, std::memory_order_acq_rel);
         impl.Finish(*next);
         {
             std::lock_guard guard(queue->mutex);
@@ -232,6 +261,7 @@ void RunCompletions(std::shared_ptr<CompletionQueue> queue, Device::Impl* device
         }
         // May release the device; nothing below touches it.
         next.reset();
+        g_completionReleases.fetch_sub(1, std::memory_order_acq_rel);
     }
 }
 
@@ -371,6 +401,7 @@ std::shared_ptr<Device> Device::Create(std::uint32_t adapterIndex)
     }
     const std::uint8_t clear[4]{0, 0, 0, 0};
     raw->placeholderTexture->Replace(clear, 4);
+    KeepCompletionReleaseGate();
     return device;
 }
 
