@@ -24,16 +24,6 @@ using Extent = std::pair<double, double>;
 constexpr std::uint32_t kGroup = static_cast<std::uint32_t>(Core::SourceType::Group);
 constexpr std::uint32_t kPlain = 2;
 
-// Scene "s" holds "item", showing the 640 x 360 solid "colour"; "other" is a 800 x 600 solid.
-Core::DomainSnapshot Workspace()
-{
-    Core::DomainSnapshot copy = ActiveWorkspace();
-    copy.scenes = {Scene(L"s")};
-    copy.source_definitions = {SizedSolid(L"colour", 640, 360), SizedSolid(L"other", 800, 600)};
-    Place(copy, L"item", L"s", L"colour");
-    return copy;
-}
-
 Extent Natural(const Graphics::SceneRenderItem& item)
 {
     return {item.naturalWidth, item.naturalHeight};
@@ -102,7 +92,7 @@ TEST(RenderStateBuildExtentsTest, ItemsCarryTheirSizeBeforeAndAfterTheirFilters)
     };
     for (const Case& test : cases)
     {
-        Core::DomainSnapshot copy = Workspace();
+        Core::DomainSnapshot copy = SolidItemWorkspace();
         copy.filter_nodes = test.filters;
         copy.scene_items.front().visual_filter_solo = test.solo;
         Build build;
@@ -113,7 +103,7 @@ TEST(RenderStateBuildExtentsTest, ItemsCarryTheirSizeBeforeAndAfterTheirFilters)
     }
 
     // An item whose source is gone keeps the record's defaults.
-    Core::DomainSnapshot copy = Workspace();
+    Core::DomainSnapshot copy = SolidItemWorkspace();
     Place(copy, L"orphan", L"s", L"missing", 1);
     Build build;
     ASSERT_TRUE(build.Run(copy).Succeeded());
@@ -125,7 +115,7 @@ TEST(RenderStateBuildExtentsTest, ItemsCarryTheirSizeBeforeAndAfterTheirFilters)
 TEST(RenderStateBuildExtentsTest, ASizeIsResolvedForEachLayout)
 {
     // A source without a size of its own fills the layout it is shown on.
-    Core::DomainSnapshot copy = Workspace();
+    Core::DomainSnapshot copy = SolidItemWorkspace();
     copy.source_definitions.push_back(Source(L"plain", kPlain));
     Core::LayoutRecord small = Layout(L"small", false);
     small.width = 1280;
@@ -142,7 +132,7 @@ TEST(RenderStateBuildExtentsTest, ASizeIsResolvedForEachLayout)
 
 TEST(RenderStateBuildExtentsTest, AGroupItemMeasuresItsMembers)
 {
-    Core::DomainSnapshot copy = Workspace();
+    Core::DomainSnapshot copy = SolidItemWorkspace();
     copy.source_definitions.push_back(Source(L"grp", kGroup));
     Place(copy, L"group", L"s", L"grp", 1);
     copy.scene_items.front().parent_group_item_id = L"group";
@@ -171,7 +161,7 @@ TEST(RenderStateBuildExtentsTest, AGroupItemMeasuresItsMembers)
 
 TEST(RenderStateBuildExtentsTest, AFlexyContainersUnsetBoundsFitItsNaturalSize)
 {
-    Core::DomainSnapshot copy = Workspace();
+    Core::DomainSnapshot copy = SolidItemWorkspace();
     copy.source_definitions.push_back(
         SizedSolid(L"flexy", 640, 360, {Setting(L"behavior.flexy", Core::SettingValue::Boolean(true))}));
     // The filter changes the drawn outline, not the size the bounds fit.
@@ -194,7 +184,7 @@ TEST(RenderStateBuildExtentsTest, AFlexyContainersUnsetBoundsFitItsNaturalSize)
 
 TEST(RenderStateBuildExtentsTest, ARoutedPlacementCarriesTheSourcesNaturalSize)
 {
-    Core::DomainSnapshot copy = Workspace();
+    Core::DomainSnapshot copy = SolidItemWorkspace();
     Place(copy, L"target", L"s", L"other", 1);
     Core::VirtualSets::AssignmentRoutes routes;
     routes.VirtualSetLayers = {{L"item", L"target"}};
@@ -211,7 +201,7 @@ TEST(RenderStateBuildExtentsTest, ARoutedPlacementCarriesTheSourcesNaturalSize)
 // Layout "second" shows "item" too; the hidden scene "ref" shows "item" by reference.
 Core::DomainSnapshot EditedWorkspace()
 {
-    Core::DomainSnapshot copy = Workspace();
+    Core::DomainSnapshot copy = SolidItemWorkspace();
     copy.scene_item_layout_states.front().x = 10.0;
     copy.layouts.push_back(Layout(L"second", false));
     copy.scene_item_layout_states.push_back(State(L"second", L"item", 10.0));
@@ -262,7 +252,7 @@ TEST(RenderStateBuildExtentsTest, ADraggedItemShowsItsPreviewWhereItIsEdited)
 TEST(RenderStateBuildExtentsTest, ASynchronisedFollowerMovesAndKeepsItsSize)
 {
     // Scene "d" duplicates "s" and follows its transforms: "copy" follows "item".
-    Core::DomainSnapshot copy = Workspace();
+    Core::DomainSnapshot copy = SolidItemWorkspace();
     Core::SceneRecord duplicate = Scene(L"d");
     duplicate.duplicate_source = L"s";
     duplicate.transform_sync = true;
@@ -282,7 +272,7 @@ TEST(RenderStateBuildExtentsTest, ASynchronisedFollowerMovesAndKeepsItsSize)
 
 TEST(RenderStateBuildExtentsTest, AGroupPreviewGivesTheGroupItsProjectedContentSize)
 {
-    Core::DomainSnapshot copy = Workspace();
+    Core::DomainSnapshot copy = SolidItemWorkspace();
     copy.source_definitions.push_back(Source(L"grp", kGroup));
     Place(copy, L"group", L"s", L"grp", 1);
     copy.scene_items.front().parent_group_item_id = L"group";
@@ -309,7 +299,7 @@ TEST(RenderStateBuildExtentsTest, AGroupPreviewGivesTheGroupItsProjectedContentS
 TEST(RenderStateBuildExtentsTest, AFailingTransformSynchronisationFailsTheBuild)
 {
     // A synchronised scene without an origin cannot be synchronised.
-    Core::DomainSnapshot copy = Workspace();
+    Core::DomainSnapshot copy = SolidItemWorkspace();
     Core::SceneRecord orphan = Scene(L"o");
     orphan.transform_sync = true;
     copy.scenes.push_back(orphan);

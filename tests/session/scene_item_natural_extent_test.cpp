@@ -19,16 +19,6 @@ using namespace RenderStateBuildFixtures;
 namespace Core = Orvex::Native::Core;
 using Extent = std::pair<double, double>;
 
-// Scene "s" holds "item", showing the 640 x 360 solid "colour"; "other" is a 800 x 600 solid.
-Core::DomainSnapshot Workspace()
-{
-    Core::DomainSnapshot workspace = ActiveWorkspace();
-    workspace.scenes = {Scene(L"s")};
-    workspace.source_definitions = {SizedSolid(L"colour", 640, 360), SizedSolid(L"other", 800, 600)};
-    Place(workspace, L"item", L"s", L"colour");
-    return workspace;
-}
-
 TEST(SceneItemNaturalExtent, FiltersOfTheItemsOwnersChangeItsExtent)
 {
     namespace Owners = Core::FilterNodeOwnerKinds;
@@ -66,7 +56,7 @@ TEST(SceneItemNaturalExtent, FiltersOfTheItemsOwnersChangeItsExtent)
     };
     for (const Case& test : cases)
     {
-        Core::DomainSnapshot workspace = Workspace();
+        Core::DomainSnapshot workspace = SolidItemWorkspace();
         workspace.filter_nodes = test.filters;
         Core::SceneItemRecord& item = workspace.scene_items.front();
         item.visual_filter_solo = test.solo;
@@ -81,7 +71,7 @@ TEST(SceneItemNaturalExtent, FiltersOfTheItemsOwnersChangeItsExtent)
 
 TEST(SceneItemNaturalExtent, AGroupMeasuresItsMembers)
 {
-    Core::DomainSnapshot workspace = Workspace();
+    Core::DomainSnapshot workspace = SolidItemWorkspace();
     workspace.source_definitions.push_back(Source(L"grp", static_cast<std::uint32_t>(Core::SourceType::Group)));
     Place(workspace, L"group", L"s", L"grp", 1);
     workspace.scene_items.front().parent_group_item_id = L"group";
@@ -96,10 +86,10 @@ TEST(SceneItemNaturalExtent, AGroupMeasuresItsMembers)
 
 TEST(SceneEditItemExtents, ListTheSceneItemsWithASourceOnAnExistingLayout)
 {
-    Core::DomainSnapshot workspace = Workspace();
+    Core::DomainSnapshot workspace = SolidItemWorkspace();
     Place(workspace, L"orphan", L"s", L"missing", 1);
     Place(workspace, L"second", L"s", L"other", 2);
-    Core::DomainSnapshot foreign = Workspace();
+    Core::DomainSnapshot foreign = SolidItemWorkspace();
     foreign.layouts.front().collection_id = L"elsewhere";
 
     struct Case

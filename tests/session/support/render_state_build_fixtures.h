@@ -124,6 +124,16 @@ inline Core::SceneItemRecord& Place(Core::DomainSnapshot& copy, std::wstring id,
     return copy.scene_items.back();
 }
 
+// Scene "s" holds "item", showing the 640 x 360 solid "colour"; "other" is a 800 x 600 solid.
+inline Core::DomainSnapshot SolidItemWorkspace()
+{
+    Core::DomainSnapshot copy = ActiveWorkspace();
+    copy.scenes = {Scene(L"s")};
+    copy.source_definitions = {SizedSolid(L"colour", 640, 360), SizedSolid(L"other", 800, 600)};
+    Place(copy, L"item", L"s", L"colour");
+    return copy;
+}
+
 struct Build
 {
     Runtime::RenderStateBuildInputs inputs;
