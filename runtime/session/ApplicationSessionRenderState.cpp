@@ -178,19 +178,13 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             layoutPresetOptions = coreSession->LayoutPresetOptions();
             timer.Mark(kRenderStateRefreshStages[4]);
 
-            // Source synchronisation, which lands with the providers' bindings, runs
-            // between raising the flag and storing it: the scene edit refresh that runs
-            // meanwhile rebuilds in full, and only a refresh whose sources followed
-            // clears the flag.
-            const bool previewsSourceSettings = !lightweight && SceneEditPreviewsSourceSettings(sceneEdit);
-            if (previewsSourceSettings)
-            {
-                providerAffectingSceneEdit.store(true);
-            }
             timer.Mark(kRenderStateRefreshStages[5]);
+            // While a drag previews source settings the scene edit refresh rebuilds in
+            // full; the first full refresh that no longer sees one lets it go back to
+            // deltas.
             if (!lightweight)
             {
-                providerAffectingSceneEdit.store(previewsSourceSettings);
+                providerAffectingSceneEdit.store(SceneEditPreviewsSourceSettings(sceneEdit));
             }
         }
         timer.Mark(kRenderStateRefreshStages[6]);

@@ -91,7 +91,11 @@ bool IsUsableScreenshotFolder(std::wstring_view text)
     }
 }
 
-CoreResult ValidateText(const SettingDescriptor& descriptor, const std::wstring& text)
+// `stored`: the text is read back from the settings store rather than written. A
+// preview colour that is not a colour then passes: files written before such writes
+// were refused may hold one, refusing it would keep the workspace from opening, and the
+// render state draws that setting in its default.
+CoreResult ValidateText(const SettingDescriptor& descriptor, const std::wstring& text, bool stored)
 {
     const std::wstring_view key = descriptor.key;
     if (key == ScreenshotDestinationKey && !text.empty() && !IsUsableScreenshotFolder(text))
@@ -110,7 +114,7 @@ CoreResult ValidateText(const SettingDescriptor& descriptor, const std::wstring&
         }
     }
     if (const std::wstring_view refusal = PreviewColourRefusalKey(key);
-        !refusal.empty() && !Text::ParseArgbColor(text))
+        !stored && !refusal.empty() && !Text::ParseArgbColor(text))
     {
         return RefuseWithKey(CoreErrorCode::InvalidState, refusal, descriptor);
     }
@@ -131,9 +135,7 @@ CoreResult ValidateText(const SettingDescriptor& descriptor, const std::wstring&
     return CoreOk();
 }
 
-} // namespace
-
-CoreResult ValidateSettingValue(const SettingDescriptor& descriptor, const SettingValue& value)
+CoreResult ValidateValue(const SettingDescriptor& descriptor, const SettingValue& value, bool stored)
 {
     if (value.kind != descriptor.kind)
     {
@@ -171,7 +173,7 @@ CoreResult ValidateSettingValue(const SettingDescriptor& descriptor, const Setti
         }
         return CoreOk();
     case SettingValueKind::Text:
-        return ValidateText(descriptor, value.textValue);
+        return ValidateText(descriptor, value.textValue, stored);
     case SettingValueKind::SecretReference:
         if (!value.textValue.empty() && !std::wstring_view(value.textValue).starts_with(SecretIdPrefix))
         {
@@ -183,14 +185,16 @@ CoreResult ValidateSettingValue(const SettingDescriptor& descriptor, const Setti
     return RefuseWithKey(CoreErrorCode::InvalidArgument, L"native.16de148dc7a98726", descriptor);
 }
 
+} // namespace
+
+CoreResult ValidateSettingValue(const SettingDescriptor& descriptor, const SettingValue& value)
+{
+    return ValidateValue(descriptor, value, false);
+}
+
 CoreResult ValidateStoredSettingValue(const SettingDescriptor& descriptor, const SettingValue& value)
 {
-    if (value.kind == SettingValueKind::Text && descriptor.kind == SettingValueKind::Text &&
-        !PreviewColourRefusalKey(descriptor.key).empty())
-    {
-        return CoreOk();
-    }
-    return ValidateSettingValue(descriptor, value);
+    return ValidateValue(descriptor, value, true);
 }
 
 } // namespace Orvex::Native::Core

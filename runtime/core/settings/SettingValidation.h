@@ -16,9 +16,8 @@ namespace Orvex::Native::Core
 ORVEX_EXPORT CoreResult ValidateSettingValue(const SettingDescriptor& descriptor, const SettingValue& value);
 
 // Checks a value read back from the settings store as ValidateSettingValue does, except
-// that a preview area or guide colour text that is not a colour passes: files written
-// before such writes were refused may hold one, refusing it would keep the workspace
-// from opening, and the render state draws that setting in its default.
+// that a preview area or guide colour text that is not a colour passes (older files may
+// hold one; the render state draws it in its default).
 ORVEX_EXPORT CoreResult ValidateStoredSettingValue(const SettingDescriptor& descriptor, const SettingValue& value);
 
 } // namespace Orvex::Native::Core
