@@ -67,6 +67,7 @@ TEST(CameraOpen, DeviceRefusals)
     SyntheticDevices devices(R"([{"node": "/dev/video0", "card": "Cam", "bus": "usb-1", "formats": [
         {"fourcc": "YUYV", "width": 640, "height": 480, "intervals": [[1, 30]]},
         {"fourcc": "GREY", "width": 640, "height": 480, "intervals": [[1, 30]]},
+        {"fourcc": "RGB3", "width": 640, "height": 480, "intervals": [[1, 30]]},
         {"fourcc": "NV12", "width": 320, "height": 240, "intervals": [[1, 30]], "answerFourcc": "YUYV"}]}])");
     struct Case
     {
@@ -79,8 +80,8 @@ TEST(CameraOpen, DeviceRefusals)
         {"unknown id", u"v4l2:usb-1:Other", nullptr, ORVEX_CAMERA_DEVICE_NOT_FOUND},
         {"device screen asked of a camera", u"v4l2:usb-1:Cam",
          [](OrvexCameraNativeRequest& r) { r.appleDeviceScreen = 1; }, ORVEX_CAMERA_NOT_SUPPORTED},
-        {"RGB24", u"v4l2:usb-1:Cam", [](OrvexCameraNativeRequest& r) { r.videoFormat = 3; },
-         ORVEX_CAMERA_NOT_SUPPORTED},
+        {"RGB24, though the device offers 24-bit RGB", u"v4l2:usb-1:Cam",
+         [](OrvexCameraNativeRequest& r) { r.videoFormat = 3; }, ORVEX_CAMERA_NOT_SUPPORTED},
         {"video format 7", u"v4l2:usb-1:Cam", [](OrvexCameraNativeRequest& r) { r.videoFormat = 7; },
          ORVEX_CAMERA_NOT_SUPPORTED},
         {"video format -1", u"v4l2:usb-1:Cam", [](OrvexCameraNativeRequest& r) { r.videoFormat = -1; },

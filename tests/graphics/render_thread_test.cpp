@@ -113,6 +113,29 @@ protected:
         clock->Advance(advance);
         ASSERT_TRUE(thread.WaitForPublishedFrame(expectPublished, kLongWait));
     }
+    // Advances by `toDeadline`, then lets the frame start `delay` after that: the delay
+    // runs as posted work taken together with the due frame. The render thread is held
+    // in one item while the clock reaches the deadline and the delaying item queues.
+    void DelayedFrame(std::int64_t toDeadline, std::int64_t delay, std::uint64_t expectPublished)
+    {
+        std::promise<void> release;
+        std::atomic<bool> holding{false};
+        WaitUntilIdle(*clock);
+        thread.Post(
+            [&]
+            {
+                holding = true;
+                release.get_future().wait();
+            });
+        while (!holding)
+        {
+            std::this_thread::yield();
+        }
+        clock->Advance(toDeadline);
+        thread.Post([this, delay] { clock->Advance(delay); });
+        release.set_value();
+        ASSERT_TRUE(thread.WaitForPublishedFrame(expectPublished, kLongWait));
+    }
 };
 
 TEST_F(VirtualRenderThread, SkipsTheSlotsALongFrameOverran)
@@ -141,35 +164,69 @@ TEST_F(VirtualRenderThread, CountsALateStartAndNumbersTheFrameBySlot)
 {
     thread.Start(60, 1, [this](std::uint64_t number) { RecordFrame(number); }, nullptr);
     ASSERT_TRUE(thread.WaitForPublishedFrame(1, kLongWait));
-    // Runs `delay` as posted work taken together with a due frame: the render thread is
-    // held in one item while the clock reaches the deadline and the delaying item queues.
-    auto delayedFrame = [this](std::int64_t toDeadline, std::int64_t delay, std::uint64_t expect) {
-        std::promise<void> release;
-        std::atomic<bool> holding{false};
-        WaitUntilIdle(*clock);
-        thread.Post([&] {
-            holding = true;
-            release.get_future().wait();
-        });
-        while (!holding)
-        {
-            std::this_thread::yield();
-        }
-        clock->Advance(toDeadline);
-        thread.Post([this, delay] { clock->Advance(delay); });
-        release.set_value();
-        ASSERT_TRUE(thread.WaitForPublishedFrame(expect, kLongWait));
-    };
-    delayedFrame(kInterval60, kInterval60 * 3 / 2, 3);
+    DelayedFrame(kInterval60, kInterval60 * 3 / 2, 3);
     const auto late = thread.Snapshot();
     EXPECT_EQ(late.lateFrames, 1u);
     EXPECT_EQ(late.skippedFrames, 1u);
     // 0.9 intervals late: the next number, nothing skipped.
-    delayedFrame(kInterval60 / 2, kInterval60 * 9 / 10, 4);
+    DelayedFrame(kInterval60 / 2, kInterval60 * 9 / 10, 4);
     EXPECT_EQ(Frames(), (std::vector<std::uint64_t>{1, 3, 4}));
     const auto snapshot = thread.Snapshot();
     EXPECT_EQ(snapshot.lateFrames, 1u);
     EXPECT_EQ(snapshot.skippedFrames, 1u);
+}
+
+TEST_F(VirtualRenderThread, AStartExactlyOneIntervalAfterItsDeadlineIsNotLate)
+{
+    thread.Start(
+        60, 1, [this](std::uint64_t number) { RecordFrame(number); }, nullptr);
+    ASSERT_TRUE(thread.WaitForPublishedFrame(1, kLongWait));
+    // The frame keeps its own slot; it ends on the next deadline, and that slot is the
+    // one skipped.
+    DelayedFrame(kInterval60, kInterval60, 2);
+    EXPECT_EQ(Frames(), (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_EQ(thread.RenderedFrames(), 3u);
+    const auto snapshot = thread.Snapshot();
+    EXPECT_EQ(snapshot.lateFrames, 0u);
+    EXPECT_EQ(snapshot.skippedFrames, 1u);
+    // One nanosecond more is late and skips the slot ahead of the frame.
+    DelayedFrame(kInterval60, kInterval60 + 1, 5);
+    EXPECT_EQ(Frames(), (std::vector<std::uint64_t>{1, 2, 5}));
+    EXPECT_EQ(thread.Snapshot().lateFrames, 1u);
+}
+
+TEST_F(VirtualRenderThread, ADueFrameTakesEightPostedItemsAheadOfItAndOtherwiseOneAtATime)
+{
+    std::atomic<int> ran{0};
+    std::vector<int> ranBeforeFrame;
+    thread.Start(
+        60, 1,
+        [&](std::uint64_t)
+        {
+            std::lock_guard guard(mutex);
+            ranBeforeFrame.push_back(ran.load());
+        },
+        nullptr);
+    ASSERT_TRUE(thread.WaitForPublishedFrame(1, kLongWait));
+    WaitUntilIdle(*clock);
+    // Everything is queued from the render thread itself, so the loop finds the whole
+    // queue at once. The first item takes the clock to the deadline: taken alone, it
+    // leaves the counting items to the due frame's batch.
+    thread.Post(
+        [&]
+        {
+            thread.Post([this] { clock->Advance(kInterval60); });
+            for (int i = 0; i < 12; ++i)
+            {
+                thread.Post([&] { ++ran; });
+            }
+        });
+    ASSERT_TRUE(thread.WaitForPublishedFrame(2, kLongWait));
+    // Queued behind the rest, so it returns once every item ran.
+    thread.ExecuteAndWait([] {}, false);
+    EXPECT_EQ(ran, 12);
+    std::lock_guard guard(mutex);
+    EXPECT_EQ(ranBeforeFrame, (std::vector<int>{0, 8}));
 }
 
 TEST_F(VirtualRenderThread, RunsKeyedWorkInKeyOrderBeforeTheNextFrame)

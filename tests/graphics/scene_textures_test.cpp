@@ -2,6 +2,7 @@
 #include "runtime/graphics/StingerVideoClip.h"
 #include "runtime/graphics/composition/SimplifiedScenePreview.h"
 #include "runtime/graphics/composition/TextureKeys.h"
+#include "runtime/graphics/composition/VisualFilterChain.h"
 #include "tests/graphics/support/BackendFixture.h"
 #include "tests/graphics/support/GpuFrames.h"
 #include "tests/graphics/support/FilterNodeBuilders.h"
@@ -154,6 +155,47 @@ TEST_F(SceneTextureTest, AScenesTextureIsRenderedOncePerFrameScopeAndStamp)
     EXPECT_EQ(backend->SceneTextureRenders(), renders + 1);
     EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 2, 4), {0, 0, 255, 255}));
     EXPECT_TRUE(NearPixel(Pixel(pixels, 16, 13, 4), {0, 0, 255, 255}));
+}
+
+TEST_F(SceneTextureTest, ASceneWithoutWidthOrHeightRendersItsTexturesOnePixelInThatDirection)
+{
+    struct Case
+    {
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint32_t renderedWidth;
+        std::uint32_t renderedHeight;
+    };
+    const Case cases[] = {{0, 8, 1, 8}, {16, 0, 16, 1}, {0, 0, 1, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SceneRenderScene scene = Scene(L"main", {PlacedItem(L"a", L"cam", 0, 0, 0, 8, 8)});
+        scene.width = c.width;
+        scene.height = c.height;
+        scene.filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 0.5)})};
+        const SceneRenderState state = StateWith({Source(L"cam")}, {scene});
+        backend->SourceTextures().clear();
+        backend->AcquireResource(L"cam") = TextureResource(SolidTexture(2, 2, {0, 0, 255, 255}));
+        auto target = FrameTarget(4, 4);
+        std::set<std::wstring> preparing;
+        const SceneRenderScene& prepared = *Composition::FindScene(state, L"L", L"main");
+        backend->PrepareScene(*device, *target, state, prepared, nullptr, preparing);
+        backend->RenderSceneToTexture(*device, *target, state, prepared, L"main-texture", nullptr, false);
+        CommitAndWait(*target);
+
+        const auto& input = backend->SourceTextures().at(FilterComposition::SceneFilterInputTextureKey(L"L", L"main"));
+        EXPECT_EQ(std::make_pair(input.width, input.height), std::make_pair(c.renderedWidth, c.renderedHeight));
+        EXPECT_EQ(std::make_pair(input.format.width, input.format.height),
+                  std::make_pair(c.renderedWidth, c.renderedHeight));
+        ASSERT_NE(input.Texture(), nullptr);
+        EXPECT_EQ(std::make_pair(input.Texture()->Width(), input.Texture()->Height()),
+                  std::make_pair(c.renderedWidth, c.renderedHeight));
+        EXPECT_TRUE(backend->SourceTextures().contains(FilterComposition::SceneFilterOutputTextureKey(L"L", L"main")))
+            << "the scene's filters ran on the one-pixel input";
+        const auto& texture = backend->SourceTextures().at(L"main-texture");
+        EXPECT_EQ(std::make_pair(texture.width, texture.height), std::make_pair(c.renderedWidth, c.renderedHeight));
+    }
 }
 
 TEST_F(SceneTextureTest, ASceneThatShowsItselfIsPreparedOnce)

@@ -178,6 +178,34 @@ TEST_F(SourceFrames, ReportsDisplayedDimensionsAndTellsTheCallbackOfChanges)
     EXPECT_EQ(cache.VideoDimensions(L"turned"), std::make_pair(0u, 0u));
 }
 
+TEST_F(SourceFrames, ATwoThirdsFrameShowsTwiceAWholeThirdOfItsWidth)
+{
+    // The shown width is two whole thirds, so the remainder of the coded width is
+    // dropped before doubling (1001 shows 666, not the 667 of 1001 × 2 / 3).
+    struct Case
+    {
+        std::uint32_t layoutFlags;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::pair<std::uint32_t, std::uint32_t> shown;
+    };
+    const Case cases[] = {
+        {0x200, 1920, 1080, {1280, 1080}}, {0x200, 1001, 500, {666, 500}}, {0x200, 1000, 500, {666, 500}},
+        {0x240, 1001, 500, {500, 666}},    {0, 1001, 500, {1001, 500}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::wstring id = L"source-" + std::to_wstring(c.layoutFlags) + L"-" + std::to_wstring(c.width);
+        SCOPED_TRACE(testing::Message() << "flags " << c.layoutFlags << ", width " << c.width);
+        CachedSourceVideoFrame frame = Frame(kCachedFrameGpu, 0, c.width, c.height);
+        frame.layoutFlags = c.layoutFlags;
+        ASSERT_EQ(Submit(id, 4, frame), 0u);
+        EXPECT_EQ(cache.VideoDimensions(id), c.shown);
+        const auto stats = Stats(id);
+        EXPECT_EQ(std::make_pair(stats.width, stats.height), c.shown);
+    }
+}
+
 TEST_F(SourceFrames, NumbersPublicationsPerSinkRunAndSizesRetention)
 {
     EXPECT_EQ(cache.PublicationRetentionCapacity(L"never"), 1u);

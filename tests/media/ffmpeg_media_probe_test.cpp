@@ -67,6 +67,44 @@ TEST_F(MediaProbeTest, DescribesUsableStreamsInOrder)
     EXPECT_LE(mixed.streams[0].frameCount, 61u);
 }
 
+TEST_F(MediaProbeTest, AVideoFrameCountIsTheStreamsOwnOrTheDurationTimesTheRateRoundedUp)
+{
+    // Video a little shorter than the audio, so the container lasts exactly as long as
+    // the audio; Matroska stores no frame count, MP4 does.
+    const auto clip = [](const std::string& name, const std::string& rate, const std::string& videoSeconds,
+                         const std::string& audioSeconds)
+    {
+        return MakeMedia(name, {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=" + rate + ":duration=" + videoSeconds,
+                                "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=" + audioSeconds, "-c:v", "mpeg4",
+                                "-c:a", name.ends_with(".mkv") ? "pcm_s16le" : "aac"});
+    };
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path file;
+        std::int64_t durationNanoseconds;
+        std::uint64_t frameCount;
+    };
+    const Case cases[] = {
+        {"299.7 frames", clip("ntsc-10s.mkv", "30000/1001", "9.9", "10"), 10'000'000'000, 300},
+        {"599.4 frames", clip("ntsc-20s.mkv", "30000/1001", "19.9", "20"), 20'000'000'000, 600},
+        {"exactly 250 frames", clip("pal-10s.mkv", "25", "9.9", "10"), 10'000'000'000, 250},
+        // The estimate would be 50: a stored count of one is the count.
+        {"one stored frame", clip("one-frame.mp4", "25", "0.04", "2"), 2'000'000'000, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MediaProbeResult probe = runtime_.ProbeMediaFile(c.file);
+        ASSERT_TRUE(probe.result.Succeeded());
+        ASSERT_EQ(probe.durationNanoseconds, c.durationNanoseconds);
+        ASSERT_EQ(probe.streams.size(), 2u);
+        EXPECT_EQ(probe.streams[0].streamKind, 1u);
+        EXPECT_EQ(probe.streams[0].frameCount, c.frameCount);
+        EXPECT_EQ(probe.streams[1].frameCount, 0u) << "audio has no frame count";
+    }
+}
+
 TEST_F(MediaProbeTest, EightChannelsAreDescribedAndNothingUsableFails)
 {
     const fs::path eight = MakeMedia("eight.wav", {"-f", "lavfi", "-i", "sine=duration=1", "-ac", "8"});
