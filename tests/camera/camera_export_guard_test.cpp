@@ -194,17 +194,17 @@ template <class Call> bool FailingAt(long at, Thrown thrown, Call&& call)
 }
 
 // Calls `scenario(at)` for at = 0, 1, 2, ... until the armed call inside it no longer
-// reaches a failing allocation: every allocation the export makes fails once.
-template <class Scenario> void EveryAllocationFailsInTurn(Scenario&& scenario)
+// reaches a failing allocation: every allocation the export makes fails once. Answers
+// how many did.
+template <class Scenario> long EveryAllocationFailsInTurn(Scenario&& scenario)
 {
-    for (long at = 0;; ++at)
+    long at = 0;
+    while (scenario(at) && at < 100000)
     {
-        if (!scenario(at))
-        {
-            return;
-        }
-        ASSERT_LT(at, 100000) << "the export never ran through";
+        ++at;
     }
+    EXPECT_LT(at, 100000) << "the export never ran through";
+    return at;
 }
 
 // What an export answers when something below it threw.
@@ -224,7 +224,7 @@ protected:
 TEST_P(CameraExportFaults, EnumerationsAnswerAFailureAndLeaveTheSnapshotEmpty)
 {
     const Thrown thrown = GetParam();
-    EveryAllocationFailsInTurn(
+    const long devices = EveryAllocationFailsInTurn(
         [&](long at)
         {
             OrvexCameraNativeDeviceSnapshot snapshot{};
@@ -239,7 +239,7 @@ TEST_P(CameraExportFaults, EnumerationsAnswerAFailureAndLeaveTheSnapshotEmpty)
             orvex_camera_device_snapshot_dispose(&snapshot);
             return threw;
         });
-    EveryAllocationFailsInTurn(
+    const long formats = EveryAllocationFailsInTurn(
         [&](long at)
         {
             OrvexCameraNativeCapabilitySnapshot snapshot{};
@@ -255,12 +255,15 @@ TEST_P(CameraExportFaults, EnumerationsAnswerAFailureAndLeaveTheSnapshotEmpty)
             orvex_camera_capability_snapshot_dispose(&snapshot);
             return threw;
         });
+    // Both read the description and list devices: neither runs without allocating.
+    EXPECT_GT(devices, 10);
+    EXPECT_GT(formats, 10);
 }
 
 TEST_P(CameraExportFaults, SessionExportsAnswerAFailureAndTheSessionStaysUsable)
 {
     const Thrown thrown = GetParam();
-    EveryAllocationFailsInTurn(
+    const long created = EveryAllocationFailsInTurn(
         [&](long at)
         {
             OrvexCameraNativeSession* session = nullptr;
@@ -274,6 +277,7 @@ TEST_P(CameraExportFaults, SessionExportsAnswerAFailureAndTheSessionStaysUsable)
             EXPECT_EQ(orvex_camera_session_destroy(session), ORVEX_CAMERA_OK);
             return threw;
         });
+    EXPECT_EQ(created, 1);
 
     const OrvexCameraNativeRequest request = Request();
     // Each session export in turn, armed, on a session brought to the state it needs;
@@ -283,32 +287,34 @@ TEST_P(CameraExportFaults, SessionExportsAnswerAFailureAndTheSessionStaysUsable)
         const char* name;
         bool open;
         bool start;
+        // Whether the export allocates at all, so that its failures are reached.
+        bool allocates;
         std::function<std::int32_t(OrvexCameraNativeSession*)> call;
     };
     const Step steps[] = {
-        {"open", false, false, [&](auto* s) { return orvex_camera_session_open(s, kCamera, &request); }},
-        {"start", true, false, [](auto* s) { return orvex_camera_session_start(s); }},
-        {"stop", true, true, [](auto* s) { return orvex_camera_session_stop(s); }},
-        {"close", true, true, [](auto* s) { return orvex_camera_session_close(s); }},
-        {"diagnostics", true, true,
+        {"open", false, false, true, [&](auto* s) { return orvex_camera_session_open(s, kCamera, &request); }},
+        {"start", true, false, true, [](auto* s) { return orvex_camera_session_start(s); }},
+        {"stop", true, true, false, [](auto* s) { return orvex_camera_session_stop(s); }},
+        {"close", true, true, false, [](auto* s) { return orvex_camera_session_close(s); }},
+        {"diagnostics", true, true, false,
          [](auto* s)
          {
              OrvexCameraNativeSessionDiagnostics diagnostics{};
              return orvex_camera_session_get_diagnostics(s, &diagnostics);
          }},
-        {"active format", true, false,
+        {"active format", true, false, false,
          [](auto* s)
          {
              OrvexCameraNativeCapability format{};
              return orvex_camera_session_get_active_format(s, &format);
          }},
-        {"callback", true, false,
+        {"callback", true, false, false,
          [](auto* s) { return orvex_camera_session_set_gpu_frame_callback(s, nullptr, nullptr); }},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.name);
-        EveryAllocationFailsInTurn(
+        const long failures = EveryAllocationFailsInTurn(
             [&](long at)
             {
                 Session session;
@@ -331,6 +337,10 @@ TEST_P(CameraExportFaults, SessionExportsAnswerAFailureAndTheSessionStaysUsable)
                 EXPECT_EQ(orvex_camera_session_stop(session.Get()), ORVEX_CAMERA_OK);
                 return threw;
             });
+        if (step.allocates)
+        {
+            EXPECT_GT(failures, 0);
+        }
     }
 }
 
