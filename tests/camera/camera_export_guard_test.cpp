@@ -12,6 +12,7 @@
 
 #include <ios>
 #include <new>
+#include <ostream>
 
 namespace
 {
@@ -21,6 +22,11 @@ enum class Thrown
     OutOfMemory,
     Other,
 };
+
+void PrintTo(Thrown thrown, std::ostream* out)
+{
+    *out << (thrown == Thrown::OutOfMemory ? "std::bad_alloc" : "another exception");
+}
 
 // Allocations on this thread until the one that throws; -1 when none is armed.
 thread_local long t_untilFailure = -1;
@@ -138,6 +144,10 @@ TEST(CameraExportGuard, APayloadThatIsNotAServableFileRefusesTheCapture)
     }
     WriteFile(devices.Folder() / "empty.jpg", "");
     WriteFile(devices.Folder() / "small.jpg", std::string(2000, 'j'));
+    // A frame of the largest size at four bytes a pixel, twice, and 64 KiB for headers.
+    constexpr std::size_t kLimit = 64 * 48 * 4 * 2 + 64 * 1024;
+    WriteFile(devices.Folder() / "limit.jpg", std::string(kLimit, 'j'));
+    WriteFile(devices.Folder() / "over.jpg", std::string(kLimit + 1, 'j'));
     const struct
     {
         const char* name;
@@ -151,6 +161,8 @@ TEST(CameraExportGuard, APayloadThatIsNotAServableFileRefusesTheCapture)
         {"an empty file", (devices.Folder() / "empty.jpg").string(), ORVEX_CAMERA_REFUSED},
         {"a missing file", (devices.Folder() / "missing.jpg").string(), ORVEX_CAMERA_REFUSED},
         {"a small file", (devices.Folder() / "small.jpg").string(), ORVEX_CAMERA_OK},
+        {"a file at the limit", (devices.Folder() / "limit.jpg").string(), ORVEX_CAMERA_OK},
+        {"a file one byte over", (devices.Folder() / "over.jpg").string(), ORVEX_CAMERA_REFUSED},
     };
     for (const auto& c : cases)
     {
