@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace Orvex::Native::Camera
 {
@@ -62,6 +63,48 @@ std::int32_t Publish(Snapshot& snapshot, const std::vector<Record>& records) noe
     return ORVEX_CAMERA_OK;
 }
 
+// Every export runs its body through one of these: nothing thrown below leaves the
+// library. Running out of memory answers -100 (and is logged nowhere: logging could
+// need memory too); anything else answers `failure`, the export's own refusal.
+template <class Body> std::int32_t GuardCode(std::int32_t failure, Body&& body) noexcept
+{
+    try
+    {
+        return body();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return ORVEX_CAMERA_OUT_OF_MEMORY;
+    }
+    catch (...)
+    {
+        return failure;
+    }
+}
+
+template <class Body> void GuardVoid(Body&& body) noexcept
+{
+    try
+    {
+        body();
+    }
+    catch (...)
+    {
+        // The exports without a result only store or free; there is nothing to answer.
+    }
+}
+
+// An enumeration that fails after its argument checks leaves the snapshot empty.
+template <class Snapshot, class Body> std::int32_t GuardEnumeration(Snapshot& snapshot, Body&& body) noexcept
+{
+    const std::int32_t result = GuardCode(ORVEX_CAMERA_REFUSED, std::forward<Body>(body));
+    if (result != ORVEX_CAMERA_OK)
+    {
+        Dispose(&snapshot);
+    }
+    return result;
+}
+
 } // namespace
 
 // Sends a message with the library's source name; nothing while no callback is set.
@@ -84,7 +127,7 @@ ORVEX_CAMERA_API int32_t orvex_camera_native_version(void)
 
 ORVEX_CAMERA_API void orvex_camera_set_log_callback(OrvexCameraLogCallback callback)
 {
-    Camera::g_logCallback.store(callback, std::memory_order_release);
+    Camera::GuardVoid([&] { Camera::g_logCallback.store(callback, std::memory_order_release); });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_provider_factory_create_default(OrvexCameraNativeProviderDescriptor* descriptor)
@@ -93,12 +136,16 @@ ORVEX_CAMERA_API int32_t orvex_camera_provider_factory_create_default(OrvexCamer
     {
         return ORVEX_CAMERA_INVALID_ARGUMENT;
     }
-    std::memset(descriptor, 0, sizeof(*descriptor));
-    descriptor->version = ORVEX_CAMERA_NATIVE_VERSION;
-    Camera::CopyAbi(descriptor->providerId, u"orvex-camera-native");
-    Camera::CopyAbi(descriptor->displayName, u"Orvex Native Camera");
-    Camera::CopyAbi(descriptor->statusText, u"Camera ready.");
-    return ORVEX_CAMERA_OK;
+    return Camera::GuardCode(ORVEX_CAMERA_REFUSED,
+                             [&]
+                             {
+                                 std::memset(descriptor, 0, sizeof(*descriptor));
+                                 descriptor->version = ORVEX_CAMERA_NATIVE_VERSION;
+                                 Camera::CopyAbi(descriptor->providerId, u"orvex-camera-native");
+                                 Camera::CopyAbi(descriptor->displayName, u"Orvex Native Camera");
+                                 Camera::CopyAbi(descriptor->statusText, u"Camera ready.");
+                                 return ORVEX_CAMERA_OK;
+                             });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_enumerate_devices(OrvexCameraNativeDeviceSnapshot* snapshot)
@@ -107,32 +154,29 @@ ORVEX_CAMERA_API int32_t orvex_camera_enumerate_devices(OrvexCameraNativeDeviceS
     {
         return ORVEX_CAMERA_INVALID_ARGUMENT;
     }
-    try
-    {
-        const std::vector<Camera::CameraDevice> devices = Camera::CameraDevices(*Camera::ActiveBackend());
-        if (devices.size() > Camera::kMaximumListCount)
-        {
-            return ORVEX_CAMERA_NOT_SUPPORTED;
-        }
-        std::vector<OrvexCameraNativeDeviceInfo> records(devices.size());
-        for (std::size_t i = 0; i < devices.size(); ++i)
-        {
-            Camera::CopyAbi(records[i].uniqueId, devices[i].uniqueId);
-            Camera::CopyAbi(records[i].localizedName, devices[i].localizedName);
-            records[i].isAppleDeviceScreen = 0;
-        }
-        return Camera::Publish(*snapshot, records);
-    }
-    catch (const std::bad_alloc&)
-    {
-        Camera::Dispose(snapshot);
-        return ORVEX_CAMERA_OUT_OF_MEMORY;
-    }
+    return Camera::GuardEnumeration(*snapshot,
+                                    [&]
+                                    {
+                                        const std::vector<Camera::CameraDevice> devices =
+                                            Camera::CameraDevices(*Camera::ActiveBackend());
+                                        if (devices.size() > Camera::kMaximumListCount)
+                                        {
+                                            return ORVEX_CAMERA_NOT_SUPPORTED;
+                                        }
+                                        std::vector<OrvexCameraNativeDeviceInfo> records(devices.size());
+                                        for (std::size_t i = 0; i < devices.size(); ++i)
+                                        {
+                                            Camera::CopyAbi(records[i].uniqueId, devices[i].uniqueId);
+                                            Camera::CopyAbi(records[i].localizedName, devices[i].localizedName);
+                                            records[i].isAppleDeviceScreen = 0;
+                                        }
+                                        return Camera::Publish(*snapshot, records);
+                                    });
 }
 
 ORVEX_CAMERA_API void orvex_camera_device_snapshot_dispose(OrvexCameraNativeDeviceSnapshot* snapshot)
 {
-    Camera::Dispose(snapshot);
+    Camera::GuardVoid([&] { Camera::Dispose(snapshot); });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_enumerate_formats(const OrvexCameraChar16* uniqueId,
@@ -142,32 +186,29 @@ ORVEX_CAMERA_API int32_t orvex_camera_enumerate_formats(const OrvexCameraChar16*
     {
         return ORVEX_CAMERA_INVALID_ARGUMENT;
     }
-    try
-    {
-        const std::shared_ptr<Camera::V4l2Backend> backend = Camera::ActiveBackend();
-        const std::optional<Camera::CameraDevice> device =
-            Camera::FindCameraDevice(*backend, *Camera::StringFromAbi(uniqueId));
-        if (!device)
-        {
-            return ORVEX_CAMERA_DEVICE_NOT_FOUND;
-        }
-        std::unique_ptr<Camera::V4l2Device> node;
-        if (backend->Open(device->node, Camera::V4l2OpenPurpose::Query, node) != 0)
-        {
-            return ORVEX_CAMERA_DEVICE_NOT_FOUND;
-        }
-        return Camera::Publish(*snapshot, Camera::EnumerateCapabilities(Camera::DeviceFormats(*node)));
-    }
-    catch (const std::bad_alloc&)
-    {
-        Camera::Dispose(snapshot);
-        return ORVEX_CAMERA_OUT_OF_MEMORY;
-    }
+    return Camera::GuardEnumeration(*snapshot,
+                                    [&]
+                                    {
+                                        const std::shared_ptr<Camera::V4l2Backend> backend = Camera::ActiveBackend();
+                                        const std::optional<Camera::CameraDevice> device =
+                                            Camera::FindCameraDevice(*backend, *Camera::StringFromAbi(uniqueId));
+                                        if (!device)
+                                        {
+                                            return ORVEX_CAMERA_DEVICE_NOT_FOUND;
+                                        }
+                                        std::unique_ptr<Camera::V4l2Device> node;
+                                        if (backend->Open(device->node, Camera::V4l2OpenPurpose::Query, node) != 0)
+                                        {
+                                            return ORVEX_CAMERA_DEVICE_NOT_FOUND;
+                                        }
+                                        return Camera::Publish(
+                                            *snapshot, Camera::EnumerateCapabilities(Camera::DeviceFormats(*node)));
+                                    });
 }
 
 ORVEX_CAMERA_API void orvex_camera_capability_snapshot_dispose(OrvexCameraNativeCapabilitySnapshot* snapshot)
 {
-    Camera::Dispose(snapshot);
+    Camera::GuardVoid([&] { Camera::Dispose(snapshot); });
 }
 
 struct OrvexCameraNativeSession
@@ -181,8 +222,13 @@ ORVEX_CAMERA_API int32_t orvex_camera_session_create(OrvexCameraNativeSession** 
     {
         return ORVEX_CAMERA_INVALID_ARGUMENT;
     }
-    *session = new (std::nothrow) OrvexCameraNativeSession();
-    return *session != nullptr ? ORVEX_CAMERA_OK : ORVEX_CAMERA_OUT_OF_MEMORY;
+    *session = nullptr;
+    return Camera::GuardCode(ORVEX_CAMERA_REFUSED,
+                             [&]
+                             {
+                                 *session = new OrvexCameraNativeSession();
+                                 return ORVEX_CAMERA_OK;
+                             });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_destroy(OrvexCameraNativeSession* session)
@@ -191,17 +237,22 @@ ORVEX_CAMERA_API int32_t orvex_camera_session_destroy(OrvexCameraNativeSession* 
     {
         return ORVEX_CAMERA_OK;
     }
-    if (const int32_t closed = session->session.Close(); closed != ORVEX_CAMERA_OK)
-    {
-        return closed;
-    }
-    std::int32_t owner = 1;
-    if (!session->session.references.compare_exchange_strong(owner, 0, std::memory_order_acq_rel))
-    {
-        return ORVEX_CAMERA_REFUSED;
-    }
-    delete session;
-    return ORVEX_CAMERA_OK;
+    return Camera::GuardCode(
+        ORVEX_CAMERA_REFUSED,
+        [&]
+        {
+            if (const int32_t closed = session->session.Close(); closed != ORVEX_CAMERA_OK)
+            {
+                return closed;
+            }
+            std::int32_t owner = 1;
+            if (!session->session.references.compare_exchange_strong(owner, 0, std::memory_order_acq_rel))
+            {
+                return ORVEX_CAMERA_REFUSED;
+            }
+            delete session;
+            return ORVEX_CAMERA_OK;
+        });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_open(OrvexCameraNativeSession* session, const OrvexCameraChar16* uniqueId,
@@ -211,15 +262,8 @@ ORVEX_CAMERA_API int32_t orvex_camera_session_open(OrvexCameraNativeSession* ses
     {
         return ORVEX_CAMERA_INVALID_ARGUMENT;
     }
-    int32_t result = ORVEX_CAMERA_REFUSED;
-    try
-    {
-        result = session->session.Open(uniqueId, *request);
-    }
-    catch (const std::bad_alloc&)
-    {
-        result = ORVEX_CAMERA_OUT_OF_MEMORY;
-    }
+    const int32_t result =
+        Camera::GuardCode(ORVEX_CAMERA_REFUSED, [&] { return session->session.Open(uniqueId, *request); });
     if (result != ORVEX_CAMERA_OK)
     {
         Camera::Log(2, u"Camera could not be opened.");
@@ -233,24 +277,25 @@ ORVEX_CAMERA_API int32_t orvex_camera_session_start(OrvexCameraNativeSession* se
     {
         return ORVEX_CAMERA_INVALID_ARGUMENT;
     }
-    try
-    {
-        return session->session.Start();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return ORVEX_CAMERA_OUT_OF_MEMORY;
-    }
+    return Camera::GuardCode(ORVEX_CAMERA_REFUSED, [&] { return session->session.Start(); });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_stop(OrvexCameraNativeSession* session)
 {
-    return session != nullptr ? session->session.Stop() : ORVEX_CAMERA_INVALID_ARGUMENT;
+    if (session == nullptr)
+    {
+        return ORVEX_CAMERA_INVALID_ARGUMENT;
+    }
+    return Camera::GuardCode(ORVEX_CAMERA_REFUSED, [&] { return session->session.Stop(); });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_close(OrvexCameraNativeSession* session)
 {
-    return session != nullptr ? session->session.Close() : ORVEX_CAMERA_INVALID_ARGUMENT;
+    if (session == nullptr)
+    {
+        return ORVEX_CAMERA_INVALID_ARGUMENT;
+    }
+    return Camera::GuardCode(ORVEX_CAMERA_REFUSED, [&] { return session->session.Close(); });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_get_active_format(OrvexCameraNativeSession* session,
@@ -260,7 +305,9 @@ ORVEX_CAMERA_API int32_t orvex_camera_session_get_active_format(OrvexCameraNativ
     {
         return ORVEX_CAMERA_INVALID_ARGUMENT;
     }
-    return session->session.ActiveFormat(*format) ? ORVEX_CAMERA_OK : ORVEX_CAMERA_NOT_OPEN;
+    return Camera::GuardCode(
+        ORVEX_CAMERA_REFUSED,
+        [&] { return session->session.ActiveFormat(*format) ? ORVEX_CAMERA_OK : ORVEX_CAMERA_NOT_OPEN; });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_set_gpu_frame_callback(OrvexCameraNativeSession* session,
@@ -271,8 +318,12 @@ ORVEX_CAMERA_API int32_t orvex_camera_session_set_gpu_frame_callback(OrvexCamera
     {
         return ORVEX_CAMERA_INVALID_ARGUMENT;
     }
-    session->session.SetGpuFrameCallback(callback, userData);
-    return ORVEX_CAMERA_OK;
+    return Camera::GuardCode(ORVEX_CAMERA_REFUSED,
+                             [&]
+                             {
+                                 session->session.SetGpuFrameCallback(callback, userData);
+                                 return ORVEX_CAMERA_OK;
+                             });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_get_diagnostics(OrvexCameraNativeSession* session,
@@ -282,7 +333,9 @@ ORVEX_CAMERA_API int32_t orvex_camera_session_get_diagnostics(OrvexCameraNativeS
     {
         return ORVEX_CAMERA_INVALID_ARGUMENT;
     }
-    return session->session.Diagnostics(*diagnostics) ? ORVEX_CAMERA_OK : ORVEX_CAMERA_NOT_OPEN;
+    return Camera::GuardCode(
+        ORVEX_CAMERA_REFUSED,
+        [&] { return session->session.Diagnostics(*diagnostics) ? ORVEX_CAMERA_OK : ORVEX_CAMERA_NOT_OPEN; });
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_open_video_config(const OrvexCameraChar16*, intptr_t)

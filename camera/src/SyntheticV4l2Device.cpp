@@ -16,7 +16,9 @@
 //
 // Frames arrive at the interval in force, paced by a timer descriptor. Raw frames
 // carry their 1-based frame number in every 32-bit word; compressed frames are the
-// payload files byte for byte.
+// payload files byte for byte. Payload files must be regular files no larger than a
+// frame of the description's largest size could be; a device with a payload that
+// cannot be read is listed, and its capture opens fail as a broken node's do.
 
 #include "camera/src/V4l2Device.h"
 
@@ -28,13 +30,14 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -71,6 +74,8 @@ struct SyntheticDescription
     int captureOpenError = 0;
     std::int64_t failAfterFrames = -1;
     int streamOnError = 0;
+    // A payload file named by a format could not be read.
+    bool unreadablePayload = false;
     std::vector<SyntheticFormat> formats;
 };
 
@@ -124,26 +129,66 @@ std::string ReadText(const Json::JsonValue& object, std::string_view name)
     return value != nullptr ? *value : std::string();
 }
 
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes)
+// The whole of a regular file of 1 to `limit` bytes. Nothing else is read: a folder
+// fails to read, and a device or a pipe may never end or never answer.
+bool ReadRegularFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& bytes)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
+    bytes.clear();
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat status
+    {
+    };
+    if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+        static_cast<std::uint64_t>(status.st_size) > limit)
     {
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t filled = 0;
+    while (filled < bytes.size())
+    {
+        const ssize_t count = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+        if (count < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (count <= 0)
+        {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    // A file that shrank meanwhile is served as far as it went.
+    bytes.resize(filled);
     return !bytes.empty();
+}
+
+// The largest payload a format of the description may serve: a frame of the largest
+// size any format names (at four bytes a pixel) twice over, with room for the headers
+// and tables of a compressed frame of a tiny size. Never more than a V4L2 buffer holds.
+std::uint64_t PayloadLimit(const std::vector<SyntheticFormat>& formats)
+{
+    constexpr std::uint64_t kHeaderRoom = 64 * 1024;
+    std::uint64_t pixels = 0;
+    for (const SyntheticFormat& format : formats)
+    {
+        const std::uint64_t width = std::max(format.width, format.answerWidth);
+        const std::uint64_t height = std::max(format.height, format.answerHeight);
+        pixels = std::max(pixels, width * height);
+    }
+    constexpr std::uint64_t kBufferLimit = std::numeric_limits<std::uint32_t>::max();
+    return std::min(std::min(pixels, kBufferLimit) * 4 * 2 + kHeaderRoom, kBufferLimit);
 }
 
 std::vector<SyntheticDescription> ReadDescriptions(const std::string& path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
+    std::vector<std::uint8_t> text;
     Json::JsonValue root;
     std::wstring error;
     std::vector<SyntheticDescription> devices;
-    if (!stream || !Json::ParseJson(text.str(), root, error, Json::kDefaultJsonMaxBytes) ||
+    if (!ReadRegularFile(path, Json::kDefaultJsonMaxBytes, text) ||
+        !Json::ParseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), root, error,
+                         Json::kDefaultJsonMaxBytes) ||
         root.ArrayValue() == nullptr)
     {
         return devices;
@@ -194,18 +239,28 @@ std::vector<SyntheticDescription> ReadDescriptions(const std::string& path)
                 format.answerFourCc = FourCcFromText(ReadText(item, "answerFourcc"));
                 format.answerWidth = ReadUnsigned(item, "answerWidth");
                 format.answerHeight = ReadUnsigned(item, "answerHeight");
-                if (const auto* frames = Json::JsonArrayValue(item.Find("frames")))
-                {
-                    for (const Json::JsonValue& frame : *frames)
-                    {
-                        std::vector<std::uint8_t> bytes;
-                        if (frame.String() != nullptr && ReadBytes(*frame.String(), bytes))
-                        {
-                            format.frames.push_back(std::move(bytes));
-                        }
-                    }
-                }
                 device.formats.push_back(std::move(format));
+            }
+            // The payloads once every size is known, which bounds them.
+            const std::uint64_t limit = PayloadLimit(device.formats);
+            for (std::size_t index = 0; index < formats->size(); ++index)
+            {
+                const auto* frames = Json::JsonArrayValue((*formats)[index].Find("frames"));
+                for (std::size_t frame = 0; frames != nullptr && frame < frames->size(); ++frame)
+                {
+                    const std::string* framePath = (*frames)[frame].String();
+                    std::vector<std::uint8_t> bytes;
+                    if (framePath == nullptr)
+                    {
+                        continue;
+                    }
+                    if (!ReadRegularFile(*framePath, limit, bytes))
+                    {
+                        device.unreadablePayload = true;
+                        continue;
+                    }
+                    device.formats[index].frames.push_back(std::move(bytes));
+                }
             }
         }
         devices.push_back(std::move(device));
@@ -739,6 +794,10 @@ public:
                 if (purpose == V4l2OpenPurpose::Capture && description->captureOpenError != 0)
                 {
                     return description->captureOpenError;
+                }
+                if (purpose == V4l2OpenPurpose::Capture && description->unreadablePayload)
+                {
+                    return EIO;
                 }
                 device = std::make_unique<SyntheticDevice>(description);
                 return 0;

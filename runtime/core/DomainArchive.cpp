@@ -1550,8 +1550,10 @@ CoreResult EncodeArchive(DomainArchive::Kind kind, const DomainSnapshot& snapsho
     return CoreOk();
 }
 
-CoreResult DecodeArchive(DomainArchive::Kind kind, std::span<const std::byte> bytes, const std::wstring& detail,
-                  DomainSnapshot& snapshot)
+// The magic of the kind and the format version: the first 30 bytes.
+constexpr std::size_t kHeaderBytes = kMagicBytes + sizeof(std::uint32_t);
+
+CoreResult CheckHeader(DomainArchive::Kind kind, std::span<const std::byte> bytes, const std::wstring& detail)
 {
     const KindInfo info = Info(kind);
     if (bytes.size() < kMagicBytes || std::memcmp(bytes.data(), info.magic.data(), kMagicBytes) != 0)
@@ -1572,6 +1574,17 @@ CoreResult DecodeArchive(DomainArchive::Kind kind, std::span<const std::byte> by
                            std::wstring(info.displayName) + L" version is not supported by this clean-rebuild schema.",
                            detail);
     }
+    return CoreOk();
+}
+
+CoreResult DecodeArchive(DomainArchive::Kind kind, std::span<const std::byte> bytes, const std::wstring& detail,
+                         DomainSnapshot& snapshot)
+{
+    if (CoreResult header = CheckHeader(kind, bytes, detail); header.Failed())
+    {
+        return header;
+    }
+    Reader reader(bytes.subspan(kHeaderBytes), detail);
     DomainSnapshot read;
     if (!Sections::Read(reader, read))
     {
@@ -1626,13 +1639,33 @@ CoreResult LoadArchive(DomainArchive::Kind kind, const std::filesystem::path& pa
     {
         return unopened;
     }
-    std::vector<std::byte> bytes(static_cast<std::size_t>(status.st_size));
+    // The header first: a file that is not an archive of this kind, or of another
+    // version, is refused before anything is sized from its length.
+    std::vector<std::byte> bytes(kHeaderBytes);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    // A file that shrank meanwhile is read as far as it goes; the reader sees its end.
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad())
     {
         return unopened;
+    }
+    if (CoreResult header = CheckHeader(kind, bytes, detail); header.Failed())
+    {
+        return header;
+    }
+    // No size is too large for the format itself (its counts and lengths can describe
+    // more than a 64-bit length), so the rest is read as the file's status gives it.
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (size > kHeaderBytes)
+    {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data() + kHeaderBytes),
+                static_cast<std::streamsize>(bytes.size() - kHeaderBytes));
+        // A file that shrank meanwhile is read as far as it goes; the reader sees its end.
+        bytes.resize(kHeaderBytes + static_cast<std::size_t>(in.gcount()));
+        if (in.bad())
+        {
+            return unopened;
+        }
     }
     return DecodeArchive(kind, bytes, detail, snapshot);
 }

@@ -18,9 +18,11 @@ namespace Orvex::Native::Core
 //
 // Saving is atomic (the target keeps its old content unless the whole file was
 // written) and refuses, with nothing written, a snapshot whose file the reader would
-// refuse. Loading is strict about the header, counts, lengths and encodings, never
-// allocates more than the rest of the file can hold, and leaves the caller's snapshot
-// unchanged on any failure; it does not validate the workspace it reads.
+// refuse. Loading reads the 30-byte header first and refuses a file of another kind or
+// version before it reads the rest; it then reads the whole file into memory, is strict
+// about counts, lengths and encodings, sizes nothing from a count or a length beyond
+// what the rest of the file can hold, and leaves the caller's snapshot unchanged on
+// any failure; it does not validate the workspace it reads.
 //
 // No state and no lock: callers hand over a copy of their snapshot to save and load
 // into a local one.

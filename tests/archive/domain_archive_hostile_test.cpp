@@ -1,6 +1,7 @@
 #include "runtime/core/DomainArchive.h"
 
 #include "tests/core/domain_archive_samples.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // The largest single allocation while `gTracking` is set, to show that a count in a
 // file never makes the reader allocate what the file cannot hold.
@@ -142,6 +146,46 @@ TEST(DomainArchiveHostile, ALargeCountFailsWithoutALargeAllocation)
         gTracking = false;
         EXPECT_EQ(result.code, CoreErrorCode::InvalidData) << c.name;
         EXPECT_LT(gLargest.load(), 64U * 1024U) << c.name;
+    }
+}
+
+// A large file picked by mistake is refused from its first 30 bytes: neither its
+// length nor its content is read into memory. The files are sparse, 1.5 GB each.
+TEST(DomainArchiveHostile, AFileOfAnotherKindOrVersionIsRefusedBeforeItIsRead)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    const Bytes archive = Encode(DomainSnapshot{});
+    const Bytes package = Encode(DomainSnapshot{}, Kind::CollectionPackage);
+    Bytes version115(archive.begin(), archive.begin() + kHeaderBytes);
+    version115[26] = std::byte{115};
+    const struct
+    {
+        const char* name;
+        Bytes head;
+    } cases[] = {
+        {"zeros", {}},
+        {"package", Bytes(package.begin(), package.begin() + kHeaderBytes)},
+        {"version 115", version115},
+    };
+    constexpr off_t kLength = 1536LL * 1024 * 1024;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder.Path() / c.name;
+        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.head.data(), c.head.size()), static_cast<ssize_t>(c.head.size()));
+        ASSERT_EQ(::ftruncate(fd, kLength), 0);
+        ::close(fd);
+
+        DomainSnapshot snapshot;
+        gLargest = 0;
+        gTracking = true;
+        const CoreResult result = DomainArchive::Load(path, snapshot);
+        gTracking = false;
+        EXPECT_EQ(result.code, CoreErrorCode::InvalidData);
+        EXPECT_LT(gLargest.load(), 1024U * 1024U);
+        std::filesystem::remove(path);
     }
 }
 

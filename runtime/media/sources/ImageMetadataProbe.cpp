@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <unordered_set>
 
 namespace Orvex::Native::Media::Sources
 {
@@ -76,6 +77,20 @@ public:
         stream_.clear();
         stream_.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
         return !stream_.fail();
+    }
+
+    // The length of the file; false when the stream cannot tell it.
+    bool Size(std::uint64_t& size)
+    {
+        stream_.clear();
+        stream_.seekg(0, std::ios::end);
+        const std::streamoff end = stream_.tellg();
+        if (stream_.fail() || end < 0)
+        {
+            return false;
+        }
+        size = static_cast<std::uint64_t>(end);
+        return true;
     }
 
     bool Good() const { return stream_.good(); }
@@ -560,6 +575,11 @@ MediaResult ProbePsd(Reader& reader, const std::filesystem::path& path, ImageSou
     return Complete(path, Be32(&header[18]), Be32(&header[14]), 1, false, 0, probe);
 }
 
+// Walks the directory chain: the first directory gives the size, every directory
+// counts as a frame. A chain that comes back to a directory it passed is a cycle, and
+// directories that together claim more bytes than the file has must overlap, so the
+// walk ends after as many directories as the file can hold, and a file of a few bytes
+// cannot make it run long.
 MediaResult ProbeTiff(Reader& reader, const std::filesystem::path& path, ImageSourceFileProbe& probe,
                       bool littleEndian, bool jpegXr)
 {
@@ -570,10 +590,17 @@ MediaResult ProbeTiff(Reader& reader, const std::filesystem::path& path, ImageSo
     {
         return Invalid(path, L"TIFF image directory offset is incomplete.");
     }
+    std::uint64_t fileBytes = 0;
+    if (!reader.Size(fileBytes))
+    {
+        return Invalid(path, L"TIFF image directory is incomplete.");
+    }
     std::uint32_t offset = u32(offsetBytes.data());
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t directories = 0;
+    std::uint64_t claimedBytes = 0;
+    std::unordered_set<std::uint32_t> visited;
     const std::uint32_t widthTag = jpegXr ? 0xBC80 : 256;
     const std::uint32_t heightTag = jpegXr ? 0xBC81 : 257;
     while (offset != 0)
@@ -582,20 +609,32 @@ MediaResult ProbeTiff(Reader& reader, const std::filesystem::path& path, ImageSo
         {
             return Invalid(path, L"TIFF image directory count is too large.");
         }
+        if (!visited.insert(offset).second)
+        {
+            return Invalid(path, L"TIFF image directory chain contains a cycle.");
+        }
         std::array<unsigned char, 2> countBytes{};
         if (!reader.SeekTo(offset) || !reader.Read(countBytes))
         {
             return Invalid(path, L"TIFF image directory is incomplete.");
         }
         const std::uint32_t entries = u16(countBytes.data());
-        for (std::uint32_t index = 0; index < entries; ++index)
+        const std::uint64_t directoryBytes = 2ull + 12ull * entries + 4ull;
+        claimedBytes += directoryBytes;
+        // A directory that does not fit the file fails below as incomplete.
+        if (claimedBytes > fileBytes && offset + directoryBytes <= fileBytes)
+        {
+            return Invalid(path, L"TIFF image directory count is too large.");
+        }
+        // Only the first directory describes the image; later ones only count as frames.
+        for (std::uint32_t index = 0; directories == 0 && index < entries; ++index)
         {
             std::array<unsigned char, 12> entry{};
             if (!reader.SeekTo(offset + 2ull + 12ull * index) || !reader.Read(entry))
             {
                 return Invalid(path, L"TIFF image directory entry is incomplete.");
             }
-            if (directories != 0 || u32(&entry[4]) != 1)
+            if (u32(&entry[4]) != 1)
             {
                 continue;
             }
@@ -620,13 +659,8 @@ MediaResult ProbeTiff(Reader& reader, const std::filesystem::path& path, ImageSo
         {
             return Invalid(path, L"TIFF image directory chain is incomplete.");
         }
-        const std::uint32_t next = u32(nextBytes.data());
-        if (next == offset)
-        {
-            return Invalid(path, L"TIFF image directory chain contains a cycle.");
-        }
         ++directories;
-        offset = next;
+        offset = u32(nextBytes.data());
     }
     return Complete(path, width, height, directories, false, 0, probe);
 }
