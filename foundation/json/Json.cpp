@@ -5,7 +5,6 @@
 #include "foundation/text/Digits.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -1199,100 +1198,6 @@ bool ParseJson(std::string_view utf8, JsonValue& value, std::wstring& error, std
     AppendDecimal(offset, error);
     error += L'.';
     return false;
-}
-
-// ---- Writers -----------------------------------------------------------------------
-
-namespace
-{
-
-// 0 for bytes copied as they are; otherwise the letter of the short escape, or 'u'.
-constexpr std::array<char, 256> MakeEscapeTable()
-{
-    std::array<char, 256> table{};
-    for (int c = 0; c < 0x20; ++c)
-    {
-        table[static_cast<std::size_t>(c)] = 'u';
-    }
-    table['\b'] = 'b';
-    table['\t'] = 't';
-    table['\n'] = 'n';
-    table['\f'] = 'f';
-    table['\r'] = 'r';
-    table['"'] = '"';
-    table['\\'] = '\\';
-    return table;
-}
-
-constexpr std::array<char, 256> kEscapeTable = MakeEscapeTable();
-
-void AppendEscaped(std::string_view utf8, std::string& out)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    const char* run = utf8.data();
-    const char* const end = utf8.data() + utf8.size();
-    for (const char* p = run; p != end; ++p)
-    {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        const char escape = kEscapeTable[c];
-        if (escape == 0)
-        {
-            continue;
-        }
-        out.append(run, static_cast<std::size_t>(p - run));
-        if (escape == 'u')
-        {
-            const char sequence[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-            out.append(sequence, 6);
-        }
-        else
-        {
-            const char sequence[2] = {'\\', escape};
-            out.append(sequence, 2);
-        }
-        run = p + 1;
-    }
-    out.append(run, static_cast<std::size_t>(end - run));
-}
-
-} // namespace
-
-std::string EscapeJsonString(std::string_view utf8)
-{
-    std::string out;
-    out.reserve(utf8.size() + 8);
-    AppendEscaped(utf8, out);
-    return out;
-}
-
-bool TrySerializeJsonStringArray(const std::vector<JsonValue>& items, std::string& json)
-{
-    std::size_t estimate = 2;
-    for (const auto& item : items)
-    {
-        const std::string* text = item.String();
-        if (text == nullptr)
-        {
-            return false;
-        }
-        estimate += text->size() + 3;
-    }
-    std::string out;
-    out.reserve(estimate);
-    out.push_back('[');
-    for (std::size_t i = 0; i < items.size(); ++i)
-    {
-        if (i != 0)
-        {
-            out.push_back(',');
-        }
-        out.push_back('"');
-        AppendEscaped(*items[i].String(), out);
-        out.push_back('"');
-    }
-    out.push_back(']');
-    json.swap(out);
-    return true;
 }
 
 } // namespace Orvex::Native::Core::Security

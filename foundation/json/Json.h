@@ -277,6 +277,7 @@ ORVEX_EXPORT bool ParseJson(std::string_view utf8, JsonValue& value, std::wstrin
 
 // The JSON string form of UTF-8 text, without the surrounding quotes: the quote, the
 // backslash and control characters are escaped; "/" and bytes from 0x7F up are kept.
+// JsonWriter (JsonWriter.h) writes every string in this form.
 ORVEX_EXPORT std::string EscapeJsonString(std::string_view utf8);
 
 // Writes the items, which must all be strings, as a JSON array of strings into `json`.

@@ -1,6 +1,7 @@
 #include "foundation/shortcuts/ShortcutRules.h"
 
 #include "foundation/json/Json.h"
+#include "foundation/json/JsonWriter.h"
 #include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 
@@ -179,13 +180,6 @@ bool TryParseParameters(const std::wstring& parameters, JsonValue& root)
     return Security::ParseJson(utf8, root, error, Security::kDefaultJsonMaxBytes) && root.ObjectValue() != nullptr;
 }
 
-void AppendQuoted(std::string& out, std::string_view utf8)
-{
-    out += '"';
-    out += Security::EscapeJsonString(utf8);
-    out += '"';
-}
-
 std::wstring ToWideOrThrow(std::string_view utf8, const char* message)
 {
     std::wstring wide;
@@ -294,16 +288,17 @@ JsonValue::Array RemapSceneIds(const JsonValue::Array& items, const std::map<std
     return mapped;
 }
 
-void AppendDouble(std::string& out, double value)
+// Stored parameters keep the "%.17g" form of the classic locale (2.0 is "2", 0.1 is
+// "0.10000000000000001"), not the writer's shortest one.
+void WriteDouble(Security::JsonWriter& out, double value)
 {
-    // Locale-independent, as the "%.17g" form of the classic locale.
     char digits[64];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 17);
     if (ec != std::errc{})
     {
         throw std::invalid_argument(kValuesNotCopied);
     }
-    out.append(digits, end);
+    out.Raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 } // namespace
@@ -489,35 +484,24 @@ void RemapShortcutReferences(ShortcutBindingRecord& binding, const std::map<std:
 
     std::string json;
     json.reserve(binding.commandParameters.size() + 16);
-    json += '{';
-    bool first = true;
+    Security::JsonWriter writer(json);
+    writer.BeginObject();
     for (const auto& [name, value] : *root.ObjectValue())
     {
-        if (!first)
-        {
-            json += ',';
-        }
-        first = false;
-        AppendQuoted(json, name);
-        json += ':';
+        writer.Key(name);
         switch (value.Kind())
         {
         case JsonType::String:
-            AppendQuoted(json, RemapString(name, *value.String(), binding, idMap, services));
+            writer.String(RemapString(name, *value.String(), binding, idMap, services));
             break;
         case JsonType::Boolean:
-            json += *value.Boolean() ? "true" : "false";
+            writer.Boolean(*value.Boolean());
             break;
         case JsonType::Integer:
-        {
-            char digits[24];
-            const auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), *value.Integer());
-            (void)ec;
-            json.append(digits, end);
+            writer.Integer(*value.Integer());
             break;
-        }
         case JsonType::Number:
-            AppendDouble(json, *value.Number());
+            WriteDouble(writer, *value.Number());
             break;
         case JsonType::Array:
         {
@@ -530,14 +514,14 @@ void RemapShortcutReferences(ShortcutBindingRecord& binding, const std::map<std:
             {
                 throw std::invalid_argument(kValuesNotCopied);
             }
-            json += array;
+            writer.Raw(array);
             break;
         }
         default:
             throw std::invalid_argument(kValuesNotCopied);
         }
     }
-    json += '}';
+    writer.EndObject();
 
     // Numbers come back with 17 significant digits and ids as long as the map makes
     // them, so the result can outgrow what the document reader takes; storing it would

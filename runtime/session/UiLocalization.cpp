@@ -1,6 +1,7 @@
 #include "runtime/session/UiLocalization.h"
 
 #include "foundation/json/Json.h"
+#include "foundation/json/JsonWriter.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/TextEncoding.h"
 
@@ -209,23 +210,19 @@ std::wstring UpdateBrowserPaths(const std::wstring& listJson, const std::wstring
 
 std::string PathArray(const std::vector<std::wstring>& paths)
 {
-    std::string json = "[";
+    std::string json;
+    Core::Security::JsonWriter writer(json);
+    writer.BeginArray();
     std::string utf8;
-    for (std::size_t index = 0; index < paths.size(); ++index)
+    for (const std::wstring& path : paths)
     {
-        if (!Core::Text::TryWideToUtf8(paths[index], utf8))
+        if (!Core::Text::TryWideToUtf8(path, utf8))
         {
             throw std::invalid_argument("Invalid text");
         }
-        if (index != 0)
-        {
-            json += ',';
-        }
-        json += '"';
-        json += Core::Security::EscapeJsonString(utf8);
-        json += '"';
+        writer.String(utf8);
     }
-    json += ']';
+    writer.EndArray();
     return json;
 }
 

@@ -89,6 +89,8 @@ TEST(BrowserPaths, RoundTripsQuotesBackslashesAndNonAsciiAndRefusesBadText)
     std::wstring json;
     ASSERT_TRUE(Core::Text::TryUtf8ToWide(PathArray(paths), json));
     EXPECT_EQ(ReadPaths(json), paths);
+    EXPECT_EQ(PathArray(paths), "[\"C:\\\\Media\\\\\\\"Clips\\\"\",\"/m\xC3\xBCsic/\xE6\x97\xA5\xE6\x9C\xAC\",\"\"]");
+    EXPECT_EQ(PathArray({L"tab\there\x01"}), R"(["tab\there\u0001"])");
     EXPECT_EQ(PathArray({}), "[]");
 
     EXPECT_THROW(PathArray({std::wstring(1, wchar_t(0xD800))}), std::invalid_argument);

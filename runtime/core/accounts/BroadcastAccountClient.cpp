@@ -1,5 +1,6 @@
 #include "runtime/core/accounts/BroadcastAccountClient.h"
 
+#include "foundation/json/JsonWriter.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/CodePointCase.h"
@@ -224,37 +225,38 @@ std::wstring RewriteSignInFailure(DesktopOAuthFlow flow, std::wstring_view broke
     return std::wstring(DisplayName(flow)) + L" account sign-in could not be completed. Try again.";
 }
 
-void AppendStringMember(std::string& body, std::string_view name, std::wstring_view value)
+// Writes `"name":"value"` with the text as UTF-8.
+void WriteText(JsonWriter& body, std::string_view name, std::wstring_view value)
 {
-    body += body.size() > 1 ? ",\"" : "\"";
-    body += name;
-    body += "\":\"";
-    body += EscapeJsonString(WideToUtf8(value));
-    body += '"';
+    body.Key(name).String(WideToUtf8(value));
 }
 
 std::string EventBody(const BroadcastEventRequest& fitted)
 {
-    std::string body(1, '{');
-    AppendStringMember(body, "existingEventId", fitted.existingEventId);
-    AppendStringMember(body, "title", fitted.title);
-    AppendStringMember(body, "description", fitted.description);
-    AppendStringMember(body, "privacyStatus", fitted.privacyStatus);
-    AppendStringMember(body, "scheduledStartUtc", fitted.scheduledStartUtc);
-    AppendStringMember(body, "providerStreamId", fitted.providerStreamId);
-    AppendStringMember(body, "sourceReference", fitted.sourceReference);
-    body += '}';
+    std::string body;
+    JsonWriter writer(body);
+    writer.BeginObject();
+    WriteText(writer, "existingEventId", fitted.existingEventId);
+    WriteText(writer, "title", fitted.title);
+    WriteText(writer, "description", fitted.description);
+    WriteText(writer, "privacyStatus", fitted.privacyStatus);
+    WriteText(writer, "scheduledStartUtc", fitted.scheduledStartUtc);
+    WriteText(writer, "providerStreamId", fitted.providerStreamId);
+    WriteText(writer, "sourceReference", fitted.sourceReference);
+    writer.EndObject();
     return body;
 }
 
 std::string StreamTargetBody(const BroadcastEventRequest& fitted)
 {
-    std::string body(1, '{');
-    AppendStringMember(body, "title", fitted.title);
-    AppendStringMember(body, "description", fitted.description);
-    AppendStringMember(body, "categoryId", fitted.categoryId);
-    AppendStringMember(body, "tagsOrKeywords", fitted.tagsOrKeywords);
-    body += '}';
+    std::string body;
+    JsonWriter writer(body);
+    writer.BeginObject();
+    WriteText(writer, "title", fitted.title);
+    WriteText(writer, "description", fitted.description);
+    WriteText(writer, "categoryId", fitted.categoryId);
+    WriteText(writer, "tagsOrKeywords", fitted.tagsOrKeywords);
+    writer.EndObject();
     return body;
 }
 

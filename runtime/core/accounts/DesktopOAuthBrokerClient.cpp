@@ -1,5 +1,6 @@
 #include "runtime/core/accounts/DesktopOAuthBrokerClient.h"
 
+#include "foundation/json/JsonWriter.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/network/HttpClient.h"
 #include "foundation/platform/DesktopIntegration.h"
@@ -49,46 +50,6 @@ bool OpenSignInBrowser(std::wstring_view url)
     {
         return false;
     }
-}
-
-// JSON string contents of UTF-8 text: the seven short escapes, other control bytes
-// dropped, everything else copied (multi-byte sequences and 0x7F included).
-std::string EscapeJson(std::string_view text)
-{
-    std::string escaped;
-    escaped.reserve(text.size() + 8);
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '\b': escaped += "\\b"; break;
-        case '\t': escaped += "\\t"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\f': escaped += "\\f"; break;
-        case '\r': escaped += "\\r"; break;
-        case '"': escaped += "\\\""; break;
-        case '\\': escaped += "\\\\"; break;
-        default:
-            if (static_cast<unsigned char>(c) >= 0x20)
-            {
-                escaped += c;
-            }
-            break;
-        }
-    }
-    return escaped;
-}
-
-// Appends `"name":"value"` (with a leading comma after the first member).
-void AppendMember(std::string& body, std::string_view name, std::string_view value)
-{
-    body += body.size() > 1 ? ",\"" : "\"";
-    body += name;
-    body += "\":\"";
-    std::string escaped = EscapeJson(value);
-    body += escaped;
-    SecureClear(escaped);
-    body += '"';
 }
 
 std::wstring ApiUrl(const DesktopOAuthBrokerRuntimeConfig& config, std::wstring_view operation)
@@ -339,15 +300,20 @@ bool DesktopOAuthBrokerClient::Connect(DesktopOAuthFlow flow, std::string& respo
     SecureClear(secrets.callback.code);
     SecureClear(secrets.verifier);
 
-    secrets.body.push_back('{');
-    AppendMember(secrets.body, "flow", WideToUtf8(flowName));
-    AppendMember(secrets.body, "code", secrets.code);
-    AppendMember(secrets.body, "codeVerifier", secrets.verifierUtf8);
+    // The writer escapes straight into the body, so the secrets leave no other copy.
+    JsonWriter body(secrets.body);
+    body.BeginObject()
+        .Key("flow")
+        .String(WideToUtf8(flowName))
+        .Key("code")
+        .String(secrets.code)
+        .Key("codeVerifier")
+        .String(secrets.verifierUtf8);
     if (flow == DesktopOAuthFlow::BroadcastInstagram)
     {
-        AppendMember(secrets.body, "state", WideToUtf8(secrets.state));
+        body.Key("state").String(WideToUtf8(secrets.state));
     }
-    secrets.body += '}';
+    body.EndObject();
 
     std::string answer;
     std::uint32_t status = 0;
@@ -384,10 +350,14 @@ bool DesktopOAuthBrokerClient::Refresh(DesktopOAuthFlow flow, std::wstring refre
     }
     std::string token = WideToUtf8(refreshToken);
     SecureClear(refreshToken);
-    std::string body = "{";
-    AppendMember(body, "flow", WideToUtf8(DesktopOAuthFlowName(flow)));
-    AppendMember(body, "refreshToken", token);
-    body += '}';
+    std::string body;
+    JsonWriter(body)
+        .BeginObject()
+        .Key("flow")
+        .String(WideToUtf8(DesktopOAuthFlowName(flow)))
+        .Key("refreshToken")
+        .String(token)
+        .EndObject();
     SecureClear(token);
     const bool succeeded = SendAndClassify(config_, L"desktopOAuthRefresh", body, response, error, kind);
     SecureClear(body);
@@ -413,14 +383,19 @@ bool DesktopOAuthBrokerClient::ExecuteBroadcastAccountOperation(DesktopOAuthFlow
     }
     std::string token = WideToUtf8(accessToken);
     SecureClear(accessToken);
-    std::string body = "{";
-    AppendMember(body, "provider", WideToUtf8(DesktopOAuthPlatformWord(flow)));
-    AppendMember(body, "operation", WideToUtf8(operation));
-    AppendMember(body, "accessToken", token);
+    std::string body;
+    JsonWriter(body)
+        .BeginObject()
+        .Key("provider")
+        .String(WideToUtf8(DesktopOAuthPlatformWord(flow)))
+        .Key("operation")
+        .String(WideToUtf8(operation))
+        .Key("accessToken")
+        .String(token)
+        .Key("request")
+        .Raw(request)
+        .EndObject();
     SecureClear(token);
-    body += ",\"request\":";
-    body += request;
-    body += '}';
     SecureClear(request);
     const bool succeeded =
         SendAndClassify(config_, L"desktopBroadcastAccountResolve", body, response, error, kind);

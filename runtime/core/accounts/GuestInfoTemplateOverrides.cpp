@@ -1,6 +1,7 @@
 #include "runtime/core/accounts/GuestInfoTemplateOverrides.h"
 
 #include "foundation/json/Json.h"
+#include "foundation/json/JsonWriter.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/TextEncoding.h"
 
@@ -133,33 +134,29 @@ bool ReadRows(const RowMap& rows, std::wstring_view prefix, std::wstring_view id
     return true;
 }
 
-void AppendJsonText(std::string& json, std::wstring_view text)
+void WriteJsonText(Security::JsonWriter& json, std::wstring_view text)
 {
     std::string utf8;
     if (!Text::TryWideToUtf8(text, utf8))
     {
         throw std::invalid_argument("template override text is not valid Unicode");
     }
-    json += '"';
-    json += Security::EscapeJsonString(utf8);
-    json += '"';
+    json.String(utf8);
 }
 
 template <typename Record>
-void AppendJsonItems(std::string& json, std::string_view idName, const std::vector<Record>& records)
+void WriteJsonItems(Security::JsonWriter& json, std::string_view idName, const std::vector<Record>& records)
 {
-    for (std::size_t i = 0; i < records.size(); ++i)
+    json.BeginArray();
+    for (const Record& record : records)
     {
-        json += i == 0 ? "{\"" : ",{\"";
-        json += idName;
-        json += "\":";
-        AppendJsonText(json, IdOf(records[i]));
-        json += ",\"key\":";
-        json += std::to_string(records[i].key);
-        json += ",\"value\":";
-        AppendJsonText(json, records[i].value);
-        json += '}';
+        json.BeginObject().Key(idName);
+        WriteJsonText(json, IdOf(record));
+        json.Key("key").Integer(record.key).Key("value");
+        WriteJsonText(json, record.value);
+        json.EndObject();
     }
+    json.EndArray();
 }
 
 bool ReadJsonString(const JsonValue* value, std::size_t minimum, std::size_t maximum, std::wstring& text)
@@ -280,13 +277,15 @@ CoreResult EncodeGuestInfoTemplateOverrides(const std::vector<SourceSettingRecor
     {
         return CoreOk();
     }
-    std::string json = "{\"version\":1,\"elements\":[";
+    std::string json;
     try
     {
-        AppendJsonItems(json, "nodeId", snapshot.elements);
-        json += "],\"effects\":[";
-        AppendJsonItems(json, "effectId", snapshot.effects);
-        json += "]}";
+        Security::JsonWriter writer(json);
+        writer.BeginObject().Key("version").Integer(1).Key("elements");
+        WriteJsonItems(writer, "nodeId", snapshot.elements);
+        writer.Key("effects");
+        WriteJsonItems(writer, "effectId", snapshot.effects);
+        writer.EndObject();
     }
     catch (const std::invalid_argument&)
     {

@@ -107,20 +107,22 @@ bool FirstListedBroadcast(std::string_view body, JsonValue& document, const Json
 
 } // namespace
 
+JsonBodyWriter::JsonBodyWriter()
+{
+    writer_.BeginObject();
+}
+
 JsonBodyWriter& JsonBodyWriter::Open(std::string_view name)
 {
-    Name(name);
-    body_ += '{';
+    writer_.Key(name).BeginObject();
     ++depth_;
-    first_ = true;
     return *this;
 }
 
 JsonBodyWriter& JsonBodyWriter::Close()
 {
-    body_ += '}';
+    writer_.EndObject();
     --depth_;
-    first_ = false;
     return *this;
 }
 
@@ -131,57 +133,46 @@ JsonBodyWriter& JsonBodyWriter::Text(std::string_view name, std::wstring_view va
 
 JsonBodyWriter& JsonBodyWriter::Utf8(std::string_view name, std::string_view value)
 {
-    Name(name);
-    body_ += '"';
-    body_ += EscapeJsonString(value);
-    body_ += '"';
+    writer_.Key(name).String(value);
     return *this;
 }
 
 JsonBodyWriter& JsonBodyWriter::Bool(std::string_view name, bool value)
 {
-    return Raw(name, value ? "true" : "false");
+    writer_.Key(name).Boolean(value);
+    return *this;
 }
 
 JsonBodyWriter& JsonBodyWriter::Integer(std::string_view name, std::int64_t value)
 {
-    return Raw(name, std::to_string(value));
+    writer_.Key(name).Integer(value);
+    return *this;
 }
 
 JsonBodyWriter& JsonBodyWriter::Raw(std::string_view name, std::string_view json)
 {
-    Name(name);
-    body_ += json;
+    writer_.Key(name).Raw(json);
     return *this;
 }
 
 JsonBodyWriter& JsonBodyWriter::TextArray(std::string_view name, const std::vector<std::wstring>& values)
 {
-    Name(name);
-    body_ += '[';
-    for (std::size_t i = 0; i < values.size(); ++i)
+    writer_.Key(name).BeginArray();
+    for (const std::wstring& value : values)
     {
-        body_ += i == 0 ? "\"" : ",\"";
-        body_ += EscapeJsonString(WideToUtf8(values[i]));
-        body_ += '"';
+        writer_.String(WideToUtf8(value));
     }
-    body_ += ']';
+    writer_.EndArray();
     return *this;
 }
 
 std::string JsonBodyWriter::Finish()
 {
-    body_.append(depth_, '}');
-    depth_ = 0;
+    for (; depth_ > 0; --depth_)
+    {
+        writer_.EndObject();
+    }
     return std::move(body_);
-}
-
-void JsonBodyWriter::Name(std::string_view name)
-{
-    body_ += first_ ? "\"" : ",\"";
-    body_ += name;
-    body_ += "\":";
-    first_ = false;
 }
 
 bool DeleteUnusedLiveBroadcast(std::wstring_view accessToken, std::wstring_view broadcastId)

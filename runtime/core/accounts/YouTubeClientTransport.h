@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/json/JsonWriter.h"
 #include "foundation/security/EncodingHelpers.h"
 #include "runtime/core/accounts/YouTubeOAuthClient.h"
 
@@ -103,6 +104,7 @@ void ParseTags(std::wstring_view tag, std::vector<std::wstring>& tags);
 class JsonBodyWriter
 {
 public:
+    JsonBodyWriter();
     JsonBodyWriter& Open(std::string_view name);
     JsonBodyWriter& Close();
     JsonBodyWriter& Text(std::string_view name, std::wstring_view value);
@@ -117,10 +119,9 @@ public:
     std::string Finish();
 
 private:
-    void Name(std::string_view name);
-    std::string body_ = "{";
+    std::string body_;
+    JsonWriter writer_{body_};
     std::size_t depth_ = 1;
-    bool first_ = true;
 };
 
 // One broadcast resource of a write or transition answer; false with "YouTube returned

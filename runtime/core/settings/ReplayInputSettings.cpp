@@ -1,6 +1,7 @@
 #include "runtime/core/settings/ReplayInputSettings.h"
 
 #include "foundation/json/Json.h"
+#include "foundation/json/JsonWriter.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/TextEncoding.h"
 
@@ -39,11 +40,9 @@ std::string Utf8(std::wstring_view text)
     return out;
 }
 
-void AppendQuoted(std::string& out, std::wstring_view text)
+void WriteText(Security::JsonWriter& out, std::wstring_view text)
 {
-    out.push_back('"');
-    out += Security::EscapeJsonString(Utf8(text));
-    out.push_back('"');
+    out.String(Utf8(text));
 }
 
 std::wstring Wide(const std::string& utf8)
@@ -191,22 +190,20 @@ CoreResult ValidateReplayInputs(std::span<const ReplayInputSetting> inputs, std:
 
 std::wstring EncodeReplayInputs(std::span<const ReplayInputSetting> inputs)
 {
-    std::string out = "[";
+    std::string out;
+    Security::JsonWriter writer(out);
+    writer.BeginArray();
     for (const ReplayInputSetting& input : inputs)
     {
-        if (out.size() > 1)
-        {
-            out.push_back(',');
-        }
-        out += "{\"Slot\":" + std::to_string(input.slot) + ",\"SceneId\":";
-        AppendQuoted(out, input.sceneId);
-        out += ",\"AudioSourceId\":";
-        AppendQuoted(out, input.audioSourceId);
-        out += ",\"StorageFolder\":";
-        AppendQuoted(out, input.storageFolder);
-        out.push_back('}');
+        writer.BeginObject().Key("Slot").Integer(input.slot).Key("SceneId");
+        WriteText(writer, input.sceneId);
+        writer.Key("AudioSourceId");
+        WriteText(writer, input.audioSourceId);
+        writer.Key("StorageFolder");
+        WriteText(writer, input.storageFolder);
+        writer.EndObject();
     }
-    out.push_back(']');
+    writer.EndArray();
     return Wide(out);
 }
 
@@ -227,17 +224,15 @@ CoreResult DecodeReplayInputs(std::wstring_view json, std::vector<ReplayInputSet
 
 std::wstring EncodeReplayInputSlots(std::span<const ReplayInputSetting> inputs)
 {
-    std::wstring out = L"[";
+    std::string out;
+    Security::JsonWriter writer(out);
+    writer.BeginArray();
     for (const ReplayInputSetting& input : inputs)
     {
-        if (out.size() > 1)
-        {
-            out.push_back(L',');
-        }
-        out += std::to_wstring(input.slot);
+        writer.Integer(input.slot);
     }
-    out.push_back(L']');
-    return out;
+    writer.EndArray();
+    return Wide(out);
 }
 
 CoreResult DecodeReplayInputSlots(std::wstring_view json, std::vector<ReplayInputSetting>& inputs)

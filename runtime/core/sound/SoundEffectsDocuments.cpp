@@ -1,5 +1,6 @@
 #include "runtime/core/sound/SoundEffectsDocuments.h"
 
+#include "foundation/json/JsonWriter.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
@@ -26,123 +27,94 @@ constexpr wchar_t kNotUpdatedKey[] = L"sfx.native.library.de03edebc7";
     throw std::invalid_argument(what);
 }
 
-void AppendText(std::string& out, std::wstring_view text)
+void WriteText(Security::JsonWriter& out, std::wstring_view text)
 {
     std::string utf8;
     if (!Text::TryWideToUtf8(text, utf8))
     {
         Refuse("Invalid text");
     }
-    out.push_back('"');
-    out += Security::EscapeJsonString(utf8);
-    out.push_back('"');
+    out.String(utf8);
 }
 
-void AppendMember(std::string& out, const char* name, std::wstring_view text)
+void WriteMember(Security::JsonWriter& out, const char* name, std::wstring_view text)
 {
-    out.push_back('"');
-    out += name;
-    out += "\":";
-    AppendText(out, text);
+    out.Key(name);
+    WriteText(out, text);
 }
 
-void AppendMember(std::string& out, const char* name, bool value)
+void WriteMember(Security::JsonWriter& out, const char* name, bool value)
 {
-    out.push_back('"');
-    out += name;
-    out += value ? "\":true" : "\":false";
+    out.Key(name).Boolean(value);
 }
 
-void AppendMember(std::string& out, const char* name, std::uint32_t value)
+void WriteMember(Security::JsonWriter& out, const char* name, std::uint32_t value)
 {
-    out.push_back('"');
-    out += name;
-    out += "\":";
-    out += std::to_string(value);
+    out.Key(name).Integer(value);
 }
 
-// Appends `"name":[...]` with one element written by `write` per entry.
+// Writes `"name":[...]` with one element written by `write` per entry.
 template <typename Range, typename Write>
-void AppendArray(std::string& out, const char* name, const Range& entries, Write write)
+void WriteArray(Security::JsonWriter& out, const char* name, const Range& entries, Write write)
 {
-    out.push_back('"');
-    out += name;
-    out += "\":[";
-    bool first = true;
+    out.Key(name).BeginArray();
     for (const auto& entry : entries)
     {
-        if (!first)
-        {
-            out.push_back(',');
-        }
-        first = false;
         write(entry);
     }
-    out.push_back(']');
+    out.EndArray();
 }
 
-void AppendFolders(std::string& out, const State& state)
+void WriteFolders(Security::JsonWriter& out, const State& state)
 {
-    AppendArray(out, "folders", state.folders, [&](const Folder& folder) {
-        out.push_back('{');
-        AppendMember(out, "id", folder.id);
-        out.push_back(',');
-        AppendMember(out, "name", folder.name);
-        out.push_back('}');
+    WriteArray(out, "folders", state.folders, [&](const Folder& folder) {
+        out.BeginObject();
+        WriteMember(out, "id", folder.id);
+        WriteMember(out, "name", folder.name);
+        out.EndObject();
     });
 }
 
-void AppendSounds(std::string& out, const State& state)
+void WriteSounds(Security::JsonWriter& out, const State& state)
 {
-    AppendArray(out, "sounds", state.sounds, [&](const Sound& sound) {
-        out.push_back('{');
-        AppendMember(out, "id", sound.id);
-        out.push_back(',');
-        AppendMember(out, "name", sound.name);
-        out.push_back(',');
-        AppendMember(out, "folderId", sound.folderId);
-        out.push_back(',');
-        AppendMember(out, "file", sound.file);
-        out.push_back(',');
-        AppendMember(out, "durationMilliseconds", sound.durationMilliseconds);
-        out.push_back(',');
-        AppendMember(out, "bundled", sound.bundled);
-        out.push_back(',');
-        AppendMember(out, "removed", sound.removed);
-        out.push_back('}');
+    WriteArray(out, "sounds", state.sounds, [&](const Sound& sound) {
+        out.BeginObject();
+        WriteMember(out, "id", sound.id);
+        WriteMember(out, "name", sound.name);
+        WriteMember(out, "folderId", sound.folderId);
+        WriteMember(out, "file", sound.file);
+        WriteMember(out, "durationMilliseconds", sound.durationMilliseconds);
+        WriteMember(out, "bundled", sound.bundled);
+        WriteMember(out, "removed", sound.removed);
+        out.EndObject();
     });
 }
 
-void AppendPads(std::string& out, const State& state)
+void WritePads(Security::JsonWriter& out, const State& state)
 {
-    AppendArray(out, "pads", state.pads, [&](const Pad& pad) {
-        out.push_back('{');
-        AppendMember(out, "id", pad.id);
-        out.push_back(',');
-        AppendMember(out, "name", pad.name);
-        out.push_back(',');
-        AppendMember(out, "soundId", pad.soundId);
-        out.push_back(',');
-        AppendMember(out, "loop", pad.loop);
-        out.push_back(',');
-        AppendMember(out, "imageFile", pad.imageFile);
-        out.push_back('}');
+    WriteArray(out, "pads", state.pads, [&](const Pad& pad) {
+        out.BeginObject();
+        WriteMember(out, "id", pad.id);
+        WriteMember(out, "name", pad.name);
+        WriteMember(out, "soundId", pad.soundId);
+        WriteMember(out, "loop", pad.loop);
+        WriteMember(out, "imageFile", pad.imageFile);
+        out.EndObject();
     });
 }
 
-void AppendFavourites(std::string& out, const State& state)
+void WriteFavourites(Security::JsonWriter& out, const State& state)
 {
-    AppendArray(out, "favourites", state.favourites, [&](const std::wstring& id) { AppendText(out, id); });
+    WriteArray(out, "favourites", state.favourites, [&](const std::wstring& id) { WriteText(out, id); });
 }
 
-void AppendBindings(std::string& out, const State& state)
+void WriteBindings(Security::JsonWriter& out, const State& state)
 {
-    AppendArray(out, "transitionSounds", state.transitionSounds, [&](const auto& binding) {
-        out.push_back('{');
-        AppendMember(out, "context", binding.first);
-        out.push_back(',');
-        AppendMember(out, "soundId", binding.second);
-        out.push_back('}');
+    WriteArray(out, "transitionSounds", state.transitionSounds, [&](const auto& binding) {
+        out.BeginObject();
+        WriteMember(out, "context", binding.first);
+        WriteMember(out, "soundId", binding.second);
+        out.EndObject();
     });
 }
 
@@ -279,39 +251,38 @@ const JsonValue& Member(const JsonValue& object, std::string_view name)
 
 std::wstring EncodeLibrary(const State& state)
 {
-    std::string json = "{\"version\":1,";
-    AppendFolders(json, state);
-    json.push_back(',');
-    AppendSounds(json, state);
-    json.push_back('}');
+    std::string json;
+    Security::JsonWriter writer(json);
+    writer.BeginObject().Key("version").Integer(1);
+    WriteFolders(writer, state);
+    WriteSounds(writer, state);
+    writer.EndObject();
     return WideDocument(json);
 }
 
 std::wstring EncodeCollection(const State& state)
 {
-    std::string json = "{\"version\":1,";
-    AppendPads(json, state);
-    json.push_back(',');
-    AppendFavourites(json, state);
-    json.push_back(',');
-    AppendBindings(json, state);
-    json.push_back('}');
+    std::string json;
+    Security::JsonWriter writer(json);
+    writer.BeginObject().Key("version").Integer(1);
+    WritePads(writer, state);
+    WriteFavourites(writer, state);
+    WriteBindings(writer, state);
+    writer.EndObject();
     return WideDocument(json);
 }
 
 std::string EncodeView(const State& state)
 {
-    std::string json = "{";
-    AppendFolders(json, state);
-    json.push_back(',');
-    AppendSounds(json, state);
-    json.push_back(',');
-    AppendPads(json, state);
-    json.push_back(',');
-    AppendFavourites(json, state);
-    json.push_back(',');
-    AppendBindings(json, state);
-    json.push_back('}');
+    std::string json;
+    Security::JsonWriter writer(json);
+    writer.BeginObject();
+    WriteFolders(writer, state);
+    WriteSounds(writer, state);
+    WritePads(writer, state);
+    WriteFavourites(writer, state);
+    WriteBindings(writer, state);
+    writer.EndObject();
     return json;
 }
 

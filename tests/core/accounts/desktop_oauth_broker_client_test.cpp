@@ -1,6 +1,7 @@
 #include "runtime/core/accounts/DesktopOAuthBrokerClient.h"
 
 #include "broker_fixture.h"
+#include "foundation/json/Json.h"
 #include "foundation/security/EncodingHelpers.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST_F(BrokerClientTest, InstagramCompletionAlsoCarriesTheState)
     EXPECT_EQ(S256(match[1].str()), challenge);
 }
 
-TEST_F(BrokerClientTest, CodeIsEscapedInTheCompletionBodyAndControlBytesDropped)
+TEST_F(BrokerClientTest, CodeIsEscapedInTheCompletionBodyWithItsControlBytes)
 {
     FakeBrowser browser;
     // A quotation mark, a backslash, a line feed, a tab and the byte 0x01.
@@ -118,7 +119,7 @@ TEST_F(BrokerClientTest, CodeIsEscapedInTheCompletionBodyAndControlBytesDropped)
     ASSERT_TRUE(RunConnect(DesktopOAuthFlow::BroadcastTwitch).succeeded);
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_NE(requests[0].body.find(R"("code":"a\"b\\c\nd\tef","codeVerifier")"), std::string::npos)
+    EXPECT_NE(requests[0].body.find(R"("code":"a\"b\\c\nd\te\u0001f","codeVerifier")"), std::string::npos)
         << requests[0].body;
 }
 
@@ -217,7 +218,36 @@ TEST_F(BrokerClientTest, RefreshSendsTheFlowAndEscapedTokenAndReturnsTheAnswer)
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/api/desktopOAuthRefresh");
-    EXPECT_EQ(requests[0].body, R"({"flow":"broadcast-youtube","refreshToken":"r\"t\\\nx"})");
+    EXPECT_EQ(requests[0].body, R"({"flow":"broadcast-youtube","refreshToken":"r\"t\\\n\u0001x"})");
+}
+
+TEST_F(BrokerClientTest, EveryControlCharacterReachesTheBrokerEscapedAsTheFoundationEscapesIt)
+{
+    // All of U+0000 to U+001F inside one token, between ordinary characters.
+    std::wstring token = L"tok";
+    for (wchar_t c = 0; c < 0x20; ++c)
+    {
+        token.push_back(c);
+        token.push_back(L'-');
+    }
+    const std::string utf8 = WideToUtf8(token);
+    ASSERT_EQ(utf8.size(), token.size());
+    Answer(200, R"({"access_token":"at-3"})");
+    std::string response;
+    std::wstring error;
+    Kind kind = Kind::Rejected;
+    ASSERT_TRUE(Client().Refresh(DesktopOAuthFlow::BroadcastTwitch, token, response, error, kind));
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, R"({"flow":"broadcast-twitch","refreshToken":")" + EscapeJsonString(utf8) + R"("})");
+    EXPECT_NE(requests[0].body.find(R"(tok\u0000-\u0001-)"), std::string::npos) << requests[0].body;
+    EXPECT_NE(requests[0].body.find(R"(-\b-\t-\n-\u000b-\f-\r-\u000e-)"), std::string::npos) << requests[0].body;
+    // The broker reads back exactly the token that was sent.
+    JsonValue sent;
+    std::wstring parseError;
+    ASSERT_TRUE(ParseJson(requests[0].body, sent, parseError, kDefaultJsonMaxBytes)) << Narrow(parseError);
+    ASSERT_NE(JsonString(sent.Find("refreshToken")), nullptr);
+    EXPECT_EQ(*JsonString(sent.Find("refreshToken")), utf8);
 }
 
 TEST_F(BrokerClientTest, RefreshWithoutATokenAsksForReconnectionWithoutARequest)

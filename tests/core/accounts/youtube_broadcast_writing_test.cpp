@@ -608,3 +608,33 @@ TEST(YouTubeWritingHelpers, WarningsJoinWithOneSpace)
 }
 
 } // namespace
+
+TEST(YouTubeJsonBody, WritesOneCompactObjectInTheOrderWrittenAndClosesWhatIsOpen)
+{
+    YT::JsonBodyWriter body;
+    body.Text("id", L"b\u00e9\"1\"\x01")
+        .Open("snippet")
+        .Text("title", L"Line\nTwo\\")
+        .TextArray("tags", {L"a", L"\"b\"", L"\u65e5"})
+        .TextArray("none", {})
+        .Close()
+        .Utf8("license", "youtube\t")
+        .Bool("yes", true)
+        .Bool("no", false)
+        .Integer("min", -9223372036854775807LL - 1)
+        .Integer("count", 42)
+        .Raw("raw", R"({"x":[1]})")
+        .Open("outer")
+        .Open("inner")
+        .Bool("deep", true);
+    EXPECT_EQ(body.Finish(), "{\"id\":\"b\xC3\xA9\\\"1\\\"\\u0001\",\"snippet\":{\"title\":\"Line\\nTwo\\\\\","
+                             "\"tags\":[\"a\",\"\\\"b\\\"\",\"\xE6\x97\xA5\"],\"none\":[]},\"license\":\"youtube\\t\","
+                             "\"yes\":true,\"no\":false,\"min\":-9223372036854775808,\"count\":42,"
+                             "\"raw\":{\"x\":[1]},\"outer\":{\"inner\":{\"deep\":true}}}");
+
+    YT::JsonBodyWriter empty;
+    EXPECT_EQ(empty.Finish(), "{}");
+    YT::JsonBodyWriter opened;
+    opened.Open("a").Close().Open("b");
+    EXPECT_EQ(opened.Finish(), R"({"a":{},"b":{}})");
+}
