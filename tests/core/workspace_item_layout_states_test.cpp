@@ -1,11 +1,15 @@
 #include "runtime/core/workspace/WorkspaceSession.h"
 
+#include "runtime/core/workspace/ItemLayoutStates.h"
+
 #include "tests/core/support/N_SessionAssertions.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
@@ -193,6 +197,103 @@ TEST_F(ItemLayoutStates, ASingleActiveSourceGroupKeepsOneMemberShown)
         EXPECT_FALSE(result.scene_items[first].is_enabled);
         EXPECT_EQ(result.scene_items[first + 1].is_enabled, c.twoEnabled) << c.preferred;
         EXPECT_EQ(result.scene_items[first + 2].is_enabled, c.oneEnabled) << c.preferred;
+    }
+}
+
+// The pass over every scene answers what the scene-by-scene form answers: the same states
+// in the same order, each pair once, the single-active rule applied where states were
+// added, and on a failure the same result with the same states kept.
+TEST_F(ItemLayoutStates, ThePassOverEverySceneMatchesEnsuringEachSceneInTurn)
+{
+    const auto workspace = [](bool orphan)
+    {
+        DomainSnapshot snapshot = MinimalValidWorkspace();
+        LayoutRecord second;
+        second.id = L"lay_second";
+        second.collection_id = L"col_main";
+        second.width = 1280;
+        second.height = 720;
+        snapshot.layouts.push_back(second);
+        SceneRecord other;
+        other.id = L"scn_other";
+        other.collection_id = L"col_main";
+        other.name = L"Other";
+        other.display_order = 1;
+        other.center_and_fit = true;
+        snapshot.scenes.push_back(other);
+        AddItem(snapshot, L"itm_group", 15, L"src_group");
+        snapshot.source_definitions.back().settings.push_back({L"singleActiveSource", SettingValue::Boolean(true)});
+        AddItem(snapshot, L"itm_two", 0);
+        AddItem(snapshot, L"itm_one", 1, L"src_image");
+        snapshot.scene_items[snapshot.scene_items.size() - 2].parent_group_item_id = L"itm_group";
+        snapshot.scene_items[snapshot.scene_items.size() - 2].display_order = 1;
+        snapshot.scene_items.back().parent_group_item_id = L"itm_group";
+        AddItem(snapshot, L"itm_other", 0);
+        snapshot.scene_items.back().scene_id = L"scn_other";
+        if (orphan)
+        {
+            AddItem(snapshot, L"itm_orphan", 0, L"src_gone");
+            snapshot.scene_items.back().scene_id = L"scn_other";
+            std::erase_if(snapshot.source_definitions, [](const auto& source) { return source.id == L"src_gone"; });
+        }
+        // One state is there already and keeps its values.
+        SceneItemLayoutStateRecord kept;
+        kept.layout_id = L"lay_second";
+        kept.scene_item_id = L"itm_two";
+        kept.x = 17;
+        snapshot.scene_item_layout_states.push_back(kept);
+        return snapshot;
+    };
+    for (const bool orphan : {false, true})
+    {
+        const DomainSnapshot snapshot = workspace(orphan);
+        session_.RestoreSnapshot(snapshot);
+        CoreResult sceneByScene = CoreOk();
+        std::vector<std::wstring> sceneIds;
+        for (const SceneRecord& scene : snapshot.scenes)
+        {
+            sceneIds.push_back(scene.id);
+        }
+        for (const std::wstring& sceneId : sceneIds)
+        {
+            sceneByScene = session_.EnsureSceneItemLayoutStatesForScene(sceneId);
+            if (sceneByScene.Failed())
+            {
+                break;
+            }
+        }
+        DomainSnapshot pass = snapshot;
+        const CoreResult passed = EnsureEverySceneItemLayoutState(pass);
+        EXPECT_EQ(passed.code, sceneByScene.code) << orphan;
+        EXPECT_EQ(passed.message, sceneByScene.message) << orphan;
+        EXPECT_EQ(passed.messageKey, sceneByScene.messageKey) << orphan;
+        EXPECT_EQ(passed.detail, sceneByScene.detail) << orphan;
+        EXPECT_EQ(session_.Snapshot(), Testing::HandedOut(pass)) << orphan;
+        EXPECT_GT(pass.scene_item_layout_states.size(), snapshot.scene_item_layout_states.size());
+        for (const SceneItemLayoutStateRecord& state : pass.scene_item_layout_states)
+        {
+            EXPECT_EQ(std::count_if(pass.scene_item_layout_states.begin(), pass.scene_item_layout_states.end(),
+                                    [&](const SceneItemLayoutStateRecord& other) {
+                                        return other.layout_id == state.layout_id &&
+                                               other.scene_item_id == state.scene_item_id;
+                                    }),
+                      1)
+                << state.layout_id << " " << state.scene_item_id;
+        }
+        EXPECT_EQ(session_.FindSceneItemLayoutState(L"lay_second", L"itm_two")->x, 17);
+        const auto enabled = [&](const wchar_t* id)
+        {
+            for (const SceneItemRecord& item : pass.scene_items)
+            {
+                if (item.id == id)
+                {
+                    return item.is_enabled;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(enabled(L"itm_one"));
+        EXPECT_FALSE(enabled(L"itm_two"));
     }
 }
 

@@ -135,8 +135,8 @@ TEST_F(WorkspaceLoadAndSave, InstallingDerivesGeometriesCompletesFiltersAndForge
     ASSERT_TRUE(Succeeds(session_.CreateFilterNode(FilterNodeOwnerKinds::Source, L"src_image", kDynamicMotion, node)));
     DomainSnapshot stored = WithDrawItemMoved(State());
     ASSERT_TRUE(HasParameter(stored.filter_nodes.back(), L"restart_trigger"));
-    std::erase_if(stored.filter_nodes.back().parameters, [](const FilterParameterValueRecord& value)
-                  { return value.parameter_id == L"restart_trigger"; });
+    std::erase_if(stored.filter_nodes.back().parameters,
+                  [](const FilterParameterValueRecord& value) { return value.parameter_id == L"restart_trigger"; });
     session_.RecordDomainMutation(snapshot_);
     std::uint64_t copied = 0;
     ASSERT_TRUE(Succeeds(
@@ -277,9 +277,9 @@ TEST_F(WorkspaceLoadAndSave, PreparingASaveDropsBindingsOfGoneOwnersAndReconcile
     EXPECT_EQ(BindingIds(state), (std::vector<std::wstring>{L"b1", L"b3"}));
     const auto spotlighted = [&](const wchar_t* id)
     {
-        const SourceDefinitionRecord& source = *std::find_if(
-            state.source_definitions.begin(), state.source_definitions.end(),
-            [&](const SourceDefinitionRecord& s) { return s.id == id; });
+        const SourceDefinitionRecord& source =
+            *std::find_if(state.source_definitions.begin(), state.source_definitions.end(),
+                          [&](const SourceDefinitionRecord& s) { return s.id == id; });
         return SourceSettingBoolean(source.settings, L"behavior.spotlight", false);
     };
     EXPECT_TRUE(spotlighted(L"src_first"));
@@ -498,6 +498,52 @@ TEST_F(WorkspaceDatabase, TheFirstRunSetupSurvivesARestart)
     WorkspaceSession third;
     ASSERT_TRUE(Succeeds(third.Load(reopened)));
     EXPECT_TRUE(third.Snapshot() == loaded);
+}
+
+// A channel that the load re-creates takes the place the database gives it, so the save
+// after the load writes nothing new and the next load reads the same lists in the same
+// order.
+TEST_F(WorkspaceDatabase, AReseededChannelKeepsItsPlaceAcrossSaveAndReload)
+{
+    WorkspaceSession first;
+    CollectionRecord collection;
+    collection.name = L"Main";
+    LayoutRecord layout;
+    layout.width = 1920;
+    layout.height = 1080;
+    layout.video_preset_id = L"video-layout-hd30";
+    ASSERT_TRUE(Succeeds(first.InitializeCollection(collection, layout, 0)));
+    ASSERT_TRUE(Succeeds(first.Save(database_, nullptr)));
+    // The seeded overlay channel "A" comes first; its row is gone from the stored file.
+    ASSERT_EQ(sqlite3_exec(database_.Connection().NativeHandle(),
+                           "DELETE FROM core_overlay_channel_layers WHERE channel_entity_id IN (SELECT id FROM "
+                           "core_overlay_channels WHERE channel_id = 'A');"
+                           "DELETE FROM core_overlay_channels WHERE channel_id = 'A';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    const auto channelOrder = [](const DomainSnapshot& snapshot)
+    {
+        std::wstring order;
+        for (const OverlayChannelRecord& channel : snapshot.overlay_channels)
+        {
+            order += channel.channel_id;
+        }
+        return order;
+    };
+    WorkspaceSession second;
+    ASSERT_TRUE(Succeeds(second.Load(database_)));
+    const DomainSnapshot reseeded = second.Snapshot();
+    EXPECT_EQ(channelOrder(reseeded), L"BCDEFGAH");
+
+    WorkspaceSession third;
+    ASSERT_TRUE(Succeeds(third.Load(database_)));
+    EXPECT_EQ(channelOrder(third.Snapshot()), channelOrder(reseeded));
+    EXPECT_TRUE(third.Snapshot() == reseeded);
+    // Saved against the state before the restart, nothing counts as changed.
+    const sqlite3_int64 before = Changes();
+    EXPECT_TRUE(Succeeds(third.Save(database_, &reseeded)));
+    EXPECT_EQ(Changes(), before);
 }
 
 } // namespace

@@ -122,12 +122,12 @@ void WorkspaceLoadContext::ReadSceneMetadataNumber(std::wstring_view prefix, std
 
 SourceDefinitionRecord* WorkspaceLoadContext::LookUpLoadedSourceDefinition(std::wstring_view id)
 {
-    return FindById(snapshot.source_definitions, id);
+    return FindLoaded(snapshot.source_definitions, id);
 }
 
 DynamicContentItemRecord* WorkspaceLoadContext::LookUpLoadedContentItem(std::wstring_view id)
 {
-    return FindById(snapshot.dynamic_content_items, id);
+    return FindLoaded(snapshot.dynamic_content_items, id);
 }
 
 CoreResult ReadRows(WorkspaceLoadContext& load, const std::string& sql,
@@ -157,7 +157,7 @@ CoreResult PersistenceSession::LoadDomain(DomainSnapshot& snapshot)
     {
         return CoreFailure(CoreErrorCode::NotOpen, L"Core domain cannot be loaded before Persistence opens.");
     }
-    WorkspaceLoadContext load{*this, connection_, snapshot, {}};
+    WorkspaceLoadContext load{*this, connection_, snapshot, {}, {}};
     if (CoreResult read = ReadRows(load, "SELECT key,value FROM core_metadata;",
                                    [&](const SQLiteStatement& statement)
                                    {

@@ -9,15 +9,18 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/persistence/SQLiteConnection.h"
 #include "runtime/core/persistence/WorkspaceChangeDetection.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -237,7 +240,37 @@ struct WorkspaceLoadContext
 
     SourceDefinitionRecord* LookUpLoadedSourceDefinition(std::wstring_view id);
     DynamicContentItemRecord* LookUpLoadedContentItem(std::wstring_view id);
+
+    // The first record of `records` whose `id` equals `id`, or null, as FindById answers:
+    // for the rows that fill records of a table read before, one lookup per row, through
+    // an index of the vector built on its first lookup and told of records appended since.
+    template <class R> R* FindLoaded(std::vector<R>& records, std::wstring_view id);
+
+    struct LoadedIndex
+    {
+        virtual ~LoadedIndex() = default;
+    };
+    // The indexes of the vectors looked up so far, by the vector's address.
+    std::unordered_map<const void*, std::unique_ptr<LoadedIndex>> loadedIndexes;
 };
+
+template <class R> R* WorkspaceLoadContext::FindLoaded(std::vector<R>& records, std::wstring_view id)
+{
+    struct Held final : LoadedIndex
+    {
+        explicit Held(const std::vector<R>& records) : index(records) {}
+        RecordIndex<R> index;
+    };
+    std::unique_ptr<LoadedIndex>& slot = loadedIndexes[&records];
+    if (slot == nullptr)
+    {
+        slot = std::make_unique<Held>(records);
+    }
+    RecordIndex<R>& index = static_cast<Held&>(*slot).index;
+    index.Added();
+    const std::size_t position = index.PositionOf(id);
+    return position == index.npos ? nullptr : &records[position];
+}
 
 // The first record of `records` whose `id` equals `id`, or null.
 template <class R> R* FindById(std::vector<R>& records, std::wstring_view id)

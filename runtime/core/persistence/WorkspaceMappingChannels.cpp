@@ -292,13 +292,13 @@ CoreResult LoadMultiviewEntries(WorkspaceLoadContext& load, const char* sql, std
                     [&](const SQLiteStatement& statement)
                     {
                         const std::wstring multiviewId = statement.ColumnText(0);
-                        MultiviewRecord* multiview = FindById(load.snapshot.multiviews, multiviewId);
+                        MultiviewRecord* multiview = load.FindLoaded(load.snapshot.multiviews, multiviewId);
                         if (multiview == nullptr)
                         {
                             return CoreFailure(CoreErrorCode::InvalidData, missingMultiview, multiviewId);
                         }
                         const std::wstring entryId = statement.ColumnText(1);
-                        if (FindById(referenced, entryId) == nullptr)
+                        if (load.FindLoaded(referenced, entryId) == nullptr)
                         {
                             return CoreFailure(CoreErrorCode::InvalidData, missingEntry, entryId);
                         }

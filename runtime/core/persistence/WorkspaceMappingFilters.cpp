@@ -136,7 +136,7 @@ CoreResult LoadFilters(WorkspaceLoadContext& load)
                                    [&](const SQLiteStatement& statement)
                                    {
                                        const std::wstring nodeId = statement.ColumnText(0);
-                                       FilterNodeRecord* node = FindById(s.filter_nodes, nodeId);
+                                       FilterNodeRecord* node = load.FindLoaded(s.filter_nodes, nodeId);
                                        if (node == nullptr)
                                        {
                                            return CoreFailure(CoreErrorCode::InvalidData,
@@ -161,7 +161,7 @@ CoreResult LoadFilters(WorkspaceLoadContext& load)
                      "preset_id,item_index;",
                      [&](const SQLiteStatement& statement)
                      {
-                         FilterPresetRecord* preset = FindById(s.filter_presets, statement.ColumnText(0));
+                         FilterPresetRecord* preset = load.FindLoaded(s.filter_presets, statement.ColumnText(0));
                          const std::int64_t index = statement.ColumnInt64(1);
                          if (preset == nullptr || index != static_cast<std::int64_t>(preset->items.size()) ||
                              preset->items.size() >= MaxFilterPresetItems)
@@ -186,7 +186,7 @@ CoreResult LoadFilters(WorkspaceLoadContext& load)
             [&](const SQLiteStatement& statement)
             {
                 const std::wstring presetId = statement.ColumnText(0);
-                FilterPresetRecord* preset = FindById(s.filter_presets, presetId);
+                FilterPresetRecord* preset = load.FindLoaded(s.filter_presets, presetId);
                 if (preset == nullptr)
                 {
                     return CoreFailure(CoreErrorCode::InvalidData,

@@ -228,7 +228,7 @@ CoreResult LoadProfiles(WorkspaceLoadContext& load)
                             "display_order, profile_id;",
                             [&](const SQLiteStatement& statement)
                             {
-                                if (LayoutRecord* layout = FindById(s.layouts, statement.ColumnText(0));
+                                if (LayoutRecord* layout = load.FindLoaded(s.layouts, statement.ColumnText(0));
                                     layout != nullptr)
                                 {
                                     layout->destination_profile_ids.push_back(statement.ColumnText(1));
@@ -241,7 +241,8 @@ CoreResult LoadProfiles(WorkspaceLoadContext& load)
             return ReadRows(load, tracks,
                             [&](const SQLiteStatement& statement)
                             {
-                                if (OutputProfileRecord* profile = FindById(s.output_profiles, statement.ColumnText(0));
+                                if (OutputProfileRecord* profile =
+                                        load.FindLoaded(s.output_profiles, statement.ColumnText(0));
                                     profile != nullptr)
                                 {
                                     AudioTrackRouteRecord route;

@@ -259,7 +259,7 @@ CoreResult LoadNotes(WorkspaceLoadContext& load)
                         {
                         case kSceneSourceNoteOwnerScene:
                         {
-                            SceneRecord* scene = FindById(load.snapshot.scenes, ownerId);
+                            SceneRecord* scene = load.FindLoaded(load.snapshot.scenes, ownerId);
                             target = scene != nullptr ? &scene->note : nullptr;
                             missing = L"native.916410469af57027";
                             break;

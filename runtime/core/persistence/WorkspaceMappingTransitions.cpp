@@ -301,7 +301,7 @@ CoreResult LoadTransitions(WorkspaceLoadContext& load)
                 load, "core_saved_scene_transition_browser_settings", "transition_id", s.saved_scene_transitions.size(),
                 [&](std::wstring_view id) -> BrowserTransitionSettingsRecord*
                 {
-                    SavedSceneTransitionRecord* transition = FindById(s.saved_scene_transitions, id);
+                    SavedSceneTransitionRecord* transition = load.FindLoaded(s.saved_scene_transitions, id);
                     return transition != nullptr ? &transition->browser : nullptr;
                 },
                 L"native.b861da05fe04f625", L"native.481e4b0e6d756acb");
@@ -322,13 +322,13 @@ CoreResult LoadAutoSwitcherItems(WorkspaceLoadContext& load)
                             [&](const SQLiteStatement& statement)
                             {
                                 const std::wstring switcherId = statement.ColumnText(1);
-                                AutoSwitcherRecord* switcher = FindById(s.auto_switchers, switcherId);
+                                AutoSwitcherRecord* switcher = load.FindLoaded(s.auto_switchers, switcherId);
                                 if (switcher == nullptr)
                                 {
                                     return CoreFailure(CoreErrorCode::InvalidData,
                                                        L"Core Auto Switcher item references a missing Auto Switcher.");
                                 }
-                                if (FindById(s.scenes, statement.ColumnText(2)) == nullptr)
+                                if (load.FindLoaded(s.scenes, statement.ColumnText(2)) == nullptr)
                                 {
                                     return CoreFailure(CoreErrorCode::InvalidData,
                                                        L"Core Auto Switcher item references a missing scene.");

@@ -79,7 +79,7 @@ CoreResult LoadTriggerActions(WorkspaceLoadContext& load)
                             [&](const SQLiteStatement& statement)
                             {
                                 const std::wstring triggerId = statement.ColumnText(1);
-                                TriggerRecord* trigger = FindById(load.snapshot.triggers, triggerId);
+                                TriggerRecord* trigger = load.FindLoaded(load.snapshot.triggers, triggerId);
                                 if (trigger == nullptr)
                                 {
                                     return CoreFailure(CoreErrorCode::InvalidData,

@@ -4,6 +4,7 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/catalogs/LayoutPresetCatalog.h"
 #include "runtime/core/workspace/CollectionDefaults.h"
+#include "runtime/core/workspace/ItemLayoutStates.h"
 #include "runtime/core/workspace/LayoutPresetCatalogForState.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/AutoSwitcherRules.h"
@@ -282,18 +283,9 @@ CoreResult WorkspaceSession::EnsureSeedState()
     }
 
     ApplyOutputProfileDefaultsLocked();
-    std::vector<std::wstring> sceneIds;
-    sceneIds.reserve(state_.scenes.size());
-    for (const SceneRecord& scene : state_.scenes)
+    if (CoreResult result = EnsureEverySceneItemLayoutState(state_); result.Failed())
     {
-        sceneIds.push_back(scene.id);
-    }
-    for (const std::wstring& sceneId : sceneIds)
-    {
-        if (CoreResult result = EnsureSceneItemLayoutStatesForScene(sceneId); result.Failed())
-        {
-            return result;
-        }
+        return result;
     }
     for (const CollectionRecord& collection : state_.collections)
     {

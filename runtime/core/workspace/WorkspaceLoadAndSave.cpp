@@ -7,10 +7,82 @@
 #include "runtime/core/workspace/WorkspaceSession.h"
 #include "runtime/core/workspace/rules/FilterParameterDefaults.h"
 
+#include <algorithm>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace Orvex::Native::Core
 {
+namespace
+{
+
+// Puts the records in the order of the key, keeping the order of equal keys.
+template <typename Record, typename Key> void SortByStoredKey(std::vector<Record>& records, Key key)
+{
+    const auto less = [&](const Record& left, const Record& right) { return key(left) < key(right); };
+    if (!std::is_sorted(records.begin(), records.end(), less))
+    {
+        std::stable_sort(records.begin(), records.end(), less);
+    }
+}
+
+using Text = std::wstring_view;
+
+// The lists that the preparation of a load may add to or renumber, put in the order the
+// database returns them in (the ORDER BY of each table's read), so that a record the load
+// re-created has the same place after the save and the next load as now.
+void ArrangeInStoredOrder(DomainSnapshot& state)
+{
+    SortByStoredKey(state.dynamic_source_groups, [](const DynamicSourceGroupRecord& r)
+                    { return std::tuple(Text(r.collection_id), r.display_order, Text(r.name), Text(r.id)); });
+    SortByStoredKey(state.render_profiles,
+                    [](const RenderProfileRecord& r) { return std::tuple(Text(r.name), Text(r.id)); });
+    SortByStoredKey(state.saved_scene_transitions, [](const SavedSceneTransitionRecord& r)
+                    { return std::tuple(Text(r.collection_id), !r.is_default, Text(r.name), Text(r.id)); });
+    SortByStoredKey(state.auto_switchers, [](const AutoSwitcherRecord& r)
+                    { return std::tuple(Text(r.collection_id), Text(r.name), Text(r.id)); });
+    SortByStoredKey(
+        state.triggers, [](const TriggerRecord& r)
+        { return std::tuple(Text(r.collection_id), r.scope_kind, Text(r.scope_id), r.display_order, Text(r.id)); });
+    SortByStoredKey(state.source_definitions,
+                    [](const SourceDefinitionRecord& r) { return std::tuple(Text(r.name), Text(r.id)); });
+    SortByStoredKey(state.scenes, [](const SceneRecord& r)
+                    { return std::tuple(Text(r.collection_id), r.display_order, Text(r.name)); });
+    SortByStoredKey(state.multiviews, [](const MultiviewRecord& r)
+                    { return std::tuple(Text(r.collection_id), r.display_order, Text(r.name)); });
+    SortByStoredKey(state.overlay_channels, [](const OverlayChannelRecord& r)
+                    { return std::tuple(Text(r.collection_id), r.display_order, Text(r.channel_id)); });
+    SortByStoredKey(state.underlay_channels, [](const UnderlayChannelRecord& r)
+                    { return std::tuple(Text(r.collection_id), r.display_order, Text(r.channel_id)); });
+    SortByStoredKey(state.overlay_channel_layers, [](const OverlayChannelLayerRecord& r)
+                    { return std::tuple(Text(r.channel_entity_id), Text(r.collection_id), Text(r.name)); });
+    SortByStoredKey(state.underlay_channel_layers, [](const UnderlayChannelLayerRecord& r)
+                    { return std::tuple(Text(r.channel_entity_id), Text(r.collection_id), Text(r.name)); });
+    SortByStoredKey(state.overlay_panel_settings,
+                    [](const SceneChannelPanelSettingsRecord& r) { return Text(r.collection_id); });
+    SortByStoredKey(state.underlay_panel_settings,
+                    [](const SceneChannelPanelSettingsRecord& r) { return Text(r.collection_id); });
+    SortByStoredKey(state.scene_items,
+                    [](const SceneItemRecord& r) { return std::tuple(Text(r.scene_id), r.display_order, Text(r.id)); });
+    SortByStoredKey(state.scene_item_layout_states, [](const SceneItemLayoutStateRecord& r)
+                    { return std::tuple(Text(r.layout_id), Text(r.scene_item_id)); });
+    // The parameters that the repair completes follow the ones read, by parameter id.
+    const auto byParameterId = [](const FilterParameterValueRecord& r) { return Text(r.parameter_id); };
+    for (FilterNodeRecord& node : state.filter_nodes)
+    {
+        SortByStoredKey(node.parameters, byParameterId);
+    }
+    for (FilterPresetRecord& preset : state.filter_presets)
+    {
+        for (FilterPresetItemRecord& item : preset.items)
+        {
+            SortByStoredKey(item.parameters, byParameterId);
+        }
+    }
+}
+
+} // namespace
 
 CoreResult RepairStoredDomain(DomainSnapshot& snapshot)
 {
@@ -79,6 +151,7 @@ CoreResult WorkspaceSession::InstallLoadedDomain(DomainSnapshot loaded)
     {
         return valid;
     }
+    ArrangeInStoredOrder(state_);
     // Nothing recorded or copied from the previous state carries over into this one.
     undoStack_.clear();
     redoStack_.clear();

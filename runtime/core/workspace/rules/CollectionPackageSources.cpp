@@ -1,6 +1,7 @@
 #include "runtime/core/workspace/rules/CollectionPackageSources.h"
 
 #include "runtime/core/filters/FilterCatalog.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
@@ -62,11 +63,6 @@ bool IsSourceCommandOf(std::wstring_view commandId, std::wstring_view prefix) no
     return verb == L"create" || verb == L"settings.set";
 }
 
-bool Contains(const std::vector<std::wstring>& ids, std::wstring_view id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 } // namespace
 
 bool DonorTypeMatches(const ConfiguredAssetDonor& donor, std::uint32_t sourceType) noexcept
@@ -94,6 +90,14 @@ std::optional<ConfiguredAssetDonor> SourceCommandDonorType(std::wstring_view com
 void AppendFilterSourceDependencies(const DomainSnapshot& snapshot, const std::vector<std::wstring>& sceneIds,
                                     std::vector<std::wstring>& sources)
 {
+    if (snapshot.filter_nodes.empty())
+    {
+        return;
+    }
+    // Sets that answer as the lists do, for one lookup per filter node and round.
+    std::unordered_set<std::wstring> inSources(sources.begin(), sources.end());
+    const std::unordered_set<std::wstring_view> inScenes(sceneIds.begin(), sceneIds.end());
+    const RecordIndex<SceneItemRecord> items(snapshot.scene_items);
     std::unordered_set<std::wstring> taken;
     const auto inPackage = [&](const FilterNodeRecord& node)
     {
@@ -101,14 +105,14 @@ void AppendFilterSourceDependencies(const DomainSnapshot& snapshot, const std::v
         {
         case FilterNodeOwnerKinds::Source:
         case FilterNodeOwnerKinds::AudioInput:
-            return Contains(sources, node.owner_id);
+            return inSources.contains(node.owner_id);
         case FilterNodeOwnerKinds::Scene:
-            return Contains(sceneIds, node.owner_id);
+            return inScenes.contains(node.owner_id);
         case FilterNodeOwnerKinds::SceneItem:
         case FilterNodeOwnerKinds::SceneItemAsSource:
         {
-            const SceneItemRecord* item = FindSceneItemById(snapshot, node.owner_id);
-            return item != nullptr && Contains(sceneIds, item->scene_id);
+            const SceneItemRecord* item = items.Find(node.owner_id);
+            return item != nullptr && inScenes.contains(item->scene_id);
         }
         default:
             return false;
@@ -140,11 +144,12 @@ void AppendFilterSourceDependencies(const DomainSnapshot& snapshot, const std::v
                                                 [&](const FilterParameterValueRecord& parameter)
                                                 { return parameter.parameter_id == definition.id; });
                 if (value == node.parameters.end() || value->value.kind != SettingValueKind::Text ||
-                    value->value.textValue.empty() || Contains(sources, value->value.textValue))
+                    value->value.textValue.empty() || inSources.contains(value->value.textValue))
                 {
                     continue;
                 }
                 sources.push_back(value->value.textValue);
+                inSources.insert(value->value.textValue);
                 appended = true;
             }
         }

@@ -9,8 +9,9 @@
 #include "runtime/core/workspace/rules/CollectionPackageSources.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Orvex::Native::Core
 {
@@ -394,18 +395,28 @@ std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot&
     constexpr std::int32_t kInputAssignment = 3;
     constexpr std::int32_t kSourceFeed = 4;
     std::vector<std::wstring> ids;
+    // Each id once, in the order first named; the ids named are fields of the snapshot,
+    // so their views stay valid while the list grows.
+    std::unordered_set<std::wstring_view> named;
+    const auto addId = [&](const std::wstring& id)
+    {
+        if (!id.empty() && named.insert(id).second)
+        {
+            ids.push_back(id);
+        }
+    };
     for (const SourceDefinitionRecord& source : snapshot.source_definitions)
     {
         if (source.collection_id == collectionId)
         {
-            AddIdIfPresent(ids, source.id);
+            addId(source.id);
         }
     }
     for (const SceneRecord& scene : snapshot.scenes)
     {
         if (scene.collection_id == collectionId)
         {
-            AddIdIfPresent(ids, scene.fixed_source);
+            addId(scene.fixed_source);
         }
     }
     // The ids of the collection's scenes, judged by the first scene of each id as
@@ -421,7 +432,7 @@ std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot&
         const auto scene = sceneInCollection.find(item.scene_id);
         if (scene != sceneInCollection.end() && scene->second)
         {
-            AddIdIfPresent(ids, item.source_id);
+            addId(item.source_id);
         }
     }
     for (const OutputProfileRecord& profile : snapshot.output_profiles)
@@ -434,12 +445,12 @@ std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot&
         {
             if (track.assignment_kind == kInputAssignment)
             {
-                AddIdIfPresent(ids, track.assignment_id);
+                addId(track.assignment_id);
             }
         }
         if (profile.feed_kind == kSourceFeed)
         {
-            AddIdIfPresent(ids, profile.feed_target_id);
+            addId(profile.feed_target_id);
         }
     }
     for (const TriggerRecord& trigger : snapshot.triggers)
@@ -448,10 +459,10 @@ std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot&
         {
             continue;
         }
-        AddIdIfPresent(ids, trigger.scope_source_definition_id);
+        addId(trigger.scope_source_definition_id);
         for (const TriggerActionRecord& action : trigger.actions)
         {
-            AddIdIfPresent(ids, action.target_source_definition_id);
+            addId(action.target_source_definition_id);
         }
     }
     for (const MultiviewRecord& multiview : snapshot.multiviews)
@@ -462,7 +473,7 @@ std::vector<std::wstring> ReferencedSourceIdsForCollection(const DomainSnapshot&
         }
         for (const MultiviewSourceRecord& source : multiview.sources)
         {
-            AddIdIfPresent(ids, source.source_id);
+            addId(source.source_id);
         }
     }
     // The sources that the filters of those sources, scenes and items name, in turn.

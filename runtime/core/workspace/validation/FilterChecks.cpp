@@ -1,5 +1,6 @@
 #include "runtime/core/filters/FilterCatalog.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/validation/ValidationSteps.h"
@@ -26,19 +27,27 @@ bool IsAcceptableFilterName(const std::wstring& name)
            std::none_of(name.begin(), name.end(), Text::IsWideControl);
 }
 
-bool SelectedFaceBlurOwnerValid(const DomainSnapshot& snapshot, const FilterNodeRecord& node)
+// The owners a filter node may name, each the first record with the id.
+struct FilterOwners
+{
+    RecordIndex<SourceDefinitionRecord> sources;
+    RecordIndex<SceneItemRecord> items;
+    RecordIndex<SceneRecord> scenes;
+};
+
+bool SelectedFaceBlurOwnerValid(const FilterOwners& owners, const FilterNodeRecord& node)
 {
     if (node.owner_kind != FilterNodeOwnerKinds::Source)
     {
         return false;
     }
-    const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, node.owner_id);
+    const SourceDefinitionRecord* source = owners.sources.Find(node.owner_id);
     return source != nullptr && (IsSourceType(source->source_type_value, SourceType::Video) ||
                                  IsSourceType(source->source_type_value, SourceType::Image) ||
                                  IsSourceType(source->source_type_value, SourceType::DynamicMedia));
 }
 
-RuleOutcome CheckFilterNode(const DomainSnapshot& snapshot, const FilterNodeRecord& node)
+RuleOutcome CheckFilterNode(const FilterOwners& owners, const FilterNodeRecord& node)
 {
     if (node.node_kind.empty())
     {
@@ -48,7 +57,7 @@ RuleOutcome CheckFilterNode(const DomainSnapshot& snapshot, const FilterNodeReco
     {
         return Keyed(CoreErrorCode::InvalidState, L"filters.rename.invalid");
     }
-    if (node.node_kind == SelectedFaceBlurFilterKind && !SelectedFaceBlurOwnerValid(snapshot, node))
+    if (node.node_kind == SelectedFaceBlurFilterKind && !SelectedFaceBlurOwnerValid(owners, node))
     {
         return Keyed(CoreErrorCode::InvalidState, L"native.afce6e3c61b6e9e3");
     }
@@ -63,20 +72,20 @@ RuleOutcome CheckFilterNode(const DomainSnapshot& snapshot, const FilterNodeReco
     switch (node.owner_kind)
     {
     case FilterNodeOwnerKinds::Source:
-        if (FindSourceDefinition(snapshot, node.owner_id) == nullptr)
+        if (owners.sources.Find(node.owner_id) == nullptr)
         {
             return Keyed(CoreErrorCode::NotFound, L"native.4a824fa4c7ccea16", node.owner_id);
         }
         break;
     case FilterNodeOwnerKinds::SceneItem:
     case FilterNodeOwnerKinds::SceneItemAsSource:
-        if (FindSceneItemById(snapshot, node.owner_id) == nullptr)
+        if (owners.items.Find(node.owner_id) == nullptr)
         {
             return Keyed(CoreErrorCode::NotFound, L"native.96c9f92898359966", node.owner_id);
         }
         break;
     case FilterNodeOwnerKinds::Scene:
-        if (FindSceneById(snapshot, node.owner_id) == nullptr)
+        if (owners.scenes.Find(node.owner_id) == nullptr)
         {
             return Keyed(CoreErrorCode::NotFound, L"native.ef4157bc3864fe24", node.owner_id);
         }
@@ -208,9 +217,17 @@ RuleOutcome CheckDrawToolPreset(const DomainSnapshot& snapshot, std::size_t inde
 
 RuleOutcome CheckFilterNodes(ValidationContext& context)
 {
-    for (const FilterNodeRecord& node : context.snapshot.filter_nodes)
+    const DomainSnapshot& snapshot = context.snapshot;
+    if (snapshot.filter_nodes.empty())
     {
-        if (RuleOutcome failure = CheckFilterNode(context.snapshot, node))
+        return std::nullopt;
+    }
+    const FilterOwners owners{RecordIndex<SourceDefinitionRecord>(snapshot.source_definitions),
+                              RecordIndex<SceneItemRecord>(snapshot.scene_items),
+                              RecordIndex<SceneRecord>(snapshot.scenes)};
+    for (const FilterNodeRecord& node : snapshot.filter_nodes)
+    {
+        if (RuleOutcome failure = CheckFilterNode(owners, node))
         {
             return failure;
         }

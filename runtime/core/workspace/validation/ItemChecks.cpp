@@ -1,14 +1,15 @@
-#include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/ScenePlacement.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 #include "runtime/core/workspace/validation/ValidationSteps.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -35,50 +36,30 @@ bool IsValidAlignment(std::int32_t alignment) noexcept
     return WithinUnsigned(alignment, 11) && (alignment & 3) != 3;
 }
 
-// The first record of each id, as the linear finders of WorkspaceLookups answer, so that
-// the per-row lookups of the whole-workspace checks stay linear in the workspace's size.
-template <typename Record> class FirstById
+struct SceneNameKey
 {
-public:
-    explicit FirstById(const std::vector<Record>& records)
-    {
-        index_.reserve(records.size());
-        for (const Record& record : records)
-        {
-            index_.emplace(record.id, &record);
-        }
-    }
-    const Record* Find(std::wstring_view id) const
-    {
-        const auto found = index_.find(id);
-        return found == index_.end() ? nullptr : found->second;
-    }
-
-private:
-    std::unordered_map<std::wstring_view, const Record*> index_;
+    std::wstring_view operator()(const SceneRecord& scene) const noexcept { return scene.name; }
 };
 
 // The first scene whose id or name is the key, as FindSceneByIdOrName answers.
 class ScenesByKey
 {
 public:
-    explicit ScenesByKey(const std::vector<SceneRecord>& scenes)
-    {
-        index_.reserve(2 * scenes.size());
-        for (const SceneRecord& scene : scenes)
-        {
-            index_.emplace(scene.id, &scene);
-            index_.emplace(scene.name, &scene);
-        }
-    }
+    explicit ScenesByKey(const std::vector<SceneRecord>& scenes) : scenes_(scenes), byId_(scenes), byName_(scenes) {}
     const SceneRecord* Find(std::wstring_view key) const
     {
-        const auto found = key.empty() ? index_.end() : index_.find(key);
-        return found == index_.end() ? nullptr : found->second;
+        if (key.empty())
+        {
+            return nullptr;
+        }
+        const std::size_t position = std::min(byId_.PositionOf(key), byName_.PositionOf(key));
+        return position == byId_.npos ? nullptr : &scenes_[position];
     }
 
 private:
-    std::unordered_map<std::wstring_view, const SceneRecord*> index_;
+    const std::vector<SceneRecord>& scenes_;
+    RecordIndex<SceneRecord> byId_;
+    RecordIndex<SceneRecord, SceneNameKey> byName_;
 };
 
 RuleFailure Conflict(const wchar_t* message, std::wstring detail)
@@ -86,10 +67,19 @@ RuleFailure Conflict(const wchar_t* message, std::wstring detail)
     return Plain(CoreErrorCode::InvalidState, message, std::move(detail));
 }
 
-RuleOutcome CheckGroupChild(const DomainSnapshot& snapshot, const SceneItemRecord& item,
+// The lookups of the scene item checks, each the first record with the id.
+struct ItemCheckIndexes
+{
+    ScenesByKey scenes;
+    RecordIndex<SceneRecord> scenesById;
+    RecordIndex<SceneItemRecord> items;
+    RecordIndex<SourceDefinitionRecord> sources;
+};
+
+RuleOutcome CheckGroupChild(const ItemCheckIndexes& find, const SceneItemRecord& item,
                             const SourceDefinitionRecord& source)
 {
-    const SceneItemRecord* parent = FindSceneItemById(snapshot, item.parent_group_item_id);
+    const SceneItemRecord* parent = find.items.Find(item.parent_group_item_id);
     if (parent == nullptr || parent->scene_id != item.scene_id)
     {
         return Keyed(CoreErrorCode::NotFound, L"native.11cd1eb31daf3413", item.parent_group_item_id);
@@ -98,7 +88,7 @@ RuleOutcome CheckGroupChild(const DomainSnapshot& snapshot, const SceneItemRecor
     {
         return Keyed(CoreErrorCode::InvalidState, L"native.1b4c2b43887d17af", item.id);
     }
-    if (!IsGroupSource(FindSourceDefinition(snapshot, parent->source_id)))
+    if (!IsGroupSource(find.sources.Find(parent->source_id)))
     {
         return Keyed(CoreErrorCode::InvalidState, L"native.a7bb0e8cd98416e6", item.parent_group_item_id);
     }
@@ -113,14 +103,14 @@ RuleOutcome CheckGroupChild(const DomainSnapshot& snapshot, const SceneItemRecor
     return std::nullopt;
 }
 
-RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& item, const ScenesByKey& scenes,
-                      const FirstById<SceneRecord>& scenesById, std::unordered_set<std::wstring_view>& placedGroups)
+RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& item, const ItemCheckIndexes& find,
+                      std::unordered_set<std::wstring_view>& placedGroups)
 {
-    if (scenes.Find(item.scene_id) == nullptr)
+    if (find.scenes.Find(item.scene_id) == nullptr)
     {
         return Keyed(CoreErrorCode::NotFound, L"native.3f9dda9193908978", item.scene_id);
     }
-    const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, item.source_id);
+    const SourceDefinitionRecord* source = find.sources.Find(item.source_id);
     if (source == nullptr)
     {
         return Keyed(CoreErrorCode::NotFound, L"native.8f219d0e14b2c0ad", item.source_id);
@@ -160,12 +150,12 @@ RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& ite
         {
             return Conflict(L"A Draw source must remain at the top level of its scene.", item.id);
         }
-        if (RuleOutcome failure = CheckGroupChild(snapshot, item, *source))
+        if (RuleOutcome failure = CheckGroupChild(find, item, *source))
         {
             return failure;
         }
     }
-    return Forward(ValidateSceneReferenceSourcePlacement(snapshot, *source, scenesById.Find(item.scene_id)));
+    return Forward(ValidateSceneReferenceSourcePlacement(snapshot, *source, find.scenesById.Find(item.scene_id)));
 }
 
 } // namespace
@@ -173,11 +163,13 @@ RuleOutcome CheckItem(const DomainSnapshot& snapshot, const SceneItemRecord& ite
 RuleOutcome CheckSceneItems(ValidationContext& context)
 {
     std::unordered_set<std::wstring_view> placedGroups;
-    const ScenesByKey scenes(context.snapshot.scenes);
-    const FirstById<SceneRecord> scenesById(context.snapshot.scenes);
-    for (const SceneItemRecord& item : context.snapshot.scene_items)
+    const DomainSnapshot& snapshot = context.snapshot;
+    const ItemCheckIndexes find{ScenesByKey(snapshot.scenes), RecordIndex<SceneRecord>(snapshot.scenes),
+                                RecordIndex<SceneItemRecord>(snapshot.scene_items),
+                                RecordIndex<SourceDefinitionRecord>(snapshot.source_definitions)};
+    for (const SceneItemRecord& item : snapshot.scene_items)
     {
-        if (RuleOutcome failure = CheckItem(context.snapshot, item, scenes, scenesById, placedGroups))
+        if (RuleOutcome failure = CheckItem(snapshot, item, find, placedGroups))
         {
             return failure;
         }
@@ -188,14 +180,15 @@ RuleOutcome CheckSceneItems(ValidationContext& context)
 RuleOutcome CheckSceneItemLayoutStates(ValidationContext& context)
 {
     const DomainSnapshot& snapshot = context.snapshot;
-    const FirstById<SceneItemRecord> items(snapshot.scene_items);
-    const FirstById<SceneRecord> scenes(snapshot.scenes);
-    const FirstById<SourceDefinitionRecord> sources(snapshot.source_definitions);
+    const RecordIndex<SceneItemRecord> items(snapshot.scene_items);
+    const RecordIndex<SceneRecord> scenes(snapshot.scenes);
+    const RecordIndex<SourceDefinitionRecord> sources(snapshot.source_definitions);
+    const RecordIndex<LayoutRecord> layouts(snapshot.layouts);
     std::set<std::pair<std::wstring_view, std::wstring_view>> visibleChildren;
     context.layoutStateKeys.clear();
     for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
     {
-        const LayoutRecord* layout = FindLayoutById(snapshot, state.layout_id);
+        const LayoutRecord* layout = layouts.Find(state.layout_id);
         if (layout == nullptr)
         {
             return Plain(CoreErrorCode::NotFound, L"Core scene-item layout state references a missing layout.",

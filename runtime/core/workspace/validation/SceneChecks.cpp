@@ -1,9 +1,12 @@
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 #include "runtime/core/workspace/validation/ValidationSteps.h"
 
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace Orvex::Native::Core::Validation
 {
@@ -15,13 +18,59 @@ RuleFailure Conflict(const wchar_t* message, std::wstring detail)
     return Plain(CoreErrorCode::InvalidState, message, std::move(detail));
 }
 
-RuleOutcome CheckHiddenSingleSourceScene(const DomainSnapshot& snapshot, const SceneRecord& scene, std::size_t ownItems)
+struct SceneAndSourceOfItem
+{
+    std::pair<std::wstring_view, std::wstring_view> operator()(const SceneItemRecord& item) const noexcept
+    {
+        return {item.scene_id, item.source_id};
+    }
+};
+
+// The lookups of the scene checks, built on first use: most scenes need none.
+class SceneCheckLookups
+{
+public:
+    explicit SceneCheckLookups(const DomainSnapshot& snapshot) : snapshot_(snapshot) {}
+
+    const SceneRecord* Scene(std::wstring_view id)
+    {
+        if (!scenes_)
+        {
+            scenes_.emplace(snapshot_.scenes);
+        }
+        return scenes_->Find(id);
+    }
+    const SceneItemRecord* Item(std::wstring_view id)
+    {
+        if (!items_)
+        {
+            items_.emplace(snapshot_.scene_items);
+        }
+        return items_->Find(id);
+    }
+    bool SceneHoldsSource(std::wstring_view sceneId, std::wstring_view sourceId)
+    {
+        if (!placements_)
+        {
+            placements_.emplace(snapshot_.scene_items);
+        }
+        return placements_->Find({sceneId, sourceId}) != nullptr;
+    }
+
+private:
+    const DomainSnapshot& snapshot_;
+    std::optional<RecordIndex<SceneRecord>> scenes_;
+    std::optional<RecordIndex<SceneItemRecord>> items_;
+    std::optional<RecordIndex<SceneItemRecord, SceneAndSourceOfItem>> placements_;
+};
+
+RuleOutcome CheckHiddenSingleSourceScene(SceneCheckLookups& find, const SceneRecord& scene, std::size_t ownItems)
 {
     if (scene.source_reference_scene_id.empty() || scene.source_reference_scene_item_id.empty())
     {
         return Conflict(L"Core hidden single-source scene requires an original scene-item reference.", scene.id);
     }
-    const SceneRecord* source = FindSceneById(snapshot, scene.source_reference_scene_id);
+    const SceneRecord* source = find.Scene(scene.source_reference_scene_id);
     if (source == nullptr)
     {
         return Plain(CoreErrorCode::NotFound, L"Core hidden single-source scene references a missing source scene.",
@@ -32,7 +81,7 @@ RuleOutcome CheckHiddenSingleSourceScene(const DomainSnapshot& snapshot, const S
         return Conflict(L"Core hidden single-source scene must reference a visible scene in the same collection.",
                         scene.source_reference_scene_id);
     }
-    const SceneItemRecord* item = FindSceneItemById(snapshot, scene.source_reference_scene_item_id);
+    const SceneItemRecord* item = find.Item(scene.source_reference_scene_item_id);
     if (item == nullptr || item->scene_id != source->id)
     {
         return Plain(CoreErrorCode::NotFound,
@@ -46,15 +95,12 @@ RuleOutcome CheckHiddenSingleSourceScene(const DomainSnapshot& snapshot, const S
     return std::nullopt;
 }
 
-RuleOutcome CheckScene(const DomainSnapshot& snapshot, const SceneRecord& scene, std::size_t ownItems)
+RuleOutcome CheckScene(const DomainSnapshot& snapshot, SceneCheckLookups& find, const SceneRecord& scene,
+                       std::size_t ownItems)
 {
     if (!scene.fixed_source.empty())
     {
-        bool holdsFixedSource = false;
-        for (const SceneItemRecord& item : snapshot.scene_items)
-        {
-            holdsFixedSource = holdsFixedSource || (item.scene_id == scene.id && item.source_id == scene.fixed_source);
-        }
+        const bool holdsFixedSource = find.SceneHoldsSource(scene.id, scene.fixed_source);
         if (scene.scene_type != kSceneTypeSingleSource || ownItems != 1 || !holdsFixedSource)
         {
             return Conflict(L"This asset scene must keep its predefined source.", scene.id);
@@ -118,7 +164,7 @@ RuleOutcome CheckScene(const DomainSnapshot& snapshot, const SceneRecord& scene,
         }
         return std::nullopt;
     }
-    return CheckHiddenSingleSourceScene(snapshot, scene, ownItems);
+    return CheckHiddenSingleSourceScene(find, scene, ownItems);
 }
 
 } // namespace
@@ -132,10 +178,11 @@ RuleOutcome CheckScenes(ValidationContext& context)
     {
         ++itemsPerScene[item.scene_id];
     }
+    SceneCheckLookups find(snapshot);
     for (const SceneRecord& scene : snapshot.scenes)
     {
         const auto count = itemsPerScene.find(scene.id);
-        if (RuleOutcome failure = CheckScene(snapshot, scene, count == itemsPerScene.end() ? 0 : count->second))
+        if (RuleOutcome failure = CheckScene(snapshot, find, scene, count == itemsPerScene.end() ? 0 : count->second))
         {
             return failure;
         }

@@ -1,5 +1,6 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
@@ -84,11 +85,12 @@ RuleOutcome CheckSource(const DomainSnapshot& snapshot, const SourceDefinitionRe
 RuleOutcome CheckSourceAvailability(ValidationContext& context)
 {
     const DomainSnapshot& snapshot = context.snapshot;
+    const RecordIndex<SourceDefinitionRecord> sources(snapshot.source_definitions);
     for (const CollectionRecord& collection : snapshot.collections)
     {
         for (const std::wstring& id : ReferencedSourceIdsForCollection(snapshot, collection.id))
         {
-            const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, id);
+            const SourceDefinitionRecord* source = sources.Find(id);
             if (source == nullptr || !SourceAvailableInCollection(*source, collection.id))
             {
                 return Conflict(L"A source is not available in its collection.", {});

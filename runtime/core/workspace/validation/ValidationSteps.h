@@ -1,10 +1,11 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/validation/ValidationFailure.h"
 
-#include <set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace Orvex::Native::Core::Validation
@@ -18,7 +19,7 @@ struct ValidationContext
     const CollectionRecord* activeCollection = nullptr;
     // The (layout id, scene item id) keys of the layout states, gathered by the layout
     // state step for the coverage step after it.
-    std::set<std::pair<std::wstring_view, std::wstring_view>> layoutStateKeys;
+    std::unordered_set<std::pair<std::wstring_view, std::wstring_view>, WorkspaceKeyHash> layoutStateKeys;
 };
 
 using ValidationStep = RuleOutcome (*)(ValidationContext&);

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// Positions of the records of one vector by a key of theirs, for a pass that looks
+// records up once per row: built once in linear time, then each lookup costs a hash of
+// the key. Single lookups keep the linear finders of WorkspaceLookups.
+namespace Orvex::Native::Core
+{
+
+// The record's `id`, read in place.
+struct RecordIdKey
+{
+    template <typename Record> std::wstring_view operator()(const Record& record) const noexcept { return record.id; }
+};
+
+struct WorkspaceKeyHash
+{
+    std::size_t operator()(std::wstring_view key) const noexcept { return std::hash<std::wstring_view>{}(key); }
+    std::size_t operator()(const std::pair<std::wstring_view, std::wstring_view>& key) const noexcept
+    {
+        const std::size_t first = (*this)(key.first);
+        return first ^ ((*this)(key.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+    }
+};
+
+// The index keeps positions only: keys are read from the records themselves, so no key
+// is copied and the index stays right while the vector grows, as long as it is told of
+// each appended record (`Added`). Removing records, inserting them elsewhere than at the
+// end or changing a key moves what the positions mean: `Rebuild` after such a change.
+// Like the linear finders, a key held by several records finds the first of them.
+template <typename Record, typename KeyOf = RecordIdKey> class RecordIndex
+{
+public:
+    using Key = std::invoke_result_t<const KeyOf&, const Record&>;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    explicit RecordIndex(const std::vector<Record>& records, KeyOf keyOf = {})
+        : records_(&records), keyOf_(std::move(keyOf))
+    {
+        Rebuild();
+    }
+
+    // Forgets every position and indexes the vector as it is now.
+    void Rebuild()
+    {
+        slots_.assign(SlotCountFor(records_->size()), 0);
+        indexed_ = 0;
+        Added();
+    }
+
+    // Indexes the records appended since the last build or call.
+    void Added()
+    {
+        const std::size_t size = records_->size();
+        if (SlotCountFor(size) > slots_.size())
+        {
+            Grow(SlotCountFor(size));
+        }
+        for (; indexed_ < size; ++indexed_)
+        {
+            Place(indexed_);
+        }
+    }
+
+    // The position of the first record with that key, or npos.
+    std::size_t PositionOf(const Key& key) const noexcept
+    {
+        const std::vector<Record>& records = *records_;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = WorkspaceKeyHash{}(key)&mask;; slot = (slot + 1) & mask)
+        {
+            const std::size_t stored = slots_[slot];
+            if (stored == 0)
+            {
+                return npos;
+            }
+            if (keyOf_(records[stored - 1]) == key)
+            {
+                return stored - 1;
+            }
+        }
+    }
+
+    // The first record with that key, or null.
+    const Record* Find(const Key& key) const noexcept
+    {
+        const std::size_t position = PositionOf(key);
+        return position == npos ? nullptr : &(*records_)[position];
+    }
+
+private:
+    // At least twice as many slots as records, a power of two, so probes stay short and
+    // one slot is always empty.
+    static std::size_t SlotCountFor(std::size_t records) noexcept
+    {
+        std::size_t slots = 16;
+        while (slots < 2 * records + 2)
+        {
+            slots *= 2;
+        }
+        return slots;
+    }
+
+    void Grow(std::size_t slotCount)
+    {
+        std::vector<std::size_t> previous(slotCount, 0);
+        previous.swap(slots_);
+        const std::vector<Record>& records = *records_;
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::size_t stored : previous)
+        {
+            if (stored == 0)
+            {
+                continue;
+            }
+            std::size_t slot = WorkspaceKeyHash{}(keyOf_(records[stored - 1])) & mask;
+            while (slots_[slot] != 0)
+            {
+                slot = (slot + 1) & mask;
+            }
+            slots_[slot] = stored;
+        }
+    }
+
+    // Records an earlier position with the same key keep their place.
+    void Place(std::size_t position)
+    {
+        const std::vector<Record>& records = *records_;
+        const Key key = keyOf_(records[position]);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = WorkspaceKeyHash{}(key)&mask;
+        for (; slots_[slot] != 0; slot = (slot + 1) & mask)
+        {
+            if (keyOf_(records[slots_[slot] - 1]) == key)
+            {
+                return;
+            }
+        }
+        slots_[slot] = position + 1;
+    }
+
+    const std::vector<Record>* records_;
+    KeyOf keyOf_;
+    // Position + 1 per used slot, 0 for an empty one.
+    std::vector<std::size_t> slots_;
+    std::size_t indexed_ = 0;
+};
+
+// The positions of the records of one vector grouped by a key, each group in vector
+// order, for a pass that walks "every record of this owner". The keys are views of the
+// records' fields: the vector must keep its records and their keys while the grouping is
+// in use.
+template <typename Record, typename KeyOf> class RecordGroups
+{
+public:
+    using Key = std::invoke_result_t<const KeyOf&, const Record&>;
+
+    explicit RecordGroups(const std::vector<Record>& records, KeyOf keyOf = {})
+    {
+        for (std::size_t position = 0; position < records.size(); ++position)
+        {
+            positions_[keyOf(records[position])].push_back(position);
+        }
+    }
+
+    // The positions holding that key in vector order; empty for none.
+    const std::vector<std::size_t>& PositionsOf(const Key& key) const noexcept
+    {
+        const auto found = positions_.find(key);
+        return found == positions_.end() ? none_ : found->second;
+    }
+
+private:
+    std::unordered_map<Key, std::vector<std::size_t>, WorkspaceKeyHash> positions_;
+    std::vector<std::size_t> none_;
+};
+
+} // namespace Orvex::Native::Core
