@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -247,11 +248,15 @@ inline std::vector<SiteStack> RecordedStacks()
         for (void* address : frames)
         {
             Dl_info info{};
-            if (dladdr(address, &info) != 0 && info.dli_fname != nullptr)
+            link_map* module = nullptr;
+            if (dladdr1(address, &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) != 0 &&
+                info.dli_fname != nullptr && module != nullptr)
             {
-                // A return address points after the call; step back into it.
-                const auto offset = reinterpret_cast<std::uintptr_t>(address) -
-                                    reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
+                // addr2line reads the addresses the module was linked at: the running
+                // address less the module's load bias, which is zero for a program
+                // linked at a fixed address. A return address points after the call;
+                // step back into it.
+                const auto offset = reinterpret_cast<std::uintptr_t>(address) - module->l_addr - 1;
                 byModule[info.dli_fname].emplace_back(address, offset);
             }
         }
