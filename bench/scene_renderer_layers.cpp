@@ -3,7 +3,8 @@
 // an owned BGRA target, committed and waited for. The layers are ten 1920×1080 image
 // sources loaded once as static assets; a second run shows the same pictures handed
 // once through the source frame cache. Counters per frame: submissions, device memory
-// allocations and readbacks; the label gives LP_NUM_THREADS and the core count.
+// allocations, readbacks, render passes, draws, pipeline barriers and texture uploads;
+// the label gives LP_NUM_THREADS and the core count.
 //
 // Peers in the same run, as child processes of gst-launch-1.0 (skipped when it is
 // missing): ten frozen test pictures blended by `compositor` on the CPU, and by
@@ -160,6 +161,10 @@ void RunProgramFrames(benchmark::State& state, SceneRenderState scene, SourceFra
     state.counters["submissions"] = perFrame(after.submissions - before.submissions);
     state.counters["allocations"] = perFrame(after.allocations - before.allocations);
     state.counters["readbacks"] = perFrame(after.readbacks - before.readbacks);
+    state.counters["passes"] = perFrame(after.renderPasses - before.renderPasses);
+    state.counters["draws"] = perFrame(after.draws - before.draws);
+    state.counters["barriers"] = perFrame(after.barriers - before.barriers);
+    state.counters["uploads"] = perFrame(after.uploads - before.uploads);
     // The driver's threads included: the work a frame costs, whatever else runs.
     state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
     state.SetLabel(ThreadLabel());

@@ -203,6 +203,7 @@ void CommandBuffer::Impl::Barrier()
     dependency.memoryBarrierCount = 1;
     dependency.pMemoryBarriers = &barrier;
     vkCmdPipelineBarrier2(buffer, &dependency);
+    device->Internal().barriers.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool CommandBuffer::Impl::Upload(std::span<const std::uint8_t> bytes, VkBuffer& target, VkDeviceSize& offset)
@@ -312,12 +313,14 @@ void CommandBuffer::BeginLending(std::span<const std::shared_ptr<Texture>> reads
     }
     Retain(written);
     ChangeLayouts(impl_->buffer, reads, written, true);
+    impl_->device->Internal().barriers.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CommandBuffer::EndLending(std::span<const std::shared_ptr<Texture>> reads,
                                const std::shared_ptr<Texture>& written)
 {
     ChangeLayouts(impl_->buffer, reads, written, false);
+    impl_->device->Internal().barriers.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CommandBuffer::BeginRendering(const std::shared_ptr<Texture>& target, const std::array<float, 4>& clearColor)
@@ -337,6 +340,7 @@ void CommandBuffer::BeginRendering(const std::shared_ptr<Texture>& target, const
     rendering.colorAttachmentCount = 1;
     rendering.pColorAttachments = &color;
     vkCmdBeginRendering(impl.buffer, &rendering);
+    impl.device->Internal().renderPasses.fetch_add(1, std::memory_order_relaxed);
     impl.rendering = true;
     for (auto& texture : impl.textures)
     {
@@ -475,6 +479,7 @@ void CommandBuffer::Draw(std::uint32_t vertexCount, bool triangleList)
     vkCmdSetPrimitiveTopology(impl.buffer, triangleList ? VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST
                                                         : VK_PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP);
     vkCmdDraw(impl.buffer, vertexCount, 1, 0, 0);
+    owner.draws.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CommandBuffer::EndRendering()
@@ -520,6 +525,7 @@ void CommandBuffer::CopyBufferToTexture(const std::shared_ptr<Buffer>& source, s
     copy.imageExtent = {region.width, region.height, 1};
     vkCmdCopyBufferToImage(impl_->buffer, source->Internal().buffer, destination->Internal().image,
                            VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
+    impl_->device->Internal().uploads.fetch_add(1, std::memory_order_relaxed);
     impl_->Barrier();
 }
 
@@ -549,6 +555,7 @@ void CommandBuffer::CopyTextureToBuffer(const std::shared_ptr<Texture>& source, 
     dependency.memoryBarrierCount = 1;
     dependency.pMemoryBarriers = &barrier;
     vkCmdPipelineBarrier2(impl_->buffer, &dependency);
+    impl_->device->Internal().barriers.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CommandBuffer::WaitForEvent(const std::shared_ptr<SharedEvent>& event, std::uint64_t value)

@@ -479,7 +479,8 @@ void Device::SetWorkingSetLimitForTesting(std::uint64_t bytes) noexcept
 
 DeviceActivity Device::Activity() const noexcept
 {
-    return {impl_->submissions.load(), impl_->allocations.load(), impl_->readbacks.load()};
+    return {impl_->submissions.load(), impl_->allocations.load(), impl_->readbacks.load(), impl_->renderPasses.load(),
+            impl_->draws.load(),       impl_->barriers.load(),    impl_->uploads.load()};
 }
 
 void Device::FailNextSubmitAsLostForTesting() noexcept

@@ -52,6 +52,10 @@ struct Device::Impl
     std::atomic<std::uint64_t> submissions{0};
     std::atomic<std::uint64_t> allocations{0};
     std::atomic<std::uint64_t> readbacks{0};
+    std::atomic<std::uint64_t> renderPasses{0};
+    std::atomic<std::uint64_t> draws{0};
+    std::atomic<std::uint64_t> barriers{0};
+    std::atomic<std::uint64_t> uploads{0};
 
     VkDescriptorSetLayout descriptorLayout = VK_NULL_HANDLE;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;

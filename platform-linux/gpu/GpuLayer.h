@@ -89,12 +89,18 @@ class CommandBuffer;
 class Device;
 
 // What a device did since it was made: command buffers submitted to its queue, device
-// memory objects allocated (imports included) and texture copies back to the CPU.
+// memory objects allocated (imports included) and texture copies back to the CPU; and
+// what its command buffers recorded: render passes, draws, pipeline barriers and copies
+// from buffers into textures (uploads).
 struct DeviceActivity
 {
     std::uint64_t submissions = 0;
     std::uint64_t allocations = 0;
     std::uint64_t readbacks = 0;
+    std::uint64_t renderPasses = 0;
+    std::uint64_t draws = 0;
+    std::uint64_t barriers = 0;
+    std::uint64_t uploads = 0;
 };
 
 // Handles that other libraries receive through the native GPU context.

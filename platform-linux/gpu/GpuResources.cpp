@@ -181,6 +181,7 @@ std::shared_ptr<Texture> Texture::Create(const std::shared_ptr<Device>& device, 
         dependency.imageMemoryBarrierCount = 1;
         dependency.pImageMemoryBarriers = &barrier;
         vkCmdPipelineBarrier2(commandBuffer.Internal().buffer, &dependency);
+        commandBuffer.Internal().device->Internal().barriers.fetch_add(1, std::memory_order_relaxed);
     });
     return ready ? texture : nullptr;
 }

@@ -174,43 +174,61 @@ TEST_F(GpuLayer, ImportsPageAlignedHostMemoryForCopies)
     free(memory);
 }
 
-TEST_F(GpuLayer, CountsSubmissionsAllocationsAndReadbacks)
+TEST_F(GpuLayer, CountsSubmissionsAllocationsReadbacksAndRecordedWork)
 {
+    // Submissions, allocations, readbacks, render passes, draws, barriers, uploads.
+    using Counts = std::array<std::uint64_t, 7>;
     const auto delta = [&](const DeviceActivity& before) {
         const DeviceActivity now = device->Activity();
-        return std::array<std::uint64_t, 3>{now.submissions - before.submissions, now.allocations - before.allocations,
-                                            now.readbacks - before.readbacks};
+        return Counts{now.submissions - before.submissions,
+                      now.allocations - before.allocations,
+                      now.readbacks - before.readbacks,
+                      now.renderPasses - before.renderPasses,
+                      now.draws - before.draws,
+                      now.barriers - before.barriers,
+                      now.uploads - before.uploads};
     };
     DeviceActivity before = device->Activity();
     auto texture = Texture::Create(device, kPixelFormatRGBA8Unorm, 4, 4, kTextureUsageShaderRead, StorageMode::Private);
     ASSERT_TRUE(texture);
-    EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{1, 1, 0})) << "a texture, put in its layout at once";
+    EXPECT_EQ(delta(before), (Counts{1, 1, 0, 0, 0, 1, 0})) << "a texture, put in its layout at once";
 
     before = device->Activity();
     ASSERT_TRUE(texture->Replace(std::vector<std::uint8_t>(64, 9), 16));
-    EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{1, 1, 0})) << "a write: staging and one submission";
+    EXPECT_EQ(delta(before), (Counts{1, 1, 0, 0, 0, 2, 1})) << "a write: staging, one upload ordered both ways";
 
     before = device->Activity();
     EXPECT_EQ(texture->ReadBack().size(), 64u);
-    EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{1, 1, 1})) << "a readback";
+    EXPECT_EQ(delta(before), (Counts{1, 1, 1, 0, 0, 2, 0})) << "a readback, ordered after the work and for the host";
 
     // Recording and committing draws into an existing target allocates nothing once
     // the upload ring has a chunk.
     auto target = Texture::Create(device, kPixelFormatBGRA8Unorm, 4, 4, kTextureUsageRenderTarget | kTextureUsageShaderRead,
                                   StorageMode::Private);
+    auto vertex = ShaderModule::Create(
+        device, std::span(Graphics::g_orvexTexturedVertexShaderSpirv, Graphics::g_orvexTexturedVertexShaderSpirvWords));
+    auto fragment = ShaderModule::Create(device, std::span(Graphics::g_orvexSolidColorPixelShaderSpirv,
+                                                           Graphics::g_orvexSolidColorPixelShaderSpirvWords));
+    ASSERT_TRUE(vertex && fragment);
+    auto pipeline = Pipeline::Create(device, *vertex, *fragment, 0, kPixelFormatBGRA8Unorm, BlendState{});
+    ASSERT_TRUE(pipeline);
     for (int frame = 0; frame < 3; ++frame)
     {
         before = device->Activity();
         auto commandBuffer = CommandBuffer::Create(device);
         commandBuffer->BeginRendering(target, {0, 0, 0, 1});
+        commandBuffer->SetViewport(0, 0, 4, 4);
+        commandBuffer->SetPipeline(pipeline);
         const std::array<std::uint8_t, 64> vertices{};
         ASSERT_TRUE(commandBuffer->SetVertexBytes(vertices));
+        commandBuffer->Draw(4, false);
+        commandBuffer->Draw(4, false);
         commandBuffer->EndRendering();
         commandBuffer->Commit();
         commandBuffer->WaitUntilCompleted();
         if (frame > 0)
         {
-            EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{1, 0, 0})) << frame;
+            EXPECT_EQ(delta(before), (Counts{1, 0, 0, 1, 2, 2, 0})) << frame;
         }
     }
 
@@ -220,7 +238,7 @@ TEST_F(GpuLayer, CountsSubmissionsAllocationsAndReadbacks)
     {
         auto imported = Buffer::Import(device, memory, 4096);
         ASSERT_TRUE(imported);
-        EXPECT_EQ(delta(before), (std::array<std::uint64_t, 3>{0, 1, 0})) << "an import";
+        EXPECT_EQ(delta(before), (Counts{0, 1, 0, 0, 0, 0, 0})) << "an import";
     }
     free(memory);
 }

@@ -1,6 +1,8 @@
 // A render thread drawing the same scene frame after frame: after its first frames,
 // every frame is one submission, with no device memory allocated and nothing read back
-// to the CPU, whether the layers hold still pictures or receive new ones every frame.
+// to the CPU, whether the layers hold still pictures or receive new ones every frame;
+// and it records only the work the frame needs: pictures that did not change are
+// neither uploaded nor converted again.
 
 #include "foundation/image/PngWriter.h"
 #include "tests/graphics/support/BackendFixture.h"
@@ -52,13 +54,17 @@ struct Activity
     std::uint64_t submissions = 0;
     std::uint64_t allocations = 0;
     std::uint64_t readbacks = 0;
+    std::uint64_t renderPasses = 0;
+    std::uint64_t draws = 0;
+    std::uint64_t uploads = 0;
     bool operator==(const Activity&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Activity& activity)
 {
     return out << activity.submissions << " submissions, " << activity.allocations << " allocations, "
-               << activity.readbacks << " readbacks";
+               << activity.readbacks << " readbacks, " << activity.renderPasses << " render passes, " << activity.draws
+               << " draws, " << activity.uploads << " uploads";
 }
 
 class SteadyFrameWork : public GraphicsDeviceTest
@@ -67,14 +73,18 @@ protected:
     Activity Since(const Gpu::DeviceActivity& before) const
     {
         const Gpu::DeviceActivity now = device->Device()->Activity();
-        return {now.submissions - before.submissions, now.allocations - before.allocations,
-                now.readbacks - before.readbacks};
+        return {now.submissions - before.submissions,
+                now.allocations - before.allocations,
+                now.readbacks - before.readbacks,
+                now.renderPasses - before.renderPasses,
+                now.draws - before.draws,
+                now.uploads - before.uploads};
     }
 };
 
 } // namespace
 
-TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionWithoutAllocationsOrReadbacks)
+TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionThatRedoesNoWorkOfAnUnchangedPicture)
 {
     constexpr std::size_t kLayers = 4;
     struct Case
@@ -91,6 +101,14 @@ TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionWithoutAllocationsOrRead
         {"still BGRA pictures handed over once", false, ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8},
         {"a new BGRA picture every frame", true, ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8},
         {"a new NV12 picture every frame, converted", true, ORVEX_RUNTIME_PIXEL_FORMAT_NV12},
+    };
+    // The program is composed in one pass (the clear colour fill and one draw per layer)
+    // that the display's pass draws over its own fill; a new picture adds the upload of
+    // each of its planes and one conversion pass of one draw.
+    const auto expectedWork = [&](const Case& c) {
+        const std::uint64_t planes = c.format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12 ? 2 : 1;
+        const std::uint64_t newPictures = c.changing ? kLayers : 0;
+        return Activity{1, 0, 0, 2 + newPictures, kLayers + 3 + newPictures, newPictures * planes};
     };
     for (const Case& c : cases)
     {
@@ -160,7 +178,7 @@ TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionWithoutAllocationsOrRead
             ASSERT_TRUE(loop.Render(state, &cache).Resolved);
             if (frame >= kWarmUpFrames)
             {
-                EXPECT_EQ(Since(before), (Activity{1, 0, 0})) << "frame " << frame;
+                EXPECT_EQ(Since(before), expectedWork(c)) << "frame " << frame;
             }
         }
         // The picture is the last frame's, blended as the CPU does.
