@@ -183,11 +183,14 @@ TEST_F(HostInputFixUpTest, ANewCollectionReturnsToTheHostCameraSceneOnlyAsANorma
     }
 }
 
-// A stored collection is switched later only when the previous snapshot shows it
-// without any layout; a whole rewrite without a previous snapshot leaves it alone.
+// A stored collection that gets its host camera scene later is switched only when the
+// previous snapshot shows it without any layout; a whole rewrite without a previous
+// snapshot leaves it alone.
 TEST_F(HostInputFixUpTest, AStoredCollectionIsSwitchedOnlyWhileItHadNoLayout)
 {
-    const DomainSnapshot before = WithHostCamera(kNormalFunctionalityLevel, false);
+    DomainSnapshot before = WithHostCamera(kNormalFunctionalityLevel, false);
+    before.source_definitions.pop_back();
+    before.scenes[2].fixed_source.clear();
     const DomainSnapshot after = WithHostCamera(kNormalFunctionalityLevel, true);
     {
         SCOPED_TRACE("rewritten as a whole");
@@ -206,8 +209,8 @@ TEST_F(HostInputFixUpTest, AStoredCollectionIsSwitchedOnlyWhileItHadNoLayout)
         layout.is_active = false;
         layout.destination_profile_ids.clear();
         withLayout.layouts.push_back(layout);
-        DomainSnapshot withLayoutAfter = withLayout;
-        withLayoutAfter.collections[1].normal_user_scenes_stage2 = true;
+        DomainSnapshot withLayoutAfter = after;
+        withLayoutAfter.layouts.push_back(layout);
         ASSERT_TRUE(session.SaveDomain(withLayout, nullptr).Succeeded());
         ASSERT_TRUE(session.SaveDomain(withLayoutAfter, &withLayout).Succeeded());
         EXPECT_EQ(HostInput(), kOnCamera);
