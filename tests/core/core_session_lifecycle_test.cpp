@@ -154,6 +154,27 @@ TEST_F(CoreSessionTest, ARunThatDidNotCloseIsReportedAtTheNextOpening)
     EXPECT_FALSE(core_->Snapshot().recovery.previousRunWasClean);
 }
 
+TEST_F(CoreSessionTest, AFailedCleanShutdownMarkIsReportedAndTheNextRunSeesAnUncleanEnd)
+{
+    OpenSeeded();
+    RefuseWritesTo("core_metadata");
+    EXPECT_TRUE(core_->Close().Failed());
+    AllowWritesTo("core_metadata");
+    EXPECT_FALSE(core_->IsOpen());
+    EXPECT_FALSE(core_->Persistence().IsOpen());
+    EXPECT_EQ(Value("SELECT value FROM core_metadata WHERE key = 'startup_in_progress';"), "1");
+
+    // Every opening owes its own mark, whatever the closing before it managed.
+    for (const bool previousRunWasClean : {false, true, true})
+    {
+        SCOPED_TRACE(previousRunWasClean);
+        ASSERT_TRUE(Succeeds(core_->Open(DatabaseFile())));
+        EXPECT_EQ(core_->Snapshot().recovery.previousRunWasClean, previousRunWasClean);
+        ASSERT_TRUE(Succeeds(core_->Close()));
+        EXPECT_EQ(Value("SELECT value FROM core_metadata WHERE key = 'startup_in_progress';"), "0");
+    }
+}
+
 TEST_F(CoreSessionTest, TheDefaultOpeningUsesTheApplicationDataRoot)
 {
     ASSERT_TRUE(Succeeds(core_->OpenDefault()));

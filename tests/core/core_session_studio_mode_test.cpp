@@ -274,6 +274,55 @@ TEST_F(CoreStudioModeTest, EnablingAndDisablingStoreTheKeyOfTheAppearance)
     EXPECT_EQ(Stored("studioMode.enabled"), "0");
 }
 
+// The stored studio mode comes back at opening only for a Pro collection and under the
+// key of its appearance; the program scene is aligned with the preview only when it
+// stays off.
+TEST_F(CoreStudioModeTest, OpeningRestoresStudioModeOfAProCollectionAndThenKeepsItsProgramScene)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t level;
+        bool floating;
+        const char* storedKey;
+        bool restored;
+    } cases[] = {
+        {"pro", kProFunctionalityLevel, false, "studioMode.enabled", true},
+        {"pro, floating", kProFunctionalityLevel, true, "studioMode.floating.enabled", true},
+        {"pro, floating, docked key", kProFunctionalityLevel, true, "studioMode.enabled", false},
+        {"pro, floating key", kProFunctionalityLevel, false, "studioMode.floating.enabled", false},
+        {"normal", kNormalFunctionalityLevel, false, "studioMode.enabled", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        core_ = MakeCore();
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        {
+            std::filesystem::remove(DatabaseFile().string() + suffix);
+        }
+        DomainSnapshot workspace = StudioWorkspace(c.level);
+        workspace.collections.front().use_floating_ui = c.floating;
+        Seed(workspace);
+        Execute(std::string("INSERT INTO core_settings VALUES ('") + c.storedKey + "', 1, 1, 0, 0, '', 'T0');");
+
+        ASSERT_TRUE(Succeeds(core_->Open(DatabaseFile())));
+        EXPECT_EQ(core_->StudioTransitionState().enabled, c.restored);
+        const Scenes scenes = Published();
+        if (c.restored)
+        {
+            EXPECT_EQ(scenes, (Scenes{L"scn_main", L"scn_b"}));
+            EXPECT_EQ(Value("SELECT program_scene_id FROM core_collections WHERE id = 'col_main';"), "scn_b");
+        }
+        else
+        {
+            EXPECT_EQ(scenes.second, scenes.first);
+            EXPECT_EQ(Value("SELECT program_scene_id FROM core_collections WHERE id = 'col_main';"),
+                      std::string(scenes.first.begin(), scenes.first.end()));
+        }
+    }
+}
+
 TEST_F(CoreStudioModeTest, ANormalCollectionRefusesStudioModeAndWritesNoSetting)
 {
     Open(kNormalFunctionalityLevel);

@@ -127,17 +127,18 @@ TEST_F(WorkspaceSaveTest, ANewCollectionGetsItsDefaultRowsOnce)
     EXPECT_EQ(Count("SELECT sum(boolean_value) FROM core_guest_settings;"), 0);
 }
 
-// A new Normal workspace collection whose host camera is the fixed source of a scene
-// starts its host input on that scene instead of on the camera.
-TEST_F(WorkspaceSaveTest, TheHostInputOfANewNormalWorkspaceReturnsToTheHostCameraScene)
+// A Normal workspace collection with its stage-two scenes whose host camera is the
+// fixed source of a scene starts its host input on that scene instead of on the camera.
+class HostInputFixUpTest : public WorkspaceSaveTest
 {
-    for (const std::int32_t level : {kNormalFunctionalityLevel, kProFunctionalityLevel})
+protected:
+    // The sample workspace with a host camera source in "col-b", fixed in scene "sc-3".
+    static DomainSnapshot WithHostCamera(std::int32_t level, bool stage2)
     {
-        SCOPED_TRACE(level);
-        ASSERT_TRUE(session.SaveDomain(DomainSnapshot(), nullptr).Succeeded());
         DomainSnapshot s = SampleWorkspace();
         CollectionRecord& normal = s.collections[1];
         normal.functionality_level = level;
+        normal.normal_user_scenes_stage2 = stage2;
         normal.default_camera_id = L"cam-host";
         SourceDefinitionRecord camera;
         camera.collection_id = L"col-b";
@@ -148,10 +149,78 @@ TEST_F(WorkspaceSaveTest, TheHostInputOfANewNormalWorkspaceReturnsToTheHostCamer
         camera.settings = {Setting(L"normal.assetRole", SettingValue::Text(L"host-camera"))};
         s.source_definitions.push_back(camera);
         s.scenes[2].fixed_source = L"src-host";
-        ASSERT_TRUE(session.SaveDomain(s, nullptr).Succeeded());
-        EXPECT_EQ(Text("SELECT video_feed_mode||'|'||camera_id||'|'||return_scene_id FROM core_guest_host_inputs "
-                       "WHERE id='col-b-host';"),
-                  level == kNormalFunctionalityLevel ? "return_scene||sc-3" : "camera|cam-host|");
+        return s;
+    }
+
+    std::string HostInput()
+    {
+        return Text("SELECT video_feed_mode||'|'||camera_id||'|'||return_scene_id FROM core_guest_host_inputs "
+                    "WHERE id='col-b-host';");
+    }
+
+    static constexpr const char* kOnScene = "return_scene||sc-3";
+    static constexpr const char* kOnCamera = "camera|cam-host|";
+};
+
+TEST_F(HostInputFixUpTest, ANewCollectionReturnsToTheHostCameraSceneOnlyAsANormalWorkspaceOfStageTwo)
+{
+    const struct
+    {
+        std::int32_t level;
+        bool stage2;
+        const char* expected;
+    } cases[] = {
+        {kNormalFunctionalityLevel, true, kOnScene},
+        {kNormalFunctionalityLevel, false, kOnCamera},
+        {kProFunctionalityLevel, true, kOnCamera},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " stage two " << c.stage2);
+        ASSERT_TRUE(session.SaveDomain(DomainSnapshot(), nullptr).Succeeded());
+        ASSERT_TRUE(session.SaveDomain(WithHostCamera(c.level, c.stage2), nullptr).Succeeded());
+        EXPECT_EQ(HostInput(), c.expected);
+    }
+}
+
+// A stored collection that gets its host camera scene later is switched only when the
+// previous snapshot shows it without any layout; a whole rewrite without a previous
+// snapshot leaves it alone.
+TEST_F(HostInputFixUpTest, AStoredCollectionIsSwitchedOnlyWhileItHadNoLayout)
+{
+    DomainSnapshot before = WithHostCamera(kNormalFunctionalityLevel, false);
+    before.source_definitions.pop_back();
+    before.scenes[2].fixed_source.clear();
+    const DomainSnapshot after = WithHostCamera(kNormalFunctionalityLevel, true);
+    {
+        SCOPED_TRACE("rewritten as a whole");
+        ASSERT_TRUE(session.SaveDomain(DomainSnapshot(), nullptr).Succeeded());
+        ASSERT_TRUE(session.SaveDomain(before, nullptr).Succeeded());
+        ASSERT_TRUE(session.SaveDomain(after, nullptr).Succeeded());
+        EXPECT_EQ(HostInput(), kOnCamera);
+    }
+    {
+        SCOPED_TRACE("previous snapshot with a layout of the collection");
+        ASSERT_TRUE(session.SaveDomain(DomainSnapshot(), nullptr).Succeeded());
+        DomainSnapshot withLayout = before;
+        LayoutRecord layout = withLayout.layouts.front();
+        layout.id = L"lay-b";
+        layout.collection_id = L"col-b";
+        layout.is_active = false;
+        layout.destination_profile_ids.clear();
+        withLayout.layouts.push_back(layout);
+        DomainSnapshot withLayoutAfter = after;
+        withLayoutAfter.layouts.push_back(layout);
+        ASSERT_TRUE(session.SaveDomain(withLayout, nullptr).Succeeded());
+        ASSERT_TRUE(session.SaveDomain(withLayoutAfter, &withLayout).Succeeded());
+        EXPECT_EQ(HostInput(), kOnCamera);
+    }
+    {
+        SCOPED_TRACE("previous snapshot without a layout of the collection");
+        ASSERT_TRUE(session.SaveDomain(DomainSnapshot(), nullptr).Succeeded());
+        ASSERT_TRUE(session.SaveDomain(before, nullptr).Succeeded());
+        ASSERT_TRUE(session.SaveDomain(after, &before).Succeeded());
+        EXPECT_EQ(HostInput(), kOnScene);
     }
 }
 

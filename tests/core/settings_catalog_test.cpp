@@ -258,9 +258,13 @@ TEST(SettingsCatalogLookup, FindsEachRowByItsExactKeyOnly)
 TEST(SettingsCatalogLookup, ProcessCatalogIsBuiltFromThisMachinesFeatures)
 {
     const PlatformFeatureCatalog features = Orvex::Platform::Features::QueryPlatformFeatureCatalog();
-    const std::vector<SettingDescriptor> expected = BuildCoreSettingsRows(features);
+    std::vector<SettingDescriptor> expected = BuildCoreSettingsRows(features);
     const auto rows = CoreSettingsCatalog();
     ASSERT_EQ(rows.size(), expected.size());
+    // The screenshot folder follows the home in force at the first use of the catalog,
+    // which may be another test's; TheScreenshotDefaultKeepsTheHomeOfTheFirstUse holds it.
+    const std::size_t screenshot = *PositionOf(expected, L"general.screenshotDestination");
+    expected[screenshot].defaultValue = rows[screenshot].defaultValue;
     for (std::size_t position = 0; position < rows.size(); ++position)
     {
         ASSERT_TRUE(SameRow(rows[position], expected[position])) << position;
@@ -320,6 +324,31 @@ TEST(SettingsCatalogLookup, ThreadsStartingTogetherSeeOneCatalog)
     // A fresh process, so that the threads race for the very first build.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BuildFromManyThreadsAtOnce(), testing::ExitedWithCode(0), "");
+}
+
+// Exits with 0 when the process catalog kept the home of its first use after HOME changed
+// while a new build follows the change, 1 otherwise.
+[[noreturn]] void ChangeTheHomeAfterTheFirstUse(const std::string& first, const std::string& second)
+{
+    ::setenv("XDG_CONFIG_HOME", (first + "/config").c_str(), 1);
+    ::setenv("HOME", first.c_str(), 1);
+    const SettingDescriptor* row = FindCoreSettingDescriptor(L"general.screenshotDestination");
+    ::setenv("HOME", second.c_str(), 1);
+    const std::vector<SettingDescriptor> rebuilt = BuildCoreSettingsRows(Features(false, false));
+    const std::size_t position = PositionOf(rebuilt, L"general.screenshotDestination").value_or(0);
+    const bool kept =
+        row != nullptr && row == FindCoreSettingDescriptor(L"general.screenshotDestination") &&
+        row->defaultValue.textValue == std::wstring(first.begin(), first.end()) + L"/Pictures" &&
+        rebuilt[position].defaultValue.textValue == std::wstring(second.begin(), second.end()) + L"/Pictures";
+    std::_Exit(kept ? 0 : 1);
+}
+
+TEST(SettingsCatalogLookup, TheScreenshotDefaultKeepsTheHomeOfTheFirstUse)
+{
+    // A fresh process, so that this is the very first use of the process catalog.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ChangeTheHomeAfterTheFirstUse("/tmp/orvex-first-home", "/tmp/orvex-second-home"),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST(SettingsCatalogStorage, DuplicateKeyStopsTheBuild)

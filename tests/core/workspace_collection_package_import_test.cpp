@@ -500,7 +500,13 @@ TEST_F(PackageImportTest, PackagesWithoutOneCollectionLayoutAndSceneAreRefused)
         c.damage(package_);
         CollectionRecord out;
         out.name = L"left over";
-        EXPECT_EQ(Import(out).code, c.code);
+        // No new id can be made: the package is refused before the first one, and not by
+        // a later phase or the final validation of what it would have added.
+        Testing::RandomThatRunsOut noIds(0);
+        session_.UseDomainIdRandomSource(noIds);
+        const CoreResult result = Import(out);
+        session_.UseDomainIdRandomSource(SecureDomainIdRandomSource());
+        EXPECT_TRUE(FailsWith(result, c.code, Testing::Generic(c.code)));
         EXPECT_EQ(out, CollectionRecord{});
         EXPECT_TRUE(Unchanged());
     }

@@ -3,6 +3,7 @@
 // size each kind reports.
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/media/providers/SourceProviderResult.h"
 #include "runtime/media/sources/BasicSourceDescriptors.h"
 #include "runtime/media/sources/RendererGeneratedSource.h"
 
@@ -79,6 +80,8 @@ TEST(GeneratedSourceInstanceTest, HealthOfEachOperation)
     EXPECT_EQ(health.state, SourceProviderHealthState::Ready);
     EXPECT_EQ(health.statusText, L"Renderer-generated media source provider ready.");
     EXPECT_TRUE(health.messageKey.empty());
+    // The session shows the provider's own ready sentence as it stands.
+    EXPECT_EQ(Providers::SanitizeProviderHealthText(health.statusText), health.statusText);
 
     // Deactivating and updating a source that was never shown.
     ASSERT_TRUE(instance.Deactivate().Succeeded());

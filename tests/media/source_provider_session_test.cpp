@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -208,6 +209,44 @@ TEST(SourceProviderSessionTest, HealthReportsAreFilteredAndOnlyChangesCount)
     health = f.session->Snapshot().health;
     EXPECT_EQ(health.state, SourceProviderHealthState::Failed);
     EXPECT_EQ(health.messageKey, L"status.SourceProviderLifecycle.072c305d7d83");
+}
+
+// The providers' own state sentences name the provider and reach the user as they
+// stand; a technical text that merely ends like one is still replaced.
+TEST(SourceProviderSessionTest, StateSentencesOfProvidersPassAndTechnicalTextsStayFiltered)
+{
+    const std::wstring generic = L"Source status could not be updated.";
+    const struct
+    {
+        const wchar_t* reported;
+        std::wstring shown;
+    } cases[] = {
+        {L"Capture provider active.", L"Capture provider active."},
+        {L"Capture provider target ready.", L"Capture provider target ready."},
+        {L"Camera source provider ready.", L"Camera source provider ready."},
+        {L"Image Sequence source provider destroyed.", L"Image Sequence source provider destroyed."},
+        {L"native camera provider showing.", L"Orvex camera provider showing."},
+        {L"Capture provider failed.", generic},
+        {L"Capture provider active. Pipe closed.", generic},
+        {L"Camera provider ready", generic},
+        {L"provider ready.", generic},
+        {L"C:\\cams provider ready.", generic},
+        {L"Runtime provider active.", generic},
+        {L"Camera exception provider ready.", generic},
+        {L"see https://example.test provider ready.", generic},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.reported, c.reported + std::wcslen(c.reported)));
+        SessionFixture f;
+        f.script.health.state = SourceProviderHealthState::Live;
+        f.script.health.statusText = c.reported;
+        f.session->RefreshProviderHealth();
+        const SourceProviderHealthSnapshot health = f.session->Snapshot().health;
+        EXPECT_EQ(health.state, SourceProviderHealthState::Live);
+        EXPECT_EQ(health.statusText, c.shown);
+        EXPECT_EQ(health.messageKey, c.shown == generic ? L"status.SourceProviderLifecycle.e322a1e2bc85" : L"");
+    }
 }
 
 TEST(SourceProviderSessionTest, DestroyWaitsForCallbacksThenTearsDownInOrder)

@@ -39,6 +39,38 @@ bool LooksTechnical(std::wstring_view lowered)
     return false;
 }
 
+// The endings of the providers' own state sentences. They name the provider on purpose,
+// so the word "provider" in them is no technical leak.
+constexpr std::wstring_view kProviderStateEndings[] = {L" provider ready.",   L" provider target ready.",
+                                                       L" provider showing.", L" provider active.",
+                                                       L" provider hidden.",  L" provider destroyed."};
+
+// "Capture provider active.", "Image Sequence source provider ready.": a state ending
+// after a name that is itself free of technical wording.
+bool IsProviderStateSentence(std::wstring_view text)
+{
+    for (std::wstring_view ending : kProviderStateEndings)
+    {
+        if (text.size() > ending.size() && text.ends_with(ending))
+        {
+            return !LooksTechnical(Core::Text::AsciiLowered(text.substr(0, text.size() - ending.size())));
+        }
+    }
+    return false;
+}
+
+std::wstring SwapProductWording(std::wstring text)
+{
+    Core::Text::ReplaceEveryOccurrence(text, L"Native MotionTemplate", L"Motion Template");
+    Core::Text::ReplaceEveryOccurrence(text, L"Native Motion", L"Motion");
+    Core::Text::ReplaceEveryOccurrence(text, L"native Motion", L"Motion");
+    Core::Text::ReplaceEveryOccurrence(text, L"native ", L"Orvex ");
+    Core::Text::ReplaceEveryOccurrence(text, L"Native ", L"Orvex ");
+    Core::Text::ReplaceEveryOccurrence(text, L"COM", L"system imaging");
+    Core::Text::ReplaceEveryOccurrence(text, L"WIC", L"image decoder");
+    return text;
+}
+
 } // namespace
 
 SourceProviderResult OkProviderResult()
@@ -81,14 +113,16 @@ std::wstring SanitizeProviderStatusMessage(std::wstring text)
     {
         return std::wstring(kGenericProviderStatusMessage);
     }
-    Core::Text::ReplaceEveryOccurrence(text, L"Native MotionTemplate", L"Motion Template");
-    Core::Text::ReplaceEveryOccurrence(text, L"Native Motion", L"Motion");
-    Core::Text::ReplaceEveryOccurrence(text, L"native Motion", L"Motion");
-    Core::Text::ReplaceEveryOccurrence(text, L"native ", L"Orvex ");
-    Core::Text::ReplaceEveryOccurrence(text, L"Native ", L"Orvex ");
-    Core::Text::ReplaceEveryOccurrence(text, L"COM", L"system imaging");
-    Core::Text::ReplaceEveryOccurrence(text, L"WIC", L"image decoder");
-    return text;
+    return SwapProductWording(std::move(text));
+}
+
+std::wstring SanitizeProviderHealthText(std::wstring text)
+{
+    if (IsProviderStateSentence(text))
+    {
+        return SwapProductWording(std::move(text));
+    }
+    return SanitizeProviderStatusMessage(std::move(text));
 }
 
 void SetProviderHealthText(SourceProviderHealthSnapshot& health, std::wstring statusText, std::wstring messageKey)

@@ -48,6 +48,12 @@ SourceProviderResult MakeLocalizedProviderResult(OrvexRuntimeStatusCode code, st
 // words) by the generic sentence, and swaps internal product wording in the rest.
 std::wstring SanitizeProviderStatusMessage(std::wstring text);
 
+// The filter of a health text a provider reports: the providers' own state sentences
+// ("Capture provider active.", "Camera source provider ready.") stand as they are when
+// the name before the state is clean; every other text goes through
+// SanitizeProviderStatusMessage.
+std::wstring SanitizeProviderHealthText(std::wstring text);
+
 void SetProviderHealthText(SourceProviderHealthSnapshot& health, std::wstring statusText, std::wstring messageKey);
 void SetProviderHealthMessage(SourceProviderHealthSnapshot& health, std::wstring_view key);
 

@@ -363,7 +363,7 @@ void SourceProviderSession::RefreshProviderHealth()
         {
             return;
         }
-        std::wstring filtered = SanitizeProviderStatusMessage(reported.statusText);
+        std::wstring filtered = SanitizeProviderHealthText(reported.statusText);
         if (filtered != reported.statusText)
         {
             reported.messageKey = filtered == kGenericProviderStatusMessage
