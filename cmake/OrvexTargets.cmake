@@ -113,5 +113,5 @@ function(orvex_add_test_area name dir)
   # high cost makes ctest start it first, beside the single tests.
   add_test(NAME ${name}.WholeProgram COMMAND ${name})
   set_tests_properties(${name}.WholeProgram PROPERTIES
-    ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" COST 1000000)
+    ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" COST 1000000 TIMEOUT 1800)
 endfunction()
