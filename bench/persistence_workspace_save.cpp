@@ -9,13 +9,17 @@
 // Counters per iteration: "rows_written" (rows of the workspace tables, the metadata
 // and the settings whose updated_utc the save set) and "wal_bytes" (bytes the save
 // appended to the write-ahead log, checkpointed and truncated before each iteration).
+// The full save into emptied tables of about 1k and 10k rows runs beside its peer,
+// plain SQLite inserts of the rows that save writes.
 
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "runtime/core/persistence/WorkspaceChangeDetection.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -151,16 +155,8 @@ struct Fixture
     }
 };
 
-Fixture& FixtureFor(int rows)
+std::unique_ptr<Fixture> NewFixture(int rows)
 {
-    static std::vector<std::pair<int, std::unique_ptr<Fixture>>> fixtures;
-    for (auto& [size, fixture] : fixtures)
-    {
-        if (size == rows)
-        {
-            return *fixture;
-        }
-    }
     auto fixture = std::make_unique<Fixture>();
     std::string pattern = (std::filesystem::temp_directory_path() / "orvex-bench-ws-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
@@ -172,7 +168,20 @@ Fixture& FixtureFor(int rows)
     Check(fixture->session->Open(fixture->folder / "bench.db"), "open");
     fixture->state = Workspace(rows);
     Check(fixture->session->SaveDomain(fixture->state, nullptr), "initial save");
-    fixtures.emplace_back(rows, std::move(fixture));
+    return fixture;
+}
+
+Fixture& FixtureFor(int rows)
+{
+    static std::vector<std::pair<int, std::unique_ptr<Fixture>>> fixtures;
+    for (auto& [size, fixture] : fixtures)
+    {
+        if (size == rows)
+        {
+            return *fixture;
+        }
+    }
+    fixtures.emplace_back(rows, NewFixture(rows));
     return *fixtures.back().second;
 }
 
@@ -344,6 +353,236 @@ void BM_FullSave(benchmark::State& state)
     Report(state, fixture, rowsWritten, walBytes);
 }
 
+// The peer of the full save: the rows of every table of the database after a full
+// save (the workspace rows and what a new collection brings), inserted by plain
+// SQLite into the emptied tables in one transaction with one reused INSERT per table.
+class PlainRows
+{
+public:
+    explicit PlainRows(sqlite3* db) : db_(db)
+    {
+        std::vector<std::string> names;
+        sqlite3_stmt* list = nullptr;
+        Ok(sqlite3_prepare_v2(db_,
+                              "SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
+                              "AND name <> 'orvex_identity' ORDER BY name;",
+                              -1, &list, nullptr));
+        while (sqlite3_step(list) == SQLITE_ROW)
+        {
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        }
+        sqlite3_finalize(list);
+        for (const std::string& table : ParentsFirst(names))
+        {
+            Table copy;
+            copy.name = table;
+            sqlite3_stmt* select = nullptr;
+            Ok(sqlite3_prepare_v2(db_, ("SELECT * FROM " + copy.name + ";").c_str(), -1, &select, nullptr));
+            copy.columns = sqlite3_column_count(select);
+            while (sqlite3_step(select) == SQLITE_ROW)
+            {
+                std::vector<Value> row;
+                for (int column = 0; column < copy.columns; ++column)
+                {
+                    Value value;
+                    value.type = sqlite3_column_type(select, column);
+                    if (value.type == SQLITE_INTEGER)
+                    {
+                        value.integer = sqlite3_column_int64(select, column);
+                    }
+                    else if (value.type == SQLITE_FLOAT)
+                    {
+                        value.real = sqlite3_column_double(select, column);
+                    }
+                    else if (value.type != SQLITE_NULL)
+                    {
+                        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, column));
+                        value.bytes.assign(bytes == nullptr ? "" : bytes,
+                                           static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
+                    }
+                    row.push_back(std::move(value));
+                }
+                copy.rows.push_back(std::move(row));
+            }
+            sqlite3_finalize(select);
+            tables_.push_back(std::move(copy));
+        }
+    }
+
+    std::int64_t Rows() const
+    {
+        std::int64_t rows = 0;
+        for (const Table& table : tables_)
+        {
+            rows += static_cast<std::int64_t>(table.rows.size());
+        }
+        return rows;
+    }
+
+    // Empties the tables in a transaction of its own.
+    void Clear()
+    {
+        Ok(sqlite3_exec(db_, "BEGIN IMMEDIATE; PRAGMA defer_foreign_keys=ON;", nullptr, nullptr, nullptr));
+        for (const Table& table : tables_)
+        {
+            Ok(sqlite3_exec(db_, ("DELETE FROM " + table.name + ";").c_str(), nullptr, nullptr, nullptr));
+        }
+        Ok(sqlite3_exec(db_, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr));
+    }
+
+    void Insert()
+    {
+        Ok(sqlite3_exec(db_, "BEGIN IMMEDIATE; PRAGMA defer_foreign_keys=ON;", nullptr, nullptr, nullptr));
+        for (const Table& table : tables_)
+        {
+            std::string sql = "INSERT INTO " + table.name + " VALUES (";
+            for (int column = 0; column < table.columns; ++column)
+            {
+                sql += column == 0 ? "?" : ",?";
+            }
+            sql += ");";
+            sqlite3_stmt* insert = nullptr;
+            Ok(sqlite3_prepare_v2(db_, sql.c_str(), -1, &insert, nullptr));
+            for (const std::vector<Value>& row : table.rows)
+            {
+                for (int column = 0; column < table.columns; ++column)
+                {
+                    const Value& value = row[static_cast<std::size_t>(column)];
+                    if (value.type == SQLITE_INTEGER)
+                    {
+                        sqlite3_bind_int64(insert, column + 1, value.integer);
+                    }
+                    else if (value.type == SQLITE_FLOAT)
+                    {
+                        sqlite3_bind_double(insert, column + 1, value.real);
+                    }
+                    else if (value.type == SQLITE_TEXT)
+                    {
+                        sqlite3_bind_text(insert, column + 1, value.bytes.data(), static_cast<int>(value.bytes.size()),
+                                          SQLITE_STATIC);
+                    }
+                    else if (value.type == SQLITE_BLOB)
+                    {
+                        sqlite3_bind_blob(insert, column + 1, value.bytes.data(), static_cast<int>(value.bytes.size()),
+                                          SQLITE_STATIC);
+                    }
+                    else
+                    {
+                        sqlite3_bind_null(insert, column + 1);
+                    }
+                }
+                if (sqlite3_step(insert) != SQLITE_DONE)
+                {
+                    throw std::runtime_error(sqlite3_errmsg(db_));
+                }
+                sqlite3_reset(insert);
+            }
+            sqlite3_finalize(insert);
+        }
+        Ok(sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr));
+    }
+
+private:
+    struct Value
+    {
+        int type = SQLITE_NULL;
+        std::int64_t integer = 0;
+        double real = 0.0;
+        std::string bytes;
+    };
+    struct Table
+    {
+        std::string name;
+        int columns = 0;
+        std::vector<std::vector<Value>> rows;
+    };
+
+    // Referenced tables before the tables that reference them, so that no insert has to
+    // look for rows that reference it.
+    std::vector<std::string> ParentsFirst(std::vector<std::string> pending)
+    {
+        std::vector<std::string> ordered;
+        while (!pending.empty())
+        {
+            const std::size_t before = pending.size();
+            for (auto table = pending.begin(); table != pending.end();)
+            {
+                bool ready = true;
+                sqlite3_stmt* keys = nullptr;
+                Ok(sqlite3_prepare_v2(db_, ("PRAGMA foreign_key_list(" + *table + ");").c_str(), -1, &keys, nullptr));
+                while (sqlite3_step(keys) == SQLITE_ROW)
+                {
+                    const std::string parent = reinterpret_cast<const char*>(sqlite3_column_text(keys, 2));
+                    ready = ready &&
+                            (parent == *table || std::find(ordered.begin(), ordered.end(), parent) != ordered.end() ||
+                             std::find(pending.begin(), pending.end(), parent) == pending.end());
+                }
+                sqlite3_finalize(keys);
+                if (ready)
+                {
+                    ordered.push_back(*table);
+                    table = pending.erase(table);
+                }
+                else
+                {
+                    ++table;
+                }
+            }
+            if (pending.size() == before)
+            {
+                // A cycle: the rest in name order.
+                ordered.insert(ordered.end(), pending.begin(), pending.end());
+                pending.clear();
+            }
+        }
+        return ordered;
+    }
+
+    void Ok(int code)
+    {
+        if (code != SQLITE_OK)
+        {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+    }
+
+    sqlite3* db_;
+    std::vector<Table> tables_;
+};
+
+void BM_PlainInsertOfTheFullSaveRows(benchmark::State& state)
+{
+    // A database of its own: deleting the collection row also clears rows of other
+    // tables through their foreign keys.
+    const std::unique_ptr<Fixture> fixture = NewFixture(static_cast<int>(state.range(0)));
+    PlainRows rows(fixture->session->Connection().NativeHandle());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rows.Clear();
+        state.ResumeTiming();
+        rows.Insert();
+    }
+    state.counters["rows_written"] = static_cast<double>(rows.Rows());
+    state.counters["workspace_rows"] = static_cast<double>(state.range(0));
+}
+
+// The full save into emptied tables, so that it writes every row as its peer does.
+void BM_FullSaveIntoEmptyTables(benchmark::State& state)
+{
+    const std::unique_ptr<Fixture> fixture = NewFixture(static_cast<int>(state.range(0)));
+    PlainRows rows(fixture->session->Connection().NativeHandle());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rows.Clear();
+        state.ResumeTiming();
+        Check(fixture->session->SaveDomain(fixture->state, nullptr), "full save");
+    }
+    state.counters["rows_written"] = static_cast<double>(rows.Rows());
+    state.counters["workspace_rows"] = static_cast<double>(state.range(0));
+}
+
 void BM_FullLoad(benchmark::State& state)
 {
     Fixture& fixture = FixtureFor(static_cast<int>(state.range(0)));
@@ -367,7 +606,15 @@ BENCHMARK(BM_ChangeFilterParameter)->Apply(Sizes)->Iterations(5);
 BENCHMARK(BM_DetectMovedItem)->Apply(Sizes);
 BENCHMARK(BM_DeleteSceneWithItems)->Apply(Sizes)->Iterations(3);
 BENCHMARK(BM_UnchangedSave)->Apply(Sizes)->Iterations(5);
+// The whole save of a small workspace against plain inserts of the same rows.
+void SmallSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 BENCHMARK(BM_FullSave)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_FullSaveIntoEmptyTables)->Apply(SmallSizes)->Iterations(20);
+BENCHMARK(BM_PlainInsertOfTheFullSaveRows)->Apply(SmallSizes)->Iterations(20);
 BENCHMARK(BM_FullLoad)->Apply(Sizes)->Iterations(1);
 
 } // namespace

@@ -1280,7 +1280,7 @@ public:
                 unchanged = copy == previous;
                 if (!unchanged)
                 {
-                    workspace.RestoreSnapshot(copy);
+                    workspace.RestoreSnapshot(std::move(copy));
                 }
                 return result;
             });

@@ -111,6 +111,57 @@ TEST(WorkspaceChangesTest, EqualStretchesWithDuplicateKeysAreStillCompared)
     EXPECT_EQ(single.outgoing.scene_items.size(), 1u);
 }
 
+// A row between equal stretches whose key is also the key of a row in a stretch (on
+// one side only) is compared with the first row of that key, as without the stretches.
+TEST(WorkspaceChangesTest, AMiddleRowSharingTheKeyOfAnEqualStretchIsComparedWithItsFirstRow)
+{
+    const std::vector<SceneRecord> once = {Scene(L"a", L"c", L"one", 0), Scene(L"a", L"c", L"two", 1),
+                                           Scene(L"z", L"c", L"end", 2)};
+    const std::vector<SceneRecord> twice = {Scene(L"a", L"c", L"one", 0), Scene(L"a", L"c", L"one", 0),
+                                            Scene(L"z", L"c", L"end", 2)};
+    struct Case
+    {
+        const char* name;
+        const std::vector<SceneRecord>& previous;
+        const std::vector<SceneRecord>& current;
+        std::vector<std::wstring> outgoing;
+        std::vector<std::wstring> incoming;
+    };
+    const Case cases[] = {
+        // The second "a" equals the first current "a": nothing comes in.
+        {"current side", once, twice, {L"a:two"}, {}},
+        {"previous side", twice, once, {}, {L"a:two"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DomainSnapshot previous;
+        previous.scenes = c.previous;
+        DomainSnapshot current;
+        current.scenes = c.current;
+        const WorkspaceChanges changes = DetectWorkspaceChanges(&previous, current);
+        EXPECT_EQ(Ids(changes.outgoing.scenes), c.outgoing);
+        EXPECT_EQ(Ids(changes.incoming.scenes), c.incoming);
+        EXPECT_TRUE(changes.scenes);
+    }
+}
+
+// Only a previous snapshot equal vector by vector, row by row in order, is unchanged:
+// reordered rows yield no rows but still make a save run.
+TEST(WorkspaceChangesTest, OnlyAnEqualSnapshotIsUnchanged)
+{
+    const DomainSnapshot sample = SampleWorkspace();
+    DomainSnapshot reordered = sample;
+    std::swap(reordered.scenes[0], reordered.scenes[2]);
+    DomainSnapshot lastRowChanged = sample;
+    lastRowChanged.scene_tab_settings.back().placement += 1;
+    EXPECT_FALSE(DetectWorkspaceChanges(nullptr, DomainSnapshot()).unchanged);
+    EXPECT_TRUE(DetectWorkspaceChanges(&sample, sample).unchanged);
+    EXPECT_FALSE(DetectWorkspaceChanges(&sample, reordered).unchanged);
+    EXPECT_FALSE(DetectWorkspaceChanges(&sample, lastRowChanged).unchanged);
+    EXPECT_TRUE(DetectWorkspaceChanges(&sample, lastRowChanged).scene_tab_settings);
+}
+
 TEST(WorkspaceChangesTest, CombinedFlagsFollowTheirOwners)
 {
     const DomainSnapshot sample = SampleWorkspace();

@@ -240,6 +240,37 @@ TEST_F(WorkspaceSaveTest, RemovedRowsTakeTheirMetadataKeysWithThem)
     EXPECT_EQ(Count("SELECT count(*) FROM core_metadata WHERE key LIKE 'scene_%.sc-2';"), 19);
 }
 
+// In one save a changed scene (outgoing and incoming) keeps its keys while a removed
+// one (outgoing only) loses them.
+TEST_F(WorkspaceSaveTest, AChangedRowKeepsItsKeysWhereARemovedOneLosesThem)
+{
+    const DomainSnapshot sample = SampleWorkspace();
+    ASSERT_TRUE(session.SaveDomain(sample, nullptr).Succeeded());
+    DomainSnapshot current = sample;
+    RemoveScene(current, L"sc-1");
+    for (SceneRecord& scene : current.scenes)
+    {
+        scene.name += L" renamed";
+    }
+    ASSERT_TRUE(session.SaveDomain(current, &sample).Succeeded());
+    EXPECT_EQ(Count("SELECT count(*) FROM core_metadata WHERE key LIKE 'scene_%.sc-1';"), 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM core_metadata WHERE key LIKE 'scene_%.sc-2';"), 19);
+    EXPECT_EQ(Text("SELECT name FROM core_scenes WHERE id='sc-2';"), "Main renamed");
+}
+
+// The shortcut for an unchanged workspace applies to an equal snapshot only: the same
+// rows in another order are checked and saved like any other change.
+TEST_F(WorkspaceSaveTest, OnlyAnEqualSnapshotSkipsTheChecksAndTheTransaction)
+{
+    DomainSnapshot invalid = SampleWorkspace();
+    invalid.scene_tab_settings.pop_back();
+    EXPECT_TRUE(session.SaveDomain(invalid, &invalid).Succeeded());
+    DomainSnapshot reordered = invalid;
+    std::swap(reordered.scenes[0], reordered.scenes[1]);
+    EXPECT_EQ(session.SaveDomain(reordered, &invalid).messageKey, L"sceneTabs.error.lastVisible");
+    EXPECT_EQ(Count("SELECT count(*) FROM core_collections;"), 0);
+}
+
 TEST_F(WorkspaceSaveTest, ADeletedCollectionLosesItsKeysAndSideRows)
 {
     const DomainSnapshot sample = SampleWorkspace();

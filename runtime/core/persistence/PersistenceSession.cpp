@@ -332,12 +332,7 @@ CoreResult PersistenceSession::InsertMetadataIfMissing(std::wstring_view key, st
 CoreResult PersistenceSession::UpsertMetadata(std::wstring_view key, std::wstring_view value)
 {
     const std::lock_guard lock(databaseLock_);
-    return RunMetadataWrite(connection_,
-                            "INSERT INTO core_metadata(key, value, updated_utc) VALUES (?1, ?2, "
-                            "strftime('%Y-%m-%dT%H:%M:%fZ','now')) ON CONFLICT(key) DO UPDATE SET "
-                            "value=excluded.value, updated_utc=excluded.updated_utc WHERE core_metadata.value IS NOT "
-                            "excluded.value;",
-                            key, value);
+    return RunMetadataWrite(connection_, kMetadataUpsertSql, key, value);
 }
 
 CoreResult PersistenceSession::LoadMetadata(std::wstring_view key, std::wstring& value)

@@ -110,6 +110,13 @@ public:
     CoreResult InsertMetadataIfMissing(std::wstring_view key, std::wstring_view value);
     // Writes only when the stored value differs, so an unchanged value keeps its time.
     CoreResult UpsertMetadata(std::wstring_view key, std::wstring_view value);
+    // The statement of UpsertMetadata: ?1 the key, ?2 the value; the row is written
+    // only when the value differs.
+    static constexpr const char* kMetadataUpsertSql =
+        "INSERT INTO core_metadata(key, value, updated_utc) VALUES (?1, ?2, "
+        "strftime('%Y-%m-%dT%H:%M:%fZ','now')) ON CONFLICT(key) DO UPDATE SET "
+        "value=excluded.value, updated_utc=excluded.updated_utc WHERE core_metadata.value IS NOT "
+        "excluded.value;";
     // A missing key gives the empty text.
     CoreResult LoadMetadata(std::wstring_view key, std::wstring& value);
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 namespace Orvex::Native::Core
@@ -171,20 +172,47 @@ CoreResult DeleteMetadataKeys(SQLiteConnection& connection, std::wstring_view id
     return CoreOk();
 }
 
-// Removes the keys of every outgoing row whose key (`id`) no current row has.
+// Removes the keys of every outgoing row whose key (`id`) no current row has. A row
+// whose key is among the incoming rows was changed, not removed; only the others are
+// looked for in the whole current vector, in one pass.
 template <class R, class Id, std::size_t N>
 CoreResult DeleteKeysOfRemovedRows(SQLiteConnection& connection, const std::vector<R>& outgoing,
-                                   const std::vector<R>& current, Id id,
+                                   const std::vector<R>& incoming, const std::vector<R>& current, Id id,
                                    const std::array<std::wstring_view, N>& prefixes)
 {
     if (outgoing.empty())
     {
         return CoreOk();
     }
-    std::set<std::wstring_view> kept;
-    for (const R& row : current)
+    std::unordered_set<std::wstring_view> kept;
+    kept.reserve(incoming.size());
+    for (const R& row : incoming)
     {
         kept.insert(id(row));
+    }
+    std::unordered_set<std::wstring_view> candidates;
+    for (const R& row : outgoing)
+    {
+        if (!kept.contains(id(row)))
+        {
+            candidates.insert(id(row));
+        }
+    }
+    if (candidates.empty())
+    {
+        return CoreOk();
+    }
+    for (const R& row : current)
+    {
+        if (const auto found = candidates.find(id(row)); found != candidates.end())
+        {
+            kept.insert(*found);
+            candidates.erase(found);
+            if (candidates.empty())
+            {
+                break;
+            }
+        }
     }
     for (const R& row : outgoing)
     {
@@ -201,6 +229,8 @@ CoreResult DeleteKeysOfRemovedRows(SQLiteConnection& connection, const std::vect
 
 CoreResult WriteSnapshotRows(WorkspaceRowWriter& writer, const DomainSnapshot& part)
 {
+    // The same text goes to other tables on the other pass.
+    writer.statements.clear();
     writer.engine.SetWritingCurrent(writer.incoming);
     using Step = CoreResult (*)(WorkspaceRowWriter&, const DomainSnapshot&);
     // Owners before the rows that name them, in the order the tables are listed.
@@ -335,11 +365,21 @@ CoreResult ForgetDeletedCollections(SQLiteConnection& connection, const DomainSn
 
 CoreResult WorkspaceRowWriter::Run(const std::string& sql, const std::function<CoreResult(SQLiteStatement&)>& bind)
 {
-    SQLiteStatement statement;
-    if (CoreResult prepared = engine.Prepare(sql, statement); prepared.Failed())
+    auto found = statements.find(sql);
+    if (found == statements.end())
     {
-        return prepared;
+        SQLiteStatement prepared;
+        if (CoreResult compiled = engine.Prepare(sql, prepared); compiled.Failed())
+        {
+            return compiled;
+        }
+        found = statements.emplace(sql, std::move(prepared)).first;
     }
+    else
+    {
+        found->second.Reset();
+    }
+    SQLiteStatement& statement = found->second;
     if (CoreResult bound = bind(statement); bound.Failed())
     {
         return bound;
@@ -356,7 +396,15 @@ CoreResult WorkspaceRowWriter::UpsertIncomingMetadata(std::wstring_view prefix, 
     }
     std::wstring key(prefix);
     key += id;
-    return session.UpsertMetadata(key, value);
+    return Run(PersistenceSession::kMetadataUpsertSql,
+               [&](SQLiteStatement& statement)
+               {
+                   if (CoreResult bound = statement.BindText(1, key); bound.Failed())
+                   {
+                       return bound;
+                   }
+                   return statement.BindText(2, value);
+               });
 }
 
 CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const DomainSnapshot* previous)
@@ -366,7 +414,10 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
     {
         return CoreFailure(CoreErrorCode::NotOpen, L"Core domain cannot be saved before Persistence opens.");
     }
-    if (previous != nullptr && *previous == current)
+    // The comparison that finds the rows to write also tells an unchanged workspace,
+    // so the snapshots are compared once.
+    WorkspaceChanges changes = DetectWorkspaceChanges(previous, current);
+    if (changes.unchanged)
     {
         return CoreOk();
     }
@@ -393,7 +444,6 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
     return ExecuteTransaction(
         [&]() -> CoreResult
         {
-            WorkspaceChanges changes = DetectWorkspaceChanges(previous, current);
             WorkspaceRowSynchronization engine(connection_);
             if (CoreResult begun = engine.Begin(previous == nullptr); begun.Failed())
             {
@@ -459,6 +509,8 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
             {
                 return written;
             }
+            // No statement of the passes outlives the temporary tables it writes.
+            writer.statements.clear();
             if (CoreResult finished = engine.Finish(); finished.Failed())
             {
                 return finished;
@@ -469,7 +521,7 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
                 return fixed;
             }
             if (CoreResult deleted = DeleteKeysOfRemovedRows(
-                    connection_, changes.outgoing.scenes, current.scenes,
+                    connection_, changes.outgoing.scenes, changes.incoming.scenes, current.scenes,
                     [](const SceneRecord& r) -> std::wstring_view { return r.id; }, kSceneMetadataPrefixes);
                 deleted.Failed())
             {
@@ -477,7 +529,7 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
             }
             constexpr std::array<std::wstring_view, 1> kItemPrefixes = {L"scene_item_transform_origin."};
             if (CoreResult deleted = DeleteKeysOfRemovedRows(
-                    connection_, changes.outgoing.scene_items, current.scene_items,
+                    connection_, changes.outgoing.scene_items, changes.incoming.scene_items, current.scene_items,
                     [](const SceneItemRecord& r) -> std::wstring_view { return r.id; }, kItemPrefixes);
                 deleted.Failed())
             {
@@ -489,30 +541,32 @@ CoreResult PersistenceSession::SaveDomain(const DomainSnapshot& current, const D
                                                                             L"underlay_item_out_duration."};
             const auto panelScene = [](const SceneChannelPanelSceneRecord& r) -> std::wstring_view
             { return r.scene_id; };
-            if (CoreResult deleted =
-                    DeleteKeysOfRemovedRows(connection_, changes.outgoing.overlay_panel_scenes,
-                                            current.overlay_panel_scenes, panelScene, kOverlayPrefixes);
+            if (CoreResult deleted = DeleteKeysOfRemovedRows(
+                    connection_, changes.outgoing.overlay_panel_scenes, changes.incoming.overlay_panel_scenes,
+                    current.overlay_panel_scenes, panelScene, kOverlayPrefixes);
                 deleted.Failed())
             {
                 return deleted;
             }
-            if (CoreResult deleted =
-                    DeleteKeysOfRemovedRows(connection_, changes.outgoing.underlay_panel_scenes,
-                                            current.underlay_panel_scenes, panelScene, kUnderlayPrefixes);
+            if (CoreResult deleted = DeleteKeysOfRemovedRows(
+                    connection_, changes.outgoing.underlay_panel_scenes, changes.incoming.underlay_panel_scenes,
+                    current.underlay_panel_scenes, panelScene, kUnderlayPrefixes);
                 deleted.Failed())
             {
                 return deleted;
             }
             constexpr std::array<std::wstring_view, 1> kLayerPrefixes = {L"channel_transition_duration."};
             if (CoreResult deleted = DeleteKeysOfRemovedRows(
-                    connection_, changes.outgoing.overlay_channel_layers, current.overlay_channel_layers,
+                    connection_, changes.outgoing.overlay_channel_layers, changes.incoming.overlay_channel_layers,
+                    current.overlay_channel_layers,
                     [](const OverlayChannelLayerRecord& r) -> std::wstring_view { return r.id; }, kLayerPrefixes);
                 deleted.Failed())
             {
                 return deleted;
             }
             if (CoreResult deleted = DeleteKeysOfRemovedRows(
-                    connection_, changes.outgoing.underlay_channel_layers, current.underlay_channel_layers,
+                    connection_, changes.outgoing.underlay_channel_layers, changes.incoming.underlay_channel_layers,
+                    current.underlay_channel_layers,
                     [](const UnderlayChannelLayerRecord& r) -> std::wstring_view { return r.id; }, kLayerPrefixes);
                 deleted.Failed())
             {

@@ -352,6 +352,16 @@ bool SQLiteStatement::Valid() const noexcept
     return statement_ != nullptr;
 }
 
+void SQLiteStatement::Reset() noexcept
+{
+    if (statement_ != nullptr)
+    {
+        // The result repeats the last step's, which that step already reported.
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+}
+
 CoreResult SQLiteStatement::BindInt(int index, std::int32_t value)
 {
     return MapCall(connection_, sqlite3_bind_int(statement_, index, value), "SQLite integer bind failed.");

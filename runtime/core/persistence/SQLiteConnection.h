@@ -94,6 +94,10 @@ public:
 
     bool Valid() const noexcept;
 
+    // Makes the statement ready to run again with every parameter unbound (NULL), as
+    // if it had just been prepared.
+    void Reset() noexcept;
+
     CoreResult BindInt(int index, std::int32_t value);
     CoreResult BindInt64(int index, std::int64_t value);
     CoreResult BindDouble(int index, double value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -61,23 +62,86 @@ private:
     std::vector<Entry> entries_;
 };
 
-// True when no two rows share a key. Compares 64-bit hashes, so a collision only
-// sends the caller the long way.
-template <class R, class Key> bool KeysAreUnique(const std::vector<R>& rows, Key key)
+std::size_t HashKey(const RowKey& key) noexcept
 {
-    std::vector<std::size_t> hashes;
-    hashes.reserve(rows.size());
-    for (const R& row : rows)
+    std::size_t hash = 0;
+    for (const std::wstring_view component : key)
     {
-        std::size_t hash = 0;
-        for (const std::wstring_view component : key(row))
-        {
-            hash = (hash ^ std::hash<std::wstring_view>{}(component)) * 0x100000001b3ULL;
-        }
-        hashes.push_back(hash);
+        hash = (hash ^ std::hash<std::wstring_view>{}(component)) * 0x100000001b3ULL;
     }
-    std::sort(hashes.begin(), hashes.end());
-    return std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end();
+    // Zero marks a free slot of KeyHashSet.
+    return hash == 0 ? 1 : hash;
+}
+
+// An open-addressing set of key hashes sized once for `capacity` insertions: one
+// allocation, no sort.
+class KeyHashSet
+{
+public:
+    explicit KeyHashSet(std::size_t capacity) : slots_(std::bit_ceil(std::max<std::size_t>(capacity * 2, 16))) {}
+
+    // False when the hash was there already.
+    bool Insert(std::size_t hash) noexcept
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask)
+        {
+            if (slots_[slot] == 0)
+            {
+                slots_[slot] = hash;
+                return true;
+            }
+            if (slots_[slot] == hash)
+            {
+                return false;
+            }
+        }
+    }
+
+private:
+    std::vector<std::size_t> slots_;
+};
+
+// True when no two rows of `previous` and no two rows of `current` share a key, where
+// the rows outside [prefix, size - suffix) are the same on both sides. Their keys are
+// hashed once for both; each side's middle rows are then checked against them and
+// among themselves. Compares 64-bit hashes, so a collision only sends the caller the
+// long way.
+template <class R, class Key>
+bool KeysAreUnique(const std::vector<R>& previous, const std::vector<R>& current, std::size_t prefix,
+                   std::size_t suffix, Key key)
+{
+    const std::size_t shared = prefix + suffix;
+    std::vector<std::size_t> sharedHashes;
+    sharedHashes.reserve(shared);
+    for (std::size_t i = 0; i < prefix; ++i)
+    {
+        sharedHashes.push_back(HashKey(key(current[i])));
+    }
+    for (std::size_t i = current.size() - suffix; i < current.size(); ++i)
+    {
+        sharedHashes.push_back(HashKey(key(current[i])));
+    }
+    const auto middleIsUnique = [&](const std::vector<R>& rows)
+    {
+        KeyHashSet seen(rows.size());
+        for (const std::size_t hash : sharedHashes)
+        {
+            if (!seen.Insert(hash))
+            {
+                return false;
+            }
+        }
+        for (std::size_t i = prefix; i < rows.size() - suffix; ++i)
+        {
+            if (!seen.Insert(HashKey(key(rows[i]))))
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    return middleIsUnique(previous) && middleIsUnique(current);
 }
 
 // Rows of `previous` not matched by an equal row of the same key in `current` go to
@@ -106,37 +170,39 @@ void CompareRows(std::span<const R> previous, std::span<const R> current, std::v
     }
 }
 
+// Whether the vector differs at all (false when it is equal row by row in order), and
+// its outgoing and incoming rows.
 template <class R, class Key>
 bool DetectVector(const std::vector<R>& previous, const std::vector<R>& current, std::vector<R>& outgoing,
-                  std::vector<R>& incoming, bool hasPrevious, Key key)
+                  std::vector<R>& incoming, Key key)
 {
-    if (previous.size() != current.size() || !std::equal(previous.begin(), previous.end(), current.begin()))
+    // Rows equal at the same position from either end need no index when every key
+    // is unique on both sides: such a row finds its own twin, and a row between them
+    // can only match a row between them. A one-row edit then indexes one row.
+    const std::size_t shorter = std::min(previous.size(), current.size());
+    std::size_t prefix = 0;
+    while (prefix < shorter && previous[prefix] == current[prefix])
     {
-        // Rows equal at the same position from either end need no index when every key
-        // is unique on both sides: such a row finds its own twin, and a row between them
-        // can only match a row between them. A one-row edit then indexes one row.
-        std::size_t prefix = 0;
-        const std::size_t shorter = std::min(previous.size(), current.size());
-        while (prefix < shorter && previous[prefix] == current[prefix])
-        {
-            ++prefix;
-        }
-        std::size_t suffix = 0;
-        while (suffix < shorter - prefix &&
-               previous[previous.size() - 1 - suffix] == current[current.size() - 1 - suffix])
-        {
-            ++suffix;
-        }
-        std::span<const R> previousRows(previous);
-        std::span<const R> currentRows(current);
-        if (prefix + suffix > 0 && KeysAreUnique(previous, key) && KeysAreUnique(current, key))
-        {
-            previousRows = previousRows.subspan(prefix, previous.size() - prefix - suffix);
-            currentRows = currentRows.subspan(prefix, current.size() - prefix - suffix);
-        }
-        CompareRows(previousRows, currentRows, outgoing, incoming, key);
+        ++prefix;
     }
-    return !hasPrevious || !outgoing.empty() || !incoming.empty();
+    if (prefix == shorter && previous.size() == current.size())
+    {
+        return false;
+    }
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && previous[previous.size() - 1 - suffix] == current[current.size() - 1 - suffix])
+    {
+        ++suffix;
+    }
+    std::span<const R> previousRows(previous);
+    std::span<const R> currentRows(current);
+    if (prefix + suffix > 0 && KeysAreUnique(previous, current, prefix, suffix, key))
+    {
+        previousRows = previousRows.subspan(prefix, previous.size() - prefix - suffix);
+        currentRows = currentRows.subspan(prefix, current.size() - prefix - suffix);
+    }
+    CompareRows(previousRows, currentRows, outgoing, incoming, key);
+    return true;
 }
 
 } // namespace
@@ -149,8 +215,11 @@ WorkspaceChanges DetectWorkspaceChanges(const DomainSnapshot* previousSnapshot, 
     WorkspaceChanges c;
     auto& out = c.outgoing;
     auto& in = c.incoming;
+    bool differs = false;
+    // Sets the vector's flag: no previous snapshot, or a row in either partial vector.
 #define ORVEX_DETECT(member, ...)                                                                                      \
-    c.member = DetectVector(previous.member, current.member, out.member, in.member, has, __VA_ARGS__)
+    differs = DetectVector(previous.member, current.member, out.member, in.member, __VA_ARGS__) || differs;            \
+    c.member = !has || !out.member.empty() || !in.member.empty()
 
     ORVEX_DETECT(shortcut_bindings, [](const ShortcutBindingRecord& r) { return RowKey{r.bindingId, {}, {}}; });
     ORVEX_DETECT(collections, ById{});
@@ -220,6 +289,7 @@ WorkspaceChanges DetectWorkspaceChanges(const DomainSnapshot* previousSnapshot, 
     ORVEX_DETECT(scene_tab_settings, ByCollection{});
 #undef ORVEX_DETECT
 
+    c.unchanged = has && !differs;
     c.notes = c.scenes || c.source_definitions || c.dynamic_content_items;
     c.render_settings = c.layouts || c.render_profiles || c.output_profiles;
     return c;

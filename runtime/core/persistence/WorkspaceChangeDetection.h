@@ -60,13 +60,18 @@ struct WorkspaceChanges
     bool notes = false;
     // Layouts, render profiles or output profiles changed: their direct settings.
     bool render_settings = false;
+
+    // A previous snapshot was given and every vector equals its previous version row by
+    // row in order: the two snapshots are equal as a whole.
+    bool unchanged = false;
 };
 
 // Compares each record vector of `current` with the same vector of `previous` (an
 // empty snapshot when null, which also sets every flag). Rows are matched by their
 // key (the id, or the key columns of rows without one), exactly and case-sensitively;
-// a vector equal row by row in order costs one pass and copies nothing. The partial
-// vectors keep the order of the vectors they come from.
+// a vector equal row by row in order costs one pass and copies nothing, and a changed
+// vector compares its rows from both ends and indexes only the rows between. The
+// partial vectors keep the order of the vectors they come from.
 WorkspaceChanges DetectWorkspaceChanges(const DomainSnapshot* previous, const DomainSnapshot& current);
 
 } // namespace Orvex::Native::Core

@@ -316,8 +316,12 @@ struct WorkspaceRowWriter
     const std::set<std::wstring, std::less<>>& existingCollectionIds;
     const WorkspaceChanges& changes;
     bool incoming;
+    // The statements this pass has prepared, by their text: the rows of one table reuse
+    // one statement instead of compiling it again. Emptied when the pass changes.
+    std::unordered_map<std::string, SQLiteStatement> statements = {};
 
-    // Prepares `sql` through the engine, lets `bind` bind it and steps it to its end.
+    // Prepares `sql` through the engine (once per pass), lets `bind` bind it and steps
+    // it to its end.
     CoreResult Run(const std::string& sql, const std::function<CoreResult(SQLiteStatement&)>& bind);
     // One row of `map`; InsertOwned binds the owner's id first.
     template <class R> CoreResult Insert(const std::string& sql, const ColumnMap<R>& map, const R& record)
