@@ -6,9 +6,18 @@
 
 # Line tables and function names are what backtraces, sanitizer reports and profilers
 # read; full variable locations cost about as much compile time again as the code
-# itself at -O2. A Debug build (the sanitizer pass) keeps full debug information.
+# itself at -O2, and half of every object.
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+# The sanitizer pass optimizes lightly: at -Og the instrumented objects are half the
+# size they are at -O0 for the same compile time, and the tests run faster.
+if(ORVEX_SANITIZE)
+  set(CMAKE_C_FLAGS_DEBUG "-Og -g1")
+  set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1")
+  # Packed relative relocations: the runtime library's instrumented data holds millions
+  # of pointers, each of which would otherwise take a 24-byte relocation entry.
+  add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
 
 # What is linked keeps its debug sections compressed; mold links the test programs in
 # a fraction of the default linker's time (scripts/setup installs it).
@@ -26,10 +35,10 @@ foreach(lang C CXX)
 endforeach()
 
 # Test programs and the helper programs they start.
-#  - Their own sources are compiled for debugging, not for speed: the engine's sources
-#    keep the build type's optimization, while the test sources, mostly assertion
-#    macros expanded thousands of times, compile in less than half the time at -Og,
-#    which still runs the flow analysis behind -Wmaybe-uninitialized.
+#  - Their own sources are not compiled for speed: the engine's sources keep the build
+#    type's optimization, while the test sources, mostly assertion macros expanded
+#    thousands of times, compile in less than half the time at -Og, which still runs
+#    the flow analysis behind -Wmaybe-uninitialized.
 #  - They are linked at a fixed address. A position-independent program has every
 #    pointer in its data relocated when it starts, and ctest starts one process per
 #    test: under the sanitizers a test program's data is most of a gigabyte of check
@@ -40,7 +49,7 @@ endforeach()
 #    assertion-dense test sources that made nine tenths of a program's data, the time to
 #    start it and to scan it for leaks at exit, and two thirds of their compile time.
 function(orvex_test_code_options target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og -g>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   target_link_options(${target} PRIVATE -no-pie)
   if(ORVEX_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)

@@ -107,11 +107,15 @@ function(orvex_add_test_area name dir)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  # Every test runs in a process of its own above; the whole program runs once more in
-  # one process, where a test that leans on what an earlier one left behind (the
-  # environment, a process-wide catalog, a file) fails although it passes alone. Its
-  # high cost makes ctest start it first, beside the single tests.
-  add_test(NAME ${name}.WholeProgram COMMAND ${name})
-  set_tests_properties(${name}.WholeProgram PROPERTIES
-    ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" COST 1000000 TIMEOUT 1800)
+  # Every test runs in a process of its own above; in the release build the whole
+  # program runs once more in one process, where a test that leans on what an earlier
+  # one left behind (the environment, a process-wide catalog, a file) fails although it
+  # passes alone. Its high cost makes ctest start it first, beside the single tests. The
+  # sanitizer pass leaves it out: what it finds does not depend on the sanitizers, and
+  # there it would run longer than all the single tests together.
+  if(NOT ORVEX_SANITIZE)
+    add_test(NAME ${name}.WholeProgram COMMAND ${name})
+    set_tests_properties(${name}.WholeProgram PROPERTIES
+      ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" COST 1000000 TIMEOUT 1800)
+  endif()
 endfunction()
