@@ -14,9 +14,6 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 if(ORVEX_SANITIZE)
   set(CMAKE_C_FLAGS_DEBUG "-Og -g1")
   set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1")
-  # Packed relative relocations: the runtime library's instrumented data holds millions
-  # of pointers, each of which would otherwise take a 24-byte relocation entry.
-  add_link_options(-Wl,-z,pack-relative-relocs)
 endif()
 
 # What is linked keeps its debug sections compressed; mold links the test programs in
