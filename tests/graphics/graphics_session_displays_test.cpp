@@ -263,13 +263,24 @@ TEST_F(GraphicsSessionDisplays, ABurstOfResizesAppliesTheLastSize)
     EXPECT_EQ(properties.drawableWidth, 20.0);
     EXPECT_EQ(properties.drawableHeight, 10.0);
     EXPECT_EQ(properties.contentsScale, 3.0);
-    // The resize's frame skips, the next fetches a drawable of the new size, the third
-    // shows it.
-    const std::uint64_t before = Layer()->PresentedCount();
-    NextFrame();
-    NextFrame();
-    ASSERT_TRUE(WaitForPresents(*Layer(), before + 1));
-    EXPECT_EQ(Layer()->ReadPresentedImage().width, 20u);
+    // The resize's frame skips and the drawable fetched before it is discarded; once a
+    // drawable of the new size arrives it is what shows. When it arrives depends on the
+    // fetch and on presents of the old size still completing, so frames go on until it
+    // shows, and no size of the burst in between ever does.
+    std::uint32_t shown = 0;
+    for (int frame = 0; frame < 10 && shown != 20u; ++frame)
+    {
+        NextFrame();
+        shown = Layer()->ReadPresentedImage().width;
+        EXPECT_TRUE(shown == 0u || shown == kWidth || shown == 20u) << shown;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongWait);
+    while (shown != 20u && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::yield();
+        shown = Layer()->ReadPresentedImage().width;
+    }
+    EXPECT_EQ(shown, 20u);
 }
 
 TEST_F(GraphicsSessionDisplays, PublicationsAreValidatedBeforeAnythingIsPosted)
