@@ -2,6 +2,7 @@
 
 #include "orvex/runtime/media_records.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Orvex::Native::Runtime::Av
@@ -24,12 +25,13 @@ public:
                                                         const AudioPlaybackPosition* position) = 0;
 };
 
-// Names the physical device an audio capture comes from.
+// Names the physical device an audio capture comes from; answers the sink's physical
+// input state, which tells the capture whether another input already holds the device.
 class IRuntimeAudioCaptureIdentitySink
 {
 public:
     virtual ~IRuntimeAudioCaptureIdentitySink() = default;
-    virtual void SetPhysicalAudioInputId(std::wstring id) = 0;
+    virtual std::uint32_t SetPhysicalAudioInputId(std::wstring id) = 0;
 };
 
 } // namespace Orvex::Native::Runtime::Av
