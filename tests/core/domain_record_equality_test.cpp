@@ -61,6 +61,7 @@ DomainSnapshot Original()
 
     FilterNodeRecord node;
     node.id = L"flt";
+    node.parameters.push_back({L"strength", SettingValue::Double(0.5)});
     snapshot.filter_nodes.push_back(node);
     return snapshot;
 }
@@ -86,6 +87,11 @@ TEST(DomainRecordEqualityTest, EachMemberKindComparesByItsRule)
          [](DomainSnapshot& s) { s.source_definitions[0].settings[0].value.textValue = L"stray"; }, true},
         {"a setting of another kind",
          [](DomainSnapshot& s) { s.source_definitions[0].settings[0].value = SettingValue::Int64(0); }, false},
+        {"only a setting's key", [](DomainSnapshot& s) { s.source_definitions[0].settings[0].key = L"gain"; }, false},
+        {"only a parameter's id", [](DomainSnapshot& s) { s.filter_nodes[0].parameters[0].parameter_id = L"amount"; },
+         false},
+        {"only a parameter's value",
+         [](DomainSnapshot& s) { s.filter_nodes[0].parameters[0].value = SettingValue::Double(0.25); }, false},
         {"one more setting row",
          [](DomainSnapshot& s) { s.source_definitions[0].settings.push_back({L"muted", SettingValue::Boolean(false)}); },
          false},
@@ -119,6 +125,36 @@ TEST(DomainRecordEqualityTest, EachMemberKindComparesByItsRule)
         entry.change(changed);
         EXPECT_EQ(changed == original, entry.equal);
         EXPECT_EQ(original == changed, entry.equal);
+    }
+}
+
+// A renamed key must count as a change, or the save skips the edit.
+TEST(DomainRecordEqualityTest, ParameterAndSettingRowsCompareTheirKeyAndTheirValue)
+{
+    const struct
+    {
+        const char* what;
+        std::wstring key;
+        SettingValue value;
+        bool equal;
+    } rows[] = {
+        {"the same key and value", L"strength", SettingValue::Double(0.5), true},
+        {"another key", L"amount", SettingValue::Double(0.5), false},
+        {"the key in other letter case", L"Strength", SettingValue::Double(0.5), false},
+        {"an empty key", L"", SettingValue::Double(0.5), false},
+        {"another value", L"strength", SettingValue::Double(0.75), false},
+        {"a value of another kind", L"strength", SettingValue::Text(L"0.5"), false},
+    };
+    const FilterParameterValueRecord parameter{L"strength", SettingValue::Double(0.5)};
+    const SourceSettingRecord setting{L"strength", SettingValue::Double(0.5)};
+    for (const auto& row : rows)
+    {
+        const FilterParameterValueRecord otherParameter{row.key, row.value};
+        const SourceSettingRecord otherSetting{row.key, row.value};
+        EXPECT_EQ(parameter == otherParameter, row.equal) << row.what;
+        EXPECT_EQ(otherParameter == parameter, row.equal) << row.what;
+        EXPECT_EQ(setting == otherSetting, row.equal) << row.what;
+        EXPECT_EQ(otherSetting == setting, row.equal) << row.what;
     }
 }
 

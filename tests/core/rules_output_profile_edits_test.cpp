@@ -90,6 +90,37 @@ TEST(OutputProfileSecretPurpose, FollowsKindProtocolAccountAndEncryption)
     }
 }
 
+TEST(OutputProfileSecretPurpose, OfTheAccountBackedProvidersOnlyXAndInstagramKeepAStreamKey)
+{
+    const struct
+    {
+        const wchar_t* subtype;
+        const wchar_t* purpose;
+    } cases[] = {
+        {L"YouTubeAccount", nullptr},
+        {L"YouTubeHlsAccount", nullptr},
+        {L"TwitchAccount", nullptr},
+        {L"KickAccount", nullptr},
+        {L"XAccount", kStreamingDestinationSecretPurpose},
+        {L"FacebookAccount", nullptr},
+        {L"InstagramAccount", kStreamingDestinationSecretPurpose},
+        {L"LinkedInAccount", nullptr},
+        {L"VimeoAccount", nullptr},
+        {L"RestreamAccount", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        OutputProfileRecord profile = ProfileOfKind(OutputProfileKind::Broadcast);
+        profile.streaming_protocol = 2;
+        profile.broadcast_account_id = L"acct_connected";
+        profile.broadcast_provider_subtype = c.subtype;
+        const wchar_t* purpose = OutputProfileSecretPurpose(profile);
+        EXPECT_EQ(purpose == nullptr ? std::wstring(L"<none>") : std::wstring(purpose),
+                  c.purpose == nullptr ? std::wstring(L"<none>") : std::wstring(c.purpose))
+            << std::wstring(c.subtype);
+    }
+}
+
 TEST(IsPlainOutputHost, AcceptsNamesAndNumericAddressesOnly)
 {
     const std::wstring longest(512, L'a');

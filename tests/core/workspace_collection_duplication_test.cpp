@@ -1,3 +1,4 @@
+#include "foundation/security/EncodingHelpers.h"
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/filters/FilterCatalog.h"
 #include "runtime/core/workspace/rules/AutoSwitcherRules.h"
@@ -181,6 +182,85 @@ TEST_F(CollectionDuplication, TheCopyIsNamedAfterTheOriginalIgnoringCaseAndBecom
         {
             EXPECT_EQ(layout.is_active, layout.collection_id == created_.id) << layout.id;
         }
+    }
+}
+
+TEST_F(CollectionDuplication, CopiesAreNumberedUpTo999ThenDatedByTheClock)
+{
+    AddLeadingCollection();
+    snapshot_.collections[0].name = L"Show";
+    snapshot_.collections[1].name = L"Other";
+    const auto addTaken = [&](const std::wstring& name)
+    {
+        CollectionRecord taken = snapshot_.collections[1];
+        taken.id = L"col_taken_" + std::to_wstring(snapshot_.collections.size());
+        taken.name = name;
+        SceneRecord scene = *Find(snapshot_.scenes, L"scn_other");
+        scene.id = L"scn_" + taken.id;
+        scene.collection_id = taken.id;
+        taken.preview_scene_id = scene.id;
+        taken.program_scene_id = scene.id;
+        snapshot_.collections.push_back(taken);
+        snapshot_.scenes.push_back(scene);
+        // The rows every collection has, as the leading collection holds them.
+        const auto copyRows = [&](auto& rows)
+        {
+            const std::size_t count = rows.size();
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                if (rows[i].collection_id == L"col_other")
+                {
+                    auto copy = rows[i];
+                    copy.collection_id = taken.id;
+                    if constexpr (requires { copy.id; })
+                    {
+                        copy.id += L"_" + taken.id;
+                    }
+                    rows.push_back(copy);
+                }
+            }
+        };
+        copyRows(snapshot_.dynamic_source_groups);
+        copyRows(snapshot_.multiviews);
+        copyRows(snapshot_.overlay_channels);
+        copyRows(snapshot_.underlay_channels);
+        copyRows(snapshot_.overlay_panel_settings);
+        copyRows(snapshot_.underlay_panel_settings);
+        copyRows(snapshot_.saved_scene_transitions);
+    };
+    addTaken(L"Show Copy");
+    for (int number = 2; number <= 998; ++number)
+    {
+        addTaken(L"show copy " + std::to_wstring(number));
+    }
+    LoadValid();
+    ASSERT_TRUE(Succeeds(Duplicate()));
+    EXPECT_EQ(created_.name, L"Show Copy 999");
+
+    addTaken(L"Show Copy 999");
+    LoadValid();
+    ASSERT_TRUE(Succeeds(Duplicate()));
+    const std::wstring stem = L"Show Copy ";
+    ASSERT_GT(created_.name.size(), stem.size());
+    EXPECT_EQ(created_.name.substr(0, stem.size()), stem);
+    std::int64_t seconds = 0;
+    const std::wstring stamp = created_.name.substr(stem.size());
+    EXPECT_TRUE(Security::TryParseUtcTimestamp(std::string(stamp.begin(), stamp.end()), seconds)) << created_.name;
+}
+
+// A valid collection holds exactly one group named Default in some letter case; its
+// copy must be recognised as that group, or the copy gains a second one.
+TEST_F(CollectionDuplication, TheCopiedDefaultGroupIsMatchedInAnyLetterCase)
+{
+    for (const wchar_t* name : {L"Default", L"dEFAULT", L"DEFAULT"})
+    {
+        ASSERT_EQ(snapshot_.dynamic_source_groups.size(), 1u);
+        snapshot_.dynamic_source_groups.front().name = name;
+        Load();
+        ASSERT_TRUE(Succeeds(Duplicate())) << name;
+        const auto groups = RowsOf(State().dynamic_source_groups, created_.id);
+        ASSERT_EQ(groups.size(), 1u) << name;
+        EXPECT_EQ(groups.front().name, name);
     }
 }
 

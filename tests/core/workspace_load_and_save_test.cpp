@@ -427,6 +427,42 @@ TEST_F(WorkspaceDatabase, SavingTheSnapshotTheDatabaseHoldsWritesNothing)
     EXPECT_TRUE(stored == State());
 }
 
+TEST_F(WorkspaceDatabase, ARenamedSettingKeyOrParameterIdIsSavedAndSeenAfterARestart)
+{
+    AddSource(L"src_image", kImage).settings = {{L"file", SettingValue::Text(L"a.png")}};
+    LoadValid();
+    FilterNodeRecord node;
+    ASSERT_TRUE(Succeeds(session_.CreateFilterNode(FilterNodeOwnerKinds::Source, L"src_image", kDynamicMotion, node)));
+    ASSERT_TRUE(Succeeds(session_.Save(database_, nullptr)));
+    const DomainSnapshot held = State();
+
+    // Only the key of one row changes in each record; nothing else tells the save.
+    DomainSnapshot edited = held;
+    SourceDefinitionRecord& source = *Find(edited.source_definitions, L"src_image");
+    ASSERT_EQ(source.settings.size(), 1u);
+    source.settings[0].key = L"file_renamed";
+    FilterNodeRecord& stored = *Find(edited.filter_nodes, node.id);
+    ASSERT_FALSE(stored.parameters.empty());
+    const std::wstring original = stored.parameters[0].parameter_id;
+    const std::wstring renamed = original + L"_renamed";
+    stored.parameters[0].parameter_id = renamed;
+    ASSERT_TRUE(Succeeds(database_.SaveDomain(edited, &held)));
+
+    PersistenceSession reopened;
+    ASSERT_TRUE(Succeeds(reopened.Open(Path())));
+    DomainSnapshot loaded;
+    ASSERT_TRUE(Succeeds(reopened.LoadDomain(loaded)));
+    const SourceDefinitionRecord* loadedSource = Find(loaded.source_definitions, L"src_image");
+    ASSERT_NE(loadedSource, nullptr);
+    ASSERT_EQ(loadedSource->settings.size(), 1u);
+    EXPECT_EQ(loadedSource->settings[0].key, L"file_renamed");
+    const FilterNodeRecord* loadedNode = Find(loaded.filter_nodes, node.id);
+    ASSERT_NE(loadedNode, nullptr);
+    EXPECT_TRUE(HasParameter(*loadedNode, renamed));
+    EXPECT_FALSE(HasParameter(*loadedNode, original));
+    EXPECT_EQ(loadedNode->parameters.size(), stored.parameters.size());
+}
+
 TEST_F(WorkspaceDatabase, AFailedSaveLeavesTheDatabaseAsItWas)
 {
     LoadValid();
