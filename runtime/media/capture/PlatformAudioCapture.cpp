@@ -161,6 +161,11 @@ SourceProviderResult ContentUnavailable(AudioCaptureEndpointKind kind, std::int3
 void CapturedAudioDelivery::Deliver(const float* samples, std::uint32_t frames, std::uint32_t channels,
                                     std::uint32_t rate, std::uint32_t nominalFrames, std::int64_t time) noexcept
 {
+    // Once the sink closed or a block failed the attempt is ending: nothing more goes out.
+    if (finished_.load() || errorStatus_.load() != 0)
+    {
+        return;
+    }
     if (frames < 1 || frames > kMaximumBlockFrames || rate == 0)
     {
         Fail(kAudioStatusBadParameter);

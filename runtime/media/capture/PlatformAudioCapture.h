@@ -49,7 +49,8 @@ public:
 
     // `samples` holds `frames` interleaved frames of `channels` floats that began at
     // `time` (monotonic nanoseconds). A frame count outside 1..48,000 is refused with
-    // status -50; so is a block whose sink or callbacks fail.
+    // status -50; so is a block whose sink or callbacks fail. After the sink closed or a
+    // failure, blocks are dropped.
     void Deliver(const float* samples, std::uint32_t frames, std::uint32_t channels, std::uint32_t rate,
                  std::uint32_t nominalFrames, std::int64_t time) noexcept;
     // Adds the discontinuity flag to the next block (frames were lost).
