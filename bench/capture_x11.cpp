@@ -74,8 +74,8 @@ struct Display
         {
             return;
         }
-        pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-noreset", "-nolisten", "tcp"},
-                    pipe[1]);
+        pid =
+            Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-noreset", "-nolisten", "tcp"}, pipe[1]);
         ::close(pipe[1]);
         std::string number;
         pollfd readable{pipe[0], POLLIN, 0};
@@ -155,8 +155,9 @@ void BM_DisplaySessionFrames(benchmark::State& state)
         std::uint64_t sequence = 0;
         callbacks.nextFrameSequence = [&] { return ++sequence; };
         callbacks.acquireGpuContext = CountingLease;
-        callbacks.submitGpuFrame = [&](const OrvexRuntimeGpuTextureFrameView& view,
-                                       const Orvex::Native::Runtime::Av::GpuFrameRegion&) {
+        callbacks.submitGpuFrame =
+            [&](const OrvexRuntimeGpuTextureFrameView& view, const Orvex::Native::Runtime::Av::GpuFrameRegion&)
+        {
             benchmark::DoNotOptimize(view.resource.handle);
             const std::uint64_t count = frames.fetch_add(1) + 1;
             if (count == kWarmUpFrames)
@@ -197,9 +198,9 @@ BENCHMARK(BM_DisplaySessionFrames)->UseManualTime()->Unit(benchmark::kMillisecon
 double X11GrabSeconds(std::uint64_t frames)
 {
     const auto begin = std::chrono::steady_clock::now();
-    const pid_t pid = Spawn({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-framerate", "1000", "-video_size",
-                             "1920x1080", "-i", SharedDisplay().name, "-frames:v", std::to_string(frames), "-f", "null",
-                             "-"});
+    const pid_t pid =
+        Spawn({"ffmpeg", "-nostdin", "-v", "error", "-f", "x11grab", "-framerate", "1000", "-video_size", "1920x1080",
+               "-i", SharedDisplay().name, "-frames:v", std::to_string(frames), "-f", "null", "-"});
     if (pid <= 0)
     {
         return -1.0;

@@ -28,7 +28,9 @@ constexpr std::uint32_t kMaximumRate = 384000;
 
 bool FileExists(const std::string& path)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     return ::stat(path.c_str(), &status) == 0;
 }
 

@@ -74,7 +74,10 @@ struct PulseAudioRecorder::Impl
             }
             // The library's wait has no time limit: a timer event wakes it in time.
             pa_threaded_mainloop_unlock(loop);
-            struct timespec pause{0, 2000000};
+            struct timespec pause
+            {
+                0, 2000000
+            };
             nanosleep(&pause, nullptr);
             pa_threaded_mainloop_lock(loop);
         }
@@ -154,10 +157,12 @@ int PulseAudioRecorder::Connect(std::unique_ptr<PulseAudioRecorder>& recorder, s
     pa_threaded_mainloop_lock(impl->loop);
     const auto deadline = Deadline(timeoutMilliseconds);
     pa_context_state_t state = PA_CONTEXT_UNCONNECTED;
-    const bool settled = impl->WaitLocked(deadline, [&] {
-        state = pa_context_get_state(impl->context);
-        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-    });
+    const bool settled = impl->WaitLocked(deadline,
+                                          [&]
+                                          {
+                                              state = pa_context_get_state(impl->context);
+                                              return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                                          });
     const int error = pa_context_errno(impl->context);
     pa_threaded_mainloop_unlock(impl->loop);
     if (!settled)
@@ -203,7 +208,8 @@ int PulseAudioRecorder::FindDefaultSinkMonitor(std::string& source, std::uint32_
     pa_threaded_mainloop_lock(impl.loop);
     pa_operation* operation = pa_context_get_server_info(
         impl.context,
-        [](pa_context*, const pa_server_info* info, void* data) {
+        [](pa_context*, const pa_server_info* info, void* data)
+        {
             auto* query = static_cast<ServerQuery*>(data);
             if (info != nullptr && info->default_sink_name != nullptr)
             {
@@ -226,7 +232,8 @@ int PulseAudioRecorder::FindDefaultSinkMonitor(std::string& source, std::uint32_
     {
         operation = pa_context_get_sink_info_by_name(
             impl.context, server.text.c_str(),
-            [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+            [](pa_context*, const pa_sink_info* info, int eol, void* data)
+            {
                 auto* query = static_cast<ServerQuery*>(data);
                 if (eol == 0 && info != nullptr && info->monitor_source_name != nullptr && query->text.empty())
                 {
@@ -271,7 +278,8 @@ int PulseAudioRecorder::FindSinkInputOfProcess(std::uint32_t processId, std::uin
     pa_threaded_mainloop_lock(impl.loop);
     pa_operation* operation = pa_context_get_sink_input_info_list(
         impl.context,
-        [](pa_context*, const pa_sink_input_info* info, int eol, void* data) {
+        [](pa_context*, const pa_sink_input_info* info, int eol, void* data)
+        {
             auto* q = static_cast<SinkInputQuery*>(data);
             if (eol == 0 && info != nullptr && !q->found)
             {
@@ -347,10 +355,12 @@ int PulseAudioRecorder::StartRecording(const std::string& source, std::uint32_t 
     else
     {
         pa_stream_state_t state = PA_STREAM_UNCONNECTED;
-        const bool settled = impl.WaitLocked(Deadline(timeoutMilliseconds), [&] {
-            state = pa_stream_get_state(impl.stream);
-            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-        });
+        const bool settled = impl.WaitLocked(Deadline(timeoutMilliseconds),
+                                             [&]
+                                             {
+                                                 state = pa_stream_get_state(impl.stream);
+                                                 return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+                                             });
         if (!settled)
         {
             result = kTimedOut;

@@ -144,8 +144,8 @@ std::optional<X11Window> DescribeWindow(X11Connection& x11, xcb_window_t window)
         const std::string rest = wmClass.substr(end + 1);
         described.className = rest.substr(0, rest.find('\0'));
     }
-    described.processId = PropertyCardinal(connection, window, x11.Atom("_NET_WM_PID", true), XCB_ATOM_CARDINAL)
-                              .value_or(0);
+    described.processId =
+        PropertyCardinal(connection, window, x11.Atom("_NET_WM_PID", true), XCB_ATOM_CARDINAL).value_or(0);
     if (described.processId == 0)
     {
         described.processId = ClientProcessId(connection, window);
@@ -189,7 +189,8 @@ std::vector<X11Monitor> EnumerateX11Monitors(const char* display)
     }
     xcb_connection_t* connection = x11->Get();
     auto versionCookie = xcb_randr_query_version(connection, 1, 5);
-    ReplyPtr<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(connection, versionCookie, nullptr));
+    ReplyPtr<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(connection, versionCookie, nullptr));
     if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5))
     {
         return monitors;
@@ -200,14 +201,12 @@ std::vector<X11Monitor> EnumerateX11Monitors(const char* display)
     {
         return monitors;
     }
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
-         xcb_randr_monitor_info_next(&it))
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0; xcb_randr_monitor_info_next(&it))
     {
         const xcb_randr_monitor_info_t* info = it.data;
         X11Monitor monitor;
-        monitor.identifier = xcb_randr_monitor_info_outputs_length(info) > 0
-                                 ? *xcb_randr_monitor_info_outputs(info)
-                                 : info->name;
+        monitor.identifier =
+            xcb_randr_monitor_info_outputs_length(info) > 0 ? *xcb_randr_monitor_info_outputs(info) : info->name;
         monitor.x = info->x;
         monitor.y = info->y;
         monitor.width = info->width;

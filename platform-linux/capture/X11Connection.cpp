@@ -35,7 +35,8 @@ X11Connection::~X11Connection()
 
 xcb_atom_t X11Connection::Atom(std::string_view name, bool onlyIfExists) const
 {
-    auto cookie = xcb_intern_atom(connection_, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(name.size()), name.data());
+    auto cookie =
+        xcb_intern_atom(connection_, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(name.size()), name.data());
     ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }

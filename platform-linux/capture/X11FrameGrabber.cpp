@@ -120,7 +120,9 @@ struct X11FrameGrabber::Impl
 
     xcb_shm_seg_t Segment(int descriptor)
     {
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (descriptor < 0 || ::fstat(descriptor, &status) != 0)
         {
             return 0;
@@ -255,9 +257,8 @@ struct X11FrameGrabber::Impl
 X11FrameGrabber::X11FrameGrabber(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 X11FrameGrabber::~X11FrameGrabber() = default;
 
-std::unique_ptr<X11FrameGrabber> X11FrameGrabber::OpenRootRectangle(std::int32_t x, std::int32_t y,
-                                                                    std::uint32_t width, std::uint32_t height,
-                                                                    const char* display)
+std::unique_ptr<X11FrameGrabber> X11FrameGrabber::OpenRootRectangle(std::int32_t x, std::int32_t y, std::uint32_t width,
+                                                                    std::uint32_t height, const char* display)
 {
     auto impl = std::make_unique<Impl>();
     impl->x11 = X11Connection::Open(display);
@@ -340,7 +341,8 @@ X11GrabStatus X11FrameGrabber::Poll()
         case XCB_UNMAP_NOTIFY:
             impl_->gone = true;
             break;
-        case XCB_CONFIGURE_NOTIFY: {
+        case XCB_CONFIGURE_NOTIFY:
+        {
             const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
             if (configure->window == impl_->window &&
                 (configure->width != impl_->width || configure->height != impl_->height))

@@ -20,17 +20,19 @@ struct ScriptedEndpoints
 {
     explicit ScriptedEndpoints(std::vector<AudioEndpointDescriptor> endpoints)
     {
-        CaptureCatalog::ReplaceAudioEndpointSource([endpoints](AudioCaptureEndpointKind kind) {
-            std::vector<AudioEndpointDescriptor> ofKind;
-            for (const auto& endpoint : endpoints)
+        CaptureCatalog::ReplaceAudioEndpointSource(
+            [endpoints](AudioCaptureEndpointKind kind)
             {
-                if (endpoint.kind == kind)
+                std::vector<AudioEndpointDescriptor> ofKind;
+                for (const auto& endpoint : endpoints)
                 {
-                    ofKind.push_back(endpoint);
+                    if (endpoint.kind == kind)
+                    {
+                        ofKind.push_back(endpoint);
+                    }
                 }
-            }
-            return ofKind;
-        });
+                return ofKind;
+            });
     }
     ~ScriptedEndpoints() { CaptureCatalog::ReplaceAudioEndpointSource({}); }
 };
@@ -263,7 +265,8 @@ TEST(AudioCaptureAlsa, APrivatePcmCapturesTheToneInStereoAndMono)
         std::vector<OrvexRuntimeQueueAdmission> answers(150, ORVEX_RUNTIME_QUEUE_ADMITTED);
         answers.push_back(ORVEX_RUNTIME_QUEUE_CLOSED);
         sink.Answer(answers);
-        CaptureThread worker([&] { return RunPlatformAudioCaptureWorker(settings, recorded.Make(sink)); }, &recorded.stop);
+        CaptureThread worker([&] { return RunPlatformAudioCaptureWorker(settings, recorded.Make(sink)); },
+                             &recorded.stop);
         ASSERT_TRUE(worker.WaitDone(30s)) << c.pcm;
         EXPECT_TRUE(worker.Result().Succeeded()) << c.pcm;
         EXPECT_TRUE(recorded.Degraded().empty()) << c.pcm;
@@ -309,9 +312,8 @@ TEST(AudioCaptureAlsa, TheEndpointCatalogListsTheConfiguredPcmsAndTheirDefault)
 {
     PulseAudioHome();
     const auto inputs = CaptureCatalog::EnumerateAudioEndpoints(AudioCaptureEndpointKind::Input);
-    const auto named = [&](const wchar_t* id) {
-        return std::find_if(inputs.begin(), inputs.end(), [&](const auto& e) { return e.endpointId == id; });
-    };
+    const auto named = [&](const wchar_t* id)
+    { return std::find_if(inputs.begin(), inputs.end(), [&](const auto& e) { return e.endpointId == id; }); };
     ASSERT_NE(named(L"orvex_tone"), inputs.end());
     EXPECT_EQ(named(L"orvex_tone")->displayName, L"Orvex test tone");
     EXPECT_NE(named(L"orvex_mono"), inputs.end());

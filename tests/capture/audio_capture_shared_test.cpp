@@ -82,25 +82,27 @@ struct ScriptedPlatform
     }
 };
 
-class SharedCaptureTest : public ::testing::Test
+class AudioCaptureSharedTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ReplacePlatformAudioCaptureWorker(
-            [this](const AudioEndpointCaptureSettings& s, const AudioCaptureCallbacks& c) { return platform.Run(s, c); });
-        CaptureCatalog::ReplaceAudioEndpointSource([this](AudioCaptureEndpointKind kind) {
-            std::lock_guard lock(endpointsMutex);
-            std::vector<AudioEndpointDescriptor> ofKind;
-            for (const auto& endpoint : endpoints)
+        ReplacePlatformAudioCaptureWorker([this](const AudioEndpointCaptureSettings& s, const AudioCaptureCallbacks& c)
+                                          { return platform.Run(s, c); });
+        CaptureCatalog::ReplaceAudioEndpointSource(
+            [this](AudioCaptureEndpointKind kind)
             {
-                if (endpoint.kind == kind)
+                std::lock_guard lock(endpointsMutex);
+                std::vector<AudioEndpointDescriptor> ofKind;
+                for (const auto& endpoint : endpoints)
                 {
-                    ofKind.push_back(endpoint);
+                    if (endpoint.kind == kind)
+                    {
+                        ofKind.push_back(endpoint);
+                    }
                 }
-            }
-            return ofKind;
-        });
+                return ofKind;
+            });
         SetDefault(0);
     }
 
@@ -262,16 +264,18 @@ TEST(AudioCaptureSharedGate, DrainingWaitsForDeliveriesInFlightWithinItsBound)
     EXPECT_FALSE(busy.DeactivateAndDrainFor(100));
     EXPECT_GE(std::chrono::steady_clock::now() - before, 100ms);
     EXPECT_FALSE(busy.Active());
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(50ms);
-        busy.Release();
-    });
+    std::thread releaser(
+        [&]
+        {
+            std::this_thread::sleep_for(50ms);
+            busy.Release();
+        });
     EXPECT_TRUE(busy.DeactivateAndDrainFor(10000));
     releaser.join();
     EXPECT_EQ(busy.InFlight(), 0u);
 }
 
-TEST_F(SharedCaptureTest, TheDefaultAndItsOwnIdShareOneWorkerAndEachCountsItsOwnSequence)
+TEST_F(AudioCaptureSharedTest, TheDefaultAndItsOwnIdShareOneWorkerAndEachCountsItsOwnSequence)
 {
     const auto before = GetSharedAudioCaptureDiagnostics();
     RecordingAudioSink first;
@@ -280,9 +284,11 @@ TEST_F(SharedCaptureTest, TheDefaultAndItsOwnIdShareOneWorkerAndEachCountsItsOwn
     RecordedCallbacks secondCallbacks;
     firstCallbacks.sequenceBase = 1000;
     secondCallbacks.sequenceBase = 2000;
-    CaptureThread a([&] { return RunSharedAudioCaptureSession(Input(L"default"), firstCallbacks.Make(first)); }, &firstCallbacks.stop);
+    CaptureThread a([&] { return RunSharedAudioCaptureSession(Input(L"default"), firstCallbacks.Make(first)); },
+                    &firstCallbacks.stop);
     ASSERT_TRUE(first.WaitForBlocks(3));
-    CaptureThread b([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), secondCallbacks.Make(second)); }, &secondCallbacks.stop);
+    CaptureThread b([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), secondCallbacks.Make(second)); },
+                    &secondCallbacks.stop);
     ASSERT_TRUE(second.WaitForBlocks(5));
     const std::size_t firstCount = first.Blocks().size();
     ASSERT_TRUE(first.WaitForBlocks(firstCount + 5));
@@ -307,12 +313,13 @@ TEST_F(SharedCaptureTest, TheDefaultAndItsOwnIdShareOneWorkerAndEachCountsItsOwn
     EXPECT_GE(after.fanoutDeliveries - before.fanoutDeliveries, first.Blocks().size() + second.Blocks().size());
 }
 
-TEST_F(SharedCaptureTest, TheLastSessionLeavingStopsTheWorkerAndANewOneStartsAnother)
+TEST_F(AudioCaptureSharedTest, TheLastSessionLeavingStopsTheWorkerAndANewOneStartsAnother)
 {
     RecordingAudioSink sink;
     RecordedCallbacks callbacks;
     {
-        CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(1)), callbacks.Make(sink)); }, &callbacks.stop);
+        CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(1)), callbacks.Make(sink)); },
+                              &callbacks.stop);
         ASSERT_TRUE(sink.WaitForBlocks(2));
         const auto stopping = std::chrono::steady_clock::now();
         callbacks.stop = true;
@@ -323,19 +330,21 @@ TEST_F(SharedCaptureTest, TheLastSessionLeavingStopsTheWorkerAndANewOneStartsAno
     EXPECT_EQ(GetSharedAudioCaptureDiagnostics().activeWorkers, 0u);
     RecordingAudioSink again;
     RecordedCallbacks againCallbacks;
-    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(1)), againCallbacks.Make(again)); }, &againCallbacks.stop);
+    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(1)), againCallbacks.Make(again)); },
+                          &againCallbacks.stop);
     ASSERT_TRUE(again.WaitForBlocks(2));
     againCallbacks.stop = true;
     ASSERT_TRUE(session.WaitDone());
     EXPECT_EQ(platform.runs.load(), 2);
 }
 
-TEST_F(SharedCaptureTest, ASinkThatRefusesTheDeviceIsToldOnceAndAskedAgainEvery250Milliseconds)
+TEST_F(AudioCaptureSharedTest, ASinkThatRefusesTheDeviceIsToldOnceAndAskedAgainEvery250Milliseconds)
 {
     const auto before = GetSharedAudioCaptureDiagnostics();
     IdentitySink sink(2);
     RecordedCallbacks callbacks;
-    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), callbacks.Make(sink)); }, &callbacks.stop);
+    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), callbacks.Make(sink)); },
+                          &callbacks.stop);
     ASSERT_TRUE(WaitUntil(10s, [&] { return sink.Ids().size() >= 4; }));
     callbacks.stop = true;
     ASSERT_TRUE(session.WaitDone());
@@ -360,14 +369,15 @@ TEST_F(SharedCaptureTest, ASinkThatRefusesTheDeviceIsToldOnceAndAskedAgainEvery2
     EXPECT_GE(GetSharedAudioCaptureDiagnostics().rejectedSubscriptions - before.rejectedSubscriptions, ids.size());
 }
 
-TEST_F(SharedCaptureTest, AnApplicationRouteIsKeyedByItsProcess)
+TEST_F(AudioCaptureSharedTest, AnApplicationRouteIsKeyedByItsProcess)
 {
     IdentitySink sink(2);
     RecordedCallbacks callbacks;
     AudioEndpointCaptureSettings settings;
     settings.kind = AudioCaptureEndpointKind::Application;
     settings.processId = 4321;
-    CaptureThread session([&] { return RunSharedAudioCaptureSession(settings, callbacks.Make(sink)); }, &callbacks.stop);
+    CaptureThread session([&] { return RunSharedAudioCaptureSession(settings, callbacks.Make(sink)); },
+                          &callbacks.stop);
     ASSERT_TRUE(WaitUntil(10s, [&] { return !sink.Ids().empty(); }));
     callbacks.stop = true;
     ASSERT_TRUE(session.WaitDone());
@@ -380,13 +390,14 @@ TEST_F(SharedCaptureTest, AnApplicationRouteIsKeyedByItsProcess)
     EXPECT_EQ(failure.message, L"Application audio capture requires an application selection.");
 }
 
-TEST_F(SharedCaptureTest, AWorkerThatWillNotStopIsQuarantinedAndRefusesNewSessionsUntilItEnds)
+TEST_F(AudioCaptureSharedTest, AWorkerThatWillNotStopIsQuarantinedAndRefusesNewSessionsUntilItEnds)
 {
     platform.mode = ScriptedPlatform::Mode::Hang;
     const auto before = GetSharedAudioCaptureDiagnostics();
     RecordingAudioSink sink;
     RecordedCallbacks callbacks;
-    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), callbacks.Make(sink)); }, &callbacks.stop);
+    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), callbacks.Make(sink)); },
+                          &callbacks.stop);
     ASSERT_TRUE(WaitUntil(10s, [&] { return platform.runs.load() == 1; }));
     callbacks.stop = true;
     ASSERT_TRUE(session.WaitDone(10s));
@@ -397,7 +408,8 @@ TEST_F(SharedCaptureTest, AWorkerThatWillNotStopIsQuarantinedAndRefusesNewSessio
 
     RecordingAudioSink late;
     RecordedCallbacks lateCallbacks;
-    CaptureThread refused([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), lateCallbacks.Make(late)); }, &lateCallbacks.stop);
+    CaptureThread refused([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), lateCallbacks.Make(late)); },
+                          &lateCallbacks.stop);
     ASSERT_TRUE(lateCallbacks.WaitForDegraded(1));
     EXPECT_EQ(lateCallbacks.Degraded()[0].message, L"Audio input could not start because the device is still closing.");
     EXPECT_EQ(platform.runs.load(), 1);
@@ -412,12 +424,13 @@ TEST_F(SharedCaptureTest, AWorkerThatWillNotStopIsQuarantinedAndRefusesNewSessio
     EXPECT_EQ(GetSharedAudioCaptureDiagnostics().quarantinedWorkers - before.quarantinedWorkers, 1u);
 }
 
-TEST_F(SharedCaptureTest, ADefaultDeviceChangeMovesTheSessionToTheNewDevice)
+TEST_F(AudioCaptureSharedTest, ADefaultDeviceChangeMovesTheSessionToTheNewDevice)
 {
     const auto before = GetSharedAudioCaptureDiagnostics();
     RecordingAudioSink sink;
     RecordedCallbacks callbacks;
-    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(L""), callbacks.Make(sink)); }, &callbacks.stop);
+    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(L""), callbacks.Make(sink)); },
+                          &callbacks.stop);
     ASSERT_TRUE(sink.WaitForBlocks(2));
     SetDefault(1);
     ASSERT_TRUE(callbacks.WaitForDegraded(1));
@@ -433,12 +446,13 @@ TEST_F(SharedCaptureTest, ADefaultDeviceChangeMovesTheSessionToTheNewDevice)
     EXPECT_EQ(platform.endpoints[1], DeviceId(1));
 }
 
-TEST_F(SharedCaptureTest, ACaptureThatEndsByItselfReconnectsItsSessions)
+TEST_F(AudioCaptureSharedTest, ACaptureThatEndsByItselfReconnectsItsSessions)
 {
     platform.mode = ScriptedPlatform::Mode::ReturnAtOnce;
     RecordingAudioSink sink;
     RecordedCallbacks callbacks;
-    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), callbacks.Make(sink)); }, &callbacks.stop);
+    CaptureThread session([&] { return RunSharedAudioCaptureSession(Input(DeviceId(0)), callbacks.Make(sink)); },
+                          &callbacks.stop);
     ASSERT_TRUE(callbacks.WaitForDegraded(1));
     EXPECT_EQ(callbacks.Degraded()[0].code, 4u);
     EXPECT_EQ(callbacks.Degraded()[0].message, L"Audio capture is reconnecting.");
@@ -457,7 +471,7 @@ TEST_F(SharedCaptureTest, ACaptureThatEndsByItselfReconnectsItsSessions)
     }
 }
 
-TEST_F(SharedCaptureTest, TheFanOutAnswersWithTheBestAnswerOfItsSubscribers)
+TEST_F(AudioCaptureSharedTest, TheFanOutAnswersWithTheBestAnswerOfItsSubscribers)
 {
     struct Case
     {
@@ -465,7 +479,7 @@ TEST_F(SharedCaptureTest, TheFanOutAnswersWithTheBestAnswerOfItsSubscribers)
         int second;
         OrvexRuntimeQueueAdmission expected;
     };
-    const std::vector<Case> cases{{1, 0, 0}, {1, 2, 1}, {-1, 2, 3}, {2, 2, 2}};
+    const std::vector<Case> cases{{1, 0, 0}, {1, 2, 1}, {-1, 2, 3}, {-1, 1, 1}, {2, 2, 2}};
     int index = 0;
     for (const Case& c : cases)
     {
@@ -483,15 +497,19 @@ TEST_F(SharedCaptureTest, TheFanOutAnswersWithTheBestAnswerOfItsSubscribers)
         FixedSink second(c.second);
         RecordedCallbacks firstCallbacks;
         RecordedCallbacks secondCallbacks;
-        CaptureThread a([&] { return RunSharedAudioCaptureSession(Input(id), firstCallbacks.Make(first)); }, &firstCallbacks.stop);
+        CaptureThread a([&] { return RunSharedAudioCaptureSession(Input(id), firstCallbacks.Make(first)); },
+                        &firstCallbacks.stop);
         ASSERT_TRUE(WaitUntil(10s, [&] { return GetSharedAudioCaptureDiagnostics().activeSubscriptions >= 1; }));
-        CaptureThread b([&] { return RunSharedAudioCaptureSession(Input(id), secondCallbacks.Make(second)); }, &secondCallbacks.stop);
+        CaptureThread b([&] { return RunSharedAudioCaptureSession(Input(id), secondCallbacks.Make(second)); },
+                        &secondCallbacks.stop);
         ASSERT_TRUE(WaitUntil(10s, [&] { return GetSharedAudioCaptureDiagnostics().activeSubscriptions >= 2; }));
         platform.blocksToSend = 1;
-        ASSERT_TRUE(WaitUntil(10s, [&] {
-            std::lock_guard lock(platform.mutex);
-            return !platform.answers.empty();
-        }));
+        ASSERT_TRUE(WaitUntil(10s,
+                              [&]
+                              {
+                                  std::lock_guard lock(platform.mutex);
+                                  return !platform.answers.empty();
+                              }));
         {
             std::lock_guard lock(platform.mutex);
             EXPECT_EQ(platform.answers[0], c.expected) << c.first << "/" << c.second;
@@ -505,7 +523,7 @@ TEST_F(SharedCaptureTest, TheFanOutAnswersWithTheBestAnswerOfItsSubscribers)
     }
 }
 
-TEST_F(SharedCaptureTest, IncompleteCallbacksAndAnAlreadyStoppedConsumerNeverReachAWorker)
+TEST_F(AudioCaptureSharedTest, IncompleteCallbacksAndAnAlreadyStoppedConsumerNeverReachAWorker)
 {
     RecordingAudioSink sink;
     RecordedCallbacks callbacks;

@@ -49,17 +49,19 @@ struct ScriptedEndpoints
 {
     explicit ScriptedEndpoints(std::vector<AudioEndpointDescriptor> endpoints)
     {
-        CaptureCatalog::ReplaceAudioEndpointSource([endpoints](AudioCaptureEndpointKind kind) {
-            std::vector<AudioEndpointDescriptor> ofKind;
-            for (const auto& endpoint : endpoints)
+        CaptureCatalog::ReplaceAudioEndpointSource(
+            [endpoints](AudioCaptureEndpointKind kind)
             {
-                if (endpoint.kind == kind)
+                std::vector<AudioEndpointDescriptor> ofKind;
+                for (const auto& endpoint : endpoints)
                 {
-                    ofKind.push_back(endpoint);
+                    if (endpoint.kind == kind)
+                    {
+                        ofKind.push_back(endpoint);
+                    }
                 }
-            }
-            return ofKind;
-        });
+                return ofKind;
+            });
     }
     ~ScriptedEndpoints() { CaptureCatalog::ReplaceAudioEndpointSource({}); }
 };
@@ -92,8 +94,8 @@ TEST(CaptureCatalogDisplays, IdsMatchIgnoringCaseOrByTheirBareNumber)
         const wchar_t* expected;
     };
     const std::vector<Case> cases{
-        {L"", L"display:85"},        {L"DISPLAY:71", L"display:71"}, {L"71", L"display:71"},
-        {L"display:85", L"display:85"}, {L"display:9", nullptr},      {L"display: 71", nullptr},
+        {L"", L"display:85"},           {L"DISPLAY:71", L"display:71"}, {L"71", L"display:71"},
+        {L"display:85", L"display:85"}, {L"display:9", nullptr},        {L"display: 71", nullptr},
     };
     for (const Case& c : cases)
     {
@@ -129,8 +131,8 @@ TEST(CaptureCatalogWindows, SavedWindowsAreFoundByNumberOrRanking)
          Saved(0x99, L"NOTES", L"", L"", WindowMatchPriority::WindowTitleMustMatch), 0},
         {"continuity accepts a case-different title for its number",
          Saved(0x30, L"NOTES", L"", L"editor", WindowMatchPriority::WindowTitleMustMatch), 0x30},
-        {"class fallback",
-         Saved(0x99, L"Missing", L"VIEWER", L"", WindowMatchPriority::MatchTitleOtherwiseWindowClass), 0x20},
+        {"class fallback", Saved(0x99, L"Missing", L"VIEWER", L"", WindowMatchPriority::MatchTitleOtherwiseWindowClass),
+         0x20},
         {"executable fallback",
          Saved(0x99, L"Missing", L"", L"Viewer", WindowMatchPriority::MatchTitleOtherwiseExecutable), 0x20},
         {"no identity at all", Saved(0, L"", L"", L"", WindowMatchPriority::MatchTitleOtherwiseWindowClass), 0},
@@ -142,8 +144,8 @@ TEST(CaptureCatalogWindows, SavedWindowsAreFoundByNumberOrRanking)
         EXPECT_EQ(found ? found->nativeId : 0u, c.expected) << c.name;
     }
 
-    WindowCaptureSettings byText = Saved(0, L"Old title", L"editor", L"editor",
-                                         WindowMatchPriority::MatchTitleOtherwiseWindowClass);
+    WindowCaptureSettings byText =
+        Saved(0, L"Old title", L"editor", L"editor", WindowMatchPriority::MatchTitleOtherwiseWindowClass);
     byText.windowNativeId = L"0x10";
     EXPECT_TRUE(MatchesWindowTargetContinuity(windows[0], byText));
     byText.windowExecutableName.clear();

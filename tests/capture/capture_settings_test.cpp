@@ -56,9 +56,18 @@ TEST(CaptureSettingsNativeTarget, TextsReadBackAsTheirNumberAndMalformedTextsFai
         std::uint64_t value;
     };
     const std::vector<Case> cases{
-        {ToNativeTargetText(42), true, 42}, {L"0x2a", true, 42}, {L"2A", true, 42}, {L"0X2A", true, 42},
-        {L"  0x2A", true, 42},              {L"0x", false, 0},   {L"0", false, 0},  {L"", false, 0},
-        {L"0x2A ", false, 0},               {L"2Ag", false, 0},  {L"0x0", false, 0}, {L"x2A", false, 0},
+        {ToNativeTargetText(42), true, 42},
+        {L"0x2a", true, 42},
+        {L"2A", true, 42},
+        {L"0X2A", true, 42},
+        {L"  0x2A", true, 42},
+        {L"0x", false, 0},
+        {L"0", false, 0},
+        {L"", false, 0},
+        {L"0x2A ", false, 0},
+        {L"2Ag", false, 0},
+        {L"0x0", false, 0},
+        {L"x2A", false, 0},
     };
     for (const Case& c : cases)
     {
@@ -141,9 +150,14 @@ TEST(CaptureSettingsGame, ModesAreReadAfterNormalisingAndOtherTextsFail)
         bool valid;
     };
     const std::vector<Case> cases{
-        {L"AnyFullscreenApplication", true}, {L"ANY FULLSCREEN APPLICATION", true}, {L"any-fullscreen_application", true},
-        {L" Specific_Window ", true},        {L"HOT-KEY", true},                    {L"AnyFullscreenApp", false},
-        {L"", false},                        {L"any.fullscreen.application", false},
+        {L"AnyFullscreenApplication", true},
+        {L"ANY FULLSCREEN APPLICATION", true},
+        {L"any-fullscreen_application", true},
+        {L" Specific_Window ", true},
+        {L"HOT-KEY", true},
+        {L"AnyFullscreenApp", false},
+        {L"", false},
+        {L"any.fullscreen.application", false},
     };
     for (const Case& c : cases)
     {
@@ -163,8 +177,12 @@ TEST(CaptureSettingsGame, ModesAreReadAfterNormalisingAndOtherTextsFail)
 TEST(CaptureSettingsGame, ParsingClampsSizesAndProcessIdsAndLeavesNegativeIntervalsToValidation)
 {
     const Providers::SourceProviderSettings settings{
-        Integer(L"width", 0),           Integer(L"height", 100000),      Integer(L"processId", -5),
-        Integer(L"frameIntervalNanoseconds", -1), Integer(L"nativeTargetValue", 42), Text(L"mode", L"SpecificWindow"),
+        Integer(L"width", 0),
+        Integer(L"height", 100000),
+        Integer(L"processId", -5),
+        Integer(L"frameIntervalNanoseconds", -1),
+        Integer(L"nativeTargetValue", 42),
+        Text(L"mode", L"SpecificWindow"),
         Boolean(L"captureAudio", false),
     };
     const Game::GameCaptureSourceSettings parsed = ParseGameSettings(settings);
@@ -196,7 +214,8 @@ TEST(CaptureSettingsGame, OnlyTheFieldsTheCaptureIsBuiltFromRequireARestart)
         {"frame limit", [](Settings& s) { s.limitCaptureFramerate = true; }, true},
         {"interval without limit", [](Settings& s) { s.frameIntervalNanoseconds = 5; }, false},
         {"interval with limit",
-         [](Settings& s) {
+         [](Settings& s)
+         {
              s.limitCaptureFramerate = true;
              s.frameIntervalNanoseconds = 5;
          },

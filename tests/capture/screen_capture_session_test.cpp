@@ -48,8 +48,9 @@ public:
         callbacks.shouldStop = [this] { return stop.load(); };
         callbacks.nextFrameSequence = [this] { return ++sequence; };
         callbacks.acquireGpuContext = std::move(lease);
-        callbacks.submitGpuFrame = [this](const OrvexRuntimeGpuTextureFrameView& view,
-                                          const Orvex::Native::Runtime::Av::GpuFrameRegion&) {
+        callbacks.submitGpuFrame =
+            [this](const OrvexRuntimeGpuTextureFrameView& view, const Orvex::Native::Runtime::Av::GpuFrameRegion&)
+        {
             DeliveredFrame frame;
             frame.view = view;
             const auto surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(view.resource.handle));
@@ -140,7 +141,8 @@ protected:
 TEST_F(ScreenCaptureTest, ACoveredWindowIsCapturedWithItsOwnPixelsThroughTheRenderersImport)
 {
     // 1001 pixels make 4004-byte rows, which the surface pads to 64 bytes.
-    TestWindow red(display, {100, 100, 1001, 300, 0xFF0000, "Red", "red", "Red", static_cast<std::uint32_t>(::getpid())});
+    TestWindow red(display,
+                   {100, 100, 1001, 300, 0xFF0000, "Red", "red", "Red", static_cast<std::uint32_t>(::getpid())});
     TestWindow green(display, {0, 0, 1400, 700, 0x00FF00, "Green", "green", "Green", 1});
     const WindowTargetDescriptor target = TargetOf(red);
     ASSERT_EQ(target.nativeId, red.Id());
@@ -152,7 +154,8 @@ TEST_F(ScreenCaptureTest, ACoveredWindowIsCapturedWithItsOwnPixelsThroughTheRend
     harness.probeX = 500;
     harness.probeY = 150;
     harness.answers = {ORVEX_RUNTIME_QUEUE_CLOSED};
-    harness.inspect = [&](const OrvexRuntimeGpuTextureFrameView& view) {
+    harness.inspect = [&](const OrvexRuntimeGpuTextureFrameView& view)
+    {
         Graphics::CachedSourceVideoFrame frame;
         frame.kind = Graphics::kCachedFrameGpu;
         frame.format = view.format;
@@ -245,32 +248,43 @@ TEST_F(ScreenCaptureTest, SessionsThatCannotRunFailBeforeCapturing)
          [&](VideoSessionHarness& h) { return RunPlatformWindowCaptureSession({}, target, h.Make(Lease(), 0)); }, 1,
          L"Choose a layout frame rate before starting capture."},
         {"a lease of another backend",
-         [&](VideoSessionHarness& h) {
-             return RunPlatformWindowCaptureSession({}, target, h.Make([this] {
-                 auto lease = device->AcquireNativeGpuContext(1);
-                 lease.context.backend = ORVEX_GPU_BACKEND_DIRECT3D11;
-                 return lease;
-             }));
+         [&](VideoSessionHarness& h)
+         {
+             return RunPlatformWindowCaptureSession({}, target,
+                                                    h.Make(
+                                                        [this]
+                                                        {
+                                                            auto lease = device->AcquireNativeGpuContext(1);
+                                                            lease.context.backend = ORVEX_GPU_BACKEND_DIRECT3D11;
+                                                            return lease;
+                                                        }));
          },
          9, L"The graphics device cannot import captured frames."},
         {"a context without surface import",
-         [&](VideoSessionHarness& h) {
-             return RunPlatformWindowCaptureSession({}, target, h.Make([this] {
-                 auto lease = device->AcquireNativeGpuContext(1);
-                 lease.context.capabilities &= ~kGpuContextCapabilitySurfaceImport;
-                 return lease;
-             }));
+         [&](VideoSessionHarness& h)
+         {
+             return RunPlatformWindowCaptureSession({}, target,
+                                                    h.Make(
+                                                        [this]
+                                                        {
+                                                            auto lease = device->AcquireNativeGpuContext(1);
+                                                            lease.context.capabilities &=
+                                                                ~kGpuContextCapabilitySurfaceImport;
+                                                            return lease;
+                                                        }));
          },
          9, L"The graphics device cannot import captured frames."},
         {"no window",
-         [&](VideoSessionHarness& h) {
+         [&](VideoSessionHarness& h)
+         {
              WindowTargetDescriptor gone = target;
              gone.nativeId = 0x7FFFFF;
              return RunPlatformWindowCaptureSession({}, gone, h.Make(Lease()));
          },
          4, L"Window is unavailable."},
         {"no display",
-         [&](VideoSessionHarness& h) {
+         [&](VideoSessionHarness& h)
+         {
              DisplayTargetDescriptor missing{L"display:9", L"9", L"Display 1", 0, 0, 1920, 1080, true};
              return RunPlatformDisplayCaptureSession({}, missing, h.Make(Lease()));
          },
@@ -292,7 +306,8 @@ TEST_F(ScreenCaptureTest, DestroyingTheWindowEndsTheSession)
         display, TestWindowSpec{10, 10, 128, 96, 0x123456, "Short lived", "short", "Short", 1});
     const WindowTargetDescriptor target = TargetOf(*window);
     VideoSessionHarness harness;
-    CaptureThread session([&] { return RunPlatformWindowCaptureSession({}, target, harness.Make(Lease())); }, &harness.stop);
+    CaptureThread session([&] { return RunPlatformWindowCaptureSession({}, target, harness.Make(Lease())); },
+                          &harness.stop);
     ASSERT_TRUE(harness.WaitForFrames(3));
     window->Destroy();
     ASSERT_TRUE(session.WaitDone(10s));
@@ -310,7 +325,8 @@ TEST_F(ScreenCaptureTest, ASurfaceTheRendererStillReadsIsNotOverwritten)
     // The renderer holds every surface it is given: after the ring of three, frames are
     // skipped until one comes back.
     std::vector<std::shared_ptr<Gpu::Surface>> held;
-    harness.inspect = [&](const OrvexRuntimeGpuTextureFrameView& view) {
+    harness.inspect = [&](const OrvexRuntimeGpuTextureFrameView& view)
+    {
         auto surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(view.resource.handle));
         if (held.size() < 3)
         {
@@ -322,7 +338,8 @@ TEST_F(ScreenCaptureTest, ASurfaceTheRendererStillReadsIsNotOverwritten)
             held.push_back(surface);
         }
     };
-    CaptureThread session([&] { return RunPlatformWindowCaptureSession({}, target, harness.Make(Lease())); }, &harness.stop);
+    CaptureThread session([&] { return RunPlatformWindowCaptureSession({}, target, harness.Make(Lease())); },
+                          &harness.stop);
     ASSERT_TRUE(harness.WaitForFrames(3));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(harness.Frames().size(), 3u);

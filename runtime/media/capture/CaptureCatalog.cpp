@@ -131,9 +131,8 @@ std::vector<DisplayTargetDescriptor> DescribeDisplays(const std::vector<CaptureM
         displays.push_back(std::move(display));
     }
     std::stable_sort(displays.begin(), displays.end(),
-                     [](const DisplayTargetDescriptor& a, const DisplayTargetDescriptor& b) {
-                         return a.isMain && !b.isMain;
-                     });
+                     [](const DisplayTargetDescriptor& a, const DisplayTargetDescriptor& b)
+                     { return a.isMain && !b.isMain; });
     return displays;
 }
 
@@ -281,7 +280,8 @@ bool MatchesWindowTargetContinuity(const WindowTargetDescriptor& window, const W
     {
         return false;
     }
-    if (settings.windowExecutableName.empty() || !EqualsIgnoreCase(settings.windowExecutableName, window.executableName))
+    if (settings.windowExecutableName.empty() ||
+        !EqualsIgnoreCase(settings.windowExecutableName, window.executableName))
     {
         return false;
     }
@@ -313,7 +313,8 @@ std::optional<WindowTargetDescriptor> FindWindowIn(const std::vector<WindowTarge
         {
             const bool noIdentity = settings.windowTitle.empty() && settings.windowClassName.empty() &&
                                     settings.windowExecutableName.empty();
-            if (noIdentity || MatchesWindowTargetContinuity(*found, settings) || MatchRating(*found, settings) < kNoMatch)
+            if (noIdentity || MatchesWindowTargetContinuity(*found, settings) ||
+                MatchRating(*found, settings) < kNoMatch)
             {
                 return *found;
             }

@@ -336,8 +336,7 @@ bool GameCaptureSettingsRequireRestart(const GameCaptureSourceSettings& current,
     }
     if (next.mode == L"SpecificWindow" &&
         (current.matchPriority != next.matchPriority || current.windowTitle != next.windowTitle ||
-         current.windowClassName != next.windowClassName ||
-         current.windowExecutableName != next.windowExecutableName ||
+         current.windowClassName != next.windowClassName || current.windowExecutableName != next.windowExecutableName ||
          current.nativeTargetValue != next.nativeTargetValue || current.windowNativeId != next.windowNativeId))
     {
         return true;
@@ -370,13 +369,12 @@ Game::GameCaptureSourceSettings ParseGameSettings(const SourceProviderSettings& 
         }
     }
     const std::int64_t processId = IntegerSetting(settings, L"processId", 0);
-    parsed.processId = processId <= 0 ? 0u
-                                      : static_cast<std::uint32_t>(std::min<std::int64_t>(processId, 4294967295LL));
+    parsed.processId =
+        processId <= 0 ? 0u : static_cast<std::uint32_t>(std::min<std::int64_t>(processId, 4294967295LL));
     parsed.windowTitle = StringSetting(settings, L"windowTitle", L"");
     parsed.windowClassName = StringSetting(settings, L"windowClassName", L"");
     parsed.windowExecutableName = StringSetting(settings, L"windowExecutableName", L"");
-    parsed.captureAudio =
-        BooleanSetting(settings, L"captureAudio", CaptureCatalog::IsProcessAudioCaptureAvailable());
+    parsed.captureAudio = BooleanSetting(settings, L"captureAudio", CaptureCatalog::IsProcessAudioCaptureAvailable());
     parsed.allowTransparency = BooleanSetting(settings, L"allowTransparency", false);
     parsed.premultipliedAlpha = BooleanSetting(settings, L"premultipliedAlpha", false);
     parsed.limitCaptureFramerate = BooleanSetting(settings, L"limitCaptureFramerate", false);
@@ -387,14 +385,15 @@ Game::GameCaptureSourceSettings ParseGameSettings(const SourceProviderSettings& 
     parsed.hookRate = L"Normal";
     parsed.rgb10A2ColorSpace = StringSetting(settings, L"rgb10A2ColorSpace", L"SRgb");
     parsed.frameIntervalNanoseconds = IntegerSetting(settings, L"frameIntervalNanoseconds", 0);
-    parsed.width = static_cast<std::int32_t>(std::clamp<std::int64_t>(IntegerSetting(settings, L"width", 1920), 1, 16384));
+    parsed.width =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(IntegerSetting(settings, L"width", 1920), 1, 16384));
     parsed.height =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(IntegerSetting(settings, L"height", 1080), 1, 16384));
     return parsed;
 }
 
-Runtime::Providers::SourceProviderResult Failure(OrvexRuntimeStatusCode code, std::wstring message,
-                                                 std::wstring detail, std::int32_t nativeCode)
+Runtime::Providers::SourceProviderResult Failure(OrvexRuntimeStatusCode code, std::wstring message, std::wstring detail,
+                                                 std::int32_t nativeCode)
 {
     Runtime::Providers::SourceProviderResult result =
         Runtime::Providers::MakeProviderResult(code, std::move(message), std::move(detail));
@@ -408,8 +407,9 @@ Runtime::Providers::SourceProviderResult FromMediaResult(const Media::MediaResul
     {
         return Runtime::Providers::OkProviderResult();
     }
-    Runtime::Providers::SourceProviderResult converted = Failure(
-        Media::ToRuntimeStatusCode(result.code), result.message, result.detail, static_cast<std::int32_t>(result.nativeCode));
+    Runtime::Providers::SourceProviderResult converted =
+        Failure(Media::ToRuntimeStatusCode(result.code), result.message, result.detail,
+                static_cast<std::int32_t>(result.nativeCode));
     if (converted.message == result.message)
     {
         converted.messageKey = result.messageKey;

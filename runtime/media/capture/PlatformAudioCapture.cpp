@@ -151,8 +151,9 @@ struct PulseAttemptState final : Platform::IPulseAudioBlockHandler
 SourceProviderResult ContentUnavailable(AudioCaptureEndpointKind kind, std::int32_t status)
 {
     return Failure(4,
-                   kind == AudioCaptureEndpointKind::Application ? L"The selected application is not currently available."
-                                                                  : L"System audio capture is unavailable.",
+                   kind == AudioCaptureEndpointKind::Application
+                       ? L"The selected application is not currently available."
+                       : L"System audio capture is unavailable.",
                    {}, status);
 }
 
@@ -180,7 +181,8 @@ void CapturedAudioDelivery::Deliver(const float* samples, std::uint32_t frames, 
     block.size = sizeof(OrvexRuntimeAudioBlockView);
     block.format.size = sizeof(OrvexRuntimeAudioFormatDescriptor);
     block.format.sampleFormat = ORVEX_RUNTIME_AUDIO_SAMPLE_FORMAT_FLOAT32_INTERLEAVED;
-    block.format.speakerLayout = channels == 1 ? ORVEX_RUNTIME_SPEAKER_LAYOUT_MONO : ORVEX_RUNTIME_SPEAKER_LAYOUT_STEREO;
+    block.format.speakerLayout =
+        channels == 1 ? ORVEX_RUNTIME_SPEAKER_LAYOUT_MONO : ORVEX_RUNTIME_SPEAKER_LAYOUT_STEREO;
     block.format.sampleRate = rate;
     block.format.channelCount = channels;
     block.format.planeCount = 1;
@@ -278,7 +280,7 @@ SourceProviderResult RunAlsaInputAttempt(const AudioEndpointCaptureSettings& set
     if (opened != 0)
     {
         return InputUnavailable(opened == Platform::AlsaCaptureDevice::kRateOutOfRange ? kAudioStatusFormatNotSupported
-                                                                                        : kAudioStatusBadDevice);
+                                                                                       : kAudioStatusBadDevice);
     }
     attempt->deviceTimestamps = settings.useDeviceTimestamps;
     // Room for the largest block, made before the device thread runs, which allocates
@@ -311,10 +313,9 @@ SourceProviderResult RunPulseAudioAttempt(const AudioEndpointCaptureSettings& se
     std::string source;
     std::uint32_t sinkInput = 0;
     const bool application = settings.kind == AudioCaptureEndpointKind::Application;
-    const int found =
-        application ? recorder->FindSinkInputOfProcess(static_cast<std::uint32_t>(settings.processId), sinkInput,
-                                                       kConnectMilliseconds)
-                    : recorder->FindDefaultSinkMonitor(source, kConnectMilliseconds);
+    const int found = application ? recorder->FindSinkInputOfProcess(static_cast<std::uint32_t>(settings.processId),
+                                                                     sinkInput, kConnectMilliseconds)
+                                  : recorder->FindDefaultSinkMonitor(source, kConnectMilliseconds);
     if (found != 0)
     {
         return ContentUnavailable(settings.kind, found);

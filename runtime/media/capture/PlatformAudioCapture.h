@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kAudioBlockDiscontinuity = 8;
 inline constexpr std::int32_t kAudioStatusBadParameter = -50;
 inline constexpr std::int32_t kAudioStatusFormatNotSupported = -10868;
 inline constexpr std::int32_t kAudioStatusCannotRender = -10863;
-inline constexpr std::int32_t kAudioStatusBadDevice = 0x21646576; // '!dev'
+inline constexpr std::int32_t kAudioStatusBadDevice = 0x21646576;   // '!dev'
 inline constexpr std::int32_t kAudioStatusUnspecified = 0x77686174; // 'what'
 
 // Dates, numbers and hands captured blocks to the callbacks' sink, and keeps what the
@@ -76,8 +76,9 @@ std::int64_t HostNanosecondsToMonotonic(std::int64_t hostNanoseconds);
 
 // Checks the kind and puts the id of the endpoint the catalog finds in place of the
 // requested one (the default device for an empty or "default" id).
-Runtime::Providers::SourceProviderResult ResolvePlatformAudioCaptureSettings(
-    const AudioEndpointCaptureSettings& requested, AudioEndpointCaptureSettings& resolved);
+Runtime::Providers::SourceProviderResult
+ResolvePlatformAudioCaptureSettings(const AudioEndpointCaptureSettings& requested,
+                                    AudioEndpointCaptureSettings& resolved);
 
 // Runs attempts on the calling thread until should stop answers true or the sink
 // closed; failed attempts are reported through degraded and retried after 500 ms.

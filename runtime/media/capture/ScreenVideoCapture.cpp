@@ -70,7 +70,8 @@ struct SurfaceRing
         }
         for (auto& surface : surfaces)
         {
-            surface = Gpu::Surface::Create(Gpu::SurfaceProperties{w, h, 4, bytesPerRow, allocation, kSurfacePixelFormatBgra});
+            surface =
+                Gpu::Surface::Create(Gpu::SurfaceProperties{w, h, 4, bytesPerRow, allocation, kSurfacePixelFormatBgra});
             if (!surface)
             {
                 return false;
@@ -179,9 +180,11 @@ SourceProviderResult RunCapture(std::unique_ptr<X11::X11FrameGrabber> grabber, c
         }
         else
         {
-            const std::int64_t requested = static_cast<std::int64_t>(Orvex::Platform::Foundation::MonotonicNanosecondsNow());
+            const std::int64_t requested =
+                static_cast<std::int64_t>(Orvex::Platform::Foundation::MonotonicNanosecondsNow());
             const Gpu::SurfacePlane plane = surface.Plane(0);
-            const X11::X11GrabTarget target{surface.Descriptor(), plane.offset, surface.PlaneData(0), plane.bytesPerRow};
+            const X11::X11GrabTarget target{surface.Descriptor(), plane.offset, surface.PlaneData(0),
+                                            plane.bytesPerRow};
             if (grabber->Grab(target, request.drawCursor) != X11::X11GrabStatus::Ok)
             {
                 status = kStatusTargetGone;
@@ -189,7 +192,8 @@ SourceProviderResult RunCapture(std::unique_ptr<X11::X11FrameGrabber> grabber, c
             }
             started = true;
             next = (next + 1) % kRingSize;
-            OrvexRuntimeGpuTextureFrameView view = DescribeFrame(surface, lease.context.adapter, ring.width, ring.height);
+            OrvexRuntimeGpuTextureFrameView view =
+                DescribeFrame(surface, lease.context.adapter, ring.width, ring.height);
             std::int64_t time = requested;
             std::uint32_t frameFlags = flags;
             if (lastTime >= 0 && time <= lastTime)

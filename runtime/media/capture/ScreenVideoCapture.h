@@ -26,7 +26,8 @@ struct PlatformVisualCaptureCallbacks
     std::function<bool()> shouldStop;
     std::function<std::uint64_t()> nextFrameSequence;
     std::function<Core::GpuContextLease()> acquireGpuContext;
-    std::function<OrvexRuntimeQueueAdmission(const OrvexRuntimeGpuTextureFrameView&, const Runtime::Av::GpuFrameRegion&)>
+    std::function<OrvexRuntimeQueueAdmission(const OrvexRuntimeGpuTextureFrameView&,
+                                             const Runtime::Av::GpuFrameRegion&)>
         submitGpuFrame;
     std::function<void(const Runtime::Providers::SourceProviderResult&)> reportDegraded;
     std::function<void()> reportRecovered;
@@ -37,12 +38,12 @@ struct PlatformVisualCaptureCallbacks
 // The context capability that says the renderer imports memfd surfaces.
 inline constexpr std::uint32_t kGpuContextCapabilitySurfaceImport = 32;
 
-Runtime::Providers::SourceProviderResult RunPlatformDisplayCaptureSession(
-    const DisplayCaptureSettings& settings, const DisplayTargetDescriptor& target,
-    const PlatformVisualCaptureCallbacks& callbacks);
+Runtime::Providers::SourceProviderResult
+RunPlatformDisplayCaptureSession(const DisplayCaptureSettings& settings, const DisplayTargetDescriptor& target,
+                                 const PlatformVisualCaptureCallbacks& callbacks);
 
-Runtime::Providers::SourceProviderResult RunPlatformWindowCaptureSession(
-    const WindowCaptureSettings& settings, const WindowTargetDescriptor& target,
-    const PlatformVisualCaptureCallbacks& callbacks);
+Runtime::Providers::SourceProviderResult
+RunPlatformWindowCaptureSession(const WindowCaptureSettings& settings, const WindowTargetDescriptor& target,
+                                const PlatformVisualCaptureCallbacks& callbacks);
 
 } // namespace Orvex::Native::Media::Capture

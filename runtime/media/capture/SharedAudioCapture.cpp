@@ -269,9 +269,8 @@ private:
         own.shouldStop = [this] { return stopRequested.load(); };
         own.nextFrameSequence = [this] { return frameSequence.fetch_add(1) + 1; };
         own.admissionReport = [](OrvexRuntimeQueueAdmission, std::uint32_t) {};
-        own.degraded = [this](const SourceProviderResult& result) {
-            ForEachAdmitted([&result](SharedCaptureSubscription& s) { s.callbacks.degraded(result); });
-        };
+        own.degraded = [this](const SourceProviderResult& result)
+        { ForEachAdmitted([&result](SharedCaptureSubscription& s) { s.callbacks.degraded(result); }); };
         own.recovered = [this] { ForEachAdmitted([](SharedCaptureSubscription& s) { s.callbacks.recovered(); }); };
         SourceProviderResult result;
         try
@@ -396,8 +395,9 @@ private:
     std::map<std::wstring, std::shared_ptr<SharedCaptureWorker>> workers_;
 };
 
-SourceProviderResult SharedAudioCaptureCoordinator::Detach(const std::shared_ptr<SharedCaptureWorker>& worker,
-                                                           const std::shared_ptr<SharedCaptureSubscription>& subscription)
+SourceProviderResult
+SharedAudioCaptureCoordinator::Detach(const std::shared_ptr<SharedCaptureWorker>& worker,
+                                      const std::shared_ptr<SharedCaptureSubscription>& subscription)
 {
     if (!worker || !subscription)
     {
@@ -436,9 +436,10 @@ SourceProviderResult SharedAudioCaptureCoordinator::Detach(const std::shared_ptr
     return OkProviderResult();
 }
 
-SourceProviderResult SharedAudioCaptureCoordinator::Attach(const SharedCaptureResolution& resolution,
-                                                           const std::shared_ptr<SharedCaptureSubscription>& subscription,
-                                                           std::shared_ptr<SharedCaptureWorker>& worker, bool& created)
+SourceProviderResult
+SharedAudioCaptureCoordinator::Attach(const SharedCaptureResolution& resolution,
+                                      const std::shared_ptr<SharedCaptureSubscription>& subscription,
+                                      std::shared_ptr<SharedCaptureWorker>& worker, bool& created)
 {
     created = false;
     std::unique_lock lock(mutex_);
@@ -477,10 +478,12 @@ SourceProviderResult SharedAudioCaptureCoordinator::Attach(const SharedCaptureRe
             g_rejectedSubscriptions.fetch_add(1);
             return Failure(8, L"Audio input could not start because the device is still closing.");
         }
-        const bool left = workerLeft_.wait_for(lock, std::chrono::milliseconds(kJoinMilliseconds), [&] {
-            auto current = workers_.find(resolution.routeKey);
-            return current == workers_.end() || current->second != candidate;
-        });
+        const bool left = workerLeft_.wait_for(lock, std::chrono::milliseconds(kJoinMilliseconds),
+                                               [&]
+                                               {
+                                                   auto current = workers_.find(resolution.routeKey);
+                                                   return current == workers_.end() || current->second != candidate;
+                                               });
         if (!left)
         {
             g_rejectedSubscriptions.fetch_add(1);
@@ -506,7 +509,8 @@ SourceProviderResult SharedAudioCaptureCoordinator::Run(const AudioEndpointCaptu
     std::shared_ptr<SharedCaptureWorker> worker;
     std::shared_ptr<SharedCaptureSubscription> subscription;
 
-    auto report = [&](const SourceProviderResult& failure) {
+    auto report = [&](const SourceProviderResult& failure)
+    {
         if (!reported)
         {
             try
@@ -519,7 +523,8 @@ SourceProviderResult SharedAudioCaptureCoordinator::Run(const AudioEndpointCaptu
             reported = true;
         }
     };
-    auto recover = [&] {
+    auto recover = [&]
+    {
         if (reported)
         {
             reported = false;
@@ -854,9 +859,15 @@ SourceProviderResult RunSharedAudioCaptureSession(const AudioEndpointCaptureSett
 
 SharedAudioCaptureDiagnostics GetSharedAudioCaptureDiagnostics()
 {
-    return {g_activeWorkers.load(),          g_activeSubscriptions.load(),  g_workersStarted.load(),
-            g_workersStopped.load(),         g_capturedBlocks.load(),       g_fanoutDeliveries.load(),
-            g_defaultEndpointMigrations.load(), g_rejectedSubscriptions.load(), g_quarantinedWorkers.load()};
+    return {g_activeWorkers.load(),
+            g_activeSubscriptions.load(),
+            g_workersStarted.load(),
+            g_workersStopped.load(),
+            g_capturedBlocks.load(),
+            g_fanoutDeliveries.load(),
+            g_defaultEndpointMigrations.load(),
+            g_rejectedSubscriptions.load(),
+            g_quarantinedWorkers.load()};
 }
 
 PlatformAudioCaptureWorker ReplacePlatformAudioCaptureWorker(PlatformAudioCaptureWorker worker)

@@ -83,8 +83,8 @@ struct Servers
         }
         // Xvfb picks a free display number itself and writes it to the descriptor. It
         // must not reset when its last client leaves: the catalog connects per call.
-        xvfb = ChildProcess({ORVEX_TEST_XVFB_PROGRAM, "-displayfd", "3", "-screen", "0", "1920x1080x24", "-noreset", "-nolisten",
-                             "tcp"},
+        xvfb = ChildProcess({ORVEX_TEST_XVFB_PROGRAM, "-displayfd", "3", "-screen", "0", "1920x1080x24", "-noreset",
+                             "-nolisten", "tcp"},
                             {}, pipe[1]);
         ::close(pipe[1]);
         std::string number;
@@ -120,12 +120,13 @@ struct Servers
         std::filesystem::create_directories(home);
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        std::ofstream(home / ".asoundrc") << "pcm." << kStereoPcm << " {\n  type pulse\n  device \"" << kNullSink
-                                          << ".monitor\"\n  hint { show on description \"Orvex test tone\" }\n}\n"
-                                          << "pcm." << kMonoPcm << " {\n  type multi\n  slaves.a.pcm \"plug:" << kStereoPcm
-                                          << "\"\n  slaves.a.channels 2\n  bindings.0.slave a\n"
-                                          << "  bindings.0.channel 0\n"
-                                          << "  hint { show on description \"Orvex mono test tone\" }\n}\n";
+        std::ofstream(home / ".asoundrc")
+            << "pcm." << kStereoPcm << " {\n  type pulse\n  device \"" << kNullSink
+            << ".monitor\"\n  hint { show on description \"Orvex test tone\" }\n}\n"
+            << "pcm." << kMonoPcm << " {\n  type multi\n  slaves.a.pcm \"plug:" << kStereoPcm
+            << "\"\n  slaves.a.channels 2\n  bindings.0.slave a\n"
+            << "  bindings.0.channel 0\n"
+            << "  hint { show on description \"Orvex mono test tone\" }\n}\n";
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         const std::filesystem::path socket = runtime / "pulse" / "native";

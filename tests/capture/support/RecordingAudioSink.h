@@ -96,17 +96,20 @@ struct RecordedCallbacks
         callbacks.sink = &sink;
         callbacks.shouldStop = [this] { return stop.load(); };
         callbacks.nextFrameSequence = [this] { return sequenceBase + sequence.fetch_add(1) + 1; };
-        callbacks.admissionReport = [this](OrvexRuntimeQueueAdmission answer, std::uint32_t flags) {
+        callbacks.admissionReport = [this](OrvexRuntimeQueueAdmission answer, std::uint32_t flags)
+        {
             std::lock_guard lock(mutex);
             admissions.emplace_back(answer, flags);
         };
-        callbacks.degraded = [this](const Orvex::Native::Runtime::Providers::SourceProviderResult& result) {
+        callbacks.degraded = [this](const Orvex::Native::Runtime::Providers::SourceProviderResult& result)
+        {
             std::lock_guard lock(mutex);
             degraded.push_back(result);
             degradedAt.push_back(std::chrono::steady_clock::now());
             changed.notify_all();
         };
-        callbacks.recovered = [this] {
+        callbacks.recovered = [this]
+        {
             recovered.fetch_add(1);
             std::lock_guard lock(mutex);
             changed.notify_all();
@@ -134,13 +137,15 @@ public:
     // `stop` is raised when the owner goes, so a failed test never waits for ever.
     explicit CaptureThread(std::function<Orvex::Native::Runtime::Providers::SourceProviderResult()> run,
                            std::atomic<bool>* stop = nullptr)
-        : stop_(stop), thread_([this, run = std::move(run)] {
-              auto outcome = run();
-              std::lock_guard lock(mutex_);
-              result_ = std::move(outcome);
-              done_ = true;
-              changed_.notify_all();
-          })
+        : stop_(stop), thread_(
+                           [this, run = std::move(run)]
+                           {
+                               auto outcome = run();
+                               std::lock_guard lock(mutex_);
+                               result_ = std::move(outcome);
+                               done_ = true;
+                               changed_.notify_all();
+                           })
     {
     }
     ~CaptureThread()

@@ -42,8 +42,8 @@ TestWindow::TestWindow(TestDisplayConnection& display, const TestWindowSpec& spe
     xcb_connection_t* c = display.Get();
     window_ = xcb_generate_id(c);
     const std::uint32_t values[] = {spec.colour, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, display.Screen()->root, spec.x, spec.y, spec.width,
-                      spec.height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, display.Screen()->root_visual,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, display.Screen()->root, spec.x, spec.y, spec.width, spec.height,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, display.Screen()->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     SetTitle(spec.title);
     std::string wmClass = spec.instanceName;
