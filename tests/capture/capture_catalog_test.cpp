@@ -1,3 +1,4 @@
+#include "runtime/audio/AudioEndpointCatalog.h"
 #include "runtime/media/capture/CaptureCatalog.h"
 #include "tests/capture/support/CaptureServers.h"
 #include "tests/capture/support/TestWindows.h"
@@ -257,4 +258,48 @@ TEST(CaptureCatalogX11, WithoutAWindowManagerTheFocusedWindowIsTheForegroundOne)
     ASSERT_TRUE(small);
     EXPECT_EQ(small->nativeId, other.Id());
     EXPECT_FALSE(CaptureCatalog::FindForegroundFullscreenWindow());
+}
+
+TEST(CaptureCatalogAudio, ACamerasInputIsTheOneEndpointOnItsDevice)
+{
+    using Orvex::Native::Audio::AudioCaptureAssociationStatus;
+    using Candidate = Orvex::Native::Audio::AudioCaptureAssociationCandidate;
+    struct Case
+    {
+        const char* name;
+        std::wstring linked;
+        std::vector<Candidate> candidates;
+        AudioCaptureAssociationStatus status;
+        std::wstring endpoint;
+    };
+    const std::wstring usb = L"/sys/devices/pci0000:00/usb1/1-2";
+    const std::vector<Case> cases{
+        {"one match",
+         usb,
+         {{L"hw:CARD=Other,DEV=0", L"/sys/other"}, {L"hw:CARD=Cam,DEV=0", usb}},
+         AudioCaptureAssociationStatus::Found,
+         L"hw:CARD=Cam,DEV=0"},
+        {"the same endpoint twice",
+         usb,
+         {{L"hw:CARD=Cam,DEV=0", usb}, {L"hw:CARD=Cam,DEV=0", usb}},
+         AudioCaptureAssociationStatus::Found,
+         L"hw:CARD=Cam,DEV=0"},
+        {"two endpoints on the device",
+         usb,
+         {{L"hw:CARD=Cam,DEV=0", usb}, {L"hw:CARD=Cam,DEV=1", usb}},
+         AudioCaptureAssociationStatus::Ambiguous,
+         L""},
+        {"an empty endpoint id is passed over", usb, {{L"", usb}}, AudioCaptureAssociationStatus::NotFound, L""},
+        {"no device", L"", {{L"hw:CARD=Cam,DEV=0", L""}}, AudioCaptureAssociationStatus::NotFound, L""},
+    };
+    for (const Case& c : cases)
+    {
+        const auto association = Orvex::Native::Audio::SelectUniqueCaptureAssociation(c.linked, c.candidates);
+        EXPECT_EQ(association.status, c.status) << c.name;
+        EXPECT_EQ(association.endpointId, c.endpoint) << c.name;
+    }
+    EXPECT_EQ(Orvex::Native::Audio::AudioEndpointCatalog::FindCaptureEndpointForVideoDevice(L"").status,
+              AudioCaptureAssociationStatus::NotFound);
+    EXPECT_EQ(Orvex::Native::Audio::AudioEndpointCatalog::FindCaptureEndpointForVideoDevice(L"v4l2:none:Camera").status,
+              AudioCaptureAssociationStatus::NotFound);
 }

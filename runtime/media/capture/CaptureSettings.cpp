@@ -374,7 +374,11 @@ Game::GameCaptureSourceSettings ParseGameSettings(const SourceProviderSettings& 
     parsed.windowTitle = StringSetting(settings, L"windowTitle", L"");
     parsed.windowClassName = StringSetting(settings, L"windowClassName", L"");
     parsed.windowExecutableName = StringSetting(settings, L"windowExecutableName", L"");
-    parsed.captureAudio = BooleanSetting(settings, L"captureAudio", CaptureCatalog::IsProcessAudioCaptureAvailable());
+    // The sound server is asked only when the settings do not say.
+    const SourceProviderSetting* captureAudio =
+        FirstOfKind(settings, L"captureAudio", SourceProviderSettingKind::Boolean);
+    parsed.captureAudio =
+        captureAudio != nullptr ? captureAudio->boolValue : CaptureCatalog::IsProcessAudioCaptureAvailable();
     parsed.allowTransparency = BooleanSetting(settings, L"allowTransparency", false);
     parsed.premultipliedAlpha = BooleanSetting(settings, L"premultipliedAlpha", false);
     parsed.limitCaptureFramerate = BooleanSetting(settings, L"limitCaptureFramerate", false);
