@@ -223,6 +223,7 @@ TEST(AudioCapturePulse, AnApplicationIsRecordedAloneUntilItStopsPlaying)
 TEST(AudioCapturePulse, AProcessWithoutAStreamIsRetriedEveryHalfSecond)
 {
     PulseAudioHome();
+    EXPECT_TRUE(CaptureCatalog::IsProcessAudioCaptureAvailable());
     RecordingAudioSink sink;
     RecordedCallbacks recorded;
     AudioEndpointCaptureSettings settings;
