@@ -354,3 +354,38 @@ TEST_F(ScreenCaptureTest, ASurfaceTheRendererStillReadsIsNotOverwritten)
     held[1]->DecrementUseCount();
     held[2]->DecrementUseCount();
 }
+
+TEST_F(ScreenCaptureTest, ThePointerIsDrawnIntoTheFrameOnlyWhenAsked)
+{
+    TestWindow plain(display, {0, 0, 400, 400, 0x204060, "Plain", "plain", "Plain", 1});
+    xcb_warp_pointer(display.Get(), XCB_WINDOW_NONE, display.Screen()->root, 0, 0, 0, 0, 200, 200);
+    std::free(xcb_get_input_focus_reply(display.Get(), xcb_get_input_focus(display.Get()), nullptr));
+    const auto displays = CaptureCatalog::EnumerateDisplays();
+    ASSERT_FALSE(displays.empty());
+    // Counts the pixels around the pointer that are not the window's colour.
+    const auto changedAroundPointer = [&](bool drawCursor)
+    {
+        int changed = -1;
+        VideoSessionHarness harness;
+        harness.answers = {ORVEX_RUNTIME_QUEUE_CLOSED};
+        harness.inspect = [&](const OrvexRuntimeGpuTextureFrameView& view)
+        {
+            const auto surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(view.resource.handle));
+            changed = 0;
+            for (std::uint32_t y = 180; y < 220; ++y)
+            {
+                for (std::uint32_t x = 180; x < 220; ++x)
+                {
+                    const std::uint8_t* p = surface->PlaneData(0) + y * view.resource.planes[0].bytesPerRow + x * 4;
+                    changed += (p[0] != 0x60 || p[1] != 0x40 || p[2] != 0x20) ? 1 : 0;
+                }
+            }
+        };
+        DisplayCaptureSettings settings;
+        settings.captureCursor = drawCursor;
+        EXPECT_TRUE(RunPlatformDisplayCaptureSession(settings, displays[0], harness.Make(Lease())).Succeeded());
+        return changed;
+    };
+    EXPECT_EQ(changedAroundPointer(false), 0);
+    EXPECT_GT(changedAroundPointer(true), 0);
+}
