@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+// The audio endpoints of this machine: the ALSA PCMs an application can open (the
+// cards' hardware PCMs and the PCMs the configuration describes), one endpoint per PCM
+// and direction, each refresh numbered by a revision.
+namespace Orvex::Native::Audio
+{
+
+enum class AudioEndpointFlow : std::uint32_t
+{
+    Output = 1,
+    Input = 2,
+};
+
+struct AudioEndpointInfo
+{
+    // The ALSA PCM name.
+    std::wstring id;
+    std::wstring displayName;
+    AudioEndpointFlow flow = AudioEndpointFlow::Output;
+    bool available = true;
+    bool isDefault = false;
+};
+
+struct AudioEndpointCatalogSnapshot
+{
+    bool enumerated = false;
+    std::int32_t status = 0;
+    std::uint64_t revision = 0;
+    std::uint64_t notificationCount = 0;
+    std::uint32_t outputCount = 0;
+    std::uint32_t inputCount = 0;
+    // Per PCM, output before input.
+    std::vector<AudioEndpointInfo> endpoints;
+};
+
+enum class AudioCaptureAssociationStatus : std::uint32_t
+{
+    QueryFailed = 0,
+    NotFound = 1,
+    Ambiguous = 2,
+    Found = 3,
+};
+
+struct AudioCaptureAssociation
+{
+    AudioCaptureAssociationStatus status = AudioCaptureAssociationStatus::NotFound;
+    std::wstring endpointId;
+};
+
+struct AudioCaptureAssociationCandidate
+{
+    std::wstring endpointId;
+    std::wstring deviceUid;
+};
+
+class AudioEndpointCatalog
+{
+public:
+    // Empty until the first refresh.
+    AudioEndpointCatalog() = default;
+
+    // Enumerates now. The default of a direction is the "pulse" PCM when the
+    // configuration has one (on such systems the default PCM plays through the sound
+    // server), else the first hardware PCM, else the first PCM of that direction.
+    AudioEndpointCatalogSnapshot Refresh();
+    AudioEndpointCatalogSnapshot Snapshot() const;
+    std::uint64_t Revision() const;
+
+    // The input of the sound card on the same USB device as the V4L2 camera with this
+    // unique id ("v4l2:<bus>:<card>").
+    static AudioCaptureAssociation FindCaptureEndpointForVideoDevice(const std::wstring& videoDeviceUid);
+
+private:
+    mutable std::mutex mutex_;
+    AudioEndpointCatalogSnapshot snapshot_;
+    std::uint64_t revision_ = 0;
+};
+
+// The one candidate whose device is `linkedUid`: Found with its endpoint, NotFound, or
+// Ambiguous when two different endpoints match.
+AudioCaptureAssociation SelectUniqueCaptureAssociation(const std::wstring& linkedUid,
+                                                       std::span<const AudioCaptureAssociationCandidate> candidates);
+
+} // namespace Orvex::Native::Audio
