@@ -1,0 +1,484 @@
+#include "runtime/output/OutputGpuFrameReader.h"
+
+#include "platform-linux/gpu/GpuLayer.h"
+#include "platform-linux/gpu/GpuSurface.h"
+#include "runtime/av/VideoFormat.h"
+#include "runtime/av/VisualFrameDiagnostics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace Orvex::Native::Output
+{
+namespace
+{
+
+namespace Gpu = Platform::Gpu;
+namespace Diagnostics = Runtime::Diagnostics;
+
+constexpr std::uint64_t MaximumFrameBytes = 536'870'912;
+constexpr std::uint64_t PublicationWaitNanoseconds = 100'000'000;
+constexpr unsigned ConversionThreads = 4;
+
+OutputResult IncompatibleFrame(const OutputVideoFrameCapture& capture)
+{
+    return MakeOutputResult(OutputErrorCode::Unsupported, L"Selected output requires a compatible video frame.",
+                            capture.ownerId);
+}
+
+OutputResult WaitingForVideo(const std::wstring& owner)
+{
+    return MakeOutputResult(OutputErrorCode::TimedOut, L"Selected output is waiting for video.", owner);
+}
+
+std::uint32_t RoundUp(std::uint32_t value, std::uint32_t multiple) noexcept
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+// The texture format each packed pixel format may come in.
+bool PackedFormatMatches(OrvexRuntimePixelFormat format, std::uint32_t gpuFormat) noexcept
+{
+    switch (format)
+    {
+    case 1:
+    case 2:
+        return gpuFormat == Gpu::kPixelFormatBGRA8Unorm || gpuFormat == Gpu::kPixelFormatBGRA8Srgb;
+    case 3:
+        return gpuFormat == Gpu::kPixelFormatRGBA8Unorm || gpuFormat == Gpu::kPixelFormatRGBA8Srgb;
+    case 10:
+        return gpuFormat == Gpu::kPixelFormatRGB10A2Unorm;
+    case 11:
+        return gpuFormat == Gpu::kPixelFormatRGBA16Unorm;
+    case 12:
+        return gpuFormat == Gpu::kPixelFormatRGBA16Float;
+    case 13:
+        return gpuFormat == Gpu::kPixelFormatRGBA32Float;
+    default:
+        return false;
+    }
+}
+
+bool PlanarFormatMatches(OrvexRuntimePixelFormat format, std::uint32_t gpuFormat) noexcept
+{
+    return ((format == 1 || format == 2) && gpuFormat == Gpu::kPixelFormatBGRA8Unorm) ||
+           (format == 3 && gpuFormat == Gpu::kPixelFormatRGBA8Unorm);
+}
+
+OutputResult ValidateCapture(const OutputVideoFrameCapture& capture, bool planar)
+{
+    const OrvexGpuTextureResource& texture = capture.gpuTexture;
+    const OrvexGpuSynchronizationPoint& sync = capture.gpuSync;
+    if (!HasGpuTextureResource(capture) || texture.backend != ORVEX_GPU_BACKEND_VULKAN ||
+        texture.handleKind != ORVEX_GPU_HANDLE_KIND_SURFACE_ID || texture.planeCount != 1 ||
+        sync.kind != ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT || sync.waitValue == 0)
+    {
+        return IncompatibleFrame(capture);
+    }
+    const std::uint32_t width = capture.format.width;
+    const std::uint32_t height = capture.format.height;
+    const OrvexRuntimePixelFormat format = capture.format.pixelFormat;
+    const std::uint32_t bytesPerPixel = PackedOutputCaptureBytesPerPixel(format);
+    if (width == 0 || height == 0 || capture.gpuPixelFormat == 0 || bytesPerPixel == 0)
+    {
+        return IncompatibleFrame(capture);
+    }
+    std::uint64_t size = 0;
+    if (planar)
+    {
+        if (!PlanarFormatMatches(format, capture.gpuPixelFormat))
+        {
+            return IncompatibleFrame(capture);
+        }
+        size = std::uint64_t{width} * height + std::uint64_t{(height + 1) / 2} * RoundUp(width, 2);
+    }
+    else
+    {
+        if (!PackedFormatMatches(format, capture.gpuPixelFormat))
+        {
+            return IncompatibleFrame(capture);
+        }
+        size = std::uint64_t{width} * height * bytesPerPixel;
+    }
+    if (size > MaximumFrameBytes)
+    {
+        return MakeOutputResult(OutputErrorCode::Unsupported,
+                                L"Selected output received a video frame that is too large.", capture.ownerId);
+    }
+    return OkOutputResult();
+}
+
+// Releases a read-back frame's GPU side and hands it its CPU pixels.
+void BecomeCpuFrame(OutputVideoFrameCapture& capture, std::vector<std::byte>& scratch, std::uint32_t rowBytes)
+{
+    capture.storage = OutputCaptureCpuPixels;
+    capture.rowBytes = rowBytes;
+    capture.pixels = std::move(scratch);
+    scratch = {};
+    capture.gpuTexture = {};
+    capture.gpuSync = {};
+    capture.gpuLifetime.reset();
+}
+
+std::uint8_t ToByte(float value) noexcept
+{
+    return static_cast<std::uint8_t>(std::nearbyint(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+float Dot(const float rgb[3], const float coefficients[4]) noexcept
+{
+    return rgb[0] * coefficients[0] + rgb[1] * coefficients[1] + rgb[2] * coefficients[2] + coefficients[3];
+}
+
+struct RgbSource
+{
+    const std::uint8_t* data;
+    std::size_t rowBytes;
+    bool rgba;
+    std::uint32_t width;
+    std::uint32_t height;
+
+    void Read(std::uint32_t x, std::uint32_t y, float rgb[3]) const noexcept
+    {
+        const std::uint8_t* p = data + std::min(y, height - 1) * rowBytes + std::size_t{std::min(x, width - 1)} * 4;
+        const float scale = 1.0f / 255.0f;
+        rgb[0] = (rgba ? p[0] : p[2]) * scale;
+        rgb[1] = p[1] * scale;
+        rgb[2] = (rgba ? p[2] : p[0]) * scale;
+    }
+};
+
+void ConvertChromaRows(const RgbSource& source, const OutputRgbToI420Constants& k, std::byte* out,
+                       std::uint32_t firstChromaRow, std::uint32_t endChromaRow)
+{
+    const std::uint32_t w = k.outputWidth;
+    const std::uint32_t h = k.outputHeight;
+    const std::size_t chromaWidth = (w + 1) / 2;
+    const std::size_t chromaHeight = (h + 1) / 2;
+    std::byte* luma = out;
+    std::byte* chroma = out + std::size_t{w} * h;
+    for (std::uint32_t cy = firstChromaRow; cy < endChromaRow; ++cy)
+    {
+        for (std::uint32_t y = 2 * cy; y < std::min(2 * cy + 2, h); ++y)
+        {
+            for (std::uint32_t x = 0; x < w; ++x)
+            {
+                float rgb[3];
+                source.Read(x, y, rgb);
+                luma[std::size_t{y} * w + x] = static_cast<std::byte>(ToByte(Dot(rgb, k.yCoefficients)));
+            }
+        }
+        const std::uint32_t y = 2 * cy;
+        for (std::uint32_t xx = 0; xx < w; xx += 2)
+        {
+            float sum[3] = {};
+            for (const auto& [dx, dy] : {std::pair{0u, 0u}, {1u, 0u}, {0u, 1u}, {1u, 1u}})
+            {
+                float rgb[3];
+                source.Read(xx + dx, y + dy, rgb);
+                sum[0] += rgb[0];
+                sum[1] += rgb[1];
+                sum[2] += rgb[2];
+            }
+            const float average[3] = {sum[0] * 0.25f, sum[1] * 0.25f, sum[2] * 0.25f};
+            const auto cb = static_cast<std::byte>(ToByte(Dot(average, k.uCoefficients)));
+            const auto cr = static_cast<std::byte>(ToByte(Dot(average, k.vCoefficients)));
+            if (k.interleavedUv != 0)
+            {
+                chroma[std::size_t{cy} * w + xx] = cb;
+                chroma[std::size_t{cy} * w + xx + 1] = cr;
+            }
+            else
+            {
+                chroma[cy * chromaWidth + xx / 2] = cb;
+                chroma[chromaWidth * chromaHeight + cy * chromaWidth + xx / 2] = cr;
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool HasGpuTextureResource(const OutputVideoFrameCapture& capture) noexcept
+{
+    return capture.storage == OutputCaptureGpuTexture && capture.gpuTexture.size == sizeof(OrvexGpuTextureResource) &&
+           capture.gpuTexture.handle != 0 && capture.gpuLifetime != nullptr;
+}
+
+OutputRgbToI420Constants BuildOutputRgbToI420Constants(std::uint32_t width, std::uint32_t height,
+                                                       std::uint32_t colorSpace, std::uint32_t colorRange,
+                                                       bool interleavedChroma)
+{
+    OutputRgbToI420Constants k;
+    k.outputWidth = width;
+    k.outputHeight = height;
+    k.yStrideBytes = RoundUp(width, 8);
+    k.chromaStrideBytes = interleavedChroma ? k.yStrideBytes : RoundUp((width + 1) / 2, 4);
+    k.yPlaneOffsetBytes = 0;
+    k.uPlaneOffsetBytes = height * k.yStrideBytes;
+    k.vPlaneOffsetBytes =
+        interleavedChroma ? k.uPlaneOffsetBytes : k.uPlaneOffsetBytes + k.chromaStrideBytes * ((height + 1) / 2);
+    k.interleavedUv = interleavedChroma ? 1 : 0;
+    const double kr = colorSpace == 2 ? 0.299 : colorSpace == 4 ? 0.2627 : 0.2126;
+    const double kb = colorSpace == 2 ? 0.114 : colorSpace == 4 ? 0.0593 : 0.0722;
+    const double kg = 1.0 - kr - kb;
+    const bool full = colorRange == 2;
+    const double lumaScale = full ? 1.0 : colorSpace == 4 ? 876.0 / 1023.0 : 219.0 / 255.0;
+    const double chromaScale = full ? 1.0 : colorSpace == 4 ? 896.0 / 1023.0 : 224.0 / 255.0;
+    const double lumaOffset = full ? 0.0 : 16.0 / 255.0;
+    const double chromaOffset = full ? 0.5 : 128.0 / 255.0;
+    const double cb = 2.0 * (1.0 - kb);
+    const double cr = 2.0 * (1.0 - kr);
+    const double y[4] = {kr * lumaScale, kg * lumaScale, kb * lumaScale, lumaOffset};
+    const double u[4] = {-kr / cb * chromaScale, -kg / cb * chromaScale, 0.5 * chromaScale, chromaOffset};
+    const double v[4] = {0.5 * chromaScale, -kg / cr * chromaScale, -kb / cr * chromaScale, chromaOffset};
+    for (int i = 0; i < 4; ++i)
+    {
+        k.yCoefficients[i] = static_cast<float>(y[i]);
+        k.uCoefficients[i] = static_cast<float>(u[i]);
+        k.vCoefficients[i] = static_cast<float>(v[i]);
+    }
+    return k;
+}
+
+OutputRgbToI420Constants BuildOutputRgbToP010Constants(std::uint32_t width, std::uint32_t height,
+                                                       std::uint32_t colorSpace, std::uint32_t colorRange)
+{
+    OutputRgbToI420Constants k = BuildOutputRgbToI420Constants(width, height, colorSpace, 2, false);
+    const float chromaOffset = 512.0f / 1023.0f;
+    k.uCoefficients[3] = chromaOffset;
+    k.vCoefficients[3] = chromaOffset;
+    if (colorRange != 2)
+    {
+        const float lumaScale = 876.0f / 1023.0f;
+        const float chromaScale = 896.0f / 1023.0f;
+        for (int i = 0; i < 3; ++i)
+        {
+            k.yCoefficients[i] *= lumaScale;
+        }
+        k.yCoefficients[3] = 64.0f / 1023.0f;
+        k.uCoefficients[0] *= chromaScale;
+        k.uCoefficients[1] *= chromaScale;
+        k.uCoefficients[2] = 448.0f / 1023.0f;
+        k.vCoefficients[0] = 448.0f / 1023.0f;
+        k.vCoefficients[1] *= chromaScale;
+        k.vCoefficients[2] *= chromaScale;
+    }
+    return k;
+}
+
+OutputPackedReadbackLayout PackedReadbackLayout(std::uint32_t width, std::uint32_t height,
+                                                std::uint32_t bytesPerPixel) noexcept
+{
+    OutputPackedReadbackLayout layout;
+    layout.tightRowBytes = std::uint64_t{width} * bytesPerPixel;
+    layout.alignedRowBytes = (layout.tightRowBytes + 255) / 256 * 256;
+    layout.totalBytes = layout.alignedRowBytes * height;
+    return layout;
+}
+
+void ConvertRgbToYuv420(const std::uint8_t* source, std::size_t sourceRowBytes, bool sourceIsRgba,
+                        const OutputRgbToI420Constants& constants, std::byte* destination, unsigned threads)
+{
+    const RgbSource rgb{source, sourceRowBytes, sourceIsRgba, constants.outputWidth, constants.outputHeight};
+    const std::uint32_t chromaRows = (constants.outputHeight + 1) / 2;
+    threads = std::clamp<unsigned>(threads, 1, std::max<std::uint32_t>(1, chromaRows / 16));
+    if (threads == 1)
+    {
+        ConvertChromaRows(rgb, constants, destination, 0, chromaRows);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    const std::uint32_t band = (chromaRows + threads - 1) / threads;
+    for (unsigned t = 1; t < threads; ++t)
+    {
+        const std::uint32_t first = std::min(chromaRows, t * band);
+        const std::uint32_t end = std::min(chromaRows, first + band);
+        workers.emplace_back([&, first, end] { ConvertChromaRows(rgb, constants, destination, first, end); });
+    }
+    ConvertChromaRows(rgb, constants, destination, 0, std::min(chromaRows, band));
+    for (std::thread& worker : workers)
+    {
+        worker.join();
+    }
+}
+
+struct OutputGpuFrameReader::State
+{
+    std::function<Core::GpuContextLease()> acquireGpuContext;
+    std::mutex mutex;
+    // The frame whose publication a timed-out readback still waits for.
+    std::shared_ptr<Gpu::Surface> pendingSurface;
+    std::uint64_t pendingValue = 0;
+    std::shared_ptr<void> pendingLifetime;
+    std::wstring pendingOwner;
+
+    OutputResult CompletePending()
+    {
+        if (!pendingSurface)
+        {
+            return OkOutputResult();
+        }
+        if (!pendingSurface->WaitForPublication(pendingValue, PublicationWaitNanoseconds))
+        {
+            Diagnostics::RecordVisualFrameBoundary(
+                Diagnostics::VisualFrameBoundaryKind::Synchronization, static_cast<Diagnostics::VisualFramePathKind>(5),
+                pendingOwner, L"output", L"output readback wait", 0, 0, 0, true, L"GPU readback timed out");
+            return WaitingForVideo(pendingOwner);
+        }
+        pendingSurface.reset();
+        pendingLifetime.reset();
+        pendingValue = 0;
+        return OkOutputResult();
+    }
+
+    // The surface of a validated frame once its producer has published it.
+    OutputResult AwaitSurface(const OutputVideoFrameCapture& capture, std::shared_ptr<Gpu::Surface>& surface)
+    {
+        if (OutputResult previous = CompletePending(); previous.Failed())
+        {
+            return previous;
+        }
+        surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(capture.gpuTexture.handle & 0xFFFFFFFFu));
+        if (!surface || surface->PlaneCount() < 1)
+        {
+            return IncompatibleFrame(capture);
+        }
+        const Gpu::SurfaceProperties properties = surface->Properties();
+        const Gpu::SurfacePlane plane = surface->Plane(0);
+        const std::uint64_t tight =
+            std::uint64_t{capture.format.width} * PackedOutputCaptureBytesPerPixel(capture.format.pixelFormat);
+        if (properties.width != capture.format.width || properties.height != capture.format.height ||
+            plane.bytesPerRow < tight || plane.height < capture.format.height)
+        {
+            return IncompatibleFrame(capture);
+        }
+        pendingSurface = surface;
+        pendingValue = capture.gpuSync.waitValue;
+        pendingLifetime = capture.gpuLifetime;
+        pendingOwner = capture.ownerId;
+        return CompletePending();
+    }
+};
+
+OutputGpuFrameReader::OutputGpuFrameReader(std::function<Core::GpuContextLease()> acquireGpuContext)
+    : state_(std::make_unique<State>())
+{
+    state_->acquireGpuContext = std::move(acquireGpuContext);
+}
+
+OutputGpuFrameReader::~OutputGpuFrameReader() = default;
+
+OutputResult OutputGpuFrameReader::ReadGpuTextureIntoCpuPixels(OutputVideoFrameCapture& capture,
+                                                               std::vector<std::byte>& scratch)
+{
+    if (OutputResult valid = ValidateCapture(capture, false); valid.Failed())
+    {
+        return valid;
+    }
+    const std::lock_guard lock(state_->mutex);
+    std::shared_ptr<Gpu::Surface> surface;
+    if (OutputResult ready = state_->AwaitSurface(capture, surface); ready.Failed())
+    {
+        return ready;
+    }
+    const std::uint32_t height = capture.format.height;
+    const std::size_t tight =
+        std::size_t{capture.format.width} * PackedOutputCaptureBytesPerPixel(capture.format.pixelFormat);
+    const std::size_t pitch = static_cast<std::size_t>(surface->Plane(0).bytesPerRow);
+    const std::uint8_t* rows = surface->PlaneData(0);
+    scratch.resize(tight * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        std::memcpy(scratch.data() + y * tight, rows + y * pitch, tight);
+    }
+    Diagnostics::RecordVisualFrameBoundary(
+        Diagnostics::VisualFrameBoundaryKind::Readback, static_cast<Diagnostics::VisualFramePathKind>(5),
+        capture.ownerId, L"output", L"external CPU-only packed output boundary", 1, scratch.size(), 0, false, L"");
+    BecomeCpuFrame(capture, scratch, static_cast<std::uint32_t>(tight));
+    return OkOutputResult();
+}
+
+OutputResult OutputGpuFrameReader::ReadGpuTextureIntoCpuYuv420(OutputVideoFrameCapture& capture,
+                                                               std::vector<std::byte>& scratch,
+                                                               OrvexRuntimePixelFormat format,
+                                                               OrvexRuntimeColorRange range)
+{
+    const std::uint32_t width = capture.format.width;
+    const std::uint32_t height = capture.format.height;
+    if ((format != ORVEX_RUNTIME_PIXEL_FORMAT_NV12 && format != ORVEX_RUNTIME_PIXEL_FORMAT_I420) ||
+        (format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12 && (width % 2 != 0 || height % 2 != 0)))
+    {
+        return IncompatibleFrame(capture);
+    }
+    if (range != 0)
+    {
+        capture.format.colorRange = range;
+    }
+    if (OutputResult valid = ValidateCapture(capture, true); valid.Failed())
+    {
+        return valid;
+    }
+    const std::lock_guard lock(state_->mutex);
+    std::shared_ptr<Gpu::Surface> surface;
+    if (OutputResult ready = state_->AwaitSurface(capture, surface); ready.Failed())
+    {
+        return ready;
+    }
+    const std::uint32_t colorSpace = capture.format.colorSpace != 0 ? capture.format.colorSpace : 3;
+    const std::uint32_t colorRange = capture.format.colorRange != 0 ? capture.format.colorRange : 1;
+    const OutputRgbToI420Constants constants =
+        BuildOutputRgbToI420Constants(width, height, colorSpace, colorRange, format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12);
+    scratch.resize(std::size_t{width} * height + 2 * std::size_t{(width + 1) / 2} * ((height + 1) / 2));
+    ConvertRgbToYuv420(surface->PlaneData(0), static_cast<std::size_t>(surface->Plane(0).bytesPerRow),
+                       capture.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, constants, scratch.data(),
+                       ConversionThreads);
+    Diagnostics::RecordVisualFrameBoundary(Diagnostics::VisualFrameBoundaryKind::Readback,
+                                           static_cast<Diagnostics::VisualFramePathKind>(5), capture.ownerId, L"output",
+                                           L"RGB-to-I420 external CPU-only boundary", 1, scratch.size(), 0, false, L"");
+    const std::uint32_t transfer = capture.format.transferFunction != 0 ? capture.format.transferFunction : 1;
+    capture.format = Runtime::Av::DescribeVideoFormat(format, width, height, colorSpace, colorRange, transfer);
+    capture.gpuPixelFormat = 0;
+    BecomeCpuFrame(capture, scratch, width);
+    return OkOutputResult();
+}
+
+OutputResult EnsureCpuPixelsForOutputSink(OutputVideoFrameCapture& capture, std::vector<std::byte>& scratch,
+                                          OutputGpuFrameReader& reader, OutputVideoCaptureCounters& counters,
+                                          OutputCpuVideoBoundaryKind boundary, std::wstring_view reason,
+                                          OrvexRuntimePixelFormat wanted)
+{
+    if (capture.storage == OutputCaptureCpuPixels)
+    {
+        return wanted == 0 || wanted == capture.format.pixelFormat ? OkOutputResult() : IncompatibleFrame(capture);
+    }
+    if (boundary != OutputCpuVideoBoundaryKind::CpuOnly || reason.empty() || !HasGpuTextureResource(capture))
+    {
+        return IncompatibleFrame(capture);
+    }
+    counters.RecordSharedTextureCapture();
+    Diagnostics::RecordVisualFrameBoundary(Diagnostics::VisualFrameBoundaryKind::SharedTextureCapture,
+                                           static_cast<Diagnostics::VisualFramePathKind>(1), capture.ownerId, L"output",
+                                           L"EnsureCpuPixelsForOutputSink", 1, 0, 0, false, L"");
+    Diagnostics::RecordVisualFrameBoundary(Diagnostics::VisualFrameBoundaryKind::ExternalCpu,
+                                           static_cast<Diagnostics::VisualFramePathKind>(2), capture.ownerId, L"output",
+                                           L"EnsureCpuPixelsForOutputSink", 1, 0, 0, false, reason);
+    const OutputResult result = wanted == ORVEX_RUNTIME_PIXEL_FORMAT_NV12 || wanted == ORVEX_RUNTIME_PIXEL_FORMAT_I420
+                                    ? reader.ReadGpuTextureIntoCpuYuv420(capture, scratch, wanted, 0)
+                                    : reader.ReadGpuTextureIntoCpuPixels(capture, scratch);
+    if (result.Succeeded())
+    {
+        counters.RecordWorkerGpuReadback(capture.pixels.size());
+    }
+    else if (result.code == OutputErrorCode::TimedOut)
+    {
+        counters.RecordWorkerGpuReadbackTimeout();
+    }
+    return result;
+}
+
+} // namespace Orvex::Native::Output
