@@ -301,6 +301,11 @@ TEST(GpuFrameReadback, IncompatibleFramesAndSinkRules)
                   .code,
               OutputErrorCode::TimedOut);
     EXPECT_EQ(counters.workerGpuReadbackTimeouts.load(), 1u);
+    // The stalled readback stays pending: a later frame waits for it first.
+    OutputVideoFrameCapture later = SurfaceFrame(4, 2, Pattern, 1, true);
+    EXPECT_EQ(reader.ReadGpuTextureIntoCpuPixels(later, scratch).code, OutputErrorCode::TimedOut);
+    never->Publish(3);
+    EXPECT_TRUE(reader.ReadGpuTextureIntoCpuPixels(later, scratch).Succeeded());
 }
 
 } // namespace

@@ -87,6 +87,7 @@ protected:
         std::ofstream(folder_.Path() / "segment-1.ts", std::ios::binary) << segment;
         std::ofstream(folder_.Path() / "index.m3u8") << "#EXTM3U\n";
         std::ofstream(folder_.Path() / "segment-0.ts");
+        std::ofstream(folder_.Path() / "segment-.ts") << "x";
         for (int attempt = 0; attempt < 20 && !started_; ++attempt)
         {
             port_ = FreeLoopbackPort();
