@@ -561,31 +561,14 @@ void FfmpegGpuVideoEncoder::WorkerMain()
                 const bool nv12 = config_.codec == 1;
                 const OutputRgbToI420Constants constants =
                     BuildOutputRgbToI420Constants(config_.width, config_.height, colorSpace, colorRange, nv12);
-                thread_local std::vector<std::byte> planes;
-                const std::size_t lumaBytes = std::size_t{config_.width} * config_.height;
-                planes.resize(lumaBytes + 2 * std::size_t{(config_.width + 1) / 2} * ((config_.height + 1) / 2));
-                ConvertRgbToYuv420(source, sourceRow, job.rgba, constants, planes.data(), 4);
-                const auto copyPlane =
-                    [](const std::byte* from, std::size_t rowBytes, std::size_t rows, std::uint8_t* to, int stride)
-                {
-                    for (std::size_t r = 0; r < rows; ++r)
-                    {
-                        std::memcpy(to + r * static_cast<std::size_t>(stride), from + r * rowBytes, rowBytes);
-                    }
-                };
-                const std::size_t chromaRows = (config_.height + 1) / 2;
-                copyPlane(planes.data(), config_.width, config_.height, frame->data[0], frame->linesize[0]);
-                if (nv12)
-                {
-                    copyPlane(planes.data() + lumaBytes, config_.width, chromaRows, frame->data[1], frame->linesize[1]);
-                }
-                else
-                {
-                    const std::size_t chromaWidth = (config_.width + 1) / 2;
-                    copyPlane(planes.data() + lumaBytes, chromaWidth, chromaRows, frame->data[1], frame->linesize[1]);
-                    copyPlane(planes.data() + lumaBytes + chromaWidth * chromaRows, chromaWidth, chromaRows,
-                              frame->data[2], frame->linesize[2]);
-                }
+                OutputYuvPlanes planes;
+                planes.y = frame->data[0];
+                planes.yStride = static_cast<std::size_t>(frame->linesize[0]);
+                planes.u = frame->data[1];
+                planes.uStride = static_cast<std::size_t>(frame->linesize[1]);
+                planes.v = nv12 ? frame->data[1] : frame->data[2];
+                planes.vStride = static_cast<std::size_t>(nv12 ? frame->linesize[1] : frame->linesize[2]);
+                ConvertRgbToYuv420Planes(source, sourceRow, job.rgba, constants, planes, 4);
             }
         }
         // The producer's frame is no longer needed once its pixels are converted.

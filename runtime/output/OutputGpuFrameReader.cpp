@@ -125,7 +125,11 @@ void BecomeCpuFrame(OutputVideoFrameCapture& capture, std::vector<std::byte>& sc
 
 std::uint8_t ToByte(float value) noexcept
 {
-    return static_cast<std::uint8_t>(std::nearbyint(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    // Adding and taking away 2^23 rounds a value in 0..255 to the nearest integer,
+    // halves to even, in the current (default) rounding mode without a library call.
+    const float clamped = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    const float shifted = clamped * 255.0f + 8388608.0f;
+    return static_cast<std::uint8_t>(shifted - 8388608.0f);
 }
 
 float Dot(const float rgb[3], const float coefficients[4]) noexcept
@@ -133,68 +137,89 @@ float Dot(const float rgb[3], const float coefficients[4]) noexcept
     return rgb[0] * coefficients[0] + rgb[1] * coefficients[1] + rgb[2] * coefficients[2] + coefficients[3];
 }
 
-struct RgbSource
+// Unorm bytes as the texture sampler reads them.
+struct UnormTable
 {
-    const std::uint8_t* data;
-    std::size_t rowBytes;
-    bool rgba;
-    std::uint32_t width;
-    std::uint32_t height;
-
-    void Read(std::uint32_t x, std::uint32_t y, float rgb[3]) const noexcept
+    float value[256];
+    UnormTable()
     {
-        const std::uint8_t* p = data + std::min(y, height - 1) * rowBytes + std::size_t{std::min(x, width - 1)} * 4;
-        const float scale = 1.0f / 255.0f;
-        rgb[0] = (rgba ? p[0] : p[2]) * scale;
-        rgb[1] = p[1] * scale;
-        rgb[2] = (rgba ? p[2] : p[0]) * scale;
+        for (int i = 0; i < 256; ++i)
+        {
+            value[i] = static_cast<float>(i) / 255.0f;
+        }
     }
 };
 
-void ConvertChromaRows(const RgbSource& source, const OutputRgbToI420Constants& k, std::byte* out,
-                       std::uint32_t firstChromaRow, std::uint32_t endChromaRow)
+const UnormTable& Unorm()
 {
+    static const UnormTable table;
+    return table;
+}
+
+// One row pair at a time: each pixel is read once for its luma and once more into
+// the average of its 2x2 block; reads past the right or bottom edge repeat the last
+// column or row.
+void ConvertChromaRows(const std::uint8_t* source, std::size_t sourceRowBytes, bool rgba,
+                       const OutputRgbToI420Constants& k, const OutputYuvPlanes& out, std::uint32_t firstChromaRow,
+                       std::uint32_t endChromaRow)
+{
+    const float* unorm = Unorm().value;
     const std::uint32_t w = k.outputWidth;
     const std::uint32_t h = k.outputHeight;
-    const std::size_t chromaWidth = (w + 1) / 2;
-    const std::size_t chromaHeight = (h + 1) / 2;
-    std::byte* luma = out;
-    std::byte* chroma = out + std::size_t{w} * h;
+    const int red = rgba ? 0 : 2;
+    const int blue = rgba ? 2 : 0;
     for (std::uint32_t cy = firstChromaRow; cy < endChromaRow; ++cy)
     {
-        for (std::uint32_t y = 2 * cy; y < std::min(2 * cy + 2, h); ++y)
+        const std::uint32_t y0 = 2 * cy;
+        const bool second = y0 + 1 < h;
+        const std::uint8_t* row0 = source + std::size_t{y0} * sourceRowBytes;
+        const std::uint8_t* row1 = second ? row0 + sourceRowBytes : row0;
+        std::uint8_t* luma0 = out.y + std::size_t{y0} * out.yStride;
+        std::uint8_t* luma1 = second ? luma0 + out.yStride : nullptr;
+        std::uint8_t* cbRow = out.u + std::size_t{cy} * out.uStride;
+        std::uint8_t* crRow = out.v + std::size_t{cy} * out.vStride;
+        for (std::uint32_t x = 0; x < w; x += 2)
         {
-            for (std::uint32_t x = 0; x < w; ++x)
-            {
-                float rgb[3];
-                source.Read(x, y, rgb);
-                luma[std::size_t{y} * w + x] = static_cast<std::byte>(ToByte(Dot(rgb, k.yCoefficients)));
-            }
-        }
-        const std::uint32_t y = 2 * cy;
-        for (std::uint32_t xx = 0; xx < w; xx += 2)
-        {
+            const bool pair = x + 1 < w;
+            const std::size_t left = std::size_t{x} * 4;
+            const std::size_t right = pair ? left + 4 : left;
+            const std::uint8_t* pixels[4] = {row0 + left, row0 + right, row1 + left, row1 + right};
             float sum[3] = {};
-            for (const auto& [dx, dy] : {std::pair{0u, 0u}, {1u, 0u}, {0u, 1u}, {1u, 1u}})
+            float rgb[4][3];
+            for (int i = 0; i < 4; ++i)
             {
-                float rgb[3];
-                source.Read(xx + dx, y + dy, rgb);
-                sum[0] += rgb[0];
-                sum[1] += rgb[1];
-                sum[2] += rgb[2];
+                rgb[i][0] = unorm[pixels[i][red]];
+                rgb[i][1] = unorm[pixels[i][1]];
+                rgb[i][2] = unorm[pixels[i][blue]];
+                sum[0] += rgb[i][0];
+                sum[1] += rgb[i][1];
+                sum[2] += rgb[i][2];
+            }
+            luma0[x] = ToByte(Dot(rgb[0], k.yCoefficients));
+            if (pair)
+            {
+                luma0[x + 1] = ToByte(Dot(rgb[1], k.yCoefficients));
+            }
+            if (luma1 != nullptr)
+            {
+                luma1[x] = ToByte(Dot(rgb[2], k.yCoefficients));
+                if (pair)
+                {
+                    luma1[x + 1] = ToByte(Dot(rgb[3], k.yCoefficients));
+                }
             }
             const float average[3] = {sum[0] * 0.25f, sum[1] * 0.25f, sum[2] * 0.25f};
-            const auto cb = static_cast<std::byte>(ToByte(Dot(average, k.uCoefficients)));
-            const auto cr = static_cast<std::byte>(ToByte(Dot(average, k.vCoefficients)));
+            const std::uint8_t cb = ToByte(Dot(average, k.uCoefficients));
+            const std::uint8_t cr = ToByte(Dot(average, k.vCoefficients));
             if (k.interleavedUv != 0)
             {
-                chroma[std::size_t{cy} * w + xx] = cb;
-                chroma[std::size_t{cy} * w + xx + 1] = cr;
+                cbRow[x] = cb;
+                cbRow[x + 1] = cr;
             }
             else
             {
-                chroma[cy * chromaWidth + xx / 2] = cb;
-                chroma[chromaWidth * chromaHeight + cy * chromaWidth + xx / 2] = cr;
+                cbRow[x / 2] = cb;
+                crRow[x / 2] = cr;
             }
         }
     }
@@ -280,31 +305,46 @@ OutputPackedReadbackLayout PackedReadbackLayout(std::uint32_t width, std::uint32
     return layout;
 }
 
-void ConvertRgbToYuv420(const std::uint8_t* source, std::size_t sourceRowBytes, bool sourceIsRgba,
-                        const OutputRgbToI420Constants& constants, std::byte* destination, unsigned threads)
+void ConvertRgbToYuv420Planes(const std::uint8_t* source, std::size_t sourceRowBytes, bool sourceIsRgba,
+                              const OutputRgbToI420Constants& constants, const OutputYuvPlanes& planes,
+                              unsigned threads)
 {
-    const RgbSource rgb{source, sourceRowBytes, sourceIsRgba, constants.outputWidth, constants.outputHeight};
     const std::uint32_t chromaRows = (constants.outputHeight + 1) / 2;
     threads = std::clamp<unsigned>(threads, 1, std::max<std::uint32_t>(1, chromaRows / 16));
-    if (threads == 1)
-    {
-        ConvertChromaRows(rgb, constants, destination, 0, chromaRows);
-        return;
-    }
+    const std::uint32_t band = (chromaRows + threads - 1) / threads;
     std::vector<std::thread> workers;
     workers.reserve(threads - 1);
-    const std::uint32_t band = (chromaRows + threads - 1) / threads;
     for (unsigned t = 1; t < threads; ++t)
     {
         const std::uint32_t first = std::min(chromaRows, t * band);
         const std::uint32_t end = std::min(chromaRows, first + band);
-        workers.emplace_back([&, first, end] { ConvertChromaRows(rgb, constants, destination, first, end); });
+        workers.emplace_back(
+            [&, first, end]
+            { ConvertChromaRows(source, sourceRowBytes, sourceIsRgba, constants, planes, first, end); });
     }
-    ConvertChromaRows(rgb, constants, destination, 0, std::min(chromaRows, band));
+    ConvertChromaRows(source, sourceRowBytes, sourceIsRgba, constants, planes, 0, std::min(chromaRows, band));
     for (std::thread& worker : workers)
     {
         worker.join();
     }
+}
+
+void ConvertRgbToYuv420(const std::uint8_t* source, std::size_t sourceRowBytes, bool sourceIsRgba,
+                        const OutputRgbToI420Constants& constants, std::byte* destination, unsigned threads)
+{
+    const std::size_t w = constants.outputWidth;
+    const std::size_t lumaBytes = w * constants.outputHeight;
+    const std::size_t chromaWidth = (w + 1) / 2;
+    const std::size_t chromaBytes = chromaWidth * ((constants.outputHeight + 1) / 2);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(destination);
+    OutputYuvPlanes planes;
+    planes.y = bytes;
+    planes.yStride = w;
+    planes.u = bytes + lumaBytes;
+    planes.uStride = constants.interleavedUv != 0 ? w : chromaWidth;
+    planes.v = constants.interleavedUv != 0 ? planes.u : planes.u + chromaBytes;
+    planes.vStride = planes.uStride;
+    ConvertRgbToYuv420Planes(source, sourceRowBytes, sourceIsRgba, constants, planes, threads);
 }
 
 struct OutputGpuFrameReader::State

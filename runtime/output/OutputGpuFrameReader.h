@@ -56,6 +56,21 @@ struct OutputPackedReadbackLayout
 OutputPackedReadbackLayout PackedReadbackLayout(std::uint32_t width, std::uint32_t height,
                                                 std::uint32_t bytesPerPixel) noexcept;
 
+// Where a conversion writes: the luma plane and the chroma plane(s) with their
+// strides; for interleaved chroma `u` holds the Cb Cr pairs and `v` is not used.
+struct OutputYuvPlanes
+{
+    std::uint8_t* y = nullptr;
+    std::size_t yStride = 0;
+    std::uint8_t* u = nullptr;
+    std::size_t uStride = 0;
+    std::uint8_t* v = nullptr;
+    std::size_t vStride = 0;
+};
+void ConvertRgbToYuv420Planes(const std::uint8_t* source, std::size_t sourceRowBytes, bool sourceIsRgba,
+                              const OutputRgbToI420Constants& constants, const OutputYuvPlanes& planes,
+                              unsigned threads);
+
 // Converts packed 8-bit BGRA (or RGBA) rows to compact NV12 or I420 with the
 // constants' arithmetic (clamped edge reads, 2x2 chroma averages), on up to
 // `threads` threads. `destination` holds width x height luma bytes and the chroma.
