@@ -198,6 +198,7 @@ private:
     std::size_t queuedBytes_ = 0;
     std::vector<std::byte> codecConfiguration_;
     OutputResult callbackFailure_;
+    std::optional<std::int32_t> pendingBitRate_;
     PlatformGpuVideoEncoderSnapshot snapshot_;
     std::thread worker_;
 };
@@ -576,6 +577,20 @@ void FfmpegGpuVideoEncoder::WorkerMain()
         job.surface.reset();
         if (published)
         {
+            std::optional<std::int32_t> bitRate;
+            {
+                const std::lock_guard rates(mutex_);
+                bitRate.swap(pendingBitRate_);
+            }
+            if (bitRate)
+            {
+                context_->bit_rate = *bitRate;
+                if (config_.rateControl == L"cbr")
+                {
+                    context_->rc_max_rate = *bitRate;
+                    context_->rc_buffer_size = *bitRate;
+                }
+            }
             frame->pts = job.timing.presentationTimeNanoseconds;
             frame->pkt_duration = job.timing.durationNanoseconds;
             frame->pict_type = job.keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
@@ -680,14 +695,10 @@ OutputResult FfmpegGpuVideoEncoder::UpdateRates(std::uint32_t bitrateKbps, std::
     changed.bitrateKbps = bitrateKbps;
     const std::int32_t bitRate = ResolvePlatformEncoderRates(changed).bitRate;
     {
-        // The worker only reads the rate fields inside the encoder's own calls.
+        // The codec belongs to the encoder thread while it runs: it takes the new rate
+        // before its next frame.
         const std::lock_guard lock(mutex_);
-        context_->bit_rate = bitRate;
-        if (config_.rateControl == L"cbr")
-        {
-            context_->rc_max_rate = bitRate;
-            context_->rc_buffer_size = bitRate;
-        }
+        pendingBitRate_ = bitRate;
     }
     config_.bitrateKbps = bitrateKbps;
     config_.frameRateNumerator = framesPerSecond;
