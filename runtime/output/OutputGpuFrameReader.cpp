@@ -137,33 +137,27 @@ float Dot(const float rgb[3], const float coefficients[4]) noexcept
     return rgb[0] * coefficients[0] + rgb[1] * coefficients[1] + rgb[2] * coefficients[2] + coefficients[3];
 }
 
-// Unorm bytes as the texture sampler reads them.
-struct UnormTable
-{
-    float value[256];
-    UnormTable()
-    {
-        for (int i = 0; i < 256; ++i)
-        {
-            value[i] = static_cast<float>(i) / 255.0f;
-        }
-    }
-};
+constexpr float InverseUnorm = 1.0f / 255.0f;
 
-const UnormTable& Unorm()
+// The luma of one row: every pixel's own value.
+void ConvertLumaRow(const std::uint8_t* row, int red, int blue, const float c[4], std::uint32_t width,
+                    std::uint8_t* luma) noexcept
 {
-    static const UnormTable table;
-    return table;
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
+        const std::uint8_t* p = row + std::size_t{x} * 4;
+        const float rgb[3] = {p[red] * InverseUnorm, p[1] * InverseUnorm, p[blue] * InverseUnorm};
+        luma[x] = ToByte(Dot(rgb, c));
+    }
 }
 
-// One row pair at a time: each pixel is read once for its luma and once more into
-// the average of its 2x2 block; reads past the right or bottom edge repeat the last
+// One row pair at a time: the luma of both rows, then the chroma of each 2x2 block
+// from the average of its pixels; reads past the right or bottom edge repeat the last
 // column or row.
 void ConvertChromaRows(const std::uint8_t* source, std::size_t sourceRowBytes, bool rgba,
                        const OutputRgbToI420Constants& k, const OutputYuvPlanes& out, std::uint32_t firstChromaRow,
                        std::uint32_t endChromaRow)
 {
-    const float* unorm = Unorm().value;
     const std::uint32_t w = k.outputWidth;
     const std::uint32_t h = k.outputHeight;
     const int red = rgba ? 0 : 2;
@@ -174,44 +168,35 @@ void ConvertChromaRows(const std::uint8_t* source, std::size_t sourceRowBytes, b
         const bool second = y0 + 1 < h;
         const std::uint8_t* row0 = source + std::size_t{y0} * sourceRowBytes;
         const std::uint8_t* row1 = second ? row0 + sourceRowBytes : row0;
-        std::uint8_t* luma0 = out.y + std::size_t{y0} * out.yStride;
-        std::uint8_t* luma1 = second ? luma0 + out.yStride : nullptr;
+        ConvertLumaRow(row0, red, blue, k.yCoefficients, w, out.y + std::size_t{y0} * out.yStride);
+        if (second)
+        {
+            ConvertLumaRow(row1, red, blue, k.yCoefficients, w, out.y + std::size_t{y0 + 1} * out.yStride);
+        }
         std::uint8_t* cbRow = out.u + std::size_t{cy} * out.uStride;
         std::uint8_t* crRow = out.v + std::size_t{cy} * out.vStride;
+        const bool interleaved = k.interleavedUv != 0;
         for (std::uint32_t x = 0; x < w; x += 2)
         {
-            const bool pair = x + 1 < w;
             const std::size_t left = std::size_t{x} * 4;
-            const std::size_t right = pair ? left + 4 : left;
-            const std::uint8_t* pixels[4] = {row0 + left, row0 + right, row1 + left, row1 + right};
-            float sum[3] = {};
-            float rgb[4][3];
-            for (int i = 0; i < 4; ++i)
-            {
-                rgb[i][0] = unorm[pixels[i][red]];
-                rgb[i][1] = unorm[pixels[i][1]];
-                rgb[i][2] = unorm[pixels[i][blue]];
-                sum[0] += rgb[i][0];
-                sum[1] += rgb[i][1];
-                sum[2] += rgb[i][2];
-            }
-            luma0[x] = ToByte(Dot(rgb[0], k.yCoefficients));
-            if (pair)
-            {
-                luma0[x + 1] = ToByte(Dot(rgb[1], k.yCoefficients));
-            }
-            if (luma1 != nullptr)
-            {
-                luma1[x] = ToByte(Dot(rgb[2], k.yCoefficients));
-                if (pair)
-                {
-                    luma1[x + 1] = ToByte(Dot(rgb[3], k.yCoefficients));
-                }
-            }
+            const std::size_t right = x + 1 < w ? left + 4 : left;
+            const float sum[3] = {
+                static_cast<float>(row0[left + red]) * InverseUnorm +
+                    static_cast<float>(row0[right + red]) * InverseUnorm +
+                    static_cast<float>(row1[left + red]) * InverseUnorm +
+                    static_cast<float>(row1[right + red]) * InverseUnorm,
+                static_cast<float>(row0[left + 1]) * InverseUnorm + static_cast<float>(row0[right + 1]) * InverseUnorm +
+                    static_cast<float>(row1[left + 1]) * InverseUnorm +
+                    static_cast<float>(row1[right + 1]) * InverseUnorm,
+                static_cast<float>(row0[left + blue]) * InverseUnorm +
+                    static_cast<float>(row0[right + blue]) * InverseUnorm +
+                    static_cast<float>(row1[left + blue]) * InverseUnorm +
+                    static_cast<float>(row1[right + blue]) * InverseUnorm,
+            };
             const float average[3] = {sum[0] * 0.25f, sum[1] * 0.25f, sum[2] * 0.25f};
             const std::uint8_t cb = ToByte(Dot(average, k.uCoefficients));
             const std::uint8_t cr = ToByte(Dot(average, k.vCoefficients));
-            if (k.interleavedUv != 0)
+            if (interleaved)
             {
                 cbRow[x] = cb;
                 cbRow[x + 1] = cr;
