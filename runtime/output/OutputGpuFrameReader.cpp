@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <mutex>
 #include <thread>
 
@@ -139,16 +140,77 @@ float Dot(const float rgb[3], const float coefficients[4]) noexcept
 
 constexpr float InverseUnorm = 1.0f / 255.0f;
 
-// The luma of one row: every pixel's own value.
-void ConvertLumaRow(const std::uint8_t* row, int red, int blue, const float c[4], std::uint32_t width,
-                    std::uint8_t* luma) noexcept
+// Four pixels at a time in SSE2 lanes, with the scalar code's operations in its
+// order, so both give the same bytes.
+struct Lanes
 {
-    for (std::uint32_t x = 0; x < width; ++x)
+    __m128 c0, c1, c2, c3;
+
+    explicit Lanes(const float c[4])
+        : c0(_mm_set1_ps(c[0])), c1(_mm_set1_ps(c[1])), c2(_mm_set1_ps(c[2])), c3(_mm_set1_ps(c[3]))
     {
-        const std::uint8_t* p = row + std::size_t{x} * 4;
-        const float rgb[3] = {p[red] * InverseUnorm, p[1] * InverseUnorm, p[blue] * InverseUnorm};
+    }
+
+    // Bytes of clamp(dot((r, g, b, 1), c), 0, 1) x 255, halves to even, in the low
+    // four bytes.
+    __m128i Bytes(__m128 r, __m128 g, __m128 b) const noexcept
+    {
+        __m128 v = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(r, c0), _mm_mul_ps(g, c1)), _mm_mul_ps(b, c2)), c3);
+        v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128 magic = _mm_set1_ps(8388608.0f);
+        v = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), magic), magic);
+        const __m128i words = _mm_cvttps_epi32(v);
+        const __m128i halves = _mm_packs_epi32(words, words);
+        return _mm_packus_epi16(halves, halves);
+    }
+};
+
+// One channel of four packed pixels as unorm floats.
+__m128 Channel(__m128i pixels, unsigned shift) noexcept
+{
+    const __m128i bytes =
+        _mm_and_si128(_mm_srl_epi32(pixels, _mm_cvtsi32_si128(static_cast<int>(shift))), _mm_set1_epi32(0xFF));
+    return _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(InverseUnorm));
+}
+
+// The luma of one row: every pixel's own value.
+void ConvertLumaRow(const std::uint8_t* row, unsigned redShift, unsigned blueShift, const float c[4],
+                    std::uint32_t width, std::uint8_t* luma) noexcept
+{
+    const Lanes lanes(c);
+    std::uint32_t x = 0;
+    for (; x + 4 <= width; x += 4)
+    {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + std::size_t{x} * 4));
+        const int bytes =
+            _mm_cvtsi128_si32(lanes.Bytes(Channel(pixels, redShift), Channel(pixels, 8), Channel(pixels, blueShift)));
+        std::memcpy(luma + x, &bytes, 4);
+    }
+    for (; x < width; ++x)
+    {
+        std::uint32_t word;
+        std::memcpy(&word, row + std::size_t{x} * 4, 4);
+        const float rgb[3] = {static_cast<float>((word >> redShift) & 0xFFu) * InverseUnorm,
+                              static_cast<float>((word >> 8) & 0xFFu) * InverseUnorm,
+                              static_cast<float>((word >> blueShift) & 0xFFu) * InverseUnorm};
         luma[x] = ToByte(Dot(rgb, c));
     }
+}
+
+// Sums of the 2x2 blocks of eight pixels of two rows, one channel: the left and
+// right pixel of each block come from the even and odd lanes.
+__m128 BlockSums(__m128i top0, __m128i top1, __m128i bottom0, __m128i bottom1, unsigned shift) noexcept
+{
+    const __m128 a = Channel(top0, shift);
+    const __m128 b = Channel(top1, shift);
+    const __m128 c = Channel(bottom0, shift);
+    const __m128 d = Channel(bottom1, shift);
+    const __m128 topLeft = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 topRight = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 bottomLeft = _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 bottomRight = _mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(topLeft, topRight), bottomLeft), bottomRight),
+                      _mm_set1_ps(0.25f));
 }
 
 // One row pair at a time: the luma of both rows, then the chroma of each 2x2 block
@@ -168,15 +230,46 @@ void ConvertChromaRows(const std::uint8_t* source, std::size_t sourceRowBytes, b
         const bool second = y0 + 1 < h;
         const std::uint8_t* row0 = source + std::size_t{y0} * sourceRowBytes;
         const std::uint8_t* row1 = second ? row0 + sourceRowBytes : row0;
-        ConvertLumaRow(row0, red, blue, k.yCoefficients, w, out.y + std::size_t{y0} * out.yStride);
+        ConvertLumaRow(row0, red * 8u, blue * 8u, k.yCoefficients, w, out.y + std::size_t{y0} * out.yStride);
         if (second)
         {
-            ConvertLumaRow(row1, red, blue, k.yCoefficients, w, out.y + std::size_t{y0 + 1} * out.yStride);
+            ConvertLumaRow(row1, red * 8u, blue * 8u, k.yCoefficients, w, out.y + std::size_t{y0 + 1} * out.yStride);
         }
         std::uint8_t* cbRow = out.u + std::size_t{cy} * out.uStride;
         std::uint8_t* crRow = out.v + std::size_t{cy} * out.vStride;
         const bool interleaved = k.interleavedUv != 0;
-        for (std::uint32_t x = 0; x < w; x += 2)
+        const Lanes cbLanes(k.uCoefficients);
+        const Lanes crLanes(k.vCoefficients);
+        const unsigned redShift = static_cast<unsigned>(red) * 8;
+        const unsigned blueShift = static_cast<unsigned>(blue) * 8;
+        std::uint32_t x = 0;
+        for (; x + 8 <= w; x += 8)
+        {
+            const auto load = [](const std::uint8_t* at)
+            { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+            const std::size_t at = std::size_t{x} * 4;
+            const __m128i top0 = load(row0 + at);
+            const __m128i top1 = load(row0 + at + 16);
+            const __m128i bottom0 = load(row1 + at);
+            const __m128i bottom1 = load(row1 + at + 16);
+            const __m128 r = BlockSums(top0, top1, bottom0, bottom1, redShift);
+            const __m128 g = BlockSums(top0, top1, bottom0, bottom1, 8);
+            const __m128 b = BlockSums(top0, top1, bottom0, bottom1, blueShift);
+            const __m128i cb = cbLanes.Bytes(r, g, b);
+            const __m128i cr = crLanes.Bytes(r, g, b);
+            if (interleaved)
+            {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(cbRow + x), _mm_unpacklo_epi8(cb, cr));
+            }
+            else
+            {
+                const int cbBytes = _mm_cvtsi128_si32(cb);
+                const int crBytes = _mm_cvtsi128_si32(cr);
+                std::memcpy(cbRow + x / 2, &cbBytes, 4);
+                std::memcpy(crRow + x / 2, &crBytes, 4);
+            }
+        }
+        for (; x < w; x += 2)
         {
             const std::size_t left = std::size_t{x} * 4;
             const std::size_t right = x + 1 < w ? left + 4 : left;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <thread>
 
@@ -218,6 +220,64 @@ TEST(GpuFrameReadback, OddFramesConvertWithClampedEdges)
     EXPECT_EQ(std::to_integer<int>(nv12.pixels[0]), 54); // full-range red
     EXPECT_EQ(std::to_integer<int>(nv12.pixels[8]), 98);
     EXPECT_EQ(std::to_integer<int>(nv12.pixels[9]), 255);
+}
+
+// Every sample of a frame whose width and height are not multiples of the conversion's
+// runs equals the kernel's formula: the wide runs and the tails agree.
+TEST(GpuFrameReadback, ConversionMatchesTheKernelFormulaEverywhere)
+{
+    constexpr std::uint32_t W = 37;
+    constexpr std::uint32_t H = 7;
+    std::vector<std::uint8_t> source(W * H * 4);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& byte : source)
+    {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(seed >> 16);
+    }
+    for (const bool nv12 : {false, true})
+    {
+        const std::uint32_t width = nv12 ? W - 1 : W;
+        const OutputRgbToI420Constants k = BuildOutputRgbToI420Constants(width, H, 1, 2, nv12);
+        std::vector<std::byte> out(width * H + 2 * ((width + 1) / 2) * ((H + 1) / 2));
+        ConvertRgbToYuv420(source.data(), W * 4, false, k, out.data(), 2);
+        const auto channel = [&](std::uint32_t x, std::uint32_t y, int c)
+        { return source[std::min(y, H - 1) * W * 4 + std::min(x, width - 1) * 4 + c] * (1.0f / 255.0f); };
+        const auto byte = [](const float rgb[3], const float* c)
+        {
+            float v = rgb[0] * c[0] + rgb[1] * c[1] + rgb[2] * c[2] + c[3];
+            v = std::min(std::max(v, 0.0f), 1.0f);
+            return static_cast<int>(std::nearbyint(v * 255.0f));
+        };
+        for (std::uint32_t y = 0; y < H; ++y)
+        {
+            for (std::uint32_t x = 0; x < width; ++x)
+            {
+                const float rgb[3] = {channel(x, y, 2), channel(x, y, 1), channel(x, y, 0)};
+                ASSERT_EQ(std::to_integer<int>(out[y * width + x]), byte(rgb, k.yCoefficients)) << x << "," << y;
+            }
+        }
+        const std::uint32_t chromaWidth = (width + 1) / 2;
+        for (std::uint32_t cy = 0; cy < (H + 1) / 2; ++cy)
+        {
+            for (std::uint32_t cx = 0; cx < chromaWidth; ++cx)
+            {
+                float average[3];
+                for (int c = 0; c < 3; ++c)
+                {
+                    const int at = 2 - c;
+                    average[c] = (channel(2 * cx, 2 * cy, at) + channel(2 * cx + 1, 2 * cy, at) +
+                                  channel(2 * cx, 2 * cy + 1, at) + channel(2 * cx + 1, 2 * cy + 1, at)) *
+                                 0.25f;
+                }
+                const std::size_t base = width * H;
+                const std::size_t cb = nv12 ? base + cy * width + 2 * cx : base + cy * chromaWidth + cx;
+                const std::size_t cr = nv12 ? cb + 1 : base + chromaWidth * ((H + 1) / 2) + cy * chromaWidth + cx;
+                ASSERT_EQ(std::to_integer<int>(out[cb]), byte(average, k.uCoefficients)) << cx << "," << cy;
+                ASSERT_EQ(std::to_integer<int>(out[cr]), byte(average, k.vCoefficients)) << cx << "," << cy;
+            }
+        }
+    }
 }
 
 TEST(GpuFrameReadback, ALateCounterTimesOutAndTheNextCallReadsTheNextFrame)
