@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <future>
 #include <thread>
 
 namespace
@@ -286,18 +285,16 @@ TEST(GpuFrameReadback, ALateCounterTimesOutAndTheNextCallReadsTheNextFrame)
     std::shared_ptr<Gpu::Surface> late;
     OutputVideoFrameCapture first = SurfaceFrame(8, 2, Pattern, 5, false, Gpu::kPixelFormatBGRA8Unorm, &late);
     std::vector<std::byte> scratch;
-    auto publisher = std::async(std::launch::async,
-                                [late]
-                                {
-                                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                    late->Publish(5);
-                                });
+    // The counter arrives only after the reader gave up waiting: about 100 ms
+    // after the readback began, however loaded the machine is.
+    const auto begun = std::chrono::steady_clock::now();
     const OutputResult waiting = reader.ReadGpuTextureIntoCpuPixels(first, scratch);
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(90));
     EXPECT_EQ(waiting.code, OutputErrorCode::TimedOut);
     EXPECT_EQ(waiting.message, L"Selected output is waiting for video.");
     EXPECT_EQ(first.storage, OutputCaptureGpuTexture);
     EXPECT_TRUE(first.gpuLifetime);
-    publisher.wait();
+    late->Publish(5);
 
     OutputVideoFrameCapture next = SurfaceFrame(
         8, 2,
