@@ -1,3 +1,4 @@
+#include "foundation/platform/EnvironmentFacts.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/av/VisualFrameDiagnostics.h"
 #include "runtime/media/ffmpeg/FfmpegFunctionTable.h"
@@ -7,8 +8,10 @@
 #include "runtime/output/PlatformGpuVideoEncoder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -30,6 +33,23 @@ constexpr std::size_t MaximumQueuedPackets = 64;
 constexpr std::size_t MaximumQueuedBytes = 33'554'432;
 constexpr std::uint64_t PublicationWaitNanoseconds = 100'000'000;
 constexpr std::int32_t PropertyNotSupported = -12900;
+
+// The "[encoder-stage]" lines on standard error, with broadcast diagnostics on; the
+// switch is read once per process.
+bool EncoderStageLinesEnabled()
+{
+    static const bool enabled = []
+    {
+        const auto value = Platform::Foundation::ReadEnvironmentVariable(L"ORVEX_BROADCAST_DIAGNOSTICS");
+        return value && *value == L"1";
+    }();
+    return enabled;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 OutputResult Fail(const std::wstring& owner, OutputErrorCode code, std::wstring message, std::int32_t native = 0)
 {
@@ -150,6 +170,8 @@ private:
         PlatformVideoFrameTiming timing;
         bool keyFrame = false;
         bool rgba = false;
+        std::uint64_t attempt = 0;
+        std::chrono::steady_clock::time_point submitted;
     };
 
     OutputResult OpenCodec(const AVCodec& codec, bool software);
@@ -463,6 +485,8 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
         return timed;
     }
     Job job;
+    job.attempt = attempts_;
+    job.submitted = std::chrono::steady_clock::now();
     job.timing = timing;
     job.keyFrame = forceKeyFrame;
     job.waitValue = capture.gpuSync.waitValue;
@@ -478,6 +502,12 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
         if (freeSlots_.empty())
         {
             ++snapshot_.droppedFrames;
+            if (EncoderStageLinesEnabled() && attempts_ % 30 == 0)
+            {
+                std::fprintf(stderr, "[encoder-stage] attempt=%llu stage=surface_pool submitted=%llu\n",
+                             static_cast<unsigned long long>(attempts_),
+                             static_cast<unsigned long long>(snapshot_.framesSubmitted));
+            }
             return Fail(owner, OutputErrorCode::TimedOut, L"Video encoder is waiting for a GPU surface.", -6689);
         }
     }
@@ -545,6 +575,7 @@ void FfmpegGpuVideoEncoder::WorkerMain()
             }
         }
         AVFrame* frame = frames_[job.slot];
+        const auto conversionStart = std::chrono::steady_clock::now();
         if (published && Ffmpeg().av_frame_make_writable(frame) >= 0)
         {
             const std::uint8_t* source = job.surface->PlaneData(0);
@@ -571,6 +602,12 @@ void FfmpegGpuVideoEncoder::WorkerMain()
                 planes.vStride = static_cast<std::size_t>(nv12 ? frame->linesize[1] : frame->linesize[2]);
                 ConvertRgbToYuv420Planes(source, sourceRow, job.rgba, constants, planes, 4);
             }
+        }
+        if (EncoderStageLinesEnabled() && (job.attempt < 10 || job.attempt % 30 == 0))
+        {
+            std::fprintf(stderr, "[encoder-stage] attempt=%llu stage=completed status=%lu total_ms=%.3f gpu_ms=%.3f\n",
+                         static_cast<unsigned long long>(job.attempt), published ? 4ul : 5ul,
+                         MillisecondsSince(job.submitted), MillisecondsSince(conversionStart));
         }
         // The producer's frame is no longer needed once its pixels are converted.
         job.lifetime.reset();
