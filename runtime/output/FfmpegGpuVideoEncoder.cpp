@@ -262,30 +262,28 @@ OutputResult FfmpegGpuVideoEncoder::Start()
         Stop();
         return Fail(owner, OutputErrorCode::Unavailable, L"Hardware video encoder could not be opened.");
     }
-    // A render node that opens would carry the hardware encoder; without one (or when
-    // its device refuses to open) the frames are encoded in software and the start
-    // is counted as one without hardware.
-    bool hardware = false;
+    // A render node that opens would carry the hardware encoder. Its upload path
+    // through VA-API frames is not built (these machines have none to exercise it),
+    // so every start encodes in software and counts as one without hardware instead
+    // of failing the output.
     const std::filesystem::path node = Platform::Media::FindRenderNode();
+    bool deviceOpened = false;
     if (!node.empty())
     {
         AVBufferRef* device = nullptr;
         if (Ffmpeg().av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, node.c_str(), nullptr, 0) >= 0)
         {
-            hardware = true;
+            deviceOpened = true;
             Ffmpeg().av_buffer_unref(&device);
         }
     }
-    if (!hardware)
     {
-        {
-            const std::lock_guard lock(mutex_);
-            ++snapshot_.hardwareUnavailableStarts;
-        }
-        syslog(LOG_INFO, "Orvex hardware output is encoding in software: no hardware video encoder is available");
+        const std::lock_guard lock(mutex_);
+        ++snapshot_.hardwareUnavailableStarts;
     }
-    // The hardware path needs surface upload through VA-API frames, which these
-    // machines cannot exercise; the software encoders serve every start.
+    syslog(LOG_INFO, deviceOpened
+                         ? "Orvex hardware output is encoding in software beside an open render node"
+                         : "Orvex hardware output is encoding in software: no hardware video encoder is available");
     const AVCodec* codec = Ffmpeg().avcodec_find_encoder_by_name(config_.codec == 2 ? "libx265" : "libx264");
     if (codec == nullptr)
     {
