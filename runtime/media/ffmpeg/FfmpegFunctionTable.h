@@ -111,6 +111,8 @@ struct FunctionTable
     ORVEX_FFMPEG_SLOT(sws_setColorspaceDetails);
     ORVEX_FFMPEG_SLOT(sws_scale);
     ORVEX_FFMPEG_SLOT(sws_freeContext);
+    // libavutil: the output encoder's private options
+    ORVEX_FFMPEG_SLOT(av_opt_set);
 };
 
 #undef ORVEX_FFMPEG_SLOT

@@ -1,0 +1,881 @@
+#include "foundation/platform/EnvironmentFacts.h"
+#include "platform-linux/gpu/GpuSurface.h"
+#include "runtime/av/VisualFrameDiagnostics.h"
+#include "runtime/media/ffmpeg/FfmpegFunctionTable.h"
+#include "runtime/media/ffmpeg/FfmpegRuntime.h"
+#include "runtime/media/platform/FfmpegHardwareDevice.h"
+#include "runtime/output/OutputGpuFrameReader.h"
+#include "runtime/output/PlatformGpuVideoEncoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <syslog.h>
+#include <thread>
+
+namespace Orvex::Native::Output
+{
+namespace
+{
+
+namespace Gpu = Platform::Gpu;
+
+constexpr std::size_t FramesInFlight = 8;
+constexpr std::size_t MaximumQueuedPackets = 64;
+constexpr std::size_t MaximumQueuedBytes = 33'554'432;
+constexpr std::uint64_t PublicationWaitNanoseconds = 100'000'000;
+constexpr std::int32_t PropertyNotSupported = -12900;
+
+// The "[encoder-stage]" lines on standard error, with broadcast diagnostics on; the
+// switch is read once per process.
+bool EncoderStageLinesEnabled()
+{
+    static const bool enabled = []
+    {
+        const auto value = Platform::Foundation::ReadEnvironmentVariable(L"ORVEX_BROADCAST_DIAGNOSTICS");
+        return value && *value == L"1";
+    }();
+    return enabled;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+OutputResult Fail(const std::wstring& owner, OutputErrorCode code, std::wstring message, std::int32_t native = 0)
+{
+    return MakeOutputResult(code, std::move(message), owner, static_cast<std::uint32_t>(native));
+}
+
+std::int64_t MediaTimeNanoseconds(const OrvexRuntimeMediaTime& time, bool& valid) noexcept
+{
+    const long double value = std::nearbyint(static_cast<long double>(time.value) * time.timebaseNumerator *
+                                             1'000'000'000.0L / time.timebaseDenominator);
+    if (!std::isfinite(value) || value < -9223372036854775808.0L || value >= 9223372036854775808.0L)
+    {
+        valid = false;
+        return 0;
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+void StoreBigEndianLength(std::vector<std::byte>& out)
+{
+    out.insert(out.end(), {std::byte{0}, std::byte{0}, std::byte{0}, std::byte{1}});
+}
+
+// Luma and 4:2:0 chroma of packed 8-bit RGB rows, quantised to 10 bits and stored as
+// little-endian 16-bit samples (yuv420p10le) in three planes.
+void ConvertRgbToYuv420TenBit(const std::uint8_t* source, std::size_t sourceRowBytes, bool rgba,
+                              const OutputRgbToI420Constants& k, AVFrame& frame)
+{
+    const std::uint32_t w = k.outputWidth;
+    const std::uint32_t h = k.outputHeight;
+    const auto read = [&](std::uint32_t x, std::uint32_t y, float rgb[3])
+    {
+        const std::uint8_t* p = source + std::min(y, h - 1) * sourceRowBytes + std::size_t{std::min(x, w - 1)} * 4;
+        rgb[0] = (rgba ? p[0] : p[2]) / 255.0f;
+        rgb[1] = p[1] / 255.0f;
+        rgb[2] = (rgba ? p[2] : p[0]) / 255.0f;
+    };
+    const auto quantise = [](float v)
+    { return static_cast<std::uint16_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 1023.0f)); };
+    const auto dot = [](const float rgb[3], const float c[4])
+    { return rgb[0] * c[0] + rgb[1] * c[1] + rgb[2] * c[2] + c[3]; };
+    for (std::uint32_t y = 0; y < h; ++y)
+    {
+        auto* luma = reinterpret_cast<std::uint16_t*>(frame.data[0] + std::size_t(frame.linesize[0]) * y);
+        for (std::uint32_t x = 0; x < w; ++x)
+        {
+            float rgb[3];
+            read(x, y, rgb);
+            luma[x] = quantise(dot(rgb, k.yCoefficients));
+        }
+        if (y % 2 != 0)
+        {
+            continue;
+        }
+        auto* cb = reinterpret_cast<std::uint16_t*>(frame.data[1] + std::size_t(frame.linesize[1]) * (y / 2));
+        auto* cr = reinterpret_cast<std::uint16_t*>(frame.data[2] + std::size_t(frame.linesize[2]) * (y / 2));
+        for (std::uint32_t x = 0; x < w; x += 2)
+        {
+            float sum[3] = {};
+            for (const auto& [dx, dy] : {std::pair{0u, 0u}, {1u, 0u}, {0u, 1u}, {1u, 1u}})
+            {
+                float rgb[3];
+                read(x + dx, y + dy, rgb);
+                sum[0] += rgb[0];
+                sum[1] += rgb[1];
+                sum[2] += rgb[2];
+            }
+            const float average[3] = {sum[0] * 0.25f, sum[1] * 0.25f, sum[2] * 0.25f};
+            cb[x / 2] = quantise(dot(average, k.uCoefficients));
+            cr[x / 2] = quantise(dot(average, k.vCoefficients));
+        }
+    }
+}
+
+class FfmpegGpuVideoEncoder final : public IPlatformGpuVideoEncoder
+{
+public:
+    explicit FfmpegGpuVideoEncoder(PlatformGpuVideoEncoderConfig config)
+        : config_(std::move(config)), runtime_(config_.ffmpegToolsRoot)
+    {
+    }
+    ~FfmpegGpuVideoEncoder() override { Stop(); }
+
+    OutputResult Start() override;
+    bool ResolvePacketTimestamp(const OutputVideoFrameCapture& capture, std::int64_t& nanoseconds) const override
+    {
+        PlatformVideoFrameTiming timing;
+        if (ResolvePlatformVideoFrameTiming(capture, timing).Failed())
+        {
+            return false;
+        }
+        nanoseconds = timing.presentationTimeNanoseconds;
+        return true;
+    }
+    OutputResult Encode(OutputVideoFrameCapture& capture, bool forceKeyFrame,
+                        std::vector<PlatformEncodedVideoPacket>& packets) override;
+    OutputResult UpdateRates(std::uint32_t bitrateKbps, std::uint32_t framesPerSecond) override;
+    OutputResult Drain(std::vector<PlatformEncodedVideoPacket>& packets) override;
+    void Stop() override;
+    std::vector<std::byte> CodecConfiguration() const override
+    {
+        const std::lock_guard lock(mutex_);
+        return codecConfiguration_;
+    }
+    PlatformGpuVideoEncoderSnapshot Snapshot() const override
+    {
+        const std::lock_guard lock(mutex_);
+        return snapshot_;
+    }
+
+private:
+    struct Job
+    {
+        std::size_t slot = 0;
+        std::shared_ptr<Gpu::Surface> surface;
+        std::uint64_t waitValue = 0;
+        std::shared_ptr<void> lifetime;
+        PlatformVideoFrameTiming timing;
+        bool keyFrame = false;
+        bool rgba = false;
+        std::uint64_t attempt = 0;
+        std::chrono::steady_clock::time_point submitted;
+    };
+
+    OutputResult OpenCodec(const AVCodec& codec, bool software);
+    void ReleaseCodec();
+    void WorkerMain();
+    // Sends one frame (or the end with null) and queues every packet that comes out;
+    // called with the codec owned by the caller's thread or the worker.
+    void SendAndReceive(AVFrame* frame);
+    void RecordFailureLocked(OutputResult failure)
+    {
+        if (callbackFailure_.Succeeded())
+        {
+            callbackFailure_ = std::move(failure);
+        }
+    }
+    void TakePacketsLocked(std::vector<PlatformEncodedVideoPacket>& packets)
+    {
+        for (PlatformEncodedVideoPacket& packet : queued_)
+        {
+            packets.push_back(std::move(packet));
+        }
+        queued_.clear();
+        queuedBytes_ = 0;
+    }
+    const Media::FunctionTable& Ffmpeg() const { return runtime_.Functions(); }
+
+    PlatformGpuVideoEncoderConfig config_;
+    Media::FfmpegRuntime runtime_;
+    bool started_ = false;
+    bool drained_ = false;
+    bool tenBit_ = false;
+    AVCodecContext* context_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    std::vector<AVFrame*> frames_;
+    std::vector<std::size_t> freeSlots_;
+    std::uint64_t attempts_ = 0;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    std::size_t converting_ = 0;
+    std::size_t framesInCompressor_ = 0;
+    std::deque<PlatformEncodedVideoPacket> queued_;
+    std::size_t queuedBytes_ = 0;
+    std::vector<std::byte> codecConfiguration_;
+    OutputResult callbackFailure_;
+    std::optional<std::int32_t> pendingBitRate_;
+    PlatformGpuVideoEncoderSnapshot snapshot_;
+    std::thread worker_;
+};
+
+OutputResult FfmpegGpuVideoEncoder::Start()
+{
+    const std::wstring& owner = config_.ownerId;
+    if (started_)
+    {
+        return Fail(owner, OutputErrorCode::InvalidState, L"Video encoder is already active.");
+    }
+    const Core::GpuContextLease& lease = config_.gpuContext;
+    const bool usable = !owner.empty() && config_.width != 0 && config_.height != 0 && config_.width % 2 == 0 &&
+                        config_.height % 2 == 0 && config_.frameRateNumerator != 0 &&
+                        config_.frameRateDenominator != 0 && config_.bitrateKbps != 0 &&
+                        IsKnownVideoRateControl(config_.rateControl) && lease.Available() &&
+                        lease.context.backend == ORVEX_GPU_BACKEND_VULKAN && (config_.codec == 1 || config_.codec == 2);
+    if (!usable)
+    {
+        return Fail(owner, OutputErrorCode::Unsupported, L"Selected hardware video encoder is unavailable.");
+    }
+    if (lease.context.device == nullptr || lease.context.commandQueue == nullptr)
+    {
+        return Fail(owner, OutputErrorCode::Unsupported, L"The active graphics device cannot encode video.");
+    }
+    tenBit_ = IsTenBitPlatformEncoderConfig(config_);
+    if (tenBit_ && config_.codec == 1)
+    {
+        return Fail(owner, OutputErrorCode::Unsupported, L"HDR output requires the HEVC hardware encoder.");
+    }
+    if (config_.preset == L"slow")
+    {
+        return Fail(owner, OutputErrorCode::Unsupported,
+                    L"This encoder does not support the selected speed preset. Choose another video encoder.",
+                    PropertyNotSupported);
+    }
+    if (runtime_.Load().Failed())
+    {
+        Stop();
+        return Fail(owner, OutputErrorCode::Unavailable, L"Hardware video encoder could not be opened.");
+    }
+    // A render node that opens would carry the hardware encoder. Its upload path
+    // through VA-API frames is not built (these machines have none to exercise it),
+    // so every start encodes in software and counts as one without hardware instead
+    // of failing the output.
+    const std::filesystem::path node = Platform::Media::FindRenderNode();
+    bool deviceOpened = false;
+    if (!node.empty())
+    {
+        AVBufferRef* device = nullptr;
+        if (Ffmpeg().av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, node.c_str(), nullptr, 0) >= 0)
+        {
+            deviceOpened = true;
+            Ffmpeg().av_buffer_unref(&device);
+        }
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        ++snapshot_.hardwareUnavailableStarts;
+    }
+    syslog(LOG_INFO, deviceOpened
+                         ? "Orvex hardware output is encoding in software beside an open render node"
+                         : "Orvex hardware output is encoding in software: no hardware video encoder is available");
+    const AVCodec* codec = Ffmpeg().avcodec_find_encoder_by_name(config_.codec == 2 ? "libx265" : "libx264");
+    if (codec == nullptr)
+    {
+        Stop();
+        return Fail(owner, OutputErrorCode::Unavailable, L"Hardware video encoder could not be opened.");
+    }
+    if (OutputResult opened = OpenCodec(*codec, true); opened.Failed())
+    {
+        Stop();
+        return opened;
+    }
+    started_ = true;
+    drained_ = false;
+    stopping_ = false;
+    worker_ = std::thread([this] { WorkerMain(); });
+    return OkOutputResult();
+}
+
+void FfmpegGpuVideoEncoder::ReleaseCodec()
+{
+    if (runtime_.Loaded())
+    {
+        const Media::FunctionTable& ffmpeg = Ffmpeg();
+        for (AVFrame*& frame : frames_)
+        {
+            ffmpeg.av_frame_free(&frame);
+        }
+        if (packet_ != nullptr)
+        {
+            ffmpeg.av_packet_free(&packet_);
+        }
+        if (context_ != nullptr)
+        {
+            ffmpeg.avcodec_free_context(&context_);
+        }
+    }
+    frames_.clear();
+    const std::lock_guard lock(mutex_);
+    freeSlots_.clear();
+}
+
+OutputResult FfmpegGpuVideoEncoder::OpenCodec(const AVCodec& codec, bool)
+{
+    const Media::FunctionTable& ffmpeg = Ffmpeg();
+    const std::wstring& owner = config_.ownerId;
+    context_ = ffmpeg.avcodec_alloc_context3(&codec);
+    packet_ = ffmpeg.av_packet_alloc();
+    if (context_ == nullptr || packet_ == nullptr)
+    {
+        return Fail(owner, OutputErrorCode::Unavailable, L"Hardware video encoder could not be opened.");
+    }
+    const bool h264 = config_.codec == 1;
+    const PlatformEncoderRates rates = ResolvePlatformEncoderRates(config_);
+    const AVPixelFormat pixelFormat = h264 ? AV_PIX_FMT_NV12 : tenBit_ ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
+    context_->width = static_cast<int>(config_.width);
+    context_->height = static_cast<int>(config_.height);
+    context_->pix_fmt = pixelFormat;
+    context_->time_base = AVRational{1, 1'000'000'000};
+    context_->framerate =
+        AVRational{static_cast<int>(config_.frameRateNumerator), static_cast<int>(config_.frameRateDenominator)};
+    context_->gop_size = static_cast<int>(rates.expectedFrameRate * rates.keyFrameIntervalSeconds);
+    context_->max_b_frames = 0;
+    context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    context_->color_primaries = config_.colorSpace == 4   ? AVCOL_PRI_BT2020
+                                : config_.colorSpace == 2 ? AVCOL_PRI_SMPTE170M
+                                                          : AVCOL_PRI_BT709;
+    context_->colorspace = config_.colorSpace == 4   ? AVCOL_SPC_BT2020_NCL
+                           : config_.colorSpace == 2 ? AVCOL_SPC_SMPTE170M
+                                                     : AVCOL_SPC_BT709;
+    context_->color_trc = config_.transferFunction == 2   ? AVCOL_TRC_IEC61966_2_1
+                          : config_.transferFunction == 3 ? AVCOL_TRC_SMPTE2084
+                          : config_.transferFunction == 4 ? AVCOL_TRC_ARIB_STD_B67
+                          : config_.transferFunction == 5 ? AVCOL_TRC_LINEAR
+                                                          : AVCOL_TRC_BT709;
+    context_->color_range = config_.colorRange == 2 ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    if (config_.rateControl == L"quality")
+    {
+        ffmpeg.av_opt_set(context_->priv_data, "crf", "23", 0);
+    }
+    else
+    {
+        context_->bit_rate = rates.bitRate;
+        if (config_.rateControl == L"cbr")
+        {
+            context_->rc_max_rate = rates.bitRate;
+            context_->rc_buffer_size = rates.bitRate;
+            if (h264)
+            {
+                ffmpeg.av_opt_set(context_->priv_data, "nal-hrd", "cbr", 0);
+            }
+        }
+    }
+    const bool realtime = config_.preset == L"realtime";
+    const char* preset = config_.preset.empty() || config_.preset == L"veryfast" ? "veryfast"
+                         : realtime                                              ? "ultrafast"
+                                                                                 : "medium";
+    ffmpeg.av_opt_set(context_->priv_data, "preset", preset, 0);
+    if (realtime)
+    {
+        ffmpeg.av_opt_set(context_->priv_data, "tune", "zerolatency", 0);
+    }
+    if (h264)
+    {
+        const char* profile = config_.h264Profile == 0 ? "baseline" : config_.h264Profile == 2 ? "high" : "main";
+        ffmpeg.av_opt_set(context_->priv_data, "profile", profile, 0);
+        ffmpeg.av_opt_set(context_->priv_data, "forced-idr", "1", 0);
+        ffmpeg.av_opt_set(context_->priv_data, "x264-params",
+                          "threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0", 0);
+    }
+    else
+    {
+        ffmpeg.av_opt_set(context_->priv_data, "x265-params", "bframes=0:rc-lookahead=0:log-level=error", 0);
+        if (tenBit_)
+        {
+            ffmpeg.av_opt_set(context_->priv_data, "profile", "main10", 0);
+        }
+    }
+    const int opened = ffmpeg.avcodec_open2(context_, &codec, nullptr);
+    if (opened < 0)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            snapshot_.lastNativeStatus = opened;
+        }
+        return Fail(owner, OutputErrorCode::Unsupported,
+                    L"Hardware video encoder could not prepare the selected profile.", opened);
+    }
+    frames_.assign(FramesInFlight, nullptr);
+    std::vector<std::size_t> slots;
+    for (std::size_t i = 0; i < FramesInFlight; ++i)
+    {
+        AVFrame* frame = ffmpeg.av_frame_alloc();
+        if (frame == nullptr)
+        {
+            return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not allocate its GPU surface pool.");
+        }
+        frame->format = pixelFormat;
+        frame->width = context_->width;
+        frame->height = context_->height;
+        frame->color_primaries = context_->color_primaries;
+        frame->colorspace = context_->colorspace;
+        frame->color_trc = context_->color_trc;
+        frame->color_range = context_->color_range;
+        frames_[i] = frame;
+        if (const int allocated = ffmpeg.av_frame_get_buffer(frame, 0); allocated < 0)
+        {
+            return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not allocate its GPU surface pool.",
+                        allocated);
+        }
+        slots.push_back(i);
+    }
+    const std::lock_guard lock(mutex_);
+    freeSlots_ = std::move(slots);
+    return OkOutputResult();
+}
+
+OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, bool forceKeyFrame,
+                                           std::vector<PlatformEncodedVideoPacket>& packets)
+{
+    packets.clear();
+    const std::wstring& owner = config_.ownerId;
+    if (!started_ || drained_)
+    {
+        return Fail(owner, OutputErrorCode::InvalidState, L"Video encoder is not ready.");
+    }
+    const OrvexGpuTextureResource& texture = capture.gpuTexture;
+    const OrvexGpuDeviceIdentity& identity = config_.gpuContext.context.adapter;
+    const bool compatible =
+        HasGpuTextureResource(capture) && texture.backend == ORVEX_GPU_BACKEND_VULKAN &&
+        texture.deviceIdentity.size == sizeof(OrvexGpuDeviceIdentity) &&
+        texture.deviceIdentity.backend == identity.backend &&
+        texture.deviceIdentity.registryId == identity.registryId &&
+        texture.deviceIdentity.reservedIdentity == identity.reservedIdentity &&
+        texture.deviceIdentity.reservedIdentity2 == identity.reservedIdentity2 &&
+        (texture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID ||
+         texture.handleKind == ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS) &&
+        texture.planeCount == 1 && capture.format.width == config_.width && capture.format.height == config_.height &&
+        capture.gpuSync.kind == ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT && capture.gpuSync.waitEvent != 0;
+    if (!compatible)
+    {
+        const std::lock_guard lock(mutex_);
+        ++snapshot_.incompatibleFrames;
+        return Fail(owner, OutputErrorCode::Unsupported, L"Video encoder requires a compatible GPU frame.");
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (callbackFailure_.Failed())
+        {
+            return callbackFailure_;
+        }
+        TakePacketsLocked(packets);
+    }
+    ++attempts_;
+    PlatformVideoFrameTiming timing;
+    if (OutputResult timed = ResolvePlatformVideoFrameTiming(capture, timing); timed.Failed())
+    {
+        return timed;
+    }
+    Job job;
+    job.attempt = attempts_;
+    job.submitted = std::chrono::steady_clock::now();
+    job.timing = timing;
+    job.keyFrame = forceKeyFrame;
+    job.waitValue = capture.gpuSync.waitValue;
+    job.lifetime = capture.gpuLifetime;
+    {
+        const std::lock_guard lock(mutex_);
+        if (framesInCompressor_ + jobs_.size() + converting_ >= FramesInFlight)
+        {
+            ++snapshot_.droppedFrames;
+            return Fail(owner, OutputErrorCode::TimedOut,
+                        L"Video encoder is busy. Reduce the output workload and try again.");
+        }
+        if (freeSlots_.empty())
+        {
+            ++snapshot_.droppedFrames;
+            if (EncoderStageLinesEnabled() && attempts_ % 30 == 0)
+            {
+                std::fprintf(stderr, "[encoder-stage] attempt=%llu stage=surface_pool submitted=%llu\n",
+                             static_cast<unsigned long long>(attempts_),
+                             static_cast<unsigned long long>(snapshot_.framesSubmitted));
+            }
+            return Fail(owner, OutputErrorCode::TimedOut, L"Video encoder is waiting for a GPU surface.", -6689);
+        }
+    }
+    const OrvexRuntimePixelFormat format = capture.format.pixelFormat;
+    if (texture.handleKind != ORVEX_GPU_HANDLE_KIND_SURFACE_ID || (format != 1 && format != 2 && format != 3))
+    {
+        // Texture objects of this process would be converted on the GPU; only surface
+        // frames reach the encoder here.
+        return Fail(owner, OutputErrorCode::Unsupported, L"The selected video format cannot be encoded.");
+    }
+    job.rgba = format == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8;
+    job.surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(texture.handle & 0xFFFFFFFFu));
+    if (!job.surface)
+    {
+        return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not open the GPU frame.");
+    }
+    const Gpu::SurfaceProperties properties = job.surface->Properties();
+    if (properties.width != config_.width || properties.height != config_.height ||
+        job.surface->Plane(0).bytesPerRow < std::uint64_t{config_.width} * 4)
+    {
+        return Fail(owner, OutputErrorCode::Unsupported, L"Video encoder requires a compatible GPU texture.");
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        job.slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        jobs_.push_back(std::move(job));
+        ++snapshot_.framesSubmitted;
+        snapshot_.peakQueueDepth =
+            std::max<std::uint64_t>(snapshot_.peakQueueDepth, framesInCompressor_ + jobs_.size() + converting_);
+        TakePacketsLocked(packets);
+    }
+    wake_.notify_one();
+    Runtime::Diagnostics::RecordVisualFrameBoundary(
+        Runtime::Diagnostics::VisualFrameBoundaryKind::GpuSubmission,
+        static_cast<Runtime::Diagnostics::VisualFramePathKind>(1), owner, L"encoded-output",
+        tenBit_ ? L"surface to 10-bit video encoder" : L"surface to video encoder", 1, 0, FramesInFlight, false, L"");
+    const std::lock_guard lock(mutex_);
+    return callbackFailure_;
+}
+
+void FfmpegGpuVideoEncoder::WorkerMain()
+{
+    std::unique_lock lock(mutex_);
+    while (true)
+    {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty())
+        {
+            return;
+        }
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++converting_;
+        lock.unlock();
+        // The producer's publication counter stands for its GPU work: wait in
+        // bounded steps so that a stop is seen.
+        bool published = false;
+        while (!(published = job.surface->WaitForPublication(job.waitValue, PublicationWaitNanoseconds)))
+        {
+            const std::lock_guard check(mutex_);
+            if (stopping_)
+            {
+                break;
+            }
+        }
+        AVFrame* frame = frames_[job.slot];
+        const auto conversionStart = std::chrono::steady_clock::now();
+        if (published && Ffmpeg().av_frame_make_writable(frame) >= 0)
+        {
+            const std::uint8_t* source = job.surface->PlaneData(0);
+            const std::size_t sourceRow = static_cast<std::size_t>(job.surface->Plane(0).bytesPerRow);
+            const std::uint32_t colorSpace = config_.colorSpace != 0 ? config_.colorSpace : 3;
+            const std::uint32_t colorRange = config_.colorRange != 0 ? config_.colorRange : 1;
+            if (tenBit_)
+            {
+                ConvertRgbToYuv420TenBit(
+                    source, sourceRow, job.rgba,
+                    BuildOutputRgbToP010Constants(config_.width, config_.height, colorSpace, colorRange), *frame);
+            }
+            else
+            {
+                const bool nv12 = config_.codec == 1;
+                const OutputRgbToI420Constants constants =
+                    BuildOutputRgbToI420Constants(config_.width, config_.height, colorSpace, colorRange, nv12);
+                OutputYuvPlanes planes;
+                planes.y = frame->data[0];
+                planes.yStride = static_cast<std::size_t>(frame->linesize[0]);
+                planes.u = frame->data[1];
+                planes.uStride = static_cast<std::size_t>(frame->linesize[1]);
+                planes.v = nv12 ? frame->data[1] : frame->data[2];
+                planes.vStride = static_cast<std::size_t>(nv12 ? frame->linesize[1] : frame->linesize[2]);
+                ConvertRgbToYuv420Planes(source, sourceRow, job.rgba, constants, planes, 4);
+            }
+        }
+        if (EncoderStageLinesEnabled() && (job.attempt < 10 || job.attempt % 30 == 0))
+        {
+            std::fprintf(stderr, "[encoder-stage] attempt=%llu stage=completed status=%lu total_ms=%.3f gpu_ms=%.3f\n",
+                         static_cast<unsigned long long>(job.attempt), published ? 4ul : 5ul,
+                         MillisecondsSince(job.submitted), MillisecondsSince(conversionStart));
+        }
+        // The producer's frame is no longer needed once its pixels are converted.
+        job.lifetime.reset();
+        job.surface.reset();
+        if (published)
+        {
+            std::optional<std::int32_t> bitRate;
+            {
+                const std::lock_guard rates(mutex_);
+                bitRate.swap(pendingBitRate_);
+            }
+            if (bitRate)
+            {
+                context_->bit_rate = *bitRate;
+                if (config_.rateControl == L"cbr")
+                {
+                    context_->rc_max_rate = *bitRate;
+                    context_->rc_buffer_size = *bitRate;
+                }
+            }
+            frame->pts = job.timing.presentationTimeNanoseconds;
+            frame->pkt_duration = job.timing.durationNanoseconds;
+            frame->pict_type = job.keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+            SendAndReceive(frame);
+        }
+        lock.lock();
+        if (!published)
+        {
+            ++snapshot_.droppedFrames;
+        }
+        --converting_;
+        freeSlots_.push_back(job.slot);
+        idle_.notify_all();
+    }
+}
+
+void FfmpegGpuVideoEncoder::SendAndReceive(AVFrame* frame)
+{
+    const Media::FunctionTable& ffmpeg = Ffmpeg();
+    const int sent = ffmpeg.avcodec_send_frame(context_, frame);
+    {
+        const std::lock_guard lock(mutex_);
+        if (sent < 0 && sent != AVERROR_EOF)
+        {
+            ++snapshot_.droppedFrames;
+            snapshot_.lastNativeStatus = sent;
+            RecordFailureLocked(Fail(config_.ownerId, OutputErrorCode::Failed,
+                                     L"Video encoding stopped. Try starting the output again.", sent));
+            return;
+        }
+        if (frame != nullptr)
+        {
+            ++framesInCompressor_;
+        }
+    }
+    while (true)
+    {
+        const int received = ffmpeg.avcodec_receive_packet(context_, packet_);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+        {
+            return;
+        }
+        const std::lock_guard lock(mutex_);
+        if (received < 0)
+        {
+            ++snapshot_.droppedFrames;
+            snapshot_.lastNativeStatus = received;
+            RecordFailureLocked(Fail(config_.ownerId, OutputErrorCode::Failed,
+                                     L"Hardware video encoder failed while producing data.", received));
+            return;
+        }
+        framesInCompressor_ = framesInCompressor_ > 0 ? framesInCompressor_ - 1 : 0;
+        const auto size = static_cast<std::size_t>(packet_->size);
+        if (callbackFailure_.Failed())
+        {
+            ++snapshot_.droppedFrames;
+        }
+        else if (queuedBytes_ + size > MaximumQueuedBytes || queued_.size() >= MaximumQueuedPackets)
+        {
+            ++snapshot_.droppedFrames;
+            OutputResult overflow =
+                Fail(config_.ownerId, OutputErrorCode::Failed, L"Video encoder packet queue could not keep up.");
+            overflow.subcode = 2;
+            RecordFailureLocked(std::move(overflow));
+        }
+        else
+        {
+            PlatformEncodedVideoPacket encoded;
+            const auto* bytes = reinterpret_cast<const std::byte*>(packet_->data);
+            encoded.data.assign(bytes, bytes + size);
+            encoded.presentationTimeNanoseconds = packet_->pts;
+            encoded.decodeTimeNanoseconds = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+            encoded.durationNanoseconds = std::max<std::int64_t>(packet_->duration, 1);
+            encoded.keyFrame = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
+            if (encoded.keyFrame && codecConfiguration_.empty() && context_->extradata != nullptr)
+            {
+                const auto* extra = reinterpret_cast<const std::byte*>(context_->extradata);
+                codecConfiguration_.assign(extra, extra + context_->extradata_size);
+            }
+            queuedBytes_ += size;
+            ++snapshot_.packetsProduced;
+            snapshot_.bytesProduced += size;
+            queued_.push_back(std::move(encoded));
+        }
+        ffmpeg.av_packet_unref(packet_);
+    }
+}
+
+OutputResult FfmpegGpuVideoEncoder::UpdateRates(std::uint32_t bitrateKbps, std::uint32_t framesPerSecond)
+{
+    if (!started_ || bitrateKbps == 0 || framesPerSecond == 0 || framesPerSecond > 240)
+    {
+        return Fail(config_.ownerId, OutputErrorCode::InvalidArgument,
+                    L"The hardware video encoder rate request is invalid.");
+    }
+    if (config_.rateControl == L"quality")
+    {
+        return Fail(config_.ownerId, OutputErrorCode::Unsupported,
+                    L"Bitrate changes are unavailable for this recording quality mode.");
+    }
+    PlatformGpuVideoEncoderConfig changed = config_;
+    changed.bitrateKbps = bitrateKbps;
+    const std::int32_t bitRate = ResolvePlatformEncoderRates(changed).bitRate;
+    {
+        // The codec belongs to the encoder thread while it runs: it takes the new rate
+        // before its next frame.
+        const std::lock_guard lock(mutex_);
+        pendingBitRate_ = bitRate;
+    }
+    config_.bitrateKbps = bitrateKbps;
+    config_.frameRateNumerator = framesPerSecond;
+    config_.frameRateDenominator = 1;
+    return OkOutputResult();
+}
+
+OutputResult FfmpegGpuVideoEncoder::Drain(std::vector<PlatformEncodedVideoPacket>& packets)
+{
+    packets.clear();
+    if (!started_ || drained_)
+    {
+        return OkOutputResult();
+    }
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return jobs_.empty() && converting_ == 0; });
+    }
+    SendAndReceive(nullptr);
+    OutputResult reopened = OkOutputResult();
+    // The session stays open: an encoder that cannot flush is opened again with the
+    // same settings (its parameter sets come out the same).
+    if ((context_->codec->capabilities & AV_CODEC_CAP_ENCODER_FLUSH) != 0)
+    {
+        Ffmpeg().avcodec_flush_buffers(context_);
+    }
+    else
+    {
+        const AVCodec* codec = context_->codec;
+        ReleaseCodec();
+        reopened = OpenCodec(*codec, true);
+        drained_ = reopened.Failed();
+    }
+    const std::lock_guard lock(mutex_);
+    framesInCompressor_ = 0;
+    TakePacketsLocked(packets);
+    return callbackFailure_.Failed() ? callbackFailure_ : reopened;
+}
+
+void FfmpegGpuVideoEncoder::Stop()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable())
+    {
+        worker_.join();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        snapshot_.droppedFrames += jobs_.size();
+        jobs_.clear();
+    }
+    ReleaseCodec();
+    config_.gpuContext = {};
+    started_ = false;
+}
+
+} // namespace
+
+PlatformEncoderRates ResolvePlatformEncoderRates(const PlatformGpuVideoEncoderConfig& config) noexcept
+{
+    PlatformEncoderRates rates;
+    const std::uint64_t bits = std::uint64_t{config.bitrateKbps} * 1000;
+    rates.bitRate = static_cast<std::int32_t>(std::min<std::uint64_t>(bits, 2'147'483'647));
+    const double fps = config.frameRateDenominator == 0
+                           ? 0.0
+                           : static_cast<double>(config.frameRateNumerator) / config.frameRateDenominator;
+    rates.expectedFrameRate = static_cast<std::int32_t>(std::max(1.0, std::min(std::round(fps), 2'147'483'647.0)));
+    rates.keyFrameIntervalSeconds = std::max<std::uint32_t>(config.keyFrameIntervalSeconds, 1);
+    return rates;
+}
+
+bool IsTenBitPlatformEncoderConfig(const PlatformGpuVideoEncoderConfig& config) noexcept
+{
+    return config.colorSpace == 4 || config.transferFunction == 3 || config.transferFunction == 4;
+}
+
+std::unique_ptr<IPlatformGpuVideoEncoder> CreatePlatformGpuVideoEncoder(PlatformGpuVideoEncoderConfig config)
+{
+    return std::make_unique<FfmpegGpuVideoEncoder>(std::move(config));
+}
+
+bool IsKnownVideoRateControl(std::wstring_view rateControl) noexcept
+{
+    return rateControl == L"cbr" || rateControl == L"abr" || rateControl == L"quality";
+}
+
+OutputResult ResolvePlatformVideoFrameTiming(const OutputVideoFrameCapture& capture, PlatformVideoFrameTiming& timing)
+{
+    const OrvexRuntimeMediaTime& pts = capture.presentationTime;
+    const OrvexRuntimeMediaTime& duration = capture.duration;
+    bool valid = pts.size == sizeof(OrvexRuntimeMediaTime) &&
+                 (pts.flags & ORVEX_RUNTIME_MEDIA_TIME_FLAG_MISSING) == 0 && pts.timebaseNumerator != 0 &&
+                 pts.timebaseDenominator != 0 && duration.size == sizeof(OrvexRuntimeMediaTime) &&
+                 duration.timebaseNumerator != 0 && duration.timebaseDenominator != 0;
+    PlatformVideoFrameTiming resolved;
+    if (valid)
+    {
+        resolved.presentationTimeNanoseconds = MediaTimeNanoseconds(pts, valid);
+        resolved.durationNanoseconds = MediaTimeNanoseconds(duration, valid);
+    }
+    if (!valid || resolved.presentationTimeNanoseconds < 0 || resolved.durationNanoseconds <= 0)
+    {
+        return MakeOutputResult(OutputErrorCode::InvalidArgument, L"Video timing is unavailable. Try starting again.",
+                                capture.ownerId);
+    }
+    timing = resolved;
+    return OkOutputResult();
+}
+
+bool AppendLengthPrefixedNalUnits(std::span<const std::byte> sample, std::vector<std::byte>& packet)
+{
+    if (sample.empty() || sample.size() > MaximumQueuedBytes)
+    {
+        return false;
+    }
+    const std::size_t start = packet.size();
+    std::size_t at = 0;
+    while (at + 4 <= sample.size())
+    {
+        const std::uint32_t length = (std::to_integer<std::uint32_t>(sample[at]) << 24) |
+                                     (std::to_integer<std::uint32_t>(sample[at + 1]) << 16) |
+                                     (std::to_integer<std::uint32_t>(sample[at + 2]) << 8) |
+                                     std::to_integer<std::uint32_t>(sample[at + 3]);
+        if (length == 0 || length > sample.size() - at - 4)
+        {
+            break;
+        }
+        StoreBigEndianLength(packet);
+        packet.insert(packet.end(), sample.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                      sample.begin() + static_cast<std::ptrdiff_t>(at + 4 + length));
+        at += 4 + length;
+    }
+    if (at != sample.size() || packet.size() == start)
+    {
+        packet.resize(start);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Orvex::Native::Output
