@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,8 +214,17 @@ TEST(VirtualSetLibrary, ListingLeavesOutFoldersThatDoNotOpenAndSortsByNameThenId
 {
     LibraryRoot root;
     const std::string layout = "<multilayer><input name=\"a\" dynamic=\"1\"/></multilayer>";
+    // Several layouts of one name, so that the directory order is unlikely to be the
+    // id order by chance.
+    std::vector<std::string> sameName;
+    for (const char digit : std::string("95173"))
+    {
+        sameName.push_back(std::string(31, 'c') + digit);
+        root.AddSet(root.Multilayers() / sameName.back(), layout, "Same");
+    }
+    std::sort(sameName.begin(), sameName.end());
     root.AddSet(root.Multilayers() / kOtherId, layout, "Same");
-    root.AddSet(root.Multilayers() / kLibraryId, layout, "Same");
+    root.AddSet(root.Multilayers() / kLibraryId, layout, "Also");
     WriteText(root.Multilayers() / "0000000000000000000000000000000a" / "config.xml", layout);
     root.AddSet(root.Multilayers() / ("." + std::string(kLibraryId)), layout, "Staging");
     root.AddSet(root.Multilayers() / "not-an-id", layout, "Other");
@@ -233,7 +243,10 @@ TEST(VirtualSetLibrary, ListingLeavesOutFoldersThatDoNotOpenAndSortsByNameThenId
             ids.push_back(id);
         }
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{kLibraryId, kOtherId}));
+    std::vector<std::string> expected{kLibraryId};
+    expected.insert(expected.end(), sameName.begin(), sameName.end());
+    expected.push_back(kOtherId);
+    EXPECT_EQ(ids, expected);
 }
 
 TEST(VirtualSetLibrary, TheDiagramDisappearsOnceALayerHasItsArtwork)

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace Orvex::Native::Core::VirtualSets
@@ -88,7 +90,7 @@ bool ReadImageData(std::span<const std::uint8_t> png, std::vector<std::uint8_t>&
 
 // The zlib stream must fill `out` exactly, end there and leave no input over. Both
 // sizes stay far below 4 GiB (the package and texture limits), so one call does.
-bool Inflate(const std::vector<std::uint8_t>& compressed, std::vector<std::uint8_t>& out)
+bool Inflate(const std::vector<std::uint8_t>& compressed, std::span<std::uint8_t> out)
 {
     if (compressed.size() > 0xFFFFFFFFu || out.size() > 0xFFFFFFFFu)
     {
@@ -123,8 +125,8 @@ std::uint8_t Paeth(int a, int b, int c)
 }
 
 template <std::size_t N>
-bool PackPasses(std::vector<std::uint8_t>& inflated, const std::array<PngPass, N>& passes, std::uint32_t width,
-                std::uint32_t height, std::vector<std::byte>& out)
+bool PackPasses(std::span<std::uint8_t> inflated, const std::array<PngPass, N>& passes, std::uint32_t width,
+                std::uint32_t height, std::span<std::byte> out)
 {
     const std::size_t upperStride = static_cast<std::size_t>(width) * 4;
     const std::size_t lowerOffset = upperStride * height;
@@ -255,20 +257,23 @@ CoreResult StoreUvTexture(std::span<const std::byte> bytes, const std::filesyste
     {
         return Refuse();
     }
-    std::vector<std::uint8_t> inflated(expected);
+    // Both buffers are written whole before they are read, so they skip zero-filling.
+    const std::unique_ptr<std::uint8_t[]> inflatedBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(expected);
+    const std::span<std::uint8_t> inflated(inflatedBuffer.get(), expected);
     if (!Inflate(compressed, inflated))
     {
         return Refuse();
     }
     compressed = {};
-    std::vector<std::byte> pixels(static_cast<std::size_t>(width) * 4 * height * 2);
+    const std::size_t pixelBytes = static_cast<std::size_t>(width) * 4 * height * 2;
+    const std::unique_ptr<std::byte[]> pixelBuffer = std::make_unique_for_overwrite<std::byte[]>(pixelBytes);
+    const std::span<std::byte> pixels(pixelBuffer.get(), pixelBytes);
     const bool packed = interlace == 1 ? PackPasses(inflated, kAdam7, width, height, pixels)
                                        : PackPasses(inflated, kSequential, width, height, pixels);
     if (!packed)
     {
         return Refuse();
     }
-    inflated = {};
     std::filesystem::create_directories(texture.parent_path());
     const Image::PngWriteResult written = Image::WriteBgra8Atomically(texture, pixels, width, height * 2, width * 4);
     if (!written.succeeded)
