@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -81,10 +82,22 @@ inline Bytes Png8(unsigned width = 2, unsigned height = 2)
     return png;
 }
 
-// A minimal JPEG start: what the import's image check looks at.
+// A small JPEG made by the ffmpeg command once per process.
 inline Bytes JpegBytes()
 {
-    return Bytes{std::byte{0xFF}, std::byte{0xD8}, std::byte{0xFF}, std::byte{0xE0}, std::byte{0x00}};
+    static const Bytes jpeg = []
+    {
+        TemporaryFolder folder;
+        const auto path = folder.Path() / "picture.jpg";
+        const std::string command =
+            "ffmpeg -v error -y -f lavfi -i color=c=blue:s=16x16 -frames:v 1 '" + path.string() + "' </dev/null";
+        if (std::system(command.c_str()) != 0)
+        {
+            throw std::runtime_error("ffmpeg could not make the test JPEG");
+        }
+        return ReadBytes(path);
+    }();
+    return jpeg;
 }
 
 // A 16-bit RGBA image: four channels per pixel, row by row.
