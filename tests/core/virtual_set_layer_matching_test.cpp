@@ -237,6 +237,29 @@ TEST(VirtualSetLayerMatching, ACapturedPoseWithinTheToleranceCountsAsUnchanged)
     EXPECT_NEAR(matches.at(0).Pose->X, 0.02, 1e-12);
 }
 
+TEST(VirtualSetLayerMatching, TheEditableDraftTakesEachSlotPoseFromItsLayerItem)
+{
+    WorkspaceBuilder w = AppliedLayout(L"0 1 2");
+    w.Layout(L"layout");
+    SceneItemLayoutStateRecord dragged = Stretched();
+    dragged.scene_item_id = L"c1";
+    dragged.x += 192.0;
+    w.State(dragged);
+    Set set;
+    set.Id = L"set";
+    set.Kind = Kind::Multilayer;
+    const std::optional<Draft> draft = EditableLayeredDraft(w.snapshot, set, w.ItemAt(L"ml"), L"layout");
+    ASSERT_TRUE(draft.has_value());
+    EXPECT_NEAR(draft->Slots[0].Pose.X, 0.2, 1e-12) << "a dragged layer's slot follows it";
+    EXPECT_EQ(draft->Slots[1].Pose, Pose{}) << "a layer without geometry keeps its draft pose";
+
+    set.Id = L"another";
+    EXPECT_FALSE(EditableLayeredDraft(w.snapshot, set, w.ItemAt(L"ml"), L"layout").has_value());
+    set.Id = L"set";
+    w.SourceAt(L"multi").settings[1].value.textValue = L"{}";
+    EXPECT_FALSE(EditableLayeredDraft(w.snapshot, set, w.ItemAt(L"ml"), L"layout").has_value());
+}
+
 TEST(VirtualSetLayerMatching, MissingInputsListImportSourcesTheSceneDoesNotShowYetOnce)
 {
     WorkspaceBuilder w = AppliedLayout(nullptr);
