@@ -10,7 +10,7 @@
 #include "runtime/core/scenes/NormalAssetEdit.h"
 #include "runtime/core/workspace/FilterChainComparison.h"
 #include "runtime/core/workspace/SourceDefinitionRules.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"

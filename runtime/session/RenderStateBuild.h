@@ -6,7 +6,7 @@
 #include "runtime/core/scenes/SceneEditSession.h"
 #include "runtime/core/scenes/SourcePresentation.h"
 #include "runtime/core/scenes/StudioTransitionSession.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/graphics/renderstate/SceneRenderState.h"
 #include "runtime/session/RuntimeResult.h"
 

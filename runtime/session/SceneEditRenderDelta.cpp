@@ -2,7 +2,7 @@
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SceneTransformSync.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/session/SceneItemNaturalExtent.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "runtime/core/sound/TransitionSoundTargets.h"
 #include "runtime/core/workspace/rules/DuplicatedIds.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // are locked, how the drawn copy of the workspace stacks, hides and locks them, and how
 // the workspace's own edits honour the routes.
 
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "tests/core/support/N_SessionAssertions.h"
@@ -36,8 +36,8 @@ constexpr std::uint32_t kMultilayer = static_cast<std::uint32_t>(SourceType::Mul
 class Workspace
 {
 public:
-    SourceDefinitionRecord& Source(const wchar_t* id, std::uint32_t type, std::vector<SourceSettingRecord> settings = {},
-                                   const wchar_t* collection = L"col")
+    SourceDefinitionRecord& Source(const wchar_t* id, std::uint32_t type,
+                                   std::vector<SourceSettingRecord> settings = {}, const wchar_t* collection = L"col")
     {
         SourceDefinitionRecord source;
         source.id = id;
@@ -419,10 +419,8 @@ TEST_F(VirtualSetWorkspaceTest, LockedItemsRefuseUnlockingAndMovingWhileEditable
         bool refused;
     };
     const DomainTransform moved{10, 20, 1, 1, 0};
-    for (const Case& c : std::vector<Case>{{L"itm_vlayer", true},
-                                           {L"itm_mlayer", true},
-                                           {L"itm_yasset", true},
-                                           {L"itm_xasset", false}})
+    for (const Case& c :
+         std::vector<Case>{{L"itm_vlayer", true}, {L"itm_mlayer", true}, {L"itm_yasset", true}, {L"itm_xasset", false}})
     {
         const CoreResult unlock = session_.SetSceneItemLocked(L"scn_main", L"lay_main", c.item, false);
         const CoreResult move = session_.SetSceneItemTransform(L"scn_main", L"lay_main", c.item, moved);

@@ -2,7 +2,7 @@
 #include "runtime/core/workspace/FilterChainComparison.h"
 #include "runtime/core/workspace/SceneNameMarks.h"
 #include "runtime/core/workspace/SourceSettingPersistence.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 
 #include "tests/core/support/N_WorkspaceFixture.h"
 

@@ -2,7 +2,7 @@
 // workspace and a scene edit snapshot made by hand.
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/session/SceneEditRenderDelta.h"
 #include "tests/session/support/render_state_build_fixtures.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/StudioTransitionSession.h"
-#include "runtime/core/scenes/VirtualSetPresets.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -2,7 +2,7 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/domain/SourceSettingAccess.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/workspace/SceneKinds.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"

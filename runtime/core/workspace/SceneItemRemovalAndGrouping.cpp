@@ -5,7 +5,7 @@
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/workspace/GeometryNormalization.h"
 #include "runtime/core/workspace/GroupKinds.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/RemovalCascades.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"

@@ -7,7 +7,7 @@
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/SourceDefinitionRules.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 #include "runtime/core/workspace/rules/RecordRules.h"

@@ -8,7 +8,7 @@
 #include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/ItemGeometryFrame.h"
 #include "runtime/core/workspace/ScenePlacement.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 #include "runtime/core/workspace/rules/RemovalCascades.h"

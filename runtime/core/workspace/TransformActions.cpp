@@ -3,7 +3,7 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/workspace/ItemGeometryFrame.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/RecordRules.h"
 

@@ -6,7 +6,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/sound/TransitionSoundTargets.h"
 #include "runtime/core/workspace/GroupKinds.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 
 #include <algorithm>

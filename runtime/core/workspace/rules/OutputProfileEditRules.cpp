@@ -8,7 +8,7 @@
 #include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/core/delivery/OutputAudioDeliveryPlan.h"
 #include "runtime/core/domain/SourceSettingAccess.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 

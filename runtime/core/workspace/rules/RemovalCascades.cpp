@@ -1,7 +1,7 @@
 #include "runtime/core/workspace/rules/RemovalCascades.h"
 
 #include "runtime/core/domain/SourceSettingAccess.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
 #include "runtime/core/workspace/rules/TriggerReferences.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/core/workspace/rules/SavedTransitionReferences.h"
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceText.h"
 

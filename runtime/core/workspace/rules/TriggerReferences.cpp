@@ -3,7 +3,7 @@
 #include "foundation/json/Json.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/AutoSwitcherRules.h"
 #include "runtime/core/workspace/rules/CollectionPackageSources.h"

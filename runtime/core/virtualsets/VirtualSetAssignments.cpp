@@ -1,8 +1,8 @@
-#include "runtime/core/workspace/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
-#include "runtime/core/scenes/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
@@ -15,10 +15,6 @@ namespace Orvex::Native::Core::VirtualSets
 {
 namespace
 {
-
-constexpr wchar_t kPresetOwner[] = L"multilayer.presetOwner";
-constexpr wchar_t kPresetImportSet[] = L"multilayer.presetImportSet";
-constexpr std::wstring_view kBuiltInSetPrefix = L"builtin-virtual-set-";
 
 using ItemIndex = std::unordered_map<std::wstring_view, const SceneItemRecord*>;
 
@@ -92,23 +88,18 @@ using AssetCandidates =
 
 bool IsLayeredSource(const SourceDefinitionRecord& source)
 {
-    return MatchesKind(source, LayeredKind::VirtualSet) || MatchesKind(source, LayeredKind::Multilayer);
+    return MatchesKind(source, Kind::VirtualSet) || MatchesKind(source, Kind::Multilayer);
 }
 
-bool MatchesKind(const SourceDefinitionRecord& source, LayeredKind kind)
+bool MatchesKind(const SourceDefinitionRecord& source, Kind kind)
 {
     const auto type = static_cast<SourceType>(source.source_type_value);
-    if (kind == LayeredKind::Multilayer)
+    if (kind == Kind::Multilayer)
     {
         return type == SourceType::Multilayer;
     }
     return type == SourceType::VirtualSet ||
            (type == SourceType::Group && !SourceSettingText(source.settings, kSetId).empty());
-}
-
-bool LayerStackBackToFront(LayeredKind kind, std::wstring_view setId)
-{
-    return kind == LayeredKind::Multilayer || !setId.starts_with(kBuiltInSetPrefix);
 }
 
 bool IsPrivateLayerSource(const SourceDefinitionRecord& source)
@@ -181,10 +172,10 @@ AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot)
         const auto source = layered.find(item.source_id);
         if (source != layered.end())
         {
-            placements.emplace(item.id, LayeredPlacement{&item, source->second,
-                                                         ReadPresetSetting(*source->second, kPresetOwner),
-                                                         ReadPresetSetting(*source->second, kSetId),
-                                                         ReadPresetSetting(*source->second, kPresetImportSet)});
+            placements.emplace(item.id,
+                               LayeredPlacement{&item, source->second, ReadPresetSetting(*source->second, kPresetOwner),
+                                                ReadPresetSetting(*source->second, kSetId),
+                                                ReadPresetSetting(*source->second, kPresetImportSet)});
         }
     }
 
@@ -202,7 +193,8 @@ AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot)
             kept = &item;
         }
     }
-    const auto candidateFor = [&](std::wstring_view sceneId, std::wstring_view sourceId) -> const SceneItemRecord* {
+    const auto candidateFor = [&](std::wstring_view sceneId, std::wstring_view sourceId) -> const SceneItemRecord*
+    {
         const auto scene = candidates.find(sceneId);
         if (scene == candidates.end())
         {
@@ -212,7 +204,8 @@ AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot)
         return found == scene->second.end() ? nullptr : found->second;
     };
     // An enabled layer beats a disabled one; otherwise the one that comes first.
-    const auto wins = [&](const SceneItemRecord& challenger, const SceneItemRecord& holder) {
+    const auto wins = [&](const SceneItemRecord& challenger, const SceneItemRecord& holder)
+    {
         const bool challengerEnabled = IsEffectivelyEnabled(items, challenger);
         if (challengerEnabled != IsEffectivelyEnabled(items, holder))
         {
@@ -229,7 +222,7 @@ AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot)
             continue;
         }
         const LayeredPlacement& owner = parent->second;
-        const bool virtualSet = MatchesKind(*owner.source, LayeredKind::VirtualSet);
+        const bool virtualSet = MatchesKind(*owner.source, Kind::VirtualSet);
         const bool preset = !owner.presetOwner.empty();
         std::wstring_view referenceScene = layer.scene_id;
         if (preset)
@@ -300,9 +293,9 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
     std::unordered_set<std::wstring_view> stacked;
     for (const SourceDefinitionRecord& source : snapshot.source_definitions)
     {
-        if (MatchesKind(source, LayeredKind::Multilayer) ||
-            (MatchesKind(source, LayeredKind::VirtualSet) &&
-             LayerStackBackToFront(LayeredKind::VirtualSet, SourceSettingText(source.settings, kSetId))))
+        if (MatchesKind(source, Kind::Multilayer) ||
+            (MatchesKind(source, Kind::VirtualSet) &&
+             LayerStackBackToFront(Kind::VirtualSet, SourceSettingText(source.settings, kSetId))))
         {
             stacked.insert(source.id);
         }

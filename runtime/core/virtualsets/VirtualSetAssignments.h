@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/virtualsets/VirtualSetRecords.h"
 
 #include <string>
 #include <unordered_map>
@@ -14,11 +15,6 @@
 // items' geometry the layered source drives.
 namespace Orvex::Native::Core::VirtualSets
 {
-
-// The set a layered source was applied from.
-inline constexpr wchar_t kSetId[] = L"virtualSet.libraryId";
-// Present (whatever its value) on the private artwork sources of layers.
-inline constexpr wchar_t kImageOwner[] = L"virtualSet.imageOwner";
 
 struct AssignmentRoutes
 {
@@ -45,26 +41,12 @@ struct AssignmentRoutes
     void RouteSelection(std::vector<std::wstring>& itemIds) const;
 };
 
-enum class LayeredKind
-{
-    VirtualSet,
-    Multilayer,
-};
-
-// The settings holding a layered source's zoom-in and zoom-out content transitions.
-inline constexpr wchar_t kContentZoomInTransition[] = L"layeredContentZoomInTransition";
-inline constexpr wchar_t kContentZoomOutTransition[] = L"layeredContentZoomOutTransition";
-
 // A virtual set or multilayer source, or a group made from a virtual set library entry.
 bool IsLayeredSource(const SourceDefinitionRecord& source);
 
 // Multilayer: a multilayer source. Virtual set: a virtual set source, or a group made
 // from a virtual set library entry.
-bool MatchesKind(const SourceDefinitionRecord& source, LayeredKind kind);
-
-// Whether the layers of a source of that kind applied from `setId` are kept back to
-// front: all but the built-in virtual sets.
-bool LayerStackBackToFront(LayeredKind kind, std::wstring_view setId);
+bool MatchesKind(const SourceDefinitionRecord& source, Kind kind);
 
 // A layer copy that belongs to one owner: it carries "multilayer.presetOwner" or
 // "virtualSet.imageOwner".

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/virtualsets/VirtualSetRecords.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Pairs the existing layer items of a layered item with the slots of a new draft
+// through the draft the source was last applied with.
+namespace Orvex::Native::Core::VirtualSets
+{
+
+struct SavedLayerItem
+{
+    std::wstring ItemId;
+    // Same source, crop and resolved geometry under the new draft.
+    bool Unchanged = false;
+    // The item's pose captured in the given layout.
+    std::optional<VirtualSets::Pose> Pose;
+};
+
+// Slot index of `draft` (decoded, zoom resolved) to its existing layer item; empty for
+// any unusable input.
+std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSnapshot& snapshot,
+                                                                 std::wstring_view itemId, std::wstring_view setId,
+                                                                 const Draft& draft, std::wstring_view layoutId);
+
+// Slot index to item id of the unchanged matches.
+std::unordered_map<std::size_t, std::wstring> PreservedLayerItems(const DomainSnapshot& snapshot,
+                                                                  std::wstring_view itemId, std::wstring_view setId,
+                                                                  const Draft& draft, std::wstring_view layoutId);
+
+// The import sources that the placements use and the scene does not show outside its
+// layered items, each once, in import order.
+std::vector<std::wstring> MissingLayerInputs(const DomainSnapshot& snapshot, std::wstring_view sceneId,
+                                             const std::vector<Placement>& placements,
+                                             const std::vector<std::wstring>& importSources);
+
+} // namespace Orvex::Native::Core::VirtualSets

@@ -1,0 +1,256 @@
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
+
+#include "foundation/text/TextEncoding.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/virtualsets/InvalidSet.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Orvex::Native::Core::VirtualSets
+{
+namespace
+{
+
+constexpr std::wstring_view kPresetPrefix = L"multilayer.preset.";
+constexpr std::uint32_t kMaxDuration = 60000;
+
+// An unsigned decimal without sign or blanks that fits 64 bits (leading zeros allowed).
+std::optional<std::uint64_t> ImportIndex(const std::wstring& text)
+{
+    std::string utf8;
+    if (!Text::TryWideToUtf8(text, utf8))
+    {
+        throw InvalidSet(L"virtualSet.error.format");
+    }
+    if (utf8.empty())
+    {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : utf8)
+    {
+        if (c < '0' || c > '9')
+        {
+            return std::nullopt;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+        {
+            return std::nullopt;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+std::wstring ReadPresetSetting(const SourceDefinitionRecord& source, std::wstring_view key)
+{
+    for (const SourceSettingRecord& setting : source.settings)
+    {
+        if (setting.key == key && setting.value.kind == SettingValueKind::Text)
+        {
+            return setting.value.textValue;
+        }
+    }
+    return {};
+}
+
+PresetSelection ReadPresetSelection(const SourceDefinitionRecord& source, std::wstring_view itemId)
+{
+    PresetSelection selection;
+    if (std::wstring active = ReadPresetSetting(source, PresetOptionKey(itemId, L"active")); !active.empty())
+    {
+        selection.ActiveId = std::move(active);
+    }
+    const std::wstring duration = ReadPresetSetting(source, PresetOptionKey(itemId, L"duration"));
+    if (!duration.empty() && duration.size() <= 5 &&
+        std::all_of(duration.begin(), duration.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+    {
+        std::uint32_t value = 0;
+        for (const wchar_t c : duration)
+        {
+            value = value * 10 + static_cast<std::uint32_t>(c - L'0');
+        }
+        selection.Duration = std::min(value, kMaxDuration);
+    }
+    return selection;
+}
+
+PresetSelection ResolvePresetSelection(const SourceDefinitionRecord& source, std::wstring_view itemId,
+                                       const std::vector<const SceneItemRecord*>& presets)
+{
+    PresetSelection selection = ReadPresetSelection(source, itemId);
+    const bool named = std::any_of(presets.begin(), presets.end(),
+                                   [&](const SceneItemRecord* preset) { return preset->id == selection.ActiveId; });
+    if (named)
+    {
+        return selection;
+    }
+    selection.ActiveId =
+        MatchesKind(source, Kind::VirtualSet) && !presets.empty() ? presets.front()->id : std::wstring(kOriginalPreset);
+    return selection;
+}
+
+const SceneItemRecord* FindPresetOwner(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source)
+{
+    const std::wstring ownerId = ReadPresetSetting(source, kPresetOwner);
+    if (ownerId.empty())
+    {
+        return nullptr;
+    }
+    const auto item = std::find_if(snapshot.scene_items.begin(), snapshot.scene_items.end(),
+                                   [&](const auto& candidate)
+                                   { return candidate.id == ownerId && candidate.parent_group_item_id.empty(); });
+    if (item == snapshot.scene_items.end())
+    {
+        return nullptr;
+    }
+    for (const SourceDefinitionRecord& owner : snapshot.source_definitions)
+    {
+        if (owner.id == item->source_id)
+        {
+            const bool valid = owner.collection_id == source.collection_id && IsLayeredSource(owner) &&
+                               ReadPresetSetting(owner, kPresetOwner).empty();
+            return valid ? &*item : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot, std::wstring_view ownerItemId)
+{
+    std::vector<const SceneItemRecord*> presets;
+    if (ownerItemId.empty())
+    {
+        return presets;
+    }
+    const auto owner = std::find_if(snapshot.scene_items.begin(), snapshot.scene_items.end(),
+                                    [&](const SceneItemRecord& item) { return item.id == ownerItemId; });
+    if (owner == snapshot.scene_items.end())
+    {
+        return presets;
+    }
+    const auto ownerSource =
+        std::find_if(snapshot.source_definitions.begin(), snapshot.source_definitions.end(),
+                     [&](const SourceDefinitionRecord& source) { return source.id == owner->source_id; });
+    if (ownerSource == snapshot.source_definitions.end())
+    {
+        return presets;
+    }
+    const std::wstring setId = ReadPresetSetting(*ownerSource, kSetId);
+    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*> presetSources;
+    for (const SourceDefinitionRecord& source : snapshot.source_definitions)
+    {
+        if (!IsLayeredSource(source) || ReadPresetSetting(source, kPresetOwner) != ownerItemId)
+        {
+            continue;
+        }
+        const std::wstring importSet = ReadPresetSetting(source, kPresetImportSet);
+        if (importSet.empty() || importSet == setId)
+        {
+            presetSources.emplace(source.id, &source);
+        }
+    }
+    std::unordered_map<std::wstring_view, std::int64_t> sceneOrder;
+    for (const SceneRecord& scene : snapshot.scenes)
+    {
+        sceneOrder.emplace(scene.id, scene.display_order);
+    }
+    struct Entry
+    {
+        const SceneItemRecord* item;
+        std::optional<std::uint64_t> index;
+        std::int64_t sceneOrder;
+    };
+    std::vector<Entry> entries;
+    for (const SceneItemRecord& item : snapshot.scene_items)
+    {
+        const auto source = presetSources.find(item.source_id);
+        const auto scene = sceneOrder.find(item.scene_id);
+        if (source == presetSources.end() || !item.parent_group_item_id.empty() || scene == sceneOrder.end())
+        {
+            continue;
+        }
+        entries.push_back({&item, ImportIndex(ReadPresetSetting(*source->second, kPresetImportIndex)), scene->second});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& left, const Entry& right)
+              {
+                  if (left.index.has_value() != right.index.has_value())
+                  {
+                      return left.index.has_value();
+                  }
+                  if (left.index != right.index)
+                  {
+                      return *left.index < *right.index;
+                  }
+                  if (left.sceneOrder != right.sceneOrder)
+                  {
+                      return left.sceneOrder < right.sceneOrder;
+                  }
+                  return left.item->id < right.item->id;
+              });
+    for (const Entry& entry : entries)
+    {
+        presets.push_back(entry.item);
+    }
+    return presets;
+}
+
+std::wstring PresetOptionKey(std::wstring_view itemId, std::wstring_view option)
+{
+    std::wstring key(kPresetPrefix);
+    key.append(itemId).append(L".").append(option);
+    return key;
+}
+
+void RemapPresetPlacements(SourceDefinitionRecord& source,
+                           const std::unordered_map<std::wstring, std::wstring>& itemIds)
+{
+    const bool multilayer = source.source_type_value == static_cast<std::uint32_t>(SourceType::Multilayer);
+    for (SourceSettingRecord& setting : source.settings)
+    {
+        if (setting.key == kPresetOwner)
+        {
+            if (setting.value.kind == SettingValueKind::Text)
+            {
+                if (const auto mapped = itemIds.find(setting.value.textValue); mapped != itemIds.end())
+                {
+                    setting.value.textValue = mapped->second;
+                }
+            }
+            continue;
+        }
+        if (!setting.key.starts_with(kPresetPrefix) || setting.key.size() == kPresetPrefix.size())
+        {
+            continue;
+        }
+        const std::size_t dot = setting.key.find(L'.', kPresetPrefix.size());
+        if (dot == std::wstring::npos)
+        {
+            continue;
+        }
+        const std::wstring itemId = setting.key.substr(kPresetPrefix.size(), dot - kPresetPrefix.size());
+        const auto mappedItem = itemIds.find(itemId);
+        if (mappedItem == itemIds.end())
+        {
+            continue;
+        }
+        const std::wstring option = setting.key.substr(dot + 1);
+        // Virtual set active values name zoom presets, which keep their ids.
+        if (multilayer && option == L"active" && setting.value.kind == SettingValueKind::Text)
+        {
+            if (const auto mapped = itemIds.find(setting.value.textValue); mapped != itemIds.end())
+            {
+                setting.value.textValue = mapped->second;
+            }
+        }
+        setting.key = PresetOptionKey(mappedItem->second, option);
+    }
+}
+
+} // namespace Orvex::Native::Core::VirtualSets

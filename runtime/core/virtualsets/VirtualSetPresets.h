@@ -1,0 +1,68 @@
+#pragma once
+
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/domain/SceneRecords.h"
+#include "runtime/core/virtualsets/VirtualSetRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Orvex::Native::Core::VirtualSets
+{
+
+// Which preset an owner item shows and how long a change to another one takes.
+struct PresetSelection
+{
+    std::wstring ActiveId = kOriginalPreset;
+    // Milliseconds, 0 to 60,000.
+    std::uint32_t Duration = 2000;
+};
+
+// One change of an owner's presets, applied by the workspace editing code.
+struct PresetCommand
+{
+    // 1 select, 2 delete, 3 restore the set's template presets, 4 re-pose a zoom
+    // preset; any other value adds a preset.
+    std::int32_t Action = 0;
+    std::wstring ItemId;
+    std::wstring SceneId;
+    std::wstring LayoutId;
+    std::wstring PresetId;
+    std::uint32_t Duration = 0;
+    VirtualSets::Pose Zoom;
+};
+
+// The stored selection of the owner item: "original" and 2,000 ms unless its settings
+// say otherwise (a duration of 1 to 5 digits, capped at 60,000).
+PresetSelection ReadPresetSelection(const SourceDefinitionRecord& source, std::wstring_view itemId);
+
+// The stored selection with an active id that names one of `presets`: otherwise the
+// first preset for a virtual set, "original" for any other source.
+PresetSelection ResolvePresetSelection(const SourceDefinitionRecord& source, std::wstring_view itemId,
+                                       const std::vector<const SceneItemRecord*>& presets);
+
+// The top-level item of the layered source that owns this stored preset source, or
+// null.
+const SceneItemRecord* FindPresetOwner(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source);
+
+// The stored preset items of a multilayer owner item, in import order, then by their
+// scene's display order and id. Throws InvalidSet for an import index that is not
+// Unicode.
+std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot, std::wstring_view ownerItemId);
+
+// The text of the first text setting with `key`; empty when there is none.
+std::wstring ReadPresetSetting(const SourceDefinitionRecord& source, std::wstring_view key);
+
+// "multilayer.preset." + item id + "." + option.
+std::wstring PresetOptionKey(std::wstring_view itemId, std::wstring_view option);
+
+// Rewrites the preset owner and the per-item preset options of a layered source whose
+// scene items were copied under new ids (`itemIds`: old id to new id). The order of
+// the settings is kept.
+void RemapPresetPlacements(SourceDefinitionRecord& source,
+                           const std::unordered_map<std::wstring, std::wstring>& itemIds);
+
+} // namespace Orvex::Native::Core::VirtualSets
