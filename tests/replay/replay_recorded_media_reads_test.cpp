@@ -1,3 +1,4 @@
+#include "runtime/replay/ReplayAudioBlockReading.h"
 #include "runtime/replay/ReplayVideoFrameReading.h"
 
 #include "foundation/platform/ApplicationFolders.h"
@@ -263,6 +264,173 @@ TEST(ReplayMediaResults, MediaFailuresAndTimesConvert)
     time.size = 31;
     time.value = 1;
     EXPECT_EQ(MediaTimeToNanoseconds(time), 0);
+}
+
+// ---- audio ----
+
+class ReplayRecordedAudioReads : public ::testing::Test
+{
+protected:
+    std::filesystem::path AudioSegment(const std::string& name, int rate, double seconds)
+    {
+        return Record(folder_.Path(), name,
+                      LumaVideoInput("320x180", 30, seconds, "16") + " -f lavfi -i \"sine=frequency=440:sample_rate=" +
+                          std::to_string(rate) + ":d=" + std::to_string(seconds) + "\"",
+                      H264(30) + " -c:a pcm_f32le -ac 2");
+    }
+
+    ReplayAudioBlockReadResult Read(ReplayAudioReadState& state,
+                                    const std::vector<ReplayBufferSegmentSnapshot>& segments, std::int64_t from,
+                                    std::int64_t to, std::uint64_t max_blocks = 64)
+    {
+        return ReadReplayAudioBlocksInRange(state, segments, kSegmentStart, kSegmentStart + 60 * kSecond, from, to,
+                                            max_blocks, 1, 0, FfmpegRoot());
+    }
+
+    static std::int64_t Frames(const ReplayAudioBlockReadResult& read)
+    {
+        std::int64_t frames = 0;
+        for (const ReplayDecodedAudioBlock& block : read.blocks)
+        {
+            frames += block.frame_count;
+            EXPECT_EQ(block.samples.size(), static_cast<std::size_t>(block.frame_count) * 2);
+        }
+        return frames;
+    }
+
+    Tests::TemporaryFolder folder_;
+};
+
+TEST_F(ReplayRecordedAudioReads, TenMillisecondsAt48kHzAre480Frames)
+{
+    const std::vector<ReplayBufferSegmentSnapshot> segments = {
+        SegmentOf(AudioSegment("a.avi", 48000, 2), 2 * kSecond, 60)};
+    ReplayAudioReadState state;
+    const ReplayAudioBlockReadResult read = Read(state, segments, kSegmentStart, kSegmentStart + 10'000'000);
+    ASSERT_TRUE(read.result.Succeeded()) << read.result.message;
+    ASSERT_EQ(read.blocks.size(), 1u);
+    EXPECT_EQ(read.blocks[0].frame_count, 480);
+    EXPECT_EQ(read.blocks[0].timestamp_ns, kSegmentStart);
+    EXPECT_EQ(read.blocks[0].duration_ns, 10'000'000);
+    EXPECT_EQ(read.format.sampleRate, 48000u);
+    EXPECT_EQ(read.format.channelCount, 2u);
+
+    // The next span continues from the kept block without seeking or decoding.
+    const std::uint64_t decoded = state.Diagnostics().decoded_blocks;
+    const ReplayAudioBlockReadResult next =
+        Read(state, segments, kSegmentStart + 10'000'000, kSegmentStart + 15'000'000);
+    ASSERT_EQ(next.blocks.size(), 1u);
+    EXPECT_EQ(next.blocks[0].frame_count, 240);
+    EXPECT_EQ(next.blocks[0].timestamp_ns, kSegmentStart + 10'000'000);
+    EXPECT_EQ(state.Diagnostics().decoded_blocks, decoded);
+    EXPECT_EQ(state.Diagnostics().seeks, 1u);
+}
+
+TEST_F(ReplayRecordedAudioReads, ASpanOverTwoSegmentsReturnsBothInOrder)
+{
+    ReplayBufferSegmentSnapshot first = SegmentOf(AudioSegment("a.avi", 48000, 1), kSecond, 30);
+    ReplayBufferSegmentSnapshot second = SegmentOf(AudioSegment("b.avi", 48000, 1), kSecond, 30);
+    second.startTime = first.endTime;
+    second.endTime = first.endTime + kSecond;
+    ReplayAudioReadState state;
+    const ReplayAudioBlockReadResult read =
+        Read(state, {first, second}, first.endTime - 20'000'000, first.endTime + 20'000'000);
+    ASSERT_TRUE(read.result.Succeeded()) << read.result.message;
+    ASSERT_GE(read.blocks.size(), 2u);
+    EXPECT_EQ(read.blocks.front().source_path, first.path);
+    EXPECT_EQ(read.blocks.back().source_path, second.path);
+    for (std::size_t i = 0; i < read.blocks.size(); ++i)
+    {
+        EXPECT_EQ(read.blocks[i].block_index, static_cast<std::int64_t>(i));
+        if (i > 0)
+        {
+            EXPECT_GE(read.blocks[i].timestamp_ns, read.blocks[i - 1].timestamp_ns);
+        }
+    }
+    EXPECT_EQ(Frames(read), 1920);
+}
+
+TEST_F(ReplayRecordedAudioReads, TwoSampleRatesInOneSpanFail)
+{
+    ReplayBufferSegmentSnapshot first = SegmentOf(AudioSegment("a.avi", 48000, 1), kSecond, 30);
+    ReplayBufferSegmentSnapshot second = SegmentOf(AudioSegment("b.avi", 44100, 1), kSecond, 30);
+    second.startTime = first.endTime;
+    second.endTime = first.endTime + kSecond;
+    ReplayAudioReadState state;
+    const ReplayAudioBlockReadResult read =
+        Read(state, {first, second}, first.endTime - 20'000'000, first.endTime + 20'000'000);
+    EXPECT_EQ(read.result.code, ReplayErrorCode::InvalidState);
+    EXPECT_EQ(read.result.message, L"Replay audio format changed inside the selected range.");
+    EXPECT_TRUE(read.blocks.empty());
+}
+
+TEST_F(ReplayRecordedAudioReads, SpansWithinASecondOfTheLastDoNotSeek)
+{
+    const std::vector<ReplayBufferSegmentSnapshot> segments = {
+        SegmentOf(AudioSegment("a.avi", 48000, 3), 3 * kSecond, 90)};
+    struct Case
+    {
+        std::int64_t gap_ns;
+        std::uint64_t seeks;
+    };
+    for (const Case entry : {Case{kSecond, 1}, Case{kSecond + 1, 2}})
+    {
+        ReplayAudioReadState state;
+        ASSERT_TRUE(Read(state, segments, kSegmentStart, kSegmentStart + 10'000'000).result.Succeeded());
+        const std::int64_t from = kSegmentStart + entry.gap_ns;
+        const ReplayAudioBlockReadResult read = Read(state, segments, from, from + 10'000'000);
+        ASSERT_TRUE(read.result.Succeeded()) << read.result.message;
+        EXPECT_EQ(Frames(read), 480);
+        EXPECT_EQ(state.Diagnostics().seeks, entry.seeks) << entry.gap_ns;
+    }
+}
+
+TEST_F(ReplayRecordedAudioReads, ASegmentWithoutAudioGivesNothingAndIsNotReopened)
+{
+    const std::filesystem::path silent =
+        Record(folder_.Path(), "v.avi", LumaVideoInput("320x180", 30, 1, "16"), H264(30));
+    const std::vector<ReplayBufferSegmentSnapshot> segments = {SegmentOf(silent, kSecond, 30)};
+    ReplayAudioReadState state;
+    for (int i = 0; i < 2; ++i)
+    {
+        const ReplayAudioBlockReadResult read = Read(state, segments, kSegmentStart, kSegmentStart + 10'000'000);
+        EXPECT_TRUE(read.result.Succeeded()) << read.result.message;
+        EXPECT_TRUE(read.blocks.empty());
+        EXPECT_EQ(read.format.size, 0u);
+    }
+    EXPECT_EQ(state.Diagnostics().cursor_opens, 0u);
+}
+
+TEST_F(ReplayRecordedAudioReads, TheBlockCapAndTheSpanAreChecked)
+{
+    const std::vector<ReplayBufferSegmentSnapshot> segments = {
+        SegmentOf(AudioSegment("a.avi", 48000, 2), 2 * kSecond, 60)};
+    ReplayAudioReadState state;
+    const ReplayAudioBlockReadResult capped = Read(state, segments, kSegmentStart, kSegmentStart + kSecond, 1);
+    EXPECT_EQ(capped.result.message, L"Replay audio range is too large. Select a shorter range.");
+    EXPECT_EQ(Frames(Read(state, segments, kSegmentStart, kSegmentStart + kSecond,
+                          std::numeric_limits<std::uint64_t>::max())),
+              48000);
+
+    struct Case
+    {
+        std::int64_t from;
+        std::int64_t to;
+        std::uint64_t max_blocks;
+    };
+    const Case invalid[] = {{kSegmentStart, kSegmentStart, 4},
+                            {kSegmentStart - 1, kSegmentStart + 5, 4},
+                            {kSegmentStart, kSegmentStart + 61 * kSecond, 4},
+                            {kSegmentStart, kSegmentStart + 5, 0}};
+    for (const Case& entry : invalid)
+    {
+        EXPECT_EQ(Read(state, segments, entry.from, entry.to, entry.max_blocks).result.message,
+                  L"Replay audio block read range is invalid.");
+    }
+    EXPECT_TRUE(Read(state, segments, kSegmentStart + 59 * kSecond, kSegmentStart + 60 * kSecond).result.Succeeded());
+    const ReplayAudioBlockReadResult noRoot = ReadReplayAudioBlocksInRange(
+        state, segments, kSegmentStart, kSegmentStart + kSecond, kSegmentStart, kSegmentStart + 5, 4, 1, 0, {});
+    EXPECT_EQ(noRoot.result.code, ReplayErrorCode::Unsupported);
 }
 
 } // namespace
