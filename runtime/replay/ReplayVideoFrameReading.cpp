@@ -18,6 +18,8 @@ namespace
 constexpr std::int64_t kNoSeekWindowNs = 500'000'000;
 constexpr std::uint64_t kMinimumPasses = 180;
 constexpr std::uint32_t kLargestSide = 16384;
+// The recorder writes one key frame a second.
+constexpr double kKeyIntervalSeconds = 1.0;
 
 // Keeps a GPU frame's texture, then the decoder that produced it.
 struct DecoderFrameLifetime
@@ -348,7 +350,7 @@ ReadReplayVideoFrameAt(ReplayVideoReadState& read_state, const std::vector<Repla
     if (seek)
     {
         const double seconds = static_cast<double>(std::max<std::int64_t>(position_ns - segment.startTime, 0)) / 1e9;
-        const Media::MediaResult sought = state.cursor->SeekToSeconds(seconds);
+        const Media::MediaResult sought = state.cursor->SeekToKeyFrameAtOrBefore(seconds, kKeyIntervalSeconds);
         if (sought.Failed())
         {
             state.ClearLocked();

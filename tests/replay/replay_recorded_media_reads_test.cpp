@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
+
 #include <limits>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 
 namespace Orvex::Native::Replay
 {
@@ -156,6 +162,70 @@ TEST_F(ReplayRecordedMediaReads, AReadWithinHalfASecondDecodesForward)
     ASSERT_TRUE(Read(state, segments, kSegmentStart + kSecond + 1000).has_frame);
     EXPECT_EQ(state.Diagnostics().decoded_frames, decoded);
     EXPECT_EQ(state.Diagnostics().reused_frames, 1u);
+}
+
+// An ffmpeg child that records in real time until it is stopped.
+class LiveRecording
+{
+public:
+    LiveRecording(const std::filesystem::path& path, const std::string& inputs, const std::string& options)
+    {
+        const std::string command = std::string("exec \"") + ORVEX_TEST_FFMPEG_PROGRAM +
+                                    "\" -y -hide_banner -loglevel error -nostdin -re " + inputs + " " + options +
+                                    " \"" + path.string() + "\"";
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        if (::posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        {
+            pid_ = -1;
+        }
+    }
+    LiveRecording(const LiveRecording&) = delete;
+    LiveRecording& operator=(const LiveRecording&) = delete;
+    ~LiveRecording()
+    {
+        if (pid_ > 0)
+        {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    bool Started() const noexcept { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(ReplayRecordedMediaReads, FramesOfAnAviStillBeingWrittenReadExactly)
+{
+    const std::filesystem::path path = folder_.Path() / "live.avi";
+    const LiveRecording recording(path, LumaVideoInput("320x180", 30, 60, "16+2*mod(N\\,110)"), H264(30));
+    ASSERT_TRUE(recording.Started());
+    const std::vector<ReplayBufferSegmentSnapshot> segments = {SegmentOf(path, 60 * kSecond, 1800)};
+
+    // Wait, with a generous bound, until frame 70 has been written.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool written = false;
+    while (!written && std::chrono::steady_clock::now() < deadline)
+    {
+        ReplayVideoReadState probe;
+        const ReplayVideoFrameReadResult read = Read(probe, segments, kSegmentStart + 72 * kSecond / 30);
+        written = read.has_frame && LumaOf(read.frame) >= 16 + 2 * 70;
+        if (!written)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    ASSERT_TRUE(written) << "the live recording did not reach frame 70";
+
+    ReplayVideoReadState state;
+    for (int n = 70; n >= 0; n -= 3)
+    {
+        const ReplayVideoFrameReadResult read = Read(state, segments, kSegmentStart + n * kSecond / 30 + 1000);
+        ASSERT_TRUE(read.result.Succeeded()) << n << " " << read.result.message;
+        ASSERT_TRUE(read.has_frame) << n;
+        EXPECT_EQ(LumaOf(read.frame), 16 + 2 * n) << "frame " << n;
+    }
 }
 
 TEST_F(ReplayRecordedMediaReads, LateFramesOfA240FpsGopRead)
