@@ -119,16 +119,21 @@ TEST_F(ReplayEventMarking, AnotherMarkClosesThePendingEventByTheRolls)
     {
         ReplayEventMarkKind boundary;
         std::int64_t boundary_s;
+        std::uint64_t roll_s;
         std::int64_t in_s;
         std::int64_t out_s;
     };
-    // Post-roll 3 s after the mark for a lone In, pre-roll 4 s before it for a lone Out.
-    const Case cases[] = {{ReplayEventMarkKind::In, 5, 5, 23}, {ReplayEventMarkKind::Out, 30, 16, 30}};
+    // A lone In closes at the roll after the mark, a lone Out at the roll before it; a
+    // close that would land on the boundary itself goes to the buffer's end or start.
+    const Case cases[] = {{ReplayEventMarkKind::In, 5, 3, 5, 23},
+                          {ReplayEventMarkKind::Out, 30, 4, 16, 30},
+                          {ReplayEventMarkKind::In, 20, 0, 20, 60},
+                          {ReplayEventMarkKind::Out, 20, 0, 0, 20}};
     for (const Case& entry : cases)
     {
         catalog_ = CreateDefaultReplayCatalog("/rec/s1", L"");
-        settings_.postRollSeconds = 3;
-        settings_.preRollSeconds = 4;
+        settings_.postRollSeconds = entry.roll_s;
+        settings_.preRollSeconds = entry.roll_s;
         const ReplayEventMarkResult pending = Mark(entry.boundary, 2, entry.boundary_s);
         ASSERT_TRUE(pending.result.Succeeded());
 
