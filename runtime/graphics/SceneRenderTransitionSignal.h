@@ -10,7 +10,7 @@ namespace Orvex::Native::Graphics
 
 class SceneRenderTransitionSignal
 {
-  public:
+public:
     virtual ~SceneRenderTransitionSignal() = default;
 
     // `clock` is the render-clock time in nanoseconds at which the transition (or a
