@@ -25,7 +25,8 @@ constexpr std::wstring_view kNotValid = L"Replay session data is not valid.";
 constexpr std::wstring_view kIncomplete = L"Replay session data is incomplete.";
 constexpr std::wstring_view kBadMediaPath = L"Replay session media path is not valid.";
 constexpr std::wstring_view kNotSaved = L"Replay session data could not be saved.";
-constexpr std::uint64_t kLongestText = 0xFFFFFFFFull;
+// A text declares fewer than 2^32 bytes.
+constexpr std::uint64_t kTextSizeLimit = 1ull << 32;
 constexpr std::uint64_t kMaxSegmentSlots = 4'096;
 
 ReplayResult InvalidData(std::wstring_view text)
@@ -277,8 +278,8 @@ public:
     {
         std::uint64_t size = 0;
         std::string_view utf8;
-        return Get(size) && size < kLongestText && size <= Remaining() && Bytes(static_cast<std::size_t>(size), utf8) &&
-               Core::Text::TryUtf8ToWide(utf8, text);
+        return Get(size) && size < kTextSizeLimit && size <= Remaining() &&
+               Bytes(static_cast<std::size_t>(size), utf8) && Core::Text::TryUtf8ToWide(utf8, text);
     }
 
     bool Path(std::filesystem::path& path)
