@@ -11,6 +11,7 @@
 #include "runtime/media/sources/PdfDocumentSource.h"
 #include "runtime/media/sources/RendererGeneratedSource.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/replay/ReplaySourceProvider.h"
 
 #include <chrono>
 
@@ -59,6 +60,7 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     context.Mark(L"Capture, image and playback providers");
     registerProviders(&Media::Sources::PdfDocument::RegisterPdfDocumentSourceProvider,
                       L"PDF document source services could not start.");
+    registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");
     context.Mark(L"Network and replay providers");
 }
 

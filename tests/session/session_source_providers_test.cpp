@@ -84,9 +84,9 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
         types.push_back(entry.sourceTypeValue);
     }
     std::sort(types.begin(), types.end());
-    // Image, text, dynamic text, solid, slideshow, sequence, gradient, noise, draw,
-    // scene zoom and PDF document.
-    EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 8, 9, 12, 23, 24, 40, 75, 76, 77, 89}));
+    // Image, text, dynamic text, solid, Replay Channel, slideshow, sequence, Instant
+    // Replay, gradient, noise, draw, scene zoom and PDF document.
+    EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 8, 9, 12, 21, 23, 24, 33, 40, 75, 76, 77, 89}));
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
 

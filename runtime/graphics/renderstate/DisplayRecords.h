@@ -18,7 +18,7 @@ struct DisplayFeedDescriptor
     std::wstring sourceId;
     std::wstring multiviewId;
     std::wstring channelLayerId;
-    std::uint8_t flags = 0; // 2 asks for the simplified scene preview
+    std::uint32_t flags = 0; // 2 asks for the simplified scene preview
     // ---- feed order (gfx38a) ----
     // Bit 31 set: the feed has an order among the displays, held in bits 8 to 30.
     std::uint32_t orderingWord = 0;

@@ -233,6 +233,67 @@ MediaResult FfmpegVideoDecodeCursor::SeekToSeconds(double seconds)
     return OkMediaResult();
 }
 
+MediaResult FfmpegVideoDecodeCursor::SeekToKeyFrameAtOrBefore(double seconds, double keyIntervalSeconds)
+{
+    if (MediaResult sought = SeekToSeconds(seconds); sought.Failed())
+    {
+        return sought;
+    }
+    FfmpegVideoDecodeCursorState& state = *state_;
+    const FunctionTable& ffmpeg = state.runtime.Functions();
+    OpenedCodecSession& session = state.session;
+    // Reads the stream's next packet; false at the end or on a read failure, which the
+    // next frame read reports.
+    const auto nextPacket = [&]
+    {
+        for (;;)
+        {
+            if (ffmpeg.av_read_frame(session.format, session.packet) < 0)
+            {
+                return false;
+            }
+            if (session.packet->stream_index == session.streamIndex)
+            {
+                return true;
+            }
+            ffmpeg.av_packet_unref(session.packet);
+        }
+    };
+    if (!nextPacket())
+    {
+        return SeekToSeconds(seconds);
+    }
+    if ((session.packet->flags & AV_PKT_FLAG_KEY) == 0)
+    {
+        ffmpeg.av_packet_unref(session.packet);
+        const double earlier = seconds > keyIntervalSeconds ? seconds - keyIntervalSeconds : 0.0;
+        if (MediaResult sought = SeekToSeconds(earlier); sought.Failed())
+        {
+            return sought;
+        }
+        bool found = false;
+        while (!found && nextPacket())
+        {
+            found = (session.packet->flags & AV_PKT_FLAG_KEY) != 0;
+            if (!found)
+            {
+                ffmpeg.av_packet_unref(session.packet);
+            }
+        }
+        if (!found)
+        {
+            return SeekToSeconds(earlier);
+        }
+    }
+    const int sent = ffmpeg.avcodec_send_packet(session.codec, session.packet);
+    ffmpeg.av_packet_unref(session.packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN))
+    {
+        return Invalid(L"FFmpeg video cursor rejected a packet.");
+    }
+    return OkMediaResult();
+}
+
 FfmpegVideoDecodeCursorOpenResult FfmpegRuntime::OpenVideoDecodeCursor(const std::filesystem::path& path) const
 {
     return OpenVideoDecodeCursor(path, FfmpegVideoDecodeOptions{});

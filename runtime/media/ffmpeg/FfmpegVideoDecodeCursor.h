@@ -54,6 +54,11 @@ public:
     FfmpegVideoCursorRead ReadNextFrame();
     // To the key frame at or before `seconds` on the stream's timestamps.
     MediaResult SeekToSeconds(double seconds);
+    // SeekToSeconds that makes decoding start at a key packet also where the file's
+    // index is not written yet (a recording still in progress), where a backward seek
+    // can land on a predicted packet: then it seeks again `keyIntervalSeconds`
+    // earlier and drops the packets before the first key packet.
+    MediaResult SeekToKeyFrameAtOrBefore(double seconds, double keyIntervalSeconds);
     MediaResult Close();
     // Whether frames come from a hardware decoder.
     bool HardwareDecoding() const noexcept;
