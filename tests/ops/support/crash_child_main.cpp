@@ -1,0 +1,108 @@
+// A child process for the crash tests: installs crash diagnostics on the folder its
+// first argument names, then does what its second argument says.
+
+#include "runtime/ops/CrashDumpService.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using Orvex::Native::Runtime::Ops::CrashDiagnosticRecord;
+using Orvex::Native::Runtime::Ops::CrashDumpService;
+
+namespace
+{
+
+volatile int g_zero = 0;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        return 2;
+    }
+    const std::string mode = argv[2];
+    CrashDumpService service;
+    try
+    {
+        service.Install(argv[1], {});
+    }
+    catch (const std::exception& failure)
+    {
+        std::fprintf(stderr, "install failed: %s\n", failure.what());
+        return 3;
+    }
+    if (mode == "null-write")
+    {
+        *static_cast<volatile int*>(nullptr) = 1;
+    }
+    else if (mode == "divide")
+    {
+        // A real integer division by zero (the compiler may not drop it as it may a
+        // division in C++).
+        int quotient = 1;
+        int remainder = 0;
+        const int divisor = g_zero;
+        asm volatile("cltd\n\tidivl %2" : "+a"(quotient), "=&d"(remainder) : "r"(divisor));
+        static_cast<void>(quotient);
+        static_cast<void>(remainder);
+    }
+    else if (mode == "abort")
+    {
+        std::abort();
+    }
+    else if (mode == "abort-after-planted-report")
+    {
+        const std::string name = std::string(argv[1]) + "/orvex-crash-signal-" + std::to_string(::getpid()) + "-6.txt";
+        if (std::FILE* planted = std::fopen(name.c_str(), "wb"))
+        {
+            std::fputs("planted\n", planted);
+            std::fclose(planted);
+        }
+        std::abort();
+    }
+    else if (mode == "fail-fast")
+    {
+        CrashDumpService::FailFast(5, nullptr);
+    }
+    else if (mode == "terminate")
+    {
+        std::terminate();
+    }
+    else if (mode == "out-of-memory")
+    {
+        std::new_handler handler = std::get_new_handler();
+        if (handler != nullptr)
+        {
+            handler();
+        }
+    }
+    else if (mode == "empty-fatal-report")
+    {
+        CrashDiagnosticRecord record;
+        record.fatal = true;
+        record.severity = 0;
+        record.recoverability = 0;
+        return CrashDumpService::WriteDiagnosticReport(record) ? 0 : 4;
+    }
+    else if (mode == "silent")
+    {
+        // No heartbeat for several watchdog periods.
+        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+        return 0;
+    }
+    else if (mode == "exit-installed")
+    {
+        // Leaves without uninstalling: the watchdog still runs while the process exits.
+        std::exit(0);
+    }
+    return mode == "exit" ? 0 : 5;
+}
