@@ -113,7 +113,8 @@ void FilteredBreadcrumbs(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kEvents; ++i)
         {
-            CrashDumpService::AppendDiagnosticBreadcrumb(component, operation, Message(), 1, static_cast<std::uint64_t>(i));
+            CrashDumpService::AppendDiagnosticBreadcrumb(component, operation, Message(), 1,
+                                                         static_cast<std::uint64_t>(i));
         }
         seconds += SecondsSince(start);
     }

@@ -29,7 +29,7 @@ namespace
 {
 
 constexpr std::array<std::wstring_view, 14> kSensitiveWords = {
-    L"password", L"passwd",        L"secret",     L"token",        L"api_key", L"apikey",   L"stream_key",
+    L"password",  L"passwd",        L"secret",     L"token",       L"api_key", L"apikey",   L"stream_key",
     L"streamkey", L"authorization", L"credential", L"license key", L"/users/", L"https://", L"http://"};
 
 bool ContainsIgnoringAsciiCase(std::wstring_view text, std::wstring_view word) noexcept
@@ -209,7 +209,9 @@ void OpenLogLocked()
         return;
     }
     state.logDescriptor = descriptor;
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(descriptor, &status) == 0)
     {
         state.currentLogBytes.store(static_cast<std::uint64_t>(status.st_size), std::memory_order_relaxed);
@@ -361,8 +363,8 @@ void CrashDumpService::ConfigureDetailedLogging(bool enabled, DiagnosticLogLevel
     try
     {
         std::lock_guard lock(state.logMutex);
-        if (state.logDescriptor >= 0 &&
-            state.currentLogBytes.load(std::memory_order_relaxed) > state.maximumLogBytes.load(std::memory_order_relaxed))
+        if (state.logDescriptor >= 0 && state.currentLogBytes.load(std::memory_order_relaxed) >
+                                            state.maximumLogBytes.load(std::memory_order_relaxed))
         {
             Detail::RotateLogLocked();
         }

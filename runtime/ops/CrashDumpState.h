@@ -29,7 +29,9 @@ inline constexpr std::size_t kBreadcrumbCapacity = 64;
 struct PreviousSignalAction
 {
     int signal = 0;
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     bool installed = false;
 };
 

@@ -174,12 +174,13 @@ bool CrashDumpService::WriteDiagnosticReport(const CrashDiagnosticRecord& record
                     : static_cast<std::uint64_t>(Platform::Foundation::UnixMillisecondsNow());
             AppendLine(text, L"TimestampUnixMilliseconds", std::to_wstring(timestamp));
             AppendLine(text, L"ProcessId", std::to_wstring(Platform::Foundation::CurrentProcessId()));
-            AppendLine(text, L"ThreadId",
-                       std::to_wstring(record.threadId != 0 ? record.threadId
-                                                            : Platform::Foundation::CurrentThreadId()));
+            AppendLine(
+                text, L"ThreadId",
+                std::to_wstring(record.threadId != 0 ? record.threadId : Platform::Foundation::CurrentThreadId()));
             AppendLine(text, L"Fatal", record.fatal ? L"1" : L"0");
             AppendLine(text, L"Category",
-                       record.category.empty() ? std::wstring(L"Runtime") : Detail::SanitizedField(record.category, 96));
+                       record.category.empty() ? std::wstring(L"Runtime")
+                                               : Detail::SanitizedField(record.category, 96));
             AppendLine(text, L"Component",
                        record.component.empty() ? std::wstring(L"Orvex session")
                                                 : Detail::SanitizedField(record.component, 128));
@@ -188,22 +189,28 @@ bool CrashDumpService::WriteDiagnosticReport(const CrashDiagnosticRecord& record
             AppendLine(text, L"Recoverability", RecoverabilityName(record.recoverability));
             AppendLine(text, L"NativeError", std::to_wstring(record.nativeError));
             AppendLine(text, L"CorrelationId",
-                       std::to_wstring(record.correlationIdentity) + L"-" + std::to_wstring(record.correlationSequence));
+                       std::to_wstring(record.correlationIdentity) + L"-" +
+                           std::to_wstring(record.correlationSequence));
             AppendLine(text, L"BuildRevision", Narrow(ORVEX_BUILD_REVISION));
             AppendLine(text, L"BuildDate", Narrow(__DATE__));
             AppendLine(text, L"BuildTime", Narrow(__TIME__));
             AppendLine(text, L"GraphicsDeviceRevision",
-                       std::to_wstring(static_cast<std::int64_t>(state.graphicsDeviceRevision.load(std::memory_order_relaxed))));
+                       std::to_wstring(
+                           static_cast<std::int64_t>(state.graphicsDeviceRevision.load(std::memory_order_relaxed))));
             AppendLine(text, L"GraphicsState", std::to_wstring(state.graphicsState.load(std::memory_order_relaxed)));
-            AppendLine(text, L"GraphicsLastError", std::to_wstring(state.lastGraphicsError.load(std::memory_order_relaxed)));
+            AppendLine(text, L"GraphicsLastError",
+                       std::to_wstring(state.lastGraphicsError.load(std::memory_order_relaxed)));
             AppendLine(text, L"GraphicsDeviceRemovedReason",
                        std::to_wstring(state.deviceRemovedReason.load(std::memory_order_relaxed)));
-            AppendLine(text, L"GraphicsRenderQueueDepth",
-                       std::to_wstring(static_cast<std::int32_t>(state.renderQueueDepth.load(std::memory_order_relaxed))));
-            AppendLine(text, L"GraphicsActiveDisplayCount",
-                       std::to_wstring(static_cast<std::int32_t>(state.activeDisplayCount.load(std::memory_order_relaxed))));
+            AppendLine(
+                text, L"GraphicsRenderQueueDepth",
+                std::to_wstring(static_cast<std::int32_t>(state.renderQueueDepth.load(std::memory_order_relaxed))));
+            AppendLine(
+                text, L"GraphicsActiveDisplayCount",
+                std::to_wstring(static_cast<std::int32_t>(state.activeDisplayCount.load(std::memory_order_relaxed))));
             AppendLine(text, L"GraphicsRecoveryCount",
-                       std::to_wstring(static_cast<std::int32_t>(state.graphicsRecoveryCount.load(std::memory_order_relaxed))));
+                       std::to_wstring(
+                           static_cast<std::int32_t>(state.graphicsRecoveryCount.load(std::memory_order_relaxed))));
             text += L"ShareGuidance: Copy these details when contacting Orvex Support. Do not add passwords, "
                     L"credentials, or private stream keys.\n";
             text += L"\nMessage:\n";
@@ -233,8 +240,7 @@ bool CrashDumpService::WriteDiagnosticReport(const CrashDiagnosticRecord& record
             }
             const std::string bytes = Detail::ToUtf8(text);
 
-            const int descriptor =
-                ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            const int descriptor = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
             if (descriptor >= 0)
             {
                 Detail::WriteAll(descriptor, bytes.data(), bytes.size());

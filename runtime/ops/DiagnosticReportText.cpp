@@ -29,13 +29,12 @@ constexpr std::array<std::wstring_view, 12> kSensitiveTokens = {
     L"password",  L"passwd",     L"secret",        L"token",      L"apikey",      L"api_key",
     L"streamkey", L"stream_key", L"authorization", L"credential", L"license key", L"licensekey"};
 
-constexpr std::array<std::wstring_view, 8> kPrivatePhrases = {L"account",      L"email",        L"subject",
-                                                              L"private data", L"private text", L"guest data",
-                                                              L"chat data",    L"user script"};
+constexpr std::array<std::wstring_view, 8> kPrivatePhrases = {
+    L"account", L"email", L"subject", L"private data", L"private text", L"guest data", L"chat data", L"user script"};
 
 constexpr std::array<std::wstring_view, 9> kLocalPathFragments = {
-    L"\\\\",    L"\\appdata\\", L"\\users\\",      L"/users/", L"/home/", L"/library/application support/",
-    L"/private/var/", L"/var/",  L"/tmp/"};
+    L"\\\\",          L"\\appdata\\", L"\\users\\", L"/users/", L"/home/", L"/library/application support/",
+    L"/private/var/", L"/var/",       L"/tmp/"};
 
 constexpr std::wstring_view kOmittedLine = L"[Diagnostics] Additional facts omitted to keep this report bounded.\n";
 

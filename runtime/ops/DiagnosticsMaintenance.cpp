@@ -105,7 +105,8 @@ bool OperationsService::StartDiagnosticsWorkerLocked()
     ++wakeGeneration;
     try
     {
-        worker = Core::Threading::JoiningThread([this](Core::Threading::StopToken stop) { HealthSnapshotThreadMain(stop); });
+        worker =
+            Core::Threading::JoiningThread([this](Core::Threading::StopToken stop) { HealthSnapshotThreadMain(stop); });
     }
     catch (...)
     {
@@ -122,7 +123,8 @@ OperationsResult OperationsService::StartHealthSnapshots(HealthSnapshotProvider 
 {
     if (!provider)
     {
-        return OperationsResult::Text(OperationsCode::InvalidArgument, L"Diagnostic health snapshot provider is required.");
+        return OperationsResult::Text(OperationsCode::InvalidArgument,
+                                      L"Diagnostic health snapshot provider is required.");
     }
     auto sharedProvider = std::make_shared<HealthSnapshotProvider>(std::move(provider));
     std::shared_ptr<HardwareFactsProvider> sharedHardware;
@@ -192,12 +194,11 @@ OperationsResult OperationsService::WriteHealthSnapshot(const OperationsSnapshot
         return OperationsResult::Key(OperationsCode::Stopped, L"native.OperationsService.8aac45ad1c07");
     }
     const UtcDateTime now = UtcFromUnixMilliseconds(Platform::Foundation::UnixMillisecondsNow());
-    const std::string name = "orvex-health-" + Padded(now.year, 4) + Padded(now.month, 2) + Padded(now.day, 2) + "-" +
-                             Padded(now.hour, 2) + Padded(now.minute, 2) + Padded(now.second, 2) + "-" +
-                             Padded(now.millisecond, 3) + "-pid" +
-                             std::to_string(Platform::Foundation::CurrentProcessId()) + "-" +
-                             std::to_string(g_healthSnapshotSequence.fetch_add(1, std::memory_order_acq_rel) + 1) +
-                             ".txt";
+    const std::string name =
+        "orvex-health-" + Padded(now.year, 4) + Padded(now.month, 2) + Padded(now.day, 2) + "-" + Padded(now.hour, 2) +
+        Padded(now.minute, 2) + Padded(now.second, 2) + "-" + Padded(now.millisecond, 3) + "-pid" +
+        std::to_string(Platform::Foundation::CurrentProcessId()) + "-" +
+        std::to_string(g_healthSnapshotSequence.fetch_add(1, std::memory_order_acq_rel) + 1) + ".txt";
     const std::wstring text = BuildDiagnosticReportContent(snapshot, true);
     if (stop.StopRequested())
     {
@@ -317,8 +318,7 @@ bool OperationsService::RunCleanupSlice(DiagnosticLogCleanupCursor& cursor, Core
             }
             else
             {
-                KeepFirst(cursor.firstError,
-                          error ? error : std::error_code(EPERM, std::generic_category()));
+                KeepFirst(cursor.firstError, error ? error : std::error_code(EPERM, std::generic_category()));
             }
         }
     }
@@ -464,12 +464,9 @@ void OperationsService::HealthSnapshotThreadMain(Core::Threading::StopToken stop
             wakeAt = nextHealthSnapshot;
         }
         const std::uint64_t generation = wakeGeneration;
-        workerChanged.wait_until(state, wakeAt,
-                                 [&]
-                                 {
-                                     return stopping() || cleanupCompleted < cleanupRequested ||
-                                            wakeGeneration != generation;
-                                 });
+        workerChanged.wait_until(
+            state, wakeAt,
+            [&] { return stopping() || cleanupCompleted < cleanupRequested || wakeGeneration != generation; });
     }
     workerRunning = false;
     state.unlock();

@@ -80,7 +80,8 @@ public:
         {
             return;
         }
-        if ((current.ss_flags & SS_DISABLE) != 0 || current.ss_sp != buffer.get() || current.ss_size != kSignalStackBytes)
+        if ((current.ss_flags & SS_DISABLE) != 0 || current.ss_sp != buffer.get() ||
+            current.ss_size != kSignalStackBytes)
         {
             installed = false;
             return;
@@ -201,7 +202,9 @@ void FatalSignalHandler(int signal, siginfo_t* info, void*)
             ::close(descriptor);
         }
     }
-    struct sigaction fallback{};
+    struct sigaction fallback
+    {
+    };
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     ::sigaction(signal, &fallback, nullptr);
@@ -368,7 +371,9 @@ void CrashDumpService::Install(std::filesystem::path crashRoot, std::filesystem:
 
     ThreadSignalStack().Install();
 
-    struct sigaction ours{};
+    struct sigaction ours
+    {
+    };
     ours.sa_sigaction = FatalSignalHandler;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
@@ -377,14 +382,18 @@ void CrashDumpService::Install(std::filesystem::path crashRoot, std::filesystem:
         Detail::PreviousSignalAction& entry = state.previousSignalActions[i];
         entry = {};
         entry.signal = kFatalSignals[i];
-        struct sigaction current{};
+        struct sigaction current
+        {
+        };
         if (::sigaction(entry.signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
             current.sa_handler != SIG_DFL)
         {
             // Another component handles this signal: it keeps it.
             continue;
         }
-        struct sigaction previous{};
+        struct sigaction previous
+        {
+        };
         if (::sigaction(entry.signal, &ours, &previous) != 0)
         {
             continue;
@@ -395,7 +404,9 @@ void CrashDumpService::Install(std::filesystem::path crashRoot, std::filesystem:
             entry.installed = true;
             continue;
         }
-        struct sigaction now{};
+        struct sigaction now
+        {
+        };
         if (::sigaction(entry.signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 &&
             now.sa_sigaction == FatalSignalHandler)
         {
@@ -464,7 +475,9 @@ void CrashDumpService::Uninstall() noexcept
     {
         if (entry.installed)
         {
-            struct sigaction current{};
+            struct sigaction current
+            {
+            };
             if (::sigaction(entry.signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0 &&
                 current.sa_sigaction == FatalSignalHandler)
             {
@@ -500,8 +513,8 @@ void CrashDumpService::Uninstall() noexcept
 
 void CrashDumpService::FailFast(std::uint32_t code, const wchar_t* message) noexcept
 {
-    WriteFatalReport(L"Native runtime", L"FailFast", message != nullptr ? message : L"The application stopped unexpectedly.",
-                     code);
+    WriteFatalReport(L"Native runtime", L"FailFast",
+                     message != nullptr ? message : L"The application stopped unexpectedly.", code);
     std::abort();
 }
 

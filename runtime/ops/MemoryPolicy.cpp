@@ -150,7 +150,8 @@ MemoryPolicySnapshot OperationsService::EvaluateMemoryPolicy(const MemoryPolicy&
         if (sample.systemMemoryAvailable && sample.physicalMemoryBytes != 0 && policy.percentOfSystemMemory != 0)
         {
             const std::uint64_t percent = policy.percentOfSystemMemory;
-            percentageLimit = percent * (sample.physicalMemoryBytes / 100) + (percent * (sample.physicalMemoryBytes % 100)) / 100;
+            percentageLimit =
+                percent * (sample.physicalMemoryBytes / 100) + (percent * (sample.physicalMemoryBytes % 100)) / 100;
         }
         if (policy.fixedLimitBytes == 0 || (percentageLimit != 0 && percentageLimit < policy.fixedLimitBytes))
         {
@@ -223,14 +224,16 @@ MemoryPolicySnapshot OperationsService::EvaluateMemoryPolicy(const MemoryPolicy&
         snapshot.summary = L"Orvex memory information is temporarily unavailable.";
         snapshot.usageText = L"Orvex memory use is unavailable.";
     }
-    snapshot.limitText = snapshot.limitBytes != 0 ? L"Information limit: " + FormatMemoryBytes(snapshot.limitBytes) + L"."
-                                                  : std::wstring(L"Memory information limit is unavailable.");
+    snapshot.limitText = snapshot.limitBytes != 0
+                             ? L"Information limit: " + FormatMemoryBytes(snapshot.limitBytes) + L"."
+                             : std::wstring(L"Memory information limit is unavailable.");
     snapshot.workingMemoryText = sample.processMemoryAvailable
                                      ? L"Working memory: " + FormatMemoryBytes(sample.residentBytes) + L"."
                                      : std::wstring(L"Working memory information is unavailable.");
     snapshot.availableMemoryText =
-        sample.systemMemoryAvailable ? L"Available system memory: " + FormatMemoryBytes(sample.availableMemoryBytes) + L"."
-                                     : std::wstring(L"Available system memory information is unavailable.");
+        sample.systemMemoryAvailable
+            ? L"Available system memory: " + FormatMemoryBytes(sample.availableMemoryBytes) + L"."
+            : std::wstring(L"Available system memory information is unavailable.");
     return snapshot;
 }
 

@@ -109,8 +109,8 @@ OperationsResult OperationsService::UpdateDiagnosticsPolicy(const DiagnosticsPol
     }
     if (loggingChanged)
     {
-        CrashDumpService::ConfigureDetailedLogging(next.enabled, next.logLevel,
-                                                   static_cast<std::uint64_t>(next.maxLogFileSizeMegabytes) * 1048576ULL);
+        CrashDumpService::ConfigureDetailedLogging(
+            next.enabled, next.logLevel, static_cast<std::uint64_t>(next.maxLogFileSizeMegabytes) * 1048576ULL);
     }
     if (wake)
     {

@@ -90,7 +90,8 @@ OperationsSnapshot OperationsService::BuildSnapshot(std::vector<OperationsFact> 
     if (TryFindNewestFileWithExtension(paths.crashDumps, L".dmp", found, size))
     {
         Add(rows, L"Crash reporting", L"Latest crash report", L"Captured", OperationsSeverity::Attention);
-        Add(rows, L"Crash reporting", L"Latest crash report bytes", std::to_wstring(size), OperationsSeverity::Attention);
+        Add(rows, L"Crash reporting", L"Latest crash report bytes", std::to_wstring(size),
+            OperationsSeverity::Attention);
     }
     else
     {
@@ -129,7 +130,8 @@ OperationsSnapshot OperationsService::BuildSnapshot(std::vector<OperationsFact> 
     Add(rows, L"Diagnostics policy", L"Retention days", std::to_wstring(current.logRetentionDays));
     Add(rows, L"Diagnostics runtime", L"Health worker", diagnostics.healthWorkerRunning ? L"Running" : L"Stopped");
     Add(rows, L"Diagnostics runtime", L"Health snapshots written / failed",
-        std::to_wstring(diagnostics.healthSnapshotsWritten) + L" / " + std::to_wstring(diagnostics.healthSnapshotsFailed),
+        std::to_wstring(diagnostics.healthSnapshotsWritten) + L" / " +
+            std::to_wstring(diagnostics.healthSnapshotsFailed),
         diagnostics.healthSnapshotsFailed != 0 ? OperationsSeverity::Attention : OperationsSeverity::Normal);
     Add(rows, L"Diagnostics runtime", L"Log rotations / failures",
         std::to_wstring(diagnostics.logging.rotatedLogCount) + L" / " +

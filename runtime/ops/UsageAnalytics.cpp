@@ -465,7 +465,8 @@ void UsageAnalytics::RunCollection(Core::Threading::StopToken stop)
                 continue;
             }
             queueChanged.wait_for(lock, std::chrono::milliseconds(250),
-                                  [&] { return count > kBatchSize - 1 || stop.StopRequested() || generationChanged(); });
+                                  [&]
+                                  { return count > kBatchSize - 1 || stop.StopRequested() || generationChanged(); });
             while (count > 0 && signals.size() < kBatchSize)
             {
                 const QueuedUsageSignal slot = slots[head];
@@ -551,8 +552,9 @@ void UsageAnalytics::RunCollection(Core::Threading::StopToken stop)
             std::string event = "{\"uuid\":\"" + Uuid() + "\",\"event\":\"" + name + "\",\"distinct_id\":\"" +
                                 installationId + "\",\"timestamp\":\"" + TimestampText(signal.wallTime) +
                                 "\",\"properties\":{\"$process_person_profile\":false,\"$session_id\":\"" + sessionId +
-                                "\",\"$lib\":\"orvex-native\",\"app_version\":\"" + Core::Security::EscapeJsonString(appVersion) +
-                                "\",\"$os\":\"" + std::string(Platform::Foundation::CurrentOperatingSystemId()) + "\"";
+                                "\",\"$lib\":\"orvex-native\",\"app_version\":\"" +
+                                Core::Security::EscapeJsonString(appVersion) + "\",\"$os\":\"" +
+                                std::string(Platform::Foundation::CurrentOperatingSystemId()) + "\"";
             if (!label.empty())
             {
                 event += ",\"$screen_name\":\"";
@@ -615,8 +617,7 @@ void UsageAnalytics::RunCollection(Core::Threading::StopToken stop)
                 break;
             }
             failures.fetch_add(1, std::memory_order_relaxed);
-            if (attempt == 2 ||
-                (responded && response.statusCode < 500 && response.statusCode != 429))
+            if (attempt == 2 || (responded && response.statusCode < 500 && response.statusCode != 429))
             {
                 break;
             }

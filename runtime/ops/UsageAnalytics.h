@@ -52,8 +52,8 @@ struct UsageAnalyticsDiagnostics
     std::uint64_t failures = 0;
 };
 
-using HttpSender =
-    std::function<Platform::Network::HttpResult(const Platform::Network::HttpRequest&, Platform::Network::HttpResponse&)>;
+using HttpSender = std::function<Platform::Network::HttpResult(const Platform::Network::HttpRequest&,
+                                                               Platform::Network::HttpResponse&)>;
 
 // Where batches go: the batch URL (origin + "/batch/") and the project key. An empty
 // URL is refused by the HTTP client before any traffic.

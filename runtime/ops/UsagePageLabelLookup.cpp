@@ -11,8 +11,9 @@ namespace Orvex::Native::Runtime::Ops
 std::string_view UsagePageLabel(std::uint32_t pageId) noexcept
 {
     const auto& rows = Detail::kUsagePageRows;
-    const auto found = std::lower_bound(rows.begin(), rows.end(), pageId,
-                                        [](const Detail::UsagePageRow& row, std::uint32_t id) { return row.pageId < id; });
+    const auto found =
+        std::lower_bound(rows.begin(), rows.end(), pageId,
+                         [](const Detail::UsagePageRow& row, std::uint32_t id) { return row.pageId < id; });
     if (found == rows.end() || found->pageId != pageId)
     {
         return {};

@@ -218,15 +218,15 @@ RuntimeResult ApplicationSession::ApplyDiagnosticsPolicyFromCore()
     std::int64_t interval = 0;
     std::int64_t size = 0;
     std::int64_t retention = 0;
-    const bool read = ReadCoreBooleanSetting(*coreSession, L"diagnostics.enabled", policy.enabled).Succeeded() &&
-                      ReadCoreBooleanSetting(*coreSession, L"diagnostics.healthSnapshots.enabled",
-                                             policy.healthSnapshotsEnabled)
-                          .Succeeded() &&
-                      ReadCoreTextSetting(*coreSession, L"diagnostics.logLevel", levelText).Succeeded() &&
-                      Ops::TryParseDiagnosticLogLevel(levelText, policy.logLevel) &&
-                      ReadInt64Setting(*coreSession, L"diagnostics.healthSnapshotIntervalSeconds", interval).Succeeded() &&
-                      ReadInt64Setting(*coreSession, L"diagnostics.maxLogFileSizeMegabytes", size).Succeeded() &&
-                      ReadInt64Setting(*coreSession, L"diagnostics.logRetentionDays", retention).Succeeded();
+    const bool read =
+        ReadCoreBooleanSetting(*coreSession, L"diagnostics.enabled", policy.enabled).Succeeded() &&
+        ReadCoreBooleanSetting(*coreSession, L"diagnostics.healthSnapshots.enabled", policy.healthSnapshotsEnabled)
+            .Succeeded() &&
+        ReadCoreTextSetting(*coreSession, L"diagnostics.logLevel", levelText).Succeeded() &&
+        Ops::TryParseDiagnosticLogLevel(levelText, policy.logLevel) &&
+        ReadInt64Setting(*coreSession, L"diagnostics.healthSnapshotIntervalSeconds", interval).Succeeded() &&
+        ReadInt64Setting(*coreSession, L"diagnostics.maxLogFileSizeMegabytes", size).Succeeded() &&
+        ReadInt64Setting(*coreSession, L"diagnostics.logRetentionDays", retention).Succeeded();
     if (!read || interval < 5 || interval > 3600 || size < 1 || size > 1024 || retention < 1 || retention > 3650)
     {
         return MakeResult(RuntimeCode::Failed, UiMessage(L"native.6c1d4ea401742244"));

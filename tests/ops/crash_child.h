@@ -6,9 +6,9 @@
 #include "tests/ops/ops_test_support.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <span>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,8 +35,7 @@ inline ChildOutcome RunCrashChild(const std::filesystem::path& crashFolder, cons
     request.arguments = {L"ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0",
                          L"ORVEX_HANG_WATCHDOG_TIMEOUT_MS=1000",
                          (std::filesystem::path(ORVEX_TEST_HELPER_DIR) / "crash_child_main").wstring(),
-                         crashFolder.wstring(),
-                         std::wstring(mode.begin(), mode.end())};
+                         crashFolder.wstring(), std::wstring(mode.begin(), mode.end())};
     request.standardError = [&](std::span<const std::uint8_t> chunk)
     {
         std::lock_guard lock(errorsMutex);

@@ -24,7 +24,8 @@ protected:
         std::vector<std::string> added;
         std::set_difference(now.begin(), now.end(), seen_.begin(), seen_.end(), std::back_inserter(added));
         seen_ = now;
-        return added.size() == 1 ? ReadFile(CrashFolder() / added[0]) : std::string("<" + std::to_string(added.size()) + " reports>");
+        return added.size() == 1 ? ReadFile(CrashFolder() / added[0])
+                                 : std::string("<" + std::to_string(added.size()) + " reports>");
     }
     std::vector<std::string> seen_;
 };
@@ -68,10 +69,11 @@ TEST_F(CrashReports, TechnicalDetailsUnderAHomeFolderKeepOnlyTheStackMethodNames
     CrashDiagnosticRecord record;
     record.category = L"Managed Error";
     record.message = L"first line\nsecond line";
-    record.technicalDetails = L"System.Exception: boom\n"
-                              L"   at Shell.Views.MainWindow.OnClick(Object sender) in /Users/me/src/MainWindow.cs:line 12\n"
-                              L"\tat Shell.App.Run() in /Users/me/src/App.cs:line 3\n"
-                              L"   at (no name)\n";
+    record.technicalDetails =
+        L"System.Exception: boom\n"
+        L"   at Shell.Views.MainWindow.OnClick(Object sender) in /Users/me/src/MainWindow.cs:line 12\n"
+        L"\tat Shell.App.Run() in /Users/me/src/App.cs:line 3\n"
+        L"   at (no name)\n";
     record.correlationIdentity = 7;
     record.correlationSequence = 9;
     ASSERT_TRUE(CrashDumpService::WriteDiagnosticReport(record));
@@ -133,9 +135,9 @@ TEST_F(CrashReports, NonFatalReportsFollowTheLogFilterAndFatalOnesAreAlwaysWritt
         bool fatal;
         bool written;
     } cases[] = {
-        {false, DiagnosticLogLevel::Info, 3, false, false}, {false, DiagnosticLogLevel::Info, 3, true, true},
+        {false, DiagnosticLogLevel::Info, 3, false, false},   {false, DiagnosticLogLevel::Info, 3, true, true},
         {true, DiagnosticLogLevel::Warning, 1, false, false}, {true, DiagnosticLogLevel::Warning, 2, false, true},
-        {true, DiagnosticLogLevel::Error, 2, false, false},  {true, DiagnosticLogLevel::Error, 9, false, true},
+        {true, DiagnosticLogLevel::Error, 2, false, false},   {true, DiagnosticLogLevel::Error, 9, false, true},
     };
     for (const auto& item : cases)
     {

@@ -52,9 +52,9 @@ TEST_F(DiagnosticLog, AnEventBeforeInstallIsWrittenNowhereAndTheLogStartsWithThe
 TEST_F(DiagnosticLog, ALineIsUnixMillisecondsLevelCategoryAndMessageSeparatedByTabs)
 {
     Install();
-    const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto before =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     CrashDumpService::AppendDiagnosticEvent(DiagnosticLogLevel::Warning, L"Output", L"Disk\tis slow");
     const std::string last = Lines(LogText()).back();
     const auto tab = last.find('\t');
@@ -77,12 +77,9 @@ TEST_F(DiagnosticLog, SensitiveTextsAreRedactedLongOnesCutAndLineBreaksBecomeBla
         std::wstring message;
         std::string logged;
     } cases[] = {
-        {L"The Tokenizer failed", "[redacted]"},
-        {L"fetched https://example.invalid/x", "[redacted]"},
-        {L"opened /Users/me/file", "[redacted]"},
-        {L"PassWord reset", "[redacted]"},
-        {L"passport photo", "passport photo"},
-        {L"two\r\nlines", "two  lines"},
+        {L"The Tokenizer failed", "[redacted]"},  {L"fetched https://example.invalid/x", "[redacted]"},
+        {L"opened /Users/me/file", "[redacted]"}, {L"PassWord reset", "[redacted]"},
+        {L"passport photo", "passport photo"},    {L"two\r\nlines", "two  lines"},
         {longMessage, std::string(1600, 'a')},
     };
     for (const auto& item : cases)
@@ -151,10 +148,10 @@ TEST(DiagnosticLogLevels, ParsingAcceptsTheFiveSettingWordsOnly)
         bool accepted;
         DiagnosticLogLevel level;
     } cases[] = {
-        {L"trace", true, DiagnosticLogLevel::Trace},  {L"DEBUG", true, DiagnosticLogLevel::Debug},
-        {L"Info", true, DiagnosticLogLevel::Info},    {L" Warning\n", true, DiagnosticLogLevel::Warning},
-        {L"error", true, DiagnosticLogLevel::Error},  {L"fatal", false, DiagnosticLogLevel::Fatal},
-        {L"warn", false, DiagnosticLogLevel::Fatal},  {L"", false, DiagnosticLogLevel::Fatal},
+        {L"trace", true, DiagnosticLogLevel::Trace}, {L"DEBUG", true, DiagnosticLogLevel::Debug},
+        {L"Info", true, DiagnosticLogLevel::Info},   {L" Warning\n", true, DiagnosticLogLevel::Warning},
+        {L"error", true, DiagnosticLogLevel::Error}, {L"fatal", false, DiagnosticLogLevel::Fatal},
+        {L"warn", false, DiagnosticLogLevel::Fatal}, {L"", false, DiagnosticLogLevel::Fatal},
     };
     for (const auto& item : cases)
     {

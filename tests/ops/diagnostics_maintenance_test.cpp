@@ -110,8 +110,8 @@ TEST_F(DiagnosticsMaintenance, HealthSnapshotsAppearEveryIntervalOnceAProviderIs
     ASSERT_TRUE(service.StartHealthSnapshots(provider, {}).Succeeded());
     EXPECT_EQ(service.StartHealthSnapshots(provider, {}).code, OperationsCode::AlreadyRunning);
 
-    ASSERT_TRUE(WaitUntil([&] { return FilesStartingWith(Reports(), "orvex-health-").size() >= 2; },
-                          std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        WaitUntil([&] { return FilesStartingWith(Reports(), "orvex-health-").size() >= 2; }, std::chrono::seconds(30)));
     const std::vector<std::string> names = FilesStartingWith(Reports(), "orvex-health-");
     const std::regex pattern("orvex-health-\\d{8}-\\d{6}-\\d{3}-pid" +
                              std::to_string(Platform::Foundation::CurrentProcessId()) + "-(\\d+)\\.txt");
@@ -146,8 +146,8 @@ TEST_F(HardwareInventory, TheInventoryIsRewrittenOnlyWhenTheHardwareFactsChange)
     ASSERT_TRUE(WaitForLog("Hardware inventory saved to orvex-hardware.log."));
     const std::filesystem::path inventory = Logs() / "orvex-hardware.log";
     std::vector<Fact> displays = {{L"Capture display", L"1920 x 1080"}, {L"Capture display", L"1280 x 720"}};
-    auto provider = std::make_shared<RuntimeOps::HardwareFactsProvider>(
-        [&](Orvex::Native::Core::Threading::StopToken) { return displays; });
+    auto provider = std::make_shared<RuntimeOps::HardwareFactsProvider>([&](Orvex::Native::Core::Threading::StopToken)
+                                                                        { return displays; });
 
     std::vector<Fact> last;
     ASSERT_TRUE(service.RefreshHardwareSnapshot(provider, last, {}));

@@ -135,7 +135,7 @@ TEST(FatalHandlerSettings, TheHangTimeOutIsClampedAndFallsBackOnAnythingButDigit
         const char* text;
         std::uint64_t milliseconds;
     } cases[] = {
-        {nullptr, 15000}, {"", 15000},       {"500", 1000},          {"1001", 1001},
+        {nullptr, 15000},     {"", 15000},    {"500", 1000}, {"1001", 1001},
         {"10000000", 600000}, {"20s", 15000}, {"-5", 15000}, {"99999999999999999999999", 15000},
     };
     for (const auto& item : cases)

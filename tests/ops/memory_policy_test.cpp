@@ -13,8 +13,8 @@ namespace
 using RuntimeOps::MemoryPolicy;
 using RuntimeOps::MemoryPolicyLevel;
 using RuntimeOps::MemoryUsageSample;
-using RuntimeOps::OperationsSeverity;
 using RuntimeOps::OperationsService;
+using RuntimeOps::OperationsSeverity;
 
 constexpr std::uint64_t kGiB = 1073741824ULL;
 
@@ -81,7 +81,8 @@ TEST(MemoryPolicy, ACustomPolicyIsJudgedAgainstItsOwnLimitsAndLevels)
     fixed.useDefaultPolicy = false;
     fixed.fixedLimitBytes = 5 * kGiB;
     fixed.percentOfSystemMemory = 0;
-    const RuntimeOps::MemoryPolicySnapshot normal = OperationsService::EvaluateMemoryPolicy(fixed, Complete(kGiB, 64 * kGiB));
+    const RuntimeOps::MemoryPolicySnapshot normal =
+        OperationsService::EvaluateMemoryPolicy(fixed, Complete(kGiB, 64 * kGiB));
     EXPECT_EQ(normal.usageBasisPoints, 2000U);
     EXPECT_EQ(normal.usageText, L"Orvex memory use: 1.0 GB of 5.0 GB (20%).");
     EXPECT_EQ(normal.level, MemoryPolicyLevel::Normal);

@@ -58,11 +58,12 @@ TEST_F(OperationsService, APolicyOutsideItsBoundsIsRefusedWithTheFirstFailingChe
         {with([](DiagnosticsPolicy& p) { p.maxLogFileSizeMegabytes = 0; }), size},
         {with([](DiagnosticsPolicy& p) { p.logLevel = DiagnosticLogLevel::Fatal; }), level},
         {with([](DiagnosticsPolicy& p) { p.logRetentionDays = 3651; }), retention},
-        {with([](DiagnosticsPolicy& p)
-              {
-                  p.logLevel = DiagnosticLogLevel::Fatal;
-                  p.healthSnapshotIntervalSeconds = 4;
-              }),
+        {with(
+             [](DiagnosticsPolicy& p)
+             {
+                 p.logLevel = DiagnosticLogLevel::Fatal;
+                 p.healthSnapshotIntervalSeconds = 4;
+             }),
          level},
         {with([](DiagnosticsPolicy& p) { p.healthSnapshotIntervalSeconds = 5; }), L""},
         {with([](DiagnosticsPolicy& p) { p.healthSnapshotIntervalSeconds = 3600; }), L""},

@@ -102,7 +102,8 @@ TEST_F(OperationsSnapshot, DetailsFilesAndAMissingCrashFolderChangeTheirRows)
     EXPECT_TRUE(has(L"Operations storage|Crash reports|Missing|1"));
     EXPECT_TRUE(has(L"Crash reporting|Latest crash report|No crash report has been captured yet.|0"));
     EXPECT_FALSE(std::any_of(rows.begin(), rows.end(),
-                             [](const std::wstring& row) { return row.starts_with(L"Crash reporting|Crash report metadata"); }));
+                             [](const std::wstring& row)
+                             { return row.starts_with(L"Crash reporting|Crash report metadata"); }));
 }
 
 } // namespace

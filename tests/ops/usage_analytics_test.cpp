@@ -4,8 +4,8 @@
 
 #include "foundation/network/HttpClient.h"
 #include "foundation/network/HttpTrust.h"
-#include "runtime/core/CoreSession.h"
 #include "foundation/text/TextEncoding.h"
+#include "runtime/core/CoreSession.h"
 #include "runtime/ops/UsageAnalytics.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
@@ -22,11 +22,11 @@ namespace Orvex::Tests::Ops
 namespace
 {
 
+using Network::CannedResponse;
+using Network::RecordedRequest;
 using Orvex::Native::Core::CoreSession;
 using RuntimeOps::UsageAnalytics;
 using RuntimeOps::UsageSignalKind;
-using Network::CannedResponse;
-using Network::RecordedRequest;
 
 const std::string kProjectKey = "phc_" + std::string(44, 'K');
 
@@ -44,8 +44,9 @@ protected:
         Orvex::Platform::Network::SetLoopbackAddressOnlyGuard(true);
         pki_ = Network::MakeTestPki();
         ASSERT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(pki_.authorityPem));
-        core_ = std::make_unique<CoreSession>([](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{}; },
-                                              [](const Orvex::Native::Core::SourceDefinitionRecord&) { return 0U; });
+        core_ =
+            std::make_unique<CoreSession>([](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{}; },
+                                          [](const Orvex::Native::Core::SourceDefinitionRecord&) { return 0U; });
         ASSERT_TRUE(core_->Open(folder_.Path() / "core.db").Succeeded());
     }
     void TearDown() override
