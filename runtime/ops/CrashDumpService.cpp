@@ -11,7 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <fcntl.h>
 #include <string_view>
@@ -32,29 +34,147 @@ constexpr std::array<std::wstring_view, 14> kSensitiveWords = {
     L"password",  L"passwd",        L"secret",     L"token",       L"api_key", L"apikey",   L"stream_key",
     L"streamkey", L"authorization", L"credential", L"license key", L"/users/", L"https://", L"http://"};
 
-bool ContainsIgnoringAsciiCase(std::wstring_view text, std::wstring_view word) noexcept
+// For each ASCII character, the words (bits by index) that begin with it.
+constexpr std::array<std::uint32_t, 128> kFirstCharacterWords = []
 {
-    if (word.size() > text.size())
+    std::array<std::uint32_t, 128> table{};
+    for (std::size_t i = 0; i < kSensitiveWords.size(); ++i)
     {
-        return false;
+        table[static_cast<std::size_t>(kSensitiveWords[i].front())] |= 1U << i;
     }
-    for (std::size_t start = 0; start + word.size() <= text.size(); ++start)
+    return table;
+}();
+
+// Whether the text holds one of the sensitive words, ASCII letters compared without
+// regard to case. Every event and breadcrumb passes here, so it is one pass over the
+// text that tries only the words beginning with the character at hand.
+bool HasSensitiveWord(std::wstring_view text) noexcept
+{
+    const std::size_t size = text.size();
+    const auto matchesAt = [&](std::size_t start, std::wstring_view word)
     {
-        bool match = true;
-        for (std::size_t i = 0; i < word.size(); ++i)
+        if (size - start < word.size())
         {
-            if (Core::Text::AsciiLower(text[start + i]) != word[i])
+            return false;
+        }
+        for (std::size_t k = 1; k < word.size(); ++k)
+        {
+            if (Core::Text::AsciiLower(text[start + k]) != word[k])
             {
-                match = false;
-                break;
+                return false;
             }
         }
-        if (match)
+        return true;
+    };
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const wchar_t c = Core::Text::AsciiLower(text[i]);
+        if (c >= 128)
         {
-            return true;
+            continue;
+        }
+        for (std::uint32_t candidates = kFirstCharacterWords[static_cast<std::size_t>(c)]; candidates != 0;
+             candidates &= candidates - 1)
+        {
+            if (matchesAt(i, kSensitiveWords[static_cast<std::size_t>(std::countr_zero(candidates))]))
+            {
+                return true;
+            }
         }
     }
     return false;
+}
+
+void AppendUtf8Unit(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80)
+    {
+        out.push_back(static_cast<char>(c));
+    }
+    else if (c < 0x800)
+    {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    else if (c < 0x10000)
+    {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    else if (c <= 0x10FFFF)
+    {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    else
+    {
+        out.append("\xEF\xBF\xBD");
+    }
+}
+
+// The sanitized field appended to `out` as UTF-8, without a wide copy in between.
+void AppendSanitizedUtf8(std::string& out, std::wstring_view text, std::size_t maximumLength)
+{
+    if (HasSensitiveWord(text))
+    {
+        out.append("[redacted]");
+        return;
+    }
+    const std::wstring_view kept = text.substr(0, maximumLength);
+    const std::size_t start = out.size();
+    // At most four bytes a character; written in place, then cut to what was written.
+    out.resize(start + kept.size() * 4);
+    char* cursor = out.data() + start;
+    for (const wchar_t wide : kept)
+    {
+        const auto c = static_cast<std::uint32_t>(wide == L'\n' || wide == L'\r' ? L' ' : wide);
+        if (c < 0x80)
+        {
+            *cursor++ = static_cast<char>(c);
+        }
+        else if (c < 0x800)
+        {
+            *cursor++ = static_cast<char>(0xC0 | (c >> 6));
+            *cursor++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            *cursor++ = static_cast<char>(0xE0 | (c >> 12));
+            *cursor++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *cursor++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c <= 0x10FFFF)
+        {
+            *cursor++ = static_cast<char>(0xF0 | (c >> 18));
+            *cursor++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *cursor++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *cursor++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            *cursor++ = '\xEF';
+            *cursor++ = '\xBF';
+            *cursor++ = '\xBD';
+        }
+    }
+    out.resize(static_cast<std::size_t>(cursor - out.data()));
+}
+
+void AppendDecimal(std::string& out, std::uint64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    out.append(digits, end);
+}
+
+void AppendDecimal(std::wstring& out, std::uint64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    out.append(digits, end);
 }
 
 std::atomic<std::shared_ptr<DiagnosticSink>>& SinkSlot() noexcept
@@ -86,9 +206,9 @@ std::wstring BreadcrumbText(std::wstring_view component, std::wstring_view opera
     text += L"\toperation=";
     text += SanitizedField(operation, 128);
     text += L"\tcorrelation=";
-    text += std::to_wstring(first);
+    AppendDecimal(text, first);
     text += L'-';
-    text += std::to_wstring(second);
+    AppendDecimal(text, second);
     text += L"\tmessage=";
     text += SanitizedField(message, 256);
     if (text.size() > 512)
@@ -108,12 +228,9 @@ CrashDumpState& State() noexcept
 
 std::wstring SanitizedField(std::wstring_view text, std::size_t maximumLength)
 {
-    for (std::wstring_view word : kSensitiveWords)
+    if (HasSensitiveWord(text))
     {
-        if (ContainsIgnoringAsciiCase(text, word))
-        {
-            return L"[redacted]";
-        }
+        return L"[redacted]";
     }
     std::wstring result(text.substr(0, maximumLength));
     for (wchar_t& c : result)
@@ -132,33 +249,7 @@ std::string ToUtf8(std::wstring_view text)
     out.reserve(text.size());
     for (const wchar_t wide : text)
     {
-        const auto c = static_cast<std::uint32_t>(wide);
-        if (c < 0x80)
-        {
-            out.push_back(static_cast<char>(c));
-        }
-        else if (c < 0x800)
-        {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else if (c < 0x10000)
-        {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else if (c <= 0x10FFFF)
-        {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-        else
-        {
-            out.append("\xEF\xBF\xBD");
-        }
+        AppendUtf8Unit(out, static_cast<std::uint32_t>(wide));
     }
     return out;
 }
@@ -251,15 +342,27 @@ void AppendLog(DiagnosticLogLevel level, std::wstring_view category, std::wstrin
         {
             return;
         }
-        std::wstring line = std::to_wstring(Platform::Foundation::UnixMillisecondsNow());
-        line += L'\t';
-        line += DiagnosticLogLevelName(level);
-        line += L'\t';
-        line += category.empty() ? std::wstring(L"Runtime") : SanitizedField(category, 96);
-        line += L'\t';
-        line += SanitizedField(message, 1600);
-        line += L'\n';
-        const std::string bytes = ToUtf8(line);
+        // One line, built in a buffer of the thread before any lock is taken.
+        thread_local std::string bytes;
+        bytes.clear();
+        AppendDecimal(bytes, static_cast<std::uint64_t>(Platform::Foundation::UnixMillisecondsNow()));
+        bytes += '\t';
+        for (const wchar_t* name = DiagnosticLogLevelName(level); *name != L'\0'; ++name)
+        {
+            bytes += static_cast<char>(*name);
+        }
+        bytes += '\t';
+        if (category.empty())
+        {
+            bytes += "Runtime";
+        }
+        else
+        {
+            AppendSanitizedUtf8(bytes, category, 96);
+        }
+        bytes += '\t';
+        AppendSanitizedUtf8(bytes, message, 1600);
+        bytes += '\n';
 
         std::lock_guard lock(state.logMutex);
         OpenLogLocked();
