@@ -25,7 +25,6 @@ namespace
 using Network::CannedResponse;
 using Network::RecordedRequest;
 using Orvex::Native::Core::CoreSession;
-using RuntimeOps::UsageAnalytics;
 using RuntimeOps::UsageSignalKind;
 
 const std::string kProjectKey = "phc_" + std::string(44, 'K');
@@ -35,7 +34,7 @@ std::uint32_t PageId(std::string_view typeName)
     return RuntimeOps::Fnv1a32(typeName);
 }
 
-class UsageAnalyticsTest : public testing::Test
+class UsageAnalytics : public testing::Test
 {
 protected:
     void SetUp() override
@@ -77,8 +76,8 @@ protected:
         RuntimeOps::UsageAnalyticsClock clock;
         // The steady clock stands still unless a test moves it.
         clock.steadyNanoseconds = [this] { return 1000000000000LL + steadyOffset_.load(); };
-        analytics_ = std::make_unique<UsageAnalytics>(*core_, "2.0.1.0", &Orvex::Platform::Network::SendHttpRequest,
-                                                      endpoint, clock);
+        analytics_ = std::make_unique<RuntimeOps::UsageAnalytics>(
+            *core_, "2.0.1.0", &Orvex::Platform::Network::SendHttpRequest, endpoint, clock);
     }
 
     static CannedResponse Json(unsigned status, std::string body)
@@ -107,13 +106,13 @@ protected:
     Network::TestPki pki_;
     std::unique_ptr<CoreSession> core_;
     std::unique_ptr<Network::TestHttpServer> server_;
-    std::unique_ptr<UsageAnalytics> analytics_;
+    std::unique_ptr<RuntimeOps::UsageAnalytics> analytics_;
     std::atomic<std::int64_t> steadyOffset_{0};
     std::mutex timesMutex_;
     std::vector<std::chrono::steady_clock::time_point> times_;
 };
 
-TEST_F(UsageAnalyticsTest, WithConsentOneBatchCarriesTheEventsOfPagesAndProducts)
+TEST_F(UsageAnalytics, WithConsentOneBatchCarriesTheEventsOfPagesAndProducts)
 {
     Serve([](const RecordedRequest&) { return Json(200, R"({"status":1})"); });
     analytics_->SetEnabled(true);
@@ -149,7 +148,7 @@ TEST_F(UsageAnalyticsTest, WithConsentOneBatchCarriesTheEventsOfPagesAndProducts
     EXPECT_EQ(server_->Requests().size(), 1U);
 }
 
-TEST_F(UsageAnalyticsTest, ServiceErrorsAreRetriedTwiceWithGrowingPauses)
+TEST_F(UsageAnalytics, ServiceErrorsAreRetriedTwiceWithGrowingPauses)
 {
     Serve([](const RecordedRequest&) { return Json(429, "{}"); });
     analytics_->SetEnabled(true);
@@ -166,7 +165,7 @@ TEST_F(UsageAnalyticsTest, ServiceErrorsAreRetriedTwiceWithGrowingPauses)
     EXPECT_EQ(analytics_->Diagnostics().accepted, 0U);
 }
 
-TEST_F(UsageAnalyticsTest, OnlyAnAcceptingReplyDeliversTheBatch)
+TEST_F(UsageAnalytics, OnlyAnAcceptingReplyDeliversTheBatch)
 {
     const struct
     {
@@ -200,7 +199,7 @@ TEST_F(UsageAnalyticsTest, OnlyAnAcceptingReplyDeliversTheBatch)
     }
 }
 
-TEST_F(UsageAnalyticsTest, TheFiveHundredThirteenthWaitingSignalIsDropped)
+TEST_F(UsageAnalytics, TheFiveHundredThirteenthWaitingSignalIsDropped)
 {
     CannedResponse stall;
     stall.stall = true;
@@ -220,7 +219,7 @@ TEST_F(UsageAnalyticsTest, TheFiveHundredThirteenthWaitingSignalIsDropped)
     EXPECT_EQ(analytics_->Diagnostics().queued, 513U);
 }
 
-TEST_F(UsageAnalyticsTest, WithoutConsentNothingReachesTheServerAndWithdrawingErasesTheIdentifier)
+TEST_F(UsageAnalytics, WithoutConsentNothingReachesTheServerAndWithdrawingErasesTheIdentifier)
 {
     Serve([](const RecordedRequest&) { return Json(200, R"({"status":1})"); });
     analytics_->Record(UsageSignalKind::ProductEvent, 1, 0);
