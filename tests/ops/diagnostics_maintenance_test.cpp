@@ -118,6 +118,17 @@ TEST_F(DiagnosticsMaintenance, HealthSnapshotsAppearEveryIntervalOnceAProviderIs
     std::smatch first;
     ASSERT_TRUE(std::regex_match(names[0], first, pattern)) << names[0];
     EXPECT_EQ(first[1], "1");
+    // Snapshots come one interval apart, counted from the start of the previous one.
+    const auto millisecondsOfDay = [](const std::string& name)
+    {
+        const std::string time = name.substr(22, 6);
+        return (std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(2, 2)) * 60 + std::stoi(time.substr(4, 2))) *
+                   1000 +
+               std::stoi(name.substr(29, 3));
+    };
+    const int gap = (millisecondsOfDay(names[1]) - millisecondsOfDay(names[0]) + 86400000) % 86400000;
+    EXPECT_GE(gap, 4500);
+    EXPECT_LE(gap, 15000);
     const std::string text = ReadFile(Reports() / names[0]);
     EXPECT_TRUE(text.starts_with("OrvexStudio Health Snapshot\n"));
     EXPECT_NE(text.find("[Session] Call: 1\n"), std::string::npos);
