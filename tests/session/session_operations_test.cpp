@@ -1,6 +1,7 @@
 // The operations area of the session: the service's start-up and end in the log,
 // usage signals without a service, and start-up message sanitizing.
 
+#include "runtime/core/CoreSession.h"
 #include "runtime/ops/OperationsService.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -44,6 +45,40 @@ TEST(SessionOperations, TheServiceStartsFirstAndItsEndIsTheLastLogLine)
     }
     const std::string ended = ReadText(log);
     EXPECT_NE(ended.find("\tLifecycle\tOperations service stopped."), std::string::npos);
+}
+
+TEST(SessionOperations, TheSavedDiagnosticsPolicyAndConsentApplyOnceTheCoreHasOpened)
+{
+    Tests::TemporaryFolder folder;
+    Tests::ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", folder.Path().string());
+    const std::filesystem::path database = folder.Path() / "core.db";
+    {
+        Core::CoreSession core([](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{}; },
+                               [](const Core::SourceDefinitionRecord&) { return std::uint32_t{0}; });
+        ASSERT_TRUE(core.Open(database).Succeeded());
+        ASSERT_TRUE(core.SetSettingValue(L"diagnostics.logLevel", Core::SettingValue::Text(L"Warning")).Succeeded());
+        ASSERT_TRUE(core.SetSettingValue(L"diagnostics.logRetentionDays", Core::SettingValue::Int64(30)).Succeeded());
+        ASSERT_TRUE(core.CommitSettings().Succeeded());
+        static_cast<void>(core.Close());
+    }
+    ApplicationSessionTables tables;
+    AppendCoreSessionRows(tables);
+    AppendOperationsSessionRows(tables);
+    {
+        ApplicationSession session({L"--orvex-core-db=" + database.wstring()}, std::move(tables));
+        ASSERT_NE(session.CoreSession(), nullptr);
+        ASSERT_NE(session.OperationsService(), nullptr);
+        EXPECT_FALSE(session.Outcome().operationsStartupFailed);
+        const Ops::OperationsDiagnosticsSnapshot diagnostics = session.OperationsService()->DiagnosticsSnapshot();
+        EXPECT_EQ(diagnostics.policy.logLevel, Ops::DiagnosticLogLevel::Warning);
+        EXPECT_EQ(diagnostics.policy.logRetentionDays, 30U);
+        EXPECT_EQ(diagnostics.logging.minimumLogLevel, Ops::DiagnosticLogLevel::Warning);
+        // Usage analytics exist and follow the saved consent, which is off.
+        ASSERT_NE(session.OperationsService()->Analytics(), nullptr);
+        EXPECT_FALSE(session.OperationsService()->Analytics()->Diagnostics().enabled);
+    }
+    Ops::CrashDumpService::ConfigureDetailedLogging(true, Ops::DiagnosticLogLevel::Info, 0);
 }
 
 TEST(SessionOperations, AServiceThatCannotStartIsRecordedAndTheSessionGoesOn)
