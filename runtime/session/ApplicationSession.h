@@ -11,6 +11,8 @@
 // without rows has nothing that could fail, so its outcome reads "not failed" and
 // none of its timing marks is logged.
 
+#include "foundation/platform/HardwareFacts.h"
+#include "foundation/threading/JoiningThread.h"
 #include "runtime/session/RuntimeResult.h"
 // ---- render-state refresh (rs42d) ----
 #include "runtime/session/RenderStateStageTiming.h"
@@ -418,6 +420,11 @@ public:
     RuntimeResult ApplyDiagnosticsPolicyFromCore();
     void StopOperationsWorkers() noexcept;
     void ResetOperationsService() noexcept;
+    // What only the running session knows of the machine, for the hardware inventory:
+    // the active graphics backend and capability level and every graphics adapter.
+    // Polls for the lifecycle lock in 1 ms steps and gives up (empty) on a stop.
+    std::vector<Platform::Foundation::HardwareDiagnosticFact>
+    CollectHardwareDiagnosticFacts(Core::Threading::StopToken stop) const;
     // ---- end operations (ops107) ----
 
     std::shared_ptr<SessionDestructionSignal> DestructionSignal() const noexcept { return destructionNotice.signal; }

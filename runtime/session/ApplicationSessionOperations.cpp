@@ -7,13 +7,17 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include "runtime/core/CoreSession.h"
+#include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/graphics/GraphicsSession.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/OperationsService.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <array>
+#include <chrono>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace Orvex::Native::Runtime
@@ -264,6 +268,88 @@ void ApplicationSession::RecordUsageSignal(std::uint32_t kind, std::uint32_t val
     {
         operationsService->RecordUsageSignal(static_cast<Ops::UsageSignalKind>(kind), value, surface);
     }
+}
+
+std::vector<Platform::Foundation::HardwareDiagnosticFact>
+ApplicationSession::CollectHardwareDiagnosticFacts(Core::Threading::StopToken stop) const
+{
+    using Fact = Platform::Foundation::HardwareDiagnosticFact;
+    std::vector<Fact> facts;
+    std::unique_lock lock(lifecycleMutex, std::defer_lock);
+    while (!lock.try_lock())
+    {
+        if (stop.StopRequested())
+        {
+            return facts;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Graphics::GraphicsSession* graphics = destroying ? nullptr : graphicsSession.get();
+    lock.unlock();
+
+    Core::GpuContextLease lease;
+    if (graphics != nullptr)
+    {
+        lease = graphics->AcquireNativeGpuContext();
+    }
+    const bool holdsDevice = lease.deviceOwner != nullptr && lease.context.device != nullptr;
+    switch (lease.context.backend)
+    {
+    case 1:
+        facts.push_back({L"Active graphics backend", L"Direct3D 11"});
+        break;
+    case 2:
+        facts.push_back({L"Active graphics backend", L"Vulkan"});
+        break;
+    case 3:
+        facts.push_back({L"Active graphics backend", L"Metal"});
+        break;
+    default:
+        break;
+    }
+    if (holdsDevice)
+    {
+        facts.push_back({L"Active graphics capability level", std::to_wstring(lease.context.adapterValue)});
+    }
+    try
+    {
+        const auto hex = [](std::uint32_t value)
+        {
+            constexpr wchar_t kDigits[] = L"0123456789abcdef";
+            std::wstring text;
+            do
+            {
+                text.insert(text.begin(), kDigits[value & 0xF]);
+                value >>= 4;
+            } while (value != 0);
+            return text;
+        };
+        for (const Graphics::GraphicsAdapterInfo& adapter : Graphics::GraphicsDevice::EnumerateHardwareAdapters())
+        {
+            if (stop.StopRequested())
+            {
+                return facts;
+            }
+            const bool active = holdsDevice && adapter.backend == lease.context.adapter.backend &&
+                                adapter.reservedIdentity == lease.context.adapter.reservedIdentity &&
+                                adapter.registryId == lease.context.adapter.registryId;
+            std::wstring label = L"Graphics adapter " + std::to_wstring(adapter.adapterIndex + 1);
+            if (active)
+            {
+                label += L" (active)";
+            }
+            facts.push_back({std::move(label),
+                             adapter.name + L" | PCI vendor " + hex(adapter.pciVendorId) + L", device " +
+                                 hex(adapter.pciDeviceId) + L" | Graphics memory bytes " +
+                                 std::to_wstring(adapter.graphicsMemoryBytes) + L" | Shared system memory bytes " +
+                                 std::to_wstring(adapter.sharedSystemMemoryBytes)});
+        }
+    }
+    catch (...)
+    {
+        facts.push_back({L"Graphics adapter enumeration", L"Unavailable"});
+    }
+    return facts;
 }
 
 void AppendOperationsSessionRows(ApplicationSessionTables& tables)

@@ -99,6 +99,29 @@ TEST(SessionOperations, AServiceThatCannotStartIsRecordedAndTheSessionGoesOn)
     session.RecordUsageSignal(1, 2, 3);
 }
 
+TEST(SessionOperations, HardwareFactsWithoutAGraphicsSessionNameAdaptersButNoActiveBackend)
+{
+    Tests::TemporaryFolder folder;
+    Tests::ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", folder.Path().string());
+    ApplicationSessionTables tables;
+    AppendOperationsSessionRows(tables);
+    ApplicationSession session({}, std::move(tables));
+    const auto facts = session.CollectHardwareDiagnosticFacts({});
+    // The tests run on Mesa's CPU Vulkan driver, which shows at least one adapter.
+    EXPECT_FALSE(facts.empty());
+    for (const auto& fact : facts)
+    {
+        EXPECT_TRUE(fact.label.starts_with(L"Graphics adapter ")) << fact.label;
+        EXPECT_NE(fact.label, L"Graphics adapter enumeration");
+        EXPECT_NE(fact.value.find(L" | PCI vendor "), std::wstring::npos) << fact.value;
+        EXPECT_NE(fact.value.find(L" | Shared system memory bytes "), std::wstring::npos) << fact.value;
+        EXPECT_EQ(fact.label.find(L"(active)"), std::wstring::npos);
+    }
+    auto stopped = std::make_shared<std::atomic<bool>>(true);
+    EXPECT_TRUE(session.CollectHardwareDiagnosticFacts(Core::Threading::StopToken(stopped)).empty());
+}
+
 TEST(SessionOperations, StartupMessagesNeverShowTechnicalTextAndNameTheAreas)
 {
     const std::wstring generic = L"OrvexStudio could not start this service. Open diagnostic reports for details.";
