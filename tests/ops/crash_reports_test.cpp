@@ -159,6 +159,27 @@ TEST_F(CrashReports, NonFatalReportsFollowTheLogFilterAndFatalOnesAreAlwaysWritt
     EXPECT_EQ(CrashDumpService::DiagnosticPathsSnapshot().latestReportPath.parent_path(), CrashFolder());
 }
 
+TEST_F(CrashReports, TheReportToOfferIsTheLastWrittenOrElseTheNewestTextFile)
+{
+    Install();
+    ASSERT_TRUE(CrashDumpService::WriteDiagnosticReport(L"Runtime", L"offered", false));
+    const std::filesystem::path latest = CrashDumpService::DiagnosticPathsSnapshot().latestReportPath;
+    EXPECT_EQ(latest.parent_path(), CrashFolder());
+    EXPECT_NE(ReadFile(latest).find("offered"), std::string::npos);
+
+    std::filesystem::remove(latest);
+    WriteFile(CrashFolder() / "older.txt", "o");
+    WriteFile(CrashFolder() / "newer.txt", "n");
+    WriteFile(CrashFolder() / "newest.TXT", "x");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(CrashFolder() / "older.txt", now - std::chrono::hours(2));
+    std::filesystem::last_write_time(CrashFolder() / "newer.txt", now - std::chrono::hours(1));
+    EXPECT_EQ(CrashDumpService::DiagnosticPathsSnapshot().latestReportPath, CrashFolder() / "newer.txt");
+    std::filesystem::remove(CrashFolder() / "older.txt");
+    std::filesystem::remove(CrashFolder() / "newer.txt");
+    EXPECT_TRUE(CrashDumpService::DiagnosticPathsSnapshot().latestReportPath.empty());
+}
+
 TEST(CrashReportsWithoutInstall, NothingIsWrittenBeforeInstall)
 {
     EXPECT_FALSE(CrashDumpService::WriteDiagnosticReport(L"Runtime", L"nowhere", true));

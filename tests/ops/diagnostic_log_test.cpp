@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace Orvex::Tests::Ops
 {
@@ -138,6 +139,37 @@ TEST_F(DiagnosticLog, ALineThatWouldPassTheMaximumRotatesFirstAndOneThatReachesI
     ASSERT_EQ(rotated.size(), 1U);
     EXPECT_TRUE(rotated[0].ends_with("-" + std::to_string(rotatedBefore + 1) + ".log")) << rotated[0];
     EXPECT_EQ(std::filesystem::file_size(LogFolder() / rotated[0]), 100U);
+}
+
+TEST_F(DiagnosticLog, TwoOwnersShareTheFirstOnesFoldersAndTheLastToLeaveClosesTheLog)
+{
+    Install();
+    TemporaryFolder other;
+    CrashDumpService second;
+    second.Install(other.Path() / "CrashDumps", {});
+    EXPECT_TRUE(std::filesystem::is_directory(other.Path() / "CrashDumps"));
+    EXPECT_FALSE(std::filesystem::exists(other.Path() / "Logs"));
+    service_.Uninstall();
+    CrashDumpService::AppendDiagnosticEvent(L"Owners", L"second still installed");
+    second.Uninstall();
+    CrashDumpService::AppendDiagnosticEvent(L"Owners", L"nobody installed");
+    EXPECT_EQ(MessagesIn("Owners"), std::vector<std::string>{"second still installed"});
+    EXPECT_NE(LogText().find("\tLifecycle\tNative crash diagnostics stopped."), std::string::npos);
+}
+
+TEST_F(DiagnosticLog, EveryThirtiethHeartbeatLeavesABreadcrumbWithTheProcessAndSequence)
+{
+    CrashDumpService::ConfigureDetailedLogging(true, DiagnosticLogLevel::Debug, 0);
+    Install();
+    // Installing sets the sequence to 1; the heartbeat that finds 30 leaves a crumb.
+    for (int i = 0; i < 30; ++i)
+    {
+        CrashDumpService::RecordWatchdogHeartbeat(L"Host", L"Frame");
+    }
+    const std::vector<std::string> crumbs = MessagesIn("Breadcrumb");
+    ASSERT_EQ(crumbs.size(), 1U);
+    EXPECT_EQ(crumbs[0],
+              "Host\toperation=Frame\tcorrelation=" + std::to_string(::getpid()) + "-31\tmessage=Heartbeat received.");
 }
 
 TEST(DiagnosticLogLevels, ParsingAcceptsTheFiveSettingWordsOnly)

@@ -122,7 +122,8 @@ TEST_F(DiagnosticsMaintenance, HealthSnapshotsAppearEveryIntervalOnceAProviderIs
     const auto millisecondsOfDay = [](const std::string& name)
     {
         const std::string time = name.substr(22, 6);
-        return (std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(2, 2)) * 60 + std::stoi(time.substr(4, 2))) *
+        return (std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(2, 2)) * 60 +
+                std::stoi(time.substr(4, 2))) *
                    1000 +
                std::stoi(name.substr(29, 3));
     };
