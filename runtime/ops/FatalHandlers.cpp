@@ -420,6 +420,12 @@ void CrashDumpService::Install(std::filesystem::path crashRoot, std::filesystem:
     state.watchdogStop.store(false, std::memory_order_release);
     state.heartbeatMonotonicMilliseconds.store(Detail::SteadyMilliseconds(), std::memory_order_release);
     state.heartbeatSequence.store(1, std::memory_order_release);
+    {
+        // The sequence starts again at 1: a silence reported under an earlier
+        // installation must not hide the first silence of this one.
+        std::lock_guard heartbeat(state.heartbeatMutex);
+        state.lastWatchdogReportSequence = 0;
+    }
     try
     {
         state.watchdogThread = std::thread(WatchdogMain);

@@ -128,6 +128,14 @@ TEST_F(FatalHandlers, SilentHeartbeatsLeaveOneHangReport)
               std::string::npos);
 }
 
+TEST_F(FatalHandlers, ASilenceAfterInstallingAgainIsReportedAgain)
+{
+    const ChildOutcome outcome = RunCrashChild(CrashFolder(), "silent-reinstalled");
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(FilesStartingWith(CrashFolder(), "orvex-diagnostic-").size(), 2U);
+}
+
 TEST(FatalHandlerSettings, TheHangTimeOutIsClampedAndFallsBackOnAnythingButDigits)
 {
     const struct

@@ -99,6 +99,15 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(4500));
         return 0;
     }
+    else if (mode == "silent-reinstalled")
+    {
+        // A silence under each of two installations in a row.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        service.Uninstall();
+        service.Install(argv[1], {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        return 0;
+    }
     else if (mode == "exit-installed")
     {
         // Leaves without uninstalling: the watchdog still runs while the process exits.
