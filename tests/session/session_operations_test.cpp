@@ -81,6 +81,30 @@ TEST(SessionOperations, TheSavedDiagnosticsPolicyAndConsentApplyOnceTheCoreHasOp
     Ops::CrashDumpService::ConfigureDetailedLogging(true, Ops::DiagnosticLogLevel::Info, 0);
 }
 
+TEST(SessionOperations, SavedSettingsThatCannotBeReadFailTheOperationsAreaAndStartUpGoesOn)
+{
+    Tests::TemporaryFolder folder;
+    Tests::ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", folder.Path().string());
+    ApplicationSessionTables tables;
+    AppendCoreSessionRows(tables);
+    AppendOperationsSessionRows(tables);
+    // A closed core session answers every settings read with a failure.
+    StartupStage close;
+    close.order = 6;
+    close.name = L"Close the core session";
+    close.run = [](StartupContext& context) { context.Session().CloseCoreSession(); };
+    tables.startup.push_back(std::move(close));
+    ApplicationSession session({L"--orvex-core-db=" + (folder.Path() / "core.db").wstring()}, std::move(tables));
+    ASSERT_NE(session.OperationsService(), nullptr);
+    EXPECT_TRUE(session.Outcome().operationsStartupFailed);
+    EXPECT_EQ(session.Outcome().operationsStartupMessage, L"Diagnostic services could not apply the saved settings.");
+    EXPECT_EQ(session.ApplyDiagnosticsPolicyFromCore().message, L"Diagnostic settings could not be applied.");
+    EXPECT_NE(ReadText(folder.Path() / "Orvex" / "Logs" / "orvex-current.log")
+                  .find("\tError\tDiagnostics\tSaved diagnostic settings could not be applied during startup."),
+              std::string::npos);
+}
+
 TEST(SessionOperations, AServiceThatCannotStartIsRecordedAndTheSessionGoesOn)
 {
     Tests::TemporaryFolder folder;
