@@ -30,9 +30,10 @@ namespace Detail
 namespace
 {
 
-constexpr std::array<std::wstring_view, 14> kSensitiveWords = {
-    L"password",  L"passwd",        L"secret",     L"token",       L"api_key", L"apikey",   L"stream_key",
-    L"streamkey", L"authorization", L"credential", L"license key", L"/users/", L"https://", L"http://"};
+// "/home/" is where user folders live on this platform, beside the "/users/" of others.
+constexpr std::array<std::wstring_view, 15> kSensitiveWords = {
+    L"password",      L"passwd",     L"secret",      L"token",   L"api_key", L"apikey",   L"stream_key", L"streamkey",
+    L"authorization", L"credential", L"license key", L"/users/", L"/home/",  L"https://", L"http://"};
 
 // For each ASCII character, the words (bits by index) that begin with it.
 constexpr std::array<std::uint32_t, 128> kFirstCharacterWords = []

@@ -71,7 +71,7 @@ TEST_F(CrashReports, TechnicalDetailsUnderAHomeFolderKeepOnlyTheStackMethodNames
     record.message = L"first line\nsecond line";
     record.technicalDetails =
         L"System.Exception: boom\n"
-        L"   at Shell.Views.MainWindow.OnClick(Object sender) in /Users/me/src/MainWindow.cs:line 12\n"
+        L"   at Shell.Views.MainWindow.OnClick(Object sender) in /home/me/src/MainWindow.cs:line 12\n"
         L"\tat Shell.App.Run() in /Users/me/src/App.cs:line 3\n"
         L"   at (no name)\n";
     record.correlationIdentity = 7;
@@ -81,6 +81,7 @@ TEST_F(CrashReports, TechnicalDetailsUnderAHomeFolderKeepOnlyTheStackMethodNames
     EXPECT_NE(report.find("\nTechnicalDetails:\nStack methods: Shell.Views.MainWindow.OnClick <- Shell.App.Run\n"),
               std::string::npos)
         << report;
+    EXPECT_EQ(report.find("/home/"), std::string::npos);
     EXPECT_EQ(report.find("/Users/"), std::string::npos);
     EXPECT_NE(report.find("\nMessage:\nfirst line second line\n"), std::string::npos);
     EXPECT_NE(report.find("CorrelationId: 7-9\n"), std::string::npos);

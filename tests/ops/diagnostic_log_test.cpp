@@ -79,7 +79,8 @@ TEST_F(DiagnosticLog, SensitiveTextsAreRedactedLongOnesCutAndLineBreaksBecomeBla
         std::string logged;
     } cases[] = {
         {L"The Tokenizer failed", "[redacted]"},  {L"fetched https://example.invalid/x", "[redacted]"},
-        {L"opened /Users/me/file", "[redacted]"}, {L"PassWord reset", "[redacted]"},
+        {L"opened /Users/me/file", "[redacted]"},
+        {L"opened /home/me/file", "[redacted]"}, {L"PassWord reset", "[redacted]"},
         {L"passport photo", "passport photo"},    {L"two\r\nlines", "two  lines"},
         {longMessage, std::string(1600, 'a')},
     };
