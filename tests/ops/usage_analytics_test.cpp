@@ -219,6 +219,25 @@ TEST_F(UsageAnalytics, TheFiveHundredThirteenthWaitingSignalIsDropped)
     EXPECT_EQ(analytics_->Diagnostics().queued, 513U);
 }
 
+TEST_F(UsageAnalytics, WithdrawingConsentCancelsTheRequestInFlight)
+{
+    CannedResponse stall;
+    stall.stall = true;
+    Serve([stall](const RecordedRequest&) { return stall; });
+    analytics_->SetEnabled(true);
+    ASSERT_TRUE(WaitUntil([&] { return InstallationId().size() == 36; }, std::chrono::seconds(10)));
+    analytics_->Record(UsageSignalKind::ProductEvent, 4, 0);
+    ASSERT_TRUE(WaitForRequests(1, std::chrono::seconds(10)));
+    const auto withdrawn = std::chrono::steady_clock::now();
+    analytics_->SetEnabled(false);
+    ASSERT_TRUE(WaitUntil([&] { return analytics_->Diagnostics().dropped == 1; }, std::chrono::seconds(10)));
+    // Cancelled well before the request's own 3-second time-out, and not tried again.
+    EXPECT_LT(std::chrono::steady_clock::now() - withdrawn, std::chrono::milliseconds(2500));
+    EXPECT_EQ(analytics_->Diagnostics().failures, 1U);
+    EXPECT_EQ(server_->Requests().size(), 1U);
+    EXPECT_TRUE(WaitUntil([&] { return InstallationId().empty(); }, std::chrono::seconds(10)));
+}
+
 TEST_F(UsageAnalytics, WithoutConsentNothingReachesTheServerAndWithdrawingErasesTheIdentifier)
 {
     Serve([](const RecordedRequest&) { return Json(200, R"({"status":1})"); });
