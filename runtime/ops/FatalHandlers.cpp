@@ -245,6 +245,9 @@ void WriteFatalReport(const wchar_t* component, const wchar_t* operation, const 
 
 void OutOfMemoryHandler()
 {
+    // The report allocates: an allocation that fails while it is written must throw
+    // (and give the report up) instead of coming back here without end.
+    std::set_new_handler(nullptr);
     CrashDumpService::FailFast(12, L"The native runtime exhausted available memory.");
 }
 

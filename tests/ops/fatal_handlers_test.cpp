@@ -101,6 +101,19 @@ TEST_F(FatalHandlers, AReportLeftByAnEarlierProcessWithTheSameIdDoesNotCostTheCr
     EXPECT_EQ(lines[2], "Signal: 6");
 }
 
+TEST_F(FatalHandlers, WhenEvenTheReportCannotAllocateTheProcessStillAborts)
+{
+    const ChildOutcome outcome = RunCrashChild(CrashFolder(), "allocations-refused");
+    ASSERT_TRUE(outcome.ended);
+    if (outcome.exitCode == 7)
+    {
+        GTEST_SKIP() << "the sanitizer owns allocation in this build";
+    }
+    EXPECT_EQ(outcome.exitCode, 128 + SIGABRT) << outcome.standardError;
+    EXPECT_TRUE(std::filesystem::exists(CrashFolder() / SignalReportName(outcome.processId, SIGABRT)));
+    EXPECT_TRUE(FilesStartingWith(CrashFolder(), "orvex-crash-1").empty());
+}
+
 TEST_F(FatalHandlers, AChildThatExitsWhileInstalledEndsNormallyAndLeavesNoReport)
 {
     for (const char* mode : {"exit-installed", "exit"})

@@ -3,6 +3,7 @@
 
 #include "runtime/ops/CrashDumpService.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,43 @@ namespace
 {
 
 volatile int g_zero = 0;
+std::atomic<bool> g_refuseAllocations{false};
 
 } // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Allocation that can be made to fail from some point on, the way an exhausted
+// process fails: every failure goes through the installed new handler.
+void* operator new(std::size_t size)
+{
+    for (;;)
+    {
+        if (!g_refuseAllocations.load(std::memory_order_relaxed))
+        {
+            if (void* memory = std::malloc(size != 0 ? size : 1))
+            {
+                return memory;
+            }
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr)
+        {
+            throw std::bad_alloc();
+        }
+        handler();
+    }
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+#endif
 
 int main(int argc, char** argv)
 {
@@ -84,6 +120,15 @@ int main(int argc, char** argv)
         {
             handler();
         }
+    }
+    else if (mode == "allocations-refused")
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return 7;
+#else
+        g_refuseAllocations = true;
+        static_cast<void>(new char[16]);
+#endif
     }
     else if (mode == "empty-fatal-report")
     {
