@@ -420,6 +420,9 @@ void CrashDumpService::Install(std::filesystem::path crashRoot, std::filesystem:
     state.previousTerminateHandler = std::set_terminate(TerminateHandler);
     state.previousNewHandler = std::set_new_handler(OutOfMemoryHandler);
 
+    // The notice goes first, so that the log of an installation starts with it and
+    // not with the watchdog's own line.
+    Detail::AppendLog(DiagnosticLogLevel::Info, L"Lifecycle", L"Native crash diagnostics installed.", false);
     state.watchdogStop.store(false, std::memory_order_release);
     state.heartbeatMonotonicMilliseconds.store(Detail::SteadyMilliseconds(), std::memory_order_release);
     state.heartbeatSequence.store(1, std::memory_order_release);
@@ -438,7 +441,6 @@ void CrashDumpService::Install(std::filesystem::path crashRoot, std::filesystem:
         // Without a thread the process has no hang watchdog; the rest stays installed.
     }
 
-    Detail::AppendLog(DiagnosticLogLevel::Info, L"Lifecycle", L"Native crash diagnostics installed.", false);
     if (!crashCollector.empty() && !std::filesystem::is_regular_file(crashCollector, error))
     {
         Detail::AppendLog(DiagnosticLogLevel::Warning, L"Crash", L"Optional crash collector is unavailable.", false);

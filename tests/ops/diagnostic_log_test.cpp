@@ -57,7 +57,19 @@ TEST_F(DiagnosticLog, ALineIsUnixMillisecondsLevelCategoryAndMessageSeparatedByT
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     CrashDumpService::AppendDiagnosticEvent(DiagnosticLogLevel::Warning, L"Output", L"Disk\tis slow");
-    const std::string last = Lines(LogText()).back();
+    // The watchdog thread logs on its own; the test's line is found by its category.
+    const auto lineWith = [this](const std::string& part)
+    {
+        for (const std::string& line : Lines(LogText()))
+        {
+            if (line.find(part) != std::string::npos)
+            {
+                return line;
+            }
+        }
+        return std::string();
+    };
+    const std::string last = lineWith("\tOutput\t");
     const auto tab = last.find('\t');
     ASSERT_NE(tab, std::string::npos);
     const long long milliseconds = std::stoll(last.substr(0, tab));
@@ -66,7 +78,9 @@ TEST_F(DiagnosticLog, ALineIsUnixMillisecondsLevelCategoryAndMessageSeparatedByT
     // The message keeps its own tab: it is the rest of the line after the third tab.
     EXPECT_EQ(last.substr(tab), "\tWarning\tOutput\tDisk\tis slow");
     CrashDumpService::AppendDiagnosticEvent(DiagnosticLogLevel::Error, L"", L"");
-    EXPECT_EQ(Lines(LogText()).back().substr(Lines(LogText()).back().find('\t')), "\tError\tRuntime\t");
+    const std::string empty = lineWith("\tError\tRuntime\t");
+    ASSERT_FALSE(empty.empty());
+    EXPECT_EQ(empty.substr(empty.find('\t')), "\tError\tRuntime\t");
 }
 
 TEST_F(DiagnosticLog, SensitiveTextsAreRedactedLongOnesCutAndLineBreaksBecomeBlanks)
@@ -79,10 +93,9 @@ TEST_F(DiagnosticLog, SensitiveTextsAreRedactedLongOnesCutAndLineBreaksBecomeBla
         std::string logged;
     } cases[] = {
         {L"The Tokenizer failed", "[redacted]"},  {L"fetched https://example.invalid/x", "[redacted]"},
-        {L"opened /Users/me/file", "[redacted]"},
-        {L"opened /home/me/file", "[redacted]"}, {L"PassWord reset", "[redacted]"},
-        {L"passport photo", "passport photo"},    {L"two\r\nlines", "two  lines"},
-        {longMessage, std::string(1600, 'a')},
+        {L"opened /Users/me/file", "[redacted]"}, {L"opened /home/me/file", "[redacted]"},
+        {L"PassWord reset", "[redacted]"},        {L"passport photo", "passport photo"},
+        {L"two\r\nlines", "two  lines"},          {longMessage, std::string(1600, 'a')},
     };
     for (const auto& item : cases)
     {
