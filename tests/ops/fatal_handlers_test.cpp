@@ -166,6 +166,50 @@ TEST(FatalHandlerSettings, TheHangTimeOutIsClampedAndFallsBackOnAnythingButDigit
     }
 }
 
+void OtherComponentsHandler(int) {}
+
+TEST(FatalHandlerSettings, AHandlerOfAnotherComponentIsKeptAndDefaultsComeBackAfterUninstall)
+{
+    struct sigaction other
+    {
+    };
+    other.sa_handler = OtherComponentsHandler;
+    sigemptyset(&other.sa_mask);
+    struct sigaction saved
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGTRAP, &other, &saved), 0);
+    struct sigaction illegalBefore
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGILL, nullptr, &illegalBefore), 0);
+    ASSERT_EQ(illegalBefore.sa_handler, SIG_DFL);
+
+    TemporaryFolder folder;
+    CrashDumpService service;
+    service.Install(folder.Path() / "CrashDumps", {});
+    struct sigaction trap
+    {
+    };
+    struct sigaction illegal
+    {
+    };
+    ::sigaction(SIGTRAP, nullptr, &trap);
+    ::sigaction(SIGILL, nullptr, &illegal);
+    EXPECT_EQ(trap.sa_handler, OtherComponentsHandler);
+    EXPECT_NE(illegal.sa_flags & SA_SIGINFO, 0);
+    EXPECT_NE(illegal.sa_flags & SA_ONSTACK, 0);
+    EXPECT_NE(illegal.sa_flags & SA_RESETHAND, 0);
+
+    service.Uninstall();
+    ::sigaction(SIGTRAP, nullptr, &trap);
+    ::sigaction(SIGILL, nullptr, &illegal);
+    EXPECT_EQ(trap.sa_handler, OtherComponentsHandler);
+    EXPECT_EQ(illegal.sa_flags & SA_SIGINFO, 0);
+    EXPECT_EQ(illegal.sa_handler, SIG_DFL);
+    ::sigaction(SIGTRAP, &saved, nullptr);
+}
+
 TEST(FatalHandlerSettings, InstallingOnARelativePathThrowsAndInstallsNothing)
 {
     CrashDumpService service;
