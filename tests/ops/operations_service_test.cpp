@@ -99,6 +99,24 @@ TEST_F(OperationsService, AChangedLoggingPolicyReconfiguresTheLogAndAnUnchangedO
     EXPECT_EQ(CrashDumpService::DiagnosticsSnapshot().minimumLogLevel, DiagnosticLogLevel::Debug);
 }
 
+TEST_F(OperationsService, AChangedRetentionQueuesACleanupWithoutTouchingTheLog)
+{
+    RuntimeOps::OperationsService& service = Start();
+    const std::filesystem::path old = Reports() / "old-report.txt";
+    WriteFile(old, "x");
+    std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 12));
+    // Twelve days old: the first cleanup (14 days) keeps it.
+    ASSERT_EQ(service.CleanupOldDiagnosticLogs(14).code, OperationsCode::Success);
+    ASSERT_TRUE(std::filesystem::exists(old));
+
+    CrashDumpService::ConfigureDetailedLogging(true, DiagnosticLogLevel::Debug, 0);
+    DiagnosticsPolicy policy;
+    policy.logRetentionDays = 10;
+    ASSERT_TRUE(service.UpdateDiagnosticsPolicy(policy).Succeeded());
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(old); }, std::chrono::seconds(20)));
+    EXPECT_EQ(CrashDumpService::DiagnosticsSnapshot().minimumLogLevel, DiagnosticLogLevel::Debug);
+}
+
 TEST_F(OperationsService, TheNewestFileLookupMatchesExtensionsWithoutCaseAndOnlyRegularFiles)
 {
     std::filesystem::path found;
