@@ -1,6 +1,7 @@
 // Memory policy: the byte formatter, saved settings, checks and the evaluation of a
 // sample.
 
+#include "runtime/core/CoreSession.h"
 #include "tests/ops/operations_fixture.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,33 @@ TEST(MemoryPolicy, SavedSettingsAndPoliciesAreCheckedInOrder)
             EXPECT_EQ(policy.fixedLimitBytes, 123U);
         }
     }
+}
+
+TEST(MemoryPolicy, TheSavedSettingsAreReadFromTheCoreSession)
+{
+    TemporaryFolder folder;
+    ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+    Orvex::Native::Core::CoreSession core([](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{}; },
+                                          [](const Orvex::Native::Core::SourceDefinitionRecord&) { return 0U; });
+    MemoryPolicy policy;
+    EXPECT_EQ(RuntimeOps::ReadMemoryPolicyFromCore(core, policy).code, RuntimeOps::OperationsCode::Failed);
+
+    ASSERT_TRUE(core.Open(folder.Path() / "core.db").Succeeded());
+    using Orvex::Native::Core::SettingValue;
+    ASSERT_TRUE(core.SetSettingValue(L"memory.useDefaultPolicy", SettingValue::Boolean(false)).Succeeded());
+    ASSERT_TRUE(core.SetSettingValue(L"memory.fixedLimitGigabytes", SettingValue::Int64(8)).Succeeded());
+    ASSERT_TRUE(core.SetSettingValue(L"memory.warningPercent", SettingValue::Int64(60)).Succeeded());
+    ASSERT_TRUE(RuntimeOps::ReadMemoryPolicyFromCore(core, policy).Succeeded());
+    EXPECT_FALSE(policy.useDefaultPolicy);
+    EXPECT_EQ(policy.fixedLimitBytes, 8 * kGiB);
+    EXPECT_EQ(policy.warningPercent, 60U);
+    EXPECT_EQ(policy.criticalPercent, 100U);
+
+    // Levels that do not increase are refused as a policy.
+    ASSERT_TRUE(core.SetSettingValue(L"memory.warningPercent", SettingValue::Int64(95)).Succeeded());
+    EXPECT_EQ(EnglishText(RuntimeOps::ReadMemoryPolicyFromCore(core, policy)),
+              L"Memory policy levels must increase from warning to high-use to critical.");
 }
 
 } // namespace
