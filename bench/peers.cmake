@@ -25,3 +25,14 @@ if(TARGET bench_text_clock)
   pkg_check_modules(ORVEX_BENCH_PANGOFT2 REQUIRED IMPORTED_TARGET pangoft2)
   target_link_libraries(bench_text_clock PRIVATE OrvexRuntimeGraphics PkgConfig::ORVEX_BENCH_PANGOFT2)
 endif()
+
+# The diagnostic log benchmark writes through the operations area and measures
+# spdlog's flushing file sink writing the same lines beside it.
+if(TARGET bench_diagnostic_log)
+  target_link_libraries(bench_diagnostic_log PRIVATE OrvexRuntimeOps)
+  find_package(spdlog QUIET)
+  if(TARGET spdlog::spdlog)
+    target_link_libraries(bench_diagnostic_log PRIVATE spdlog::spdlog)
+    target_compile_definitions(bench_diagnostic_log PRIVATE ORVEX_BENCH_SPDLOG=1)
+  endif()
+endif()

@@ -10,6 +10,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/ops/OperationsService.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>

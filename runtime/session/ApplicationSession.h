@@ -11,6 +11,8 @@
 // without rows has nothing that could fail, so its outcome reads "not failed" and
 // none of its timing marks is logged.
 
+#include "foundation/platform/HardwareFacts.h"
+#include "foundation/threading/JoiningThread.h"
 #include "runtime/session/RuntimeResult.h"
 // ---- render-state refresh (rs42d) ----
 #include "runtime/session/RenderStateStageTiming.h"
@@ -32,6 +34,12 @@
 // session only keeps the executor, so it never needs their layout.
 struct OrvexRuntimeExternalCommandExecuteArgs;
 struct OrvexRuntimeExternalCommandExecuteResult;
+
+namespace Orvex::Native::Runtime::Ops
+{
+class OperationsService;
+struct OperationsResult;
+} // namespace Orvex::Native::Runtime::Ops
 
 namespace Orvex::Native::Runtime::Providers
 {
@@ -260,6 +268,21 @@ void AppendCoreSessionRows(ApplicationSessionTables& tables);
 void AppendGraphicsSessionRows(ApplicationSessionTables& tables);
 // ---- end graphics session (gfx38a) ----
 
+// ---- operations (ops107) ----
+// The operations service's rows: its creation before every other area (order 2), usage
+// analytics with the saved consent and diagnostics policy after "Core and provider
+// discovery" (order 7), and the stop of usage analytics and health snapshots after
+// the drain (order 14). The service itself goes with the session's last member.
+void AppendOperationsSessionRows(ApplicationSessionTables& tables);
+// The start-up message of a failed area as the user may see it: one fixed sentence
+// for a text with a path, an address or an implementation term; otherwise the text
+// with the internal "Native ..." component names turned into the areas' names.
+std::wstring SanitizeStartupMessage(std::wstring message);
+// An operations result as a runtime result: a key resolved in the interface language,
+// the category from the code, severity error, "abandon the operation".
+RuntimeResult OperationsResultToRuntimeStatus(const Ops::OperationsResult& result);
+// ---- end operations (ops107) ----
+
 // ---- render-state refresh (rs42d) ----
 // The start-up render of the saved collection (order 21): it runs when no area has
 // failed and leaves the content notice when the first refresh fails.
@@ -378,8 +401,31 @@ public:
     // counting as quiescent.
     void SetAutoSwitcherRunning(bool running) noexcept;
 
-    // Hands a usage signal to the operations area; nothing without one.
+    // Hands a usage signal (kind, value, surface) to the operations area; nothing
+    // without one.
     void RecordUsageSignal(std::uint32_t a, std::uint32_t b, std::uint64_t c) noexcept;
+
+    // ---- operations (ops107) ----
+    // Exists from its start-up stage (before every other area) until the session's last
+    // member goes; null when it could not start.
+    Ops::OperationsService* OperationsService() const noexcept { return operationsService.get(); }
+    void StartOperationsService(StartupContext& context);
+    // Usage analytics with the saved consent, then the saved diagnostics policy; a
+    // policy that cannot be applied is recorded under the operations area.
+    void StartOperationsAnalyticsAndPolicy(StartupContext& context);
+    // "analytics.enabled" as the consent (false without a core session or a readable
+    // setting).
+    void ApplyUsageAnalyticsConsentFromCore() noexcept;
+    // The saved "diagnostics.*" settings as the diagnostics policy.
+    RuntimeResult ApplyDiagnosticsPolicyFromCore();
+    void StopOperationsWorkers() noexcept;
+    void ResetOperationsService() noexcept;
+    // What only the running session knows of the machine, for the hardware inventory:
+    // the active graphics backend and capability level and every graphics adapter.
+    // Polls for the lifecycle lock in 1 ms steps and gives up (empty) on a stop.
+    std::vector<Platform::Foundation::HardwareDiagnosticFact>
+    CollectHardwareDiagnosticFacts(Core::Threading::StopToken stop) const;
+    // ---- end operations (ops107) ----
 
     std::shared_ptr<SessionDestructionSignal> DestructionSignal() const noexcept { return destructionNotice.signal; }
 
@@ -491,6 +537,10 @@ private:
     // Declared first so that it is released last: its signal tells the destroy
     // thread that every member is gone.
     DestructionNotice destructionNotice;
+    // ---- operations (ops107) ----
+    // Released after every other area, so their last events still reach the log.
+    std::unique_ptr<Ops::OperationsService> operationsService;
+    // ---- end operations (ops107) ----
 
     std::vector<std::wstring> arguments;
     std::filesystem::path payloadRoot;

@@ -136,10 +136,4 @@ bool ApplicationSession::IsDestroying() const
     return destroying;
 }
 
-void ApplicationSession::RecordUsageSignal(std::uint32_t, std::uint32_t, std::uint64_t) noexcept
-{
-    // The operations area records usage signals; this library carries none yet, so
-    // there is no recorder to hand them to.
-}
-
 } // namespace Orvex::Native::Runtime

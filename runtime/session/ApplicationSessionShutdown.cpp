@@ -9,6 +9,7 @@
 
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/ops/OperationsService.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,6 +10,7 @@ namespace Orvex::Native::Runtime
 ApplicationSessionTables DefaultApplicationSessionTables()
 {
     ApplicationSessionTables tables;
+    AppendOperationsSessionRows(tables);
     AppendCoreSessionRows(tables);
     AppendGraphicsSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
