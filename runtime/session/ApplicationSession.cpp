@@ -5,6 +5,9 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
+// ---- audio graph (audio60) ----
+#include "runtime/audio/AudioGraphSession.h"
+// ---- end audio graph (audio60) ----
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/TextEncoding.h"

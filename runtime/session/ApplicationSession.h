@@ -43,6 +43,13 @@ namespace Orvex::Native::Core
 class CoreSession;
 } // namespace Orvex::Native::Core
 
+// ---- audio graph (audio60) ----
+namespace Orvex::Native::Audio
+{
+class AudioGraphSession;
+} // namespace Orvex::Native::Audio
+// ---- end audio graph (audio60) ----
+
 // ---- render-state refresh (rs42d) ----
 namespace Orvex::Native::Core
 {
@@ -260,6 +267,13 @@ void AppendCoreSessionRows(ApplicationSessionTables& tables);
 void AppendGraphicsSessionRows(ApplicationSessionTables& tables);
 // ---- end graphics session (gfx38a) ----
 
+// ---- audio graph (audio60) ----
+// The audio graph's rows: its start-up stage (order 11; it needs the core and the
+// graphics areas) and, after the drain, the removal of its input control observer and
+// its stop (order 27).
+void AppendAudioSessionRows(ApplicationSessionTables& tables);
+// ---- end audio graph (audio60) ----
+
 // ---- render-state refresh (rs42d) ----
 // The start-up render of the saved collection (order 21): it runs when no area has
 // failed and leaves the content notice when the first refresh fails.
@@ -422,6 +436,18 @@ public:
     void ResetGraphicsSession() noexcept;
     // ---- end graphics session (gfx38a) ----
 
+    // ---- audio graph (audio60) ----
+    // Exists from its start-up stage until a failed start or the session's end; null
+    // outside that span.
+    Audio::AudioGraphSession* AudioGraph() const noexcept { return audioGraphSession.get(); }
+    // The start-up stage's body: starts the graph at 48 kHz stereo with 480-frame quanta
+    // over the staged FFmpeg resampler, loads the filter provider modules and hands the
+    // graphics session the audio frame providers.
+    void StartAudioGraph(StartupContext& context);
+    void StopAudioGraph() noexcept;
+    void ResetAudioGraph() noexcept;
+    // ---- end audio graph (audio60) ----
+
     // ---- render-state refresh (rs42d) ----
     // Rebuilds the render state from the committed workspace and hands it to the graphics
     // session: started with `transition` when one is given, else as the new state. The
@@ -501,6 +527,9 @@ private:
     // ---- graphics session (gfx38a) ----
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
     // ---- end graphics session (gfx38a) ----
+    // ---- audio graph (audio60) ----
+    std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
+    // ---- end audio graph (audio60) ----
 
     std::recursive_mutex workspaceEditMutex;
     std::recursive_mutex outputMutex;

@@ -6,6 +6,9 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
+// ---- audio graph (audio60) ----
+#include "runtime/audio/AudioGraphSession.h"
+// ---- end audio graph (audio60) ----
 
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"

@@ -12,6 +12,9 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     ApplicationSessionTables tables;
     AppendCoreSessionRows(tables);
     AppendGraphicsSessionRows(tables);
+    // ---- audio graph (audio60) ----
+    AppendAudioSessionRows(tables);
+    // ---- end audio graph (audio60) ----
     AppendSourceProviderSessionRows(tables);
     // ---- render-state refresh (rs42d) ----
     AppendRenderStateRows(tables);
