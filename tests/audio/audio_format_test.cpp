@@ -129,19 +129,22 @@ TEST(AudioGraphSessionConfig, BlockChecksRunInOrderAndMeasurePlanesByTheirStride
     block.frameCount = 96001;
     EXPECT_EQ(BlockFailure(block), "Audio block duration exceeds the bounded two-second admission range.");
 
-    block = good;
+    // The checks after the duration run on a block of ten frames.
+    OrvexRuntimeAudioBlockView shortBlock = good;
+    shortBlock.frameCount = 10;
+    block = shortBlock;
     block.frameCount = 0;
     EXPECT_EQ(BlockFailure(block), "Audio block must contain at least one frame.");
-    block = good;
+    block = shortBlock;
     block.reserved1 = 1;
     EXPECT_EQ(BlockFailure(block), "Audio block reserved fields must be zero.");
-    block = good;
+    block = shortBlock;
     block.discontinuityFlags = 16;
     EXPECT_EQ(BlockFailure(block), "Audio block contains unknown discontinuity flags.");
-    block = good;
+    block = shortBlock;
     block.format.speakerLayout = 7;
     EXPECT_EQ(BlockFailure(block), "Audio block format is unsupported by the audio graph.");
-    block = good;
+    block = shortBlock;
     block.duration.timebaseDenominator = 0;
     EXPECT_EQ(BlockFailure(block), "Audio block timestamps require valid typed timebases.");
 

@@ -105,12 +105,16 @@ TEST(AudioMeterCalculator, FastDecayFallsPerBlockButNeverBelowTheCurrentPeak)
     meters.CalculateInto(snapshot, FloatBlock(loud, 1, 48000, 0, 1), ClockAt(1.0), 1.0f, false, true, nullptr);
     const float start = snapshot.channels[0].peakDb;
     EXPECT_NEAR(start, -6.0206f, 1e-3f);
+    // The next block is measured with the last four samples of this one, so it still
+    // peaks at 0.5; the decay starts with the block after.
     meters.CalculateInto(snapshot, FloatBlock(quieter, 1, 48000, 0, 2), ClockAt(1.1), 1.0f, false, true, nullptr);
-    EXPECT_NEAR(snapshot.channels[0].peakDb, start - 2.353f, 1e-3f);
+    EXPECT_NEAR(snapshot.channels[0].peakDb, start, 1e-3f);
     meters.CalculateInto(snapshot, FloatBlock(quieter, 1, 48000, 0, 3), ClockAt(1.2), 1.0f, false, true, nullptr);
-    // -6.02 - 4.71 would be below the block's own -12.04 dB only later; here it holds.
+    EXPECT_NEAR(snapshot.channels[0].peakDb, start - 2.353f, 1e-3f);
+    meters.CalculateInto(snapshot, FloatBlock(quieter, 1, 48000, 0, 4), ClockAt(1.3), 1.0f, false, true, nullptr);
     EXPECT_NEAR(snapshot.channels[0].peakDb, start - 2 * 2.353f, 1e-3f);
-    meters.CalculateInto(snapshot, FloatBlock(quieter, 1, 48000, 0, 4), ClockAt(1.5), 1.0f, false, true, nullptr);
+    // Falling further would pass the block's own -12.04 dB, which holds it.
+    meters.CalculateInto(snapshot, FloatBlock(quieter, 1, 48000, 0, 5), ClockAt(1.6), 1.0f, false, true, nullptr);
     EXPECT_NEAR(snapshot.channels[0].peakDb, -12.0412f, 1e-3f);
 }
 
@@ -206,7 +210,8 @@ TEST(AudioMeterCalculator, BlocksWithoutAClockThatShareOneTimeDecayByTheirOwnDur
     OrvexRuntimeAudioBlockView next = block;
     next.planes[0].data = quiet.data();
     meters.CalculateInto(snapshot, next, none, 1.0f, false, true, nullptr);
-    // The presentation time says 0 again, so the elapsed time falls back to the 10 ms
+    meters.CalculateInto(snapshot, next, none, 1.0f, false, true, nullptr);
+    // The first quiet block still carried the loud history and held the peak. The presentation time says 0 again, so the elapsed time falls back to the 10 ms
     // of the block: a fast decay of 0.2353 dB.
     EXPECT_NEAR(snapshot.channels[0].peakDb, first - 0.2353f, 1e-3f);
 }

@@ -52,8 +52,11 @@ protected:
     void Feed(const std::wstring& id, std::vector<float> frame, std::uint64_t sequence, std::uint32_t frames = 0)
     {
         blocks_.push_back(Constant(frames != 0 ? frames : config_.quantumFrames, std::move(frame)));
-        mixer_.SubmitInputBlock(id, FloatBlock(blocks_.back(), config_.channelCount, config_.sampleRate, 0, sequence),
-                                driver_->CurrentClock(), nullptr);
+        // Timed at the clock, as a producer on the graph's own timeline does.
+        const OrvexRuntimeClockObservation clock = driver_->CurrentClock();
+        mixer_.SubmitInputBlock(
+            id, FloatBlock(blocks_.back(), config_.channelCount, config_.sampleRate, clock.position.value, sequence),
+            clock, nullptr);
     }
 
     const A::AudioInputGraphSnapshot InputNamed(const std::wstring& id)
