@@ -285,11 +285,76 @@ void AudioMeterCalculator::Measure(MeterState& state, const OrvexRuntimeAudioBlo
     };
     const bool truePeak = UnpackSettings(packed_).peakType == AudioPeakMeterType::True;
     const std::uint64_t frames = block.frameCount;
+    const std::uint32_t channels = frame.channelCount;
     const bool packedFloat = block.format.sampleFormat == 1 &&
-                             (block.planes[0].strideBytes == 0 ||
-                              block.planes[0].strideBytes == 4ull * block.format.channelCount);
+                             (block.planes[0].strideBytes == 0 || block.planes[0].strideBytes == 4ull * channels);
+    if (packedFloat && !truePeak)
+    {
+        // The mix's own blocks: one pass over the interleaved samples for all channels.
+        const auto* samples = static_cast<const float*>(block.planes[0].data);
+        double sums[kAudioMaxChannels] = {};
+        float peaks[kAudioMaxChannels] = {};
+        for (std::uint32_t c = 0; c < channels; ++c)
+        {
+            for (float h : state.history[c])
+            {
+                peaks[c] = std::max(peaks[c], std::fabs(h));
+            }
+        }
+        if (channels == 2)
+        {
+            double totalLeft = 0.0, totalRight = 0.0;
+            float peakLeft = peaks[0], peakRight = peaks[1];
+            for (std::uint64_t n = 0; n < frames; ++n)
+            {
+                float l = samples[2 * n];
+                float r = samples[2 * n + 1];
+                l = std::isfinite(l) ? l : 0.0f;
+                r = std::isfinite(r) ? r : 0.0f;
+                totalLeft += static_cast<double>(l) * l;
+                totalRight += static_cast<double>(r) * r;
+                peakLeft = std::max(peakLeft, std::fabs(l));
+                peakRight = std::max(peakRight, std::fabs(r));
+            }
+            sums[0] = totalLeft;
+            sums[1] = totalRight;
+            peaks[0] = peakLeft;
+            peaks[1] = peakRight;
+        }
+        else
+        {
+            for (std::uint64_t n = 0; n < frames; ++n)
+            {
+                for (std::uint32_t c = 0; c < channels; ++c)
+                {
+                    float x = samples[n * channels + c];
+                    x = std::isfinite(x) ? x : 0.0f;
+                    sums[c] += static_cast<double>(x) * x;
+                    peaks[c] = std::max(peaks[c], std::fabs(x));
+                }
+            }
+        }
+        for (std::uint32_t c = 0; c < channels; ++c)
+        {
+            std::array<float, 4>& history = state.history[c];
+            const std::uint64_t keep = std::min<std::uint64_t>(frames, 4);
+            // Older history shifts forward when the block is shorter than four frames.
+            for (std::uint64_t k = 0; k < 4 - keep; ++k)
+            {
+                history[k] = history[k + keep];
+            }
+            for (std::uint64_t k = 0; k < keep; ++k)
+            {
+                const float x = samples[(frames - keep + k) * channels + c];
+                history[4 - keep + k] = std::isfinite(x) ? x : 0.0f;
+            }
+            frame.rms[c] = static_cast<float>(std::sqrt(sums[c] / static_cast<double>(frames)));
+            frame.peak[c] = peaks[c];
+        }
+        return;
+    }
     const auto* packedSamples = static_cast<const float*>(block.planes[0].data);
-    for (std::uint32_t c = 0; c < frame.channelCount; ++c)
+    for (std::uint32_t c = 0; c < channels; ++c)
     {
         std::array<float, 4>& history = state.history[c];
         float peak = 0.0f;
@@ -304,7 +369,7 @@ void AudioMeterCalculator::Measure(MeterState& state, const OrvexRuntimeAudioBlo
             float x;
             if (packedFloat)
             {
-                x = packedSamples[n * frame.channelCount + c];
+                x = packedSamples[n * channels + c];
                 if (!std::isfinite(x))
                 {
                     x = 0.0f;

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -181,7 +181,8 @@ private:
                           const float* gains, bool muted, bool measured) const;
 
     std::uint32_t packed_ = 0x00010001;
-    std::map<std::wstring, MeterState, std::less<>> states_;
+    // Hashed: the per-quantum lookups of meters whose identities share long prefixes.
+    std::unordered_map<std::wstring, MeterState> states_;
 };
 
 } // namespace Orvex::Native::Audio

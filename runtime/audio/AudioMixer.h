@@ -71,6 +71,9 @@ struct AudioInputSnapshot
     SceneAudioFadeSettings playbackFade;
     std::vector<float> fadeEnvelope;
     std::vector<float> delayedFadeEnvelope;
+    // Both envelopes hold only 1.0, so the mix can skip them.
+    bool fadeEnvelopeUnity = true;
+    bool delayedFadeEnvelopeUnity = true;
     std::vector<float> envelopeDelayLine;
     AudioInputChannelMode channelMode = AudioInputChannelMode::Stereo;
     std::int64_t syncOffsetFrames = 0;

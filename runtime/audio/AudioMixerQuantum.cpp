@@ -80,12 +80,12 @@ void AudioMixer::ApplyInputChannelStageLocked(AudioInputSnapshot& input) const
     {
         return;
     }
-    for (float& sample : input.pulledQuantum)
-    {
-        sample = std::isfinite(sample) ? sample : 0.0f;
-    }
     if (channels == 1)
     {
+        for (float& sample : input.pulledQuantum)
+        {
+            sample = std::isfinite(sample) ? sample : 0.0f;
+        }
         return;
     }
     const BalanceGains gains = BalanceLaw(input.balance);
@@ -93,6 +93,10 @@ void AudioMixer::ApplyInputChannelStageLocked(AudioInputSnapshot& input) const
     float* samples = input.pulledQuantum.data();
     if (input.channelMode == AudioInputChannelMode::Mono)
     {
+        for (float& sample : input.pulledQuantum)
+        {
+            sample = std::isfinite(sample) ? sample : 0.0f;
+        }
         for (std::size_t f = 0; f < frames; ++f)
         {
             const float mid = (samples[f * channels] + samples[f * channels + 1]) * 0.5f;
@@ -100,8 +104,23 @@ void AudioMixer::ApplyInputChannelStageLocked(AudioInputSnapshot& input) const
             samples[f * channels + 1] = mid * gains.right;
         }
     }
-    else if (gains.left != 1.0f || gains.right != 1.0f)
+    else if (channels == 2)
     {
+        // Cleaning and balance in one pass.
+        for (std::size_t f = 0; f < frames; ++f)
+        {
+            const float l = samples[2 * f];
+            const float r = samples[2 * f + 1];
+            samples[2 * f] = std::isfinite(l) ? l * gains.left : 0.0f;
+            samples[2 * f + 1] = std::isfinite(r) ? r * gains.right : 0.0f;
+        }
+    }
+    else
+    {
+        for (float& sample : input.pulledQuantum)
+        {
+            sample = std::isfinite(sample) ? sample : 0.0f;
+        }
         for (std::size_t f = 0; f < frames; ++f)
         {
             samples[f * channels] *= gains.left;
@@ -243,7 +262,11 @@ std::uint32_t AudioMixer::PullInputQuantumLocked(AudioInputSnapshot& input, std:
         throw AudioException("Audio input quantum storage was not preallocated.", AudioErrorCode::InternalFailure);
     }
     std::fill(out.begin(), out.end(), 0.0f);
-    std::fill(input.fadeEnvelope.begin(), input.fadeEnvelope.end(), 1.0f);
+    if (!input.fadeEnvelopeUnity)
+    {
+        std::fill(input.fadeEnvelope.begin(), input.fadeEnvelope.end(), 1.0f);
+        input.fadeEnvelopeUnity = true;
+    }
     if (input.originKind == 7 || input.originKind == 8)
     {
         const std::uint32_t written = MixClipVoicesLocked(input, out);
@@ -312,6 +335,7 @@ std::uint32_t AudioMixer::PullInputQuantumLocked(AudioInputSnapshot& input, std:
                         const double gainOut =
                             outFade && duration > 0.0 ? std::clamp((duration - p) / length, 0.0, 1.0) : 1.0;
                         const float gain = static_cast<float>(std::min(gainIn, gainOut));
+                        input.fadeEnvelopeUnity = input.fadeEnvelopeUnity && gain == 1.0f;
                         std::fill_n(input.fadeEnvelope.data() + (covered + k) * channels, channels, gain);
                     }
                 }
@@ -380,6 +404,7 @@ void AudioMixer::ApplySyncDelayLocked(AudioInputSnapshot& input, const std::vect
     if (envelopeLine.empty())
     {
         std::copy(input.fadeEnvelope.begin(), input.fadeEnvelope.end(), input.delayedFadeEnvelope.begin());
+        input.delayedFadeEnvelopeUnity = input.fadeEnvelopeUnity;
         return;
     }
     const auto ringFrames = static_cast<std::int64_t>(envelopeLine.size() / channels);
@@ -389,12 +414,16 @@ void AudioMixer::ApplySyncDelayLocked(AudioInputSnapshot& input, const std::vect
         q += ringFrames;
     }
     std::size_t position = static_cast<std::size_t>(q) * channels;
+    bool unity = true;
     for (std::size_t i = 0; i < input.fadeEnvelope.size(); ++i)
     {
-        input.delayedFadeEnvelope[i] = envelopeLine[position];
+        const float delayed = envelopeLine[position];
+        unity = unity && delayed == 1.0f;
+        input.delayedFadeEnvelope[i] = delayed;
         envelopeLine[position] = input.fadeEnvelope[i];
         position = position + 1 == envelopeLine.size() ? 0 : position + 1;
     }
+    input.delayedFadeEnvelopeUnity = unity;
 }
 
 void AudioMixer::AddInputToBusLocked(const AudioInputSnapshot& input, std::uint32_t bus, bool busSolo,
@@ -408,7 +437,7 @@ void AudioMixer::AddInputToBusLocked(const AudioInputSnapshot& input, std::uint3
     const bool master = bus == 0;
     AccumulateInputLocked(input.syncDelayOutput, input.gain * send.gain, 0.0f, master ? 1.0f : send.leftGain,
                           master ? 1.0f : send.rightGain, dst, input.previousTransitionGain, input.transitionGain,
-                          &input.delayedFadeEnvelope);
+                          input.delayedFadeEnvelopeUnity ? nullptr : &input.delayedFadeEnvelope);
 }
 
 void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const AudioTransitionSnapshot& transition,
@@ -584,7 +613,8 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
                 continue;
             }
             AccumulateInputLocked(input.syncDelayOutput, input.gain * send.gain, send.balance, 1.0f, 1.0f,
-                                  quantum.monitors[m], input.previousTransitionGain, g, &input.delayedFadeEnvelope);
+                                  quantum.monitors[m], input.previousTransitionGain, g,
+                                  input.delayedFadeEnvelopeUnity ? nullptr : &input.delayedFadeEnvelope);
         }
     }
 
