@@ -212,17 +212,33 @@ AudioMeterSnapshot AudioMeterCalculator::Calculate(const std::wstring& identity,
     return snapshot;
 }
 
-AudioMeterCalculator::MeterState& AudioMeterCalculator::PreparedState(const AudioMeterSnapshot& snapshot,
-                                                                      std::uint32_t channels)
+void AudioMeterCalculator::CheckPrepared(const MeterState& state, const AudioMeterSnapshot& snapshot,
+                                         std::uint32_t channels)
 {
-    const auto found = states_.find(snapshot.identity);
-    if (found == states_.end() || found->second.history.size() != channels || found->second.rmsDb.size() != channels ||
-        snapshot.channels.size() != channels)
+    if (state.history.size() != channels || state.rmsDb.size() != channels || snapshot.channels.size() != channels)
     {
         throw AudioException("Audio meter storage was not prepared before realtime processing.",
                              AudioErrorCode::InvalidState);
     }
+}
+
+AudioMeterCalculator::MeterState& AudioMeterCalculator::PreparedState(const AudioMeterSnapshot& snapshot,
+                                                                      std::uint32_t channels)
+{
+    const auto found = states_.find(snapshot.identity);
+    if (found == states_.end())
+    {
+        throw AudioException("Audio meter storage was not prepared before realtime processing.",
+                             AudioErrorCode::InvalidState);
+    }
+    CheckPrepared(found->second, snapshot, channels);
     return found->second;
+}
+
+AudioMeterCalculator::MeterState* AudioMeterCalculator::FindMeterState(const std::wstring& identity) noexcept
+{
+    const auto found = states_.find(identity);
+    return found == states_.end() ? nullptr : &found->second;
 }
 
 void AudioMeterCalculator::CalculateInto(AudioMeterSnapshot& snapshot, const OrvexRuntimeAudioBlockView& block,
@@ -230,8 +246,18 @@ void AudioMeterCalculator::CalculateInto(AudioMeterSnapshot& snapshot, const Orv
                                          bool measure, AudioMeterMeasurementFrame* measurement)
 {
     ValidateAudioBlockView(block);
+    CalculateInto(PreparedState(snapshot, block.format.channelCount), snapshot, block, clock, gain, muted, measure,
+                  measurement);
+}
+
+void AudioMeterCalculator::CalculateInto(MeterState& state, AudioMeterSnapshot& snapshot,
+                                         const OrvexRuntimeAudioBlockView& block,
+                                         const OrvexRuntimeClockObservation& clock, float gain, bool muted,
+                                         bool measure, AudioMeterMeasurementFrame* measurement)
+{
+    ValidateAudioBlockView(block);
     const std::uint32_t channels = block.format.channelCount;
-    MeterState& state = PreparedState(snapshot, channels);
+    CheckPrepared(state, snapshot, channels);
     if (block.format.sampleFormat < 1 || block.format.sampleFormat > 6)
     {
         throw AudioException("Audio meter sample format is unsupported.", AudioErrorCode::UnsupportedFormat);
@@ -266,7 +292,22 @@ void AudioMeterCalculator::CalculateMeasuredInto(AudioMeterSnapshot& snapshot,
         throw AudioException("Audio meter measurements do not match the graph channel count.",
                              AudioErrorCode::InvalidArgument);
     }
-    MeterState& state = PreparedState(snapshot, block.format.channelCount);
+    CalculateMeasuredInto(PreparedState(snapshot, block.format.channelCount), snapshot, measurement, block, clock,
+                          gains, muted, measured);
+}
+
+void AudioMeterCalculator::CalculateMeasuredInto(MeterState& state, AudioMeterSnapshot& snapshot,
+                                                 const AudioMeterMeasurementFrame& measurement,
+                                                 const OrvexRuntimeAudioBlockView& block,
+                                                 const OrvexRuntimeClockObservation& clock,
+                                                 const float gains[kAudioMaxChannels], bool muted, bool measured)
+{
+    if (measurement.channelCount != block.format.channelCount)
+    {
+        throw AudioException("Audio meter measurements do not match the graph channel count.",
+                             AudioErrorCode::InvalidArgument);
+    }
+    CheckPrepared(state, snapshot, block.format.channelCount);
     if (block.discontinuityFlags != 0)
     {
         ClearBallistics(state);

@@ -156,6 +156,19 @@ public:
     void Reset() noexcept;
     void ResetMeter(const std::wstring& identity) noexcept;
 
+    struct MeterState;
+    // The prepared state of a meter, or null. It stays valid until the meter is reset,
+    // so a caller that prepares its meters can keep it and skip the lookup by identity.
+    MeterState* FindMeterState(const std::wstring& identity) noexcept;
+    // The real-time forms on a kept state; the same checks as by identity.
+    void CalculateInto(MeterState& state, AudioMeterSnapshot& snapshot, const OrvexRuntimeAudioBlockView& block,
+                       const OrvexRuntimeClockObservation& clock, float gain, bool muted, bool measure,
+                       AudioMeterMeasurementFrame* measurement);
+    void CalculateMeasuredInto(MeterState& state, AudioMeterSnapshot& snapshot,
+                               const AudioMeterMeasurementFrame& measurement, const OrvexRuntimeAudioBlockView& block,
+                               const OrvexRuntimeClockObservation& clock, const float gains[kAudioMaxChannels],
+                               bool muted, bool measured);
+
     struct MeterState
     {
         std::vector<std::array<float, 4>> history;
@@ -175,6 +188,7 @@ public:
 
 private:
     MeterState& PreparedState(const AudioMeterSnapshot& snapshot, std::uint32_t channels);
+    static void CheckPrepared(const MeterState& state, const AudioMeterSnapshot& snapshot, std::uint32_t channels);
     void Measure(MeterState& state, const OrvexRuntimeAudioBlockView& block, AudioMeterMeasurementFrame& frame) const;
     void UpdateBallistics(MeterState& state, AudioMeterSnapshot& snapshot, const AudioMeterMeasurementFrame& frame,
                           const OrvexRuntimeAudioBlockView& block, const OrvexRuntimeClockObservation& clock,

@@ -149,6 +149,7 @@ void AudioMixer::Start(const AudioGraphConfig& config)
         RecomputeBusMonitorRoutesLocked(bus);
         bus.meter = MakeSilentMeter(bus.name, initial);
         meterCalculator_.PrepareMeter(bus.meter.identity, config.channelCount);
+        busMeterStates_[b] = meterCalculator_.FindMeterState(bus.meter.identity);
         busScratch_[b].assign(samples, 0.0f);
     }
     for (std::uint32_t m = 0; m < kAudioMonitorCount; ++m)
@@ -164,6 +165,7 @@ void AudioMixer::Start(const AudioGraphConfig& config)
         // master meter share "Master".
         monitor.meter = MakeSilentMeter(monitor.name, initial);
         meterCalculator_.PrepareMeter(monitor.meter.identity, config.channelCount);
+        monitorMeterStates_[m] = meterCalculator_.FindMeterState(monitor.meter.identity);
     }
     masterMeter_ = MakeSilentMeter(L"Master", initial);
     meterCalculator_.PrepareMeter(L"Master", config.channelCount);
@@ -185,6 +187,8 @@ void AudioMixer::Stop() noexcept
     holdTransitionGains_ = false;
     sidechainRegistry_.clear();
     meterCalculator_.Reset();
+    busMeterStates_.fill(nullptr);
+    monitorMeterStates_.fill(nullptr);
     try
     {
         ClearTapsLocked();

@@ -58,6 +58,9 @@ struct AudioInputSnapshot
     std::uint64_t rejectedBlocks = 0;
     AudioMeterSnapshot meter;
     std::array<AudioMeterSnapshot, kAudioBusCount> routeMeters;
+    // The prepared meter states of `meter` and the route meters, kept for the quantum.
+    AudioMeterCalculator::MeterState* meterState = nullptr;
+    std::array<AudioMeterCalculator::MeterState*, kAudioBusCount> routeMeterStates{};
     AudioRouteSends routeSends{};
     AudioMonitorSends monitorSends{};
     AudioMonitorRoutes monitorRoutes{};
@@ -278,6 +281,11 @@ private:
                                  std::vector<float>& dst) const;
     float ResolveTransitionGainLocked(const AudioInputSnapshot& input, const AudioTransitionSnapshot& transition) const;
     OrvexRuntimeAudioBlockView MakeMixBlockView(const std::vector<float>& samples, const AudioMixQuantum& quantum) const;
+    // Looks every kept meter state up again after a meter was reset: identities of
+    // different owners may coincide (an input named "Master" shares the master meter).
+    void RefreshMeterStatesLocked() noexcept;
+    void MeterBus(std::uint32_t bus, const OrvexRuntimeAudioBlockView& view, const OrvexRuntimeClockObservation& clock,
+                  bool muted);
     void AddInputToBusLocked(const AudioInputSnapshot& input, std::uint32_t bus, bool busSolo,
                              std::vector<float>& dst) const;
 
@@ -310,6 +318,8 @@ private:
     std::map<std::wstring, std::uint64_t, std::less<>> inputTapCounts_;
 
     AudioBusSnapshots buses_{};
+    std::array<AudioMeterCalculator::MeterState*, kAudioBusCount> busMeterStates_{};
+    std::array<AudioMeterCalculator::MeterState*, kAudioMonitorCount> monitorMeterStates_{};
     std::array<std::vector<float>, kAudioBusCount> busScratch_;
     AudioMonitorSnapshots monitors_{};
 

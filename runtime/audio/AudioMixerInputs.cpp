@@ -8,6 +8,7 @@
 #include "foundation/text/WideClasses.h"
 #include "runtime/audio/AudioMixerTapState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -219,6 +220,11 @@ void AudioMixer::RegisterInput(AudioInputDescriptor descriptor)
         {
             meterCalculator_.PrepareMeter(meter.identity, config_.channelCount);
         }
+        inserted.meterState = meterCalculator_.FindMeterState(inserted.meter.identity);
+        for (std::uint32_t b = 0; b < kAudioBusCount; ++b)
+        {
+            inserted.routeMeterStates[b] = meterCalculator_.FindMeterState(inserted.routeMeters[b].identity);
+        }
         RebuildPhysicalInputGroupsLocked();
         RebuildFilterSidechainBlocksLocked();
         RebuildSyncDelayBuffersLocked();
@@ -231,6 +237,7 @@ void AudioMixer::RegisterInput(AudioInputDescriptor descriptor)
             meterCalculator_.ResetMeter(meter.identity);
         }
         inputs_.erase(id);
+        RefreshMeterStatesLocked();
         try
         {
             RebuildPhysicalInputGroupsLocked();
@@ -252,7 +259,42 @@ void AudioMixer::RemoveInput(const std::wstring& id)
     {
         return;
     }
-    meterCalculator_.ResetMeter(found->second.meter.identity);
+    // An identity another meter still uses (an input named "Master" shares the master
+    // meter) keeps its state, or that meter would stop the next quantum.
+    const auto inUseElsewhere = [&](const std::wstring& identity) {
+        for (const AudioBusSnapshot& bus : buses_)
+        {
+            if (bus.meter.identity == identity)
+            {
+                return true;
+            }
+        }
+        for (const AudioMonitorSnapshot& monitor : monitors_)
+        {
+            if (monitor.meter.identity == identity)
+            {
+                return true;
+            }
+        }
+        for (const auto& [otherId, other] : inputs_)
+        {
+            if (otherId == id)
+            {
+                continue;
+            }
+            if (other.meter.identity == identity ||
+                std::any_of(other.routeMeters.begin(), other.routeMeters.end(),
+                            [&](const AudioMeterSnapshot& meter) { return meter.identity == identity; }))
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!inUseElsewhere(found->second.meter.identity))
+    {
+        meterCalculator_.ResetMeter(found->second.meter.identity);
+    }
     for (AudioClipVoice& voice : clipVoices_)
     {
         if (voice.inputId == id)
@@ -262,9 +304,13 @@ void AudioMixer::RemoveInput(const std::wstring& id)
     }
     for (const AudioMeterSnapshot& meter : found->second.routeMeters)
     {
-        meterCalculator_.ResetMeter(meter.identity);
+        if (!inUseElsewhere(meter.identity))
+        {
+            meterCalculator_.ResetMeter(meter.identity);
+        }
     }
     inputs_.erase(found);
+    RefreshMeterStatesLocked();
     {
         std::lock_guard tapLock(inputTapMutex_);
         std::erase_if(inputTaps_, [&id](const auto& entry) { return entry.second->inputId == id; });
@@ -280,6 +326,26 @@ void AudioMixer::RemoveInput(const std::wstring& id)
     RebuildFilterSidechainBlocksLocked();
     RebuildSyncDelayBuffersLocked();
     CommitLocked();
+}
+
+void AudioMixer::RefreshMeterStatesLocked() noexcept
+{
+    for (std::uint32_t b = 0; b < kAudioBusCount; ++b)
+    {
+        busMeterStates_[b] = meterCalculator_.FindMeterState(buses_[b].meter.identity);
+    }
+    for (std::uint32_t m = 0; m < kAudioMonitorCount; ++m)
+    {
+        monitorMeterStates_[m] = meterCalculator_.FindMeterState(monitors_[m].meter.identity);
+    }
+    for (auto& [id, input] : inputs_)
+    {
+        input.meterState = meterCalculator_.FindMeterState(input.meter.identity);
+        for (std::uint32_t b = 0; b < kAudioBusCount; ++b)
+        {
+            input.routeMeterStates[b] = meterCalculator_.FindMeterState(input.routeMeters[b].identity);
+        }
+    }
 }
 
 void AudioMixer::RebuildFilterSidechainBlocksLocked()

@@ -440,6 +440,18 @@ void AudioMixer::AddInputToBusLocked(const AudioInputSnapshot& input, std::uint3
                           input.delayedFadeEnvelopeUnity ? nullptr : &input.delayedFadeEnvelope);
 }
 
+void AudioMixer::MeterBus(std::uint32_t bus, const OrvexRuntimeAudioBlockView& view,
+                          const OrvexRuntimeClockObservation& clock, bool muted)
+{
+    if (busMeterStates_[bus] != nullptr)
+    {
+        meterCalculator_.CalculateInto(*busMeterStates_[bus], buses_[bus].meter, view, clock, 1.0f, muted, true,
+                                       nullptr);
+        return;
+    }
+    meterCalculator_.CalculateInto(buses_[bus].meter, view, clock, 1.0f, muted, true, nullptr);
+}
+
 void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const AudioTransitionSnapshot& transition,
                                 AudioMixQuantum& quantum)
 {
@@ -549,7 +561,15 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
         }
         const OrvexRuntimeAudioBlockView view = MakeMixBlockView(input.pulledQuantum, quantum);
         const bool measured = input.lastPulledFrames != 0;
-        meterCalculator_.CalculateInto(input.meter, view, clock, input.gain, input.muted, measured, &measurement_);
+        if (input.meterState != nullptr)
+        {
+            meterCalculator_.CalculateInto(*input.meterState, input.meter, view, clock, input.gain, input.muted,
+                                           measured, &measurement_);
+        }
+        else
+        {
+            meterCalculator_.CalculateInto(input.meter, view, clock, input.gain, input.muted, measured, &measurement_);
+        }
 
         const float g = ResolveTransitionGainLocked(input, transition);
         input.previousTransitionGain = input.transitionGainValid ? input.transitionGain : g;
@@ -566,8 +586,16 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
                 gains[0] *= send.leftGain;
                 gains[1] *= send.rightGain;
             }
-            meterCalculator_.CalculateMeasuredInto(input.routeMeters[b], measurement_, view, clock, gains,
-                                                   input.muted || send.muted, measured);
+            if (input.routeMeterStates[b] != nullptr)
+            {
+                meterCalculator_.CalculateMeasuredInto(*input.routeMeterStates[b], input.routeMeters[b], measurement_,
+                                                       view, clock, gains, input.muted || send.muted, measured);
+            }
+            else
+            {
+                meterCalculator_.CalculateMeasuredInto(input.routeMeters[b], measurement_, view, clock, gains,
+                                                       input.muted || send.muted, measured);
+            }
         }
 
         ApplySyncDelayLocked(input, input.pulledQuantum, compensation, input.syncDelayOutput, start);
@@ -650,8 +678,7 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
                 AccumulateBusSendLocked(buffer, send, quantum.monitors[m]);
             }
         }
-        meterCalculator_.CalculateInto(bus.meter, MakeMixBlockView(buffer, quantum), clock, 1.0f, silent, true,
-                                       nullptr);
+        MeterBus(b, MakeMixBlockView(buffer, quantum), clock, silent);
         PublishOutputTapBlockLocked(b, buffer, quantum, transition);
     }
 
@@ -668,8 +695,7 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
             sample *= masterBus.gain;
         }
     }
-    meterCalculator_.CalculateInto(masterBus.meter, MakeMixBlockView(master, quantum), clock, 1.0f, masterBus.muted,
-                                   true, nullptr);
+    MeterBus(0, MakeMixBlockView(master, quantum), clock, masterBus.muted);
     masterMeter_.clock = masterBus.meter.clock;
     std::copy(masterBus.meter.channels.begin(), masterBus.meter.channels.end(), masterMeter_.channels.begin());
     masterMeter_.muted = masterBus.meter.muted;
@@ -691,8 +717,16 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
                 sample *= monitor.gain;
             }
         }
-        meterCalculator_.CalculateInto(monitor.meter, MakeMixBlockView(buffer, quantum), clock, 1.0f,
-                                       !monitor.enabled, true, nullptr);
+        const OrvexRuntimeAudioBlockView view = MakeMixBlockView(buffer, quantum);
+        if (monitorMeterStates_[m] != nullptr)
+        {
+            meterCalculator_.CalculateInto(*monitorMeterStates_[m], monitor.meter, view, clock, 1.0f, !monitor.enabled,
+                                           true, nullptr);
+        }
+        else
+        {
+            meterCalculator_.CalculateInto(monitor.meter, view, clock, 1.0f, !monitor.enabled, true, nullptr);
+        }
     }
     PublishMeterFrameLocked(clock);
 }

@@ -133,6 +133,19 @@ TEST_F(AudioMixerTest, MeterFramesStoreAtMost512InputsAndCountTheRest)
     EXPECT_TRUE(frame.running);
 }
 
+TEST_F(AudioMixerTest, RemovingAnInputNamedLikeABusMeterKeepsTheBusMeter)
+{
+    StartMixer();
+    AddInput(L"Master");
+    AddInput(L"Channel 3");
+    Feed(L"Master", {0.5f, 0.5f}, 1);
+    driver_->Run();
+    mixer_.RemoveInput(L"Master");
+    mixer_.RemoveInput(L"Channel 3");
+    EXPECT_NO_THROW(driver_->Run()) << "the master and monitor meters are still prepared";
+    EXPECT_EQ(mixer_.MasterMeter().channels.size(), 2u);
+}
+
 TEST_F(AudioMixerTest, ARepeatedConfigurationLeavesTheRevisionAlone)
 {
     StartMixer();
