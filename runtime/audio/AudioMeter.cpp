@@ -394,6 +394,68 @@ void AudioMeterCalculator::Measure(MeterState& state, const OrvexRuntimeAudioBlo
         }
         return;
     }
+    if (packedFloat && truePeak)
+    {
+        // Each channel in runs of 256 samples behind its last three, so the four
+        // interpolated points of every window are computed without branches.
+        const auto* samples = static_cast<const float*>(block.planes[0].data);
+        constexpr std::size_t kRun = 256;
+        float run[kRun + 3];
+        for (std::uint32_t c = 0; c < channels; ++c)
+        {
+            std::array<float, 4>& history = state.history[c];
+            float peak = 0.0f;
+            for (float h : history)
+            {
+                peak = std::max(peak, std::fabs(h));
+            }
+            double sum = 0.0;
+            run[0] = history[1];
+            run[1] = history[2];
+            run[2] = history[3];
+            for (std::uint64_t start = 0; start < frames; start += kRun)
+            {
+                const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kRun, frames - start));
+                for (std::size_t k = 0; k < count; ++k)
+                {
+                    const float x = samples[(start + k) * channels + c];
+                    run[3 + k] = std::isfinite(x) ? x : 0.0f;
+                }
+                float runPeak = peak;
+                for (std::size_t k = 0; k < count; ++k)
+                {
+                    const float a = run[k], b = run[k + 1], d = run[k + 2], x = run[k + 3];
+                    sum += static_cast<double>(x) * x;
+                    float m = std::fabs(x);
+                    for (const auto& tap : kTaps)
+                    {
+                        m = std::max(m, std::fabs(tap[0] * a + tap[1] * b + tap[2] * d + tap[3] * x));
+                    }
+                    runPeak = std::max(runPeak, m);
+                }
+                peak = runPeak;
+                run[0] = run[count];
+                run[1] = run[count + 1];
+                run[2] = run[count + 2];
+            }
+            // The last four samples, oldest first; a short block keeps older history.
+            const std::uint64_t keep = std::min<std::uint64_t>(frames, 4);
+            std::array<float, 4> next = history;
+            for (std::uint64_t k = 0; k < 4 - keep; ++k)
+            {
+                next[k] = history[k + keep];
+            }
+            for (std::uint64_t k = 0; k < keep; ++k)
+            {
+                const float x = samples[(frames - keep + k) * channels + c];
+                next[4 - keep + k] = std::isfinite(x) ? x : 0.0f;
+            }
+            history = next;
+            frame.rms[c] = static_cast<float>(std::sqrt(sum / static_cast<double>(frames)));
+            frame.peak[c] = peak;
+        }
+        return;
+    }
     const auto* packedSamples = static_cast<const float*>(block.planes[0].data);
     for (std::uint32_t c = 0; c < channels; ++c)
     {
