@@ -271,7 +271,8 @@ fs::path PayloadRoot()
 // Twenty seconds of raw stereo float, made once beside the benchmark.
 const fs::path& RawInput()
 {
-    static const fs::path path = [] {
+    static const fs::path path = []
+    {
         const fs::path file = PayloadRoot() / "bench-audio-20s-f32le-stereo.raw";
         if (!fs::exists(file))
         {

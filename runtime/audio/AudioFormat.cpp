@@ -114,7 +114,8 @@ void ValidateAudioBlockView(const OrvexRuntimeAudioBlockView& block)
     }
     if (!IsSupportedAudioFormat(block.format))
     {
-        throw AudioException("Audio block format is unsupported by the audio graph.", AudioErrorCode::UnsupportedFormat);
+        throw AudioException("Audio block format is unsupported by the audio graph.",
+                             AudioErrorCode::UnsupportedFormat);
     }
     if (block.frameCount > 2ull * block.format.sampleRate)
     {
@@ -149,7 +150,7 @@ void ValidateAudioBlockView(const OrvexRuntimeAudioBlockView& block)
 const wchar_t* AudioBusLabel(AudioBusId bus) noexcept
 {
     static constexpr const wchar_t* kLabels[kAudioBusCount] = {L"Master", L"Bus A", L"Bus B", L"Bus C", L"Bus D",
-                                                                L"Bus E",  L"Bus F", L"Bus G", L"Bus H"};
+                                                               L"Bus E",  L"Bus F", L"Bus G", L"Bus H"};
     return bus < kAudioBusCount ? kLabels[bus] : L"Unknown";
 }
 

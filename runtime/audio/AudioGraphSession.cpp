@@ -151,9 +151,13 @@ void AudioGraphSession::MixLoop(Core::Threading::StopToken token)
             const OrvexRuntimeClockObservation after = clock_.Observation();
             quantum.format = format;
             quantum.clock = after;
-            quantum.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0,
-                                        std::max<std::int64_t>(after.position.value - config.quantumFrames, 0), 1,
-                                        config.sampleRate, 0, 0};
+            quantum.presentationTime = {sizeof(OrvexRuntimeMediaTime),
+                                        0,
+                                        std::max<std::int64_t>(after.position.value - config.quantumFrames, 0),
+                                        1,
+                                        config.sampleRate,
+                                        0,
+                                        0};
             quantum.duration = {sizeof(OrvexRuntimeMediaTime), 0, config.quantumFrames, 1, config.sampleRate, 0, 0};
             quantum.frameCount = config.quantumFrames;
             {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "foundation/threading/JoiningThread.h"
 #include "runtime/audio/AudioMixer.h"
 #include "runtime/audio/AudioMonitorSession.h"
 #include "runtime/audio/MasterAudioClock.h"
 #include "runtime/audio/TransitionAudioPolicy.h"
-#include "foundation/threading/JoiningThread.h"
 
 #include <atomic>
 #include <functional>
@@ -93,8 +93,8 @@ public:
                                 std::wstring monitorId, bool routeToMaster);
     void ConfigureBusMonitorSend(AudioBusId bus, std::uint32_t monitor, float gain, bool enabled, bool muted, bool solo,
                                  float balance, bool restoreMuteAfterSolo);
-    void ConfigureMonitorDefinition(std::uint32_t monitor, std::wstring id, std::wstring name,
-                                    std::wstring displayCode, bool enabled, std::wstring device, float gain);
+    void ConfigureMonitorDefinition(std::uint32_t monitor, std::wstring id, std::wstring name, std::wstring displayCode,
+                                    bool enabled, std::wstring device, float gain);
     void ConfigureDefaultMonitorOutputDevice(std::wstring device);
     void ConfigureSystemAudioDucking(bool enabled);
     void ApplyInputControls(const AudioInputGraphSnapshot& controls);

@@ -110,8 +110,9 @@ AudioInputConversion AudioInputConverter::Convert(const OrvexRuntimeAudioBlockVi
     }
 
     const std::uint32_t timeFlags = block.presentationTime.flags;
-    bool discontinuous = (timeFlags & (ORVEX_RUNTIME_MEDIA_TIME_FLAG_MISSING | ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY)) != 0 ||
-                         (block.discontinuityFlags & kAudioDiscontinuityBreakBits) != 0;
+    bool discontinuous =
+        (timeFlags & (ORVEX_RUNTIME_MEDIA_TIME_FLAG_MISSING | ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY)) != 0 ||
+        (block.discontinuityFlags & kAudioDiscontinuityBreakBits) != 0;
     if (s.hasPrevious && block.sequenceNumber <= s.lastSequenceNumber)
     {
         s.pendingFlags |= kAudioDiscontinuityTimelineBreak;
@@ -214,7 +215,8 @@ AudioInputConversion AudioInputConverter::Convert(const OrvexRuntimeAudioBlockVi
         s.backend.reset();
         s.configured = false;
         s.passthrough = false;
-        throw AudioException("Audio resampler returned an invalid bounded output block.", AudioErrorCode::InternalFailure);
+        throw AudioException("Audio resampler returned an invalid bounded output block.",
+                             AudioErrorCode::InternalFailure);
     }
 
     AudioInputConversion result;
@@ -222,12 +224,13 @@ AudioInputConversion AudioInputConverter::Convert(const OrvexRuntimeAudioBlockVi
     result.format = s.targetFormat;
     result.presentationTime = block.presentationTime;
     result.sequenceNumber = block.sequenceNumber;
-    const std::uint64_t latency = (static_cast<std::uint64_t>(block.targetLatencyFrames) * s.targetFormat.sampleRate +
-                                   format.sampleRate - 1) /
-                                  format.sampleRate;
+    const std::uint64_t latency =
+        (static_cast<std::uint64_t>(block.targetLatencyFrames) * s.targetFormat.sampleRate + format.sampleRate - 1) /
+        format.sampleRate;
     if (latency > 0xFFFFFFFFull)
     {
-        throw AudioException("Audio input target latency overflowed the graph timebase.", AudioErrorCode::InvalidArgument);
+        throw AudioException("Audio input target latency overflowed the graph timebase.",
+                             AudioErrorCode::InvalidArgument);
     }
     result.targetLatencyFrames = static_cast<std::uint32_t>(latency);
     s.hasPrevious = true;

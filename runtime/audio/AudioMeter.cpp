@@ -201,7 +201,8 @@ void AudioMeterCalculator::PrepareMeter(const std::wstring& identity, std::uint3
     ClearBallistics(state);
 }
 
-AudioMeterSnapshot AudioMeterCalculator::Calculate(const std::wstring& identity, const OrvexRuntimeAudioBlockView& block,
+AudioMeterSnapshot AudioMeterCalculator::Calculate(const std::wstring& identity,
+                                                   const OrvexRuntimeAudioBlockView& block,
                                                    const OrvexRuntimeClockObservation& clock, float gain, bool muted)
 {
     AudioMeterSnapshot snapshot;
@@ -558,7 +559,8 @@ void AudioMeterCalculator::UpdateBallistics(MeterState& state, AudioMeterSnapsho
     }
 
     const ZoneThresholds thresholds = Thresholds(UnpackSettings(packed_).peakType);
-    const auto fill = [&](std::uint32_t c, bool inputClipping, bool clipping) {
+    const auto fill = [&](std::uint32_t c, bool inputClipping, bool clipping)
+    {
         AudioMeterChannelSnapshot& out = snapshot.channels[c];
         out.channel = c;
         out.rmsDb = state.rmsDb[c];

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Level meters: per channel a sample or true peak, a smoothed RMS level, a decaying

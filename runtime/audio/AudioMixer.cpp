@@ -262,7 +262,8 @@ void AudioMixer::PublishMeterFrameLocked(const OrvexRuntimeClockObservation& obs
         CopyMeterValue(monitors_[m].meter, frame.monitors[m]);
     }
     frame.inputCount = inputs_.size();
-    frame.storedInputCount = static_cast<std::uint32_t>(std::min<std::size_t>(inputs_.size(), kAudioMeterFrameInputCapacity));
+    frame.storedInputCount =
+        static_cast<std::uint32_t>(std::min<std::size_t>(inputs_.size(), kAudioMeterFrameInputCapacity));
     frame.omittedInputCount = frame.inputCount - frame.storedInputCount;
     std::uint32_t stored = 0;
     for (const auto& [id, input] : inputs_)

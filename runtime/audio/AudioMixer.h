@@ -172,7 +172,8 @@ public:
     void SetBusGain(AudioBusId bus, float gain);
     void SetBusMuted(AudioBusId bus, bool muted);
     void ToggleBusMuted(AudioBusId bus);
-    void ConfigureTransitionInputRoles(std::map<std::wstring, AudioTransitionInputRole> roles, std::uint64_t generation);
+    void ConfigureTransitionInputRoles(std::map<std::wstring, AudioTransitionInputRole> roles,
+                                       std::uint64_t generation);
     void ClearTransitionInputRoles();
     void HoldTransitionInputGains();
     void ConfigurePlaybackFadeDefaults(bool useFadeIn, bool useFadeOut, std::uint32_t durationMilliseconds);
@@ -280,7 +281,8 @@ private:
     void AccumulateBusSendLocked(const std::vector<float>& src, const AudioMonitorSend& send,
                                  std::vector<float>& dst) const;
     float ResolveTransitionGainLocked(const AudioInputSnapshot& input, const AudioTransitionSnapshot& transition) const;
-    OrvexRuntimeAudioBlockView MakeMixBlockView(const std::vector<float>& samples, const AudioMixQuantum& quantum) const;
+    OrvexRuntimeAudioBlockView MakeMixBlockView(const std::vector<float>& samples,
+                                                const AudioMixQuantum& quantum) const;
     // Looks every kept meter state up again after a meter was reset: identities of
     // different owners may coincide (an input named "Master" shares the master meter).
     void RefreshMeterStatesLocked() noexcept;

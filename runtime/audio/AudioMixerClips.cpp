@@ -57,7 +57,8 @@ void AudioMixer::PlaySoundClip(const std::wstring& inputId, const std::wstring& 
         const auto free = std::find_if(clipVoices_.begin(), clipVoices_.end(), IsFree);
         if (free == clipVoices_.end())
         {
-            throw AudioException("Too many sounds are playing. Stop a sound and try again.", AudioErrorCode::InvalidState);
+            throw AudioException("Too many sounds are playing. Stop a sound and try again.",
+                                 AudioErrorCode::InvalidState);
         }
         slot = &*free;
     }

@@ -237,7 +237,7 @@ std::uint32_t AudioMixer::SetInputPhysicalInputId(const std::wstring& id, const 
         CommitLocked();
     }
     return input.physicalGroup != 0 && !input.physicalGroupOwner ? kPhysicalInputAppliedAsMember
-                                                                  : kPhysicalInputApplied;
+                                                                 : kPhysicalInputApplied;
 }
 
 void AudioMixer::RebuildPhysicalInputGroupsLocked()
@@ -307,8 +307,8 @@ void AudioMixer::RebuildTransitionPhysicalGroupsLocked()
             continue;
         }
         const auto role = transitionRoles_.find(id);
-        const AudioTransitionInputRole value = role == transitionRoles_.end() ? AudioTransitionInputRole::None
-                                                                              : role->second;
+        const AudioTransitionInputRole value =
+            role == transitionRoles_.end() ? AudioTransitionInputRole::None : role->second;
         const auto [entry, first] = seen.emplace(input.physicalGroup, value);
         if (value == AudioTransitionInputRole::None || (!first && entry->second != value))
         {

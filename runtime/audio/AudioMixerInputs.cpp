@@ -193,9 +193,9 @@ void AudioMixer::RegisterInput(AudioInputDescriptor descriptor)
     input.meter = MakeSilentMeter(input.id, masterMeter_.clock);
     for (std::uint32_t b = 0; b < kAudioBusCount; ++b)
     {
-        input.routeMeters[b] = MakeSilentMeter(L"input-route-meter:" + std::to_wstring(input.meterIdentity) + L":" +
-                                                   std::to_wstring(b),
-                                               masterMeter_.clock);
+        input.routeMeters[b] =
+            MakeSilentMeter(L"input-route-meter:" + std::to_wstring(input.meterIdentity) + L":" + std::to_wstring(b),
+                            masterMeter_.clock);
     }
     input.pulledQuantum.assign(n, 0.0f);
     input.sidechainQuantum.assign(n, 0.0f);
@@ -261,7 +261,8 @@ void AudioMixer::RemoveInput(const std::wstring& id)
     }
     // An identity another meter still uses (an input named "Master" shares the master
     // meter) keeps its state, or that meter would stop the next quantum.
-    const auto inUseElsewhere = [&](const std::wstring& identity) {
+    const auto inUseElsewhere = [&](const std::wstring& identity)
+    {
         for (const AudioBusSnapshot& bus : buses_)
         {
             if (bus.meter.identity == identity)
@@ -401,7 +402,8 @@ void AudioMixer::RebuildSyncDelayBuffersLocked()
         }
         if (delay > kInt64Max)
         {
-            throw AudioException("Audio sync-delay buffer exceeds native frame range.", AudioErrorCode::InvalidArgument);
+            throw AudioException("Audio sync-delay buffer exceeds native frame range.",
+                                 AudioErrorCode::InvalidArgument);
         }
         const auto d = static_cast<std::int64_t>(delay);
         const std::size_t lineSize = static_cast<std::size_t>(d) * channels;
@@ -491,7 +493,8 @@ AudioMeterSnapshot AudioMixer::SubmitInputBlock(const std::wstring& id, const Or
         if (found == inputs_.end())
         {
             ++rejectedBlocks_;
-            throw AudioException("Audio block referenced an unknown registered input.", AudioErrorCode::InvalidArgument);
+            throw AudioException("Audio block referenced an unknown registered input.",
+                                 AudioErrorCode::InvalidArgument);
         }
         AudioInputSnapshot& input = found->second;
         if (block.targetLatencyFrames > 2ull * block.format.sampleRate)
@@ -557,7 +560,8 @@ AudioMeterSnapshot AudioMixer::SubmitInputBlock(const std::wstring& id, const Or
     if (!running_)
     {
         ++rejectedBlocks_;
-        throw AudioException("Audio mixer stopped while an input block was being prepared.", AudioErrorCode::InvalidState);
+        throw AudioException("Audio mixer stopped while an input block was being prepared.",
+                             AudioErrorCode::InvalidState);
     }
     if (!same)
     {
@@ -602,7 +606,8 @@ AudioMeterSnapshot AudioMixer::SubmitInputBlock(const std::wstring& id, const Or
         std::int64_t t = 0;
         std::int64_t h = 0;
         if (MediaTimeToFrames(time, rate, t) &&
-            RoundToInt64(static_cast<long double>(observation.monotonicTime) * rate / observation.monotonicFrequency, h))
+            RoundToInt64(static_cast<long double>(observation.monotonicTime) * rate / observation.monotonicFrequency,
+                         h))
         {
             const __int128 lateness = static_cast<__int128>(h) - t - latency - static_cast<__int128>(frames);
             if (lateness >= rate)
@@ -672,7 +677,8 @@ AudioMeterSnapshot AudioMixer::SubmitInputBlock(const std::wstring& id, const Or
         {
             newest.samples.insert(newest.samples.end(), converted.samples.begin(), converted.samples.end());
             newest.frames += frames;
-            newest.duration = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(newest.frames), 1, rate, 0, 0};
+            newest.duration = {
+                sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(newest.frames), 1, rate, 0, 0};
             ReturnFreeSlotVectorLocked(input, std::move(converted.samples));
             input.pendingDiscontinuity = false;
             SaturatingAdd(input.submittedFrames, frames);
@@ -821,8 +827,8 @@ std::int64_t AudioMixer::ResolveInputBlockTimingLocked(AudioInputSnapshot& input
     }
     else
     {
-        const std::int64_t threshold =
-            std::min<std::int64_t>(std::max<std::int64_t>(config_.quantumFrames, latency / 2), CeilDiv(rate * 70ull, 1000));
+        const std::int64_t threshold = std::min<std::int64_t>(
+            std::max<std::int64_t>(config_.quantumFrames, latency / 2), CeilDiv(rate * 70ull, 1000));
         const __int128 drift = static_cast<__int128>(ts) - input.nextSourceFrame;
         if ((flags & kAudioDiscontinuityReplace) != 0 || drift > threshold || drift < -threshold)
         {
@@ -863,7 +869,8 @@ bool AudioMixer::ConsumePendingDiscontinuity(std::int64_t clockFrame, std::uint3
     bool result = pendingDiscontinuity_;
     pendingDiscontinuity_ = false;
     const std::int64_t end = SaturatingAddSigned(
-        SaturatingAddSigned(clockFrame, -static_cast<std::int64_t>(std::min<std::uint64_t>(bufferingFrames_, kInt64Max))),
+        SaturatingAddSigned(clockFrame,
+                            -static_cast<std::int64_t>(std::min<std::uint64_t>(bufferingFrames_, kInt64Max))),
         frames);
     for (auto& [id, input] : inputs_)
     {
@@ -905,14 +912,14 @@ bool AudioMixer::TryGetPresentationTime(OrvexRuntimeMediaTime& time) const
     {
         return false;
     }
-    const long double result =
-        static_cast<long double>(clock.monotonicTime) * 1e9L / clock.monotonicFrequency + q - p;
+    const long double result = static_cast<long double>(clock.monotonicTime) * 1e9L / clock.monotonicFrequency + q - p;
     std::int64_t value = 0;
     if (!RoundToInt64(result, value))
     {
         return false;
     }
-    time = {sizeof(OrvexRuntimeMediaTime), 0, value, 1, 1000000000u, ORVEX_RUNTIME_MEDIA_TIME_FLAG_PRESENTATION_CLOCK, 0};
+    time = {
+        sizeof(OrvexRuntimeMediaTime), 0, value, 1, 1000000000u, ORVEX_RUNTIME_MEDIA_TIME_FLAG_PRESENTATION_CLOCK, 0};
     return true;
 }
 

@@ -252,8 +252,7 @@ float AudioMixer::ResolveTransitionGainLocked(const AudioInputSnapshot& input,
     }
 }
 
-std::uint32_t AudioMixer::PullInputQuantumLocked(AudioInputSnapshot& input, std::int64_t start,
-                                                 std::vector<float>& out)
+std::uint32_t AudioMixer::PullInputQuantumLocked(AudioInputSnapshot& input, std::int64_t start, std::vector<float>& out)
 {
     const std::size_t channels = config_.channelCount;
     const std::uint64_t quantumFrames = config_.quantumFrames;
@@ -296,7 +295,8 @@ std::uint32_t AudioMixer::PullInputQuantumLocked(AudioInputSnapshot& input, std:
         }
         AudioQueuedInputBlock& block = input.queue[input.queueHead % input.queue.size()];
         const std::int64_t current = SaturatingAddSigned(start, static_cast<std::int64_t>(covered));
-        const std::int64_t position = SaturatingAddSigned(block.graphStartFrame, static_cast<std::int64_t>(block.consumedFrames));
+        const std::int64_t position =
+            SaturatingAddSigned(block.graphStartFrame, static_cast<std::int64_t>(block.consumedFrames));
         if (position > current)
         {
             const std::uint64_t gap =
@@ -314,7 +314,8 @@ std::uint32_t AudioMixer::PullInputQuantumLocked(AudioInputSnapshot& input, std:
         }
         else
         {
-            const std::uint64_t n = std::min<std::uint64_t>(quantumFrames - covered, block.frames - block.consumedFrames);
+            const std::uint64_t n =
+                std::min<std::uint64_t>(quantumFrames - covered, block.frames - block.consumedFrames);
             std::memcpy(out.data() + covered * channels, block.samples.data() + block.consumedFrames * channels,
                         n * channels * sizeof(float));
             if (block.hasPlaybackPosition && fadeDurationSeconds_ > 0.0 && std::isfinite(fadeDurationSeconds_))
@@ -322,9 +323,9 @@ std::uint32_t AudioMixer::PullInputQuantumLocked(AudioInputSnapshot& input, std:
                 const bool in = block.fadeInAllowed && fadeIn;
                 const bool outFade = block.fadeOutAllowed && fadeOut;
                 const double duration = block.playbackDurationSeconds;
-                const double length =
-                    duration > 0.0 ? std::min(duration / (in && outFade ? 2.0 : 1.0), fadeDurationSeconds_)
-                                   : fadeDurationSeconds_;
+                const double length = duration > 0.0
+                                          ? std::min(duration / (in && outFade ? 2.0 : 1.0), fadeDurationSeconds_)
+                                          : fadeDurationSeconds_;
                 if (length > 0.0 && (in || outFade))
                 {
                     for (std::uint64_t k = 0; k < n; ++k)
@@ -482,7 +483,8 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
     {
         if (monitor.size() != n)
         {
-            throw AudioException("Audio monitor quantum storage was not preallocated.", AudioErrorCode::InternalFailure);
+            throw AudioException("Audio monitor quantum storage was not preallocated.",
+                                 AudioErrorCode::InternalFailure);
         }
         std::fill(monitor.begin(), monitor.end(), 0.0f);
     }
@@ -610,8 +612,8 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
             std::fill(input.tapScratch.begin(), input.tapScratch.end(), 0.0f);
             if (!input.muted)
             {
-                AccumulateInputLocked(input.syncDelayOutput, input.gain, 0.0f, 1.0f, 1.0f, input.tapScratch, 1.0f,
-                                      1.0f, nullptr);
+                AccumulateInputLocked(input.syncDelayOutput, input.gain, 0.0f, 1.0f, 1.0f, input.tapScratch, 1.0f, 1.0f,
+                                      nullptr);
             }
             PublishInputTapBlockLocked(input.id, input.tapScratch, quantum);
         }

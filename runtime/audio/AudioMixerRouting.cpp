@@ -102,7 +102,7 @@ const AudioRouteSend& AudioMixer::EffectiveRouteSendLocked(const AudioInputSnaps
 }
 
 const AudioMonitorSend& AudioMixer::EffectiveMonitorSendLocked(const AudioInputSnapshot& input,
-                                                              std::uint32_t monitor) const
+                                                               std::uint32_t monitor) const
 {
     if (input.physicalGroup == 0 || input.monitorSends[monitor].enabled)
     {

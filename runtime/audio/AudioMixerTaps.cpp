@@ -20,8 +20,7 @@ std::uint64_t DelayBlocks(std::uint32_t delayMilliseconds, std::uint32_t sampleR
     return (frames + quantumFrames - 1) / quantumFrames;
 }
 
-template <typename Block>
-void StampSlot(Block& slot, const AudioMixQuantum& quantum, std::uint64_t sequence)
+template <typename Block> void StampSlot(Block& slot, const AudioMixQuantum& quantum, std::uint64_t sequence)
 {
     slot.format = quantum.format;
     slot.clock = quantum.clock;
@@ -31,8 +30,7 @@ void StampSlot(Block& slot, const AudioMixQuantum& quantum, std::uint64_t sequen
     slot.sequence = sequence;
 }
 
-template <typename Block>
-void CopyBlock(const Block& slot, Block& block)
+template <typename Block> void CopyBlock(const Block& slot, Block& block)
 {
     block.format = slot.format;
     block.clock = slot.clock;
@@ -69,7 +67,8 @@ void AudioMixer::RegisterOutputTap(AudioOutputTapDescriptor d)
     }
     if (d.tapId.empty())
     {
-        throw AudioException("Audio output tap registration requires a stable tap id.", AudioErrorCode::InvalidArgument);
+        throw AudioException("Audio output tap registration requires a stable tap id.",
+                             AudioErrorCode::InvalidArgument);
     }
     if (d.bus >= kAudioBusCount)
     {
@@ -348,7 +347,8 @@ void AudioMixer::RenderOutputTapMixMinusLocked(OutputTapState& tap, std::vector<
         return;
     }
     const std::vector<std::wstring>& excluded = tap.descriptor.excludedInputIds;
-    const auto isExcluded = [&](const AudioInputSnapshot& input) {
+    const auto isExcluded = [&](const AudioInputSnapshot& input)
+    {
         if (std::binary_search(excluded.begin(), excluded.end(), input.id))
         {
             return true;
@@ -359,14 +359,16 @@ void AudioMixer::RenderOutputTapMixMinusLocked(OutputTapState& tap, std::vector<
         }
         for (const auto& [otherId, other] : inputs_)
         {
-            if (other.physicalGroup == input.physicalGroup && std::binary_search(excluded.begin(), excluded.end(), otherId))
+            if (other.physicalGroup == input.physicalGroup &&
+                std::binary_search(excluded.begin(), excluded.end(), otherId))
             {
                 return true;
             }
         }
         return false;
     };
-    const auto contribution = [&](std::uint32_t bus, std::vector<float>& out) {
+    const auto contribution = [&](std::uint32_t bus, std::vector<float>& out)
+    {
         std::fill(out.begin(), out.end(), 0.0f);
         const bool solo = BusSoloLocked(bus);
         for (const auto& [id, input] : inputs_)
@@ -377,7 +379,8 @@ void AudioMixer::RenderOutputTapMixMinusLocked(OutputTapState& tap, std::vector<
             }
         }
     };
-    const auto level = [](const AudioBusSnapshot& bus, std::vector<float>& out) {
+    const auto level = [](const AudioBusSnapshot& bus, std::vector<float>& out)
+    {
         if (!bus.enabled || bus.muted)
         {
             std::fill(out.begin(), out.end(), 0.0f);

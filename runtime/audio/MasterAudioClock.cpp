@@ -58,11 +58,11 @@ OrvexRuntimeClockObservation MasterAudioClock::Observation() const
     OrvexRuntimeClockObservation observation{};
     observation.size = sizeof(OrvexRuntimeClockObservation);
     observation.clockDomain = ORVEX_RUNTIME_CLOCK_DOMAIN_AUDIO_MASTER;
-    observation.position = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(processedFrames_), 1,
-                            sampleRate_, 0, 0};
+    observation.position = {
+        sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(processedFrames_), 1, sampleRate_, 0, 0};
     observation.monotonicTime = static_cast<std::int64_t>(
-        startTime_ + static_cast<std::uint64_t>(static_cast<unsigned __int128>(processedFrames_) * 1000000000u /
-                                                sampleRate_));
+        startTime_ +
+        static_cast<std::uint64_t>(static_cast<unsigned __int128>(processedFrames_) * 1000000000u / sampleRate_));
     observation.monotonicFrequency = 1000000000;
     observation.tickCount = tickCount_;
     observation.running = running_ ? 1 : 0;

@@ -54,7 +54,8 @@ public:
         }
         meters.entries.fill({});
         meters.sequence = frame_->sequence;
-        meters.count = std::min<std::uint32_t>(frame_->storedInputCount, Graphics::SceneRenderAudioMeterFrame::kCapacity);
+        meters.count =
+            std::min<std::uint32_t>(frame_->storedInputCount, Graphics::SceneRenderAudioMeterFrame::kCapacity);
         for (std::uint32_t i = 0; i < meters.count; ++i)
         {
             const Audio::AudioInputMeterFrameSnapshot& input = frame_->inputs[i];
@@ -140,9 +141,8 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
 
     Audio::AudioGraphSession* graph = audioGraphSession.get();
     graphicsSession->SetAudioFrameProviders(MeterFrameReader(graph),
-                                            [graph](const std::wstring& sourceId, OrvexRuntimeMediaTime& time) {
-                                                return graph->TryGetInputPresentationTime(sourceId, time);
-                                            });
+                                            [graph](const std::wstring& sourceId, OrvexRuntimeMediaTime& time)
+                                            { return graph->TryGetInputPresentationTime(sourceId, time); });
 }
 
 void ApplicationSession::StopAudioGraph() noexcept

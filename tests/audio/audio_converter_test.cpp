@@ -27,8 +27,8 @@ std::shared_ptr<A::IAudioInputResamplerFactory> StagedFactory()
 
 const OrvexRuntimeAudioFormatDescriptor kGraph = Format(1, 48000, 2);
 
-OrvexRuntimeAudioBlockView Int16Block(const std::vector<std::int16_t>& samples, std::uint32_t rate,
-                                      std::int64_t start, std::uint64_t sequence)
+OrvexRuntimeAudioBlockView Int16Block(const std::vector<std::int16_t>& samples, std::uint32_t rate, std::int64_t start,
+                                      std::uint64_t sequence)
 {
     OrvexRuntimeAudioBlockView block{};
     block.size = sizeof(OrvexRuntimeAudioBlockView);

@@ -64,20 +64,13 @@ TEST(AudioGraphSessionConfig, AcceptsTheProductionRangeAndRefusesEachRuleWithIts
     const auto invalid = A::AudioErrorCode::InvalidArgument;
     const auto unsupported = A::AudioErrorCode::UnsupportedFormat;
     const Case cases[] = {
-        {8000, 2, 2, 480, 1, nullptr, invalid},
-        {384000, 2, 2, 480, 1, nullptr, invalid},
-        {7999, 2, 2, 480, 1, rate, invalid},
-        {384001, 2, 2, 480, 1, rate, invalid},
-        {48000, 0, 2, 480, 1, channels, invalid},
-        {48000, 9, 8, 480, 1, channels, invalid},
-        {48000, 2, 2, 48000, 1, nullptr, invalid},
-        {48000, 2, 2, 0, 1, quantum, invalid},
-        {48000, 2, 2, 48001, 1, quantum, invalid},
-        {48000, 6, 6, 480, 1, nullptr, invalid},
-        {48000, 7, 7, 480, 1, format, unsupported},
-        {48000, 2, 1, 480, 1, format, unsupported},
-        {48000, 2, 2, 480, 6, nullptr, invalid},
-        {48000, 2, 2, 480, 7, format, unsupported},
+        {8000, 2, 2, 480, 1, nullptr, invalid},     {384000, 2, 2, 480, 1, nullptr, invalid},
+        {7999, 2, 2, 480, 1, rate, invalid},        {384001, 2, 2, 480, 1, rate, invalid},
+        {48000, 0, 2, 480, 1, channels, invalid},   {48000, 9, 8, 480, 1, channels, invalid},
+        {48000, 2, 2, 48000, 1, nullptr, invalid},  {48000, 2, 2, 0, 1, quantum, invalid},
+        {48000, 2, 2, 48001, 1, quantum, invalid},  {48000, 6, 6, 480, 1, nullptr, invalid},
+        {48000, 7, 7, 480, 1, format, unsupported}, {48000, 2, 1, 480, 1, format, unsupported},
+        {48000, 2, 2, 480, 6, nullptr, invalid},    {48000, 2, 2, 480, 7, format, unsupported},
     };
     for (const Case& c : cases)
     {

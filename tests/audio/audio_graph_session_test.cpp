@@ -120,9 +120,8 @@ TEST(AudioGraphSession, TheClockAdvancesOneQuantumPerPeriodOnTheMonotonicTimelin
     EXPECT_EQ(running.running, 1u);
     EXPECT_EQ(clock.running, 0u);
     // Both readings map their position onto one monotonic start time.
-    const auto start = [](const OrvexRuntimeClockObservation& o) {
-        return o.monotonicTime - o.position.value * 1000000000LL / 48000;
-    };
+    const auto start = [](const OrvexRuntimeClockObservation& o)
+    { return o.monotonicTime - o.position.value * 1000000000LL / 48000; };
     EXPECT_NEAR(static_cast<double>(start(running)), static_cast<double>(start(clock)), 1.0);
     EXPECT_GT(running.position.value, 0);
 }
@@ -130,12 +129,14 @@ TEST(AudioGraphSession, TheClockAdvancesOneQuantumPerPeriodOnTheMonotonicTimelin
 TEST(AudioGraphSession, AWakeUpTwoPeriodsLateFlagsTheNextQuantumAndJumpsTheClock)
 {
     A::AudioGraphSession graph;
-    graph.SetQuantumProbeForTesting([](std::uint64_t quantum) {
-        if (quantum == 5)
+    graph.SetQuantumProbeForTesting(
+        [](std::uint64_t quantum)
         {
-            std::this_thread::sleep_for(30ms);
-        }
-    });
+            if (quantum == 5)
+            {
+                std::this_thread::sleep_for(30ms);
+            }
+        });
     graph.Start(GraphConfig());
     ASSERT_TRUE(QuantaReach(graph, 12));
     graph.Stop();
@@ -158,16 +159,19 @@ TEST(AudioGraphSession, ACallerHoldingTheSessionLockDoesNotStallMixing)
     A::AudioMeterFrameSnapshot frame;
     // The observer runs with the session lock held; meter frames are read without it,
     // so it can watch the mix go on meanwhile.
-    graph.SetInputControlObserver([&](const A::AudioInputControlState&, bool) {
-        graph.TryReadMeterFrame(frame);
-        const std::uint64_t first = frame.sequence;
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end && (!graph.TryReadMeterFrame(frame) || frame.sequence < first + 5))
+    graph.SetInputControlObserver(
+        [&](const A::AudioInputControlState&, bool)
         {
-            std::this_thread::sleep_for(1ms);
-        }
-        quantaDuringHold = frame.sequence - first;
-    });
+            graph.TryReadMeterFrame(frame);
+            const std::uint64_t first = frame.sequence;
+            const auto end = std::chrono::steady_clock::now() + 10s;
+            while (std::chrono::steady_clock::now() < end &&
+                   (!graph.TryReadMeterFrame(frame) || frame.sequence < first + 5))
+            {
+                std::this_thread::sleep_for(1ms);
+            }
+            quantaDuringHold = frame.sequence - first;
+        });
     graph.RegisterInput(Input(L"a", GraphConfig()));
     EXPECT_GE(quantaDuringHold, 5u);
     EXPECT_GE(graph.Snapshot().transitionSnapshotSkips, skipsBefore + 4);
@@ -176,12 +180,14 @@ TEST(AudioGraphSession, ACallerHoldingTheSessionLockDoesNotStallMixing)
 TEST(AudioGraphSession, AFailedQuantumFaultsTheGraphUntilItIsStoppedAndStartedAgain)
 {
     A::AudioGraphSession graph;
-    graph.SetQuantumProbeForTesting([](std::uint64_t quantum) {
-        if (quantum == 3)
+    graph.SetQuantumProbeForTesting(
+        [](std::uint64_t quantum)
         {
-            throw A::AudioException("probe", A::AudioErrorCode::InternalFailure, 42);
-        }
-    });
+            if (quantum == 3)
+            {
+                throw A::AudioException("probe", A::AudioErrorCode::InternalFailure, 42);
+            }
+        });
     graph.Start(GraphConfig());
     ASSERT_TRUE(WaitFor([&] { return graph.Snapshot().faulted == 1; }));
     const A::AudioGraphSnapshot faulted = graph.Snapshot();
@@ -264,9 +270,8 @@ TEST(AudioGraphSession, SubmittedAudioReachesAnOutputTapAndTheControlObserver)
 {
     A::AudioGraphSession graph;
     std::vector<std::pair<A::AudioInputControlState, bool>> states;
-    graph.SetInputControlObserver([&](const A::AudioInputControlState& state, bool announced) {
-        states.emplace_back(state, announced);
-    });
+    graph.SetInputControlObserver([&](const A::AudioInputControlState& state, bool announced)
+                                  { states.emplace_back(state, announced); });
     graph.Start(GraphConfig());
     graph.RegisterInput(Input(L"voice", GraphConfig(), 8));
     graph.SetInputGain(L"voice", 0.5f);
@@ -280,13 +285,15 @@ TEST(AudioGraphSession, SubmittedAudioReachesAnOutputTapAndTheControlObserver)
     }
     A::AudioOutputTapBlock block;
     bool heard = false;
-    ASSERT_TRUE(WaitFor([&] {
-        while (graph.TryReadOutputTapBlock(L"master", block))
+    ASSERT_TRUE(WaitFor(
+        [&]
         {
-            heard = heard || std::fabs(block.samples[0] - 0.25f) < 1e-6f;
-        }
-        return heard;
-    }));
+            while (graph.TryReadOutputTapBlock(L"master", block))
+            {
+                heard = heard || std::fabs(block.samples[0] - 0.25f) < 1e-6f;
+            }
+            return heard;
+        }));
     graph.RemoveInput(L"voice");
     ASSERT_EQ(states.size(), 3u);
     EXPECT_TRUE(states[0].second);

@@ -211,8 +211,8 @@ TEST(AudioMeterCalculator, BlocksWithoutAClockThatShareOneTimeDecayByTheirOwnDur
     next.planes[0].data = quiet.data();
     meters.CalculateInto(snapshot, next, none, 1.0f, false, true, nullptr);
     meters.CalculateInto(snapshot, next, none, 1.0f, false, true, nullptr);
-    // The first quiet block still carried the loud history and held the peak. The presentation time says 0 again, so the elapsed time falls back to the 10 ms
-    // of the block: a fast decay of 0.2353 dB.
+    // The first quiet block still carried the loud history and held the peak. The presentation time says 0 again, so
+    // the elapsed time falls back to the 10 ms of the block: a fast decay of 0.2353 dB.
     EXPECT_NEAR(snapshot.channels[0].peakDb, first - 0.2353f, 1e-3f);
 }
 

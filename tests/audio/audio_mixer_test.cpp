@@ -43,10 +43,7 @@ protected:
         driver_.emplace(mixer_, config_);
     }
 
-    void AddInput(const std::wstring& id, std::uint32_t depth = 4)
-    {
-        mixer_.RegisterInput(Input(id, config_, depth));
-    }
+    void AddInput(const std::wstring& id, std::uint32_t depth = 4) { mixer_.RegisterInput(Input(id, config_, depth)); }
 
     // One quantum of constant frames for `id`, placed at the next quantum's start.
     void Feed(const std::wstring& id, std::vector<float> frame, std::uint64_t sequence, std::uint32_t frames = 0)
@@ -82,7 +79,8 @@ TEST_F(AudioMixerTest, StartResetsBusesAndMonitorsToTheirFixedDefinitions)
 {
     StartMixer();
     const A::AudioBusSnapshots buses = mixer_.BusSnapshots();
-    const wchar_t* names[] = {L"Master", L"Bus A", L"Bus B", L"Bus C", L"Bus D", L"Bus E", L"Bus F", L"Bus G", L"Bus H"};
+    const wchar_t* names[] = {L"Master", L"Bus A", L"Bus B", L"Bus C", L"Bus D",
+                              L"Bus E",  L"Bus F", L"Bus G", L"Bus H"};
     const wchar_t* codes[] = {L"M", L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"H"};
     for (std::uint32_t b = 0; b < 9; ++b)
     {
@@ -183,8 +181,8 @@ TEST_F(AudioMixerTest, RegistrationChecksDepthIdAndFormatAndNamesBlankGuests)
         A::AudioInputOriginKind kind;
         const wchar_t* expected;
     };
-    for (const Name& name : {Name{2, L"Guest audio"}, Name{4, L"Preview audio"}, Name{3, L"Host audio input"},
-                             Name{1, L"Audio input"}})
+    for (const Name& name :
+         {Name{2, L"Guest audio"}, Name{4, L"Preview audio"}, Name{3, L"Host audio input"}, Name{1, L"Audio input"}})
     {
         A::AudioInputDescriptor descriptor = Input(L"named-" + std::to_wstring(name.kind), config_);
         descriptor.displayName = L" \t\u3000";
@@ -219,7 +217,11 @@ TEST_F(AudioMixerTest, AnOverflowIsRefusedCountedAndMarksTheNextBlockForReplacem
     AddInput(L"a", 1);
     Feed(L"a", {0.1f, 0.1f}, 1);
     A::AudioErrorCode code{};
-    EXPECT_EQ(Failure([&] { Feed(L"a", {0.1f, 0.1f}, 2); }, &code),
+    EXPECT_EQ(Failure(
+                  [&] {
+                      Feed(L"a", {0.1f, 0.1f}, 2);
+                  },
+                  &code),
               "Audio input queue filled while a block was being prepared.");
     EXPECT_EQ(code, A::AudioErrorCode::QueueFull);
     EXPECT_EQ(mixer_.OverrunCount(), 1u);
@@ -271,8 +273,9 @@ TEST_F(AudioMixerTest, ADepthTwoInputGrowsToItsRingOf102SlotsWhenBufferingReache
     std::size_t accepted = 0;
     for (std::uint64_t sequence = 1; sequence <= 200; ++sequence)
     {
-        OrvexRuntimeAudioBlockView block = FloatBlock(samples, 2, 48000, start + static_cast<std::int64_t>(sequence - 1) * 480,
-                                                      sequence, ORVEX_RUNTIME_MEDIA_TIME_FLAG_PRESENTATION_CLOCK);
+        OrvexRuntimeAudioBlockView block =
+            FloatBlock(samples, 2, 48000, start + static_cast<std::int64_t>(sequence - 1) * 480, sequence,
+                       ORVEX_RUNTIME_MEDIA_TIME_FLAG_PRESENTATION_CLOCK);
         block.targetLatencyFrames = 480;
         if (Failure([&] { mixer_.SubmitInputBlock(L"a", block, clock, nullptr); }).has_value())
         {

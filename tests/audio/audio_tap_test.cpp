@@ -70,14 +70,16 @@ TEST_F(AudioTapTest, TheQueueMustHoldTheDelayPlusOneBlock)
     EXPECT_FALSE(Failure([&] { mixer_.RegisterOutputTap(Tap(L"one-ms", 2, 1)); }));
     EXPECT_EQ(Failure([&] { mixer_.RegisterOutputTap(Tap(L"one-ms-short", 1, 1)); }),
               "Audio output tap queue depth does not support the requested delay.");
-    EXPECT_EQ(Failure([&] { mixer_.RegisterOutputTap(Tap(L"t", 11, 100)); }), "Audio output tap id is already registered.");
+    EXPECT_EQ(Failure([&] { mixer_.RegisterOutputTap(Tap(L"t", 11, 100)); }),
+              "Audio output tap id is already registered.");
     EXPECT_EQ(Failure([&] { mixer_.RegisterOutputTap(Tap(L"deep", 4097)); }),
               "Audio output tap queue depth is outside the supported range.");
     EXPECT_EQ(Failure([&] { mixer_.RegisterOutputTap(Tap(L"slow", 4096, 5001)); }),
               "Audio output tap delay is outside the supported range.");
     A::AudioOutputTapDescriptor blank = Tap(L"blank", 4);
     blank.excludedInputIds = {L""};
-    EXPECT_EQ(Failure([&] { mixer_.RegisterOutputTap(blank); }), "Audio output tap exclusions require stable input ids.");
+    EXPECT_EQ(Failure([&] { mixer_.RegisterOutputTap(blank); }),
+              "Audio output tap exclusions require stable input ids.");
     EXPECT_EQ(mixer_.RejectedOutputTapRegistrations(), 0u) << "only capacity and budget refusals count";
 }
 
@@ -87,7 +89,8 @@ TEST_F(AudioTapTest, CapacityAndBudgetRefusalsAreCountedAndRemovalMakesRoom)
     {
         mixer_.RegisterOutputTap(Tap(L"tap-" + std::to_wstring(100 + i), 1));
     }
-    EXPECT_EQ(Failure([&] { mixer_.RegisterOutputTap(Tap(L"tap-65", 1)); }), "Audio output tap capacity has been reached.");
+    EXPECT_EQ(Failure([&] { mixer_.RegisterOutputTap(Tap(L"tap-65", 1)); }),
+              "Audio output tap capacity has been reached.");
     EXPECT_EQ(mixer_.RejectedOutputTapRegistrations(), 1u);
     mixer_.RemoveOutputTap(L"tap-100");
     EXPECT_FALSE(Failure([&] { mixer_.RegisterOutputTap(Tap(L"tap-65", 1)); }));
@@ -173,7 +176,10 @@ TEST_F(AudioTapTest, AnInputTapCarriesTheInputAfterGainAndGoesWithTheInput)
     mixer_.RegisterInput(Input(L"voice", config_));
     A::AudioInputTapDescriptor tap{L"voice-tap", L"voice", 4, 0};
     mixer_.RegisterInputTap(tap);
-    EXPECT_EQ(Failure([&] { mixer_.RegisterInputTap({L"x", L"nobody", 4, 0}); }),
+    EXPECT_EQ(Failure(
+                  [&] {
+                      mixer_.RegisterInputTap({L"x", L"nobody", 4, 0});
+                  }),
               "Audio input tap referenced an unknown registered input.");
     mixer_.SetInputGain(L"voice", 0.5f);
     Feed(L"voice", {0.5f, 0.5f}, 1);

@@ -1,8 +1,8 @@
 // The audio side of scene transitions: the gain curves of each kind and the
 // lifecycle of a transition.
 
-#include "runtime/audio/TransitionAudioPolicy.h"
 #include "runtime/audio/AudioException.h"
+#include "runtime/audio/TransitionAudioPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,11 @@ TEST(AudioMixerTransitionPolicy, GainsFollowTheCurveOfEachKind)
         float incoming;
     };
     const Case cases[] = {
-        {Kind::Fade, 0.25, 0.5, false, 0.75f, 0.25f},
-        {Kind::Slide, 0.25, 0.5, false, 0.9375f, 0.0625f},
-        {Kind::Swipe, 0.75, 0.5, false, 0.0625f, 0.9375f},
-        {Kind::Stinger, 0.5, 0.5, false, 0.0f, 0.0f},
-        {Kind::Stinger, 0.75, 0.5, false, 0.0f, 0.5f},
-        {Kind::Stinger, 0.25, 0.5, false, 0.5f, 0.0f},
-        {Kind::Stinger, 0.25, 0.5, true, 0.75f, 0.25f},
-        {Kind::Browser, 0.75, 0.5, false, 0.0f, 0.5f},
-        {Kind::FadeToColour, 0.5, 0.5, false, 0.0f, 0.0f},
-        {Kind::FadeToColour, 0.25, 0.5, false, 0.375f, 0.0f},
+        {Kind::Fade, 0.25, 0.5, false, 0.75f, 0.25f},      {Kind::Slide, 0.25, 0.5, false, 0.9375f, 0.0625f},
+        {Kind::Swipe, 0.75, 0.5, false, 0.0625f, 0.9375f}, {Kind::Stinger, 0.5, 0.5, false, 0.0f, 0.0f},
+        {Kind::Stinger, 0.75, 0.5, false, 0.0f, 0.5f},     {Kind::Stinger, 0.25, 0.5, false, 0.5f, 0.0f},
+        {Kind::Stinger, 0.25, 0.5, true, 0.75f, 0.25f},    {Kind::Browser, 0.75, 0.5, false, 0.0f, 0.5f},
+        {Kind::FadeToColour, 0.5, 0.5, false, 0.0f, 0.0f}, {Kind::FadeToColour, 0.25, 0.5, false, 0.375f, 0.0f},
         {Kind::LumaWipe, 0.4, 0.5, false, 0.6f, 0.4f},
     };
     for (const Case& c : cases)

@@ -39,17 +39,19 @@ TEST(AudioGraphSessionAllocations, AThousandBusyQuantaAllocateNothingOnTheMixThr
     std::atomic<std::uint64_t> atLast{0};
     std::atomic<bool> measured{false};
     A::AudioGraphSession graph;
-    graph.SetQuantumProbeForTesting([&](std::uint64_t quantum) {
-        if (quantum == kFirstQuantum)
+    graph.SetQuantumProbeForTesting(
+        [&](std::uint64_t quantum)
         {
-            atFirst.store(CountedAllocations::OnThisThread());
-        }
-        else if (quantum == kLastQuantum)
-        {
-            atLast.store(CountedAllocations::OnThisThread());
-            measured.store(true);
-        }
-    });
+            if (quantum == kFirstQuantum)
+            {
+                atFirst.store(CountedAllocations::OnThisThread());
+            }
+            else if (quantum == kLastQuantum)
+            {
+                atLast.store(CountedAllocations::OnThisThread());
+                measured.store(true);
+            }
+        });
     graph.Start(A::AudioGraphConfig{});
     const std::vector<std::wstring> sources = {L"camera", L"guest", L"music", L"screen"};
     for (const std::wstring& id : sources)
@@ -74,9 +76,9 @@ TEST(AudioGraphSessionAllocations, AThousandBusyQuantaAllocateNothingOnTheMixThr
     clip->samples.assign(2 * 700, 0.1f);
     graph.PlaySoundClip(L"sfx", L"loop", L"bell", clip, true, 0.7f);
     graph.PlaySoundClip(L"sfx", L"once", L"bell", clip, false, 0.7f);
-    graph.StartTransition(A::AudioTransitionKind::Stinger, true, 0.0, 0.5, false,
-                          {{L"camera", A::AudioTransitionInputRole::Outgoing},
-                           {L"music", A::AudioTransitionInputRole::Incoming}});
+    graph.StartTransition(
+        A::AudioTransitionKind::Stinger, true, 0.0, 0.5, false,
+        {{L"camera", A::AudioTransitionInputRole::Outgoing}, {L"music", A::AudioTransitionInputRole::Incoming}});
 
     // Producers, tap readers and the transition run on this thread.
     std::vector<float> samples(960, 0.2f);
@@ -94,8 +96,8 @@ TEST(AudioGraphSessionAllocations, AThousandBusyQuantaAllocateNothingOnTheMixThr
             block.format = A::MakeAudioFormatDescriptor(A::AudioGraphConfig{});
             block.frameCount = 480;
             block.planes[0] = {sizeof(OrvexRuntimeAudioPlaneView), 0, samples.data(), samples.size() * 4, 0, 0};
-            block.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(sequence * 480), 1,
-                                      48000, 0, 0};
+            block.presentationTime = {
+                sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(sequence * 480), 1, 48000, 0, 0};
             block.duration = {sizeof(OrvexRuntimeMediaTime), 0, 480, 1, 48000, 0, 0};
             block.sequenceNumber = sequence;
             block.targetLatencyFrames = 960;

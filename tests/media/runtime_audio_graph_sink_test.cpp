@@ -45,8 +45,8 @@ protected:
         block.planes[0].size = sizeof(OrvexRuntimeAudioPlaneView);
         block.planes[0].data = samples_.data();
         block.planes[0].byteLength = samples_.size() * sizeof(float);
-        block.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(sequence * 480), 1,
-                                  48000, 0, 0};
+        block.presentationTime = {
+            sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(sequence * 480), 1, 48000, 0, 0};
         block.duration = {sizeof(OrvexRuntimeMediaTime), 0, 480, 1, 48000, 0, 0};
         block.sequenceNumber = sequence;
         return block;
@@ -116,12 +116,18 @@ TEST_F(RuntimeAudioGraphSinkTest, AFullInputQueueAnswersFullAndLeavesTheSinkUsab
     Register(L"source", 1);
     RuntimeAudioGraphSink sink(&graph_, L"source");
     // Host-timed ten seconds ahead, so the mix thread leaves the queue alone.
-    const auto ahead = static_cast<std::int64_t>(Orvex::Platform::Foundation::MonotonicNanosecondsNow()) + 10000000000LL;
-    const auto hostTimed = [&](std::uint64_t sequence) {
+    const auto ahead =
+        static_cast<std::int64_t>(Orvex::Platform::Foundation::MonotonicNanosecondsNow()) + 10000000000LL;
+    const auto hostTimed = [&](std::uint64_t sequence)
+    {
         OrvexRuntimeAudioBlockView block = Block(sequence);
-        block.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0,
-                                  ahead + static_cast<std::int64_t>(sequence - 1) * 10000000LL, 1, 1000000000u,
-                                  ORVEX_RUNTIME_MEDIA_TIME_FLAG_PRESENTATION_CLOCK, 0};
+        block.presentationTime = {sizeof(OrvexRuntimeMediaTime),
+                                  0,
+                                  ahead + static_cast<std::int64_t>(sequence - 1) * 10000000LL,
+                                  1,
+                                  1000000000u,
+                                  ORVEX_RUNTIME_MEDIA_TIME_FLAG_PRESENTATION_CLOCK,
+                                  0};
         return block;
     };
     EXPECT_EQ(sink.SubmitAudioBlock(hostTimed(1), nullptr), 0u);

@@ -63,8 +63,8 @@ inline OrvexRuntimeClockObservation Clock(std::int64_t frames, std::uint32_t rat
     clock.size = sizeof(OrvexRuntimeClockObservation);
     clock.clockDomain = ORVEX_RUNTIME_CLOCK_DOMAIN_AUDIO_MASTER;
     clock.position = MediaTime(frames, rate);
-    clock.monotonicTime = monotonicNanoseconds >= 0 ? monotonicNanoseconds
-                                                    : static_cast<std::int64_t>(frames * 1000000000LL / rate);
+    clock.monotonicTime =
+        monotonicNanoseconds >= 0 ? monotonicNanoseconds : static_cast<std::int64_t>(frames * 1000000000LL / rate);
     clock.monotonicFrequency = 1000000000;
     clock.tickCount = ticks;
     clock.running = 1;
