@@ -203,4 +203,27 @@ TEST_F(RuntimeAudioGraphSinkTest, AnIdentityGivenWhileDisconnectedIsAppliedOnThe
     EXPECT_EQ(graph_.Snapshot().acceptedBlocks, 1u);
 }
 
+TEST_F(RuntimeAudioGraphSinkTest, AConnectionTheGraphRefusesLeavesTheSinkDisconnected)
+{
+    RuntimeAudioGraphSink sink(&graph_, L"not-registered-yet");
+    try
+    {
+        sink.ConfigureSourceAudioInput(true, [] {});
+        FAIL();
+    }
+    catch (const A::AudioException& failure)
+    {
+        EXPECT_STREQ(failure.what(), "Source audio could not be connected.");
+        EXPECT_EQ(failure.Code(), A::AudioErrorCode::InvalidState);
+    }
+    EXPECT_EQ(sink.SubmitAudioBlock(Block(1), nullptr), 0u) << "dropped without reaching the graph";
+    sink.ConfigureSourceAudioInput(true, [this] { Register(L"not-registered-yet"); });
+    EXPECT_EQ(sink.SubmitAudioBlock(Block(2), nullptr), 0u);
+    EXPECT_EQ(graph_.Snapshot().acceptedBlocks, 1u);
+
+    Register(L"guest");
+    RuntimeAudioGraphSink guest(&graph_, L"guest", GuestAudioRouteState{});
+    EXPECT_THROW(guest.ConfigureSourceAudioInput(true, [] {}), A::AudioException) << "a guest sink has no source face";
+}
+
 } // namespace
