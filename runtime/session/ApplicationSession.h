@@ -14,9 +14,7 @@
 #include "foundation/platform/HardwareFacts.h"
 #include "foundation/threading/JoiningThread.h"
 #include "runtime/session/RuntimeResult.h"
-// ---- render-state refresh (rs42d) ----
 #include "runtime/session/RenderStateStageTiming.h"
-// ---- end render-state refresh (rs42d) ----
 
 #include <atomic>
 #include <chrono>
@@ -51,7 +49,11 @@ namespace Orvex::Native::Core
 class CoreSession;
 } // namespace Orvex::Native::Core
 
-// ---- render-state refresh (rs42d) ----
+namespace Orvex::Native::Audio
+{
+class AudioGraphSession;
+} // namespace Orvex::Native::Audio
+
 namespace Orvex::Native::Core
 {
 struct CoreResult;
@@ -62,21 +64,16 @@ namespace Orvex::Native::Graphics
 {
 struct GraphicsTransitionStart;
 } // namespace Orvex::Native::Graphics
-// ---- end render-state refresh (rs42d) ----
 
-// ---- scene edit render state (rs42h) ----
 namespace Orvex::Native::Core
 {
 struct SceneEditSnapshot;
 } // namespace Orvex::Native::Core
-// ---- end scene edit render state (rs42h) ----
 
-// ---- graphics session (gfx38a) ----
 namespace Orvex::Native::Graphics
 {
 class GraphicsSession;
 } // namespace Orvex::Native::Graphics
-// ---- end graphics session (gfx38a) ----
 
 namespace Orvex::Native::Runtime
 {
@@ -261,14 +258,11 @@ void AppendSourceProviderSessionRows(ApplicationSessionTables& tables);
 // (order 6), and its clean close after the drain (order 30).
 void AppendCoreSessionRows(ApplicationSessionTables& tables);
 
-// ---- graphics session (gfx38a) ----
 // The graphics session's rows: its start-up stage (order 8) with the timing mark after
 // it (order 9), the removal of its audio frame providers (order 26) and its stop
 // (order 28) after the drain.
 void AppendGraphicsSessionRows(ApplicationSessionTables& tables);
-// ---- end graphics session (gfx38a) ----
 
-// ---- operations (ops107) ----
 // The operations service's rows: its creation before every other area (order 2), usage
 // analytics with the saved consent and diagnostics policy after "Core and provider
 // discovery" (order 7), and the stop of usage analytics and health snapshots after
@@ -281,13 +275,14 @@ std::wstring SanitizeStartupMessage(std::wstring message);
 // An operations result as a runtime result: a key resolved in the interface language,
 // the category from the code, severity error, "abandon the operation".
 RuntimeResult OperationsResultToRuntimeStatus(const Ops::OperationsResult& result);
-// ---- end operations (ops107) ----
+// The audio graph's rows: its start-up stage (order 11; it needs the core and the
+// graphics areas) and, after the drain, the removal of its input control observer and
+// its stop (order 27).
+void AppendAudioSessionRows(ApplicationSessionTables& tables);
 
-// ---- render-state refresh (rs42d) ----
 // The start-up render of the saved collection (order 21): it runs when no area has
 // failed and leaves the content notice when the first refresh fails.
 void AppendRenderStateRows(ApplicationSessionTables& tables);
-// ---- end render-state refresh (rs42d) ----
 
 // Set once the session has been destroyed and its members released.
 class SessionDestructionSignal
@@ -405,7 +400,6 @@ public:
     // without one.
     void RecordUsageSignal(std::uint32_t a, std::uint32_t b, std::uint64_t c) noexcept;
 
-    // ---- operations (ops107) ----
     // Exists from its start-up stage (before every other area) until the session's last
     // member goes; null when it could not start.
     Ops::OperationsService* OperationsService() const noexcept { return operationsService.get(); }
@@ -425,7 +419,6 @@ public:
     // Polls for the lifecycle lock in 1 ms steps and gives up (empty) on a stop.
     std::vector<Platform::Foundation::HardwareDiagnosticFact>
     CollectHardwareDiagnosticFacts(Core::Threading::StopToken stop) const;
-    // ---- end operations (ops107) ----
 
     std::shared_ptr<SessionDestructionSignal> DestructionSignal() const noexcept { return destructionNotice.signal; }
 
@@ -455,7 +448,6 @@ public:
     void CloseCoreSession() noexcept;
     void ResetCoreSession() noexcept;
 
-    // ---- graphics session (gfx38a) ----
     // Exists from its start-up stage until a failed start or the session's end; null
     // outside that span.
     Graphics::GraphicsSession* GraphicsSession() const noexcept { return graphicsSession.get(); }
@@ -466,9 +458,17 @@ public:
     void ClearGraphicsAudioFrameProviders() noexcept;
     void StopGraphicsSession() noexcept;
     void ResetGraphicsSession() noexcept;
-    // ---- end graphics session (gfx38a) ----
 
-    // ---- render-state refresh (rs42d) ----
+    // Exists from its start-up stage until a failed start or the session's end; null
+    // outside that span.
+    Audio::AudioGraphSession* AudioGraph() const noexcept { return audioGraphSession.get(); }
+    // The start-up stage's body: starts the graph at 48 kHz stereo with 480-frame quanta
+    // over the staged FFmpeg resampler, loads the filter provider modules and hands the
+    // graphics session the audio frame providers.
+    void StartAudioGraph(StartupContext& context);
+    void StopAudioGraph() noexcept;
+    void ResetAudioGraph() noexcept;
+
     // Rebuilds the render state from the committed workspace and hands it to the graphics
     // session: started with `transition` when one is given, else as the new state. The
     // ids of sources that could not be brought up are appended to `failedSources` when
@@ -505,15 +505,12 @@ public:
                                              const ChangedFilterParameters& changedParameters);
     // The start-up stage's body: the first refresh, with the content notice on failure.
     void RunStartupRender(StartupContext& context);
-    // ---- end render-state refresh (rs42d) ----
 
-    // ---- scene edit render state (rs42e) ----
     // Shows the scene edit state in the graphics session: a full refresh while a drag
     // previews new source settings, else the edit's delta on top of the current render
     // state. Success without doing anything while the core or the graphics session is
     // missing. A failure publishes nothing.
     RuntimeResult RefreshGraphicsSceneEditState();
-    // ---- end scene edit render state (rs42e) ----
 
     // Locks other areas share, outermost first: workspace edits, then outputs, then
     // the lifecycle mutex.
@@ -537,10 +534,8 @@ private:
     // Declared first so that it is released last: its signal tells the destroy
     // thread that every member is gone.
     DestructionNotice destructionNotice;
-    // ---- operations (ops107) ----
     // Released after every other area, so their last events still reach the log.
     std::unique_ptr<Ops::OperationsService> operationsService;
-    // ---- end operations (ops107) ----
 
     std::vector<std::wstring> arguments;
     std::filesystem::path payloadRoot;
@@ -548,14 +543,12 @@ private:
     std::vector<ShutdownStep> shutdownSteps;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
-    // ---- graphics session (gfx38a) ----
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
-    // ---- end graphics session (gfx38a) ----
+    std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
 
     std::recursive_mutex workspaceEditMutex;
     std::recursive_mutex outputMutex;
 
-    // ---- render-state refresh (rs42d) ----
     // Held from admission until the projections and source synchronisation are done.
     std::mutex renderStateRefreshMutex;
     std::atomic<std::uint64_t> renderStateRefreshCounter{0};
@@ -565,9 +558,7 @@ private:
     std::uint64_t latestDemandGeneration = 0;
     std::atomic<std::uint64_t> filterChainRevision{0};
     RenderStateStageClock renderStateStageClock = SteadyRenderStateStageClock();
-    // ---- end render-state refresh (rs42d) ----
 
-    // ---- scene edit render state (rs42h) ----
     // With "workspace.preview.locked" on, the drawn copy `edit` of the scene edit keeps only
     // a selection the locked preview may edit; a collection at the reduced level is never
     // restricted, judged by `workspace`. The setting's read failure is returned.
@@ -577,7 +568,6 @@ private:
     // cleared by the first one that no longer does: while it is set the scene edit
     // refresh rebuilds in full, so the sources also show the end of such a drag.
     std::atomic<bool> providerAffectingSceneEdit{false};
-    // ---- end scene edit render state (rs42h) ----
 
     mutable std::mutex lifecycleMutex;
     mutable std::condition_variable lifecycleChanged;

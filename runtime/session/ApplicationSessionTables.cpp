@@ -13,10 +13,9 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendOperationsSessionRows(tables);
     AppendCoreSessionRows(tables);
     AppendGraphicsSessionRows(tables);
+    AppendAudioSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
-    // ---- render-state refresh (rs42d) ----
     AppendRenderStateRows(tables);
-    // ---- end render-state refresh (rs42d) ----
     return tables;
 }
 

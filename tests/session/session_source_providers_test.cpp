@@ -62,9 +62,10 @@ std::vector<std::wstring> MarkLabels(CapturingSink& sink)
     return labels;
 }
 
-// The core and graphics areas' marks come first with the default tables, the start-up
-// render's last.
+// The core, graphics and audio areas' marks come first with the default tables, the
+// start-up render's last.
 const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L"Graphics and diagnostic settings",
+                                               L"Audio device and resampler",  L"Filter provider initialization",
                                                L"Static source providers",
                                                L"Capture, image and playback providers",
                                                L"Network and replay providers",
@@ -146,9 +147,15 @@ TEST(SessionSourceProviders, TheStageIsSkippedAfterAnEarlierAreaFailed)
         ApplicationSession session({}, std::move(tables));
         EXPECT_EQ(session.SourceProviders(), nullptr);
         EXPECT_FALSE(session.Outcome().sourceProvidersStartupFailed);
-        EXPECT_EQ(MarkLabels(*capture),
-                  (std::vector<std::wstring>{L"Core and provider discovery", L"Graphics and diagnostic settings",
-                                             L"Initial collection render state"}));
+        // The audio graph's marks are taken only when it started, which needs the core
+        // and the graphics areas.
+        std::vector<std::wstring> marks{L"Core and provider discovery", L"Graphics and diagnostic settings"};
+        if (area != StartupArea::Core && area != StartupArea::Graphics)
+        {
+            marks.insert(marks.end(), {L"Audio device and resampler", L"Filter provider initialization"});
+        }
+        marks.push_back(L"Initial collection render state");
+        EXPECT_EQ(MarkLabels(*capture), marks);
     }
 }
 

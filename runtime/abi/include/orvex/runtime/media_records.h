@@ -248,6 +248,25 @@ typedef struct OrvexRuntimeAudioBlockView
     uint32_t reserved1;
 } OrvexRuntimeAudioBlockView;
 
+/* ---- Clocks -------------------------------------------------------------- */
+
+#define ORVEX_RUNTIME_CLOCK_DOMAIN_GRAPHICS 1u
+#define ORVEX_RUNTIME_CLOCK_DOMAIN_AUDIO_MASTER 2u
+#define ORVEX_RUNTIME_CLOCK_DOMAIN_SOURCE 3u
+
+/* One reading of a clock: its position and the monotonic time that corresponds to it. */
+typedef struct OrvexRuntimeClockObservation
+{
+    uint32_t size; /* 72 */
+    uint32_t clockDomain; /* ORVEX_RUNTIME_CLOCK_DOMAIN_* */
+    OrvexRuntimeMediaTime position;
+    int64_t monotonicTime;      /* monotonic nanoseconds of `position` */
+    int64_t monotonicFrequency; /* ticks per second of monotonicTime: 1000000000 */
+    uint64_t tickCount;         /* clock advances */
+    uint32_t running;           /* 1 while the clock runs */
+    uint32_t discontinuityCount;
+} OrvexRuntimeClockObservation;
+
 /* ---- Sink answers -------------------------------------------------------- */
 
 typedef uint32_t OrvexRuntimeQueueAdmission;
@@ -384,5 +403,15 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioBlockView, targetLatencyFr
                             "OrvexRuntimeAudioBlockView.targetLatencyFrames");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioBlockView, reserved1) == 388,
                             "OrvexRuntimeAudioBlockView.reserved1");
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeClockObservation) == 72, "OrvexRuntimeClockObservation size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeClockObservation, position) == 8,
+                            "OrvexRuntimeClockObservation.position");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeClockObservation, monotonicTime) == 40,
+                            "OrvexRuntimeClockObservation.monotonicTime");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeClockObservation, tickCount) == 56,
+                            "OrvexRuntimeClockObservation.tickCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeClockObservation, running) == 64,
+                            "OrvexRuntimeClockObservation.running");
 
 #endif
