@@ -9,6 +9,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/media/capture/CaptureCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/OperationsService.h"
 #include "runtime/session/CoreSettingReaders.h"
@@ -348,6 +349,23 @@ ApplicationSession::CollectHardwareDiagnosticFacts(Core::Threading::StopToken st
     catch (...)
     {
         facts.push_back({L"Graphics adapter enumeration", L"Unavailable"});
+    }
+    if (stop.StopRequested())
+    {
+        return facts;
+    }
+    try
+    {
+        for (const Media::Capture::DisplayTargetDescriptor& display :
+             Media::Capture::CaptureCatalog::EnumerateDisplays())
+        {
+            facts.push_back({display.isMain ? L"Primary capture display" : L"Capture display",
+                             std::to_wstring(display.width) + L" x " + std::to_wstring(display.height)});
+        }
+    }
+    catch (...)
+    {
+        facts.push_back({L"Capture display enumeration", L"Unavailable"});
     }
     return facts;
 }

@@ -128,6 +128,8 @@ TEST(SessionOperations, HardwareFactsWithoutAGraphicsSessionNameAdaptersButNoAct
     Tests::TemporaryFolder folder;
     Tests::ScopedEnvironment environment;
     environment.Set("XDG_DATA_HOME", folder.Path().string());
+    // Without a display server there are no capture displays to name.
+    environment.Unset("DISPLAY");
     ApplicationSessionTables tables;
     AppendOperationsSessionRows(tables);
     ApplicationSession session({}, std::move(tables));
