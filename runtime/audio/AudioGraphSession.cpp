@@ -64,6 +64,8 @@ void AudioGraphSession::Start(const AudioGraphConfig& config)
     {
         mixer_.Start(config);
         monitorOutput_->Start(config);
+        // Enumerated once per start; the list is read through the snapshot.
+        endpointCatalog_.Refresh();
         clock_.Start(config);
         running_ = true;
         // Assigning over a finished thread joins it first.
@@ -274,6 +276,7 @@ AudioGraphSnapshot AudioGraphSession::Snapshot() const
         snapshot.monitorConfigurationChanges += monitor.outputConfigurationChanges;
         snapshot.reservedMonitorTotal += monitor.reservedCounter;
     }
+    snapshot.endpoints = endpointCatalog_.Snapshot();
     return snapshot;
 }
 
@@ -687,13 +690,17 @@ void AudioGraphSession::ConfigureInputPlaybackFade(const std::wstring& id, Scene
 
 bool AudioGraphSession::TryReadMeterFrame(AudioMeterFrameSnapshot& frame) const
 {
-    // The endpoint catalog joins with the device layer; until then its revision is 0.
     if (!mixer_.TryReadMeterFrame(frame))
     {
         return false;
     }
-    frame.endpointCatalogRevision = 0;
+    frame.endpointCatalogRevision = endpointCatalog_.Revision();
     return true;
+}
+
+AudioEndpointCatalogSnapshot AudioGraphSession::RefreshEndpointCatalog()
+{
+    return endpointCatalog_.Refresh();
 }
 
 bool AudioGraphSession::TryGetInputPresentationTime(const std::wstring& id, OrvexRuntimeMediaTime& time) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/threading/JoiningThread.h"
+#include "runtime/audio/AudioEndpointCatalog.h"
 #include "runtime/audio/AudioMixer.h"
 #include "runtime/audio/AudioMonitorSession.h"
 #include "runtime/audio/MasterAudioClock.h"
@@ -61,6 +62,7 @@ struct AudioGraphSnapshot
     std::vector<AudioInputGraphSnapshot> inputs;
     AudioBusSnapshots buses{};
     AudioMonitorSnapshots monitors{};
+    AudioEndpointCatalogSnapshot endpoints;
 };
 
 class AudioGraphSession
@@ -145,6 +147,8 @@ public:
     void ConfigureInputPlaybackFade(const std::wstring& id, SceneAudioFadeSettings settings);
     bool TryReadMeterFrame(AudioMeterFrameSnapshot& frame) const;
     bool TryGetInputPresentationTime(const std::wstring& id, OrvexRuntimeMediaTime& time) const;
+    // Enumerates the audio devices again and answers the new list.
+    AudioEndpointCatalogSnapshot RefreshEndpointCatalog();
 
     void SetQuantumProbeForTesting(QuantumProbe probe);
 
@@ -161,6 +165,7 @@ private:
     MasterAudioClock clock_;
     AudioMixer mixer_;
     std::unique_ptr<IAudioMonitorSession> monitorOutput_;
+    AudioEndpointCatalog endpointCatalog_;
     std::unique_ptr<IAudioMonitorSession> localPlaybackOutput_;
     std::atomic<bool> localPlaybackStarted_{false};
     TransitionAudioPolicy transitionPolicy_;

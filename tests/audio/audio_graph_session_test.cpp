@@ -84,6 +84,31 @@ TEST(AudioGraphSession, StartsWithTheDefaultMixAndRefusesASecondStart)
     EXPECT_EQ(graph.Snapshot().status, L"Audio processing is stopped.");
 }
 
+TEST(AudioGraphSession, EveryStartAndEveryRequestRefreshTheEndpointCatalog)
+{
+    A::AudioGraphSession graph;
+    EXPECT_EQ(graph.Snapshot().endpoints.revision, 0u) << "nothing is enumerated before the graph starts";
+    graph.Start(GraphConfig());
+    const A::AudioGraphSnapshot started = graph.Snapshot();
+    EXPECT_EQ(started.endpoints.revision, 1u);
+    EXPECT_TRUE(started.endpoints.enumerated);
+
+    const A::AudioEndpointCatalogSnapshot refreshed = graph.RefreshEndpointCatalog();
+    EXPECT_EQ(refreshed.revision, 2u);
+    EXPECT_EQ(graph.Snapshot().endpoints.revision, 2u);
+    EXPECT_EQ(graph.Snapshot().endpoints.endpoints.size(), refreshed.endpoints.size());
+
+    // Meter frames name the catalog revision they were read against.
+    A::AudioMeterFrameSnapshot frame;
+    ASSERT_TRUE(WaitFor([&] { return graph.TryReadMeterFrame(frame); }));
+    EXPECT_EQ(frame.endpointCatalogRevision, 2u);
+
+    graph.Stop();
+    graph.Start(GraphConfig());
+    EXPECT_EQ(graph.Snapshot().endpoints.revision, 3u);
+    graph.Stop();
+}
+
 TEST(AudioGraphSession, RefusesAPlanarGraphBeforeChangingAnything)
 {
     A::AudioGraphSession graph;
