@@ -127,7 +127,11 @@ int main(int argc, char** argv)
         return 7;
 #else
         g_refuseAllocations = true;
-        static_cast<void>(new char[16]);
+        // A call of the allocation function itself: a new-expression whose result is
+        // unused may be left out by the compiler, and the process would then fail only
+        // if something happened to allocate on the way out.
+        void* volatile kept = ::operator new(16);
+        static_cast<void>(kept);
 #endif
     }
     else if (mode == "empty-fatal-report")
