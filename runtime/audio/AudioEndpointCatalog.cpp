@@ -3,6 +3,14 @@
 #include "foundation/text/TextEncoding.h"
 #include "platform-linux/capture/AlsaCapture.h"
 
+#include <cerrno>
+#include <utility>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace Orvex::Native::Audio
 {
 namespace
@@ -59,7 +67,123 @@ void MarkDefault(std::vector<AudioEndpointInfo>& endpoints, const std::vector<Ca
 
 } // namespace
 
+AudioEndpointCatalog::AudioEndpointCatalog(std::filesystem::path deviceFolder) : deviceFolder_(std::move(deviceFolder))
+{
+}
+
+AudioEndpointCatalog::~AudioEndpointCatalog()
+{
+    Stop();
+}
+
+void AudioEndpointCatalog::Start()
+{
+    std::lock_guard lock(notificationMutex_);
+    if (worker_.joinable())
+    {
+        return;
+    }
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0)
+    {
+        return;
+    }
+    if (::inotify_add_watch(watch, deviceFolder_.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0)
+    {
+        ::close(watch);
+        return;
+    }
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0)
+    {
+        ::close(watch);
+        return;
+    }
+    watchDescriptor_ = watch;
+    wakeDescriptor_ = wake;
+    worker_ = std::thread([this, watch, wake] { NotificationLoop(watch, wake); });
+}
+
+void AudioEndpointCatalog::Stop()
+{
+    std::thread worker;
+    int watch = -1;
+    int wake = -1;
+    {
+        std::lock_guard lock(notificationMutex_);
+        worker = std::move(worker_);
+        watch = std::exchange(watchDescriptor_, -1);
+        wake = std::exchange(wakeDescriptor_, -1);
+    }
+    if (!worker.joinable())
+    {
+        return;
+    }
+    const std::uint64_t one = 1;
+    static_cast<void>(::write(wake, &one, sizeof(one)));
+    worker.join();
+    ::close(watch);
+    ::close(wake);
+}
+
+void AudioEndpointCatalog::NotificationLoop(int watch, int wake)
+{
+    const auto drain = [watch]
+    {
+        alignas(inotify_event) char buffer[4096];
+        while (::read(watch, buffer, sizeof(buffer)) > 0)
+        {
+        }
+    };
+    for (;;)
+    {
+        pollfd descriptors[2] = {{wake, POLLIN, 0}, {watch, POLLIN, 0}};
+        if (::poll(descriptors, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return;
+        }
+        if ((descriptors[0].revents & POLLIN) != 0)
+        {
+            return;
+        }
+        if ((descriptors[1].revents & POLLIN) == 0)
+        {
+            continue;
+        }
+        // A card arriving brings several nodes at once: wait for the burst to pass, then
+        // refresh once for all of it.
+        pollfd stop{wake, POLLIN, 0};
+        int waited = 0;
+        do
+        {
+            waited = ::poll(&stop, 1, 100);
+        } while (waited < 0 && errno == EINTR);
+        if (waited > 0)
+        {
+            return;
+        }
+        drain();
+        try
+        {
+            RefreshInternal(true);
+        }
+        catch (...)
+        {
+            // A refresh that cannot be made now is made by the next change or request.
+        }
+    }
+}
+
 AudioEndpointCatalogSnapshot AudioEndpointCatalog::Refresh()
+{
+    return RefreshInternal(false);
+}
+
+AudioEndpointCatalogSnapshot AudioEndpointCatalog::RefreshInternal(bool notification)
 {
     const std::vector<Capture::AlsaPcmEndpoint> pcms = Capture::EnumerateAlsaPcmEndpoints();
     AudioEndpointCatalogSnapshot fresh;
@@ -91,7 +215,11 @@ AudioEndpointCatalogSnapshot AudioEndpointCatalog::Refresh()
     MarkDefault(fresh.endpoints, pcms, AudioEndpointFlow::Input);
     std::lock_guard lock(mutex_);
     fresh.revision = ++revision_;
-    fresh.notificationCount = snapshot_.notificationCount;
+    if (notification)
+    {
+        ++notificationCount_;
+    }
+    fresh.notificationCount = notificationCount_;
     snapshot_ = fresh;
     return fresh;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The audio endpoints of this machine: the ALSA PCMs an application can open (the
@@ -63,8 +65,18 @@ struct AudioCaptureAssociationCandidate
 class AudioEndpointCatalog
 {
 public:
-    // Empty until the first refresh.
-    AudioEndpointCatalog() = default;
+    // Empty until the first refresh. Device notifications watch the sound device folder
+    // (cards and their PCM nodes appear and vanish there); tests name another folder.
+    explicit AudioEndpointCatalog(std::filesystem::path deviceFolder = "/dev/snd");
+    ~AudioEndpointCatalog();
+    AudioEndpointCatalog(const AudioEndpointCatalog&) = delete;
+    AudioEndpointCatalog& operator=(const AudioEndpointCatalog&) = delete;
+
+    // Starts or stops refreshing on device notifications; both may be called again. A
+    // burst of changes within 100 ms gives one refresh. Without a watchable device
+    // folder nothing refreshes by itself.
+    void Start();
+    void Stop();
 
     // Enumerates now. The default of a direction is the "pulse" PCM when the
     // configuration has one (on such systems the default PCM plays through the sound
@@ -78,9 +90,19 @@ public:
     static AudioCaptureAssociation FindCaptureEndpointForVideoDevice(const std::wstring& videoDeviceUid);
 
 private:
+    AudioEndpointCatalogSnapshot RefreshInternal(bool notification);
+    void NotificationLoop(int watch, int wake);
+
     mutable std::mutex mutex_;
     AudioEndpointCatalogSnapshot snapshot_;
     std::uint64_t revision_ = 0;
+    std::uint64_t notificationCount_ = 0;
+
+    std::filesystem::path deviceFolder_;
+    std::mutex notificationMutex_;
+    std::thread worker_;
+    int watchDescriptor_ = -1;
+    int wakeDescriptor_ = -1;
 };
 
 // The one candidate whose device is `linkedUid`: Found with its endpoint, NotFound, or

@@ -64,8 +64,10 @@ void AudioGraphSession::Start(const AudioGraphConfig& config)
     {
         mixer_.Start(config);
         monitorOutput_->Start(config);
-        // Enumerated once per start; the list is read through the snapshot.
+        // Enumerated at every start and kept current by device notifications while
+        // the graph runs; the list is read through the snapshot.
         endpointCatalog_.Refresh();
+        endpointCatalog_.Start();
         clock_.Start(config);
         running_ = true;
         // Assigning over a finished thread joins it first.
@@ -75,6 +77,7 @@ void AudioGraphSession::Start(const AudioGraphConfig& config)
     catch (...)
     {
         running_ = false;
+        endpointCatalog_.Stop();
         monitorOutput_->Stop();
         mixer_.Stop();
         clock_.Stop();
@@ -99,6 +102,7 @@ void AudioGraphSession::Stop()
     // The loop takes the session lock when it fails, so it is joined without it.
     thread = Core::Threading::JoiningThread();
     std::lock_guard lock(mutex_);
+    endpointCatalog_.Stop();
     monitorOutput_->Stop();
     localPlaybackOutput_->Stop();
     localPlaybackStarted_.exchange(false);
