@@ -41,6 +41,44 @@ template <typename Block> void CopyBlock(const Block& slot, Block& block)
     std::copy(slot.samples.begin(), slot.samples.end(), block.samples.begin());
 }
 
+template <typename Taps>
+typename Taps::mapped_type FindTap(std::mutex& mutex, const Taps& taps, const std::wstring& tapId)
+{
+    std::lock_guard lock(mutex);
+    const auto found = taps.find(tapId);
+    return found == taps.end() ? nullptr : found->second;
+}
+
+// Hands the ring slot at `index` to the reader when it holds a whole block (`name`
+// fills the block's identity); a short slot is counted as dropped on the tap and, when
+// given, on the mixer.
+template <typename Tap, typename Block, typename Name>
+bool TakeSlot(Tap& tap, std::uint64_t index, Block& block, std::atomic<std::uint64_t>* mixerDropped, Name name)
+{
+    const Block& slot = tap.ring[index % tap.ring.size()];
+    if (slot.samples.size() != tap.samplesPerBlock)
+    {
+        SaturatingAtomicAdd(tap.droppedBlocks, 1);
+        if (mixerDropped != nullptr)
+        {
+            SaturatingAtomicAdd(*mixerDropped, 1);
+        }
+        return false;
+    }
+    name(slot, block);
+    CopyBlock(slot, block);
+    return true;
+}
+
+template <typename Tap> auto NameOutputBlock(const Tap& tap)
+{
+    return [&tap](const AudioOutputTapBlock& slot, AudioOutputTapBlock& block)
+    {
+        block.tapId = tap.descriptor.tapId;
+        block.bus = slot.bus;
+    };
+}
+
 } // namespace
 
 void AudioMixer::CountDroppedOutputTapBlock(OutputTapState& tap) noexcept
@@ -419,15 +457,10 @@ void AudioMixer::RenderOutputTapMixMinusLocked(OutputTapState& tap, std::vector<
 
 bool AudioMixer::TryReadOutputTapBlock(const std::wstring& tapId, AudioOutputTapBlock& block)
 {
-    std::shared_ptr<OutputTapState> tap;
+    const std::shared_ptr<OutputTapState> tap = FindTap(outputTapMutex_, outputTaps_, tapId);
+    if (!tap)
     {
-        std::lock_guard tapLock(outputTapMutex_);
-        const auto found = outputTaps_.find(tapId);
-        if (found == outputTaps_.end())
-        {
-            return false;
-        }
-        tap = found->second;
+        return false;
     }
     block.samples.resize(tap->samplesPerBlock);
     std::lock_guard lock(tap->lock);
@@ -437,35 +470,17 @@ bool AudioMixer::TryReadOutputTapBlock(const std::wstring& tapId, AudioOutputTap
     {
         return false;
     }
-    const AudioOutputTapBlock& slot = tap->ring[read % tap->ring.size()];
-    bool copied = false;
-    if (slot.samples.size() == tap->samplesPerBlock)
-    {
-        block.tapId = tap->descriptor.tapId;
-        block.bus = slot.bus;
-        CopyBlock(slot, block);
-        copied = true;
-    }
-    else
-    {
-        SaturatingAtomicAdd(tap->droppedBlocks, 1);
-        SaturatingAtomicAdd(droppedOutputTapBlocks_, 1);
-    }
+    const bool copied = TakeSlot(*tap, read, block, &droppedOutputTapBlocks_, NameOutputBlock(*tap));
     tap->readIndex.store(read + 1, std::memory_order_release);
     return copied;
 }
 
 bool AudioMixer::TryReadInputTapBlock(const std::wstring& tapId, AudioInputTapBlock& block)
 {
-    std::shared_ptr<InputTapState> tap;
+    const std::shared_ptr<InputTapState> tap = FindTap(inputTapMutex_, inputTaps_, tapId);
+    if (!tap)
     {
-        std::lock_guard tapLock(inputTapMutex_);
-        const auto found = inputTaps_.find(tapId);
-        if (found == inputTaps_.end())
-        {
-            return false;
-        }
-        tap = found->second;
+        return false;
     }
     block.samples.resize(tap->samplesPerBlock);
     std::lock_guard lock(tap->lock);
@@ -475,19 +490,12 @@ bool AudioMixer::TryReadInputTapBlock(const std::wstring& tapId, AudioInputTapBl
     {
         return false;
     }
-    const AudioInputTapBlock& slot = tap->ring[read % tap->ring.size()];
-    bool copied = false;
-    if (slot.samples.size() == tap->samplesPerBlock)
-    {
-        block.tapId = tap->tapId;
-        block.inputId = slot.inputId;
-        CopyBlock(slot, block);
-        copied = true;
-    }
-    else
-    {
-        SaturatingAtomicAdd(tap->droppedBlocks, 1);
-    }
+    const bool copied = TakeSlot(*tap, read, block, nullptr,
+                                 [&](const AudioInputTapBlock& slot, AudioInputTapBlock& out)
+                                 {
+                                     out.tapId = tap->tapId;
+                                     out.inputId = slot.inputId;
+                                 });
     tap->readIndex.store(read + 1, std::memory_order_release);
     return copied;
 }
@@ -496,15 +504,10 @@ bool AudioMixer::TryReadLatestOutputTapBlock(const std::wstring& tapId, AudioOut
                                              std::uint64_t& skipped)
 {
     skipped = 0;
-    std::shared_ptr<OutputTapState> tap;
+    const std::shared_ptr<OutputTapState> tap = FindTap(outputTapMutex_, outputTaps_, tapId);
+    if (!tap)
     {
-        std::lock_guard tapLock(outputTapMutex_);
-        const auto found = outputTaps_.find(tapId);
-        if (found == outputTaps_.end())
-        {
-            return false;
-        }
-        tap = found->second;
+        return false;
     }
     block.samples.resize(tap->samplesPerBlock);
     std::lock_guard lock(tap->lock);
@@ -521,20 +524,8 @@ bool AudioMixer::TryReadLatestOutputTapBlock(const std::wstring& tapId, AudioOut
         SaturatingAtomicAdd(skippedOutputTapBlocks_, passed);
         skipped = passed;
     }
-    const AudioOutputTapBlock& slot = tap->ring[(write - tap->delayBlocks - 1) % tap->ring.size()];
-    bool copied = false;
-    if (slot.samples.size() == tap->samplesPerBlock)
-    {
-        block.tapId = tap->descriptor.tapId;
-        block.bus = slot.bus;
-        CopyBlock(slot, block);
-        copied = true;
-    }
-    else
-    {
-        SaturatingAtomicAdd(tap->droppedBlocks, 1);
-        SaturatingAtomicAdd(droppedOutputTapBlocks_, 1);
-    }
+    const bool copied =
+        TakeSlot(*tap, write - tap->delayBlocks - 1, block, &droppedOutputTapBlocks_, NameOutputBlock(*tap));
     tap->readIndex.store(write - tap->delayBlocks, std::memory_order_release);
     return copied;
 }
