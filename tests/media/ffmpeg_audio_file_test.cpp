@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -133,23 +135,39 @@ TEST_F(AudioFileTest, RepeatsComeFromTheCacheUntilTheFileChanges)
     EXPECT_NEAR(peaks[1], 0.25f, 0.02f);
 }
 
-TEST_F(AudioFileTest, TheCacheEvictsTheSmallestKey)
+// Exits with 0 when the smallest key went and the next one stayed, 1 otherwise.
+[[noreturn]] void FillTheCacheAndAddOneMore()
 {
-    // Below the test program's folder, so the paths sort after those other tests of
-    // this process may have cached, which therefore go first.
+    FfmpegRuntime runtime(ToolsRoot());
+    const auto fail = [](const char* what)
+    {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(1);
+    };
+    if (runtime.Load().Failed())
+    {
+        fail("the runtime did not load");
+    }
     ScratchFolder folder;
     const fs::path source = Tone("tone-half.wav", 0.5);
     std::array<float, 2> peaks{};
     std::int64_t duration = 0;
+    const auto analyse = [&](const fs::path& file)
+    {
+        if (runtime.AnalyzeAudioWaveform(file, peaks, duration).Failed())
+        {
+            fail("an analysis failed");
+        }
+    };
     for (int i = 1; i <= 32; ++i)
     {
         const fs::path file = folder.Path() / ("b" + std::to_string(100 + i) + ".wav");
         fs::copy_file(source, file);
-        ASSERT_TRUE(runtime_.AnalyzeAudioWaveform(file, peaks, duration).Succeeded());
+        analyse(file);
     }
     const fs::path newcomer = folder.Path() / "a.wav";
     fs::copy_file(source, newcomer);
-    ASSERT_TRUE(runtime_.AnalyzeAudioWaveform(newcomer, peaks, duration).Succeeded());
+    analyse(newcomer);
 
     // Swap quieter content in under the same size and write time.
     const auto quieten = [&](const fs::path& file)
@@ -162,10 +180,26 @@ TEST_F(AudioFileTest, TheCacheEvictsTheSmallestKey)
     const fs::path kept = folder.Path() / "b102.wav";
     quieten(smallest);
     quieten(kept);
-    ASSERT_TRUE(runtime_.AnalyzeAudioWaveform(kept, peaks, duration).Succeeded());
-    EXPECT_NEAR(peaks[0], 0.5f, 0.02f);
-    ASSERT_TRUE(runtime_.AnalyzeAudioWaveform(smallest, peaks, duration).Succeeded());
-    EXPECT_NEAR(peaks[0], 0.25f, 0.02f);
+    analyse(kept);
+    if (std::fabs(peaks[0] - 0.5f) > 0.02f)
+    {
+        fail("the second smallest key was evicted");
+    }
+    analyse(smallest);
+    if (std::fabs(peaks[0] - 0.25f) > 0.02f)
+    {
+        fail("the smallest key was kept");
+    }
+    std::_Exit(0);
+}
+
+TEST_F(AudioFileTest, TheCacheEvictsTheSmallestKey)
+{
+    // A fresh process: the cache is the process's own, and what earlier tests left in it
+    // sorts before or after these paths depending on where the build and the temporary
+    // folder live.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FillTheCacheAndAddOneMore(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
