@@ -5,6 +5,8 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include "runtime/av/GpuContextLease.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/media/capture/CaptureProviderFactories.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/ImageSequenceSource.h"
 #include "runtime/media/sources/ImageSlideShowSource.h"
@@ -36,8 +38,11 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     catalog.SetDiagnosticSink([](const std::wstring& text) {
         Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"SourceProvider", text);
     });
-    // Without a graphics session providers get an empty lease and draw on the CPU.
-    catalog.SetGpuContextProvider([] { return Core::GpuContextLease{}; });
+    // The graphics session starts before this stage and is freed after the catalog's
+    // shutdown; without one providers get an empty lease and draw on the CPU.
+    catalog.SetGpuContextProvider([graphics = graphicsSession.get()] {
+        return graphics != nullptr ? graphics->AcquireNativeGpuContext() : Core::GpuContextLease{};
+    });
 
     Providers::ApplyStaticSourceProviderRegistrars(catalog);
     context.Mark(L"Static source providers");
@@ -52,7 +57,10 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
         context.Fail(StartupArea::SourceProviders, failureMessage);
         ShutdownAndResetSourceProviderCatalog();
     };
+    registerProviders(&Media::Capture::RegisterBaseCaptureProviders, L"Capture source services could not start.");
     registerProviders(&Media::Sources::RegisterBasicSourceProviders, L"Media source services could not start.");
+    registerProviders(&Media::Capture::Game::RegisterGameCaptureSourceProviders,
+                      L"Game capture source services could not start.");
     registerProviders(&Media::Sources::ImageSequence::RegisterImageSequenceSourceProviders,
                       L"Image sequence source services could not start.");
     registerProviders(&Media::Sources::ImageSlideShow::RegisterImageSlideShowSourceProviders,
