@@ -149,7 +149,7 @@ void AudioCaptureProviderInstance::CaptureLoop()
         return;
     }
     // A device is captured once per activation: reconnecting is the shared capture's.
-    const SourceProviderResult result = RunSharedAudioCaptureSession(endpoint_, Callbacks(*sink));
+    const SourceProviderResult result = RunAudioCaptureSession(endpoint_, Callbacks(*sink));
     if (result.Failed() && !StopRequested())
     {
         MarkFailure(result);
@@ -194,7 +194,7 @@ void AudioCaptureProviderInstance::CaptureApplicationLoop(Runtime::Av::IRuntimeA
                 check->last = now;
                 return !CaptureCatalog::IsProcessAlive(processId);
             };
-            const SourceProviderResult result = RunSharedAudioCaptureSession(endpoint_, callbacks);
+            const SourceProviderResult result = RunAudioCaptureSession(endpoint_, callbacks);
             if (StopRequested())
             {
                 return;

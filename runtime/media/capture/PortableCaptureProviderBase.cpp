@@ -1,6 +1,7 @@
 #include "runtime/media/capture/PortableCaptureProviderBase.h"
 
 #include "runtime/graphics/BorrowedFrameImporter.h"
+#include "runtime/media/capture/SharedAudioCapture.h"
 
 #include <cmath>
 #include <cstring>
@@ -66,9 +67,9 @@ bool SameValue(const SourceProviderSetting& a, const SourceProviderSetting& b)
 }
 
 std::mutex runnersMutex;
-PlatformVisualCaptureSessionRunners runners;
+CaptureSessionRunners runners;
 
-PlatformVisualCaptureSessionRunners CurrentRunners()
+CaptureSessionRunners CurrentRunners()
 {
     std::lock_guard lock(runnersMutex);
     return runners;
@@ -225,10 +226,10 @@ std::int64_t TargetFrameIntervalNanoseconds(const Runtime::Providers::SourceProv
     return interval;
 }
 
-PlatformVisualCaptureSessionRunners ReplacePlatformVisualCaptureSessionRunners(PlatformVisualCaptureSessionRunners next)
+CaptureSessionRunners ReplaceCaptureSessionRunners(CaptureSessionRunners next)
 {
     std::lock_guard lock(runnersMutex);
-    PlatformVisualCaptureSessionRunners previous = std::move(runners);
+    CaptureSessionRunners previous = std::move(runners);
     runners = std::move(next);
     return previous;
 }
@@ -237,7 +238,7 @@ SourceProviderResult RunDisplayCaptureSession(const DisplayCaptureSettings& sett
                                               const DisplayTargetDescriptor& target,
                                               const PlatformVisualCaptureCallbacks& callbacks)
 {
-    const PlatformVisualCaptureSessionRunners current = CurrentRunners();
+    const CaptureSessionRunners current = CurrentRunners();
     return current.display ? current.display(settings, target, callbacks)
                            : RunPlatformDisplayCaptureSession(settings, target, callbacks);
 }
@@ -245,9 +246,16 @@ SourceProviderResult RunDisplayCaptureSession(const DisplayCaptureSettings& sett
 SourceProviderResult RunWindowCaptureSession(const WindowCaptureSettings& settings, const WindowTargetDescriptor& target,
                                              const PlatformVisualCaptureCallbacks& callbacks)
 {
-    const PlatformVisualCaptureSessionRunners current = CurrentRunners();
+    const CaptureSessionRunners current = CurrentRunners();
     return current.window ? current.window(settings, target, callbacks)
                           : RunPlatformWindowCaptureSession(settings, target, callbacks);
+}
+
+SourceProviderResult RunAudioCaptureSession(const AudioEndpointCaptureSettings& settings,
+                                            const AudioCaptureCallbacks& callbacks)
+{
+    const CaptureSessionRunners current = CurrentRunners();
+    return current.audio ? current.audio(settings, callbacks) : RunSharedAudioCaptureSession(settings, callbacks);
 }
 
 PortableCaptureProviderBase::PortableCaptureProviderBase(Runtime::Providers::SourceProviderCreateContext context,

@@ -3,6 +3,7 @@
 #include "runtime/media/MediaProviderDescriptor.h"
 #include "runtime/media/capture/CaptureCatalog.h"
 #include "runtime/media/capture/CaptureSettings.h"
+#include "runtime/media/capture/PlatformAudioCapture.h"
 #include "runtime/media/capture/ScreenVideoCapture.h"
 #include "runtime/media/providers/SourceProvider.h"
 #include "runtime/media/sources/ImageProviderSupport.h"
@@ -41,9 +42,10 @@ bool CaptureSettingsEquivalent(const Runtime::Providers::SourceProviderSettings&
 // is known.
 std::int64_t TargetFrameIntervalNanoseconds(const Runtime::Providers::SourceProviderRuntimeRenderContext& context);
 
-// The platform video sessions the capture loops run: the X11 sessions unless tests put
-// scripted ones in place (an empty member keeps the platform's). Returns the previous.
-struct PlatformVisualCaptureSessionRunners
+// The sessions the capture loops run: the X11 video sessions and the shared audio
+// capture unless tests put scripted ones in place (an empty member keeps the
+// platform's). Returns the previous.
+struct CaptureSessionRunners
 {
     std::function<Runtime::Providers::SourceProviderResult(const DisplayCaptureSettings&, const DisplayTargetDescriptor&,
                                                            const PlatformVisualCaptureCallbacks&)>
@@ -51,8 +53,11 @@ struct PlatformVisualCaptureSessionRunners
     std::function<Runtime::Providers::SourceProviderResult(const WindowCaptureSettings&, const WindowTargetDescriptor&,
                                                            const PlatformVisualCaptureCallbacks&)>
         window;
+    std::function<Runtime::Providers::SourceProviderResult(const AudioEndpointCaptureSettings&,
+                                                           const AudioCaptureCallbacks&)>
+        audio;
 };
-PlatformVisualCaptureSessionRunners ReplacePlatformVisualCaptureSessionRunners(PlatformVisualCaptureSessionRunners runners);
+CaptureSessionRunners ReplaceCaptureSessionRunners(CaptureSessionRunners runners);
 
 Runtime::Providers::SourceProviderResult RunDisplayCaptureSession(const DisplayCaptureSettings& settings,
                                                                   const DisplayTargetDescriptor& target,
@@ -60,6 +65,8 @@ Runtime::Providers::SourceProviderResult RunDisplayCaptureSession(const DisplayC
 Runtime::Providers::SourceProviderResult RunWindowCaptureSession(const WindowCaptureSettings& settings,
                                                                  const WindowTargetDescriptor& target,
                                                                  const PlatformVisualCaptureCallbacks& callbacks);
+Runtime::Providers::SourceProviderResult RunAudioCaptureSession(const AudioEndpointCaptureSettings& settings,
+                                                                const AudioCaptureCallbacks& callbacks);
 
 // Back-off of the capture loops: 250 ms, doubling up to 2000 ms.
 inline constexpr std::chrono::milliseconds kCaptureRetryFirstDelay{250};
@@ -126,6 +133,7 @@ protected:
     const Runtime::Providers::SourceProviderSettings& SettingsLocked() const noexcept { return settings_; }
     Runtime::Av::IRuntimeVideoSink* VideoSinkLocked() const noexcept { return videoSink_; }
     Runtime::Av::IRuntimeAudioSink* AudioSinkLocked() const noexcept { return audioSink_; }
+    const Runtime::Providers::SourceProviderHealthSnapshot& HealthLocked() const noexcept { return health_; }
     std::mutex& StateMutex() const noexcept { return stateMutex_; }
     std::uint32_t SourceTypeValue() const noexcept { return sourceTypeValue_; }
     const MediaProviderDescriptor& Descriptor() const noexcept { return descriptor_; }

@@ -98,7 +98,7 @@ bool ApplicationAudioCompanion::Start(PortableCaptureProviderBase& instance, Run
             SourceProviderResult result;
             try
             {
-                result = RunSharedAudioCaptureSession(settings, callbacks);
+                result = RunAudioCaptureSession(settings, callbacks);
             }
             catch (...)
             {
