@@ -85,9 +85,11 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
         types.push_back(entry.sourceTypeValue);
     }
     std::sort(types.begin(), types.end());
-    // Image, text, dynamic text, solid, Replay Channel, slideshow, sequence, Instant
-    // Replay, gradient, noise, draw, scene zoom and PDF document.
-    EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 8, 9, 12, 21, 23, 24, 33, 40, 75, 76, 77, 89}));
+    // Image, display and window capture, audio input and output, text, dynamic text,
+    // solid, Replay Channel, game capture, slideshow, sequence, Instant Replay,
+    // gradient, noise, draw, scene zoom, application audio and PDF document.
+    EXPECT_EQ(types,
+              (std::vector<std::uint32_t>{1, 3, 4, 6, 7, 8, 9, 12, 21, 22, 23, 24, 33, 40, 75, 76, 77, 78, 89}));
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
 
