@@ -166,7 +166,9 @@ void AudioCaptureProviderInstance::CaptureApplicationLoop(Runtime::Av::IRuntimeA
     while (!StopRequested())
     {
         const auto target = ResolveApplicationTarget();
-        if (target && target->processId != 0)
+        // A window left behind by a process that has gone is no application to capture:
+        // waiting for it with the back-off keeps the loop from spinning on it.
+        if (target && target->processId != 0 && CaptureCatalog::IsProcessAlive(target->processId))
         {
             endpoint_.processId = static_cast<std::int32_t>(target->processId);
             endpoint_.endpointId = std::to_wstring(target->processId);
