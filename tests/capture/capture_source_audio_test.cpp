@@ -32,7 +32,8 @@ struct AudioSessions
     CaptureSessionRunners Runners()
     {
         CaptureSessionRunners runners;
-        runners.audio = [this](const AudioEndpointCaptureSettings& s, const AudioCaptureCallbacks& callbacks) {
+        runners.audio = [this](const AudioEndpointCaptureSettings& s, const AudioCaptureCallbacks& callbacks)
+        {
             {
                 std::lock_guard lock(mutex);
                 settings.push_back(s);
@@ -47,8 +48,8 @@ struct AudioSessions
 };
 
 std::unique_ptr<Providers::ISourceProviderInstance> Create(Providers::ISourceProviderFactory& factory,
-                                                          Providers::SourceProviderCreateContext context,
-                                                          Orvex::Native::Runtime::Av::IRuntimeAudioSink& sink)
+                                                           Providers::SourceProviderCreateContext context,
+                                                           Orvex::Native::Runtime::Av::IRuntimeAudioSink& sink)
 {
     auto instance = factory.CreateProvider(context);
     instance->AttachAudioSink(sink);
@@ -58,10 +59,12 @@ std::unique_ptr<Providers::ISourceProviderInstance> Create(Providers::ISourcePro
 bool WaitForHealth(const Providers::ISourceProviderInstance& instance, SourceProviderHealthState state,
                    std::wstring_view text = {})
 {
-    return WaitUntil(20s, [&] {
-        const auto health = instance.Health();
-        return health.state == state && (text.empty() || health.statusText == text);
-    });
+    return WaitUntil(20s,
+                     [&]
+                     {
+                         const auto health = instance.Health();
+                         return health.state == state && (text.empty() || health.statusText == text);
+                     });
 }
 
 TEST(CaptureSourceAudio, AMissingEndpointMeansTheDefaultDevice)
@@ -86,10 +89,12 @@ TEST(CaptureSourceAudio, AMissingEndpointMeansTheDefaultDevice)
         auto source = Create(factory, CaptureContext(L"AudioInput", 6, test.settings), sink);
         ASSERT_TRUE(source->Show().Succeeded()) << Narrow(source->Health().statusText);
         ASSERT_TRUE(source->Activate().Succeeded());
-        ASSERT_TRUE(WaitUntil(10s, [&] {
-            std::lock_guard lock(sessions.mutex);
-            return !sessions.settings.empty();
-        }));
+        ASSERT_TRUE(WaitUntil(10s,
+                              [&]
+                              {
+                                  std::lock_guard lock(sessions.mutex);
+                                  return !sessions.settings.empty();
+                              }));
         ASSERT_TRUE(source->Destroy().Succeeded());
         std::lock_guard lock(sessions.mutex);
         EXPECT_EQ(sessions.settings.back().kind, AudioCaptureEndpointKind::Input);
@@ -104,10 +109,11 @@ TEST(CaptureSourceAudio, AnAudioInputSourceCapturesThePrivatePcm)
     ChildProcess player = PlayTone();
     RecordingAudioSink sink;
     AudioInputSourceProviderFactory factory;
-    auto source = Create(factory,
-                         CaptureContext(L"AudioInput", 6,
-                                        {TextSetting(L"endpointId", std::wstring(kStereoPcm, kStereoPcm + std::strlen(kStereoPcm)))}),
-                         sink);
+    auto source = Create(
+        factory,
+        CaptureContext(L"AudioInput", 6,
+                       {TextSetting(L"endpointId", std::wstring(kStereoPcm, kStereoPcm + std::strlen(kStereoPcm)))}),
+        sink);
     ASSERT_TRUE(source->Show().Succeeded()) << Narrow(source->Health().statusText);
     ASSERT_TRUE(source->Activate().Succeeded());
     ASSERT_TRUE(sink.WaitForBlocks(50, 30s)) << Narrow(source->Health().statusText);
@@ -206,9 +212,9 @@ TEST_F(CaptureSourceApplicationTest, AQuittingApplicationStopsItsSessionAndCaptu
     ScopedCaptureSessionRunners scripted(sessions.Runners());
     RecordingAudioSink sink;
     auto first = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sleep", "60"});
-    auto window = std::make_unique<TestWindow>(
-        display, TestWindowSpec{10, 10, 200, 100, 0x102030, "Returning app", "back", "Back",
-                                static_cast<std::uint32_t>(first->Pid())});
+    auto window =
+        std::make_unique<TestWindow>(display, TestWindowSpec{10, 10, 200, 100, 0x102030, "Returning app", "back",
+                                                             "Back", static_cast<std::uint32_t>(first->Pid())});
     ApplicationAudioCaptureSourceProviderFactory factory;
     auto source = Create(factory,
                          CaptureContext(L"ApplicationAudioCapture", 78,
@@ -222,10 +228,12 @@ TEST_F(CaptureSourceApplicationTest, AQuittingApplicationStopsItsSessionAndCaptu
     std::this_thread::sleep_for(700ms);
     const auto quit = std::chrono::steady_clock::now();
     first->Stop();
-    ASSERT_TRUE(WaitUntil(20s, [&] {
-        std::lock_guard lock(sessions.mutex);
-        return !sessions.stoppedAt.empty();
-    }));
+    ASSERT_TRUE(WaitUntil(20s,
+                          [&]
+                          {
+                              std::lock_guard lock(sessions.mutex);
+                              return !sessions.stoppedAt.empty();
+                          }));
     {
         std::lock_guard lock(sessions.mutex);
         // The next check after the quit comes within half a second.
@@ -241,10 +249,12 @@ TEST_F(CaptureSourceApplicationTest, AQuittingApplicationStopsItsSessionAndCaptu
     ChildProcess second({"/bin/sleep", "60"});
     TestWindow returned(display, {10, 10, 200, 100, 0x102030, "Returning app", "back", "Back",
                                   static_cast<std::uint32_t>(second.Pid())});
-    ASSERT_TRUE(WaitUntil(20s, [&] {
-        std::lock_guard lock(sessions.mutex);
-        return !sessions.settings.empty() && sessions.settings.back().processId == second.Pid();
-    }));
+    ASSERT_TRUE(WaitUntil(20s,
+                          [&]
+                          {
+                              std::lock_guard lock(sessions.mutex);
+                              return !sessions.settings.empty() && sessions.settings.back().processId == second.Pid();
+                          }));
     ASSERT_TRUE(source->Destroy().Succeeded());
 }
 

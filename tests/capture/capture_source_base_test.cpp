@@ -52,8 +52,7 @@ public:
 protected:
     SourceProviderResult ConfigureLocked() override
     {
-        return script_->failConfigure ? Failure(1, L"Scripted configuration failed.")
-                                      : Providers::OkProviderResult();
+        return script_->failConfigure ? Failure(1, L"Scripted configuration failed.") : Providers::OkProviderResult();
     }
     SourceProviderResult ValidateSinksLocked() const override
     {
@@ -87,7 +86,8 @@ protected:
     std::shared_ptr<ScriptedCapture> Make(std::uint32_t sourceType = 3, SourceProviderSettings settings = {},
                                           bool keep = true)
     {
-        auto instance = std::make_shared<ScriptedCapture>(CaptureContext(L"DisplayCapture", sourceType, settings), script);
+        auto instance =
+            std::make_shared<ScriptedCapture>(CaptureContext(L"DisplayCapture", sourceType, settings), script);
         instance->AttachVideoSink(sink);
         if (keep)
         {
@@ -124,7 +124,8 @@ TEST(CaptureSourceRestartRule, OnlyGeometryAudioAndBehaviorChangesKeepTheWorker)
 {
     const SourceProviderSettings base{TextSetting(L"displayId", L"display:1"), BoolSetting(L"captureCursor", true),
                                       IntSetting(L"geometry.videoWidth", 1280)};
-    auto with = [&](Providers::SourceProviderSetting extra) {
+    auto with = [&](Providers::SourceProviderSetting extra)
+    {
         SourceProviderSettings settings = base;
         settings.push_back(std::move(extra));
         return settings;
@@ -160,7 +161,8 @@ TEST(CaptureSourceRestartRule, OnlyGeometryAudioAndBehaviorChangesKeepTheWorker)
         {"a Boolean", base, otherCursor, false},
         {"a kind", base, cursorAsInt, false},
         {"a further setting", base, with(TextSetting(L"method", L"Automatic")), false},
-        {"a key in another case", with(TextSetting(L"Audio.muted", L"x")), with(TextSetting(L"audio.muted", L"x")), false},
+        {"a key in another case", with(TextSetting(L"Audio.muted", L"x")), with(TextSetting(L"audio.muted", L"x")),
+         false},
         {"a text by length", with(TextSetting(L"t", L"a")), with(TextSetting(L"t", std::wstring(L"a\0", 2))), false},
         {"NaN", with(nan), with(nan), false},
         {"kind 7 even unchanged", with(kind7), with(kind7), false},
@@ -235,7 +237,8 @@ TEST_F(CaptureSourceBaseTest, ASecondActivateStartsNoSecondWorkerAndTheStatesFol
 
 TEST_F(CaptureSourceBaseTest, IgnoredChangesKeepTheWorkerAndOthersRestartItThroughTheUpdatedHealth)
 {
-    const SourceProviderSettings initial{TextSetting(L"displayId", L"display:1"), IntSetting(L"geometry.videoWidth", 1280)};
+    const SourceProviderSettings initial{TextSetting(L"displayId", L"display:1"),
+                                         IntSetting(L"geometry.videoWidth", 1280)};
     auto instance = Running(initial);
     instance->MarkDegraded(Failure(4, L"Display is temporarily unavailable; reconnecting."));
 
@@ -284,20 +287,41 @@ TEST_F(CaptureSourceBaseTest, AFailingConfigurationOnAnActiveSourceSubmitsTheCle
     ASSERT_EQ(cleared.size(), 2u);
     unsigned char bytes[416];
     std::memcpy(bytes, &cleared[1], sizeof(bytes));
-    auto u32 = [&](std::size_t offset) {
+    auto u32 = [&](std::size_t offset)
+    {
         std::uint32_t value = 0;
         std::memcpy(&value, bytes + offset, 4);
         return value;
     };
-    auto u64 = [&](std::size_t offset) {
+    auto u64 = [&](std::size_t offset)
+    {
         std::uint64_t value = 0;
         std::memcpy(&value, bytes + offset, 8);
         return value;
     };
     const std::pair<std::size_t, std::uint32_t> fields[] = {
-        {0, 416}, {4, 128}, {8, 1},  {12, 3},  {16, 1},   {20, 1},          {24, 1}, {28, 1}, {32, 1},
-        {36, 24}, {40, 0},  {44, 1}, {48, 1},  {52, 4},   {56, 4},          {280, 1}, {284, 1'000'000'000},
-        {288, 8}, {312, 1}, {316, 1'000'000'000}, {344, 8}, {348, 32},
+        {0, 416},
+        {4, 128},
+        {8, 1},
+        {12, 3},
+        {16, 1},
+        {20, 1},
+        {24, 1},
+        {28, 1},
+        {32, 1},
+        {36, 24},
+        {40, 0},
+        {44, 1},
+        {48, 1},
+        {52, 4},
+        {56, 4},
+        {280, 1},
+        {284, 1'000'000'000},
+        {288, 8},
+        {312, 1},
+        {316, 1'000'000'000},
+        {344, 8},
+        {348, 32},
     };
     for (const auto& [offset, value] : fields)
     {
@@ -305,9 +329,9 @@ TEST_F(CaptureSourceBaseTest, AFailingConfigurationOnAnActiveSourceSubmitsTheCle
     }
     EXPECT_EQ(u64(264), 32u);
     EXPECT_EQ(u64(296), 32u);
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     EXPECT_LE(static_cast<std::int64_t>(u64(272)), now);
     EXPECT_GT(static_cast<std::int64_t>(u64(272)), now - 10'000'000'000);
     // Sequence numbers count up from 1 across the instance's frames.
@@ -419,7 +443,8 @@ TEST_F(CaptureSourceBaseTest, VisualCallbacksReadTheFrameIntervalAndReachTheSink
     auto context = CaptureContext(L"DisplayCapture", 3);
     context.captureConsent = std::make_shared<Providers::SourceProviderCaptureConsent>();
     bool leaseAsked = false;
-    context.gpuContextProvider = [&]() -> Orvex::Native::Core::GpuContextLease {
+    context.gpuContextProvider = [&]() -> Orvex::Native::Core::GpuContextLease
+    {
         leaseAsked = true;
         throw std::runtime_error("no device");
     };

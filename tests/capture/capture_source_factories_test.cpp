@@ -32,7 +32,7 @@ std::vector<std::wstring> Keys(const std::vector<Providers::SourceProviderCatalo
 }
 
 const Providers::SourceProviderCatalogEntry* Entry(const std::vector<Providers::SourceProviderCatalogEntry>& entries,
-                                                    std::wstring_view key)
+                                                   std::wstring_view key)
 {
     for (const auto& entry : entries)
     {
@@ -50,7 +50,8 @@ TEST(CaptureSourceFactories, TheBaseProvidersRegisterOnceInTheirOrder)
 {
     const std::vector<std::wstring> order{L"DisplayCapture", L"WindowCapture", L"AudioInput", L"AudioOutput",
                                           L"ApplicationAudioCapture"};
-    const auto sorted = [](std::vector<std::wstring> keys) {
+    const auto sorted = [](std::vector<std::wstring> keys)
+    {
         std::sort(keys.begin(), keys.end());
         return keys;
     };
@@ -126,7 +127,8 @@ TEST(CaptureSourceFactories, EntriesCarryTheirCapabilitiesDepthsAndOnlyTheirOwnD
 
     for (const Orvex::Native::Media::MediaProviderDescriptor& descriptor :
          {BuildDisplayCaptureDescriptor(), BuildWindowCaptureDescriptor(), BuildAudioInputDescriptor(),
-          BuildAudioOutputDescriptor(), BuildApplicationAudioCaptureDescriptor(), Game::BuildGameCaptureSourceDescriptor()})
+          BuildAudioOutputDescriptor(), BuildApplicationAudioCaptureDescriptor(),
+          Game::BuildGameCaptureSourceDescriptor()})
     {
         EXPECT_TRUE(Orvex::Native::Media::ValidateMediaProviderDescriptor(descriptor).Succeeded())
             << Narrow(descriptor.providerKey);
@@ -166,7 +168,9 @@ TEST(CaptureSourceFactories, GameSettingsAreCheckedBeforeASourceIsCreated)
 // row bringing it is refused.
 std::atomic<int> preempt{0};
 const Providers::SourceProviderStaticRegistrar preemptingRegistrar(
-    L"capture-test-preempt", [](Providers::SourceProviderCatalog& catalog) {
+    L"capture-test-preempt",
+    [](Providers::SourceProviderCatalog& catalog)
+    {
         if (preempt.load() == 1)
         {
             (void)catalog.RegisterProvider(std::make_shared<DisplayCaptureProviderFactory>());

@@ -35,7 +35,7 @@ protected:
     }
 
     std::unique_ptr<Providers::ISourceProviderInstance> Create(Providers::ISourceProviderFactory& factory,
-                                                              Providers::SourceProviderCreateContext context)
+                                                               Providers::SourceProviderCreateContext context)
     {
         auto instance = factory.CreateProvider(context);
         instance->AttachVideoSink(video);
@@ -58,10 +58,12 @@ protected:
     static bool WaitForHealth(const Providers::ISourceProviderInstance& instance, SourceProviderHealthState state,
                               std::wstring_view text = {})
     {
-        return WaitUntil(20s, [&] {
-            const auto health = instance.Health();
-            return health.state == state && (text.empty() || health.statusText == text);
-        });
+        return WaitUntil(20s,
+                         [&]
+                         {
+                             const auto health = instance.Health();
+                             return health.state == state && (text.empty() || health.statusText == text);
+                         });
     }
 
     TestDisplayConnection display;
@@ -80,7 +82,8 @@ struct WindowSessions
     {
         CaptureSessionRunners runners;
         runners.window = [this](const WindowCaptureSettings& s, const WindowTargetDescriptor& target,
-                                const PlatformVisualCaptureCallbacks& callbacks) {
+                                const PlatformVisualCaptureCallbacks& callbacks)
+        {
             {
                 std::lock_guard lock(mutex);
                 targets.push_back(target);
@@ -134,7 +137,8 @@ TEST_F(CaptureSourceVisualTest, AnEndingSessionIsRetriedWithADoublingDelayUpToTw
     const std::chrono::milliseconds expected[] = {250ms, 500ms, 1000ms, 2000ms, 2000ms};
     for (std::size_t i = 0; i < 5; ++i)
     {
-        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(ending.entered[i + 1] - ending.entered[i]);
+        const auto gap =
+            std::chrono::duration_cast<std::chrono::milliseconds>(ending.entered[i + 1] - ending.entered[i]);
         EXPECT_GE(gap, expected[i] - 5ms) << i;
         EXPECT_LE(gap, expected[i] + 400ms) << i;
     }
@@ -245,9 +249,9 @@ TEST_F(CaptureSourceVisualTest, AChangeThatKeepsTheWindowKeepsTheLastFrameAndAno
     ASSERT_TRUE(source->Activate().Succeeded());
     ASSERT_TRUE(sessions.session.WaitForEntries(1));
 
-    ASSERT_TRUE(source->UpdateSettings({TextSetting(L"windowTitle", L"Keep first"), BoolSetting(L"captureCursor", false)},
-                                       {})
-                    .Succeeded());
+    ASSERT_TRUE(
+        source->UpdateSettings({TextSetting(L"windowTitle", L"Keep first"), BoolSetting(L"captureCursor", false)}, {})
+            .Succeeded());
     ASSERT_TRUE(sessions.session.WaitForEntries(2));
     EXPECT_TRUE(video.Cleared().empty());
 
@@ -264,12 +268,12 @@ TEST_F(CaptureSourceVisualTest, AChangeThatKeepsTheWindowKeepsTheLastFrameAndAno
 
 TEST_F(CaptureSourceVisualTest, ApplicationAudioNeedsAnAudioSink)
 {
-    TestWindow window(display, {10, 10, 200, 100, 0x112233, "Needs audio", "needs", "Needs",
-                                static_cast<std::uint32_t>(::getpid())});
+    TestWindow window(
+        display, {10, 10, 200, 100, 0x112233, "Needs audio", "needs", "Needs", static_cast<std::uint32_t>(::getpid())});
     WindowCaptureProviderFactory factory;
-    auto source = Create(factory, CaptureContext(L"WindowCapture", 4,
-                                                 {TextSetting(L"windowTitle", L"Needs audio"),
-                                                  BoolSetting(L"captureAudio", true)}));
+    auto source = Create(
+        factory, CaptureContext(L"WindowCapture", 4,
+                                {TextSetting(L"windowTitle", L"Needs audio"), BoolSetting(L"captureAudio", true)}));
     ASSERT_TRUE(source->Show().Succeeded());
     const SourceProviderResult activated = source->Activate();
     EXPECT_EQ(activated.code, 1u);
@@ -287,9 +291,9 @@ TEST_F(CaptureSourceVisualTest, WhenTheWindowsPlayerQuitsTheVideoSessionEndsAndT
                                 static_cast<std::uint32_t>(player.Pid())});
     RecordingAudioSink audio;
     WindowCaptureProviderFactory factory;
-    auto source = Create(factory, CaptureContext(L"WindowCapture", 4,
-                                                 {TextSetting(L"windowTitle", L"Playing window"),
-                                                  BoolSetting(L"captureAudio", true)}));
+    auto source = Create(
+        factory, CaptureContext(L"WindowCapture", 4,
+                                {TextSetting(L"windowTitle", L"Playing window"), BoolSetting(L"captureAudio", true)}));
     source->AttachAudioSink(audio);
     ASSERT_TRUE(source->Show().Succeeded());
     ASSERT_TRUE(source->Activate().Succeeded());
@@ -298,10 +302,12 @@ TEST_F(CaptureSourceVisualTest, WhenTheWindowsPlayerQuitsTheVideoSessionEndsAndT
     ASSERT_TRUE(audio.WaitForBlocks(20, 30s)) << Narrow(source->Health().statusText);
 
     player.Stop();
-    ASSERT_TRUE(WaitUntil(20s, [&] {
-        std::lock_guard lock(sessions.session.mutex);
-        return sessions.session.finished >= 1;
-    }));
+    ASSERT_TRUE(WaitUntil(20s,
+                          [&]
+                          {
+                              std::lock_guard lock(sessions.session.mutex);
+                              return sessions.session.finished >= 1;
+                          }));
     EXPECT_TRUE(WaitForHealth(*source, SourceProviderHealthState::Warning));
     ASSERT_TRUE(sessions.session.WaitForEntries(2));
     ASSERT_TRUE(source->Destroy().Succeeded());
@@ -346,8 +352,9 @@ TEST_F(CaptureSourceVisualTest, HotkeyModeWaitsForTheChosenGameAndTheCommandsAns
     WindowSessions sessions;
     ScopedCaptureSessionRunners scripted(sessions.Runners());
     Game::GameCaptureSourceProviderFactory factory;
-    auto source = Create(factory, CaptureContext(L"GameCapture", 22,
-                                                 {TextSetting(L"mode", L"Hotkey"), BoolSetting(L"captureAudio", false)}));
+    auto source =
+        Create(factory, CaptureContext(L"GameCapture", 22,
+                                       {TextSetting(L"mode", L"Hotkey"), BoolSetting(L"captureAudio", false)}));
     ASSERT_TRUE(source->Show().Succeeded());
     ASSERT_TRUE(source->Activate().Succeeded());
     EXPECT_TRUE(WaitForHealth(*source, SourceProviderHealthState::Warning, L"Choose a game with the capture hotkey."));
@@ -392,8 +399,8 @@ TEST_F(CaptureSourceVisualTest, TheFullScreenModeCapturesTheFocusedWindowThatCov
                                                   TextSetting(L"rgb10A2ColorSpace", L"Rec2100PQ")}));
     ASSERT_TRUE(source->Show().Succeeded());
     ASSERT_TRUE(source->Activate().Succeeded());
-    EXPECT_TRUE(WaitForHealth(*source, SourceProviderHealthState::Warning,
-                              L"Game is temporarily unavailable; reconnecting."));
+    EXPECT_TRUE(
+        WaitForHealth(*source, SourceProviderHealthState::Warning, L"Game is temporarily unavailable; reconnecting."));
     EXPECT_EQ(sessions.session.Entries(), 0u);
     Focus(full);
     ASSERT_TRUE(sessions.session.WaitForEntries(1));

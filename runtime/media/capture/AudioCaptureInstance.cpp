@@ -182,7 +182,8 @@ void AudioCaptureProviderInstance::CaptureApplicationLoop(Runtime::Av::IRuntimeA
                 std::chrono::steady_clock::time_point last{};
             };
             auto check = std::make_shared<ProcessCheck>();
-            callbacks.shouldStop = [this, processId, check] {
+            callbacks.shouldStop = [this, processId, check]
+            {
                 if (StopRequested())
                 {
                     return true;

@@ -40,9 +40,9 @@ OrvexRuntimeMediaTime NanosecondTimebase()
 
 MediaTrackDescriptor CaptureVideoTrack(std::uint32_t queueDepth)
 {
-    const OrvexRuntimeVideoFormatDescriptor format = Runtime::Av::DescribeVideoFormat(
-        ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 1920, 1080, ORVEX_RUNTIME_COLOR_SPACE_REC709,
-        ORVEX_RUNTIME_COLOR_RANGE_LIMITED, ORVEX_RUNTIME_TRANSFER_FUNCTION_STANDARD);
+    const OrvexRuntimeVideoFormatDescriptor format =
+        Runtime::Av::DescribeVideoFormat(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 1920, 1080, ORVEX_RUNTIME_COLOR_SPACE_REC709,
+                                         ORVEX_RUNTIME_COLOR_RANGE_LIMITED, ORVEX_RUNTIME_TRANSFER_FUNCTION_STANDARD);
     return MakeVideoTrackDescriptor(L"video", MediaCodecKind::Video, format, NanosecondTimebase(), queueDepth);
 }
 
@@ -54,8 +54,7 @@ MediaTrackDescriptor CaptureAudioTrack(std::wstring streamId, std::uint32_t queu
 }
 
 MediaProviderDescriptor BuildVideoDescriptor(std::wstring key, std::wstring displayName, std::wstring sourceTypeName,
-                                             MediaProviderKind kind, std::uint32_t sourceType,
-                                             std::uint32_t videoDepth)
+                                             MediaProviderKind kind, std::uint32_t sourceType, std::uint32_t videoDepth)
 {
     MediaProviderDescriptor descriptor;
     descriptor.providerKey = std::move(key);
@@ -109,8 +108,7 @@ std::unique_ptr<ISourceProviderInstance> Create(Arguments&&... arguments)
     return MakeCaptureProviderHandle(std::make_shared<Instance>(std::forward<Arguments>(arguments)...));
 }
 
-template <typename Factory>
-SourceProviderResult RegisterOne(Runtime::Providers::SourceProviderCatalog& catalog)
+template <typename Factory> SourceProviderResult RegisterOne(Runtime::Providers::SourceProviderCatalog& catalog)
 {
     return catalog.RegisterProvider(std::make_shared<Factory>());
 }
@@ -159,7 +157,8 @@ SourceProviderCatalogEntry DisplayCaptureProviderFactory::DescribeProvider() con
     return EntryWith(BuildDisplayCaptureDescriptor(), std::move(defaults));
 }
 
-std::unique_ptr<ISourceProviderInstance> DisplayCaptureProviderFactory::CreateProvider(const SourceProviderCreateContext& context)
+std::unique_ptr<ISourceProviderInstance>
+DisplayCaptureProviderFactory::CreateProvider(const SourceProviderCreateContext& context)
 {
     // The instance reads its settings when it is shown.
     return Create<DisplayCaptureProviderInstance>(context, BuildDisplayCaptureDescriptor());
@@ -178,7 +177,8 @@ SourceProviderCatalogEntry WindowCaptureProviderFactory::DescribeProvider() cons
     return EntryWith(BuildWindowCaptureDescriptor(), std::move(defaults));
 }
 
-std::unique_ptr<ISourceProviderInstance> WindowCaptureProviderFactory::CreateProvider(const SourceProviderCreateContext& context)
+std::unique_ptr<ISourceProviderInstance>
+WindowCaptureProviderFactory::CreateProvider(const SourceProviderCreateContext& context)
 {
     return Create<WindowCaptureProviderInstance>(context, BuildWindowCaptureDescriptor());
 }
@@ -283,7 +283,8 @@ SourceProviderCatalogEntry GameCaptureSourceProviderFactory::DescribeProvider() 
     return EntryWith(BuildGameCaptureSourceDescriptor(), std::move(defaults));
 }
 
-SourceProviderResult GameCaptureSourceProviderFactory::ValidateSettings(const SourceProviderCreateContext& context) const
+SourceProviderResult
+GameCaptureSourceProviderFactory::ValidateSettings(const SourceProviderCreateContext& context) const
 {
     return FromMediaResult(ValidateGameCaptureSourceSettings(ParseGameSettings(context.settings)));
 }

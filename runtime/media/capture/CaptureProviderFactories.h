@@ -57,7 +57,8 @@ public:
 
 // Display, window, audio input, audio output and application audio, in that order; the
 // first refusal ends the sequence and is returned (what was registered before stays).
-Runtime::Providers::SourceProviderResult RegisterBaseCaptureProviders(Runtime::Providers::SourceProviderCatalog& catalog);
+Runtime::Providers::SourceProviderResult
+RegisterBaseCaptureProviders(Runtime::Providers::SourceProviderCatalog& catalog);
 
 namespace Game
 {

@@ -124,7 +124,7 @@ SourceProviderResult PortableGameCaptureProviderInstance::ValidateSinksLocked() 
 }
 
 WindowCaptureSettings PortableGameCaptureProviderInstance::SessionSettings(const GameCaptureSourceSettings& game,
-                                                                          const WindowTargetDescriptor& target)
+                                                                           const WindowTargetDescriptor& target)
 {
     WindowCaptureSettings session = SearchRecord(GameMatchPriority(game), target.nativeTargetText, target.nativeId,
                                                  target.title, target.className, target.executableName);
@@ -218,10 +218,10 @@ void PortableGameCaptureProviderInstance::CaptureLoop()
             }
         }
         PlatformVisualCaptureCallbacks callbacks = VisualCallbacks(*this);
-        callbacks.shouldStop = [this, base = callbacks.shouldStop, &companion, withAudio] {
-            return base() || retargetRequested_.load() || (withAudio && companion.AudioStopped());
-        };
-        const SourceProviderResult result = RunWindowCaptureSession(SessionSettings(settings_, *target), *target, callbacks);
+        callbacks.shouldStop = [this, base = callbacks.shouldStop, &companion, withAudio]
+        { return base() || retargetRequested_.load() || (withAudio && companion.AudioStopped()); };
+        const SourceProviderResult result =
+            RunWindowCaptureSession(SessionSettings(settings_, *target), *target, callbacks);
         companion.StopAndJoin();
         if (StopRequested())
         {

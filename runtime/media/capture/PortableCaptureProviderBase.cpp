@@ -100,8 +100,8 @@ OrvexRuntimeVideoFrameView ClearedFrameView(std::uint64_t sequence)
     Put<std::uint32_t>(bytes, 52, 4);
     Put<std::uint32_t>(bytes, 56, 4);
     Put<std::uint64_t>(bytes, 264, 32);
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
     Put<std::int64_t>(bytes, 272, now.count());
     Put<std::uint32_t>(bytes, 280, 1);
     Put<std::uint32_t>(bytes, 284, 1'000'000'000);
@@ -177,7 +177,8 @@ private:
 
 bool CaptureSettingsEquivalent(const SourceProviderSettings& a, const SourceProviderSettings& b)
 {
-    const auto counted = [](const SourceProviderSettings& settings) {
+    const auto counted = [](const SourceProviderSettings& settings)
+    {
         std::size_t count = 0;
         for (const SourceProviderSetting& setting : settings)
         {
@@ -243,7 +244,8 @@ SourceProviderResult RunDisplayCaptureSession(const DisplayCaptureSettings& sett
                            : RunPlatformDisplayCaptureSession(settings, target, callbacks);
 }
 
-SourceProviderResult RunWindowCaptureSession(const WindowCaptureSettings& settings, const WindowTargetDescriptor& target,
+SourceProviderResult RunWindowCaptureSession(const WindowCaptureSettings& settings,
+                                             const WindowTargetDescriptor& target,
                                              const PlatformVisualCaptureCallbacks& callbacks)
 {
     const CaptureSessionRunners current = CurrentRunners();
@@ -264,7 +266,8 @@ PortableCaptureProviderBase::PortableCaptureProviderBase(Runtime::Providers::Sou
                 descriptor.queuePolicy.videoQueueDepth, descriptor.queuePolicy.audioQueueDepth),
       sourceTypeValue_(context.source.source_type_value), descriptor_(std::move(descriptor)),
       gpuContextProvider_(std::move(context.gpuContextProvider)), selection_(std::move(context.captureConsent)),
-      settings_(std::move(context.settings)), targetFrameInterval_(TargetFrameIntervalNanoseconds(context.renderContext))
+      settings_(std::move(context.settings)),
+      targetFrameInterval_(TargetFrameIntervalNanoseconds(context.renderContext))
 {
     health_.state = SourceProviderHealthState::Ready;
     Runtime::Providers::SetProviderHealthText(health_, L"Capture provider ready.", {});
@@ -430,10 +433,12 @@ SourceProviderResult PortableCaptureProviderBase::Activate()
     try
     {
         // The worker keeps the instance alive while it runs (when it is shared).
-        worker_ = std::thread([this, self = weak_from_this().lock()]() mutable {
-            WorkerBody();
-            self.reset();
-        });
+        worker_ = std::thread(
+            [this, self = weak_from_this().lock()]() mutable
+            {
+                WorkerBody();
+                self.reset();
+            });
         std::lock_guard lock(stateMutex_);
         workerExists_ = true;
     }
@@ -479,8 +484,8 @@ SourceProviderResult PortableCaptureProviderBase::StopWorker()
                 return Failure(8, L"Capture source could not close yet.");
             }
             std::unique_lock finished(workerMutex_);
-            const bool done = workerFinishedCondition_.wait_for(finished, kCaptureWorkerStopWait,
-                                                                [this] { return workerFinished_; });
+            const bool done =
+                workerFinishedCondition_.wait_for(finished, kCaptureWorkerStopWait, [this] { return workerFinished_; });
             finished.unlock();
             if (!done)
             {
@@ -572,16 +577,16 @@ PortableCaptureProviderBase::UpdateSettings(const SourceProviderSettings& settin
     return restart ? Activate() : Runtime::Providers::OkProviderResult();
 }
 
-SourceProviderResult PortableCaptureProviderBase::ExecuteCommand(const Runtime::Providers::SourceProviderCommand& command)
+SourceProviderResult
+PortableCaptureProviderBase::ExecuteCommand(const Runtime::Providers::SourceProviderCommand& command)
 {
     if (command.kind != kReselectTargetCommand ||
         (sourceTypeValue_ != kDisplayCaptureSourceType && sourceTypeValue_ != kWindowCaptureSourceType))
     {
         return ISourceProviderInstance::ExecuteCommand(command);
     }
-    const std::vector<CaptureMethodOption> options = sourceTypeValue_ == kDisplayCaptureSourceType
-                                                         ? DisplayCaptureMethodOptions()
-                                                         : WindowCaptureMethodOptions();
+    const std::vector<CaptureMethodOption> options =
+        sourceTypeValue_ == kDisplayCaptureSourceType ? DisplayCaptureMethodOptions() : WindowCaptureMethodOptions();
     bool reselectable = false;
     for (const CaptureMethodOption& option : options)
     {
@@ -717,7 +722,8 @@ PlatformVisualCaptureCallbacks PortableCaptureProviderBase::VisualCallbacks(Port
     }
     callbacks.shouldStop = [self] { return self->StopRequested(); };
     callbacks.nextFrameSequence = [self] { return self->NextFrameSequence(); };
-    callbacks.acquireGpuContext = [self]() -> Core::GpuContextLease {
+    callbacks.acquireGpuContext = [self]() -> Core::GpuContextLease
+    {
         if (!self->gpuContextProvider_)
         {
             return {};
@@ -732,7 +738,8 @@ PlatformVisualCaptureCallbacks PortableCaptureProviderBase::VisualCallbacks(Port
         }
     };
     callbacks.submitGpuFrame = [self](const OrvexRuntimeGpuTextureFrameView& view,
-                                      const Runtime::Av::GpuFrameRegion& region) -> OrvexRuntimeQueueAdmission {
+                                      const Runtime::Av::GpuFrameRegion& region) -> OrvexRuntimeQueueAdmission
+    {
         std::lock_guard lock(self->stateMutex_);
         if (self->videoSink_ == nullptr)
         {
@@ -759,7 +766,8 @@ PlatformVisualCaptureCallbacks PortableCaptureProviderBase::VisualCallbacks(Port
     };
     callbacks.reportDegraded = [self](const SourceProviderResult& result) { self->MarkDegraded(result); };
     callbacks.reportRecovered = [self] { self->MarkRecovered(); };
-    callbacks.takeSelectionToken = [self]() -> std::string {
+    callbacks.takeSelectionToken = [self]() -> std::string
+    {
         if (!self->selection_)
         {
             return {};
@@ -774,9 +782,8 @@ PlatformVisualCaptureCallbacks PortableCaptureProviderBase::VisualCallbacks(Port
         self->selection_->consentText.clear();
         return token;
     };
-    callbacks.rememberSelectionToken = [self](std::string token, std::shared_ptr<void> handle) {
-        self->RememberSelectionToken(std::move(token), std::move(handle));
-    };
+    callbacks.rememberSelectionToken = [self](std::string token, std::shared_ptr<void> handle)
+    { self->RememberSelectionToken(std::move(token), std::move(handle)); };
     return callbacks;
 }
 

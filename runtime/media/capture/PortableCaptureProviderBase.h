@@ -47,8 +47,8 @@ std::int64_t TargetFrameIntervalNanoseconds(const Runtime::Providers::SourceProv
 // platform's). Returns the previous.
 struct CaptureSessionRunners
 {
-    std::function<Runtime::Providers::SourceProviderResult(const DisplayCaptureSettings&, const DisplayTargetDescriptor&,
-                                                           const PlatformVisualCaptureCallbacks&)>
+    std::function<Runtime::Providers::SourceProviderResult(
+        const DisplayCaptureSettings&, const DisplayTargetDescriptor&, const PlatformVisualCaptureCallbacks&)>
         display;
     std::function<Runtime::Providers::SourceProviderResult(const WindowCaptureSettings&, const WindowTargetDescriptor&,
                                                            const PlatformVisualCaptureCallbacks&)>

@@ -69,55 +69,58 @@ bool ApplicationAudioCompanion::Start(PortableCaptureProviderBase& instance, Run
     audioStopped_.store(false);
     try
     {
-        thread_ = std::thread([this, &instance, &sink, processId, alsoStop = std::move(alsoStop)] {
-            AudioEndpointCaptureSettings settings;
-            settings.kind = AudioCaptureEndpointKind::Application;
-            settings.endpointId = std::to_wstring(processId);
-            settings.processId = static_cast<std::int32_t>(processId);
-            settings.useDeviceTimestamps = true;
+        thread_ = std::thread(
+            [this, &instance, &sink, processId, alsoStop = std::move(alsoStop)]
+            {
+                AudioEndpointCaptureSettings settings;
+                settings.kind = AudioCaptureEndpointKind::Application;
+                settings.endpointId = std::to_wstring(processId);
+                settings.processId = static_cast<std::int32_t>(processId);
+                settings.useDeviceTimestamps = true;
 
-            // The shared capture keeps retrying a stream that went away; the watch
-            // ends the session once the application's process is gone.
-            ProcessWatch watch(processId);
-            bool processGone = false;
-            AudioCaptureCallbacks callbacks;
-            callbacks.sink = &sink;
-            callbacks.shouldStop = [&] {
-                if (instance.StopRequested() || audioStopped_.load() || (alsoStop && alsoStop()))
+                // The shared capture keeps retrying a stream that went away; the watch
+                // ends the session once the application's process is gone.
+                ProcessWatch watch(processId);
+                bool processGone = false;
+                AudioCaptureCallbacks callbacks;
+                callbacks.sink = &sink;
+                callbacks.shouldStop = [&]
                 {
-                    return true;
-                }
-                processGone = processGone || watch.Gone();
-                return processGone;
-            };
-            callbacks.nextFrameSequence = [&instance] { return instance.NextFrameSequence(); };
-            callbacks.admissionReport = [](OrvexRuntimeQueueAdmission, std::uint32_t) {};
-            callbacks.degraded = [&instance](const SourceProviderResult& result) { instance.MarkDegraded(result); };
-            callbacks.recovered = [&instance] { instance.MarkRecovered(); };
+                    if (instance.StopRequested() || audioStopped_.load() || (alsoStop && alsoStop()))
+                    {
+                        return true;
+                    }
+                    processGone = processGone || watch.Gone();
+                    return processGone;
+                };
+                callbacks.nextFrameSequence = [&instance] { return instance.NextFrameSequence(); };
+                callbacks.admissionReport = [](OrvexRuntimeQueueAdmission, std::uint32_t) {};
+                callbacks.degraded = [&instance](const SourceProviderResult& result) { instance.MarkDegraded(result); };
+                callbacks.recovered = [&instance] { instance.MarkRecovered(); };
 
-            SourceProviderResult result;
-            try
-            {
-                result = RunAudioCaptureSession(settings, callbacks);
-            }
-            catch (...)
-            {
-                result = Failure(8, L"Application audio capture could not start.");
-            }
-            if (instance.StopRequested())
-            {
-                return;
-            }
-            if (result.Failed())
-            {
-                instance.MarkDegraded(result);
-                audioStopped_.store(true);
-            }
-            else if (processGone)
-            {
-                audioStopped_.store(true);
-            }
-        });
+                SourceProviderResult result;
+                try
+                {
+                    result = RunAudioCaptureSession(settings, callbacks);
+                }
+                catch (...)
+                {
+                    result = Failure(8, L"Application audio capture could not start.");
+                }
+                if (instance.StopRequested())
+                {
+                    return;
+                }
+                if (result.Failed())
+                {
+                    instance.MarkDegraded(result);
+                    audioStopped_.store(true);
+                }
+                else if (processGone)
+                {
+                    audioStopped_.store(true);
+                }
+            });
     }
     catch (const std::system_error&)
     {
@@ -153,7 +156,7 @@ SourceProviderResult DisplayCaptureProviderInstance::ConfigureLocked()
     const std::wstring method = StringSetting(current, L"method", L"Automatic");
     settings_.method = EqualsIgnoreCase(method, L"PlatformPrimary")     ? DisplayCaptureMethod::PlatformPrimary
                        : EqualsIgnoreCase(method, L"PlatformSecondary") ? DisplayCaptureMethod::PlatformSecondary
-                                                                         : DisplayCaptureMethod::Automatic;
+                                                                        : DisplayCaptureMethod::Automatic;
     settings_.displayId = StringSetting(current, L"displayId", {});
     settings_.captureCursor = BoolSetting(current, L"captureCursor", true);
     settings_.forceSdr = BoolSetting(current, L"forceSdr", false);
@@ -218,7 +221,8 @@ WindowCaptureSettings WindowCaptureProviderInstance::ReadSettings(const SourcePr
     read.method = EqualsIgnoreCase(method, L"BitBlt")           ? WindowCaptureMethod::BitBlt
                   : EqualsIgnoreCase(method, L"PlatformNative") ? WindowCaptureMethod::PlatformNative
                                                                 : WindowCaptureMethod::Automatic;
-    read.matchPriority = ParseMatchPriority(StringSetting(settings, L"matchPriority", L"MatchTitleOtherwiseWindowClass"));
+    read.matchPriority =
+        ParseMatchPriority(StringSetting(settings, L"matchPriority", L"MatchTitleOtherwiseWindowClass"));
     read.windowNativeId = StringSetting(settings, L"windowNativeId", {});
     (void)TryParseNativeTargetText(read.windowNativeId, read.nativeTargetValue);
     for (const Runtime::Providers::SourceProviderSetting& setting : settings)
@@ -330,9 +334,7 @@ void WindowCaptureProviderInstance::CaptureLoop()
             }
         }
         PlatformVisualCaptureCallbacks callbacks = VisualCallbacks(*this);
-        callbacks.shouldStop = [base = callbacks.shouldStop, &companion] {
-            return base() || companion.AudioStopped();
-        };
+        callbacks.shouldStop = [base = callbacks.shouldStop, &companion] { return base() || companion.AudioStopped(); };
         const SourceProviderResult result = RunWindowCaptureSession(settings_, *target, callbacks);
         companion.StopAndJoin();
         if (EndOfSession(result, kWindowReconnecting) || BackOff(delay))

@@ -53,17 +53,19 @@ public:
         changed_.notify_all();
         return clearedAnswer;
     }
-    OrvexRuntimeQueueAdmission SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& frame,
-                                                     const Orvex::Native::Core::MediaFrameOrigin*, std::shared_ptr<void>,
-                                                     std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>)
-        override
+    OrvexRuntimeQueueAdmission
+    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& frame, const Orvex::Native::Core::MediaFrameOrigin*,
+                          std::shared_ptr<void>,
+                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
     {
         GpuFrame recorded;
         recorded.view = frame;
         // The surface is lent only for the call.
-        if (const auto surface = Orvex::Platform::Gpu::Surface::Lookup(static_cast<std::uint32_t>(frame.resource.handle)))
+        if (const auto surface =
+                Orvex::Platform::Gpu::Surface::Lookup(static_cast<std::uint32_t>(frame.resource.handle)))
         {
-            const std::uint8_t* pixel = surface->PlaneData(0) + probeY * frame.resource.planes[0].bytesPerRow + probeX * 4;
+            const std::uint8_t* pixel =
+                surface->PlaneData(0) + probeY * frame.resource.planes[0].bytesPerRow + probeX * 4;
             std::memcpy(recorded.probe.data(), pixel, 4);
         }
         std::lock_guard lock(mutex_);
@@ -72,7 +74,8 @@ public:
         return ORVEX_RUNTIME_QUEUE_ADMITTED;
     }
     OrvexRuntimeQueueAdmission
-    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& frame, const Orvex::Native::Core::MediaFrameOrigin*,
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& frame,
+                                  const Orvex::Native::Core::MediaFrameOrigin*,
                                   const Orvex::Native::Runtime::Av::GpuFrameRegion&,
                                   std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
     {
