@@ -256,3 +256,45 @@ TEST(CaptureSourceStartup, AFailedCaptureRowRecordsItsOwnMessage)
 }
 
 } // namespace
+
+namespace
+{
+
+// The base's state sentences name the provider. Results that do leave as the generic
+// sentence (the lifecycle tests pin that); the session's health filter lets the state
+// sentences stand, so a host reads "Capture provider active." for a running source.
+TEST(CaptureSourceSession, TheStateSentencesPassTheSessionsHealthFilter)
+{
+    XvfbDisplay();
+    ScriptedSession running;
+    CaptureSessionRunners runners;
+    runners.display = [&](const DisplayCaptureSettings&, const DisplayTargetDescriptor&,
+                          const PlatformVisualCaptureCallbacks& callbacks)
+    { return running.Run(callbacks.shouldStop); };
+    ScopedCaptureSessionRunners scripted(std::move(runners));
+    const auto displays = CaptureCatalog::EnumerateDisplays();
+    ASSERT_FALSE(displays.empty());
+    RecordingVideoSink sink;
+    {
+        Providers::SourceProviderCatalog catalog(false);
+        ASSERT_TRUE(RegisterBaseCaptureProviders(catalog).Succeeded());
+        Orvex::Native::Core::SourceDefinitionRecord source;
+        source.id = L"display-1";
+        source.provider_key = L"DisplayCapture";
+        source.source_type_value = 3;
+        Providers::SourceProviderSessionSnapshot snapshot;
+        ASSERT_TRUE(catalog.CreateSession(source, {TextSetting(L"displayId", displays[0].id)}, &sink, nullptr, snapshot)
+                        .Succeeded());
+        ASSERT_TRUE(catalog.ActivateSession(L"display-1", Providers::kSourceProviderLiveView).Succeeded());
+        ASSERT_TRUE(running.WaitForEntries(1));
+        const auto session = catalog.FindSession(L"display-1");
+        ASSERT_NE(session, nullptr);
+        session->RefreshProviderHealth();
+        const Providers::SourceProviderHealthSnapshot health = session->Snapshot().health;
+        EXPECT_EQ(health.state, Providers::SourceProviderHealthState::Live);
+        EXPECT_EQ(health.statusText, L"Capture provider active.");
+        catalog.ShutdownAll(5s);
+    }
+}
+
+} // namespace
