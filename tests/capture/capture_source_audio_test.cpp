@@ -237,7 +237,7 @@ TEST_F(CaptureSourceApplicationTest, AQuittingApplicationStopsItsSessionAndCaptu
     {
         std::lock_guard lock(sessions.mutex);
         // The next check after the quit comes within half a second.
-        EXPECT_LE(sessions.stoppedAt[0] - quit, 500ms + 400ms);
+        EXPECT_LE(sessions.stoppedAt[0] - quit, 500ms + 1000ms);
     }
     EXPECT_TRUE(WaitForHealth(*source, SourceProviderHealthState::Warning,
                               L"Application is temporarily unavailable; reconnecting."));

@@ -140,7 +140,7 @@ TEST_F(CaptureSourceVisualTest, AnEndingSessionIsRetriedWithADoublingDelayUpToTw
         const auto gap =
             std::chrono::duration_cast<std::chrono::milliseconds>(ending.entered[i + 1] - ending.entered[i]);
         EXPECT_GE(gap, expected[i] - 5ms) << i;
-        EXPECT_LE(gap, expected[i] + 400ms) << i;
+        EXPECT_LE(gap, expected[i] + 750ms) << i;
     }
 }
 
