@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -97,6 +98,11 @@ struct AdmissionCase
     Desktop request;
     const char* expected; // Reached, or the rejection text
 };
+
+void PrintTo(const AdmissionCase& entry, std::ostream* out)
+{
+    *out << entry.what;
+}
 
 class NativeAdmissionCases : public ::testing::TestWithParam<AdmissionCase>
 {

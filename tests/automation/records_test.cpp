@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,12 @@ struct SanitizeCase
     const wchar_t* given;
     const wchar_t* expected;
 };
+
+void PrintTo(const SanitizeCase& entry, std::ostream* out)
+{
+    const std::wstring given = entry.given;
+    *out << std::string(given.begin(), given.end());
+}
 
 class SanitizeAutomationTextCases : public ::testing::TestWithParam<SanitizeCase>
 {
