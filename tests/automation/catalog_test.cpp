@@ -169,14 +169,14 @@ TEST(CommandCatalog, FlagBitsKindsLanesDomainsAndCategoriesCountAsTheCatalogDefi
     std::map<std::uint32_t, std::size_t> values;
     std::map<std::uint32_t, std::size_t> kinds;
     std::map<std::string, std::size_t> lanes;
-    std::set<std::string> domains;
+    std::map<std::string, std::size_t> domains;
     std::set<std::string> categories;
     for (const auto* row : manifest)
     {
         ++values[row->flags];
         ++kinds[row->minimumOrigin];
         ++lanes[Ascii(row->lane)];
-        domains.insert(Ascii(row->domain));
+        ++domains[Ascii(row->domain)];
         categories.insert(Ascii(row->category));
     }
     const std::map<std::uint32_t, std::size_t> expectedValues = {
@@ -192,7 +192,13 @@ TEST(CommandCatalog, FlagBitsKindsLanesDomainsAndCategoriesCountAsTheCatalogDefi
         {"L-EDIT-X0", 15},        {"L-GRAPHICS", 6},        {"L-CAMERA-CAPTURE", 5}, {"L-GAME-CAPTURE", 3},
         {"L-MEDIA", 1}};
     EXPECT_EQ(lanes, expectedLanes);
-    EXPECT_EQ(domains.size(), 24u);
+    const std::map<std::string, std::size_t> expectedDomains = {
+        {"CORE", 629},         {"MT1-MOTION", 148}, {"R0", 120},         {"O0", 102},       {"W1-GUEST", 81},
+        {"TOOLS", 66},         {"M1-MEDIA", 65},    {"OBROWSER", 58},    {"ScriptTally", 45}, {"A0", 33},
+        {"RemoteControl", 30}, {"TR0", 28},         {"CHAT", 17},        {"X0", 15},        {"B1", 13},
+        {"E1", 7},             {"MOTION", 6},       {"REPLAY", 5},       {"C1-CAMERA", 5},  {"I1-INTEGRATIONS", 4},
+        {"C1-GAME", 3},        {"M1", 1},           {"B1-BROWSER", 1},   {"INTEGRATIONS", 1}};
+    EXPECT_EQ(domains, expectedDomains);
     EXPECT_EQ(categories.size(), 53u);
     // Viewer rows are queries.
     for (const auto* row : manifest)
