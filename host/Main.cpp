@@ -291,7 +291,8 @@ void PrintCommandCatalog(OrvexRuntimeHandle runtime)
     {
         OrvexAutomationCommandDescriptor descriptor{};
         descriptor.size = sizeof(descriptor);
-        OrvexAutomationStatus status = orvex_automation_get_command_descriptor(session.Handle(), indices[which], &descriptor);
+        OrvexAutomationStatus status =
+            orvex_automation_get_command_descriptor(session.Handle(), indices[which], &descriptor);
         if (status.code == ORVEX_AUTOMATION_STATUS_SUCCESS)
         {
             names[which] = Utf16ToUtf8(descriptor.name);

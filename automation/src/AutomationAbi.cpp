@@ -393,7 +393,7 @@ extern "C" ORVEX_EXPORT std::uint32_t orvex_automation_abi_version()
 }
 
 extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_create(const OrvexAutomationCreateArgs* args,
-                                                                     OrvexAutomationHandle* handle)
+                                                                      OrvexAutomationHandle* handle)
 {
     return GuardStatusExport([&] { return CreateImplementation(args, handle); });
 }
@@ -404,7 +404,7 @@ extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_destroy(OrvexAuto
 }
 
 extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_get_command_count(OrvexAutomationHandle handle,
-                                                                                std::uint32_t* count)
+                                                                                 std::uint32_t* count)
 {
     return GuardStatusExport([&] { return GetCommandCountImplementation(handle, count); });
 }
@@ -416,31 +416,30 @@ extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_get_command_descr
 }
 
 extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_command_id_from_name(OrvexAutomationHandle handle,
-                                                                                   const OrvexAutomationChar16* name,
-                                                                                   std::uint32_t* id)
+                                                                                    const OrvexAutomationChar16* name,
+                                                                                    std::uint32_t* id)
 {
     return GuardStatusExport([&] { return CommandIdFromNameImplementation(handle, name, id); });
 }
 
-extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_register_native_handler(
-    OrvexAutomationHandle handle, std::uint32_t commandId, OrvexAutomationNativeHandler callback, void* user,
-    std::uint32_t flags)
+extern "C" ORVEX_EXPORT OrvexAutomationStatus
+orvex_automation_register_native_handler(OrvexAutomationHandle handle, std::uint32_t commandId,
+                                         OrvexAutomationNativeHandler callback, void* user, std::uint32_t flags)
 {
     return GuardStatusExport([&]
                              { return RegisterNativeHandlerImplementation(handle, commandId, callback, user, flags); });
 }
 
-extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_query_availability(
-    OrvexAutomationHandle handle, const OrvexAutomationCommandContext* context, std::uint32_t commandId,
-    OrvexAutomationCommandAvailability* availability)
+extern "C" ORVEX_EXPORT OrvexAutomationStatus
+orvex_automation_query_availability(OrvexAutomationHandle handle, const OrvexAutomationCommandContext* context,
+                                    std::uint32_t commandId, OrvexAutomationCommandAvailability* availability)
 {
-    return GuardStatusExport([&]
-                             { return QueryAvailabilityImplementation(handle, context, commandId, availability); });
+    return GuardStatusExport([&] { return QueryAvailabilityImplementation(handle, context, commandId, availability); });
 }
 
-extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_execute(
-    OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation,
-    OrvexAutomationCommandResult* result)
+extern "C" ORVEX_EXPORT OrvexAutomationStatus
+orvex_automation_execute(OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation,
+                         OrvexAutomationCommandResult* result)
 {
     return GuardStatusExport([&] { return ExecuteImplementation(handle, invocation, result); });
 }

@@ -73,7 +73,6 @@ template <typename Implementation> void GuardVoidExport(Implementation&& impleme
 
 // The registry behind a handle, shared for as long as the caller holds it: status 1
 // for a handle of the wrong shape, 5 for one that names no live registry.
-OrvexAutomationStatus ResolveRegistry(const OrvexAutomationHandle& handle,
-                                      std::shared_ptr<CommandRegistry>& registry);
+OrvexAutomationStatus ResolveRegistry(const OrvexAutomationHandle& handle, std::shared_ptr<CommandRegistry>& registry);
 
 } // namespace Orvex::Native::Automation

@@ -16,10 +16,7 @@ namespace
 class RuntimeText
 {
 public:
-    RuntimeText() noexcept
-    {
-        status_.size = sizeof(status_);
-    }
+    RuntimeText() noexcept { status_.size = sizeof(status_); }
     ~RuntimeText()
     {
         orvex_runtime_owned_string_dispose(&text_);

@@ -173,8 +173,7 @@ OrvexAutomationCommandResult CommandRegistry::ExecuteWithProjection(const OrvexA
         {
             lock.unlock();
             return MakeCommandResult(ORVEX_AUTOMATION_RESULT_REJECTED, 0,
-                                     L"A non-concurrent command execution is already active.",
-                                     DomainKey(*descriptor));
+                                     L"A non-concurrent command execution is already active.", DomainKey(*descriptor));
         }
         handler = found->second.handler;
         ++active;

@@ -61,21 +61,12 @@ class HeldStatus
 {
 public:
     explicit HeldStatus(OrvexRuntimeStatus status) noexcept : status_(status) {}
-    ~HeldStatus()
-    {
-        orvex_runtime_status_dispose(&status_);
-    }
+    ~HeldStatus() { orvex_runtime_status_dispose(&status_); }
     HeldStatus(const HeldStatus&) = delete;
     HeldStatus& operator=(const HeldStatus&) = delete;
 
-    bool Succeeded() const noexcept
-    {
-        return status_.code == ORVEX_RUNTIME_STATUS_SUCCESS;
-    }
-    const OrvexRuntimeStatus& Get() const noexcept
-    {
-        return status_;
-    }
+    bool Succeeded() const noexcept { return status_.code == ORVEX_RUNTIME_STATUS_SUCCESS; }
+    const OrvexRuntimeStatus& Get() const noexcept { return status_; }
 
 private:
     OrvexRuntimeStatus status_;
@@ -86,7 +77,7 @@ private:
 OrvexAutomationCommandResult LifecycleResultFromRuntimeStatus(const OrvexRuntimeStatus& status)
 {
     const std::uint32_t code = status.code == ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT ? ORVEX_AUTOMATION_RESULT_REJECTED
-                                                                                   : ORVEX_AUTOMATION_RESULT_FAILED;
+                                                                                    : ORVEX_AUTOMATION_RESULT_FAILED;
     return MakeCommandResult(code, ORVEX_AUTOMATION_LIFECYCLE_NONE,
                              FromAbiText(status.message.data, status.message.length));
 }
@@ -191,10 +182,7 @@ OrvexAutomationCommandResult ReadReleaseUpdateStatus(OrvexRuntimeHandle runtime)
     struct SnapshotGuard
     {
         OrvexRuntimeReleaseUpdateSnapshot& snapshot;
-        ~SnapshotGuard()
-        {
-            orvex_runtime_release_update_snapshot_dispose(&snapshot);
-        }
+        ~SnapshotGuard() { orvex_runtime_release_update_snapshot_dispose(&snapshot); }
     } guard{snapshot};
     HeldStatus status(orvex_runtime_release_update_snapshot(runtime, &snapshot));
     if (!status.Succeeded())
@@ -238,10 +226,7 @@ OrvexAutomationCommandResult ReadPlatformPermissionList()
         struct DescriptorGuard
         {
             OrvexRuntimePlatformPermissionDescriptor& descriptor;
-            ~DescriptorGuard()
-            {
-                orvex_runtime_platform_permission_descriptor_dispose(&descriptor);
-            }
+            ~DescriptorGuard() { orvex_runtime_platform_permission_descriptor_dispose(&descriptor); }
         } guard{descriptor};
         HeldStatus status(orvex_runtime_platform_permission_get(index, &descriptor));
         if (!status.Succeeded())

@@ -36,11 +36,11 @@ constexpr const wchar_t* K3 = L"automation.guest.room.invalidTarget.CommandRegis
 // How a row treats one of the four texts.
 enum class Text : std::uint8_t
 {
-    Absent,   // a null pointer
-    Required, // set: non-null and not empty
-    Optional, // absent or set
+    Absent,          // a null pointer
+    Required,        // set: non-null and not empty
+    Optional,        // absent or set
     DefaultKeyboard, // absent, or exactly "default-keyboard"
-    Note, // decided by the row's note
+    Note,            // decided by the row's note
 };
 
 // Rules of a row that the four columns cannot say.
@@ -93,7 +93,9 @@ const AdmissionRow kAdmissionRows[] = {
     {{L"workspace.window.fullscreen.set"}, Modes({{0, 0}}), {A, A, A, A}, K1},
     {{L"motionTemplate.library.destination.open", L"scene.channel.normal.configuration.open",
       L"scene.channel.panel.settings.editor.open"},
-     Modes({{0, 1}}), {A, R, A, A}, K2},
+     Modes({{0, 1}}),
+     {A, R, A, A},
+     K2},
     {{L"scene.channel.exclusions.editor.open"}, Modes({{0, 1}}), {O, R, A, A}, K2},
     {{L"scene.channel.item.transition.editor.open"}, Modes({{0, 1}}), {R, R, A, A}, K2},
     {{L"scene.channel.editor.open"}, Modes({{0, 1}}), {R, R, O, A}, K2},
@@ -107,7 +109,9 @@ const AdmissionRow kAdmissionRows[] = {
     {{L"output.profile.editor.open"}, Modes({{0, 2}}), {O, R, A, A}, K2},
     {{L"motionTemplate.canvas.size.editor.open"}, Modes({{0, 2}}), {R, A, A, A}, K2},
     {{L"output.layoutDestinations.manager.open", L"output.layoutDestinations.picker.open"},
-     Modes({{0, 2}}), {R, R, A, A}, K2},
+     Modes({{0, 2}}),
+     {R, R, A, A},
+     K2},
     {{L"motionSource.data.editor.open"}, Modes({{0, 2}}), {R, R, A, A}, K2},
     {{L"motionSource.data.editor.open"}, Modes({{3, 4}}), {A, R, A, A}, K2},
     {{L"dynamicContent.editor.open"}, Modes({{0, 3}, {5, 5}}), {R, R, A, A}, K2},
@@ -118,10 +122,14 @@ const AdmissionRow kAdmissionRows[] = {
       L"tools.motionTemplateDesigner.open", L"tools.subtitleTemplateDesigner.open", L"tools.textBasedEdit.open",
       L"tools.widgetTemplateDesigner.open", L"webcontroller.settings.open", L"websocket.settings.open",
       L"workspace.collection.manager.open"},
-     Modes({{0, 0}}), {A, A, A, A}, K2},
+     Modes({{0, 0}}),
+     {A, A, A, A},
+     K2},
     {{L"browser.docks.editor.open", L"output.broadcast.schedule.editor.open", L"tools.dataSources.sources.open",
       L"tools.dataSourcesManager.open", L"workspace.layout.manager.open"},
-     Modes({{0, 0}}), {A, R, A, A}, K2},
+     Modes({{0, 0}}),
+     {A, R, A, A},
+     K2},
     {{L"workspace.layout.editor.open"}, Modes({{0, 0}}), {A, R, A, A}, K2},
     {{L"workspace.layout.editor.open"}, Modes({{1, 2}}), {R, R, A, A}, K2},
     {{L"browser.docks.row.editor.open"}, Modes({{0, 0}}), {A, R, A, A}, K2},
@@ -134,13 +142,17 @@ const AdmissionRow kAdmissionRows[] = {
     {{L"scene.properties.editor.open"}, Modes({{1, 1}}), {R, R, R, A}, K2},
     {{L"output.renderProfile.editor.open"}, Modes({{0, 0}}), {O, A, A, A}, K2},
     {{L"replay.settings.editor.open", L"scene.tab.editor.open", L"source.motion.properties.appearance.open"},
-     Modes({{0, 0}}), {O, R, A, A}, K2},
+     Modes({{0, 0}}),
+     {O, R, A, A},
+     K2},
     {{L"replay.export.editor.open"}, Modes({{0, 0}}), {O, R, O, A}, K2},
     {{L"replay.export.editor.open"}, Modes({{1, 1}}), {N, N, N, N}, K2, Note::ReplayExport},
     {{L"auto_switcher.sequence.editor.open", L"effect.face.editor.open", L"source.behavior.editor.open",
       L"source.catalog.open", L"source.image.linkedEditor.open", L"source.sceneReference.picker.open",
       L"tools.multilayerLibrary.open", L"tools.virtualSetLibrary.open", L"workspace.smartView.window.open"},
-     Modes({{0, 0}}), {R, R, A, A}, K2},
+     Modes({{0, 0}}),
+     {R, R, A, A},
+     K2},
     {{L"integration.dataSource.source.editor.open"}, Modes({{0, 0}}), {R, R, A, A}, K2},
     {{L"integration.dataSource.source.editor.open"}, Modes({{1, 1}, {3, 11}}), {A, R, A, A}, K2},
     {{L"auto_switcher.item.editor.open"}, Modes({{0, 0}}), {R, R, A, A}, K2},
@@ -148,7 +160,9 @@ const AdmissionRow kAdmissionRows[] = {
     {{L"source.transition.editor.open"}, Modes({{0, 0}}), {R, R, R, A}, K2},
     {{L"browser.source.interaction.open", L"source.layered.preset.editor.open", L"source.pdfDocument.editor.open",
       L"source.pdfDocument.interact.open", L"source.transform.editor.open"},
-     Modes({{0, 0}}), {R, R, R, R}, K2},
+     Modes({{0, 0}}),
+     {R, R, R, R},
+     K2},
     {{L"tools.speechModels.catalog.open"}, Modes({{1, 3}}), {A, A, A, A}, K2},
     {{L"virtualCamera.settings.editor.open"}, Modes({{1, 8}}), {R, R, A, A}, K2},
     {{L"effect.chain.editor.open"}, Modes({{1, 1}}), {R, R, R, O}, K2},
@@ -170,15 +184,23 @@ const AdmissionRow kAdmissionRows[] = {
     {{L"script.editor.open"}, Modes({{0, 0}}), {O, A, A, A}, K3},
     {{L"script.triggers.open"}, Modes({{0, 0}}), {R, A, A, A}, K3},
     {{L"chat.message.clipboard.copy", L"chat.message.reply.open", L"chat.user.messages.open"},
-     Modes({{0, 0}}), {R, R, A, A}, K3},
+     Modes({{0, 0}}),
+     {R, R, A, A},
+     K3},
     {{L"guest.host.editor.open", L"guest.host.photo.browse", L"guest.host.photo.clear"},
-     Modes({{0, 0}}), {R, R, A, O}, K3},
+     Modes({{0, 0}}),
+     {R, R, A, O},
+     K3},
     {{L"guest.room.password.clipboard.copy"}, Modes({{0, 0}}), {R, R, O, A}, K3},
     {{L"guest.participant.editor.open", L"guest.participant.photo.browse", L"guest.participant.photo.clear"},
-     Modes({{0, 0}}), {R, R, R, O}, K3},
+     Modes({{0, 0}}),
+     {R, R, R, O},
+     K3},
     {{L"guest.participant.invite.clipboard.copy", L"guest.participant.invite.qr.open",
       L"guest.participant.invite.share"},
-     Modes({{0, 0}}), {R, R, R, R}, K3},
+     Modes({{0, 0}}),
+     {R, R, R, R},
+     K3},
 };
 
 constexpr std::wstring_view FullscreenCommand = L"workspace.window.fullscreen.set";
@@ -275,7 +297,8 @@ bool Matches(Text rule, const char16_t* text) noexcept
     case Text::Optional:
         return state != TextState::Empty;
     case Text::DefaultKeyboard:
-        return state == TextState::Absent || (state == TextState::Set && std::u16string_view(text) == u"default-keyboard");
+        return state == TextState::Absent ||
+               (state == TextState::Set && std::u16string_view(text) == u"default-keyboard");
     case Text::Note:
         return false;
     }

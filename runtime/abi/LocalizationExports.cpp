@@ -41,7 +41,7 @@ OrvexRuntimeStatus orvex_runtime_localization_get_text_implementation(const Orve
 } // namespace Orvex::Native::Runtime
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_localization_get_text(const OrvexRuntimeChar16* key,
-                                                                              OrvexRuntimeOwnedString* text)
+                                                                               OrvexRuntimeOwnedString* text)
 {
     using namespace Orvex::Native::Runtime;
     return GuardStatusExport([&] { return orvex_runtime_localization_get_text_implementation(key, text); });

@@ -45,8 +45,7 @@ TEST(LocalizationExports, RefusesMissingArgumentsAndKeysNoCatalogHolds)
     {
         OrvexRuntimeOwnedString text{};
         text.length = 77;
-        const auto outcome =
-            Take(orvex_runtime_localization_get_text(entry.key, entry.withOutput ? &text : nullptr));
+        const auto outcome = Take(orvex_runtime_localization_get_text(entry.key, entry.withOutput ? &text : nullptr));
         EXPECT_EQ(outcome.code, entry.code) << entry.what;
         EXPECT_EQ(outcome.message, u"Application text is unavailable.") << entry.what;
         EXPECT_EQ(text.length, 77u) << entry.what;

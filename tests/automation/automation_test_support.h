@@ -62,8 +62,7 @@ inline OrvexAutomationCommandInvocation Invocation(std::uint32_t commandId, std:
     return invocation;
 }
 
-template <typename Value>
-void WriteAt(OrvexAutomationCommandInvocation& invocation, std::size_t offset, Value value)
+template <typename Value> void WriteAt(OrvexAutomationCommandInvocation& invocation, std::size_t offset, Value value)
 {
     std::memcpy(invocation.payload.record.bytes + offset, &value, sizeof(Value));
 }

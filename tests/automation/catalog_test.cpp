@@ -108,10 +108,10 @@ TEST(CommandCatalog, NameLookupIsExactCodeUnitByCodeUnit)
 {
     const OrvexAutomationCommandDescriptor& scene = Row("scene.clone");
     EXPECT_EQ(FindCommandDescriptor(scene.id), &scene);
-    for (const std::wstring& near : {std::wstring(L"Scene.clone"), std::wstring(L"scene.Clone"),
-                                     std::wstring(L"scene.clone "), std::wstring(L"scene"),
-                                     std::wstring(L"scene.clone.more"), std::wstring(L"scene.clon"),
-                                     std::wstring(L""), std::wstring(L"scene.clon\U0001F600")})
+    for (const std::wstring& near :
+         {std::wstring(L"Scene.clone"), std::wstring(L"scene.Clone"), std::wstring(L"scene.clone "),
+          std::wstring(L"scene"), std::wstring(L"scene.clone.more"), std::wstring(L"scene.clon"), std::wstring(L""),
+          std::wstring(L"scene.clon\U0001F600")})
     {
         EXPECT_EQ(FindCommandDescriptorByName(near), nullptr);
     }
@@ -154,9 +154,9 @@ TEST(CommandCatalog, NamesAndIdsAreUniqueAcrossTheThreeArraysAndTextsAreNeverEmp
 TEST(CommandCatalog, FlagBitsKindsLanesDomainsAndCategoriesCountAsTheCatalogDefinesThem)
 {
     const auto manifest = Manifest();
-    const std::map<std::uint32_t, std::size_t> expectedBits = {
-        {0x001, 794}, {0x002, 738}, {0x004, 738}, {0x008, 722}, {0x010, 350}, {0x020, 16},
-        {0x040, 0},   {0x080, 1483}, {0x100, 660}, {0x200, 564}, {0x400, 115}};
+    const std::map<std::uint32_t, std::size_t> expectedBits = {{0x001, 794}, {0x002, 738}, {0x004, 738}, {0x008, 722},
+                                                               {0x010, 350}, {0x020, 16},  {0x040, 0},   {0x080, 1483},
+                                                               {0x100, 660}, {0x200, 564}, {0x400, 115}};
     for (const auto& [bit, expected] : expectedBits)
     {
         std::size_t found = 0;
@@ -186,18 +186,36 @@ TEST(CommandCatalog, FlagBitsKindsLanesDomainsAndCategoriesCountAsTheCatalogDefi
     EXPECT_EQ(values, expectedValues);
     EXPECT_EQ(kinds, (std::map<std::uint32_t, std::size_t>{{1, 69}, {2, 768}, {4, 646}}));
     const std::map<std::string, std::size_t> expectedLanes = {
-        {"L-CORE", 696},          {"L-MOTION", 148},        {"L-REPLAY", 125},      {"L-OUTPUT-BASE", 102},
-        {"L-GUEST", 81},          {"L-BROWSER", 78},        {"L-MEDIA-DECODE", 65}, {"L-SCRIPT-TALLY", 45},
-        {"L-AUDIO", 33},          {"L-REMOTE-CONTROL", 30}, {"L-TRANSITION-TR0", 28}, {"L-INTEGRATIONS", 22},
-        {"L-EDIT-X0", 15},        {"L-GRAPHICS", 6},        {"L-CAMERA-CAPTURE", 5}, {"L-GAME-CAPTURE", 3},
+        {"L-CORE", 696},   {"L-MOTION", 148},        {"L-REPLAY", 125},        {"L-OUTPUT-BASE", 102},
+        {"L-GUEST", 81},   {"L-BROWSER", 78},        {"L-MEDIA-DECODE", 65},   {"L-SCRIPT-TALLY", 45},
+        {"L-AUDIO", 33},   {"L-REMOTE-CONTROL", 30}, {"L-TRANSITION-TR0", 28}, {"L-INTEGRATIONS", 22},
+        {"L-EDIT-X0", 15}, {"L-GRAPHICS", 6},        {"L-CAMERA-CAPTURE", 5},  {"L-GAME-CAPTURE", 3},
         {"L-MEDIA", 1}};
     EXPECT_EQ(lanes, expectedLanes);
-    const std::map<std::string, std::size_t> expectedDomains = {
-        {"CORE", 629},         {"MT1-MOTION", 148}, {"R0", 120},         {"O0", 102},       {"W1-GUEST", 81},
-        {"TOOLS", 66},         {"M1-MEDIA", 65},    {"OBROWSER", 58},    {"ScriptTally", 45}, {"A0", 33},
-        {"RemoteControl", 30}, {"TR0", 28},         {"CHAT", 17},        {"X0", 15},        {"B1", 13},
-        {"E1", 7},             {"MOTION", 6},       {"REPLAY", 5},       {"C1-CAMERA", 5},  {"I1-INTEGRATIONS", 4},
-        {"C1-GAME", 3},        {"M1", 1},           {"B1-BROWSER", 1},   {"INTEGRATIONS", 1}};
+    const std::map<std::string, std::size_t> expectedDomains = {{"CORE", 629},
+                                                                {"MT1-MOTION", 148},
+                                                                {"R0", 120},
+                                                                {"O0", 102},
+                                                                {"W1-GUEST", 81},
+                                                                {"TOOLS", 66},
+                                                                {"M1-MEDIA", 65},
+                                                                {"OBROWSER", 58},
+                                                                {"ScriptTally", 45},
+                                                                {"A0", 33},
+                                                                {"RemoteControl", 30},
+                                                                {"TR0", 28},
+                                                                {"CHAT", 17},
+                                                                {"X0", 15},
+                                                                {"B1", 13},
+                                                                {"E1", 7},
+                                                                {"MOTION", 6},
+                                                                {"REPLAY", 5},
+                                                                {"C1-CAMERA", 5},
+                                                                {"I1-INTEGRATIONS", 4},
+                                                                {"C1-GAME", 3},
+                                                                {"M1", 1},
+                                                                {"B1-BROWSER", 1},
+                                                                {"INTEGRATIONS", 1}};
     EXPECT_EQ(domains, expectedDomains);
     EXPECT_EQ(categories.size(), 53u);
     // Viewer rows are queries.
@@ -206,8 +224,10 @@ TEST(CommandCatalog, FlagBitsKindsLanesDomainsAndCategoriesCountAsTheCatalogDefi
         if (row->minimumOrigin == 1)
         {
             const std::string name = Ascii(row->name);
-            const auto endsWith = [&](const std::string& suffix)
-            { return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0; };
+            const auto endsWith = [&](const std::string& suffix) {
+                return name.size() >= suffix.size() &&
+                       name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+            };
             EXPECT_TRUE(endsWith(".get") || endsWith(".list") || endsWith(".getState") || endsWith(".search")) << name;
         }
     }
@@ -263,8 +283,8 @@ TEST(CommandCatalog, ManifestIdsFollowTheHashRulesTheTableGivesThem)
         {
             ++fnv;
         }
-        else if (static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(name.data()),
-                                                   static_cast<uInt>(name.size()))) == row->id)
+        else if (static_cast<std::uint32_t>(
+                     crc32(0, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size()))) == row->id)
         {
             ++crc;
         }
@@ -280,14 +300,31 @@ TEST(CommandCatalog, ManifestIdsFollowTheHashRulesTheTableGivesThem)
     EXPECT_EQ(fnv, 820u);
     EXPECT_EQ(crc, 258u);
     EXPECT_EQ(sha, 322u);
-    std::set<std::string> expected = {
-        "scene.clone", "virtualCamera.status.get", "virtualCamera.start", "virtualCamera.stop",
-        "virtualCamera.toggle", "output.profile.zadoRud.set", "guest.chat.link.obrowser.open",
-        "guest.host.duzedazuzUziv.set", "guest.participant.duzedazuzUziv.set", "replay.quad.off", "replay.quad.on",
-        "replay.quad.toggle", "tally.list.get", "tally.mapping.delete", "tally.mapping.set", "tally.state.get",
-        "tally.targetDevice.set", "tally.test", "tally.window.open", "source.videoCapture.properties.activation.toggle",
-        "source.videoCapture.properties.save", "studio.mode.options.set", "source.obrowserCapture.create",
-        "source.obrowserCapture.settings.set", "source.obrowserCapture.settings.get"};
+    std::set<std::string> expected = {"scene.clone",
+                                      "virtualCamera.status.get",
+                                      "virtualCamera.start",
+                                      "virtualCamera.stop",
+                                      "virtualCamera.toggle",
+                                      "output.profile.zadoRud.set",
+                                      "guest.chat.link.obrowser.open",
+                                      "guest.host.duzedazuzUziv.set",
+                                      "guest.participant.duzedazuzUziv.set",
+                                      "replay.quad.off",
+                                      "replay.quad.on",
+                                      "replay.quad.toggle",
+                                      "tally.list.get",
+                                      "tally.mapping.delete",
+                                      "tally.mapping.set",
+                                      "tally.state.get",
+                                      "tally.targetDevice.set",
+                                      "tally.test",
+                                      "tally.window.open",
+                                      "source.videoCapture.properties.activation.toggle",
+                                      "source.videoCapture.properties.save",
+                                      "studio.mode.options.set",
+                                      "source.obrowserCapture.create",
+                                      "source.obrowserCapture.settings.set",
+                                      "source.obrowserCapture.settings.get"};
     // Every built-in browser command ("obrowser.*") follows none of the rules.
     for (const auto* row : Manifest())
     {
@@ -434,9 +471,8 @@ int Generate(const std::vector<std::string>& lines, std::string& diagnostics)
     }
     const fs::path output = folder.Path() / "out.cpp";
     const fs::path log = folder.Path() / "log.txt";
-    const std::string command = std::string("\"") + ORVEX_TEST_PYTHON + "\" \"" +
-                                ORVEX_TEST_COMMAND_CATALOG_GENERATOR + "\" \"" + table.string() + "\" \"" +
-                                output.string() + "\" 2>\"" + log.string() + "\"";
+    const std::string command = std::string("\"") + ORVEX_TEST_PYTHON + "\" \"" + ORVEX_TEST_COMMAND_CATALOG_GENERATOR +
+                                "\" \"" + table.string() + "\" \"" + output.string() + "\" 2>\"" + log.string() + "\"";
     const int status = std::system(command.c_str());
     std::ifstream logStream(log);
     std::ostringstream text;

@@ -73,7 +73,7 @@ TEST_F(CommandRegistryTest, ExecutionChecksTheCatalogTheOriginTheHandlerAndTheOp
 {
     int calls = 0;
     const std::uint32_t desktopOnly = Id(L"source.pdfDocument.inspect"); // minimum origin 4
-    const std::uint32_t operatorCommand = Id(L"scene.clone");           // minimum origin 2
+    const std::uint32_t operatorCommand = Id(L"scene.clone");            // minimum origin 2
     const std::uint32_t withoutHandler = Id(L"scene.create");
     ASSERT_EQ(Take(registry.RegisterHandler(desktopOnly, Succeeds(&calls))).first, 0u);
     ASSERT_EQ(Take(registry.RegisterHandler(operatorCommand, Succeeds(&calls))).first, 0u);
@@ -171,11 +171,11 @@ TEST_F(CommandRegistryTest, APresentationFreeCommandHasAHandlerThatIsNotTheHosts
     const std::uint32_t plain = Id(L"scene.clone");
     const std::uint32_t native = Id(L"settings.window.open");
     ASSERT_EQ(Take(registry.RegisterHandler(plain, Succeeds())).first, 0u);
-    ASSERT_EQ(Take(registry.RegisterNativeHandler(
-                       native, [](void*, const OrvexAutomationCommandInvocation*, OrvexAutomationCommandResult*) {},
-                       nullptr))
-                  .first,
-              0u);
+    ASSERT_EQ(
+        Take(registry.RegisterNativeHandler(
+                 native, [](void*, const OrvexAutomationCommandInvocation*, OrvexAutomationCommandResult*) {}, nullptr))
+            .first,
+        0u);
     EXPECT_TRUE(registry.CanExecuteWithoutPresentation(plain));
     EXPECT_FALSE(registry.CanExecuteWithoutPresentation(native));
     EXPECT_FALSE(registry.CanExecuteWithoutPresentation(Id(L"scene.create")));
@@ -185,13 +185,13 @@ TEST_F(CommandRegistryTest, TheProjectionReachesProjectedHandlersAndPlainExecuti
 {
     const std::uint32_t id = Id(L"scene.clone");
     std::optional<CommandResponseProjection> seen;
-    ASSERT_EQ(Take(registry.RegisterProjectedHandler(id,
-                                                     [&](const OrvexAutomationCommandInvocation&,
-                                                         const CommandResponseProjection& projection)
-                                                     {
-                                                         seen = projection;
-                                                         return MakeCommandResult(0, 0, {});
-                                                     }))
+    ASSERT_EQ(Take(registry.RegisterProjectedHandler(
+                       id,
+                       [&](const OrvexAutomationCommandInvocation&, const CommandResponseProjection& projection)
+                       {
+                           seen = projection;
+                           return MakeCommandResult(0, 0, {});
+                       }))
                   .first,
               0u);
     CommandResponseProjection paged;
@@ -275,8 +275,9 @@ TEST_F(CommandRegistryTest, ASecondExecutionOfARunningNonConcurrentCommandIsRefu
 TEST_F(CommandRegistryTest, AThrowingHandlerFailsItsExecutionAndLeavesTheCountBalanced)
 {
     const std::uint32_t id = Id(L"stream.start");
-    ASSERT_EQ(Take(registry.RegisterHandler(id, [](const OrvexAutomationCommandInvocation&)
-                                            -> OrvexAutomationCommandResult { throw std::runtime_error("boom"); }))
+    ASSERT_EQ(Take(registry.RegisterHandler(id,
+                                            [](const OrvexAutomationCommandInvocation&) -> OrvexAutomationCommandResult
+                                            { throw std::runtime_error("boom"); }))
                   .first,
               0u);
     for (int attempt = 0; attempt < 2; ++attempt)

@@ -164,7 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
         AdmissionCase{"a settings page 2", WithMode(Desktop{"settings.page.open"}, 2), WindowInvalid},
         AdmissionCase{"a settings page 12", WithMode(Desktop{"settings.page.open"}, 12), WindowInvalid},
         AdmissionCase{"a settings page far out", WithMode(Desktop{"settings.page.open"}, 40), WindowInvalid},
-        AdmissionCase{"a state on another command", [] { auto r = WithMode(Desktop{"settings.page.open"}, 3); r.state = 1; return r; }(),
+        AdmissionCase{"a state on another command",
+                      []
+                      {
+                          auto r = WithMode(Desktop{"settings.page.open"}, 3);
+                          r.state = 1;
+                          return r;
+                      }(),
                       WindowInvalid},
         AdmissionCase{"the keyboard templates", Desktop{"shortcut.templates.open"}, Reached},
         AdmissionCase{"the default keyboard template", Texts("shortcut.templates.open", DefaultKeyboard, nullptr),
@@ -184,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowInvalid},
         AdmissionCase{"an optional text absent", Texts("scene.channel.exclusions.editor.open", nullptr, SetText),
                       Reached},
-        AdmissionCase{"a text that must be absent", Texts("scene.channel.exclusions.editor.open", nullptr, SetText, SetText),
-                      WindowInvalid},
+        AdmissionCase{"a text that must be absent",
+                      Texts("scene.channel.exclusions.editor.open", nullptr, SetText, SetText), WindowInvalid},
         AdmissionCase{"the union of a command's rows",
                       WithMode(Texts("scene.channel.editor.open", SetText, SetText, SetText), 3), Reached},
         AdmissionCase{"a row's texts with another row's mode",
@@ -195,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         AdmissionCase{"both tally targets", Texts("tally.mapping.editor.open", SetText, nullptr, SetText),
                       GuestRoomInvalid},
         AdmissionCase{"a tally second text", Texts("tally.mapping.editor.open", SetText, SetText), GuestRoomInvalid},
-        AdmissionCase{"a shortcut editor second mode",
-                      WithMode(Texts("shortcut.editor.open", SetText, SetText), 1, 1), Reached},
+        AdmissionCase{"a shortcut editor second mode", WithMode(Texts("shortcut.editor.open", SetText, SetText), 1, 1),
+                      Reached},
         AdmissionCase{"a shortcut editor second text alone",
                       WithMode(Texts("shortcut.editor.open", nullptr, SetText), 1, 1), GuestRoomInvalid},
         AdmissionCase{"a shortcut editor mode without its second mode",
@@ -230,8 +236,8 @@ TEST(NativeAdmission, RefusesRequestsOfAnotherShapeWithTheRowsKey)
         {"a 64-bit field at 1256", [](OrvexAutomationCommandInvocation& i) { WriteAt<std::uint64_t>(i, 1256, 1); }},
         {"a 32-bit field at 1208", [](OrvexAutomationCommandInvocation& i) { WriteAt<std::uint32_t>(i, 1208, 1); }},
         {"a double at 1152", [](OrvexAutomationCommandInvocation& i) { WriteAt<double>(i, 1152, 0.5); }},
-        {"a NaN at 1192",
-         [](OrvexAutomationCommandInvocation& i) { WriteAt<double>(i, 1192, std::numeric_limits<double>::quiet_NaN()); }},
+        {"a NaN at 1192", [](OrvexAutomationCommandInvocation& i)
+         { WriteAt<double>(i, 1192, std::numeric_limits<double>::quiet_NaN()); }},
     };
     for (const Shape& shape : shapes)
     {
@@ -286,8 +292,8 @@ TEST(NativeHandler, AHostThatChangesTheRecordSizeGetsAnInvalidResult)
 
 TEST(NativeHandler, AHostThatLeavesTheRecordAsPreparedFails)
 {
-    const auto wrapped =
-        MakeNativeHandler([](void*, const OrvexAutomationCommandInvocation*, OrvexAutomationCommandResult*) {}, nullptr);
+    const auto wrapped = MakeNativeHandler(
+        [](void*, const OrvexAutomationCommandInvocation*, OrvexAutomationCommandResult*) {}, nullptr);
     const ResultText result = Take(wrapped(Invocation(Id("scene.clone")), CommandResponseProjection{}));
     EXPECT_EQ(result.code, 4u);
     EXPECT_EQ(result.message, "");

@@ -41,8 +41,9 @@ TEST(QueuedCommandAdmission, WorkspacePackageCommandsAreExactlyTheFourPackageCom
             found.insert(Name(manifest[index]));
         }
     }
-    EXPECT_EQ(found, (std::set<std::string>{"workspace.collection.package.import", "workspace.collection.package.export",
-                                            "workspace.layout.package.import", "workspace.layout.package.export"}));
+    EXPECT_EQ(found,
+              (std::set<std::string>{"workspace.collection.package.import", "workspace.collection.package.export",
+                                     "workspace.layout.package.import", "workspace.layout.package.export"}));
     EXPECT_FALSE(IsWorkspacePackageCommand(0));
 }
 
@@ -76,9 +77,9 @@ TEST(QueuedCommandAdmission, CoreCatalogCommandsAreTheGroupsAndTheFixedCommands)
 
 TEST(QueuedCommandAdmission, NamedCommandsOutsideTheManifestAreQueueableToo)
 {
-    for (const char* name : {"runtime.startup.cancel", "internal.link.qr.encode", "internal.replay.catalogMutation",
-                             "replay.record.start", "script.run", "trigger.scope.replace", "stream.backup.start",
-                             "guest.room.password.read"})
+    for (const char* name :
+         {"runtime.startup.cancel", "internal.link.qr.encode", "internal.replay.catalogMutation", "replay.record.start",
+          "script.run", "trigger.scope.replace", "stream.backup.start", "guest.room.password.read"})
     {
         EXPECT_TRUE(IsQueueableCommand(Id(name))) << name;
     }

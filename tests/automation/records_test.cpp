@@ -41,32 +41,26 @@ constexpr const wchar_t* Generic = L"Request could not be completed.";
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, SanitizeAutomationTextCases,
-    ::testing::Values(
-        SanitizeCase{L"", L""},
-        SanitizeCase{L"Hotkey focus state is not valid.", L"Hotkey focus state is not valid."},
-        SanitizeCase{L"Command is already registered.", L"Command is already registered."},
-        // A fragment inside a longer word counts.
-        SanitizeCase{L"Command handler cannot be empty.", Generic},
-        SanitizeCase{L"Automation registry handle is stale or no longer owned by this process.", Generic},
-        SanitizeCase{L"The file was replaced atomically.", Generic},
-        SanitizeCase{L"Download it with curl.", Generic},
-        SanitizeCase{L"A metallic finish.", Generic},
-        // Fragments are found in the lower-case form; spaces are part of them.
-        SanitizeCase{L"RUNTIME stopped.", Generic},
-        SanitizeCase{L"The CMD0 contract failed.", Generic},
-        SanitizeCase{L"Typed values only.", Generic},
-        SanitizeCase{L"typedvalue only.", L"typedvalue only."},
-        SanitizeCase{L"Read C:\\Users.", Generic},
-        SanitizeCase{L"Read \\\\server.", Generic},
-        SanitizeCase{L"Open libfoo.so now.", Generic},
-        SanitizeCase{L"Flags must be zero.", Generic},
-        SanitizeCase{L"Ask the CommandRegistry.", Generic},
-        // Texts that pass are reworded for users.
-        SanitizeCase{L"Command stable name is not in the authoritative native catalog.",
-                     L"Command stable name is not in the authoritative Orvex catalog."},
-        SanitizeCase{L"native and native again", L"Orvex and Orvex again"},
-        SanitizeCase{L"Native tools", L"Orvex tools"},
-        SanitizeCase{L"The temp file and the Temp file.", L"The file and the File."}));
+    ::testing::Values(SanitizeCase{L"", L""},
+                      SanitizeCase{L"Hotkey focus state is not valid.", L"Hotkey focus state is not valid."},
+                      SanitizeCase{L"Command is already registered.", L"Command is already registered."},
+                      // A fragment inside a longer word counts.
+                      SanitizeCase{L"Command handler cannot be empty.", Generic},
+                      SanitizeCase{L"Automation registry handle is stale or no longer owned by this process.", Generic},
+                      SanitizeCase{L"The file was replaced atomically.", Generic},
+                      SanitizeCase{L"Download it with curl.", Generic}, SanitizeCase{L"A metallic finish.", Generic},
+                      // Fragments are found in the lower-case form; spaces are part of them.
+                      SanitizeCase{L"RUNTIME stopped.", Generic}, SanitizeCase{L"The CMD0 contract failed.", Generic},
+                      SanitizeCase{L"Typed values only.", Generic},
+                      SanitizeCase{L"typedvalue only.", L"typedvalue only."}, SanitizeCase{L"Read C:\\Users.", Generic},
+                      SanitizeCase{L"Read \\\\server.", Generic}, SanitizeCase{L"Open libfoo.so now.", Generic},
+                      SanitizeCase{L"Flags must be zero.", Generic}, SanitizeCase{L"Ask the CommandRegistry.", Generic},
+                      // Texts that pass are reworded for users.
+                      SanitizeCase{L"Command stable name is not in the authoritative native catalog.",
+                                   L"Command stable name is not in the authoritative Orvex catalog."},
+                      SanitizeCase{L"native and native again", L"Orvex and Orvex again"},
+                      SanitizeCase{L"Native tools", L"Orvex tools"},
+                      SanitizeCase{L"The temp file and the Temp file.", L"The file and the File."}));
 
 TEST(ReplaceAll, NeverSearchesTheInsertedTextAndIgnoresAnEmptyPattern)
 {

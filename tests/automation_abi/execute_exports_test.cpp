@@ -28,9 +28,24 @@ TEST_F(AutomationExecuteTest, RefusesInvocationsOutsideTheContractAndLeavesTheRe
     cases.push_back({"a transition trigger payload", Invocation(scene, 4, 64)});
     cases.push_back({"origin 0", Invocation(scene, 0)});
     cases.push_back({"origin 5", Invocation(scene, 5)});
-    cases.push_back({"an invocation of another size", [&] { auto i = Invocation(scene); i.size = 1316; return i; }()});
-    cases.push_back({"a payload of another size", [&] { auto i = Invocation(scene); i.payload.size = 1264; return i; }()});
-    cases.push_back({"a context of another size", [&] { auto i = Invocation(scene); i.context.size = 24; return i; }()});
+    cases.push_back({"an invocation of another size", [&]
+                     {
+                         auto i = Invocation(scene);
+                         i.size = 1316;
+                         return i;
+                     }()});
+    cases.push_back({"a payload of another size", [&]
+                     {
+                         auto i = Invocation(scene);
+                         i.payload.size = 1264;
+                         return i;
+                     }()});
+    cases.push_back({"a context of another size", [&]
+                     {
+                         auto i = Invocation(scene);
+                         i.context.size = 24;
+                         return i;
+                     }()});
     for (const Case& entry : cases)
     {
         OrvexAutomationCommandResult result = EmptyResult();
@@ -68,10 +83,10 @@ TEST_F(AutomationExecuteTest, AvailabilityChecksItsRecordsThenAnswers)
     context.origin = 4;
     OrvexAutomationCommandAvailability availability{};
     availability.size = sizeof(availability);
-    ASSERT_EQ(Take(orvex_automation_query_availability(automation, &context, Id(u"runtime.shutdown.request"),
-                                                       &availability))
-                  .code,
-              0u);
+    ASSERT_EQ(
+        Take(orvex_automation_query_availability(automation, &context, Id(u"runtime.shutdown.request"), &availability))
+            .code,
+        0u);
     EXPECT_EQ(availability.code, 0u);
     EXPECT_EQ(availability.available, 1u);
     orvex_automation_availability_dispose(&availability);
@@ -117,8 +132,7 @@ TEST_F(AutomationExecuteTest, RunsTheHostsNativeHandlers)
 {
     HostRecord host;
     const std::uint32_t settings = Id(u"settings.window.open");
-    EXPECT_EQ(Take(orvex_automation_register_native_handler(automation, settings, HostOpensWindow, &host, 1)).code,
-              1u);
+    EXPECT_EQ(Take(orvex_automation_register_native_handler(automation, settings, HostOpensWindow, &host, 1)).code, 1u);
     EXPECT_EQ(Take(orvex_automation_register_native_handler(automation, settings, nullptr, &host, 0)).code, 1u);
     EXPECT_EQ(Take(orvex_automation_register_native_handler(automation, 0xDEADBEEFu, HostOpensWindow, &host, 0)).code,
               4u);

@@ -45,8 +45,23 @@ TEST_F(LifecycleCommandTest, AShutdownRequestWithAValidReasonIsApprovedAndAnyOth
     EXPECT_EQ(untyped.code, 1u);
     EXPECT_EQ(untyped.lifecycle, 3u);
     // Operators may ask for a shutdown too; viewers may not.
-    EXPECT_EQ(Execute([] { auto i = Shutdown(2); i.context.origin = 2; return i; }()).lifecycle, 2u);
-    EXPECT_EQ(Execute([] { auto i = Shutdown(2); i.context.origin = 1; return i; }()).message,
+    EXPECT_EQ(Execute(
+                  []
+                  {
+                      auto i = Shutdown(2);
+                      i.context.origin = 2;
+                      return i;
+                  }())
+                  .lifecycle,
+              2u);
+    EXPECT_EQ(Execute(
+                  []
+                  {
+                      auto i = Shutdown(2);
+                      i.context.origin = 1;
+                      return i;
+                  }())
+                  .message,
               "This action is not allowed.");
 }
 
@@ -61,10 +76,10 @@ TEST_F(LifecycleCommandTest, AStartupCancelNeedsItsTypedPayload)
     const Result answered = Execute(invocation);
     // The runtime has finished starting up or cancels it; either way the shell hears a
     // lifecycle instruction.
-    EXPECT_TRUE((answered.code == 0 && answered.lifecycle == 2 &&
-                 answered.message == "Runtime startup cancellation approved close.") ||
-                (answered.code == 4 && answered.lifecycle == 3 &&
-                 answered.message == "Runtime rejected startup cancellation."))
+    EXPECT_TRUE(
+        (answered.code == 0 && answered.lifecycle == 2 &&
+         answered.message == "Runtime startup cancellation approved close.") ||
+        (answered.code == 4 && answered.lifecycle == 3 && answered.message == "Runtime rejected startup cancellation."))
         << answered.code << " " << answered.message;
 }
 
@@ -116,9 +131,9 @@ TEST_F(LifecycleCommandTest, TheReleaseUpdateStatusAnswersJson)
     ASSERT_EQ(status.code, 0u) << status.message;
     EXPECT_EQ(status.dataKind, 4u);
     EXPECT_EQ(status.data.rfind("{\"Checking\":", 0), 0u) << status.data;
-    for (const char* key : {"\"NewerRelease\":", "\"CanCheck\":", "\"CurrentVersion\":\"", "\"LatestVersion\":\"",
-                            "\"Message\":\"", "\"Notes\":\"", "\"InstalledNotes\":\"", "\"Notice\":\"",
-                            "\"ActionLabel\":\"", "\"Delivery\":\""})
+    for (const char* key :
+         {"\"NewerRelease\":", "\"CanCheck\":", "\"CurrentVersion\":\"", "\"LatestVersion\":\"", "\"Message\":\"",
+          "\"Notes\":\"", "\"InstalledNotes\":\"", "\"Notice\":\"", "\"ActionLabel\":\"", "\"Delivery\":\""})
     {
         EXPECT_NE(status.data.find(key), std::string::npos) << key << " in " << status.data;
     }
@@ -166,7 +181,13 @@ TEST(PlatformPermissionExport, RefusesOtherCommandsAndOtherRecords)
     const Case cases[] = {
         {"a command that is no permission command", Invocation(0xB382C24Du)},
         {"origin 0", Invocation(0x32DADF6Eu, 0)},
-        {"an invocation of another size", [] { auto i = Invocation(0x32DADF6Eu); i.size = 8; return i; }()},
+        {"an invocation of another size",
+         []
+         {
+             auto i = Invocation(0x32DADF6Eu);
+             i.size = 8;
+             return i;
+         }()},
     };
     for (const Case& entry : cases)
     {

@@ -229,7 +229,7 @@ typedef struct OrvexAutomationStartupCancelPayload
 /* Payload kind 62 of the permission request commands. */
 typedef struct OrvexAutomationPlatformPermissionPayload
 {
-    uint32_t size; /* 24 */
+    uint32_t size;           /* 24 */
     uint32_t permissionKind; /* 1 screen recording, 2 camera, 3 microphone, 4 accessibility */
     OrvexRuntimePlatformPermissionCallback callback;
     void* context;
@@ -251,8 +251,7 @@ ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCreateArgs, flags) == 32,
 
 ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationOwnedString) == 32, "OrvexAutomationOwnedString size");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationOwnedString, data) == 8, "OrvexAutomationOwnedString.data");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationOwnedString, length) == 16,
-                               "OrvexAutomationOwnedString.length");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationOwnedString, length) == 16, "OrvexAutomationOwnedString.length");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationOwnedString, owner) == 24, "OrvexAutomationOwnedString.owner");
 
 ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationStatus) == 80, "OrvexAutomationStatus size");
@@ -373,12 +372,12 @@ ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_command_id_from_name
                                                                                  const OrvexAutomationChar16* name,
                                                                                  uint32_t* id);
 /* The host carries out this command itself; flags must be 0. */
-ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_register_native_handler(
-    OrvexAutomationHandle handle, uint32_t commandId, OrvexAutomationNativeHandler callback, void* user,
-    uint32_t flags);
-ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_query_availability(
-    OrvexAutomationHandle handle, const OrvexAutomationCommandContext* context, uint32_t commandId,
-    OrvexAutomationCommandAvailability* availability);
+ORVEX_AUTOMATION_API OrvexAutomationStatus
+orvex_automation_register_native_handler(OrvexAutomationHandle handle, uint32_t commandId,
+                                         OrvexAutomationNativeHandler callback, void* user, uint32_t flags);
+ORVEX_AUTOMATION_API OrvexAutomationStatus
+orvex_automation_query_availability(OrvexAutomationHandle handle, const OrvexAutomationCommandContext* context,
+                                    uint32_t commandId, OrvexAutomationCommandAvailability* availability);
 /* Runs the command on the calling thread. Status 0 means it was dispatched; the
  * result's code says how it ended. */
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_execute(OrvexAutomationHandle handle,
