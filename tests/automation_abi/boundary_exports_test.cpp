@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -141,7 +142,8 @@ TEST(AutomationExports, TheLibraryExportsExactlyTheListedNames)
     const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
     for (const std::string& name : listed)
     {
-        EXPECT_NE(text.find(" " + name + "("), std::string::npos) << name << " is not declared in the header";
+        const std::regex declaration("ORVEX_AUTOMATION_API[^;]*\\b" + name + "\\s*\\(");
+        EXPECT_TRUE(std::regex_search(text, declaration)) << name << " is not declared in the header";
     }
 }
 
