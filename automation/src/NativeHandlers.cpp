@@ -4,6 +4,7 @@
 #include "automation/src/AutomationUiMessages.h"
 #include "automation/src/CommandCatalog.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -81,6 +82,8 @@ struct AdmissionRow
     const wchar_t* key;
     Note note = Note::None;
     SecondMode secondMode = SecondMode::Zero;
+    // The highest state value the row admits (the full screen switch's on and off).
+    std::uint32_t maximumState = 0;
 };
 
 constexpr Text A = Text::Absent;
@@ -90,7 +93,7 @@ constexpr Text N = Text::Note;
 
 // A command with several rows admits the union of its rows.
 const AdmissionRow kAdmissionRows[] = {
-    {{L"workspace.window.fullscreen.set"}, Modes({{0, 0}}), {A, A, A, A}, K1},
+    {{L"workspace.window.fullscreen.set"}, Modes({{0, 0}}), {A, A, A, A}, K1, Note::None, SecondMode::Zero, 1},
     {{L"motionTemplate.library.destination.open", L"scene.channel.normal.configuration.open",
       L"scene.channel.panel.settings.editor.open"},
      Modes({{0, 1}}),
@@ -203,16 +206,15 @@ const AdmissionRow kAdmissionRows[] = {
      K3},
 };
 
-constexpr std::wstring_view FullscreenCommand = L"workspace.window.fullscreen.set";
-constexpr std::wstring_view ShortcutEditorCommand = L"shortcut.editor.open";
-
-// One command of the table: its id, its name and the rows that name it.
+// One command of the table: its id, the rows that name it, and which of the mode,
+// second mode and state values any of them admits.
 struct AdmittedCommand
 {
     std::uint32_t id = 0;
-    std::wstring_view name;
     std::vector<const AdmissionRow*> rows;
     bool allowMode = false;
+    bool allowSecondMode = false;
+    std::uint32_t maximumState = 0;
 };
 
 // The table resolved to ids once, on first use, by the catalog.
@@ -246,10 +248,11 @@ const std::vector<AdmittedCommand>& AdmittedCommands()
                 {
                     command = &resolved.emplace_back();
                     command->id = descriptor->id;
-                    command->name = name;
                 }
                 command->rows.push_back(&row);
                 command->allowMode = command->allowMode || (row.modes & ~1u) != 0;
+                command->allowSecondMode = command->allowSecondMode || row.secondMode == SecondMode::NonZero;
+                command->maximumState = std::max(command->maximumState, row.maximumState);
             }
         }
         return resolved;
@@ -434,14 +437,9 @@ bool AdmitNativeInvocation(const OrvexAutomationCommandInvocation& invocation, c
     {
         return false;
     }
-    const bool fullscreen = command->name == FullscreenCommand;
-    const bool shortcutEditor = command->name == ShortcutEditorCommand;
-    if (HasUnrelatedDesktopCommandFields(record, command->allowMode, shortcutEditor, fullscreen))
-    {
-        return false;
-    }
-    const auto state = ReadAt<std::uint32_t>(record, StateOffset);
-    if (state > (fullscreen ? 1u : 0u))
+    if (HasUnrelatedDesktopCommandFields(record, command->allowMode, command->allowSecondMode,
+                                         command->maximumState != 0) ||
+        ReadAt<std::uint32_t>(record, StateOffset) > command->maximumState)
     {
         return false;
     }
