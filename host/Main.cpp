@@ -6,11 +6,16 @@
 //
 //   Orvex [runtime arguments...] [--host-command=NAME]...
 //
+// The automation host commands create the command registry for the runtime through
+// the automation library's exports and destroy it again: "commands" prints the
+// catalog's size and ends, "command:NAME" runs one command as the desktop host would.
+//
 // Every argument except the host commands goes to the runtime unchanged
 // ("--orvex-core-db=PATH" names the workspace database). Exit status: 0 when the
 // runtime was created and closed cleanly, 1 when it could not be created or closed,
 // 2 for an unusable command line.
 
+#include "orvex/automation/automation.h"
 #include "orvex/runtime/lifecycle.h"
 
 #include <cstdint>
@@ -206,6 +211,142 @@ void PrintQuiescence(OrvexRuntimeHandle runtime)
     }
 }
 
+std::string Utf16ToUtf8(const OrvexAutomationOwnedString& text)
+{
+    return text.data == nullptr ? std::string() : Utf16ToUtf8(text.data, text.length);
+}
+
+std::string Utf16ToUtf8(const OrvexAutomationChar16* text)
+{
+    std::uint64_t length = 0;
+    while (text != nullptr && text[length] != 0)
+    {
+        ++length;
+    }
+    return length == 0 ? std::string() : Utf16ToUtf8(text, length);
+}
+
+// Prints "<what>: code N" and the message of an automation status, disposes it and
+// returns its code.
+std::uint32_t ReportAutomation(const std::string& what, OrvexAutomationStatus status)
+{
+    std::string line = what + ": code " + std::to_string(status.code);
+    if (status.message.length != 0)
+    {
+        line += " (" + Utf16ToUtf8(status.message) + ")";
+    }
+    Print(line);
+    const std::uint32_t code = status.code;
+    orvex_automation_status_dispose(&status);
+    return code;
+}
+
+// The command registry of the runtime for the length of one host command.
+class AutomationSession
+{
+public:
+    explicit AutomationSession(OrvexRuntimeHandle runtime)
+    {
+        OrvexAutomationCreateArgs args{};
+        args.size = sizeof(args);
+        args.runtime = runtime;
+        live_ = ReportAutomation("create command registry", orvex_automation_create(&args, &handle_)) ==
+                ORVEX_AUTOMATION_STATUS_SUCCESS;
+    }
+    ~AutomationSession()
+    {
+        if (live_)
+        {
+            ReportAutomation("destroy command registry", orvex_automation_destroy(&handle_));
+        }
+    }
+    AutomationSession(const AutomationSession&) = delete;
+    AutomationSession& operator=(const AutomationSession&) = delete;
+
+    bool Live() const { return live_; }
+    OrvexAutomationHandle Handle() const { return handle_; }
+
+private:
+    OrvexAutomationHandle handle_{};
+    bool live_ = false;
+};
+
+void PrintCommandCatalog(OrvexRuntimeHandle runtime)
+{
+    AutomationSession session(runtime);
+    if (!session.Live())
+    {
+        return;
+    }
+    std::uint32_t count = 0;
+    if (ReportAutomation("command count", orvex_automation_get_command_count(session.Handle(), &count)) !=
+            ORVEX_AUTOMATION_STATUS_SUCCESS ||
+        count == 0)
+    {
+        return;
+    }
+    std::string names[2];
+    const std::uint32_t indices[2] = {0, count - 1};
+    for (int which = 0; which < 2; ++which)
+    {
+        OrvexAutomationCommandDescriptor descriptor{};
+        descriptor.size = sizeof(descriptor);
+        OrvexAutomationStatus status =
+            orvex_automation_get_command_descriptor(session.Handle(), indices[which], &descriptor);
+        if (status.code == ORVEX_AUTOMATION_STATUS_SUCCESS)
+        {
+            names[which] = Utf16ToUtf8(descriptor.name);
+        }
+        orvex_automation_status_dispose(&status);
+    }
+    Print("commands: " + std::to_string(count) + " (first " + names[0] + ", last " + names[1] + ")");
+}
+
+// Runs one command by its stable name with no payload, from the desktop origin.
+void RunCatalogCommand(OrvexRuntimeHandle runtime, const std::string& name)
+{
+    std::u16string stableName;
+    if (!Utf8ToUtf16(name, stableName))
+    {
+        PrintError("the command name is not valid UTF-8");
+        return;
+    }
+    AutomationSession session(runtime);
+    if (!session.Live())
+    {
+        return;
+    }
+    std::uint32_t id = 0;
+    if (ReportAutomation("command id of " + name,
+                         orvex_automation_command_id_from_name(session.Handle(), stableName.c_str(), &id)) !=
+        ORVEX_AUTOMATION_STATUS_SUCCESS)
+    {
+        return;
+    }
+    OrvexAutomationCommandInvocation invocation{};
+    invocation.size = sizeof(invocation);
+    invocation.commandId = id;
+    invocation.payload.size = sizeof(invocation.payload);
+    invocation.payload.kind = ORVEX_AUTOMATION_PAYLOAD_NONE;
+    invocation.context.size = sizeof(invocation.context);
+    invocation.context.origin = ORVEX_AUTOMATION_ORIGIN_DESKTOP;
+    OrvexAutomationCommandResult result{};
+    result.size = sizeof(result);
+    if (ReportAutomation("execute", orvex_automation_execute(session.Handle(), &invocation, &result)) ==
+        ORVEX_AUTOMATION_STATUS_SUCCESS)
+    {
+        Print("  result code " + std::to_string(result.code) + ", lifecycle " + std::to_string(result.lifecycle) +
+              ", message \"" + Utf16ToUtf8(result.message) + "\"");
+        if (result.dataKind != ORVEX_AUTOMATION_DATA_NONE)
+        {
+            Print("  data (kind " + std::to_string(result.dataKind) + "): " + Utf16ToUtf8(result.data));
+        }
+    }
+    orvex_automation_result_dispose(&result);
+}
+
+constexpr std::string_view CatalogCommandPrefix = "command:";
+
 // Host commands, run in the order given once the dispatcher is registered.
 struct HostCommand
 {
@@ -232,6 +373,15 @@ const HostCommand HostCommands[] = {
          PrintQuiescence(runtime);
          Report("complete operation", orvex_runtime_complete_operation(&operation));
      }},
+    {"commands", "create the command registry and print the catalog's size, first and last command",
+     PrintCommandCatalog},
+};
+
+// A host command with its argument ("command:NAME" carries the command's name).
+struct PlannedCommand
+{
+    const HostCommand* command = nullptr;
+    std::string catalogCommand;
 };
 
 const HostCommand* FindHostCommand(std::string_view name)
@@ -254,6 +404,8 @@ void PrintUsage()
     {
         PrintError(std::string("  ") + command.name + ": " + command.description);
     }
+    PrintError("  command:NAME: create the command registry and run the catalog command NAME with no payload "
+               "from the desktop origin; print its result");
 }
 
 } // namespace
@@ -270,7 +422,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::u16string> runtimeArguments;
-    std::vector<const HostCommand*> commands;
+    std::vector<PlannedCommand> commands;
     for (int index = 1; index < argc; ++index)
     {
         const std::string_view argument(argv[index]);
@@ -281,14 +433,21 @@ int main(int argc, char** argv)
         }
         if (argument.substr(0, HostCommandPrefix.size()) == HostCommandPrefix)
         {
-            const HostCommand* command = FindHostCommand(argument.substr(HostCommandPrefix.size()));
+            const std::string_view requested = argument.substr(HostCommandPrefix.size());
+            if (requested.substr(0, CatalogCommandPrefix.size()) == CatalogCommandPrefix &&
+                requested.size() > CatalogCommandPrefix.size())
+            {
+                commands.push_back({nullptr, std::string(requested.substr(CatalogCommandPrefix.size()))});
+                continue;
+            }
+            const HostCommand* command = FindHostCommand(requested);
             if (command == nullptr)
             {
                 PrintError("unknown host command: " + std::string(argument.substr(HostCommandPrefix.size())));
                 PrintUsage();
                 return 2;
             }
-            commands.push_back(command);
+            commands.push_back({command, {}});
             continue;
         }
         std::u16string converted;
@@ -329,10 +488,16 @@ int main(int argc, char** argv)
     dispatcher.callback = OnEvent;
     Report("register dispatcher", orvex_runtime_register_dispatcher(runtime, &dispatcher));
 
-    for (const HostCommand* command : commands)
+    for (const PlannedCommand& planned : commands)
     {
-        Print(std::string("command ") + command->name);
-        command->run(runtime);
+        if (planned.command == nullptr)
+        {
+            Print("command command:" + planned.catalogCommand);
+            RunCatalogCommand(runtime, planned.catalogCommand);
+            continue;
+        }
+        Print(std::string("command ") + planned.command->name);
+        planned.command->run(runtime);
     }
 
     std::uint32_t quiescent = 0;

@@ -195,7 +195,8 @@ TEST_F(LocalizationTool, CheckReportsUnknownKeyLiteralsWithFileAndLine)
               "std::wstring UiMessage(std::wstring_view key);\n"                             // 18
               "auto ui = UiMessage(L\"missing.ui\");\n"                                      // 19
               "auto uiKnown = Runtime::UiMessage(L\"known.dotted\");\n"                      // 20
-              "auto uiEscaped = UiMessage(L\"missing\\x2eescaped\");\n");                    // 21
+              "auto uiEscaped = UiMessage(L\"missing\\x2eescaped\");\n"                      // 21
+              "auto automation = AutomationUiMessage(L\"missing.automation\");\n");          // 22
     WriteFile(root_ / "src" / "area" / "Uses.h", "#pragma once\ninline auto header = L\"native.bbbbbbbbbbbbbbbb\";\n");
     WriteFile(root_ / "src" / "generator" / "Tool.cpp", "auto skipped = L\"native.1111111111111111\";\n");
     WriteFile(root_ / "src" / "notes.txt", "native.2222222222222222\n");
@@ -210,12 +211,13 @@ TEST_F(LocalizationTool, CheckReportsUnknownKeyLiteralsWithFileAndLine)
              uses + ":10: error: localization key \"missing.nested\"",
              uses + ":13: error: localization key \"native.Other.0123456789ab\"",
              uses + ":19: error: localization key \"missing.ui\"",
+             uses + ":22: error: localization key \"missing.automation\"",
              (root_ / "src" / "area" / "Uses.h").string() + ":2: error: localization key \"native.bbbbbbbbbbbbbbbb\"",
          })
     {
         EXPECT_NE(std::string::npos, run.output.find(expected)) << expected << "\n" << run.output;
     }
-    EXPECT_EQ(7u, CountLines(run.output, ": error: ")) << run.output;
+    EXPECT_EQ(8u, CountLines(run.output, ": error: ")) << run.output;
     EXPECT_FALSE(fs::exists(root_ / "out" / "check.stamp"));
 }
 

@@ -66,6 +66,8 @@ class CheckIncludes(unittest.TestCase):
             "host/Bad.cpp": '#include "runtime/session/Session.h"\n',
             "camera/include/orvex/camera/bad.h": '#include "foundation/core/Result.h"\n',
             "camera/Bad.cpp": '#include "runtime/core/Model.h"\n',
+            "automation/src/Bad.cpp": '#include "runtime/session/Session.h"\n',
+            "automation/include/orvex/automation/bad.h": '#include "foundation/core/Result.h"\n',
             "platform-linux/gpu/Bad.cpp": '#include "platform-linux/audio/Stream.h"\n',
             "runtime/abi/include/orvex/runtime/bad.h": '#include "foundation/core/Result.h"\n',
         }
@@ -77,9 +79,9 @@ class CheckIncludes(unittest.TestCase):
                 self.assertIn("may not include", errors)
 
     def test_a_folder_without_a_row_and_a_missing_file_fail(self):
-        code, errors = run_on({"automation/Rules.cpp": '#include "foundation/core/Result.h"\n'})
+        code, errors = run_on({"unmapped/Rules.cpp": '#include "foundation/core/Result.h"\n'})
         self.assertEqual(code, 1)
-        self.assertIn("automation/Rules.cpp: no row for this folder", errors)
+        self.assertIn("unmapped/Rules.cpp: no row for this folder", errors)
         code, errors = run_on({"runtime/core/Lost.cpp": '#include "runtime/core/Gone.h"\n'})
         self.assertEqual(code, 1)
         self.assertIn("names no file", errors)

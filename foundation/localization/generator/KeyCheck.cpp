@@ -349,6 +349,7 @@ constexpr KeyFunction kKeyFunctions[] = {
     {"Text", true, 1},
     {"Failure", true, 1},
     {"UiMessage", false, 0},
+    {"AutomationUiMessage", false, 0},
 };
 
 // At `index` the tokens read one of the calls above (`Localization :: Text (` and so

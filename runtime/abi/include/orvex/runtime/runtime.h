@@ -5,6 +5,7 @@
 
 #include "orvex/runtime/gpu_records.h"
 #include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/localization.h"
 #include "orvex/runtime/media_records.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/qr_code.h"

@@ -1,0 +1,396 @@
+#ifndef ORVEX_AUTOMATION_AUTOMATION_H
+#define ORVEX_AUTOMATION_AUTOMATION_H
+
+/* Orvex.Native.Automation: the command registry of a live runtime, its command
+ * catalog and the synchronous execution of commands.
+ *
+ * Every record begins with its own size in bytes, which the library compares with
+ * the exact size below. Texts are UTF-16. Every export that returns a status
+ * returns it by value; the caller frees it with orvex_automation_status_dispose.
+ * Output records are written whole on success and left untouched on failure. No
+ * exception leaves the library: a failure caught at an export writes one line to
+ * standard error and answers status 7. */
+
+#include "orvex/runtime/platform.h"
+#include "orvex/runtime/types.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define ORVEX_AUTOMATION_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#define ORVEX_AUTOMATION_EXTERN_C extern "C"
+typedef char16_t OrvexAutomationChar16;
+#else
+#define ORVEX_AUTOMATION_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
+#define ORVEX_AUTOMATION_EXTERN_C
+typedef uint_least16_t OrvexAutomationChar16;
+#endif
+
+#ifndef ORVEX_AUTOMATION_API
+#define ORVEX_AUTOMATION_API ORVEX_AUTOMATION_EXTERN_C __attribute__((visibility("default")))
+#endif
+
+#define ORVEX_AUTOMATION_ABI_VERSION 0x00020080u
+
+/* OrvexAutomationStatusCode */
+#define ORVEX_AUTOMATION_STATUS_SUCCESS 0u
+#define ORVEX_AUTOMATION_STATUS_INVALID_ARGUMENT 1u
+#define ORVEX_AUTOMATION_STATUS_RUNTIME_NESTED_RECORD 2u
+#define ORVEX_AUTOMATION_STATUS_ALREADY_EXISTS 3u
+#define ORVEX_AUTOMATION_STATUS_NOT_FOUND 4u
+#define ORVEX_AUTOMATION_STATUS_STALE 5u
+#define ORVEX_AUTOMATION_STATUS_SHUTTING_DOWN 6u
+#define ORVEX_AUTOMATION_STATUS_FAILED 7u
+
+/* OrvexAutomationResultCode */
+#define ORVEX_AUTOMATION_RESULT_SUCCEEDED 0u
+#define ORVEX_AUTOMATION_RESULT_REJECTED 1u
+#define ORVEX_AUTOMATION_RESULT_UNAVAILABLE 2u
+#define ORVEX_AUTOMATION_RESULT_CANCELED 3u
+#define ORVEX_AUTOMATION_RESULT_FAILED 4u
+#define ORVEX_AUTOMATION_RESULT_QUEUED 5u
+
+/* OrvexAutomationLifecycleInstruction: what the host shell does after a command. */
+#define ORVEX_AUTOMATION_LIFECYCLE_NONE 0u
+#define ORVEX_AUTOMATION_LIFECYCLE_CLOSE_SHELL 2u
+#define ORVEX_AUTOMATION_LIFECYCLE_KEEP_RUNNING 3u
+
+/* OrvexAutomationAvailabilityCode */
+#define ORVEX_AUTOMATION_AVAILABILITY_AVAILABLE 0u
+#define ORVEX_AUTOMATION_AVAILABILITY_NOT_AVAILABLE 1u
+#define ORVEX_AUTOMATION_AVAILABILITY_NOT_ALLOWED 2u
+#define ORVEX_AUTOMATION_AVAILABILITY_BUSY 3u
+#define ORVEX_AUTOMATION_AVAILABILITY_SHUTTING_DOWN 4u
+
+/* OrvexAutomationPermission: the origin of a request. 4 is the desktop host and
+ * passes every check; any other origin must reach the command's minimum. */
+#define ORVEX_AUTOMATION_ORIGIN_VIEWER 1u
+#define ORVEX_AUTOMATION_ORIGIN_OPERATOR 2u
+#define ORVEX_AUTOMATION_ORIGIN_DESKTOP 4u
+
+/* Descriptor flag bits. */
+#define ORVEX_AUTOMATION_COMMAND_SHORTCUT 0x001u
+#define ORVEX_AUTOMATION_COMMAND_WEBSOCKET 0x002u
+#define ORVEX_AUTOMATION_COMMAND_WEB_CONTROLLER 0x004u
+#define ORVEX_AUTOMATION_COMMAND_SCRIPT 0x008u
+#define ORVEX_AUTOMATION_COMMAND_NON_CONCURRENT 0x020u
+#define ORVEX_AUTOMATION_COMMAND_LIFECYCLE 0x040u
+#define ORVEX_AUTOMATION_COMMAND_MANIFEST 0x080u
+#define ORVEX_AUTOMATION_COMMAND_TRIGGER 0x100u
+#define ORVEX_AUTOMATION_COMMAND_RETURNS_DATA 0x400u
+
+/* Result data kinds. */
+#define ORVEX_AUTOMATION_DATA_NONE 0u
+#define ORVEX_AUTOMATION_DATA_JSON 4u
+#define ORVEX_AUTOMATION_DATA_EDITOR_DOCUMENT 5u
+
+/* Payload kinds read by the commands of this library. */
+#define ORVEX_AUTOMATION_PAYLOAD_NONE 0u
+#define ORVEX_AUTOMATION_PAYLOAD_RUNTIME_SHUTDOWN 1u
+#define ORVEX_AUTOMATION_PAYLOAD_STARTUP_CANCEL 2u
+#define ORVEX_AUTOMATION_PAYLOAD_CORE_DOMAIN_MUTATION 6u
+#define ORVEX_AUTOMATION_PAYLOAD_GUEST_COMMAND 32u
+#define ORVEX_AUTOMATION_PAYLOAD_TOOLS_COMMAND 59u
+#define ORVEX_AUTOMATION_PAYLOAD_PLATFORM_PERMISSION 62u
+#define ORVEX_AUTOMATION_PAYLOAD_TRANSITION_TRIGGER 64u
+
+/* The one command registry of the process. An id is never reused. */
+typedef struct OrvexAutomationHandle
+{
+    uint64_t id;
+    uint64_t generation; /* 1 for a live handle */
+    uint32_t kind;       /* 1, a command registry */
+    uint32_t reserved;
+} OrvexAutomationHandle;
+
+typedef struct OrvexAutomationCreateArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved;
+    OrvexRuntimeHandle runtime; /* a live runtime handle */
+    uint32_t flags;             /* 0 */
+    uint32_t reserved1;
+} OrvexAutomationCreateArgs;
+
+/* A text the library allocated; freed with orvex_automation_owned_string_dispose
+ * or the dispose of the record that holds it. The empty text has no data. */
+typedef struct OrvexAutomationOwnedString
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved;
+    const OrvexAutomationChar16* data; /* zero-terminated */
+    uint64_t length;                   /* code units, terminator not counted */
+    void* owner;
+} OrvexAutomationOwnedString;
+
+typedef struct OrvexAutomationStatus
+{
+    uint32_t size; /* 80 */
+    uint32_t code;
+    uint32_t reserved;
+    uint32_t padding;
+    OrvexAutomationOwnedString message;
+    OrvexAutomationOwnedString key; /* always empty */
+} OrvexAutomationStatus;
+
+typedef struct OrvexAutomationCommandResult
+{
+    uint32_t size; /* 144 */
+    uint32_t code;
+    uint32_t lifecycle;
+    uint32_t reserved;
+    uint64_t reserved0;
+    uint64_t reserved1;
+    uint64_t reserved2;
+    OrvexAutomationOwnedString message;
+    OrvexAutomationOwnedString key; /* always empty */
+    uint32_t dataKind;
+    uint32_t reserved3;
+    OrvexAutomationOwnedString data;
+} OrvexAutomationCommandResult;
+
+typedef struct OrvexAutomationCommandAvailability
+{
+    uint32_t size; /* 80 */
+    uint32_t code;
+    uint32_t available;
+    uint32_t reserved;
+    OrvexAutomationOwnedString message;
+    OrvexAutomationOwnedString key; /* always empty */
+} OrvexAutomationCommandAvailability;
+
+/* One catalog row; the texts are constants of the library, never freed. */
+typedef struct OrvexAutomationCommandDescriptor
+{
+    uint32_t size; /* 64 */
+    uint32_t id;
+    uint32_t flags;
+    uint32_t minimumOrigin;
+    const OrvexAutomationChar16* name;
+    const OrvexAutomationChar16* title;
+    const OrvexAutomationChar16* category;
+    const OrvexAutomationChar16* group;
+    const OrvexAutomationChar16* lane;
+    const OrvexAutomationChar16* domain;
+} OrvexAutomationCommandDescriptor;
+
+/* Who asks. */
+typedef struct OrvexAutomationCommandContext
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved;
+    uint64_t requestId;
+    uint32_t threadId;
+    uint32_t contextFlags;
+    uint32_t origin; /* 1 to 4 */
+    uint32_t reserved1;
+} OrvexAutomationCommandContext;
+
+/* The typed payload of an invocation: kind 0 carries none; every other kind's record
+ * begins with its own size. */
+typedef struct OrvexAutomationCommandPayload
+{
+    uint32_t size; /* 1272 */
+    uint32_t kind;
+    union
+    {
+        uint8_t bytes[1264];
+        uint64_t words[158];
+    } record;
+} OrvexAutomationCommandPayload;
+
+typedef struct OrvexAutomationCommandInvocation
+{
+    uint32_t size; /* 1320 */
+    uint32_t commandId;
+    OrvexAutomationCommandPayload payload;
+    OrvexAutomationCommandContext context;
+    uint32_t option; /* non-zero cancels the invocation before its handler runs */
+    uint32_t reserved;
+} OrvexAutomationCommandInvocation;
+
+/* Payload kind 1 of "runtime.shutdown.request". */
+typedef struct OrvexAutomationRuntimeShutdownPayload
+{
+    uint32_t size;   /* 12 */
+    uint32_t reason; /* 1 to 4 */
+    uint32_t reserved;
+} OrvexAutomationRuntimeShutdownPayload;
+
+/* Payload kind 2 of "runtime.startup.cancel". */
+typedef struct OrvexAutomationStartupCancelPayload
+{
+    uint32_t size; /* 12 */
+    uint32_t reserved0;
+    uint32_t reserved1;
+} OrvexAutomationStartupCancelPayload;
+
+/* Payload kind 62 of the permission request commands. */
+typedef struct OrvexAutomationPlatformPermissionPayload
+{
+    uint32_t size;           /* 24 */
+    uint32_t permissionKind; /* 1 screen recording, 2 camera, 3 microphone, 4 accessibility */
+    OrvexRuntimePlatformPermissionCallback callback;
+    void* context;
+} OrvexAutomationPlatformPermissionPayload;
+
+/* A command the host carries out itself. The library prepares the result with size
+ * 144 and code 4; the host writes its outcome there (texts it keeps owning). */
+typedef void (*OrvexAutomationNativeHandler)(void* user, const OrvexAutomationCommandInvocation* invocation,
+                                             OrvexAutomationCommandResult* result);
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationHandle) == 24, "OrvexAutomationHandle size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationHandle, generation) == 8, "OrvexAutomationHandle.generation");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationHandle, kind) == 16, "OrvexAutomationHandle.kind");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationHandle, reserved) == 20, "OrvexAutomationHandle.reserved");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCreateArgs) == 40, "OrvexAutomationCreateArgs size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCreateArgs, runtime) == 8, "OrvexAutomationCreateArgs.runtime");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCreateArgs, flags) == 32, "OrvexAutomationCreateArgs.flags");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationOwnedString) == 32, "OrvexAutomationOwnedString size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationOwnedString, data) == 8, "OrvexAutomationOwnedString.data");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationOwnedString, length) == 16, "OrvexAutomationOwnedString.length");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationOwnedString, owner) == 24, "OrvexAutomationOwnedString.owner");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationStatus) == 80, "OrvexAutomationStatus size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationStatus, code) == 4, "OrvexAutomationStatus.code");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationStatus, reserved) == 8, "OrvexAutomationStatus.reserved");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationStatus, message) == 16, "OrvexAutomationStatus.message");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationStatus, key) == 48, "OrvexAutomationStatus.key");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCommandResult) == 144, "OrvexAutomationCommandResult size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandResult, code) == 4, "OrvexAutomationCommandResult.code");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandResult, lifecycle) == 8,
+                               "OrvexAutomationCommandResult.lifecycle");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandResult, reserved0) == 16,
+                               "OrvexAutomationCommandResult.reserved0");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandResult, reserved1) == 24,
+                               "OrvexAutomationCommandResult.reserved1");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandResult, reserved2) == 32,
+                               "OrvexAutomationCommandResult.reserved2");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandResult, message) == 40,
+                               "OrvexAutomationCommandResult.message");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandResult, key) == 72, "OrvexAutomationCommandResult.key");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandResult, dataKind) == 104,
+                               "OrvexAutomationCommandResult.dataKind");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandResult, data) == 112,
+                               "OrvexAutomationCommandResult.data");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCommandAvailability) == 80,
+                               "OrvexAutomationCommandAvailability size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandAvailability, code) == 4,
+                               "OrvexAutomationCommandAvailability.code");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandAvailability, available) == 8,
+                               "OrvexAutomationCommandAvailability.available");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandAvailability, message) == 16,
+                               "OrvexAutomationCommandAvailability.message");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandAvailability, key) == 48,
+                               "OrvexAutomationCommandAvailability.key");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCommandDescriptor) == 64, "OrvexAutomationCommandDescriptor size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandDescriptor, id) == 4,
+                               "OrvexAutomationCommandDescriptor.id");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandDescriptor, flags) == 8,
+                               "OrvexAutomationCommandDescriptor.flags");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandDescriptor, minimumOrigin) == 12,
+                               "OrvexAutomationCommandDescriptor.minimumOrigin");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandDescriptor, name) == 16,
+                               "OrvexAutomationCommandDescriptor.name");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandDescriptor, title) == 24,
+                               "OrvexAutomationCommandDescriptor.title");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandDescriptor, category) == 32,
+                               "OrvexAutomationCommandDescriptor.category");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandDescriptor, group) == 40,
+                               "OrvexAutomationCommandDescriptor.group");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandDescriptor, lane) == 48,
+                               "OrvexAutomationCommandDescriptor.lane");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandDescriptor, domain) == 56,
+                               "OrvexAutomationCommandDescriptor.domain");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCommandContext) == 32, "OrvexAutomationCommandContext size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandContext, requestId) == 8,
+                               "OrvexAutomationCommandContext.requestId");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandContext, threadId) == 16,
+                               "OrvexAutomationCommandContext.threadId");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandContext, contextFlags) == 20,
+                               "OrvexAutomationCommandContext.contextFlags");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandContext, origin) == 24,
+                               "OrvexAutomationCommandContext.origin");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCommandPayload) == 1272, "OrvexAutomationCommandPayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandPayload, kind) == 4,
+                               "OrvexAutomationCommandPayload.kind");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandPayload, record) == 8,
+                               "OrvexAutomationCommandPayload.record");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCommandInvocation) == 1320,
+                               "OrvexAutomationCommandInvocation size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandInvocation, commandId) == 4,
+                               "OrvexAutomationCommandInvocation.commandId");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandInvocation, payload) == 8,
+                               "OrvexAutomationCommandInvocation.payload");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandInvocation, context) == 1280,
+                               "OrvexAutomationCommandInvocation.context");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCommandInvocation, option) == 1312,
+                               "OrvexAutomationCommandInvocation.option");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationRuntimeShutdownPayload) == 12,
+                               "OrvexAutomationRuntimeShutdownPayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationRuntimeShutdownPayload, reason) == 4,
+                               "OrvexAutomationRuntimeShutdownPayload.reason");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationStartupCancelPayload) == 12,
+                               "OrvexAutomationStartupCancelPayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationPlatformPermissionPayload) == 24,
+                               "OrvexAutomationPlatformPermissionPayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPlatformPermissionPayload, callback) == 8,
+                               "OrvexAutomationPlatformPermissionPayload.callback");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPlatformPermissionPayload, context) == 16,
+                               "OrvexAutomationPlatformPermissionPayload.context");
+
+/* 0x00020080. */
+ORVEX_AUTOMATION_API uint32_t orvex_automation_abi_version(void);
+
+/* Creates the one command registry of the process for a live runtime: code 3 while
+ * another is live, 5 when the runtime refuses its handle. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_create(const OrvexAutomationCreateArgs* args,
+                                                                   OrvexAutomationHandle* handle);
+/* Zeroes the handle on success; code 5 for a stale or already destroyed handle. The
+ * registry goes once the last call in flight returns. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_destroy(OrvexAutomationHandle* handle);
+
+/* The 2 lifecycle commands plus the manifest commands. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_get_command_count(OrvexAutomationHandle handle,
+                                                                              uint32_t* count);
+/* Index 0 and 1 the lifecycle commands, then the manifest in catalog order; the
+ * descriptor's size must be 64. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_get_command_descriptor(
+    OrvexAutomationHandle handle, uint32_t index, OrvexAutomationCommandDescriptor* descriptor);
+/* The id of the command with exactly this stable name (zero-terminated). */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_command_id_from_name(OrvexAutomationHandle handle,
+                                                                                 const OrvexAutomationChar16* name,
+                                                                                 uint32_t* id);
+/* The host carries out this command itself; flags must be 0. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus
+orvex_automation_register_native_handler(OrvexAutomationHandle handle, uint32_t commandId,
+                                         OrvexAutomationNativeHandler callback, void* user, uint32_t flags);
+ORVEX_AUTOMATION_API OrvexAutomationStatus
+orvex_automation_query_availability(OrvexAutomationHandle handle, const OrvexAutomationCommandContext* context,
+                                    uint32_t commandId, OrvexAutomationCommandAvailability* availability);
+/* Runs the command on the calling thread. Status 0 means it was dispatched; the
+ * result's code says how it ended. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_execute(OrvexAutomationHandle handle,
+                                                                    const OrvexAutomationCommandInvocation* invocation,
+                                                                    OrvexAutomationCommandResult* result);
+/* Runs one of the five platform permission commands; needs no registry. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_execute_platform_permission(
+    const OrvexAutomationCommandInvocation* invocation, OrvexAutomationCommandResult* result);
+
+/* Null is ignored; a disposed record owns nothing and may be disposed again. */
+ORVEX_AUTOMATION_API void orvex_automation_status_dispose(OrvexAutomationStatus* status);
+ORVEX_AUTOMATION_API void orvex_automation_owned_string_dispose(OrvexAutomationOwnedString* text);
+ORVEX_AUTOMATION_API void orvex_automation_availability_dispose(OrvexAutomationCommandAvailability* availability);
+ORVEX_AUTOMATION_API void orvex_automation_result_dispose(OrvexAutomationCommandResult* result);
+
+#endif
