@@ -22,7 +22,10 @@ namespace
 
 using Key = MotionTemplateElementPropertyKey;
 
+// A file name holds at most 255 bytes, and the PNG writer first writes a sibling named
+// after it plus ".tmp-<process id>-<monotonic nanoseconds>" (at most 36 more bytes).
 constexpr std::size_t kLargestFileNameBytes = 255;
+constexpr std::size_t kAtomicWriteSuffixBytes = 36;
 
 MotionResult Fail(MotionErrorCode code, std::wstring_view key)
 {
@@ -276,7 +279,7 @@ std::string PsdAssetFileName(std::uint32_t assetNumber, const std::wstring& laye
     constexpr std::string_view suffix = ".png";
     std::string fileName = std::to_string(assetNumber);
     fileName.push_back('-');
-    const std::size_t budget = kLargestFileNameBytes - suffix.size();
+    const std::size_t budget = kLargestFileNameBytes - kAtomicWriteSuffixBytes - suffix.size();
     for (const wchar_t c : SanitizeName(layerName, L"Layer"))
     {
         std::string encoded;

@@ -30,7 +30,8 @@ void AddDefaultElementProperties(MotionTemplateDocumentNodeRecord& node);
 std::wstring SanitizeKey(const std::wstring& name, std::uint32_t index);
 
 // The asset file name "<number>-<sanitized name>.png", the name cut at a character
-// boundary so that the UTF-8 file name stays within 255 bytes.
+// boundary so that the UTF-8 file name, and the temporary sibling the atomic write
+// makes of it, stay within the 255 bytes of a file name.
 std::string PsdAssetFileName(std::uint32_t assetNumber, const std::wstring& layerName);
 
 } // namespace Orvex::Native::Motion::Import
