@@ -1,3 +1,4 @@
+#include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/motion/document/MotionDocumentEstimates.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
 #include "runtime/motion/vocabulary/MotionAnimationCatalogs.h"
@@ -255,8 +256,8 @@ TEST(MotionVocabularyRecords, CopiesAreDeepExceptTheSharedAssetTable)
     EXPECT_EQ(document.AuthoringRenderSettings.ResizePolicy, 4u);
     EXPECT_EQ(document.AuthoringRenderSettings.ScaleQuality, 1u);
     EXPECT_FALSE(document.LastResult.Failed());
-    document.PackageAssetPaths =
-        std::make_shared<const MotionTemplatePackageAssetPaths>(MotionTemplatePackageAssetPaths{{L"assets/a.png", L"/x"}});
+    document.PackageAssetPaths = std::make_shared<const MotionTemplatePackageAssetPaths>(
+        MotionTemplatePackageAssetPaths{{L"assets/a.png", L"/x"}});
     MotionTemplateDocumentNodeRecord node;
     node.Id = L"motion-node-1";
     node.ZIndex = 4294967295u;
@@ -278,7 +279,8 @@ TEST(MotionVocabularyRecords, CopiesAreDeepExceptTheSharedAssetTable)
 TEST(MotionVocabularyRecords, HierarchyWalksStopAtMissingOrRepeatedParents)
 {
     MotionTemplateDocumentSnapshot document;
-    const auto add = [&](std::wstring id, std::wstring parent, bool visible, bool locked) {
+    const auto add = [&](std::wstring id, std::wstring parent, bool visible, bool locked)
+    {
         MotionTemplateDocumentNodeRecord node;
         node.Id = std::move(id);
         node.ParentId = std::move(parent);
@@ -361,18 +363,12 @@ TEST(MotionVocabularyAuthoring, EveryRuleOfTheSettingsIsChecked)
 {
     EXPECT_FALSE(ValidateAuthoringRenderSettings(CompleteSettings()).Failed());
     const std::function<void(MotionTemplateAuthoringRenderSettings&)> breaks[] = {
-        [](auto& s) { s.OutputWidth = 8193; },
-        [](auto& s) { s.OutputHeight = 0; },
-        [](auto& s) { s.Configured = false; },
-        [](auto& s) { s.FrameRateDenominator = 0; },
-        [](auto& s) { s.AudioBitrateKbps = 0; },
-        [](auto& s) { s.CodecVideoEncoder = L"  \t"; },
-        [](auto& s) { s.FrameType = L"interlaced"; },
-        [](auto& s) { s.FrameType = L""; },
-        [](auto& s) { s.TransferFunction = 0; },
-        [](auto& s) { s.SdrWhiteLevelNits = 0; },
-        [](auto& s) { s.ResizePolicy = 0; },
-        [](auto& s) { s.ResizePolicy = 5; },
+        [](auto& s) { s.OutputWidth = 8193; },        [](auto& s) { s.OutputHeight = 0; },
+        [](auto& s) { s.Configured = false; },        [](auto& s) { s.FrameRateDenominator = 0; },
+        [](auto& s) { s.AudioBitrateKbps = 0; },      [](auto& s) { s.CodecVideoEncoder = L"  \t"; },
+        [](auto& s) { s.FrameType = L"interlaced"; }, [](auto& s) { s.FrameType = L""; },
+        [](auto& s) { s.TransferFunction = 0; },      [](auto& s) { s.SdrWhiteLevelNits = 0; },
+        [](auto& s) { s.ResizePolicy = 0; },          [](auto& s) { s.ResizePolicy = 5; },
         [](auto& s) { s.ScaleQuality = 2; },
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i)
@@ -400,6 +396,41 @@ TEST(MotionVocabularyAuthoring, EveryRuleOfTheSettingsIsChecked)
     MotionTemplateAuthoringRenderSettings unconfigured = CompleteSettings();
     unconfigured.Configured = false;
     EXPECT_FALSE(MotionTemplateAuthoringRenderSettingsEqual(CompleteSettings(), unconfigured));
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace Orvex::Native::Motion;
+
+// Every catalog entry and parameter label names a key whose en-US text the host shows.
+TEST(MotionVocabularyCatalogs, EveryKeyResolvesToItsEnglishText)
+{
+    const auto text = [](const std::wstring& key) { return Orvex::Native::Core::Localization::Text(L"en-US", key); };
+    for (const auto& storyboard : AnimationStoryboardCatalog())
+    {
+        EXPECT_EQ(text(storyboard.LocalizationKey), storyboard.DisplayName);
+    }
+    for (const auto& preset : AnimationPresetCatalog())
+    {
+        EXPECT_EQ(text(preset.DisplayNameKey), preset.DisplayName) << preset.Id;
+        EXPECT_EQ(text(preset.CategoryKey), preset.Category) << preset.Id;
+        const auto [rows, count] = MotionAnimationParameters(preset.Id);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            EXPECT_FALSE(text(std::wstring(rows[i].LabelKey)).empty()) << preset.Id;
+        }
+    }
+    for (const auto* catalog : {&AnimationDirectionCatalog(), &AnimationEasingCatalog()})
+    {
+        for (const auto& option : *catalog)
+        {
+            EXPECT_EQ(text(option.LocalizationKey), option.DisplayName) << option.Id;
+        }
+    }
+    EXPECT_EQ(text(L"motion.animation.travel"), L"Travel (% of target size)");
 }
 
 } // namespace

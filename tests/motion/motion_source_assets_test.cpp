@@ -76,10 +76,10 @@ TEST(MotionVocabularyAssets, PackageCategoriesMakeWidgetsAndMotionGraphics)
         const wchar_t* category;
         bool widget;
         bool motionGraphic;
-    } cases[] = {{L"Widgets", true, false},          {L"Widgets/Scores", true, false},
-                 {L"widgets", false, false},         {L"WidgetsExtra", false, false},
-                 {L" Motion Graphic\\Lower ", false, true}, {L"MOTION GRAPHIC", false, true},
-                 {L"Motion Graphics", false, false}};
+    } cases[] = {
+        {L"Widgets", true, false},         {L"Widgets/Scores", true, false},          {L"widgets", false, false},
+        {L"WidgetsExtra", false, false},   {L" Motion Graphic\\Lower ", false, true}, {L"MOTION GRAPHIC", false, true},
+        {L"Motion Graphics", false, false}};
     for (const auto& c : cases)
     {
         Motion::MotionTemplatePackageRecord package;
@@ -91,9 +91,8 @@ TEST(MotionVocabularyAssets, PackageCategoriesMakeWidgetsAndMotionGraphics)
 
 TEST(MotionVocabularyAssets, OverridesOfFileKeysOutsideThePackageAreListed)
 {
-    const auto asset = [](std::vector<SourceSettingRecord> settings) {
-        return Collect(Source(Core::SourceType::MotionTemplate, std::move(settings)));
-    };
+    const auto asset = [](std::vector<SourceSettingRecord> settings)
+    { return Collect(Source(Core::SourceType::MotionTemplate, std::move(settings))); };
     const std::vector<MotionSourceExternalAsset> padded = asset(ElementOverride(L"0007", 26, L"logos/a.png", 8));
     ASSERT_EQ(padded.size(), 1u);
     EXPECT_EQ(padded[0].SettingKey, L"templateOverride.element.0007.value");
@@ -124,11 +123,13 @@ TEST(MotionVocabularyAssets, ReplacementsCheckTheKeyAndTheFile)
     const Orvex::Tests::TemporaryFolder folder;
     const std::filesystem::path file = folder.Path() / "new.png";
     std::ofstream(file) << "png";
-    Core::SourceDefinitionRecord source = Source(Core::SourceType::MotionTemplate, ElementOverride(L"0", 26, L"/old.png"));
+    Core::SourceDefinitionRecord source =
+        Source(Core::SourceType::MotionTemplate, ElementOverride(L"0", 26, L"/old.png"));
     const Core::SourceDefinitionRecord before = source;
     std::vector<Core::MissingSourceSettingChange> changes{{L"stale", L"", L""}};
 
-    Core::CoreResult result = PrepareMotionSourceAssetReplacement(source, L"templateOverride.element.1.value", file, changes);
+    Core::CoreResult result =
+        PrepareMotionSourceAssetReplacement(source, L"templateOverride.element.1.value", file, changes);
     EXPECT_EQ(result.messageKey, L"native.a5691cf8b1317fde");
     EXPECT_EQ(result.code, Core::CoreErrorCode::InvalidArgument);
     EXPECT_TRUE(changes.empty());
@@ -152,8 +153,8 @@ TEST(MotionVocabularyAssets, EncodedOverridesAreReplacedInsideTheirDocument)
     std::vector<SourceSettingRecord> rows = ElementOverride(L"0", 26, L"/guest/old.png");
     rows.push_back(Setting(L"templateOverride.effect.count", SettingValue::Int64(0)));
     ASSERT_TRUE(Core::EncodeGuestInfoTemplateOverrides(rows, encoded).Succeeded());
-    Core::SourceDefinitionRecord grid = Source(Core::SourceType::DynamicCameraGrid,
-                                               {Setting(L"infoTemplate.overrides", SettingValue::Text(encoded))});
+    Core::SourceDefinitionRecord grid =
+        Source(Core::SourceType::DynamicCameraGrid, {Setting(L"infoTemplate.overrides", SettingValue::Text(encoded))});
     const std::vector<MotionSourceExternalAsset> assets = Collect(grid);
     ASSERT_EQ(assets.size(), 1u);
     EXPECT_EQ(assets[0].SettingKey, L"infoTemplate.overrides.templateOverride.element.0.value");
@@ -165,8 +166,8 @@ TEST(MotionVocabularyAssets, EncodedOverridesAreReplacedInsideTheirDocument)
     EXPECT_EQ(changes[0].expected_text, encoded);
     EXPECT_EQ(changes[0].replacement_text, grid.settings[0].value.textValue);
     std::vector<SourceSettingRecord> decoded;
-    ASSERT_TRUE(Core::DecodeGuestInfoTemplateOverridesAsSourceSettings(grid.settings[0].value.textValue, decoded)
-                    .Succeeded());
+    ASSERT_TRUE(
+        Core::DecodeGuestInfoTemplateOverridesAsSourceSettings(grid.settings[0].value.textValue, decoded).Succeeded());
     bool emptied = false;
     for (const auto& setting : decoded)
     {
@@ -192,8 +193,8 @@ TEST(MotionVocabularyAssets, SequenceFramesAreNumberedFromTheFirstFrame)
     EXPECT_FALSE(MotionImageSequenceFramePath("/s/a.png", 1).has_value());
 
     const Orvex::Tests::TemporaryFolder folder;
-    for (const char* name : {"shot0001.png", "shot0002.png", "shot0003.png", "shot0004.png", "shot0005.png",
-                             "shot0007.png"})
+    for (const char* name :
+         {"shot0001.png", "shot0002.png", "shot0003.png", "shot0004.png", "shot0005.png", "shot0007.png"})
     {
         std::ofstream(folder.Path() / name) << "x";
     }

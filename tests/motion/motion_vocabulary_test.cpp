@@ -168,8 +168,8 @@ TEST_F(MotionVocabularyBranding, TheTargetKeepsItsAlphaAndTakesTheBrandDigitsAsG
     ASSERT_FALSE(ApplyMotionTemplateCollectionBranding(seven, brand_, L"Inter").Failed());
     EXPECT_EQ(seven.Nodes[0].Properties[0].Text, L"#FFabcdef");
 
-    MotionTemplateDocumentSnapshot text = DocumentWith(
-        {ElementTextProperty(Key::Stroke, L"#00000000"), ElementTextProperty(Key::StrokeBrandColor, L"Secondary Text")});
+    MotionTemplateDocumentSnapshot text = DocumentWith({ElementTextProperty(Key::Stroke, L"#00000000"),
+                                                        ElementTextProperty(Key::StrokeBrandColor, L"Secondary Text")});
     ASSERT_FALSE(ApplyMotionTemplateCollectionBranding(text, brand_, L"Inter").Failed());
     EXPECT_EQ(text.Nodes[0].Properties[0].Text, L"#00654321");
 }
@@ -194,17 +194,16 @@ TEST_F(MotionVocabularyBranding, InvalidSelectionsFailWithTheKeyOfTheirOwner)
     EXPECT_TRUE(ApplyMotionTemplateCollectionBranding(missing, brand_, L"Inter").Failed());
     MotionTemplateDocumentSnapshot longBrand = DocumentWith(
         {ElementTextProperty(Key::Fill, L"#112233"), ElementTextProperty(Key::FillBrandColor, L"Primary")});
-    EXPECT_TRUE(
-        ApplyMotionTemplateCollectionBranding(longBrand, {L"#FFabcdef", L"", L"", L""}, L"Inter").Failed());
-    MotionTemplateDocumentSnapshot notColour = DocumentWith(
-        {ElementTextProperty(Key::Fill, L"red"), ElementTextProperty(Key::FillBrandColor, L"Primary")});
+    EXPECT_TRUE(ApplyMotionTemplateCollectionBranding(longBrand, {L"#FFabcdef", L"", L"", L""}, L"Inter").Failed());
+    MotionTemplateDocumentSnapshot notColour =
+        DocumentWith({ElementTextProperty(Key::Fill, L"red"), ElementTextProperty(Key::FillBrandColor, L"Primary")});
     EXPECT_TRUE(ApplyMotionTemplateCollectionBranding(notColour, brand_, L"Inter").Failed());
 }
 
 TEST_F(MotionVocabularyBranding, NoLeavesTheTargetAndFontsFollowTheBrandUnlessTheyOptOut)
 {
-    MotionTemplateDocumentSnapshot document = DocumentWith({ElementTextProperty(Key::FillBrandColor, L"No"),
-                                                            ElementTextProperty(Key::Font, L"Serif")});
+    MotionTemplateDocumentSnapshot document =
+        DocumentWith({ElementTextProperty(Key::FillBrandColor, L"No"), ElementTextProperty(Key::Font, L"Serif")});
     MotionTemplateDocumentNodeRecord keeps = Node(L"n2", NodeKind::Element, {}, L"Text");
     keeps.Properties = {ElementTextProperty(Key::Font, L"Serif"),
                         ElementBooleanProperty(Key::ReplaceWithBrandFont, false)};
@@ -315,9 +314,20 @@ TEST(MotionVocabularyElementProperties, SubtitleHighlightValuesNormalizeOrFail)
 TEST(MotionVocabularyElementProperties, ARectangleGetsExactlyItsDefaultsInOrder)
 {
     const std::vector<MotionTemplateElementPropertyRecord> properties = DefaultElementProperties(L"rect", 200, 80);
-    const Key expected[] = {Key::X,         Key::Y,         Key::Z,          Key::Width,          Key::Height,
-                            Key::RotationX, Key::RotationY, Key::RotationZ,  Key::ScaleZ,         Key::OpacityPercent,
-                            Key::Fill,      Key::Stroke,    Key::CompositingMode, Key::CubeGeometry};
+    const Key expected[] = {Key::X,
+                            Key::Y,
+                            Key::Z,
+                            Key::Width,
+                            Key::Height,
+                            Key::RotationX,
+                            Key::RotationY,
+                            Key::RotationZ,
+                            Key::ScaleZ,
+                            Key::OpacityPercent,
+                            Key::Fill,
+                            Key::Stroke,
+                            Key::CompositingMode,
+                            Key::CubeGeometry};
     ASSERT_EQ(properties.size(), std::size(expected));
     for (std::size_t i = 0; i < properties.size(); ++i)
     {
@@ -587,7 +597,8 @@ class MotionVocabularyEffectReferences : public ::testing::Test
 protected:
     void SetUp() override
     {
-        document_.Nodes = {Node(L"layer", NodeKind::Layer), Node(L"layer2", NodeKind::Layer),
+        document_.Nodes = {Node(L"layer", NodeKind::Layer),
+                           Node(L"layer2", NodeKind::Layer),
                            Node(L"a", NodeKind::Element, L"layer", L"Rectangle"),
                            Node(L"b", NodeKind::Element, L"layer", L"Rectangle"),
                            Node(L"c", NodeKind::Element, L"layer", L"Rectangle"),

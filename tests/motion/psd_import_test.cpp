@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
-
 namespace
 {
 
@@ -100,7 +98,12 @@ TEST_F(PsdImport, HeadersOutsideEightBitLayeredRgbAreRefused)
         const wchar_t* key;
     } cases[] = {
         {[](FixtureFile& f) { f.Version = 2; }, L"native.3ade7e5d8b5945d8"},
-        {[](FixtureFile& f) { f.Depth = 16; f.ColorMode = 4; }, L"native.6e6312c3c8b8f46d"},
+        {[](FixtureFile& f)
+         {
+             f.Depth = 16;
+             f.ColorMode = 4;
+         },
+         L"native.6e6312c3c8b8f46d"},
         {[](FixtureFile& f) { f.ColorMode = 4; }, L"native.b2eb7f19fdbf2fdc"},
         {[](FixtureFile& f) { f.ChannelCount = 2; }, L"native.3c6025282cdf3902"},
         {[](FixtureFile& f) { f.ChannelCount = 9; }, L"native.3c6025282cdf3902"},
@@ -238,7 +241,8 @@ TEST_F(PsdImport, PackBitsRowsDecodeRepeatAndLiteralRuns)
     EXPECT_EQ(DecodePackBitsRow(repeat, 0, 3, out).MessageKey, L"native.d145a2894bb18327");
 
     // A whole PackBits layer through the reader.
-    const auto pixel = [](std::uint32_t x, std::uint32_t y) {
+    const auto pixel = [](std::uint32_t x, std::uint32_t y)
+    {
         return Rgba{static_cast<std::uint8_t>(x < 3 ? 10 : x * 7), static_cast<std::uint8_t>(y * 30),
                     static_cast<std::uint8_t>(x + y), 255};
     };
@@ -259,7 +263,7 @@ TEST_F(PsdImport, PackBitsRowsDecodeRepeatAndLiteralRuns)
 TEST_F(PsdImport, ReaderKeepsPlanesBlocksAndAlpha)
 {
     // Odd and even tagged blocks, extra raw bytes, a missing transparency channel.
-    FixtureLayer layer = SolidLayer("Opaque", 1, 2, 2, 2, {1, 2, 3, 9}) ;
+    FixtureLayer layer = SolidLayer("Opaque", 1, 2, 2, 2, {1, 2, 3, 9});
     layer.Channels.pop_back();
     layer.Channels[0].Data.push_back(0xEE);
     layer.Blocks.push_back({"8BIM", "luni", Bytes(5, 7)});
@@ -418,9 +422,9 @@ TEST_F(PsdImport, GroupsBecomeGroupNodesBelowTheirMembers)
     FixtureFile file;
     file.Width = 400;
     file.Height = 300;
-    file.Layers = {SolidLayer("Background", 0, 0, 400, 300), GroupDivider(), SolidLayer("Bar", 0, 200, 400, 40),
-                   TypeLayer("Name", 10, 205, 200, 30, "Ada", "24"), GroupFolder("Title"),
-                   SolidLayer("Logo", 350, 10, 40, 40)};
+    file.Layers = {
+        SolidLayer("Background", 0, 0, 400, 300),         GroupDivider(),       SolidLayer("Bar", 0, 200, 400, 40),
+        TypeLayer("Name", 10, 205, 200, 30, "Ada", "24"), GroupFolder("Title"), SolidLayer("Logo", 350, 10, 40, 40)};
     const PsdMotionTemplateImportResult result = ImportFile(file);
     ASSERT_FALSE(result.Result.Failed()) << result.Result.Message;
     const auto& nodes = result.Document.Nodes;
@@ -466,7 +470,8 @@ TEST_F(PsdImport, GroupsBecomeGroupNodesBelowTheirMembers)
 TEST_F(PsdImport, GroupStructureAndEmptyFilesAreRefused)
 {
     FixtureFile nested;
-    nested.Layers = {GroupDivider(), GroupDivider(), SolidLayer("A", 0, 0, 2, 2), GroupFolder("In"), GroupFolder("Out")};
+    nested.Layers = {GroupDivider(), GroupDivider(), SolidLayer("A", 0, 0, 2, 2), GroupFolder("In"),
+                     GroupFolder("Out")};
     ExpectRefused(ImportFile(nested), kUnsupported, L"native.70038da166580848");
     FixtureFile open;
     open.Layers = {GroupDivider(), SolidLayer("A", 0, 0, 2, 2)};
@@ -519,7 +524,8 @@ TEST_F(PsdImport, FontSizesFallBackToTheLayerHeightAndAreClamped)
     } cases[] = {{10, std::nullopt, 12}, {100, std::nullopt, 80}, {10, "0.5", 1}, {10, "900", 500}};
     for (const auto& c : cases)
     {
-        const PsdMotionTemplateImportResult result = ImportFile(OneLayer(TypeLayer("T", 0, 0, 20, c.height, "x", c.stored)));
+        const PsdMotionTemplateImportResult result =
+            ImportFile(OneLayer(TypeLayer("T", 0, 0, 20, c.height, "x", c.stored)));
         ASSERT_FALSE(result.Result.Failed());
         EXPECT_DOUBLE_EQ(ElementNumberOr(result.Document.Nodes[1], Key::Size, 0), c.size) << c.height;
     }

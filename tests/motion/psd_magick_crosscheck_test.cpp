@@ -26,7 +26,8 @@ TEST(PsdImportCrossCheck, AnIndependentDecoderSeesTheSameLayers)
     file.WriteComposite = true;
     file.Layers.push_back(RasterLayer(
         "Gradient", 2, 3, 9, 5,
-        [](std::uint32_t x, std::uint32_t y) {
+        [](std::uint32_t x, std::uint32_t y)
+        {
             return Rgba{static_cast<std::uint8_t>(x * 25), static_cast<std::uint8_t>(y * 50),
                         static_cast<std::uint8_t>(200 - x * 10), static_cast<std::uint8_t>(255 - y * 20)};
         },

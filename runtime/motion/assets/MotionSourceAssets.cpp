@@ -43,9 +43,9 @@ bool KeepsEncodedOverrides(std::uint32_t sourceType)
 bool CarriesTemplateOverrides(std::uint32_t sourceType)
 {
     using Core::SourceType;
-    for (const SourceType type : {SourceType::MotionTemplate, SourceType::Widget, SourceType::DynamicCameraGrid,
-                                  SourceType::PlatformChat, SourceType::Subtitle, SourceType::LiveChatSource,
-                                  SourceType::GuestMedia})
+    for (const SourceType type :
+         {SourceType::MotionTemplate, SourceType::Widget, SourceType::DynamicCameraGrid, SourceType::PlatformChat,
+          SourceType::Subtitle, SourceType::LiveChatSource, SourceType::GuestMedia})
     {
         if (sourceType == static_cast<std::uint32_t>(type))
         {
@@ -281,7 +281,8 @@ Core::CoreResult CollectMotionSourceExternalAssets(const Core::SourceDefinitionR
         }
         const Core::SourceSettingRecord* count = FindSetting(settings, std::wstring(prefix) + L"count");
         if (count == nullptr || count->value.kind != Core::SettingValueKind::Int64 ||
-            static_cast<std::int64_t>(*index) >= std::clamp<std::int64_t>(count->value.int64Value, 0, kLargestOverrideCount))
+            static_cast<std::int64_t>(*index) >=
+                std::clamp<std::int64_t>(count->value.int64Value, 0, kLargestOverrideCount))
         {
             continue;
         }
@@ -301,7 +302,8 @@ Core::CoreResult CollectMotionSourceExternalAssets(const Core::SourceDefinitionR
         {
             continue;
         }
-        assets.push_back({encoded ? std::wstring(kEncodedOverridesPrefix) + valueKey : valueKey, value->value.textValue});
+        assets.push_back(
+            {encoded ? std::wstring(kEncodedOverridesPrefix) + valueKey : valueKey, value->value.textValue});
     }
     return Core::CoreResult{};
 }
@@ -318,8 +320,9 @@ Core::CoreResult PrepareMotionSourceAssetReplacement(Core::SourceDefinitionRecor
     {
         return collected;
     }
-    const bool known = std::any_of(assets.begin(), assets.end(),
-                                   [&](const MotionSourceExternalAsset& asset) { return asset.SettingKey == settingKey; });
+    const bool known =
+        std::any_of(assets.begin(), assets.end(),
+                    [&](const MotionSourceExternalAsset& asset) { return asset.SettingKey == settingKey; });
     if (!known)
     {
         return Core::Localization::Failure(CoreErrorCode::InvalidArgument, L"native.a5691cf8b1317fde");

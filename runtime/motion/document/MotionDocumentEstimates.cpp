@@ -117,17 +117,18 @@ std::uint64_t EstimateDocumentSnapshotBytes(const MotionTemplateDocumentSnapshot
     bytes += RecordListBytes(s.DataFields, kDataFieldFigure, DataFieldBytes);
     bytes += RecordListBytes(s.Animations, kAnimationFigure, AnimationBytes);
     bytes += RecordListBytes(s.StoryboardCatalog, kStoryboardFigure,
-                             [](const MotionTemplateAnimationStoryboardDescriptor& d) {
-                                 return TextBytes(d.Name) + TextBytes(d.DisplayName) + TextBytes(d.LocalizationKey);
+                             [](const MotionTemplateAnimationStoryboardDescriptor& d)
+                             { return TextBytes(d.Name) + TextBytes(d.DisplayName) + TextBytes(d.LocalizationKey); });
+    bytes += RecordListBytes(s.PresetCatalog, kPresetFigure,
+                             [](const MotionTemplateAnimationPresetDescriptor& d)
+                             {
+                                 return TextBytes(d.Id) + TextBytes(d.DisplayName) + TextBytes(d.Category) +
+                                        TextBytes(d.RequiredElementKind) + TextBytes(d.DefaultDirection) +
+                                        TextBytes(d.DefaultEasing) + TextBytes(d.DisplayNameKey) +
+                                        TextBytes(d.CategoryKey);
                              });
-    bytes += RecordListBytes(s.PresetCatalog, kPresetFigure, [](const MotionTemplateAnimationPresetDescriptor& d) {
-        return TextBytes(d.Id) + TextBytes(d.DisplayName) + TextBytes(d.Category) + TextBytes(d.RequiredElementKind) +
-               TextBytes(d.DefaultDirection) + TextBytes(d.DefaultEasing) + TextBytes(d.DisplayNameKey) +
-               TextBytes(d.CategoryKey);
-    });
-    const auto option = [](const MotionTemplateAnimationOptionDescriptor& d) {
-        return TextBytes(d.Id) + TextBytes(d.DisplayName) + TextBytes(d.LocalizationKey);
-    };
+    const auto option = [](const MotionTemplateAnimationOptionDescriptor& d)
+    { return TextBytes(d.Id) + TextBytes(d.DisplayName) + TextBytes(d.LocalizationKey); };
     bytes += RecordListBytes(s.DirectionCatalog, kOptionFigure, option);
     bytes += RecordListBytes(s.EasingCatalog, kOptionFigure, option);
     return bytes;

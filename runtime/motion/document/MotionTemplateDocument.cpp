@@ -92,7 +92,8 @@ bool DesignerNodeVisibleInHierarchy(const MotionTemplateDocumentSnapshot& docume
     {
         return false;
     }
-    return !WalkAncestors(document, node, [](const MotionTemplateDocumentNodeRecord& parent) { return !parent.Visible; });
+    return !WalkAncestors(document, node,
+                          [](const MotionTemplateDocumentNodeRecord& parent) { return !parent.Visible; });
 }
 
 bool DesignerNodeLockedInHierarchy(const MotionTemplateDocumentSnapshot& document,

@@ -131,7 +131,8 @@ MotionTemplateDocumentNodeRecord CreateContainerNode(std::wstring id, MotionTemp
 void AddDefaultElementProperties(MotionTemplateDocumentNodeRecord& node)
 {
     const std::wstring& kind = node.ElementKind;
-    const auto set = [&node, &kind](MotionTemplateElementPropertyRecord record) {
+    const auto set = [&node, &kind](MotionTemplateElementPropertyRecord record)
+    {
         if (MotionTemplateElementPropertyIsAllowedForElementKind(kind, record.Key))
         {
             SetProperty(node, std::move(record));
@@ -398,7 +399,8 @@ MotionResult BuildDocumentFromParsedPsd(const ParsedPsd& psd, const PsdImportOpt
         field.Exposed = true;
         if (layer.Text)
         {
-            MotionTemplateDocumentNodeRecord node = CreateElementNode(id, parentId, layer.Name, L"Text", layer, zCounter);
+            MotionTemplateDocumentNodeRecord node =
+                CreateElementNode(id, parentId, layer.Name, L"Text", layer, zCounter);
             node.DataFieldId = fieldId;
             SetProperty(node, ElementTextProperty(Key::Text, *layer.Text));
             SetProperty(node, ElementTextProperty(Key::DataField, fieldId));

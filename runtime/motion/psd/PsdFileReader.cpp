@@ -113,7 +113,8 @@ std::optional<std::uint32_t> ByteReader::ReadU32()
     {
         return std::nullopt;
     }
-    const std::uint32_t value = (std::uint32_t{bytes_[position_]} << 24) | (std::uint32_t{bytes_[position_ + 1]} << 16) |
+    const std::uint32_t value = (std::uint32_t{bytes_[position_]} << 24) |
+                                (std::uint32_t{bytes_[position_ + 1]} << 16) |
                                 (std::uint32_t{bytes_[position_ + 2]} << 8) | std::uint32_t{bytes_[position_ + 3]};
     position_ += 4;
     return value;
@@ -292,7 +293,8 @@ MotionResult ReadLayerRecords(ByteReader& reader, std::uint32_t count, std::vect
             }
         }
         reader.Seek(*extraEnd);
-        const auto sectionOf = [&layer](std::string_view key) -> std::optional<std::uint32_t> {
+        const auto sectionOf = [&layer](std::string_view key) -> std::optional<std::uint32_t>
+        {
             const std::vector<std::uint8_t>* block = layer.FindBlock(key);
             if (block == nullptr || block->size() < 4)
             {
@@ -415,8 +417,8 @@ MotionResult ReadLayerChannelPixels(ByteReader& reader, std::vector<PsdLayer>& l
                         return Fail(kCorrupt, L"native.PsdMotionTemplateImporter.da9e3fc79812");
                     }
                     const std::optional<std::basic_string_view<std::uint8_t>> bytes = reader.Peek(rowCounts[row]);
-                    const MotionResult decoded = DecodePackBitsRow(bytes->data(), bytes->size(), width,
-                                                                   plane.data() + std::size_t{row} * width);
+                    const MotionResult decoded =
+                        DecodePackBitsRow(bytes->data(), bytes->size(), width, plane.data() + std::size_t{row} * width);
                     if (decoded.Failed())
                     {
                         return decoded;
@@ -458,8 +460,8 @@ MotionResult RejectUnsupportedTag(const PsdLayer& layer, std::initializer_list<s
 
 MotionResult ValidateLayerFeatureCompatibility(const PsdLayer& layer)
 {
-    MotionResult result =
-        RejectUnsupportedTag(layer, {"SoLd", "SoLE", "PlLd", "plLd", "lnk2", "lnk3", "lnkD"}, L"smart object or placed layer");
+    MotionResult result = RejectUnsupportedTag(layer, {"SoLd", "SoLE", "PlLd", "plLd", "lnk2", "lnk3", "lnkD"},
+                                               L"smart object or placed layer");
     if (!result.Failed())
     {
         result = RejectUnsupportedTag(layer, {"lfx2", "lrFX", "lmfx", "FXid", "FEid"}, L"non-rasterized layer effects");

@@ -54,7 +54,6 @@ MotionResult RejectUnsupportedTag(const PsdLayer& layer, std::initializer_list<s
 std::optional<std::wstring> ReadPascalLayerName(ByteReader& reader);
 
 // Decodes one PackBits row into exactly `width` bytes.
-MotionResult DecodePackBitsRow(const std::uint8_t* row, std::size_t rowBytes, std::uint32_t width,
-                               std::uint8_t* out);
+MotionResult DecodePackBitsRow(const std::uint8_t* row, std::size_t rowBytes, std::uint32_t width, std::uint8_t* out);
 
 } // namespace Orvex::Native::Motion::Import

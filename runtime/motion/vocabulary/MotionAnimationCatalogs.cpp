@@ -161,9 +161,8 @@ const std::vector<MotionTemplateAnimationOptionDescriptor>& AnimationEasingCatal
 const MotionTemplateAnimationStoryboardDescriptor* FindAnimationStoryboardDescriptor(std::wstring_view text)
 {
     return FindFolded(AnimationStoryboardCatalog(), text,
-                      [](const MotionTemplateAnimationStoryboardDescriptor& entry) -> const std::wstring& {
-                          return entry.Name;
-                      });
+                      [](const MotionTemplateAnimationStoryboardDescriptor& entry) -> const std::wstring&
+                      { return entry.Name; });
 }
 
 const MotionTemplateAnimationPresetDescriptor* FindAnimationPresetDescriptor(std::wstring_view text)
@@ -244,18 +243,16 @@ bool AnimationPresetAllowsProperty(std::wstring_view presetText, std::uint32_t b
 std::wstring NormalizeAnimationDirection(std::wstring_view text)
 {
     const auto* found = FindFolded(AnimationDirectionCatalog(), text,
-                                   [](const MotionTemplateAnimationOptionDescriptor& entry) -> const std::wstring& {
-                                       return entry.Id;
-                                   });
+                                   [](const MotionTemplateAnimationOptionDescriptor& entry) -> const std::wstring&
+                                   { return entry.Id; });
     return found != nullptr ? found->Id : std::wstring();
 }
 
 std::wstring NormalizeAnimationEasing(std::wstring_view text)
 {
     const auto* found = FindFolded(AnimationEasingCatalog(), text,
-                                   [](const MotionTemplateAnimationOptionDescriptor& entry) -> const std::wstring& {
-                                       return entry.Id;
-                                   });
+                                   [](const MotionTemplateAnimationOptionDescriptor& entry) -> const std::wstring&
+                                   { return entry.Id; });
     return found != nullptr ? found->Id : std::wstring();
 }
 

@@ -29,14 +29,12 @@ constexpr D Keyframe(K key, std::wstring_view name, std::wstring_view label, dou
     return D{key, name, label, value, low, high, V::Number, field, end};
 }
 
-constexpr D kHiddenOpacity =
-    Row(K::HiddenOpacity, L"hidden-opacity", L"motion.animation.hiddenOpacity", 0, 0, 100);
+constexpr D kHiddenOpacity = Row(K::HiddenOpacity, L"hidden-opacity", L"motion.animation.hiddenOpacity", 0, 0, 100);
 constexpr D kShownOpacity = Row(K::ShownOpacity, L"shown-opacity", L"motion.animation.shownOpacity", 100, 0, 100);
 constexpr D kOriginAnchor = Row(K::Origin, L"origin", L"motion.animation.origin", 4, 0, 8, V::Anchor);
 constexpr D kPivotAnchor = Row(K::Origin, L"origin", L"motion.animation.pivot", 4, 0, 8, V::Anchor);
-constexpr D kRotationDirection =
-    Row(K::RotationDirection, L"rotation-direction", L"motion.animation.rotationDirection", 0, 0, 1,
-        V::RotationDirection);
+constexpr D kRotationDirection = Row(K::RotationDirection, L"rotation-direction", L"motion.animation.rotationDirection",
+                                     0, 0, 1, V::RotationDirection);
 constexpr D kHiddenScale = Row(K::HiddenScale, L"hidden-scale", L"motion.animation.hiddenScale", 5, 0, 6400);
 constexpr D kShownScale = Row(K::ShownScale, L"shown-scale", L"motion.animation.shownScale", 100, 0, 6400);
 constexpr D kHiddenExtent = Row(K::HiddenExtent, L"hidden-extent", L"motion.animation.hiddenExtent", 0, 0, 100);
@@ -263,10 +261,9 @@ void SetMotionAnimationParameter(MotionTemplateDocumentAnimationRecord& animatio
         animation.Direction = ((value == 1.0) == !e) ? L"Right" : L"Left";
         return;
     }
-    const auto found = std::find_if(animation.Parameters.begin(), animation.Parameters.end(),
-                                    [&](const MotionAnimationParameterOverride& entry) {
-                                        return entry.Key == descriptor.Key;
-                                    });
+    const auto found =
+        std::find_if(animation.Parameters.begin(), animation.Parameters.end(),
+                     [&](const MotionAnimationParameterOverride& entry) { return entry.Key == descriptor.Key; });
     if (value == descriptor.DefaultValue)
     {
         if (found != animation.Parameters.end())

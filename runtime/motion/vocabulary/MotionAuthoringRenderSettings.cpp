@@ -35,8 +35,7 @@ MotionResult ValidateAuthoringRenderSettings(const MotionTemplateAuthoringRender
                           s.AudioBitrateKbps != 0 && !TrimWhitespace(s.CodecVideoEncoder).empty() &&
                           !TrimWhitespace(s.CodecAudioEncoder).empty() && TrimLower(s.FrameType) == L"progressive" &&
                           s.PixelFormat != 0 && s.ColorSpace != 0 && s.ColorRange != 0 && s.TransferFunction != 0 &&
-                          s.SdrWhiteLevelNits != 0 && s.ResizePolicy >= 1 && s.ResizePolicy <= 4 &&
-                          s.ScaleQuality == 1;
+                          s.SdrWhiteLevelNits != 0 && s.ResizePolicy >= 1 && s.ResizePolicy <= 4 && s.ScaleQuality == 1;
     if (!complete)
     {
         return MakeLocalizedMotionResult(MotionErrorCode::UnsupportedContent, L"native.7c2abbd7c60440be");

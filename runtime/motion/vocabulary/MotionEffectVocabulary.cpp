@@ -1,8 +1,8 @@
 #include "runtime/motion/vocabulary/MotionEffectVocabulary.h"
 
 #include "foundation/text/Ascii.h"
-#include "foundation/text/WideClasses.h"
 #include "foundation/text/Digits.h"
+#include "foundation/text/WideClasses.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "runtime/motion/vocabulary/MotionText.h"
 
@@ -255,8 +255,11 @@ using OptionTable = std::vector<std::pair<std::wstring_view, std::wstring_view>>
 
 ValueForm FormOf(EK key, NumberRange& range, const OptionTable*& options)
 {
-    static const OptionTable strokeDirection = {
-        {L"normal", L"Normal"}, {L"center", L"Normal"}, {L"centre", L"Normal"}, {L"inside", L"Inside"}, {L"outside", L"Outside"}};
+    static const OptionTable strokeDirection = {{L"normal", L"Normal"},
+                                                {L"center", L"Normal"},
+                                                {L"centre", L"Normal"},
+                                                {L"inside", L"Inside"},
+                                                {L"outside", L"Outside"}};
     static const OptionTable gradientType = {{L"linear", L"Linear"}, {L"radial", L"Radial"}};
     static const OptionTable gradientWrap = {{L"clamp", L"Clamp"}, {L"mirror", L"Mirror"}, {L"repeat", L"Repeat"}};
     static const OptionTable cornerReduce = {{L"individual", L"Individual"}, {L"all", L"All"}};
@@ -265,30 +268,28 @@ ValueForm FormOf(EK key, NumberRange& range, const OptionTable*& options)
     static const OptionTable glowPadding = {{L"none", L"None"}, {L"auto", L"Auto"}, {L"manual", L"Manual"}};
     static const OptionTable glowBlur = {{L"gaussian", L"Gaussian"}, {L"box", L"Box"}};
     static const OptionTable glowPosition = {{L"outer", L"Outer"}, {L"inner", L"Inner"}};
-    static const OptionTable shapeKind = {{L"rectangle", L"Rectangle"}, {L"rect", L"Rectangle"},
-                                          {L"square", L"Square"},       {L"circle", L"Circle"},
-                                          {L"oval", L"Oval"},           {L"ellipse", L"Oval"},
-                                          {L"triangle", L"Triangle"},   {L"star", L"Star"},
-                                          {L"frommask", L"From Mask"},  {L"fromamask", L"From Mask"},
-                                          {L"mask", L"From Mask"}};
-    static const OptionTable strokeStyle = {{L"solid", L"Solid"},         {L"dash", L"Dashes"},
-                                            {L"dashes", L"Dashes"},       {L"dashed", L"Dashes"},
-                                            {L"dot", L"Dotted"},          {L"dots", L"Dotted"},
-                                            {L"dotted", L"Dotted"},       {L"dashdot", L"DashDot"},
-                                            {L"dashdotdot", L"DashDotDot"}};
+    static const OptionTable shapeKind = {
+        {L"rectangle", L"Rectangle"}, {L"rect", L"Rectangle"},      {L"square", L"Square"},     {L"circle", L"Circle"},
+        {L"oval", L"Oval"},           {L"ellipse", L"Oval"},        {L"triangle", L"Triangle"}, {L"star", L"Star"},
+        {L"frommask", L"From Mask"},  {L"fromamask", L"From Mask"}, {L"mask", L"From Mask"}};
+    static const OptionTable strokeStyle = {
+        {L"solid", L"Solid"},   {L"dash", L"Dashes"},     {L"dashes", L"Dashes"},
+        {L"dashed", L"Dashes"}, {L"dot", L"Dotted"},      {L"dots", L"Dotted"},
+        {L"dotted", L"Dotted"}, {L"dashdot", L"DashDot"}, {L"dashdotdot", L"DashDotDot"}};
     static const OptionTable reflectionSize = {
         {L"none", L"None"}, {L"small", L"Small"}, {L"half", L"Half"}, {L"full", L"Full"}};
     static const OptionTable fitSizing = {{L"both", L"Both"}, {L"width", L"Width"}, {L"height", L"Height"}};
-    static const OptionTable fitAnchor = {{L"text", L"Text"},           {L"topleft", L"Top Left"},
-                                          {L"top", L"Top"},             {L"topright", L"Top Right"},
-                                          {L"left", L"Left"},           {L"center", L"Center"},
-                                          {L"right", L"Right"},         {L"bottomleft", L"Bottom Left"},
-                                          {L"bottom", L"Bottom"},       {L"bottomright", L"Bottom Right"}};
-    const auto number = [&range](double low, double high) {
+    static const OptionTable fitAnchor = {
+        {L"text", L"Text"},     {L"topleft", L"Top Left"},        {L"top", L"Top"},     {L"topright", L"Top Right"},
+        {L"left", L"Left"},     {L"center", L"Center"},           {L"right", L"Right"}, {L"bottomleft", L"Bottom Left"},
+        {L"bottom", L"Bottom"}, {L"bottomright", L"Bottom Right"}};
+    const auto number = [&range](double low, double high)
+    {
         range = {low, high};
         return ValueForm::Number;
     };
-    const auto option = [&options](const OptionTable& table) {
+    const auto option = [&options](const OptionTable& table)
+    {
         options = &table;
         return ValueForm::Option;
     };
@@ -406,9 +407,9 @@ ValueForm FormOf(EK key, NumberRange& range, const OptionTable*& options)
 
 MotionResult ValueFailure(EK key, std::wstring_view reason)
 {
-    return MotionFailure(MotionErrorCode::InvalidArgument,
-                         L"Motion template effect property " + EffectPropertyKeyName(key) + L" " + std::wstring(reason) +
-                             L".");
+    return MotionFailure(MotionErrorCode::InvalidArgument, L"Motion template effect property " +
+                                                               EffectPropertyKeyName(key) + L" " +
+                                                               std::wstring(reason) + L".");
 }
 
 bool AllDigits(std::wstring_view text)
@@ -439,7 +440,8 @@ std::optional<std::wstring> CornerSlotName(std::wstring_view digits)
 
 // The enclosing layer of a node: from its ParentId upward, at most as many steps as
 // the document has nodes, until an empty id, an unknown id or a Layer node.
-std::wstring EnclosingLayer(const MotionTemplateDocumentSnapshot& document, const MotionTemplateDocumentNodeRecord& node)
+std::wstring EnclosingLayer(const MotionTemplateDocumentSnapshot& document,
+                            const MotionTemplateDocumentNodeRecord& node)
 {
     std::wstring id = node.ParentId;
     for (std::size_t step = 0; step < document.Nodes.size() && !id.empty(); ++step)
@@ -800,7 +802,8 @@ MotionResult NormalizeMotionTemplateEffectPropertyValue(MotionTemplateEffectProp
     const OptionTable* options = nullptr;
     switch (FormOf(key, range, options))
     {
-    case ValueForm::BrandSelection: {
+    case ValueForm::BrandSelection:
+    {
         const std::wstring selection(value);
         if (!MotionTemplateBrandColorSelectionIsValid(selection))
         {
@@ -809,7 +812,8 @@ MotionResult NormalizeMotionTemplateEffectPropertyValue(MotionTemplateEffectProp
         normalized = selection;
         return OkMotionResult();
     }
-    case ValueForm::Colour: {
+    case ValueForm::Colour:
+    {
         if (!MotionTemplateColorAlphaByte(value))
         {
             return ValueFailure(key, L"requires #RRGGBB or #AARRGGBB colour text");
@@ -818,7 +822,8 @@ MotionResult NormalizeMotionTemplateEffectPropertyValue(MotionTemplateEffectProp
         normalized = payload.size() == 6 ? L"#FF" + payload : L"#" + payload;
         return OkMotionResult();
     }
-    case ValueForm::Number: {
+    case ValueForm::Number:
+    {
         if (TrimWhitespace(value).empty())
         {
             return ValueFailure(key, L"requires a numeric value");
@@ -836,7 +841,8 @@ MotionResult NormalizeMotionTemplateEffectPropertyValue(MotionTemplateEffectProp
         normalized = MotionTemplateInvariantNumber(*number);
         return OkMotionResult();
     }
-    case ValueForm::Option: {
+    case ValueForm::Option:
+    {
         const std::wstring form = NormalizeMotionTemplateDesignerOption(value);
         for (const auto& [input, stored] : *options)
         {
@@ -848,7 +854,8 @@ MotionResult NormalizeMotionTemplateEffectPropertyValue(MotionTemplateEffectProp
         }
         return ValueFailure(key, L"contains an unsupported option");
     }
-    case ValueForm::CornerSlot: {
+    case ValueForm::CornerSlot:
+    {
         const std::wstring form = NormalizeMotionTemplateDesignerOption(value);
         std::optional<std::wstring> slot;
         if (form.size() > 6 && form.starts_with(L"corner") && AllDigits(std::wstring_view(form).substr(6)))
@@ -866,7 +873,8 @@ MotionResult NormalizeMotionTemplateEffectPropertyValue(MotionTemplateEffectProp
         normalized = *slot;
         return OkMotionResult();
     }
-    case ValueForm::Flag: {
+    case ValueForm::Flag:
+    {
         const std::optional<bool> flag = ParseElementPropertyBool(value);
         if (!flag)
         {
@@ -929,8 +937,8 @@ void SynchronizeCornerPropertiesByReduceMode(std::vector<MotionTemplateEffectPro
         const std::wstring amount = TrimWhitespace(value);
         if (individual)
         {
-            UpsertEffectProperty(properties,
-                                 {CornerAmountKeyForSlot(EffectTextOr(properties, EK::CornerSlot, L"Corner1")), amount});
+            UpsertEffectProperty(
+                properties, {CornerAmountKeyForSlot(EffectTextOr(properties, EK::CornerSlot, L"Corner1")), amount});
         }
         else
         {

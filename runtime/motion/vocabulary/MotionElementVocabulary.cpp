@@ -144,9 +144,9 @@ constexpr std::pair<std::wstring_view, std::wstring_view> kElementKindAliases[] 
 };
 
 constexpr std::wstring_view kCanonicalElementKinds[] = {
-    L"Empty",         L"Rectangle", L"Ellipse", L"Triangle",        L"Text",
-    L"Image",         L"Image Sequence", L"Text 3D", L"Ticker",   L"QR Code",
-    L"Countdown Timer", L"Count Up Timer", L"Timer", L"Subtitle Base", L"Subtitle Template",
+    L"Empty",           L"Rectangle",      L"Ellipse", L"Triangle",      L"Text",
+    L"Image",           L"Image Sequence", L"Text 3D", L"Ticker",        L"QR Code",
+    L"Countdown Timer", L"Count Up Timer", L"Timer",   L"Subtitle Base", L"Subtitle Template",
 };
 
 constexpr std::wstring_view kBrandSelections[] = {L"Primary", L"Secondary", L"Primary Text", L"Secondary Text"};
@@ -692,7 +692,8 @@ void SynchronizeNodeFromElementProperty(MotionTemplateDocumentNodeRecord& node,
 }
 
 std::optional<std::wstring>
-NormalizeQrOptionValue(std::wstring_view text, const std::vector<std::pair<std::wstring_view, std::wstring_view>>& aliases)
+NormalizeQrOptionValue(std::wstring_view text,
+                       const std::vector<std::pair<std::wstring_view, std::wstring_view>>& aliases)
 {
     const std::wstring folded = FoldedOption(text);
     for (const auto& [alias, canonical] : aliases)
@@ -707,7 +708,8 @@ NormalizeQrOptionValue(std::wstring_view text, const std::vector<std::pair<std::
 
 MotionResult NormalizeQrElementPropertyRecord(MotionTemplateElementPropertyRecord& record)
 {
-    const auto replaceWith = [&record](const std::vector<std::pair<std::wstring_view, std::wstring_view>>& aliases) {
+    const auto replaceWith = [&record](const std::vector<std::pair<std::wstring_view, std::wstring_view>>& aliases)
+    {
         const std::optional<std::wstring> canonical = NormalizeQrOptionValue(record.Text, aliases);
         if (!canonical)
         {
@@ -719,7 +721,8 @@ MotionResult NormalizeQrElementPropertyRecord(MotionTemplateElementPropertyRecor
     switch (record.Key)
     {
     case Key::QrBackgroundColor:
-    case Key::QrLogoBackgroundColor: {
+    case Key::QrLogoBackgroundColor:
+    {
         std::wstring_view payload = Core::Text::TrimNameWhiteSpace(record.Text);
         if (!payload.empty() && payload.front() == L'#')
         {
@@ -768,17 +771,19 @@ MotionResult NormalizeSubtitleHighlightElementPropertyRecord(MotionTemplateEleme
 {
     switch (record.Key)
     {
-    case Key::SubtitleHighlightMode: {
-        const std::optional<std::wstring> canonical = NormalizeQrOptionValue(record.Text, {{L"word", L"Word"},
-                                                                                           {L"character", L"Character"},
-                                                                                           {L"characters", L"Character"},
-                                                                                           {L"char", L"Character"},
-                                                                                           {L"phrase", L"Phrase"},
-                                                                                           {L"line", L"Line"},
-                                                                                           {L"progressive", L"Progressive"},
-                                                                                           {L"progress", L"Progressive"},
-                                                                                           {L"pop", L"Pop"},
-                                                                                           {L"none", L"None"}});
+    case Key::SubtitleHighlightMode:
+    {
+        const std::optional<std::wstring> canonical =
+            NormalizeQrOptionValue(record.Text, {{L"word", L"Word"},
+                                                 {L"character", L"Character"},
+                                                 {L"characters", L"Character"},
+                                                 {L"char", L"Character"},
+                                                 {L"phrase", L"Phrase"},
+                                                 {L"line", L"Line"},
+                                                 {L"progressive", L"Progressive"},
+                                                 {L"progress", L"Progressive"},
+                                                 {L"pop", L"Pop"},
+                                                 {L"none", L"None"}});
         if (!canonical)
         {
             return HighlightFailure();
@@ -869,7 +874,8 @@ std::vector<MotionTemplateElementPropertyRecord> DefaultElementProperties(const 
     }
 
     std::vector<MotionTemplateElementPropertyRecord> properties;
-    const auto add = [&](MotionTemplateElementPropertyRecord record) {
+    const auto add = [&](MotionTemplateElementPropertyRecord record)
+    {
         if (MotionTemplateElementPropertyIsAllowedForElementKind(kind, record.Key))
         {
             UpsertElementProperty(properties, std::move(record));

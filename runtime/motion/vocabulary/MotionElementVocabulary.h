@@ -42,7 +42,8 @@ ORVEX_EXPORT bool MotionTemplateElementPropertyIsAllowedForElementKind(const std
                                                                        MotionTemplateElementPropertyKey key);
 
 // The colour key a brand colour selection key stands for; None for other keys.
-ORVEX_EXPORT MotionTemplateElementPropertyKey MotionTemplateElementBrandColorTarget(MotionTemplateElementPropertyKey key);
+ORVEX_EXPORT MotionTemplateElementPropertyKey
+MotionTemplateElementBrandColorTarget(MotionTemplateElementPropertyKey key);
 ORVEX_EXPORT MotionTemplateEffectPropertyKey MotionTemplateEffectBrandColorTarget(MotionTemplateEffectPropertyKey key);
 
 // "No", "Primary", "Secondary", "Primary Text" or "Secondary Text", exactly.
@@ -96,7 +97,8 @@ void SynchronizeNodeFromElementProperty(MotionTemplateDocumentNodeRecord& node,
 // Trimmed, lowered, spaces and '-', '/', '\', '_' dropped, then the first alias that
 // matches gives its canonical text.
 std::optional<std::wstring>
-NormalizeQrOptionValue(std::wstring_view text, const std::vector<std::pair<std::wstring_view, std::wstring_view>>& aliases);
+NormalizeQrOptionValue(std::wstring_view text,
+                       const std::vector<std::pair<std::wstring_view, std::wstring_view>>& aliases);
 
 // Validate and normalize one record in place (keys 60-68 and 70-73 respectively).
 MotionResult NormalizeQrElementPropertyRecord(MotionTemplateElementPropertyRecord& record);

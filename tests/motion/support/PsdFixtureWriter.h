@@ -202,7 +202,8 @@ FixtureLayer RasterLayer(std::string name, std::int32_t left, std::int32_t top, 
 inline FixtureLayer SolidLayer(std::string name, std::int32_t left, std::int32_t top, std::uint32_t width,
                                std::uint32_t height, Rgba colour = {200, 100, 50, 255})
 {
-    return RasterLayer(std::move(name), left, top, width, height, [colour](std::uint32_t, std::uint32_t) { return colour; });
+    return RasterLayer(std::move(name), left, top, width, height,
+                       [colour](std::uint32_t, std::uint32_t) { return colour; });
 }
 
 inline FixtureBlock SectionBlock(std::uint32_t type)
