@@ -522,6 +522,24 @@ struct MotionTemplatePackageRecord
     std::vector<std::uint8_t> PreviewPng;
 };
 
+namespace Templates
+{
+
+// One built-in template: the document and where the catalog synchronisation writes it.
+struct BuiltInMotionTemplateDefinition
+{
+    // Below the library kind's folder; may be empty.
+    std::wstring Folder;
+    // The package file name without its extension.
+    std::wstring FileStem;
+    std::wstring TemplateId;
+    std::wstring Name;
+    MotionTemplateDocumentSnapshot Document;
+    std::wstring LibraryKind;
+};
+
+} // namespace Templates
+
 // The source template id of the subtitle template document.
 inline constexpr std::wstring_view kSubtitleTemplateDocumentSourceTemplateId = L"native-subtitle-template-designer";
 inline constexpr std::wstring_view kSubtitleTemplateHighlightElementName = L"Highlight";
