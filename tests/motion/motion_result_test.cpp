@@ -1,6 +1,12 @@
 #include "runtime/motion/MotionResult.h"
 
+#include "foundation/text/TextEncoding.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -61,6 +67,45 @@ TEST(MotionResult, LocalizedResultsCarryTheirKeyOnlyWhenTheTextIsKept)
     EXPECT_EQ(generic.Message, L"Motion operation could not be completed.");
     EXPECT_EQ(generic.MessageKey, L"status.e489c83d85ffbaa9");
     EXPECT_THROW(MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, L"motion.no.such.key"), std::exception);
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace Orvex::Native::Motion;
+
+// Every key of the motion catalog reaches the user with its own text and key: none
+// is worded so that the technical-wording rule would replace it by the generic
+// sentence and drop the key.
+TEST(MotionResult, EveryMotionCatalogKeyKeepsItsTextAndKey)
+{
+    const char* root = std::getenv("ORVEX_TEST_SOURCE_DIR");
+    if (root == nullptr)
+    {
+        GTEST_SKIP() << "ORVEX_TEST_SOURCE_DIR names the source tree under ctest";
+    }
+    std::ifstream catalog(std::filesystem::path(root) / "foundation/localization/catalog/en-US/motion.tsv");
+    ASSERT_TRUE(catalog.is_open());
+    std::size_t keys = 0;
+    for (std::string line; std::getline(catalog, line);)
+    {
+        const std::size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos)
+        {
+            continue;
+        }
+        std::wstring key;
+        std::wstring text;
+        ASSERT_TRUE(Orvex::Native::Core::Text::TryUtf8ToWide(line.substr(0, tab), key));
+        ASSERT_TRUE(Orvex::Native::Core::Text::TryUtf8ToWide(line.substr(tab + 1), text));
+        const MotionResult result = MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, key);
+        EXPECT_EQ(result.Message, text) << line;
+        EXPECT_EQ(result.MessageKey, key) << line;
+        ++keys;
+    }
+    EXPECT_GT(keys, 0u);
 }
 
 } // namespace
