@@ -2,6 +2,7 @@
 
 #include <shaderc/shaderc.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -135,6 +136,34 @@ struct Result
     }
 };
 
+// glslang's HLSL front end may compile a module without the asked-for entry point;
+// the module must declare it (OpEntryPoint, opcode 15, the name from its fourth word).
+bool DeclaresEntryPoint(const char* bytes, std::size_t size, const std::string& entryPoint)
+{
+    std::vector<std::uint32_t> words(size / 4);
+    std::memcpy(words.data(), bytes, words.size() * 4);
+    for (std::size_t at = 5; at < words.size();)
+    {
+        const std::uint32_t count = words[at] >> 16;
+        const std::uint32_t opcode = words[at] & 0xFFFFU;
+        if (count == 0 || at + count > words.size())
+        {
+            return false;
+        }
+        if (opcode == 15 && count > 3)
+        {
+            const char* name = reinterpret_cast<const char*>(&words[at + 3]);
+            const std::size_t room = (count - 3) * 4;
+            if (strnlen(name, room) == entryPoint.size() && entryPoint.compare(0, entryPoint.size(), name, entryPoint.size()) == 0)
+            {
+                return true;
+            }
+        }
+        at += count;
+    }
+    return false;
+}
+
 RuntimeShaderCompilation Compile(RuntimeShaderCompilerOwner& owner, const std::string& source,
                                  const std::string& entryPoint, std::uint32_t stage, std::uint32_t target, bool debug)
 {
@@ -187,6 +216,12 @@ RuntimeShaderCompilation Compile(RuntimeShaderCompilerOwner& owner, const std::s
     if (bytes == nullptr || size == 0)
     {
         return Failure(std::move(compilation), "Shader target code generation failed.");
+    }
+    // glslang only warns when the entry function is missing and emits an empty one.
+    if (!DeclaresEntryPoint(bytes, size, entryPoint) ||
+        compilation.diagnostics.find("Entry point not found") != std::string::npos)
+    {
+        return Failure(std::move(compilation), "Shader entry point is missing or invalid.");
     }
     compilation.code.assign(reinterpret_cast<const std::uint8_t*>(bytes),
                             reinterpret_cast<const std::uint8_t*>(bytes) + size);

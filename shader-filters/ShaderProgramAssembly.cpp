@@ -224,7 +224,7 @@ float FractalNoise(float2 value, int iterations)
     float sum = 0.0;
     float total = 0.0;
     float weight = 0.5;
-    float2 point = value;
+    float2 position = value;
     [loop]
     for (int octave = 0; octave < 20; ++octave)
     {
@@ -232,10 +232,10 @@ float FractalNoise(float2 value, int iterations)
         {
             break;
         }
-        sum += ValueNoise(point) * weight;
+        sum += ValueNoise(position) * weight;
         total += weight;
         weight *= 0.5;
-        point = point * 2.03 + float2(17.1, 9.2);
+        position = position * 2.03 + float2(17.1, 9.2);
     }
     return total > 0.0 ? sum / total : ValueNoise(value);
 }
