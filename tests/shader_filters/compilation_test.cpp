@@ -97,17 +97,15 @@ TEST(ShaderCompilation, TheCacheKeepsSixtyFourResultsAndOverwritesTheOldestFirst
     EXPECT_FALSE(CompileRuntimePixelShader(source(10), RuntimeShaderTarget::Spirv).code.empty());
     EXPECT_EQ(RuntimeShaderCompilerStatistics().compilations, before);
 
-    // The 65th distinct program replaces the entry at the cursor; with the 64 above
-    // filling the cache from its first entry, that is the first of them...
-    const std::size_t cursor = RuntimeShaderCompilerStatistics().replacementCursor;
+    // Replacement goes oldest first, so after 64 fresh entries the cache holds exactly
+    // them: the 65th program overwrites the first, the 66th the second.
     ASSERT_FALSE(CompileRuntimePixelShader(source(64), RuntimeShaderTarget::Spirv).code.empty());
-    EXPECT_EQ(RuntimeShaderCompilerStatistics().replacementCursor, (cursor + 1) % kShaderCacheCapacity);
+    EXPECT_FALSE(RuntimeShaderIsCached(source(0), "main", 2, RuntimeShaderTarget::Spirv, false));
+    EXPECT_TRUE(RuntimeShaderIsCached(source(1), "main", 2, RuntimeShaderTarget::Spirv, false));
     EXPECT_TRUE(RuntimeShaderIsCached(source(64), "main", 2, RuntimeShaderTarget::Spirv, false));
-    // ...when the cache was empty before this test (a whole-program run caches more first).
-    if (cursor == 0 && before == 64 + RuntimeShaderCompilerStatistics().compilations - 65)
-    {
-        EXPECT_FALSE(RuntimeShaderIsCached(source(0), "main", 2, RuntimeShaderTarget::Spirv, false));
-    }
+    ASSERT_FALSE(CompileRuntimePixelShader(source(65), RuntimeShaderTarget::Spirv).code.empty());
+    EXPECT_FALSE(RuntimeShaderIsCached(source(1), "main", 2, RuntimeShaderTarget::Spirv, false));
+    EXPECT_TRUE(RuntimeShaderIsCached(source(2), "main", 2, RuntimeShaderTarget::Spirv, false));
     EXPECT_EQ(RuntimeShaderCompilerStatistics().cacheEntries, kShaderCacheCapacity);
 }
 
