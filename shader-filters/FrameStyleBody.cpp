@@ -8,10 +8,10 @@ namespace
 {
 
 constexpr const char* kNumberIds[] = {
-    "shape",          "shape_size",      "shape_width",     "shape_height",       "shape_center_x", "shape_center_y",
-    "shape_rotation", "shape_sides",     "shape_points",    "shape_inner_radius", "corners_enabled", "corner_radius",
-    "border_enabled", "border_width",    "border_position", "border_opacity",     "shadow_enabled", "shadow_opacity",
-    "shadow_softness", "shadow_offset_x", "shadow_offset_y", "glow_enabled",      "glow_opacity",   "glow_softness",
+    "shape",           "shape_size",      "shape_width",     "shape_height",       "shape_center_x",  "shape_center_y",
+    "shape_rotation",  "shape_sides",     "shape_points",    "shape_inner_radius", "corners_enabled", "corner_radius",
+    "border_enabled",  "border_width",    "border_position", "border_opacity",     "shadow_enabled",  "shadow_opacity",
+    "shadow_softness", "shadow_offset_x", "shadow_offset_y", "glow_enabled",       "glow_opacity",    "glow_softness",
 };
 
 constexpr const char* kColorIds[] = {"border_color", "shadow_color", "glow_color"};

@@ -154,7 +154,8 @@ bool DeclaresEntryPoint(const char* bytes, std::size_t size, const std::string& 
         {
             const char* name = reinterpret_cast<const char*>(&words[at + 3]);
             const std::size_t room = (count - 3) * 4;
-            if (strnlen(name, room) == entryPoint.size() && entryPoint.compare(0, entryPoint.size(), name, entryPoint.size()) == 0)
+            if (strnlen(name, room) == entryPoint.size() &&
+                entryPoint.compare(0, entryPoint.size(), name, entryPoint.size()) == 0)
             {
                 return true;
             }
@@ -185,8 +186,8 @@ RuntimeShaderCompilation Compile(RuntimeShaderCompilerOwner& owner, const std::s
     shaderc_compile_options_set_source_language(options.options, shaderc_source_language_hlsl);
     shaderc_compile_options_set_target_env(options.options, shaderc_target_env_vulkan, shaderc_env_version_vulkan_1_3);
     shaderc_compile_options_set_target_spirv(options.options, shaderc_spirv_version_1_3);
-    shaderc_compile_options_set_optimization_level(
-        options.options, debug ? shaderc_optimization_level_zero : shaderc_optimization_level_performance);
+    shaderc_compile_options_set_optimization_level(options.options, debug ? shaderc_optimization_level_zero
+                                                                          : shaderc_optimization_level_performance);
     if (debug)
     {
         shaderc_compile_options_set_generate_debug_info(options.options);

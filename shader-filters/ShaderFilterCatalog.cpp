@@ -39,7 +39,8 @@ ShaderFilterParameter Expand(const char* id, const char* label)
 }
 
 ShaderFilterDefinition Builtin(const char* id, const char* displayName, const char* description,
-                               std::uint32_t effectNumber, bool expansion, std::vector<ShaderFilterParameter> parameters)
+                               std::uint32_t effectNumber, bool expansion,
+                               std::vector<ShaderFilterParameter> parameters)
 {
     ShaderFilterDefinition definition;
     definition.id = A(id);
@@ -250,9 +251,9 @@ void BuildCatalog()
     catalog.push_back(ExpandFilter());
     AppendGeneratedShaderEffects(catalog);
     // std::u16string compares char16_t code units as unsigned values, shorter prefix first.
-    std::sort(catalog.begin(), catalog.end(), [](const ShaderFilterDefinition& left, const ShaderFilterDefinition& right) {
-        return left.displayName < right.displayName;
-    });
+    std::sort(catalog.begin(), catalog.end(),
+              [](const ShaderFilterDefinition& left, const ShaderFilterDefinition& right)
+              { return left.displayName < right.displayName; });
     for (ShaderFilterDefinition& definition : catalog)
     {
         FinalPass(definition);
@@ -349,8 +350,8 @@ ShaderFilterParameter Color(const char* id, const char* defaultText)
     return parameter;
 }
 
-ShaderFilterParameter Number(const char* id, const char* label, const char* defaultText, double minimum,
-                             double maximum, double step, std::uint32_t editorFlags)
+ShaderFilterParameter Number(const char* id, const char* label, const char* defaultText, double minimum, double maximum,
+                             double step, std::uint32_t editorFlags)
 {
     ShaderFilterParameter parameter;
     parameter.id = A(id);
@@ -398,7 +399,8 @@ ShaderFilterDefinition FaceBlurFilter()
 
 ShaderFilterDefinition FrameStyleFilter()
 {
-    const auto when = [](ShaderFilterParameter parameter, const char16_t* switchId) {
+    const auto when = [](ShaderFilterParameter parameter, const char16_t* switchId)
+    {
         parameter.visibleWhenParameter = switchId;
         parameter.visibleWhenValue = u"true";
         return parameter;
@@ -412,8 +414,15 @@ ShaderFilterDefinition FrameStyleFilter()
     definition.effectNumber = 162;
     definition.parameters = {
         Enum("shape", "Shape", "0",
-             {{"0", "None"}, {"1", "Rectangle"}, {"2", "Square"}, {"3", "Circle"}, {"4", "Oval"}, {"5", "Triangle"},
-              {"6", "Diamond"}, {"7", "Polygon"}, {"8", "Star"}}),
+             {{"0", "None"},
+              {"1", "Rectangle"},
+              {"2", "Square"},
+              {"3", "Circle"},
+              {"4", "Oval"},
+              {"5", "Triangle"},
+              {"6", "Diamond"},
+              {"7", "Polygon"},
+              {"8", "Star"}}),
         Number("shape_size", "Shape Size (%)", "100", 1, 100, 0.5),
         Number("shape_width", "Shape Width (%)", "100", 1, 100, 0.5),
         Number("shape_height", "Shape Height (%)", "100", 1, 100, 0.5),
@@ -428,31 +437,37 @@ ShaderFilterDefinition FrameStyleFilter()
         Boolean("border_enabled", "Border"),
         when(Number("border_width", "Border Width", "2", 0, 128, 0.5), u"border_enabled"),
         when(Enum("border_position", "Border Position", "0", {{"0", "Inside"}, {"1", "Outside"}}), u"border_enabled"),
-        when([] {
-            ShaderFilterParameter colour = Color("border_color", "#FFFFFFFF");
-            colour.label = u"Border Color";
-            return colour;
-        }(),
-             u"border_enabled"),
+        when(
+            []
+            {
+                ShaderFilterParameter colour = Color("border_color", "#FFFFFFFF");
+                colour.label = u"Border Color";
+                return colour;
+            }(),
+            u"border_enabled"),
         when(Number("border_opacity", "Border Opacity", "1", 0, 1, 0.01), u"border_enabled"),
         Boolean("shadow_enabled", "Shadow"),
-        when([] {
-            ShaderFilterParameter colour = Color("shadow_color", "#FF000000");
-            colour.label = u"Shadow Color";
-            return colour;
-        }(),
-             u"shadow_enabled"),
+        when(
+            []
+            {
+                ShaderFilterParameter colour = Color("shadow_color", "#FF000000");
+                colour.label = u"Shadow Color";
+                return colour;
+            }(),
+            u"shadow_enabled"),
         when(Number("shadow_opacity", "Shadow Opacity", "0.4", 0, 1, 0.01), u"shadow_enabled"),
         when(Number("shadow_softness", "Shadow Softness", "16", 0, 128, 0.5), u"shadow_enabled"),
         when(Number("shadow_offset_x", "Shadow Horizontal Offset", "8", -512, 512, 0.5), u"shadow_enabled"),
         when(Number("shadow_offset_y", "Shadow Vertical Offset", "8", -512, 512, 0.5), u"shadow_enabled"),
         Boolean("glow_enabled", "Glow"),
-        when([] {
-            ShaderFilterParameter colour = Color("glow_color", "#FFFFFFFF");
-            colour.label = u"Glow Color";
-            return colour;
-        }(),
-             u"glow_enabled"),
+        when(
+            []
+            {
+                ShaderFilterParameter colour = Color("glow_color", "#FFFFFFFF");
+                colour.label = u"Glow Color";
+                return colour;
+            }(),
+            u"glow_enabled"),
         when(Number("glow_opacity", "Glow Opacity", "0.5", 0, 1, 0.01), u"glow_enabled"),
         when(Number("glow_softness", "Glow Softness", "16", 0, 128, 0.5), u"glow_enabled"),
     };
@@ -463,9 +478,7 @@ ShaderFilterDefinition FrameStyleFilter()
     return definition;
 }
 
-void AppendGeneratedShaderEffects(std::vector<ShaderFilterDefinition>&)
-{
-}
+void AppendGeneratedShaderEffects(std::vector<ShaderFilterDefinition>&) {}
 
 const std::vector<ShaderFilterDefinition>& ShaderFilterCatalog()
 {
@@ -493,7 +506,8 @@ const ShaderFilterDefinition* FindShaderFilterDefinition(const char16_t* id)
 
 const std::vector<const ShaderFilterDefinition*>& ImplementedCatalog()
 {
-    static const std::vector<const ShaderFilterDefinition*> implemented = [] {
+    static const std::vector<const ShaderFilterDefinition*> implemented = []
+    {
         std::vector<const ShaderFilterDefinition*> kept;
         for (const ShaderFilterDefinition& definition : ShaderFilterCatalog())
         {

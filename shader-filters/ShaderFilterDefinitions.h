@@ -97,8 +97,8 @@ ShaderFilterParameter Enum(const char* id, const char* label, const char* defaul
                            std::initializer_list<std::pair<const char*, const char*>> options);
 ShaderFilterParameter Color(const char* id, const char* defaultText);
 // A bounded number parameter, written out field by field.
-ShaderFilterParameter Number(const char* id, const char* label, const char* defaultText, double minimum,
-                             double maximum, double step, std::uint32_t editorFlags = 0);
+ShaderFilterParameter Number(const char* id, const char* label, const char* defaultText, double minimum, double maximum,
+                             double step, std::uint32_t editorFlags = 0);
 
 // The built-in definitions made outside the catalogue builder.
 ShaderFilterDefinition FaceBlurFilter();

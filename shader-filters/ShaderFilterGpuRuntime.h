@@ -20,8 +20,9 @@ public:
     virtual void Process(const OrvexFilterProviderVisualFrame& frame, ShaderFilterState& state) = 0;
 };
 
-std::unique_ptr<ShaderFilterGpuRuntime> CreateShaderFilterGpuRuntime(const ShaderFilterDefinition& definition,
-                                                                     const OrvexFilterProviderVisualInstanceConfig& config);
+std::unique_ptr<ShaderFilterGpuRuntime>
+CreateShaderFilterGpuRuntime(const ShaderFilterDefinition& definition,
+                             const OrvexFilterProviderVisualInstanceConfig& config);
 
 // Frees retired objects whose last frame has completed; called from every slot.
 void CollectRetiredGpuObjects();

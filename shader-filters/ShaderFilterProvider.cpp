@@ -32,7 +32,8 @@ OrvexFilterProviderStatus Ok()
 
 // Runs `work` and turns its failures into the slot's two statuses.
 template <typename Work>
-OrvexFilterProviderStatus Guarded(Work&& work, const char16_t* invalid, int32_t otherCode, const char16_t* other) noexcept
+OrvexFilterProviderStatus Guarded(Work&& work, const char16_t* invalid, int32_t otherCode,
+                                  const char16_t* other) noexcept
 {
     try
     {
@@ -98,11 +99,10 @@ OrvexFilterProviderStatus Probe(const OrvexFilterProviderHostContext* host, Orve
         {
         }
     }
-    result->availability =
-        UsableDevice(host->gpu)
-            ? Ok()
-            : Status(ORVEX_FILTER_PROVIDER_STATUS_UNAVAILABLE,
-                     u"Orvex shader effects are unavailable on the active graphics device.");
+    result->availability = UsableDevice(host->gpu)
+                               ? Ok()
+                               : Status(ORVEX_FILTER_PROVIDER_STATUS_UNAVAILABLE,
+                                        u"Orvex shader effects are unavailable on the active graphics device.");
     return Ok();
 }
 
@@ -186,7 +186,8 @@ OrvexFilterProviderStatus CreateVisual(const OrvexFilterProviderVisualInstanceCo
     *instance = nullptr;
     CollectRetired();
     return Guarded(
-        [&] {
+        [&]
+        {
             const ShaderFilterDefinition* definition = FindShaderFilterDefinition(config->filterId);
             // Faces are not detected in this build, so the face blur cannot run.
             if (definition == nullptr || definition->id == u"orvex_face_blur" ||
@@ -217,7 +218,8 @@ OrvexFilterProviderStatus UpdateVisual(void* handle, const OrvexFilterProviderVi
     auto& instance = *static_cast<VisualInstance*>(handle);
     std::lock_guard lock(instance.mutex);
     return Guarded(
-        [&] {
+        [&]
+        {
             ShaderFilterState state = BuildShaderFilterState(config, *instance.definition);
             const bool rebuild = (instance.definition->id == u"orvex_shader_filter" &&
                                   state.fingerprint != instance.state.fingerprint) ||
@@ -249,7 +251,8 @@ OrvexFilterProviderStatus GetVisualOutputGeometry(const OrvexFilterProviderVisua
     }
     CollectRetired();
     return Guarded(
-        [&] {
+        [&]
+        {
             const ShaderFilterDefinition* definition = FindShaderFilterDefinition(config->filterId);
             if (definition == nullptr)
             {
@@ -274,7 +277,8 @@ OrvexFilterProviderStatus ProcessVisual(void* handle, const OrvexFilterProviderV
     auto& instance = *static_cast<VisualInstance*>(handle);
     std::lock_guard lock(instance.mutex);
     return Guarded(
-        [&] {
+        [&]
+        {
             if (!instance.runtime)
             {
                 throw std::runtime_error("Shader filter GPU runtime is unavailable.");

@@ -153,12 +153,11 @@ void ApplyEffectExpansion(ShaderFilterState& state, bool& any, bool& maintain)
                 ThrowInvalid("Frame shape point counts must be whole numbers.");
             }
         }
-        const double border = NumberParameter(state, u"border_enabled") > 0.5 &&
-                                      ColorAlphaParameter(state, u"border_color") > 0 &&
-                                      NumberParameter(state, u"border_opacity") > 0 &&
-                                      NumberParameter(state, u"border_position") > 0.5
-                                  ? NumberParameter(state, u"border_width")
-                                  : 0;
+        const double border =
+            NumberParameter(state, u"border_enabled") > 0.5 && ColorAlphaParameter(state, u"border_color") > 0 &&
+                    NumberParameter(state, u"border_opacity") > 0 && NumberParameter(state, u"border_position") > 0.5
+                ? NumberParameter(state, u"border_width")
+                : 0;
         const bool shadowOn = NumberParameter(state, u"shadow_enabled") > 0.5 &&
                               NumberParameter(state, u"shadow_opacity") > 0 &&
                               ColorAlphaParameter(state, u"shadow_color") > 0;
@@ -200,7 +199,8 @@ void ApplyEffectExpansion(ShaderFilterState& state, bool& any, bool& maintain)
 void ApplyGeometry(ShaderFilterState& state, bool any, bool maintain)
 {
     const bool expansion = state.definition->expansionEnabled;
-    const auto side = [&](std::u16string_view id) {
+    const auto side = [&](std::u16string_view id)
+    {
         return static_cast<std::uint64_t>(
             static_cast<std::uint32_t>(static_cast<std::int64_t>(ExpansionParameter(state, id))));
     };
@@ -450,7 +450,8 @@ ShaderFilterState BuildShaderFilterState(const OrvexFilterProviderVisualInstance
             index.erase(found);
         }
         float(&slot)[4] = state.uniforms.effectParameters[i];
-        const auto textOf = [&](const char* wrongKind) {
+        const auto textOf = [&](const char* wrongKind)
+        {
             if (value == nullptr)
             {
                 return parameter.defaultText;
@@ -463,7 +464,8 @@ ShaderFilterState BuildShaderFilterState(const OrvexFilterProviderVisualInstance
         };
         switch (parameter.kind)
         {
-        case kKindNumber: {
+        case kKindNumber:
+        {
             double number = 0;
             if (value == nullptr)
             {
@@ -481,7 +483,8 @@ ShaderFilterState BuildShaderFilterState(const OrvexFilterProviderVisualInstance
             slot[0] = static_cast<float>(number);
             break;
         }
-        case kKindBoolean: {
+        case kKindBoolean:
+        {
             bool flag = false;
             if (value != nullptr)
             {
@@ -502,7 +505,8 @@ ShaderFilterState BuildShaderFilterState(const OrvexFilterProviderVisualInstance
             slot[0] = flag ? 1.0F : 0.0F;
             break;
         }
-        case kKindText: {
+        case kKindText:
+        {
             std::u16string text = textOf("Shader filter text parameter is invalid.");
             if ((parameter.editorFlags & kEditorReadOnly) == 0)
             {
@@ -510,7 +514,8 @@ ShaderFilterState BuildShaderFilterState(const OrvexFilterProviderVisualInstance
             }
             break;
         }
-        case kKindColor: {
+        case kKindColor:
+        {
             const std::u16string text = textOf("Shader filter color parameter is invalid.");
             if (text.size() != 9 || text[0] != u'#')
             {
@@ -523,7 +528,8 @@ ShaderFilterState BuildShaderFilterState(const OrvexFilterProviderVisualInstance
             slot[3] = static_cast<float>(alpha / 255.0);
             break;
         }
-        case kKindEnum: {
+        case kKindEnum:
+        {
             const std::u16string text = textOf("Shader filter enum parameter is invalid.");
             bool selectable = false;
             for (const ShaderFilterOption& option : parameter.options)
@@ -538,7 +544,8 @@ ShaderFilterState BuildShaderFilterState(const OrvexFilterProviderVisualInstance
             break;
         }
         case kKindImageFile:
-        case kKindSource: {
+        case kKindSource:
+        {
             ShaderTextureSetting setting;
             setting.parameterId = parameter.id;
             setting.kind = parameter.kind;
@@ -631,8 +638,8 @@ void NormalizeAuxiliaryTextureSlots(const OrvexFilterProviderVisualFrame& frame,
     {
         const OrvexFilterProviderVisualTextureBinding& binding = frame.auxiliaryTextures[i];
         if (binding.size < sizeof(OrvexFilterProviderVisualTextureBinding) || binding.bindingId == nullptr ||
-            binding.texture == nullptr || binding.textureView == nullptr || binding.width == 0 ||
-            binding.height == 0 || binding.pixelFormat != 1)
+            binding.texture == nullptr || binding.textureView == nullptr || binding.width == 0 || binding.height == 0 ||
+            binding.pixelFormat != 1)
         {
             ThrowInvalid("Shader filter auxiliary texture is invalid.");
         }

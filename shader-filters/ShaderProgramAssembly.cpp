@@ -23,14 +23,16 @@ std::string FragmentEntry(const char* apply)
 std::string VertexStage(RuntimeShaderTarget target)
 {
     // Vulkan's clip space has y pointing down, so uv (0, 0) is the top-left either way.
-    const char* position = target == RuntimeShaderTarget::Spirv
-                               ? "    output.position = float4(output.uv.x * 2.0 - 1.0, output.uv.y * 2.0 - 1.0, 0.0, 1.0);\n"
-                               : "    output.position = float4(output.uv.x * 2.0 - 1.0, 1.0 - output.uv.y * 2.0, 0.0, 1.0);\n";
-    return std::string("struct OrvexVertexOutput\n{\n    float4 position : SV_Position;\n    float2 uv : TEXCOORD0;\n};\n"
-                       "[shader(\"vertex\")]\n"
-                       "OrvexVertexOutput orvexVertex(uint vertexId : SV_VertexID)\n{\n"
-                       "    OrvexVertexOutput output;\n"
-                       "    output.uv = float2(float((vertexId << 1) & 2u), float(vertexId & 2u));\n") +
+    const char* position =
+        target == RuntimeShaderTarget::Spirv
+            ? "    output.position = float4(output.uv.x * 2.0 - 1.0, output.uv.y * 2.0 - 1.0, 0.0, 1.0);\n"
+            : "    output.position = float4(output.uv.x * 2.0 - 1.0, 1.0 - output.uv.y * 2.0, 0.0, 1.0);\n";
+    return std::string(
+               "struct OrvexVertexOutput\n{\n    float4 position : SV_Position;\n    float2 uv : TEXCOORD0;\n};\n"
+               "[shader(\"vertex\")]\n"
+               "OrvexVertexOutput orvexVertex(uint vertexId : SV_VertexID)\n{\n"
+               "    OrvexVertexOutput output;\n"
+               "    output.uv = float2(float((vertexId << 1) & 2u), float(vertexId & 2u));\n") +
            position + "    return output;\n}\n";
 }
 
@@ -295,8 +297,7 @@ std::string ReadShaderFile(const std::u16string& name)
     }
     std::string content(static_cast<std::size_t>(size), '\0');
     file.seekg(0);
-    if (!file.read(content.data(), size) || file.gcount() != size ||
-        content.find('\0') != std::string::npos)
+    if (!file.read(content.data(), size) || file.gcount() != size || content.find('\0') != std::string::npos)
     {
         ThrowInvalid("Custom shader file content is invalid.");
     }
@@ -448,10 +449,11 @@ std::string CommonModulePrefix(RuntimeShaderTarget target)
     std::string prefix;
     prefix.reserve(8192);
     prefix += Binding(target, 0);
-    prefix += "cbuffer OrvexShaderEffectUniforms : register(b0)\n{\n"
-              "    float4 inputSize;\n    float4 outputSize;\n    float4 outputToInput;\n    float4 timing;\n"
-              "    float4 identity;\n    float4 audio;\n    float4 auxiliarySizes[3];\n    float4 effectParameters[64];\n"
-              "};\n";
+    prefix +=
+        "cbuffer OrvexShaderEffectUniforms : register(b0)\n{\n"
+        "    float4 inputSize;\n    float4 outputSize;\n    float4 outputToInput;\n    float4 timing;\n"
+        "    float4 identity;\n    float4 audio;\n    float4 auxiliarySizes[3];\n    float4 effectParameters[64];\n"
+        "};\n";
     prefix += Binding(target, 1);
     prefix += "Texture2D<float4> inputImage : register(t0);\n";
     prefix += Binding(target, 3);

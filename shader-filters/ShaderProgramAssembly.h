@@ -47,9 +47,9 @@ struct ShaderEffectProgramSource
 // Largest user shader text or file, in UTF-16 units or bytes.
 inline constexpr std::size_t kMaxCustomShaderLength = 1048576;
 
-std::optional<ShaderEffectProgramSource> BuildShaderEffectProgram(const ShaderFilterDefinition& definition,
-                                                                  RuntimeShaderTarget target,
-                                                                  const OrvexFilterProviderVisualInstanceConfig* config);
+std::optional<ShaderEffectProgramSource>
+BuildShaderEffectProgram(const ShaderFilterDefinition& definition, RuntimeShaderTarget target,
+                         const OrvexFilterProviderVisualInstanceConfig* config);
 std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition);
 std::string P(const ShaderFilterDefinition& definition, std::u16string_view parameterId, char component);
 std::u16string IndexedParameterId(const char* prefix, std::uint64_t index, const char* suffix);

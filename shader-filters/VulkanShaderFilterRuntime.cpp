@@ -166,20 +166,34 @@ void Destroy(const DeviceContext& context, GpuObjects& objects)
 {
     const DeviceFunctions& vk = context.vk;
     const VkDevice device = context.device;
-    if (objects.maskView != VK_NULL_HANDLE) vk.vkDestroyImageView(device, objects.maskView, nullptr);
-    if (objects.maskImage != VK_NULL_HANDLE) vk.vkDestroyImage(device, objects.maskImage, nullptr);
-    if (objects.maskMemory != VK_NULL_HANDLE) vk.vkFreeMemory(device, objects.maskMemory, nullptr);
-    if (objects.maskConstants != VK_NULL_HANDLE) vk.vkDestroyBuffer(device, objects.maskConstants, nullptr);
-    if (objects.maskConstantsMemory != VK_NULL_HANDLE) vk.vkFreeMemory(device, objects.maskConstantsMemory, nullptr);
-    if (objects.maskPipeline != VK_NULL_HANDLE) vk.vkDestroyPipeline(device, objects.maskPipeline, nullptr);
-    if (objects.maskPipelineLayout != VK_NULL_HANDLE) vk.vkDestroyPipelineLayout(device, objects.maskPipelineLayout, nullptr);
-    if (objects.maskSetLayout != VK_NULL_HANDLE) vk.vkDestroyDescriptorSetLayout(device, objects.maskSetLayout, nullptr);
-    if (objects.sampler != VK_NULL_HANDLE) vk.vkDestroySampler(device, objects.sampler, nullptr);
-    if (objects.pipeline != VK_NULL_HANDLE) vk.vkDestroyPipeline(device, objects.pipeline, nullptr);
-    if (objects.pipelineLayout != VK_NULL_HANDLE) vk.vkDestroyPipelineLayout(device, objects.pipelineLayout, nullptr);
-    if (objects.setLayout != VK_NULL_HANDLE) vk.vkDestroyDescriptorSetLayout(device, objects.setLayout, nullptr);
-    if (objects.uniformBuffer != VK_NULL_HANDLE) vk.vkDestroyBuffer(device, objects.uniformBuffer, nullptr);
-    if (objects.uniformMemory != VK_NULL_HANDLE) vk.vkFreeMemory(device, objects.uniformMemory, nullptr);
+    if (objects.maskView != VK_NULL_HANDLE)
+        vk.vkDestroyImageView(device, objects.maskView, nullptr);
+    if (objects.maskImage != VK_NULL_HANDLE)
+        vk.vkDestroyImage(device, objects.maskImage, nullptr);
+    if (objects.maskMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.maskMemory, nullptr);
+    if (objects.maskConstants != VK_NULL_HANDLE)
+        vk.vkDestroyBuffer(device, objects.maskConstants, nullptr);
+    if (objects.maskConstantsMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.maskConstantsMemory, nullptr);
+    if (objects.maskPipeline != VK_NULL_HANDLE)
+        vk.vkDestroyPipeline(device, objects.maskPipeline, nullptr);
+    if (objects.maskPipelineLayout != VK_NULL_HANDLE)
+        vk.vkDestroyPipelineLayout(device, objects.maskPipelineLayout, nullptr);
+    if (objects.maskSetLayout != VK_NULL_HANDLE)
+        vk.vkDestroyDescriptorSetLayout(device, objects.maskSetLayout, nullptr);
+    if (objects.sampler != VK_NULL_HANDLE)
+        vk.vkDestroySampler(device, objects.sampler, nullptr);
+    if (objects.pipeline != VK_NULL_HANDLE)
+        vk.vkDestroyPipeline(device, objects.pipeline, nullptr);
+    if (objects.pipelineLayout != VK_NULL_HANDLE)
+        vk.vkDestroyPipelineLayout(device, objects.pipelineLayout, nullptr);
+    if (objects.setLayout != VK_NULL_HANDLE)
+        vk.vkDestroyDescriptorSetLayout(device, objects.setLayout, nullptr);
+    if (objects.uniformBuffer != VK_NULL_HANDLE)
+        vk.vkDestroyBuffer(device, objects.uniformBuffer, nullptr);
+    if (objects.uniformMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.uniformMemory, nullptr);
     objects = {};
 }
 
@@ -237,7 +251,7 @@ DeviceContext& ContextFor(const OrvexNativeGpuContext& gpu)
     context->vk.name = reinterpret_cast<PFN_##name>(getDeviceProcAddr(device, #name));                                 \
     if (context->vk.name == nullptr)                                                                                   \
     {                                                                                                                  \
-        ThrowRuntime("Shader filter Vulkan functions are unavailable.");                                              \
+        ThrowRuntime("Shader filter Vulkan functions are unavailable.");                                               \
     }
     ORVEX_VK_DEVICE_FUNCTIONS(ORVEX_VK_LOAD)
 #undef ORVEX_VK_LOAD
@@ -285,7 +299,8 @@ struct ModuleOwner
     }
 };
 
-VkDescriptorSetLayout PushLayout(const DeviceContext& context, const std::vector<VkDescriptorSetLayoutBinding>& bindings)
+VkDescriptorSetLayout PushLayout(const DeviceContext& context,
+                                 const std::vector<VkDescriptorSetLayoutBinding>& bindings)
 {
     VkDescriptorSetLayoutCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
@@ -429,8 +444,8 @@ public:
                     VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
                 VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
         vk.vkCmdUpdateBuffer(commandBuffer, context_->completionBuffer, 0, sizeof(serial), &serial);
-        Barrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
-                VK_PIPELINE_STAGE_HOST_BIT, VK_ACCESS_HOST_READ_BIT);
+        Barrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT,
+                VK_ACCESS_HOST_READ_BIT);
         lastSerial_ = serial;
     }
 
@@ -451,16 +466,16 @@ private:
         const DeviceContext& context = *context_;
         ModuleOwner vertex{context, CreateModule(context, vertexCode)};
         ModuleOwner fragment{context, CreateModule(context, fragmentCode)};
-        objects_.setLayout = PushLayout(
-            context, {
-                         {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
-                          VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
-                         {1, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
-                         {2, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
-                         {3, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
-                         {4, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
-                         {5, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
-                     });
+        objects_.setLayout =
+            PushLayout(context, {
+                                    {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
+                                     VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {1, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {2, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {3, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {4, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {5, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                });
         objects_.pipelineLayout = PipelineLayout(context, objects_.setLayout);
 
         VkPipelineShaderStageCreateInfo stages[2]{};
@@ -520,8 +535,9 @@ private:
         info.pColorBlendState = &blend;
         info.pDynamicState = &dynamic;
         info.layout = objects_.pipelineLayout;
-        Check(context.vk.vkCreateGraphicsPipelines(context.device, VK_NULL_HANDLE, 1, &info, nullptr, &objects_.pipeline),
-              "Shader filter Metal pipeline could not be created.");
+        Check(
+            context.vk.vkCreateGraphicsPipelines(context.device, VK_NULL_HANDLE, 1, &info, nullptr, &objects_.pipeline),
+            "Shader filter Metal pipeline could not be created.");
 
         VkSamplerCreateInfo sampler{};
 
@@ -547,12 +563,11 @@ private:
     {
         const DeviceContext& context = *context_;
         ModuleOwner module{context, CreateModule(context, maskCode)};
-        objects_.maskSetLayout = PushLayout(context, {
-                                                         {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
-                                                          VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
-                                                         {1, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 1,
-                                                          VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
-                                                     });
+        objects_.maskSetLayout =
+            PushLayout(context, {
+                                    {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {1, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                });
         objects_.maskPipelineLayout = PipelineLayout(context, objects_.maskSetLayout);
         VkComputePipelineCreateInfo info{};
         info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
@@ -619,8 +634,9 @@ private:
         toGeneral.image = objects_.maskImage;
         toGeneral.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
         vk.vkCmdPipelineBarrier(commandBuffer,
-                                maskInitialized_ ? VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT
-                                                 : VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                                maskInitialized_
+                                    ? VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT
+                                    : VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
                                 VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toGeneral);
         maskInitialized_ = true;
         vk.vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.maskPipeline);
@@ -650,7 +666,8 @@ private:
         }
     }
 
-    void Draw(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame, const ShaderFilterState& state)
+    void Draw(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame,
+              const ShaderFilterState& state)
     {
         const DeviceFunctions& vk = context_->vk;
         VkRenderingAttachmentInfo colour{};
@@ -675,8 +692,8 @@ private:
         const auto count = static_cast<std::uint32_t>(frame.auxiliaryTextureCount);
         for (std::uint32_t j = 0; j < 3; ++j)
         {
-            const bool bound = j < count && frame.auxiliaryTextures != nullptr &&
-                               frame.auxiliaryTextures[j].textureView != nullptr;
+            const bool bound =
+                j < count && frame.auxiliaryTextures != nullptr && frame.auxiliaryTextures[j].textureView != nullptr;
             images[1 + j] = {VK_NULL_HANDLE,
                              bound ? static_cast<VkImageView>(frame.auxiliaryTextures[j].textureView) : input,
                              VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
@@ -687,7 +704,9 @@ private:
         }
         VkDescriptorImageInfo sampler{objects_.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
         VkWriteDescriptorSet writes[6]{};
-        const auto write = [&](std::uint32_t index, std::uint32_t binding, VkDescriptorType type) -> VkWriteDescriptorSet& {
+        const auto write = [&](std::uint32_t index, std::uint32_t binding,
+                               VkDescriptorType type) -> VkWriteDescriptorSet&
+        {
             VkWriteDescriptorSet& entry = writes[index];
             entry.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
             entry.dstBinding = binding;
@@ -703,8 +722,8 @@ private:
         write(5, 5, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &images[3];
         vk.vkCmdPushDescriptorSetKHR(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, objects_.pipelineLayout, 0, 6,
                                      writes);
-        const VkViewport viewport{0.0F, 0.0F, static_cast<float>(state.outputWidth),
-                                  static_cast<float>(state.outputHeight), 0.0F, 1.0F};
+        const VkViewport viewport{
+            0.0F, 0.0F, static_cast<float>(state.outputWidth), static_cast<float>(state.outputHeight), 0.0F, 1.0F};
         const VkRect2D scissor{{0, 0}, {state.outputWidth, state.outputHeight}};
         vk.vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
         vk.vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
@@ -721,8 +740,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<ShaderFilterGpuRuntime> CreateShaderFilterGpuRuntime(const ShaderFilterDefinition& definition,
-                                                                     const OrvexFilterProviderVisualInstanceConfig& config)
+std::unique_ptr<ShaderFilterGpuRuntime>
+CreateShaderFilterGpuRuntime(const ShaderFilterDefinition& definition,
+                             const OrvexFilterProviderVisualInstanceConfig& config)
 {
     return std::make_unique<VulkanShaderFilterGpuRuntime>(definition, config);
 }

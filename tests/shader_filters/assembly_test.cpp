@@ -138,7 +138,8 @@ TEST(ShaderProgramAssembly, UserTextIsCheckedAndPlacedBetweenPrefixAndEntry)
 TEST(ShaderProgramAssembly, AShaderFileIsReadWithinItsSizeLimit)
 {
     Orvex::Tests::TemporaryFolder folder;
-    const auto write = [&](const char* name, const std::string& content) {
+    const auto write = [&](const char* name, const std::string& content)
+    {
         const auto path = folder.Path() / name;
         std::ofstream(path, std::ios::binary) << content;
         const std::string text = path.string();
@@ -169,7 +170,8 @@ TEST(ShaderProgramAssembly, AShaderFileIsReadWithinItsSizeLimit)
         EXPECT_EQ(AssemblyError(builder), entry.error);
     }
     ConfigBuilder bom(u"orvex_shader_filter");
-    bom.Flag(u"from_file", true).Flag(u"override_entire_effect", true).Text(u"shader_file_name",
-                                                                           write("text.hlsl", "\xEF\xBB\xBFmodule"));
+    bom.Flag(u"from_file", true)
+        .Flag(u"override_entire_effect", true)
+        .Text(u"shader_file_name", write("text.hlsl", "\xEF\xBB\xBFmodule"));
     EXPECT_EQ(BuildShaderEffectProgram(UserShader(), RuntimeShaderTarget::Spirv, &bom.Config())->source, "module");
 }

@@ -40,9 +40,9 @@ TEST(ShaderFilterCatalog, TheBuiltInsAreSortedByDisplayNameAndFoundByExactId)
     const auto& catalog = ShaderFilterCatalog();
     ASSERT_EQ(catalog.size(), 7U);
     EXPECT_EQ(catalog.front().displayName, u"AI Background Removal");
-    EXPECT_TRUE(std::is_sorted(catalog.begin(), catalog.end(), [](const auto& left, const auto& right) {
-        return left.displayName < right.displayName;
-    }));
+    EXPECT_TRUE(std::is_sorted(catalog.begin(), catalog.end(),
+                               [](const auto& left, const auto& right)
+                               { return left.displayName < right.displayName; }));
     EXPECT_EQ(FindShaderFilterDefinition(nullptr), nullptr);
     EXPECT_EQ(FindShaderFilterDefinition(u""), nullptr);
     EXPECT_EQ(FindShaderFilterDefinition(u"orvex_shader_padding "), nullptr);
@@ -75,9 +75,9 @@ TEST(ShaderFilterCatalog, TheImplementedListHoldsTheEffectsThatRunHere)
     }
     // In catalogue order: "Orvex Blur Selected Face", "Orvex Expand", "Orvex Frame Style",
     // "Orvex Padding", "Orvex Shader Filter".
-    EXPECT_EQ(ids, (std::vector<std::string>{"orvex_blur_selected_face", "orvex_shader_expand",
-                                             "orvex_shader_frame_style", "orvex_shader_padding",
-                                             "orvex_shader_filter"}));
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"orvex_blur_selected_face", "orvex_shader_expand", "orvex_shader_frame_style",
+                                        "orvex_shader_padding", "orvex_shader_filter"}));
     // The face blur stays in the catalogue for stored filter nodes.
     EXPECT_NE(FindShaderFilterDefinition(u"orvex_face_blur"), nullptr);
     EXPECT_NE(FindShaderFilterDefinition(u"orvex_ai_background_removal"), nullptr);

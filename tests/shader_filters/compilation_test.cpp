@@ -31,8 +31,8 @@ TEST(ShaderCompilation, EveryBuiltInProgramCompilesBothStagesToSpirv)
         SCOPED_TRACE(std::string(definition->id.begin(), definition->id.end()));
         const auto program = BuildShaderEffectProgram(*definition, RuntimeShaderTarget::Spirv, nullptr);
         ASSERT_TRUE(program);
-        const RuntimeShaderCompilation vertex =
-            CompileRuntimeShader(program->vertexSource, program->vertexEntryPoint, 1, RuntimeShaderTarget::Spirv, false);
+        const RuntimeShaderCompilation vertex = CompileRuntimeShader(program->vertexSource, program->vertexEntryPoint,
+                                                                     1, RuntimeShaderTarget::Spirv, false);
         EXPECT_TRUE(IsSpirv(vertex)) << vertex.diagnostics;
         const RuntimeShaderCompilation fragment =
             CompileRuntimeShader(program->source, program->fragmentEntryPoint, 2, RuntimeShaderTarget::Spirv, false);

@@ -128,8 +128,8 @@ TEST(ShaderFilterInterface, DescriptorsAreCopiedFromTheCatalogueAndAnIndexPastTh
         EXPECT_EQ(descriptor.domain, 1U);
         // Padding, expand and the frame style read nothing but input and parameters.
         const std::u16string id = Text(descriptor.id);
-        const bool inputOnly = id == u"orvex_shader_padding" || id == u"orvex_shader_expand" ||
-                               id == u"orvex_shader_frame_style";
+        const bool inputOnly =
+            id == u"orvex_shader_padding" || id == u"orvex_shader_expand" || id == u"orvex_shader_frame_style";
         EXPECT_EQ(descriptor.flags, inputOnly ? 6U : 2U) << std::string(id.begin(), id.end());
     }
     OrvexFilterProviderFilterDescriptor untouched{};

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 using namespace Orvex::Tests::ShaderFilters;
+using Orvex::Tests::Graphics::Flag;
 using Orvex::Tests::Graphics::NearPixel;
 using Orvex::Tests::Graphics::Real;
 using Orvex::Tests::Graphics::Text;
-using Orvex::Tests::Graphics::Flag;
 namespace Core = Orvex::Native::Core;
 
 using ShaderFilterRendering = ShaderFilterRenderTest;
@@ -126,8 +126,8 @@ TEST_F(FrameStyle, ACircleCoversItsCentreAndLeavesTheCornersTransparent)
 TEST_F(FrameStyle, AnOutsideBorderIsDrawnInTheAddedMargins)
 {
     SetSolid({40, 80, 120, 255}, 160, 90);
-    Render(ShaderNode(L"orvex_shader_frame_style", {Flag(L"border_enabled", true), Real(L"border_width", 4),
-                                                    Text(L"border_position", L"1")}));
+    Render(ShaderNode(L"orvex_shader_frame_style",
+                      {Flag(L"border_enabled", true), Real(L"border_width", 4), Text(L"border_position", L"1")}));
     ASSERT_EQ(Output().width, 160U);
     ASSERT_EQ(Output().height, 90U);
     // Margins of 5: W = 170, H = 100 scaled into 160 x 90, so input y = (oy + 0.5) * 100 / 90 - 5
@@ -141,8 +141,8 @@ TEST_F(FrameStyle, AnOutsideBorderIsDrawnInTheAddedMargins)
 TEST_F(FrameStyle, AShadowWithoutSoftnessIsAHardCopyOffsetByItsDistance)
 {
     SetSolid({40, 80, 120, 255}, 160, 90);
-    Render(ShaderNode(L"orvex_shader_frame_style", {Flag(L"shadow_enabled", true), Real(L"shadow_softness", 0),
-                                                    Real(L"shadow_opacity", 1)}));
+    Render(ShaderNode(L"orvex_shader_frame_style",
+                      {Flag(L"shadow_enabled", true), Real(L"shadow_softness", 0), Real(L"shadow_opacity", 1)}));
     // Margins of 9 and an output scaled from 192 x 108: input x = (ox + 0.5) * 1.2 - 16,
     // y = (oy + 0.5) * 1.2 - 9. Column 150 lies at x = 164.6, right of the picture.
     struct Case
@@ -155,9 +155,8 @@ TEST_F(FrameStyle, AShadowWithoutSoftnessIsAHardCopyOffsetByItsDistance)
                               Case{88, 97.2, true}, Case{89, 98.4, false}})
     {
         SCOPED_TRACE(entry.inputY);
-        EXPECT_TRUE(NearPixel(OutputPixel(150, entry.row),
-                              entry.shadowed ? std::array<std::uint8_t, 4>{0, 0, 0, 255}
-                                             : std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+        EXPECT_TRUE(NearPixel(OutputPixel(150, entry.row), entry.shadowed ? std::array<std::uint8_t, 4>{0, 0, 0, 255}
+                                                                          : std::array<std::uint8_t, 4>{0, 0, 0, 0}));
     }
     EXPECT_TRUE(NearPixel(OutputPixel(80, 45), {40, 80, 120, 255}));
 }

@@ -209,21 +209,25 @@ TEST_F(ShaderFilterSlots, AFrameThatDoesNotMatchIsRefusedAndTheNextOneRenders)
     const Case cases[] = {
         {"one pixel wider", [](auto& frame) { frame.inputWidth += 1; }},
         {"four auxiliary textures",
-         [&](auto& frame) {
+         [&](auto& frame)
+         {
              frame.auxiliaryTextures = bindings;
              frame.auxiliaryTextureCount = 4;
          }},
         {"another resource generation", [](auto& frame) { frame.resourceGeneration = 2; }},
         {"another pixel format", [](auto& frame) { frame.pixelFormat = 2; }},
         {"the input as output",
-         [&](auto& frame) {
+         [&](auto& frame)
+         {
              frame.outputTexture = frame.inputTexture;
              frame.outputTextureView = frame.inputTextureView;
          }},
         {"no command buffer", [](auto& frame) { frame.gpu.commandBuffer = nullptr; }},
         {"an unknown auxiliary binding",
-         [&](auto& frame) {
-             static const OrvexFilterProviderVisualTextureBinding stray = [&] {
+         [&](auto& frame)
+         {
+             static const OrvexFilterProviderVisualTextureBinding stray = [&]
+             {
                  OrvexFilterProviderVisualTextureBinding binding{};
                  binding.size = sizeof(binding);
                  binding.bindingId = u"nobody";
@@ -253,13 +257,12 @@ TEST_F(ShaderFilterSlots, AFrameThatDoesNotMatchIsRefusedAndTheNextOneRenders)
 
 TEST_F(ShaderFilterSlots, ACompleteModuleNeedsBothEntryPoints)
 {
-    const std::u16string vertex =
-        u"struct VOut { float4 position : SV_Position; };\n"
-        u"[shader(\"vertex\")]\nVOut orvexVertex(uint id : SV_VertexID)\n{\n    VOut o;\n"
-        u"    float2 uv = float2(float((id << 1) & 2u), float(id & 2u));\n"
-        u"    o.position = float4(uv * 2.0 - 1.0, 0.0, 1.0);\n    return o;\n}\n";
-    const std::u16string fragment =
-        u"[shader(\"fragment\")]\nfloat4 orvexFragment(VOut i) : SV_Target0\n{\n    return float4(0.0, 1.0, 0.0, 1.0);\n}\n";
+    const std::u16string vertex = u"struct VOut { float4 position : SV_Position; };\n"
+                                  u"[shader(\"vertex\")]\nVOut orvexVertex(uint id : SV_VertexID)\n{\n    VOut o;\n"
+                                  u"    float2 uv = float2(float((id << 1) & 2u), float(id & 2u));\n"
+                                  u"    o.position = float4(uv * 2.0 - 1.0, 0.0, 1.0);\n    return o;\n}\n";
+    const std::u16string fragment = u"[shader(\"fragment\")]\nfloat4 orvexFragment(VOut i) : SV_Target0\n{\n    return "
+                                    u"float4(0.0, 1.0, 0.0, 1.0);\n}\n";
     ConfigBuilder lacking = Builder(u"orvex_shader_filter");
     lacking.Flag(u"override_entire_effect", true).Text(u"shader_text", vertex);
     OrvexFilterProviderStatus status{};
@@ -337,16 +340,21 @@ TEST_F(SelectedFaceBlurSlots, MoreThanThirtyTwoBoxesAreAnInvalidFrame)
     {
         boxes.insert(boxes.end(), {0.0F, 0.0F, 0.5F, 0.5F});
     }
-    const OrvexFilterProviderStatus tooMany = Record(instance, [&](auto& frame) {
-        frame.faceBounds = boxes.data();
-        frame.faceBoundCount = 33;
-    });
+    const OrvexFilterProviderStatus tooMany = Record(instance,
+                                                     [&](auto& frame)
+                                                     {
+                                                         frame.faceBounds = boxes.data();
+                                                         frame.faceBoundCount = 33;
+                                                     });
     EXPECT_EQ(tooMany.code, 1);
     EXPECT_EQ(Text(tooMany.message), u"Orvex shader effect frame is invalid.");
-    EXPECT_EQ(Record(instance, [&](auto& frame) {
-                  frame.faceBounds = boxes.data();
-                  frame.faceBoundCount = 32;
-              }).code,
+    EXPECT_EQ(Record(instance,
+                     [&](auto& frame)
+                     {
+                         frame.faceBounds = boxes.data();
+                         frame.faceBoundCount = 32;
+                     })
+                  .code,
               0);
     Finish();
 }

@@ -58,19 +58,23 @@ TEST(ShaderFilterState, TheConfigurationAndItsValuesAreChecked)
         const char* error;
     };
     Case cases[] = {
-        {"a duplicated id", std::move(ConfigBuilder(u"orvex_shader_padding").Number(u"padding_amount", 1).Number(u"padding_amount", 2)),
+        {"a duplicated id",
+         std::move(ConfigBuilder(u"orvex_shader_padding").Number(u"padding_amount", 1).Number(u"padding_amount", 2)),
          "Shader filter parameter is duplicated."},
         {"an empty id", std::move(ConfigBuilder(u"orvex_shader_padding").Number(u"", 1)),
          "Shader filter parameter is duplicated."},
         {"another filter's id", ConfigBuilder(u"orvex_shader_expand"),
          "Shader filter identity does not match its definition."},
-        {"a value above the range", std::move(ConfigBuilder(u"orvex_shader_padding").Number(u"padding_amount", 4000.0001)),
+        {"a value above the range",
+         std::move(ConfigBuilder(u"orvex_shader_padding").Number(u"padding_amount", 4000.0001)),
          "Shader filter numeric parameter is invalid."},
         {"a number given as text", std::move(ConfigBuilder(u"orvex_shader_padding").Text(u"padding_amount", u"4")),
          "Shader filter numeric parameter is invalid."},
-        {"a boolean given as number", std::move(ConfigBuilder(u"orvex_shader_padding").Number(u"maintain_resolution", 1)),
+        {"a boolean given as number",
+         std::move(ConfigBuilder(u"orvex_shader_padding").Number(u"maintain_resolution", 1)),
          "Shader filter boolean parameter is invalid."},
-        {"an expansion past the texture limit", std::move(ConfigBuilder(u"orvex_shader_padding").Number(u"padding_amount", 4000).Number(u"expand_left", 9999)),
+        {"an expansion past the texture limit",
+         std::move(ConfigBuilder(u"orvex_shader_padding").Number(u"padding_amount", 4000).Number(u"expand_left", 9999)),
          "Shader filter expansion exceeds the supported GPU texture size."},
     };
     for (Case& entry : cases)
@@ -112,12 +116,14 @@ TEST(ShaderFilterState, ColoursEnumerationsAndTextsConvertByKind)
 
     ConfigBuilder notSelectable(u"orvex_blur_selected_face");
     notSelectable.Text(u"style", u"1.0");
-    EXPECT_EQ(BuildError(notSelectable, u"orvex_blur_selected_face"), "Shader filter enum parameter is not selectable.");
+    EXPECT_EQ(BuildError(notSelectable, u"orvex_blur_selected_face"),
+              "Shader filter enum parameter is not selectable.");
     ConfigBuilder longText(u"orvex_blur_selected_face");
     longText.Text(u"selected_faces", std::u16string(32768, u'1'));
     EXPECT_EQ(BuildError(longText, u"orvex_blur_selected_face"), "");
     longText.Text(u"analysis_asset", std::u16string(32769, u'a'));
-    EXPECT_EQ(BuildError(longText, u"orvex_blur_selected_face"), "Shader filter text value exceeds the supported limit.");
+    EXPECT_EQ(BuildError(longText, u"orvex_blur_selected_face"),
+              "Shader filter text value exceeds the supported limit.");
 }
 
 TEST(ShaderFilterState, NumbersParseWithoutLocaleOrSurroundingSpace)
@@ -127,7 +133,8 @@ TEST(ShaderFilterState, NumbersParseWithoutLocaleOrSurroundingSpace)
     EXPECT_DOUBLE_EQ(ParseNumber(u"1e3"), 1000);
     for (const char16_t* bad : {u" 1", u"1 ", u"", u"1,5", u"inf", u"nan", u"1x", u"\u00B2"})
     {
-        EXPECT_THROW(ParseNumber(bad), std::invalid_argument) << std::string(bad, bad + std::char_traits<char16_t>::length(bad)).size();
+        EXPECT_THROW(ParseNumber(bad), std::invalid_argument)
+            << std::string(bad, bad + std::char_traits<char16_t>::length(bad)).size();
     }
 }
 

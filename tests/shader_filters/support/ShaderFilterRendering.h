@@ -17,8 +17,8 @@
 namespace Orvex::Tests::ShaderFilters
 {
 
-inline Native::Graphics::SceneRenderFilterNode ShaderNode(
-    std::wstring filterId, std::initializer_list<Native::Graphics::SceneRenderFilterParameter> parameters)
+inline Native::Graphics::SceneRenderFilterNode
+ShaderNode(std::wstring filterId, std::initializer_list<Native::Graphics::SceneRenderFilterParameter> parameters)
 {
     Native::Graphics::SceneRenderFilterNode node = Graphics::FilterNode(std::move(filterId), parameters, L"shader");
     node.hasProviderEffect = true;
@@ -71,9 +71,9 @@ protected:
     void SetPicture(std::vector<std::uint8_t> bgra, std::uint32_t width, std::uint32_t height,
                     std::uint64_t revision = 1)
     {
-        auto texture = Platform::Gpu::Texture::Create(device->Device(), Platform::Gpu::kPixelFormatBGRA8Unorm, width,
-                                                      height, Platform::Gpu::kTextureUsageShaderRead,
-                                                      Platform::Gpu::StorageMode::Private);
+        auto texture =
+            Platform::Gpu::Texture::Create(device->Device(), Platform::Gpu::kPixelFormatBGRA8Unorm, width, height,
+                                           Platform::Gpu::kTextureUsageShaderRead, Platform::Gpu::StorageMode::Private);
         ASSERT_TRUE(texture);
         ASSERT_TRUE(texture->Replace(bgra, width * 4));
         Native::Graphics::SourceTextureResource input = TextureResource(texture);
