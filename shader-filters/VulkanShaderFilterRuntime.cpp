@@ -7,6 +7,7 @@
 #define VK_NO_PROTOTYPES
 #include <vulkan/vulkan.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -104,7 +105,10 @@ struct DeviceContext
     VkBuffer completionBuffer = VK_NULL_HANDLE;
     VkDeviceMemory completionMemory = VK_NULL_HANDLE;
     volatile const std::uint64_t* completed = nullptr;
-    std::uint64_t nextSerial = 0;
+    // Frames of different instances may be recorded on several threads at once.
+    std::atomic<std::uint64_t> nextSerial = 0;
+    // Runtimes made on this device and not yet destroyed.
+    std::size_t liveRuntimes = 0;
     std::vector<Retired> retired;
 };
 
@@ -375,11 +379,13 @@ public:
             Destroy(*context_, objects_);
             throw;
         }
+        ++context_->liveRuntimes;
     }
 
     ~VulkanShaderFilterGpuRuntime() override
     {
         std::lock_guard lock(DevicesMutex());
+        --context_->liveRuntimes;
         context_->retired.push_back({lastSerial_, objects_});
         CollectLocked(*context_);
     }
@@ -759,8 +765,15 @@ void CollectRetiredGpuObjects()
 void ReleaseAllGpuObjects()
 {
     std::lock_guard lock(DevicesMutex());
-    for (const auto& context : Devices())
+    auto& devices = Devices();
+    for (const auto& context : devices)
     {
+        // A runtime the host did not destroy keeps its device's bookkeeping; it
+        // retires its objects there when it goes.
+        if (context->liveRuntimes != 0)
+        {
+            continue;
+        }
         CollectLocked(*context);
         if (!context->retired.empty() && context->queue != VK_NULL_HANDLE)
         {
@@ -784,7 +797,7 @@ void ReleaseAllGpuObjects()
         context->vk.vkDestroyBuffer(context->device, context->completionBuffer, nullptr);
         context->vk.vkFreeMemory(context->device, context->completionMemory, nullptr);
     }
-    Devices().clear();
+    std::erase_if(devices, [](const auto& context) { return context->liveRuntimes == 0; });
 }
 
 std::size_t RetiredGpuObjectCount()

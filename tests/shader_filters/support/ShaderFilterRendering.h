@@ -7,6 +7,8 @@
 #include "tests/graphics/support/FilterChainFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <dlfcn.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -59,6 +61,11 @@ protected:
         context.gpu = device->AcquireNativeGpuContext(1).context;
         Native::Core::FilterProviderRegistry::Instance().LoadProviderModules(context);
         ASSERT_TRUE(Native::Core::FilterProviderRegistry::Instance().IsVisualProviderFilter(L"orvex_shader_filter"));
+        // shaderc allocates one process-wide mutex it never frees; with the module
+        // unloaded, the leak checker of sanitizer builds would count it. A reference kept
+        // to the end of the process keeps the module's globals, and so the mutex, in reach.
+        const std::string loaded = (folder / "Orvex.Native.ShaderFilters.so").string();
+        ASSERT_NE(dlopen(loaded.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     }
 
     void TearDown() override
