@@ -1,4 +1,5 @@
 #include "shader-filters/ShaderFilterProvider.h"
+#include "tests/shader_filters/support/ShaderFilterConfigs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <string>
 
 using Orvex::ShaderFilters::GetProviderApi;
+using Orvex::Tests::ShaderFilters::ConfigBuilder;
 
 namespace
 {
@@ -187,4 +189,26 @@ TEST(ShaderFilterInterface, FaceAnalysisChecksItsArgumentsAndDeviceAndCannotStar
     result.size = sizeof(result);
     EXPECT_EQ(Text(api.readFaceAnalysis(nullptr, &gpu, 0, &result).message), u"Face analysis results are unavailable.");
     api.destroyFaceAnalysis(nullptr);
+}
+
+TEST(ShaderFilterInterface, OutputGeometryNeedsAKnownFilterAndValidSettings)
+{
+    const OrvexFilterProviderApi api = Api();
+    ConfigBuilder padded(u"orvex_shader_padding", 1920, 1080);
+    padded.Number(u"padding_amount", 10);
+    OrvexFilterProviderVisualOutputGeometry geometry{};
+    geometry.size = sizeof(geometry);
+    ASSERT_EQ(api.getVisualOutputGeometry(&padded.Config(), &geometry).code, 0);
+    EXPECT_EQ(geometry.outputWidth, 1956U);
+    EXPECT_EQ(geometry.outputHeight, 1100U);
+    EXPECT_EQ(geometry.size, 12U);
+
+    ConfigBuilder unknown(u"orvex_shader_nothing");
+    const OrvexFilterProviderStatus status = api.getVisualOutputGeometry(&unknown.Config(), &geometry);
+    EXPECT_EQ(status.code, 1);
+    EXPECT_EQ(Text(status.message), u"Orvex shader effect output size is invalid.");
+    ConfigBuilder wide(u"orvex_shader_padding", 16385, 1080);
+    EXPECT_EQ(api.getVisualOutputGeometry(&wide.Config(), &geometry).code, 1);
+    geometry.size = 11;
+    EXPECT_EQ(api.getVisualOutputGeometry(&padded.Config(), &geometry).code, 1);
 }

@@ -311,6 +311,42 @@ TEST_F(ShaderFilterSlots, ObjectsAPendingFrameUsesOutliveTheirRuntimeUntilItComp
     EXPECT_TRUE(NearPixel(OutputPixel(3, 4), {in[2], in[1], in[0], in[3]}));
 }
 
+TEST_F(ShaderFilterSlots, AFailedUpdateLeavesTheInstanceAsItWas)
+{
+    ConfigBuilder builder = Builder(u"orvex_shader_filter");
+    builder.Text(u"shader_text", u"float4 OrvexApply(float2 uv) { return SampleInput(uv).bgra; }\n");
+    void* instance = Create(builder);
+    ASSERT_NE(instance, nullptr);
+    struct Case
+    {
+        const char* name;
+        ConfigBuilder config;
+        std::int32_t code;
+        const char16_t* message;
+    };
+    Case cases[] = {
+        {"a value out of range", std::move(Builder(u"orvex_shader_filter").Number(u"expand_left", -1)), 1,
+         u"Orvex shader effect settings are invalid."},
+        {"another filter's configuration", Builder(u"orvex_shader_padding"), 1,
+         u"Orvex shader effect settings are invalid."},
+        {"a text that does not compile",
+         std::move(Builder(u"orvex_shader_filter").Text(u"shader_text", u"float4 OrvexApply(float2 uv) { nope }")), 5,
+         u"Orvex shader effect could not be updated."},
+    };
+    for (Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        const OrvexFilterProviderStatus status = api_.updateVisual(instance, &entry.config.Config());
+        EXPECT_EQ(status.code, entry.code);
+        EXPECT_EQ(Text(status.message), Text(entry.message));
+    }
+    EXPECT_EQ(RetiredGpuObjectCount(), 0U);
+    ASSERT_EQ(Record(instance).code, 0);
+    Finish();
+    const auto in = InputPixel(9, 2);
+    EXPECT_TRUE(NearPixel(OutputPixel(9, 2), {in[2], in[1], in[0], in[3]}));
+}
+
 TEST_F(ShaderFilterSlots, ANewResourceGenerationRebuildsTheRuntime)
 {
     ConfigBuilder builder = Builder(u"orvex_shader_padding");
