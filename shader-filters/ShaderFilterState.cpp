@@ -349,6 +349,53 @@ std::uint8_t HexByte(std::u16string_view text, std::size_t index)
     return static_cast<std::uint8_t>(16 * HexDigit(text[index]) + HexDigit(text[index + 1]));
 }
 
+ShaderTemporalHistoryState::Frame ShaderTemporalHistoryState::BeginFrame(std::uint64_t frameIndex,
+                                                                         std::uint64_t sourceSequence,
+                                                                         std::uint32_t frameWidth,
+                                                                         std::uint32_t frameHeight)
+{
+    const bool sizeChanged = frameWidth != width || frameHeight != height;
+    const auto reset = [&]
+    {
+        width = frameWidth;
+        height = frameHeight;
+        previousIndex = 0;
+        currentIndex = 1;
+        previousValid = false;
+        currentCommitted = false;
+        initialized = true;
+    };
+    if (!initialized)
+    {
+        if (sizeChanged)
+        {
+            reset();
+        }
+        else
+        {
+            initialized = true;
+        }
+    }
+    else
+    {
+        const bool discontinuity = frameIndex < lastFrameIndex || frameIndex > lastFrameIndex + 1 ||
+                                   (sourceSequence != 0 && sourceSequence < lastSourceSequence);
+        if (sizeChanged || discontinuity)
+        {
+            reset();
+        }
+        else if (frameIndex == lastFrameIndex + 1)
+        {
+            std::swap(previousIndex, currentIndex);
+            previousValid = currentCommitted;
+            currentCommitted = false;
+        }
+    }
+    lastFrameIndex = frameIndex;
+    lastSourceSequence = sourceSequence;
+    return {initialized && sizeChanged, previousValid, previousIndex, currentIndex};
+}
+
 bool UsesTemporalHistory(const ShaderFilterDefinition& definition)
 {
     return definition.id == u"orvex_shader_motion_blur";

@@ -27,6 +27,34 @@ struct ShaderFilterState
     std::array<bool, 3> auxiliarySlotBound{};
 };
 
+// The bookkeeping of an effect that reads its own previous output from one of two
+// history textures: which one holds the previous frame, and whether it is usable.
+struct ShaderTemporalHistoryState
+{
+    struct Frame
+    {
+        bool sizeChanged = false;
+        bool previousValid = false;
+        std::uint32_t previousIndex = 0;
+        std::uint32_t currentIndex = 1;
+    };
+
+    Frame BeginFrame(std::uint64_t frameIndex, std::uint64_t sourceSequence, std::uint32_t width, std::uint32_t height);
+    // This frame's output was copied into history texture currentIndex.
+    void CommitCurrent() { currentCommitted = true; }
+    void Reset() { *this = ShaderTemporalHistoryState{}; }
+
+    std::uint64_t lastFrameIndex = 0;
+    std::uint64_t lastSourceSequence = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t previousIndex = 0;
+    std::uint32_t currentIndex = 1;
+    bool initialized = false;
+    bool previousValid = false;
+    bool currentCommitted = false;
+};
+
 ShaderFilterState BuildShaderFilterState(const OrvexFilterProviderVisualInstanceConfig* config,
                                          const ShaderFilterDefinition& definition);
 void RefreshFrameUniforms(ShaderFilterState& state, const OrvexFilterProviderVisualFrame& frame);

@@ -123,6 +123,20 @@ TEST_F(FrameStyle, ACircleCoversItsCentreAndLeavesTheCornersTransparent)
     EXPECT_TRUE(NearPixel(OutputPixel(130, 45), {0, 0, 0, 0}));
 }
 
+TEST_F(FrameStyle, RoundedCornersLargerThanHalfTheShortSideGiveRoundEnds)
+{
+    SetSolid({40, 80, 120, 255}, 160, 90);
+    Render(ShaderNode(L"orvex_shader_frame_style", {Flag(L"corners_enabled", true), Real(L"corner_radius", 100)}));
+    ASSERT_EQ(Output().width, 160U);
+    // The radius is clamped to 45: the ends are half circles around (35, 45) and (125, 45).
+    EXPECT_TRUE(NearPixel(OutputPixel(80, 45), {40, 80, 120, 255}));
+    EXPECT_TRUE(NearPixel(OutputPixel(2, 45), {40, 80, 120, 255}));
+    EXPECT_TRUE(NearPixel(OutputPixel(80, 0), {40, 80, 120, 255}));
+    EXPECT_TRUE(NearPixel(OutputPixel(0, 0), {0, 0, 0, 0}));
+    EXPECT_TRUE(NearPixel(OutputPixel(10, 10), {0, 0, 0, 0}));
+    EXPECT_TRUE(NearPixel(OutputPixel(150, 80), {0, 0, 0, 0}));
+}
+
 TEST_F(FrameStyle, AnOutsideBorderIsDrawnInTheAddedMargins)
 {
     SetSolid({40, 80, 120, 255}, 160, 90);

@@ -195,3 +195,59 @@ TEST(ShaderFilterState, TheFrameStyleAddsMarginsForWhatReachesBeyondThePicture)
     fraction.Number(u"shape_sides", 6.5);
     EXPECT_EQ(BuildError(fraction, u"orvex_shader_frame_style"), "Frame shape point counts must be whole numbers.");
 }
+
+TEST(ShaderFilterState, TemporalHistoryIsUsableOnlyAfterACommittedPreviousFrame)
+{
+    ShaderTemporalHistoryState history;
+    struct Step
+    {
+        std::uint64_t frameIndex;
+        std::uint64_t sequence;
+        std::uint32_t width;
+        bool sizeChanged;
+        bool previousValid;
+        bool commit;
+    };
+    const Step steps[] = {
+        {1, 1, 64, true, false, true},                                 // the first frame has no history
+        {2, 2, 64, false, true, true},                                 // the next frame reads frame 1
+        {3, 3, 64, false, true, true},  {3, 3, 64, false, true, true}, // frame 3 again keeps frame 2's history
+        {5, 5, 64, false, false, true},                                // a skipped frame drops it
+        {6, 6, 64, false, true, false},                                // not committed...
+        {7, 7, 64, false, false, true},                                // ...so frame 7 has none
+        {8, 2, 64, false, false, true},                                // the source went back
+        {9, 3, 32, true, false, true},                                 // a new size
+    };
+    ShaderTemporalHistoryState::Frame last;
+    std::uint64_t lastIndex = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.frameIndex);
+        const auto frame = history.BeginFrame(step.frameIndex, step.sequence, step.width, 36);
+        EXPECT_EQ(frame.sizeChanged, step.sizeChanged);
+        EXPECT_EQ(frame.previousValid, step.previousValid);
+        EXPECT_NE(frame.previousIndex, frame.currentIndex);
+        if (step.frameIndex == lastIndex)
+        {
+            // The same frame renders into the same texture and reads the same history.
+            EXPECT_EQ(frame.previousIndex, last.previousIndex);
+            EXPECT_EQ(frame.currentIndex, last.currentIndex);
+        }
+        else if (frame.previousValid)
+        {
+            // The previous frame's output is in the texture that frame wrote.
+            EXPECT_EQ(frame.previousIndex, last.currentIndex);
+        }
+        last = frame;
+        lastIndex = step.frameIndex;
+        if (step.commit)
+        {
+            history.CommitCurrent();
+        }
+    }
+    history.Reset();
+    EXPECT_FALSE(history.initialized);
+    EXPECT_EQ(history.currentIndex, 1U);
+    EXPECT_TRUE(UsesTemporalHistory(Effect("orvex_shader_motion_blur", "M", "", 1, {})));
+    EXPECT_FALSE(UsesTemporalHistory(*FindShaderFilterDefinition(u"orvex_shader_filter")));
+}
