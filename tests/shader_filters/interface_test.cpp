@@ -1,5 +1,6 @@
 #include "shader-filters/ShaderFilterProvider.h"
 #include "tests/shader_filters/support/ShaderFilterConfigs.h"
+#include "tests/support/SharedLibraryChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +212,19 @@ TEST(ShaderFilterInterface, OutputGeometryNeedsAKnownFilterAndValidSettings)
     EXPECT_EQ(api.getVisualOutputGeometry(&wide.Config(), &geometry).code, 1);
     geometry.size = 11;
     EXPECT_EQ(api.getVisualOutputGeometry(&padded.Config(), &geometry).code, 1);
+}
+
+TEST(ShaderFilterInterface, TheModuleExportsOnlyItsEntryPoint)
+{
+    const auto symbols = Orvex::Tests::DefinedDynamicSymbols(ORVEX_TEST_SHADER_FILTERS_MODULE);
+    ASSERT_FALSE(symbols.empty());
+    std::vector<std::string> functions;
+    for (const auto& [name, kind] : symbols)
+    {
+        if (kind == "T" || kind == "W" || kind == "B" || kind == "D" || kind == "V" || kind == "u")
+        {
+            functions.push_back(name);
+        }
+    }
+    EXPECT_EQ(functions, (std::vector<std::string>{"orvex_filter_provider_get_api"}));
 }
