@@ -31,5 +31,7 @@ void CollectRetiredGpuObjects();
 void ReleaseAllGpuObjects();
 // Objects waiting for their frames to complete, over all devices (for tests).
 std::size_t RetiredGpuObjectCount();
+// Devices the plug-in keeps bookkeeping for (for tests).
+std::size_t GpuDeviceContextCount();
 
 } // namespace Orvex::ShaderFilters

@@ -220,6 +220,40 @@ void CollectLocked(DeviceContext& context)
     }
 }
 
+void DestroyContext(DeviceContext& context)
+{
+    for (Retired& retired : context.retired)
+    {
+        Destroy(context, retired.objects);
+    }
+    context.retired.clear();
+    context.vk.vkUnmapMemory(context.device, context.completionMemory);
+    context.vk.vkDestroyBuffer(context.device, context.completionBuffer, nullptr);
+    context.vk.vkFreeMemory(context.device, context.completionMemory, nullptr);
+}
+
+// Frees what retired objects can go and the bookkeeping of every device that nothing
+// uses any more, so that none of it outlives a device the host destroys later.
+// Under DevicesMutex.
+void CollectAllLocked()
+{
+    auto& devices = Devices();
+    for (const auto& context : devices)
+    {
+        CollectLocked(*context);
+    }
+    std::erase_if(devices,
+                  [](const auto& context)
+                  {
+                      if (context->liveRuntimes != 0 || !context->retired.empty())
+                      {
+                          return false;
+                      }
+                      DestroyContext(*context);
+                      return true;
+                  });
+}
+
 // The context of the configuration's device, made on first use. Under DevicesMutex.
 DeviceContext& ContextFor(const OrvexNativeGpuContext& gpu)
 {
@@ -387,7 +421,7 @@ public:
         std::lock_guard lock(DevicesMutex());
         --context_->liveRuntimes;
         context_->retired.push_back({lastSerial_, objects_});
-        CollectLocked(*context_);
+        CollectAllLocked();
     }
 
     void Process(const OrvexFilterProviderVisualFrame& frame, ShaderFilterState& state) override
@@ -756,10 +790,7 @@ CreateShaderFilterGpuRuntime(const ShaderFilterDefinition& definition,
 void CollectRetiredGpuObjects()
 {
     std::lock_guard lock(DevicesMutex());
-    for (const auto& context : Devices())
-    {
-        CollectLocked(*context);
-    }
+    CollectAllLocked();
 }
 
 void ReleaseAllGpuObjects()
@@ -788,14 +819,7 @@ void ReleaseAllGpuObjects()
                 interop.unlockQueue(interop.queueLockContext);
             }
         }
-        for (Retired& retired : context->retired)
-        {
-            Destroy(*context, retired.objects);
-        }
-        context->retired.clear();
-        context->vk.vkUnmapMemory(context->device, context->completionMemory);
-        context->vk.vkDestroyBuffer(context->device, context->completionBuffer, nullptr);
-        context->vk.vkFreeMemory(context->device, context->completionMemory, nullptr);
+        DestroyContext(*context);
     }
     std::erase_if(devices, [](const auto& context) { return context->liveRuntimes == 0; });
 }
@@ -809,6 +833,12 @@ std::size_t RetiredGpuObjectCount()
         count += context->retired.size();
     }
     return count;
+}
+
+std::size_t GpuDeviceContextCount()
+{
+    std::lock_guard lock(DevicesMutex());
+    return Devices().size();
 }
 
 } // namespace Orvex::ShaderFilters

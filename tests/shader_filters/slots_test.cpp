@@ -299,12 +299,16 @@ TEST_F(ShaderFilterSlots, ObjectsAPendingFrameUsesOutliveTheirRuntimeUntilItComp
     ASSERT_EQ(Record(instance).code, 0);
     Destroy(instance);
     EXPECT_EQ(RetiredGpuObjectCount(), 2U);
+    EXPECT_EQ(GpuDeviceContextCount(), 1U);
 
     Finish();
     OrvexFilterProviderVisualOutputGeometry geometry{};
     geometry.size = sizeof(geometry);
     ASSERT_EQ(api_.getVisualOutputGeometry(&builder.Config(), &geometry).code, 0);
     EXPECT_EQ(RetiredGpuObjectCount(), 0U);
+    // With nothing left on the device, its bookkeeping goes too, before the host could
+    // destroy the device.
+    EXPECT_EQ(GpuDeviceContextCount(), 0U);
     EXPECT_EQ(geometry.outputWidth, kWidth);
     // The last frame drew the swapped channels.
     const auto in = InputPixel(3, 4);
