@@ -1,0 +1,844 @@
+#include "shader-filters/ShaderFilterGpuRuntime.h"
+
+#include "shader-filters/RuntimeShaderCompiler.h"
+#include "shader-filters/SelectedFaceMask.h"
+#include "shader-filters/ShaderFilterErrors.h"
+
+#define VK_NO_PROTOTYPES
+#include <vulkan/vulkan.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace Orvex::ShaderFilters
+{
+namespace
+{
+
+constexpr VkDeviceSize kUniformBytes = sizeof(OrvexShaderEffectUniforms);
+// One 256-byte slot per mask dispatch (a uniform offset must be aligned to at most 256).
+constexpr VkDeviceSize kMaskConstantStride = 256;
+constexpr std::uint32_t kMaxMaskDispatches = (FaceBlur::kMaxSelectedFaces + 3) / 4;
+
+#define ORVEX_VK_DEVICE_FUNCTIONS(X)                                                                                   \
+    X(vkCreateShaderModule)                                                                                            \
+    X(vkDestroyShaderModule)                                                                                           \
+    X(vkCreateDescriptorSetLayout)                                                                                     \
+    X(vkDestroyDescriptorSetLayout)                                                                                    \
+    X(vkCreatePipelineLayout)                                                                                          \
+    X(vkDestroyPipelineLayout)                                                                                         \
+    X(vkCreateGraphicsPipelines)                                                                                       \
+    X(vkCreateComputePipelines)                                                                                        \
+    X(vkDestroyPipeline)                                                                                               \
+    X(vkCreateSampler)                                                                                                 \
+    X(vkDestroySampler)                                                                                                \
+    X(vkCreateBuffer)                                                                                                  \
+    X(vkDestroyBuffer)                                                                                                 \
+    X(vkGetBufferMemoryRequirements)                                                                                   \
+    X(vkBindBufferMemory)                                                                                              \
+    X(vkCreateImage)                                                                                                   \
+    X(vkDestroyImage)                                                                                                  \
+    X(vkGetImageMemoryRequirements)                                                                                    \
+    X(vkBindImageMemory)                                                                                               \
+    X(vkCreateImageView)                                                                                               \
+    X(vkDestroyImageView)                                                                                              \
+    X(vkAllocateMemory)                                                                                                \
+    X(vkFreeMemory)                                                                                                    \
+    X(vkMapMemory)                                                                                                     \
+    X(vkUnmapMemory)                                                                                                   \
+    X(vkQueueWaitIdle)                                                                                                 \
+    X(vkCmdPipelineBarrier)                                                                                            \
+    X(vkCmdUpdateBuffer)                                                                                               \
+    X(vkCmdBeginRendering)                                                                                             \
+    X(vkCmdEndRendering)                                                                                               \
+    X(vkCmdBindPipeline)                                                                                               \
+    X(vkCmdPushDescriptorSetKHR)                                                                                       \
+    X(vkCmdSetViewport)                                                                                                \
+    X(vkCmdSetScissor)                                                                                                 \
+    X(vkCmdDraw)                                                                                                       \
+    X(vkCmdDispatch)
+
+struct DeviceFunctions
+{
+#define ORVEX_VK_MEMBER(name) PFN_##name name = nullptr;
+    ORVEX_VK_DEVICE_FUNCTIONS(ORVEX_VK_MEMBER)
+#undef ORVEX_VK_MEMBER
+};
+
+// Everything one runtime made; destroyed together once no pending frame uses it.
+struct GpuObjects
+{
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
+    VkDescriptorSetLayout setLayout = VK_NULL_HANDLE;
+    VkSampler sampler = VK_NULL_HANDLE;
+    VkBuffer uniformBuffer = VK_NULL_HANDLE;
+    VkDeviceMemory uniformMemory = VK_NULL_HANDLE;
+    VkPipeline maskPipeline = VK_NULL_HANDLE;
+    VkPipelineLayout maskPipelineLayout = VK_NULL_HANDLE;
+    VkDescriptorSetLayout maskSetLayout = VK_NULL_HANDLE;
+    VkBuffer maskConstants = VK_NULL_HANDLE;
+    VkDeviceMemory maskConstantsMemory = VK_NULL_HANDLE;
+    VkImage maskImage = VK_NULL_HANDLE;
+    VkDeviceMemory maskMemory = VK_NULL_HANDLE;
+    VkImageView maskView = VK_NULL_HANDLE;
+};
+
+struct Retired
+{
+    std::uint64_t lastSerial = 0;
+    GpuObjects objects;
+};
+
+// The plug-in's bookkeeping for one host device: its functions, the completion
+// buffer every frame writes its serial into, and the objects waiting to be freed.
+struct DeviceContext
+{
+    VkDevice device = VK_NULL_HANDLE;
+    std::uint64_t adapterToken = 0;
+    VkQueue queue = VK_NULL_HANDLE;
+    OrvexNativeGpuVulkanInterop interop{};
+    DeviceFunctions vk;
+    VkPhysicalDeviceMemoryProperties memory{};
+    VkBuffer completionBuffer = VK_NULL_HANDLE;
+    VkDeviceMemory completionMemory = VK_NULL_HANDLE;
+    volatile const std::uint64_t* completed = nullptr;
+    // Frames of different instances may be recorded on several threads at once.
+    std::atomic<std::uint64_t> nextSerial = 0;
+    // Runtimes made on this device and not yet destroyed.
+    std::size_t liveRuntimes = 0;
+    std::vector<Retired> retired;
+};
+
+std::mutex& DevicesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::unique_ptr<DeviceContext>>& Devices()
+{
+    static std::vector<std::unique_ptr<DeviceContext>> devices;
+    return devices;
+}
+
+void Check(VkResult result, const char* message)
+{
+    if (result != VK_SUCCESS)
+    {
+        ThrowRuntime(message);
+    }
+}
+
+std::uint32_t MemoryType(const DeviceContext& context, std::uint32_t bits, VkMemoryPropertyFlags wanted)
+{
+    for (std::uint32_t i = 0; i < context.memory.memoryTypeCount; ++i)
+    {
+        if ((bits & (1U << i)) != 0 && (context.memory.memoryTypes[i].propertyFlags & wanted) == wanted)
+        {
+            return i;
+        }
+    }
+    ThrowRuntime("Shader filter GPU memory could not be allocated.");
+}
+
+void CreateBuffer(const DeviceContext& context, VkDeviceSize size, VkBufferUsageFlags usage,
+                  VkMemoryPropertyFlags properties, VkBuffer& buffer, VkDeviceMemory& memory)
+{
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = size;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    Check(context.vk.vkCreateBuffer(context.device, &info, nullptr, &buffer),
+          "Shader filter GPU buffer could not be created.");
+    VkMemoryRequirements requirements{};
+    context.vk.vkGetBufferMemoryRequirements(context.device, buffer, &requirements);
+    VkMemoryAllocateInfo allocate{};
+    allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocate.allocationSize = requirements.size;
+    allocate.memoryTypeIndex = MemoryType(context, requirements.memoryTypeBits, properties);
+    Check(context.vk.vkAllocateMemory(context.device, &allocate, nullptr, &memory),
+          "Shader filter GPU memory could not be allocated.");
+    Check(context.vk.vkBindBufferMemory(context.device, buffer, memory, 0),
+          "Shader filter GPU memory could not be allocated.");
+}
+
+void Destroy(const DeviceContext& context, GpuObjects& objects)
+{
+    const DeviceFunctions& vk = context.vk;
+    const VkDevice device = context.device;
+    if (objects.maskView != VK_NULL_HANDLE)
+        vk.vkDestroyImageView(device, objects.maskView, nullptr);
+    if (objects.maskImage != VK_NULL_HANDLE)
+        vk.vkDestroyImage(device, objects.maskImage, nullptr);
+    if (objects.maskMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.maskMemory, nullptr);
+    if (objects.maskConstants != VK_NULL_HANDLE)
+        vk.vkDestroyBuffer(device, objects.maskConstants, nullptr);
+    if (objects.maskConstantsMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.maskConstantsMemory, nullptr);
+    if (objects.maskPipeline != VK_NULL_HANDLE)
+        vk.vkDestroyPipeline(device, objects.maskPipeline, nullptr);
+    if (objects.maskPipelineLayout != VK_NULL_HANDLE)
+        vk.vkDestroyPipelineLayout(device, objects.maskPipelineLayout, nullptr);
+    if (objects.maskSetLayout != VK_NULL_HANDLE)
+        vk.vkDestroyDescriptorSetLayout(device, objects.maskSetLayout, nullptr);
+    if (objects.sampler != VK_NULL_HANDLE)
+        vk.vkDestroySampler(device, objects.sampler, nullptr);
+    if (objects.pipeline != VK_NULL_HANDLE)
+        vk.vkDestroyPipeline(device, objects.pipeline, nullptr);
+    if (objects.pipelineLayout != VK_NULL_HANDLE)
+        vk.vkDestroyPipelineLayout(device, objects.pipelineLayout, nullptr);
+    if (objects.setLayout != VK_NULL_HANDLE)
+        vk.vkDestroyDescriptorSetLayout(device, objects.setLayout, nullptr);
+    if (objects.uniformBuffer != VK_NULL_HANDLE)
+        vk.vkDestroyBuffer(device, objects.uniformBuffer, nullptr);
+    if (objects.uniformMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.uniformMemory, nullptr);
+    objects = {};
+}
+
+// Under DevicesMutex.
+void CollectLocked(DeviceContext& context)
+{
+    const std::uint64_t completed = *context.completed;
+    auto& retired = context.retired;
+    for (auto it = retired.begin(); it != retired.end();)
+    {
+        if (it->lastSerial <= completed)
+        {
+            Destroy(context, it->objects);
+            it = retired.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+void DestroyContext(DeviceContext& context)
+{
+    for (Retired& retired : context.retired)
+    {
+        Destroy(context, retired.objects);
+    }
+    context.retired.clear();
+    context.vk.vkUnmapMemory(context.device, context.completionMemory);
+    context.vk.vkDestroyBuffer(context.device, context.completionBuffer, nullptr);
+    context.vk.vkFreeMemory(context.device, context.completionMemory, nullptr);
+}
+
+// Frees what retired objects can go and the bookkeeping of every device that nothing
+// uses any more, so that none of it outlives a device the host destroys later.
+// Under DevicesMutex.
+void CollectAllLocked()
+{
+    auto& devices = Devices();
+    for (const auto& context : devices)
+    {
+        CollectLocked(*context);
+    }
+    std::erase_if(devices,
+                  [](const auto& context)
+                  {
+                      if (context->liveRuntimes != 0 || !context->retired.empty())
+                      {
+                          return false;
+                      }
+                      DestroyContext(*context);
+                      return true;
+                  });
+}
+
+// The context of the configuration's device, made on first use. Under DevicesMutex.
+DeviceContext& ContextFor(const OrvexNativeGpuContext& gpu)
+{
+    const auto device = static_cast<VkDevice>(gpu.device);
+    for (const auto& context : Devices())
+    {
+        if (context->device == device && context->adapterToken == gpu.adapterToken)
+        {
+            return *context;
+        }
+    }
+    if (gpu.interop == nullptr || gpu.interop->getInstanceProcAddr == nullptr || gpu.instance == nullptr ||
+        gpu.physicalDevice == nullptr)
+    {
+        ThrowInvalid("Shader filter requires an available Vulkan device.");
+    }
+    auto context = std::make_unique<DeviceContext>();
+    context->device = device;
+    context->adapterToken = gpu.adapterToken;
+    context->queue = static_cast<VkQueue>(gpu.commandQueue);
+    context->interop = *gpu.interop;
+    const auto getInstanceProcAddr = reinterpret_cast<PFN_vkGetInstanceProcAddr>(gpu.interop->getInstanceProcAddr);
+    const auto instance = static_cast<VkInstance>(gpu.instance);
+    const auto getDeviceProcAddr =
+        reinterpret_cast<PFN_vkGetDeviceProcAddr>(getInstanceProcAddr(instance, "vkGetDeviceProcAddr"));
+    const auto memoryProperties = reinterpret_cast<PFN_vkGetPhysicalDeviceMemoryProperties>(
+        getInstanceProcAddr(instance, "vkGetPhysicalDeviceMemoryProperties"));
+    if (getDeviceProcAddr == nullptr || memoryProperties == nullptr)
+    {
+        ThrowRuntime("Shader filter Vulkan functions are unavailable.");
+    }
+#define ORVEX_VK_LOAD(name)                                                                                            \
+    context->vk.name = reinterpret_cast<PFN_##name>(getDeviceProcAddr(device, #name));                                 \
+    if (context->vk.name == nullptr)                                                                                   \
+    {                                                                                                                  \
+        ThrowRuntime("Shader filter Vulkan functions are unavailable.");                                               \
+    }
+    ORVEX_VK_DEVICE_FUNCTIONS(ORVEX_VK_LOAD)
+#undef ORVEX_VK_LOAD
+    memoryProperties(static_cast<VkPhysicalDevice>(gpu.physicalDevice), &context->memory);
+    CreateBuffer(*context, sizeof(std::uint64_t), VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                 VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, context->completionBuffer,
+                 context->completionMemory);
+    void* mapped = nullptr;
+    Check(context->vk.vkMapMemory(device, context->completionMemory, 0, sizeof(std::uint64_t), 0, &mapped),
+          "Shader filter GPU memory could not be allocated.");
+    *static_cast<std::uint64_t*>(mapped) = 0;
+    context->completed = static_cast<volatile const std::uint64_t*>(mapped);
+    Devices().push_back(std::move(context));
+    return *Devices().back();
+}
+
+VkShaderModule CreateModule(const DeviceContext& context, const std::vector<std::uint8_t>& code)
+{
+    if (code.empty() || code.size() % 4 != 0)
+    {
+        ThrowRuntime("Shader filter Metal source is invalid.");
+    }
+    std::vector<std::uint32_t> words(code.size() / 4);
+    std::memcpy(words.data(), code.data(), code.size());
+    VkShaderModuleCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
+    info.codeSize = code.size();
+    info.pCode = words.data();
+    VkShaderModule module = VK_NULL_HANDLE;
+    Check(context.vk.vkCreateShaderModule(context.device, &info, nullptr, &module),
+          "Shader filter Metal library could not be created.");
+    return module;
+}
+
+struct ModuleOwner
+{
+    const DeviceContext& context;
+    VkShaderModule module = VK_NULL_HANDLE;
+    ~ModuleOwner()
+    {
+        if (module != VK_NULL_HANDLE)
+        {
+            context.vk.vkDestroyShaderModule(context.device, module, nullptr);
+        }
+    }
+};
+
+VkDescriptorSetLayout PushLayout(const DeviceContext& context,
+                                 const std::vector<VkDescriptorSetLayoutBinding>& bindings)
+{
+    VkDescriptorSetLayoutCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+    info.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_PUSH_DESCRIPTOR_BIT_KHR;
+    info.bindingCount = static_cast<std::uint32_t>(bindings.size());
+    info.pBindings = bindings.data();
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    Check(context.vk.vkCreateDescriptorSetLayout(context.device, &info, nullptr, &layout),
+          "Shader filter Metal pipeline could not be created.");
+    return layout;
+}
+
+VkPipelineLayout PipelineLayout(const DeviceContext& context, VkDescriptorSetLayout setLayout)
+{
+    VkPipelineLayoutCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
+    info.setLayoutCount = 1;
+    info.pSetLayouts = &setLayout;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
+    Check(context.vk.vkCreatePipelineLayout(context.device, &info, nullptr, &layout),
+          "Shader filter Metal pipeline could not be created.");
+    return layout;
+}
+
+std::vector<std::uint8_t> Compiled(const std::string& source, const std::string& entryPoint, std::uint32_t stage)
+{
+    RuntimeShaderCompilation compilation =
+        CompileRuntimeShader(source, entryPoint, stage, RuntimeShaderTarget::Spirv, false);
+    if (compilation.code.empty())
+    {
+        ThrowRuntime("Shader filter program could not be compiled.");
+    }
+    return std::move(compilation.code);
+}
+
+class VulkanShaderFilterGpuRuntime final : public ShaderFilterGpuRuntime
+{
+public:
+    VulkanShaderFilterGpuRuntime(const ShaderFilterDefinition& definition,
+                                 const OrvexFilterProviderVisualInstanceConfig& config)
+    {
+        const OrvexNativeGpuContext& gpu = config.gpu;
+        if (gpu.backend != ORVEX_GPU_BACKEND_VULKAN || gpu.device == nullptr ||
+            (gpu.capabilities & ORVEX_NATIVE_GPU_CONTEXT_CAPABILITY_READY) == 0)
+        {
+            ThrowInvalid("Shader filter requires an available Metal device.");
+        }
+        generation_ = config.resourceGeneration;
+        const std::optional<ShaderEffectProgramSource> program =
+            BuildShaderEffectProgram(definition, RuntimeShaderTarget::Spirv, &config);
+        if (!program)
+        {
+            ThrowInvalid("Shader filter program is unavailable.");
+        }
+        const std::vector<std::uint8_t> vertexCode = Compiled(
+            program->vertexSource.empty() ? program->source : program->vertexSource, program->vertexEntryPoint, 1);
+        const std::vector<std::uint8_t> fragmentCode = Compiled(program->source, program->fragmentEntryPoint, 2);
+        const std::vector<std::uint8_t> maskCode =
+            definition.id == u"orvex_blur_selected_face"
+                ? Compiled(FaceBlur::SelectedMaskShader(RuntimeShaderTarget::Spirv), "orvexFaceMask", 3)
+                : std::vector<std::uint8_t>{};
+
+        std::lock_guard lock(DevicesMutex());
+        context_ = &ContextFor(gpu);
+        try
+        {
+            Build(vertexCode, fragmentCode, maskCode);
+        }
+        catch (...)
+        {
+            // Nothing made here was used by a frame yet.
+            Destroy(*context_, objects_);
+            throw;
+        }
+        ++context_->liveRuntimes;
+    }
+
+    ~VulkanShaderFilterGpuRuntime() override
+    {
+        std::lock_guard lock(DevicesMutex());
+        --context_->liveRuntimes;
+        context_->retired.push_back({lastSerial_, objects_});
+        CollectAllLocked();
+    }
+
+    void Process(const OrvexFilterProviderVisualFrame& frame, ShaderFilterState& state) override
+    {
+        const OrvexNativeGpuContext& gpu = frame.gpu;
+        if (frame.size < sizeof(OrvexFilterProviderVisualFrame) || gpu.backend != ORVEX_GPU_BACKEND_VULKAN ||
+            static_cast<VkDevice>(gpu.device) != context_->device || gpu.commandBuffer == nullptr ||
+            frame.inputTexture == nullptr || frame.inputTextureView == nullptr || frame.outputTexture == nullptr ||
+            frame.outputTextureView == nullptr || frame.inputTexture == frame.outputTexture ||
+            frame.inputTextureView == frame.outputTextureView || frame.resourceGeneration != generation_ ||
+            frame.inputWidth != state.inputWidth || frame.inputHeight != state.inputHeight || frame.pixelFormat != 1)
+        {
+            ThrowInvalid("Shader filter frame is invalid for the active Metal device.");
+        }
+        std::vector<FaceBlur::Dispatch> dispatches;
+        if (objects_.maskPipeline != VK_NULL_HANDLE)
+        {
+            dispatches = FaceBlur::PrepareSelected(frame, state);
+        }
+        RefreshFrameUniforms(state, frame);
+        if (objects_.maskPipeline != VK_NULL_HANDLE)
+        {
+            const float size = static_cast<float>(FaceBlur::kMaskSize);
+            float(&slot)[4] = state.uniforms.auxiliarySizes[0];
+            slot[0] = size;
+            slot[1] = size;
+            slot[2] = 1.0F / size;
+            slot[3] = 1.0F / size;
+        }
+
+        const DeviceFunctions& vk = context_->vk;
+        const auto commandBuffer = static_cast<VkCommandBuffer>(gpu.commandBuffer);
+        // Earlier reads of the uniform blocks (this instance's last frame may be in the
+        // same or an earlier command buffer) finish before they are overwritten.
+        Barrier(commandBuffer,
+                VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
+                    VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
+                VK_ACCESS_UNIFORM_READ_BIT | VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT,
+                VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
+        vk.vkCmdUpdateBuffer(commandBuffer, objects_.uniformBuffer, 0, kUniformBytes, &state.uniforms);
+        for (std::size_t i = 0; i < dispatches.size(); ++i)
+        {
+            vk.vkCmdUpdateBuffer(commandBuffer, objects_.maskConstants, i * kMaskConstantStride,
+                                 sizeof(dispatches[i].constants), dispatches[i].constants);
+        }
+        Barrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
+                    VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                VK_ACCESS_UNIFORM_READ_BIT);
+        if (!dispatches.empty())
+        {
+            EncodeMask(commandBuffer, dispatches);
+        }
+        Draw(commandBuffer, frame, state);
+
+        // The frame's serial lands in the completion buffer once everything above ran.
+        const std::uint64_t serial = ++context_->nextSerial;
+        Barrier(commandBuffer,
+                VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
+                    VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
+                VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
+        vk.vkCmdUpdateBuffer(commandBuffer, context_->completionBuffer, 0, sizeof(serial), &serial);
+        Barrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT,
+                VK_ACCESS_HOST_READ_BIT);
+        lastSerial_ = serial;
+    }
+
+private:
+    void Barrier(VkCommandBuffer commandBuffer, VkPipelineStageFlags srcStages, VkAccessFlags srcAccess,
+                 VkPipelineStageFlags dstStages, VkAccessFlags dstAccess) const
+    {
+        VkMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+        barrier.srcAccessMask = srcAccess;
+        barrier.dstAccessMask = dstAccess;
+        context_->vk.vkCmdPipelineBarrier(commandBuffer, srcStages, dstStages, 0, 1, &barrier, 0, nullptr, 0, nullptr);
+    }
+
+    void Build(const std::vector<std::uint8_t>& vertexCode, const std::vector<std::uint8_t>& fragmentCode,
+               const std::vector<std::uint8_t>& maskCode)
+    {
+        const DeviceContext& context = *context_;
+        ModuleOwner vertex{context, CreateModule(context, vertexCode)};
+        ModuleOwner fragment{context, CreateModule(context, fragmentCode)};
+        objects_.setLayout =
+            PushLayout(context, {
+                                    {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1,
+                                     VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {1, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {2, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {3, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {4, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                    {5, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
+                                });
+        objects_.pipelineLayout = PipelineLayout(context, objects_.setLayout);
+
+        VkPipelineShaderStageCreateInfo stages[2]{};
+        stages[0].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+        stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+        stages[0].module = vertex.module;
+        stages[0].pName = "orvexVertex";
+        stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+        stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+        stages[1].module = fragment.module;
+        stages[1].pName = "orvexFragment";
+        VkPipelineVertexInputStateCreateInfo vertexInput{};
+        vertexInput.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
+        VkPipelineInputAssemblyStateCreateInfo assembly{};
+        assembly.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO;
+        assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+        VkPipelineViewportStateCreateInfo viewport{};
+        viewport.sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO;
+        viewport.viewportCount = 1;
+        viewport.scissorCount = 1;
+        VkPipelineRasterizationStateCreateInfo raster{};
+        raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
+        raster.polygonMode = VK_POLYGON_MODE_FILL;
+        raster.cullMode = VK_CULL_MODE_NONE;
+        raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+        raster.lineWidth = 1.0F;
+        VkPipelineMultisampleStateCreateInfo multisample{};
+        multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
+        multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+        VkPipelineColorBlendAttachmentState attachment{};
+        attachment.colorWriteMask =
+            VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+        VkPipelineColorBlendStateCreateInfo blend{};
+        blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
+        blend.attachmentCount = 1;
+        blend.pAttachments = &attachment;
+        const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+        VkPipelineDynamicStateCreateInfo dynamic{};
+        dynamic.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO;
+        dynamic.dynamicStateCount = 2;
+        dynamic.pDynamicStates = dynamicStates;
+        const VkFormat format = VK_FORMAT_B8G8R8A8_UNORM;
+        VkPipelineRenderingCreateInfo rendering{};
+        rendering.sType = VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO;
+        rendering.colorAttachmentCount = 1;
+        rendering.pColorAttachmentFormats = &format;
+        VkGraphicsPipelineCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO;
+        info.pNext = &rendering;
+        info.stageCount = 2;
+        info.pStages = stages;
+        info.pVertexInputState = &vertexInput;
+        info.pInputAssemblyState = &assembly;
+        info.pViewportState = &viewport;
+        info.pRasterizationState = &raster;
+        info.pMultisampleState = &multisample;
+        info.pColorBlendState = &blend;
+        info.pDynamicState = &dynamic;
+        info.layout = objects_.pipelineLayout;
+        Check(
+            context.vk.vkCreateGraphicsPipelines(context.device, VK_NULL_HANDLE, 1, &info, nullptr, &objects_.pipeline),
+            "Shader filter Metal pipeline could not be created.");
+
+        VkSamplerCreateInfo sampler{};
+
+        sampler.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+        sampler.magFilter = VK_FILTER_LINEAR;
+        sampler.minFilter = VK_FILTER_LINEAR;
+        sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+        sampler.addressModeU = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+        sampler.addressModeV = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+        sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+        sampler.maxLod = 0.0F;
+        Check(context.vk.vkCreateSampler(context.device, &sampler, nullptr, &objects_.sampler),
+              "Shader filter Metal sampler could not be created.");
+        CreateBuffer(context, kUniformBytes, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                     VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, objects_.uniformBuffer, objects_.uniformMemory);
+        if (!maskCode.empty())
+        {
+            BuildMask(maskCode);
+        }
+    }
+
+    void BuildMask(const std::vector<std::uint8_t>& maskCode)
+    {
+        const DeviceContext& context = *context_;
+        ModuleOwner module{context, CreateModule(context, maskCode)};
+        objects_.maskSetLayout =
+            PushLayout(context, {
+                                    {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {1, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                });
+        objects_.maskPipelineLayout = PipelineLayout(context, objects_.maskSetLayout);
+        VkComputePipelineCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
+        info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+        info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+        info.stage.module = module.module;
+        info.stage.pName = "orvexFaceMask";
+        info.layout = objects_.maskPipelineLayout;
+        Check(context.vk.vkCreateComputePipelines(context.device, VK_NULL_HANDLE, 1, &info, nullptr,
+                                                  &objects_.maskPipeline),
+              "Face filter commands could not be prepared.");
+        CreateBuffer(context, kMaskConstantStride * kMaxMaskDispatches,
+                     VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                     VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, objects_.maskConstants, objects_.maskConstantsMemory);
+
+        // glslang gives every RWTexture2D<float4> the Rgba32f image format.
+        VkImageCreateInfo image{};
+        image.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        image.imageType = VK_IMAGE_TYPE_2D;
+        image.format = VK_FORMAT_R32G32B32A32_SFLOAT;
+        image.extent = {FaceBlur::kMaskSize, FaceBlur::kMaskSize, 1};
+        image.mipLevels = 1;
+        image.arrayLayers = 1;
+        image.samples = VK_SAMPLE_COUNT_1_BIT;
+        image.tiling = VK_IMAGE_TILING_OPTIMAL;
+        image.usage = VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+        image.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        Check(context.vk.vkCreateImage(context.device, &image, nullptr, &objects_.maskImage),
+              "Face filter commands could not be prepared.");
+        VkMemoryRequirements requirements{};
+        context.vk.vkGetImageMemoryRequirements(context.device, objects_.maskImage, &requirements);
+        VkMemoryAllocateInfo allocate{};
+        allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocate.allocationSize = requirements.size;
+        allocate.memoryTypeIndex =
+            MemoryType(context, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+        Check(context.vk.vkAllocateMemory(context.device, &allocate, nullptr, &objects_.maskMemory),
+              "Face filter commands could not be prepared.");
+        Check(context.vk.vkBindImageMemory(context.device, objects_.maskImage, objects_.maskMemory, 0),
+              "Face filter commands could not be prepared.");
+        VkImageViewCreateInfo view{};
+        view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+        view.image = objects_.maskImage;
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view.format = image.format;
+        view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        Check(context.vk.vkCreateImageView(context.device, &view, nullptr, &objects_.maskView),
+              "Face filter commands could not be prepared.");
+    }
+
+    void EncodeMask(VkCommandBuffer commandBuffer, const std::vector<FaceBlur::Dispatch>& dispatches)
+    {
+        const DeviceFunctions& vk = context_->vk;
+        // The mask stays in the general layout; the first frame moves it there, later
+        // frames wait for the previous draw's reads before the kernel writes again.
+        VkImageMemoryBarrier toGeneral{};
+        toGeneral.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        toGeneral.srcAccessMask = maskInitialized_ ? VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT : 0;
+        toGeneral.dstAccessMask = VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT;
+        toGeneral.oldLayout = maskInitialized_ ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_UNDEFINED;
+        toGeneral.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+        toGeneral.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        toGeneral.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        toGeneral.image = objects_.maskImage;
+        toGeneral.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        vk.vkCmdPipelineBarrier(commandBuffer,
+                                maskInitialized_
+                                    ? VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT
+                                    : VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
+                                VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, 0, 0, nullptr, 0, nullptr, 1, &toGeneral);
+        maskInitialized_ = true;
+        vk.vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.maskPipeline);
+        VkDescriptorImageInfo mask{VK_NULL_HANDLE, objects_.maskView, VK_IMAGE_LAYOUT_GENERAL};
+        for (std::size_t i = 0; i < dispatches.size(); ++i)
+        {
+            VkDescriptorBufferInfo constants{objects_.maskConstants, i * kMaskConstantStride,
+                                             sizeof(dispatches[i].constants)};
+            VkWriteDescriptorSet writes[2]{};
+            writes[0].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+            writes[0].dstBinding = 0;
+            writes[0].descriptorCount = 1;
+            writes[0].descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+            writes[0].pBufferInfo = &constants;
+            writes[1].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+            writes[1].dstBinding = 1;
+            writes[1].descriptorCount = 1;
+            writes[1].descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
+            writes[1].pImageInfo = &mask;
+            vk.vkCmdPushDescriptorSetKHR(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.maskPipelineLayout, 0,
+                                         2, writes);
+            vk.vkCmdDispatch(commandBuffer, dispatches[i].groupsX, dispatches[i].groupsY, 1);
+            // Each dispatch adds its boxes to what the one before wrote; the draw reads the end result.
+            Barrier(commandBuffer, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_WRITE_BIT,
+                    VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                    VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT);
+        }
+    }
+
+    void Draw(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame,
+              const ShaderFilterState& state)
+    {
+        const DeviceFunctions& vk = context_->vk;
+        VkRenderingAttachmentInfo colour{};
+        colour.sType = VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO;
+        colour.imageView = static_cast<VkImageView>(frame.outputTextureView);
+        colour.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+        colour.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+        colour.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        VkRenderingInfo rendering{};
+        rendering.sType = VK_STRUCTURE_TYPE_RENDERING_INFO;
+        rendering.renderArea = {{0, 0}, {state.outputWidth, state.outputHeight}};
+        rendering.layerCount = 1;
+        rendering.colorAttachmentCount = 1;
+        rendering.pColorAttachments = &colour;
+        vk.vkCmdBeginRendering(commandBuffer, &rendering);
+        vk.vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, objects_.pipeline);
+
+        const auto input = static_cast<VkImageView>(frame.inputTextureView);
+        VkDescriptorBufferInfo uniforms{objects_.uniformBuffer, 0, kUniformBytes};
+        VkDescriptorImageInfo images[4]{};
+        images[0] = {VK_NULL_HANDLE, input, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        const auto count = static_cast<std::uint32_t>(frame.auxiliaryTextureCount);
+        for (std::uint32_t j = 0; j < 3; ++j)
+        {
+            const bool bound =
+                j < count && frame.auxiliaryTextures != nullptr && frame.auxiliaryTextures[j].textureView != nullptr;
+            images[1 + j] = {VK_NULL_HANDLE,
+                             bound ? static_cast<VkImageView>(frame.auxiliaryTextures[j].textureView) : input,
+                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        }
+        if (objects_.maskView != VK_NULL_HANDLE)
+        {
+            images[1] = {VK_NULL_HANDLE, objects_.maskView, VK_IMAGE_LAYOUT_GENERAL};
+        }
+        VkDescriptorImageInfo sampler{objects_.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+        VkWriteDescriptorSet writes[6]{};
+        const auto write = [&](std::uint32_t index, std::uint32_t binding,
+                               VkDescriptorType type) -> VkWriteDescriptorSet&
+        {
+            VkWriteDescriptorSet& entry = writes[index];
+            entry.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+            entry.dstBinding = binding;
+            entry.descriptorCount = 1;
+            entry.descriptorType = type;
+            return entry;
+        };
+        write(0, 0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER).pBufferInfo = &uniforms;
+        write(1, 1, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &images[0];
+        write(2, 2, VK_DESCRIPTOR_TYPE_SAMPLER).pImageInfo = &sampler;
+        write(3, 3, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &images[1];
+        write(4, 4, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &images[2];
+        write(5, 5, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &images[3];
+        vk.vkCmdPushDescriptorSetKHR(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, objects_.pipelineLayout, 0, 6,
+                                     writes);
+        const VkViewport viewport{
+            0.0F, 0.0F, static_cast<float>(state.outputWidth), static_cast<float>(state.outputHeight), 0.0F, 1.0F};
+        const VkRect2D scissor{{0, 0}, {state.outputWidth, state.outputHeight}};
+        vk.vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
+        vk.vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
+        vk.vkCmdDraw(commandBuffer, 3, 1, 0, 0);
+        vk.vkCmdEndRendering(commandBuffer);
+    }
+
+    DeviceContext* context_ = nullptr;
+    GpuObjects objects_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t lastSerial_ = 0;
+    bool maskInitialized_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<ShaderFilterGpuRuntime>
+CreateShaderFilterGpuRuntime(const ShaderFilterDefinition& definition,
+                             const OrvexFilterProviderVisualInstanceConfig& config)
+{
+    return std::make_unique<VulkanShaderFilterGpuRuntime>(definition, config);
+}
+
+void CollectRetiredGpuObjects()
+{
+    std::lock_guard lock(DevicesMutex());
+    CollectAllLocked();
+}
+
+void ReleaseAllGpuObjects()
+{
+    std::lock_guard lock(DevicesMutex());
+    auto& devices = Devices();
+    for (const auto& context : devices)
+    {
+        // A runtime the host did not destroy keeps its device's bookkeeping; it
+        // retires its objects there when it goes.
+        if (context->liveRuntimes != 0)
+        {
+            continue;
+        }
+        CollectLocked(*context);
+        if (!context->retired.empty() && context->queue != VK_NULL_HANDLE)
+        {
+            const OrvexNativeGpuVulkanInterop& interop = context->interop;
+            if (interop.lockQueue != nullptr)
+            {
+                interop.lockQueue(interop.queueLockContext);
+            }
+            context->vk.vkQueueWaitIdle(context->queue);
+            if (interop.unlockQueue != nullptr)
+            {
+                interop.unlockQueue(interop.queueLockContext);
+            }
+        }
+        DestroyContext(*context);
+    }
+    std::erase_if(devices, [](const auto& context) { return context->liveRuntimes == 0; });
+}
+
+std::size_t RetiredGpuObjectCount()
+{
+    std::lock_guard lock(DevicesMutex());
+    std::size_t count = 0;
+    for (const auto& context : Devices())
+    {
+        count += context->retired.size();
+    }
+    return count;
+}
+
+std::size_t GpuDeviceContextCount()
+{
+    std::lock_guard lock(DevicesMutex());
+    return Devices().size();
+}
+
+} // namespace Orvex::ShaderFilters

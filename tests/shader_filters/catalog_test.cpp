@@ -1,0 +1,194 @@
+#include "shader-filters/ShaderFilterDefinitions.h"
+#include "shader-filters/ShaderProgramAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace Orvex::ShaderFilters;
+
+namespace
+{
+
+std::string Narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+const ShaderFilterDefinition& Definition(const char16_t* id)
+{
+    const ShaderFilterDefinition* definition = FindShaderFilterDefinition(id);
+    EXPECT_NE(definition, nullptr);
+    return *definition;
+}
+
+std::vector<std::string> ParameterIds(const ShaderFilterDefinition& definition)
+{
+    std::vector<std::string> ids;
+    for (const ShaderFilterParameter& parameter : definition.parameters)
+    {
+        ids.push_back(Narrow(parameter.id));
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST(ShaderFilterCatalog, TheBuiltInsAreSortedByDisplayNameAndFoundByExactId)
+{
+    const auto& catalog = ShaderFilterCatalog();
+    ASSERT_EQ(catalog.size(), 7U);
+    EXPECT_EQ(catalog.front().displayName, u"AI Background Removal");
+    EXPECT_TRUE(std::is_sorted(catalog.begin(), catalog.end(),
+                               [](const auto& left, const auto& right)
+                               { return left.displayName < right.displayName; }));
+    EXPECT_EQ(FindShaderFilterDefinition(nullptr), nullptr);
+    EXPECT_EQ(FindShaderFilterDefinition(u""), nullptr);
+    EXPECT_EQ(FindShaderFilterDefinition(u"orvex_shader_padding "), nullptr);
+    EXPECT_EQ(FindShaderFilterDefinition(u"orvex_shader_paddin"), nullptr);
+    EXPECT_EQ(Definition(u"orvex_shader_padding").displayName, u"Orvex Padding");
+    // Every interface record points into its own definition.
+    for (const ShaderFilterDefinition& definition : catalog)
+    {
+        SCOPED_TRACE(Narrow(definition.id));
+        EXPECT_EQ(definition.descriptor.id, definition.id.c_str());
+        EXPECT_EQ(definition.descriptor.parameterCount, definition.parameters.size());
+        ASSERT_EQ(definition.parameterDefinitions.size(), definition.parameters.size());
+        for (std::size_t i = 0; i < definition.parameters.size(); ++i)
+        {
+            EXPECT_EQ(definition.descriptor.parameters[i].id, definition.parameters[i].id.c_str());
+            EXPECT_NE(definition.descriptor.parameters[i].defaultText, nullptr);
+            EXPECT_EQ(definition.descriptor.parameters[i].optionCount, definition.parameters[i].options.size());
+        }
+        EXPECT_EQ(definition.descriptor.ownerKinds, definition.id == u"orvex_blur_selected_face" ? 1U : 7U);
+        EXPECT_EQ(definition.descriptor.flags, 2U);
+    }
+}
+
+TEST(ShaderFilterCatalog, TheImplementedListHoldsTheEffectsThatRunHere)
+{
+    std::vector<std::string> ids;
+    for (const ShaderFilterDefinition* definition : ImplementedCatalog())
+    {
+        ids.push_back(Narrow(definition->id));
+    }
+    // In catalogue order: "Orvex Blur Selected Face", "Orvex Expand", "Orvex Frame Style",
+    // "Orvex Padding", "Orvex Shader Filter".
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"orvex_blur_selected_face", "orvex_shader_expand", "orvex_shader_frame_style",
+                                        "orvex_shader_padding", "orvex_shader_filter"}));
+    // The face blur stays in the catalogue for stored filter nodes.
+    EXPECT_NE(FindShaderFilterDefinition(u"orvex_face_blur"), nullptr);
+    EXPECT_NE(FindShaderFilterDefinition(u"orvex_ai_background_removal"), nullptr);
+}
+
+TEST(ShaderFilterCatalog, TheFinalPassAddsMaintainResolutionAndHidesExpandParametersOutsideExpand)
+{
+    const ShaderFilterDefinition& padding = Definition(u"orvex_shader_padding");
+    EXPECT_EQ(ParameterIds(padding), (std::vector<std::string>{"padding_amount", "maintain_resolution", "expand_left",
+                                                               "expand_right", "expand_top", "expand_bottom"}));
+    EXPECT_EQ(padding.parameters[1].kind, kKindBoolean);
+    EXPECT_EQ(padding.parameters[1].defaultText, u"false");
+    EXPECT_EQ(padding.parameters[1].label, u"Maintain resolution");
+    EXPECT_EQ(ParameterIds(Definition(u"orvex_shader_expand")).size(), 4U);
+
+    for (const ShaderFilterDefinition& definition : ShaderFilterCatalog())
+    {
+        for (const ShaderFilterParameter& parameter : definition.parameters)
+        {
+            if (parameter.id.rfind(u"expand_", 0) != 0)
+            {
+                continue;
+            }
+            SCOPED_TRACE(Narrow(definition.id) + " " + Narrow(parameter.id));
+            const bool hidden = (parameter.definition.editorFlags & kEditorHidden) != 0;
+            EXPECT_EQ(hidden, definition.id != u"orvex_shader_expand");
+        }
+    }
+}
+
+TEST(ShaderFilterCatalog, TheSelectedFaceBlurIsACutCopyOfTheFaceBlur)
+{
+    const ShaderFilterDefinition& faceBlur = Definition(u"orvex_face_blur");
+    const ShaderFilterDefinition& selected = Definition(u"orvex_blur_selected_face");
+    EXPECT_EQ(faceBlur.parameters.size(), 13U);
+    ASSERT_EQ(selected.parameters.size(), 12U);
+    EXPECT_EQ(selected.effectNumber, 160U);
+    EXPECT_FALSE(selected.expansionEnabled);
+    EXPECT_EQ(selected.descriptor.ownerKinds, 1U);
+    EXPECT_EQ(selected.parameters[8].label, u"Detection Confidence (next scan)");
+    EXPECT_EQ(faceBlur.parameters[8].label, u"Detection Confidence");
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(selected.parameters[i].id, faceBlur.parameters[i].id);
+        EXPECT_EQ(selected.parameters[i].defaultText, faceBlur.parameters[i].defaultText);
+        EXPECT_EQ(selected.parameters[i].visibleWhenValue, faceBlur.parameters[i].visibleWhenValue);
+    }
+    for (const std::size_t i : {10U, 11U})
+    {
+        EXPECT_EQ(selected.parameters[i].kind, kKindText);
+        EXPECT_EQ(selected.parameters[i].label, selected.parameters[i].id);
+        EXPECT_EQ(selected.parameters[i].editorFlags, kEditorHidden);
+    }
+    EXPECT_EQ(selected.parameters[11].id, u"selected_faces");
+    // The mask colour is shown only for the solid mask style.
+    EXPECT_EQ(std::u16string(selected.descriptor.parameters[4].visibleWhenParameter), u"style");
+    EXPECT_EQ(std::u16string(selected.descriptor.parameters[4].visibleWhenValue), u"2");
+    EXPECT_EQ(selected.descriptor.parameters[1].visibleWhenParameter, nullptr);
+}
+
+TEST(ShaderFilterCatalog, TheUserShaderFilterAndFrameStyleCarryTheirParameterTables)
+{
+    const ShaderFilterDefinition& user = Definition(u"orvex_shader_filter");
+    ASSERT_EQ(user.parameters.size(), 10U);
+    EXPECT_EQ(user.parameters[6].defaultText, u"float4 OrvexApply(float2 uv)\n{\n    return SampleInput(uv);\n}\n");
+    EXPECT_EQ(user.parameters[6].editorFlags, 1U);
+    EXPECT_EQ(user.parameters[7].editorFlags, 8U);
+    EXPECT_EQ(user.parameters[8].editorFlags, 2U);
+    EXPECT_FALSE(user.parameters[8].bounded);
+    EXPECT_EQ(user.parameters[9].kind, kKindSource);
+    EXPECT_EQ(std::u16string(user.descriptor.parameters[7].defaultText), u"");
+
+    const ShaderFilterDefinition& frame = Definition(u"orvex_shader_frame_style");
+    ASSERT_EQ(frame.parameters.size(), 31U);
+    EXPECT_EQ(frame.effectNumber, 162U);
+    EXPECT_EQ(frame.parameters[15].id, u"border_color");
+    EXPECT_EQ(frame.parameters[15].visibleWhenParameter, u"border_enabled");
+    EXPECT_EQ(frame.parameters[15].visibleWhenValue, u"true");
+    EXPECT_EQ(frame.parameters[0].options.size(), 9U);
+    EXPECT_EQ(frame.parameters[30].id, u"expand_bottom");
+    EXPECT_EQ(frame.parameters[30].editorFlags, kEditorHidden);
+}
+
+TEST(ShaderFilterCatalog, HelpersWidenBytesAndBuildTheirKinds)
+{
+    EXPECT_EQ(A("caf\xE9"), std::u16string(u"caf\u00E9"));
+    EXPECT_EQ(A(nullptr), u"");
+    const ShaderFilterParameter colour = Color("fill", "#FF000000");
+    EXPECT_EQ(colour.label, u"Fill Color");
+    EXPECT_EQ(colour.kind, kKindColor);
+    const ShaderFilterParameter info = Information("about", "About");
+    EXPECT_EQ(info.kind, kKindText);
+    EXPECT_EQ(info.editorFlags, 5U);
+    EXPECT_EQ(info.defaultText, u"Effect guidance is available in Orvex Help.");
+    const ShaderFilterDefinition effect = Effect("orvex_x", "X", "", 7, {info, colour});
+    EXPECT_TRUE(effect.expansionEnabled);
+    EXPECT_EQ(effect.parameters.size(), 2U);
+    EXPECT_EQ(effect.descriptor.size, 0U);
+}
+
+TEST(ShaderFilterCatalog, InputOnlyDependsOnTheIdAndWhatTheBodyReads)
+{
+    EXPECT_TRUE(ShaderEffectIsInputOnly(Definition(u"orvex_shader_padding")));
+    EXPECT_TRUE(ShaderEffectIsInputOnly(Definition(u"orvex_shader_frame_style")));
+    EXPECT_FALSE(ShaderEffectIsInputOnly(Definition(u"orvex_shader_filter")));
+    EXPECT_FALSE(ShaderEffectIsInputOnly(Definition(u"orvex_blur_selected_face")));
+    // A definition without a body is never input-only.
+    EXPECT_FALSE(ShaderEffectIsInputOnly(Effect("orvex_shader_unknown", "U", "", 1, {})));
+    ShaderFilterDefinition faceLike = Definition(u"orvex_blur_selected_face");
+    faceLike.id = u"orvex_blur_selected_face_copy";
+    EXPECT_FALSE(FaceBlur::IsFaceBlur(faceLike));
+    faceLike.id = u"orvex_face_blu";
+    EXPECT_FALSE(FaceBlur::IsFaceBlur(faceLike));
+}
