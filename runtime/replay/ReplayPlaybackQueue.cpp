@@ -65,7 +65,9 @@ std::optional<ReplayClipSnapshot> ResolvePlaylistItemClip(const ReplayCatalogSna
         return std::nullopt;
     }
     const std::uint32_t slot = angle_override_slot != 0 ? angle_override_slot : item.primary_angle_slot;
-    if (slot == 0)
+    // The source clip is its own event's clip of its input, also when that event is
+    // missing from the catalog.
+    if (slot == 0 || slot == source->input_slot)
     {
         return *source;
     }
