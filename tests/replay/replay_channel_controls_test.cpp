@@ -225,6 +225,39 @@ TEST_F(ReplayChannelControls, NextWithATransitionOverlapsAndCannotBePressedTwice
     EXPECT_EQ(channel.item_id, L"b");
 }
 
+TEST_F(ReplayChannelControls, ASpeedChangeDuringATransitionRetimesItWithoutAJump)
+{
+    for (const bool match_speed : {false, true})
+    {
+        ASSERT_TRUE(PlayItems({MakeItem(L"a", L"c1", 0, 10), MakeItem(L"b", L"c1", 20, 30)}, Fade(2000, match_speed))
+                        .Succeeded());
+        Advance(3 * kSecond);
+        ASSERT_TRUE(Control(Target::A, Op::NextItem).Succeeded());
+        Advance(kSecond);
+        ASSERT_DOUBLE_EQ(Channel().transition_progress, 0.5);
+
+        // Half the transition is left: 1 s at the old pace; with match_speed the
+        // transition stretches to 4 s at 50 %, so 2 s are left.
+        ASSERT_TRUE(Control(Target::A, Op::SetSpeed, 0, 50).Succeeded()) << match_speed;
+        EXPECT_DOUBLE_EQ(Channel().transition_progress, 0.5) << match_speed;
+        Advance(kSecond);
+        const ReplayPlaybackChannelSnapshot channel = Channel();
+        if (match_speed)
+        {
+            EXPECT_TRUE(channel.transition_active);
+            EXPECT_DOUBLE_EQ(channel.transition_progress, 0.75);
+        }
+        else
+        {
+            EXPECT_FALSE(channel.transition_active);
+            EXPECT_EQ(channel.item_id, L"b");
+            EXPECT_EQ(channel.position_ns, 21'500'000'000) << "the incoming item went on at 50 %";
+            EXPECT_EQ(channel.speed_percent, 50);
+        }
+        ASSERT_TRUE(Control(Target::A, Op::NormalSpeed).Succeeded());
+    }
+}
+
 TEST_F(ReplayChannelControls, AFailureOnOneChannelRestoresBoth)
 {
     LoadAt(5);
