@@ -178,6 +178,24 @@ TEST_F(ReplayChannelReads, DuringATransitionBothPicturesAreRead)
     EXPECT_EQ(read.transition.kind, 2);
 }
 
+TEST_F(ReplayChannelReads, AFailedReadOfTheIncomingItemFailsTheWholeRead)
+{
+    ReplayClipSnapshot broken = MakeClip(L"e1", L"broken", 3, 5, 7);
+    broken.segments = {SegmentFor(folder_->Path() / "missing.avi", 3)};
+    catalog_.events[0].clips.push_back(broken);
+    ReplayPlaylistItemSnapshot first = MakeItem(L"a", L"e1-1", 5, 7);
+    first.out_timestamp_ns = 6'500'000'000;
+    ASSERT_TRUE(PlayItems({first, MakeItem(L"b", L"broken", 6, 7)}, Fade(1000)).Succeeded());
+    EXPECT_EQ(ReadLuma(), 16) << "before the transition only the channel's own picture is read";
+    Advance(kSecond);
+    ASSERT_TRUE(session_.Snapshot().channels[0].transition_active);
+    const ReplayChannelVideoReadResult read = session_.ReadChannelVideoFrames(ReplayChannelId::A);
+    EXPECT_TRUE(read.result.Failed());
+    EXPECT_FALSE(read.has_frame);
+    EXPECT_FALSE(read.transition_has_frame);
+    EXPECT_TRUE(session_.ReadChannelVideoFrame(ReplayChannelId::A).result.Failed());
+}
+
 TEST_F(ReplayChannelReads, AudioFollowsTheChannelsInputSwitchAndLevel)
 {
     ASSERT_TRUE(LoadClip(L"e1-1").Succeeded());
