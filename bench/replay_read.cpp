@@ -3,16 +3,20 @@
 // against the ffmpeg program decoding the same file on the same single decoder
 // thread, and 60 seeded random exact positions on a warm read state against one
 // ffmpeg process per position. The project benchmarks report `ffmpeg_ratio`
-// (project time over the peer's time of the same run).
+// (project time over the peer's time of the same run). The GpuTexture variant reads
+// the same frames as surface frames on the graphics device and reports its extra cost
+// per frame over the `Any` reads.
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/process/ChildProcess.h"
+#include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/replay/ReplayVideoFrameReading.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -134,6 +138,7 @@ bool ReadAt(ReplayVideoReadState& state, const std::vector<ReplayBufferSegmentSn
 
 double peerSequentialMs = 0.0;
 double peerRandomMs = 0.0;
+double anySequentialMsPerFrame = 0.0;
 
 double Elapsed(std::chrono::steady_clock::time_point start)
 {
@@ -178,6 +183,52 @@ void BM_ReplaySequentialRead(benchmark::State& state)
     }
     const double perRun = total / static_cast<double>(state.iterations());
     state.counters["ms_per_frame"] = perRun / kFrames;
+    anySequentialMsPerFrame = perRun / kFrames;
+    if (peerSequentialMs > 0.0)
+    {
+        state.counters["ffmpeg_ratio"] = perRun / peerSequentialMs;
+    }
+}
+
+// The same 300 frames as GPU texture frames: decoded, then copied into a surface on
+// the graphics device (lavapipe here), each frame released before the next.
+void BM_ReplaySequentialReadGpuTexture(benchmark::State& state)
+{
+    const std::unique_ptr<Orvex::Native::Graphics::GraphicsDevice> device =
+        Orvex::Native::Graphics::GraphicsDevice::CreateHardware(0);
+    const Orvex::Native::Core::GpuContextLease lease =
+        device ? device->AcquireNativeGpuContext(1) : Orvex::Native::Core::GpuContextLease{};
+    if (!lease.Available())
+    {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    const std::vector<ReplayBufferSegmentSnapshot> segments = Segments();
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        ReplayVideoReadState reader;
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            const ReplayVideoFrameReadResult read =
+                ReadReplayVideoFrameAt(reader, segments, kSecond, 11 * kSecond, FrameTime(frame), 1,
+                                       ReplayVideoFrameMemoryRequirement::GpuTexture, lease, FfmpegRoot());
+            if (read.result.Failed() || !read.has_frame || read.frame.reserved_picture_word == 0)
+            {
+                state.SkipWithError("a frame could not be read");
+                return;
+            }
+            benchmark::DoNotOptimize(read.frame.gpu_texture.resource.handle);
+        }
+        total += Elapsed(start);
+    }
+    const double perRun = total / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = perRun / kFrames;
+    if (anySequentialMsPerFrame > 0.0)
+    {
+        state.counters["extra_ms_per_frame"] = perRun / kFrames - anySequentialMsPerFrame;
+    }
     if (peerSequentialMs > 0.0)
     {
         state.counters["ffmpeg_ratio"] = perRun / peerSequentialMs;
@@ -242,6 +293,7 @@ void BM_ReplayRandomSeek(benchmark::State& state)
 
 BENCHMARK(BM_FfmpegSequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ReplaySequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReplaySequentialReadGpuTexture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_FfmpegRandomSeek)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReplayRandomSeek)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

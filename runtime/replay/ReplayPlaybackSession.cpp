@@ -1,5 +1,7 @@
 #include "runtime/replay/ReplayPlaybackSession.h"
 
+#include "runtime/replay/ReplayPlaybackSessionDetail.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,24 +11,10 @@ namespace Orvex::Native::Replay
 namespace
 {
 
-constexpr std::int32_t kFastestSpeed = 400;
-
-std::int64_t RoundHalfAway(double value)
-{
-    return static_cast<std::int64_t>(std::llround(value));
-}
-
-ReplayResult NotStarted()
-{
-    return MakeLocalizedReplayResult(ReplayErrorCode::InvalidState, L"native.7e59068aed21873e");
-}
-
-ReplayPlaybackSession::ChannelState DefaultChannel(ReplayChannelId id)
-{
-    ReplayPlaybackSession::ChannelState channel;
-    channel.snapshot.channel = id;
-    return channel;
-}
+using PlaybackDetail::DefaultChannel;
+using PlaybackDetail::kFastestSpeed;
+using PlaybackDetail::NotStarted;
+using PlaybackDetail::RoundHalfAway;
 
 } // namespace
 
@@ -48,35 +36,6 @@ std::wstring_view ReplayPlaybackChannelStateText(ReplayPlaybackChannelState stat
         return L"Empty";
     }
 }
-
-// The read states of one channel: its two video readers, one per recorded input it
-// has shown, and its audio reader.
-struct ReplayPlaybackSession::ReadStates
-{
-    ReplayVideoReadState video;
-    ReplayVideoReadState incoming_video;
-    std::map<std::uint32_t, std::shared_ptr<ReplayVideoReadState>> per_input;
-    ReplayAudioReadState audio;
-};
-
-// Records the control states when an operation takes the state lock and publishes
-// the channels whose state changed when it ends.
-class ReplayPlaybackSession::ControlObservation
-{
-public:
-    ControlObservation(ReplayPlaybackSession& session, bool refresh_observer)
-        : session_(session), before_(session.ControlStatesLocked()), refresh_observer_(refresh_observer)
-    {
-    }
-    ControlObservation(const ControlObservation&) = delete;
-    ControlObservation& operator=(const ControlObservation&) = delete;
-    ~ControlObservation() { session_.PublishChangedLocked(before_, refresh_observer_); }
-
-private:
-    ReplayPlaybackSession& session_;
-    std::array<ReplayPlaybackControlState, 2> before_;
-    bool refresh_observer_;
-};
 
 ReplayPlaybackSession::ReplayPlaybackSession()
     : reads_a_(std::make_unique<ReadStates>()), reads_b_(std::make_unique<ReadStates>()),
@@ -302,11 +261,16 @@ void ReplayPlaybackSession::UpdateAllChannelsLocked(std::int64_t now)
 {
     UpdateChannelFromClockLocked(channel_a_, now);
     UpdateChannelFromClockLocked(channel_b_, now);
-    // Queued transitions, queue advance and queue progress join here with the queues.
+    UpdateQueuedTransitionLocked(channel_a_, ReplayChannelId::A, now);
+    UpdateQueuedTransitionLocked(channel_b_, ReplayChannelId::B, now);
+    AdvanceQueuedChannelIfEndedLocked(channel_a_, ReplayChannelId::A, now);
+    AdvanceQueuedChannelIfEndedLocked(channel_b_, ReplayChannelId::B, now);
     channel_a_.snapshot.is_program = started_ && program_channel_ == ReplayChannelId::A;
     channel_a_.snapshot.is_preview = started_ && preview_channel_ == ReplayChannelId::A;
     channel_b_.snapshot.is_program = started_ && program_channel_ == ReplayChannelId::B;
     channel_b_.snapshot.is_preview = started_ && preview_channel_ == ReplayChannelId::B;
+    UpdateQueueProgressLocked(channel_a_);
+    UpdateQueueProgressLocked(channel_b_);
 }
 
 ReplayResult ReplayPlaybackSession::LoadClipIntoChannelLocked(ChannelState& channel, ReplayChannelId id,

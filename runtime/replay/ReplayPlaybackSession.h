@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -123,8 +124,129 @@ struct ReplayPlaybackSnapshot
     ReplayChannelId preview_channel = ReplayChannelId::B;
     ReplayChannelId program_channel = ReplayChannelId::A;
     std::int64_t clock_ns = 0;
+    // Filled by the replay buffer session before the snapshot is handed on.
+    bool music_enabled = false;
+    bool music_active = false;
+    // 1 live mode, 2 replay playback.
+    std::uint32_t mode = 2;
+    std::int64_t recorded_cursor_ns = 0;
+    bool quad_mode_enabled = false;
+    std::uint32_t quad_input_c = 0;
+    std::uint32_t quad_input_d = 0;
+    std::vector<std::uint32_t> event_input_slots = {1};
     std::vector<ReplayPlaybackChannelSnapshot> channels;
 };
+
+struct ReplayPlaylistPlaybackRequest
+{
+    std::map<std::wstring, ReplayPlaybackTransitionConfig> item_transitions;
+    ReplayChannelId channel = ReplayChannelId::A;
+    std::filesystem::path session_directory;
+    ReplayCatalogSnapshot catalog;
+    std::wstring playlist_id;
+    // Empty: the first item, the last when playing backwards.
+    std::wstring start_item_id;
+    std::uint32_t angle_override_slot = 0;
+    std::int32_t speed_override_percent = 100;
+    bool speed_override_enabled = false;
+    bool loop_enabled = false;
+    bool reverse = false;
+    bool audio_enabled = true;
+    ReplayPlaybackTransitionConfig default_transition;
+};
+
+struct ReplayEventQueuePlaybackRequest
+{
+    ReplayChannelId channel = ReplayChannelId::A;
+    std::filesystem::path session_directory;
+    ReplayCatalogSnapshot catalog;
+    // Event ids, names or numbers, or clip ids, in playing order.
+    std::vector<std::wstring> event_identifiers;
+    std::uint32_t angle_override_slot = 0;
+    std::int32_t speed_override_percent = 100;
+    bool speed_override_enabled = false;
+    bool loop_enabled = false;
+    bool reverse = false;
+    bool audio_enabled = true;
+    ReplayPlaybackTransitionConfig default_transition;
+};
+
+// The numbers cross the exported interface and are fixed.
+enum class ReplayPlaybackControlOperation : std::uint32_t
+{
+    Play = 1,
+    Pause = 2,
+    Stop = 3,
+    Clear = 4,
+    Seek = 5,
+    SetSpeed = 6,
+    SetLoop = 7,
+    SetDirection = 8,
+    SetAudioEnabled = 9,
+    SeekRelative = 10,
+    NextItem = 11,
+    PreviousItem = 12,
+    SeekFromIn = 13,
+    StepFrames = 14,
+    TogglePlayPause = 15,
+    ToggleLoop = 16,
+    ToggleDirection = 17,
+    FastForward = 18,
+    FastReverse = 19,
+    NormalSpeed = 20,
+};
+
+struct ReplayPlaybackTargetControlRequest
+{
+    ReplayControlTarget target = ReplayControlTarget::A;
+    ReplayPlaybackControlOperation operation = ReplayPlaybackControlOperation::Play;
+    // A position or offset in nanoseconds, or a number of frames (StepFrames).
+    std::int64_t value = 0;
+    std::int32_t speed_percent = 100;
+    bool restart_queue = false;
+    bool loop_enabled = false;
+    bool reverse = false;
+    bool audio_enabled = true;
+};
+
+struct ReplayPlaybackChannelControlRequest
+{
+    ReplayChannelId channel = ReplayChannelId::A;
+    std::int64_t value = 0;
+    std::int32_t speed_percent = 100;
+    bool restart_queue = false;
+    bool loop_enabled = false;
+    bool reverse = false;
+    bool audio_enabled = true;
+};
+
+// A channel's picture; while a queued transition runs also the incoming item's
+// picture, which the caller composes with `transition` at `transition_progress`.
+struct ReplayChannelVideoReadResult
+{
+    ReplayResult result;
+    bool has_frame = false;
+    ReplayDecodedVideoFrame frame;
+    bool transition_has_frame = false;
+    ReplayDecodedVideoFrame transition_frame;
+    double transition_progress = 0.0;
+    Graphics::GraphicsTransitionStart transition;
+};
+
+// The clip an item plays: its source clip, or with an angle (the override, else the
+// item's primary angle) the clip of that input in the source clip's event.
+std::optional<ReplayClipSnapshot> ResolvePlaylistItemClip(const ReplayCatalogSnapshot& catalog,
+                                                          const ReplayPlaylistItemSnapshot& item,
+                                                          std::uint32_t angle_override_slot);
+
+// The first item with this id; the item count when none has it; 0 for an empty id or
+// list.
+std::size_t FindPlaylistItemIndex(const std::vector<ReplayPlaylistItemSnapshot>& items, std::wstring_view item_id);
+
+// The first event, in catalog order, whose id is the identifier, whose name equals it
+// ignoring case, or, for a decimal identifier, whose number it is.
+const ReplayEventSnapshot* FindCatalogEventByIdentifier(const std::vector<ReplayEventSnapshot>& events,
+                                                        std::wstring_view identifier);
 
 struct ReplayPlaybackLoadRequest
 {
@@ -204,6 +326,40 @@ public:
     // The channels brought up to the render clock.
     ReplayPlaybackSnapshot Snapshot();
 
+    // Queues: a playlist's enabled items, or items made from events, started at once.
+    // The two-request forms start both channels on one clock value, all or nothing.
+    ReplayResult PlayPlaylist(ReplayPlaylistPlaybackRequest request);
+    ReplayResult PlayPlaylists(std::vector<ReplayPlaylistPlaybackRequest> requests);
+    ReplayResult PlayEventQueue(ReplayEventQueuePlaybackRequest request);
+    ReplayResult PlayEventQueues(std::vector<ReplayEventQueuePlaybackRequest> requests);
+
+    // Transport controls of one or both channels; a failure leaves both as they were.
+    ReplayResult ControlChannels(ReplayPlaybackTargetControlRequest request);
+    ReplayResult PlayChannel(ReplayPlaybackChannelControlRequest request);
+    ReplayResult PauseChannel(ReplayChannelId channel);
+    ReplayResult StopChannel(ReplayChannelId channel);
+    ReplayResult ClearChannel(ReplayChannelId channel);
+    ReplayResult SeekChannel(ReplayPlaybackChannelControlRequest request);
+    ReplayResult SetChannelSpeed(ReplayPlaybackChannelControlRequest request);
+    ReplayResult SetChannelLoop(ReplayPlaybackChannelControlRequest request);
+    ReplayResult SetChannelDirection(ReplayPlaybackChannelControlRequest request);
+    ReplayResult SetChannelAudioEnabled(ReplayPlaybackChannelControlRequest request);
+    ReplayResult NextPlaylistItem(ReplayChannelId channel);
+    ReplayResult PreviousPlaylistItem(ReplayChannelId channel);
+    ReplayResult SetControlTarget(ReplayControlTarget target);
+    ReplayResult PushChannelToProgram(ReplayChannelId channel);
+    ReplayResult PushChannelToPreview(ReplayChannelId channel);
+    // The channels' material changes places; Program and Preview stay on their letters.
+    ReplayResult SwapChannels();
+
+    // Reads at the channel's position; no decoding happens under the state lock.
+    ReplayChannelVideoReadResult ReadChannelVideoFrames(ReplayChannelId channel);
+    ReplayVideoFrameReadResult ReadChannelVideoFrame(ReplayChannelId channel);
+    ReplayVideoFrameReadResult ReadChannelVideoFrameForInput(ReplayChannelId channel, std::uint32_t input_slot);
+    ReplayAudioBlockReadResult ReadChannelAudioBlocks(ReplayChannelId channel, std::int64_t read_start_ns,
+                                                      std::int64_t read_end_ns, std::uint64_t max_blocks,
+                                                      std::uint32_t input_slot, std::uint32_t audio_track);
+
     // ---- the parts of the session that its operations share (state mutex held) ----
     ReplayResult EnsureStartedLocked() const;
     std::int64_t CurrentRenderClockNanoseconds() const;
@@ -215,6 +371,24 @@ public:
                                            const ReplayPlaylistItemSnapshot* item, std::int64_t now);
     static ReplayResult ValidateLoadedChannelLocked(const ChannelState& channel);
     void ClearChannelLocked(ChannelState& channel, ReplayChannelId id, std::int64_t now);
+
+    ReplayResult LoadQueuedItemAtIndexLocked(ChannelState& channel, ReplayChannelId id, std::uint64_t index,
+                                             std::int64_t now, bool start_playing);
+    ReplayResult LoadQueuedItemAndSignalLocked(ChannelState& channel, ReplayChannelId id, std::uint64_t index,
+                                               std::int64_t now, bool start_playing);
+    static ReplayPlaybackTransitionConfig TransitionForItemLocked(const ChannelState& channel, std::uint64_t index);
+    static bool ResolveNextQueuedIndexLocked(const ChannelState& channel, std::uint64_t& index);
+    static void RefreshQueueTimingLocked(ChannelState& channel);
+    static void UpdateQueueProgressLocked(ChannelState& channel);
+    void UpdateQueuedTransitionLocked(ChannelState& channel, ReplayChannelId id, std::int64_t now);
+    ReplayResult BeginQueuedTransitionLocked(ChannelState& channel, ReplayChannelId id, std::uint64_t next_index,
+                                             std::int64_t start_clock);
+    void AdvanceQueuedChannelIfEndedLocked(ChannelState& channel, ReplayChannelId id, std::int64_t now);
+    static void ClearQueueLocked(ChannelState& channel);
+    ReplayResult PlayPlaylistLocked(ReplayPlaylistPlaybackRequest request, std::int64_t now);
+    ReplayResult PlayEventQueueLocked(ReplayEventQueuePlaybackRequest request, std::int64_t now);
+    ReplayResult ApplyControlLocked(ChannelState& channel, ReplayChannelId id,
+                                    const ReplayPlaybackTargetControlRequest& request, std::int64_t now);
 
 private:
     class ControlObservation;

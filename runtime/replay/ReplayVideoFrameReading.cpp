@@ -1,6 +1,7 @@
 #include "runtime/replay/ReplayVideoFrameReading.h"
 
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
+#include "runtime/media/ffmpeg/FfmpegSoftwareFrameExport.h"
 #include "runtime/media/ffmpeg/FfmpegVideoDecodeCursor.h"
 
 #include <algorithm>
@@ -152,6 +153,11 @@ std::int64_t MediaTimeToNanoseconds(const OrvexRuntimeMediaTime& time)
     return static_cast<std::int64_t>(rounded);
 }
 
+bool IsReadableReplayVideoFrameSize(std::uint32_t width, std::uint32_t height) noexcept
+{
+    return width >= 1 && width <= kLargestSide && height >= 1 && height <= kLargestSide;
+}
+
 std::uint64_t ReplayVideoReadPassLimit(std::int64_t frame_duration_ns)
 {
     if (frame_duration_ns <= 0)
@@ -179,13 +185,20 @@ BuiltFrame BuildFrame(ReplayVideoReadState::Impl& state, const ReplayBufferSegme
     ReplayDecodedVideoFrame& frame = built.frame;
     frame.timestamp_ns = segment.startTime + MediaTimeToNanoseconds(decoded.presentationTime);
     frame.duration_ns = MediaTimeToNanoseconds(decoded.duration);
-    if (decoded.width < 1 || decoded.width > kLargestSide || decoded.height < 1 || decoded.height > kLargestSide ||
+    if (!IsReadableReplayVideoFrameSize(decoded.width, decoded.height) ||
         decoded.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_NONE)
     {
         built.result = MakeLocalizedReplayResult(ReplayErrorCode::InvalidState, L"native.5be0076354c949eb");
         return built;
     }
-    const bool gpu = Media::HasDecodedGpuTexture(decoded) && decoded.gpuTexture.owner != nullptr;
+    bool gpu = Media::HasDecodedGpuTexture(decoded) && decoded.gpuTexture.owner != nullptr;
+    if (requirement == ReplayVideoFrameMemoryRequirement::GpuTexture && !gpu)
+    {
+        // Without a hardware decoder the software picture goes to a surface on the
+        // lease's device, the GPU form of a frame here; only an unusable lease fails.
+        gpu = Media::ExportSoftwareFrameToSurface(state.gpu_context, decoded).Succeeded() &&
+              decoded.gpuTexture.owner != nullptr;
+    }
     if (requirement == ReplayVideoFrameMemoryRequirement::GpuTexture && !gpu)
     {
         built.result = MakeLocalizedReplayResult(ReplayErrorCode::Unsupported, L"native.9384e10d09909dcc");
@@ -196,6 +209,7 @@ BuiltFrame BuildFrame(ReplayVideoReadState::Impl& state, const ReplayBufferSegme
     frame.width = decoded.width;
     frame.height = decoded.height;
     frame.row_bytes = decoded.stride;
+    frame.reserved_picture_word = decoded.reservedPictureWord;
     frame.pixel_format = static_cast<std::uint32_t>(decoded.pixelFormat);
     frame.color_description = {static_cast<std::uint32_t>(decoded.colorSpace),
                                static_cast<std::uint32_t>(decoded.colorRange),
@@ -316,9 +330,8 @@ ReadReplayVideoFrameAt(ReplayVideoReadState& read_state, const std::vector<Repla
         state.gpu_context = gpu_context;
         state.ffmpeg_runtime = std::make_unique<Media::FfmpegRuntime>(ffmpeg_root);
         Media::FfmpegVideoDecodeOptions options;
-        options.hardwareMode = requirement == ReplayVideoFrameMemoryRequirement::GpuTexture
-                                   ? Media::FfmpegVideoDecodeMemoryRequirement::RequireHardware
-                                   : Media::FfmpegVideoDecodeMemoryRequirement::PreferHardware;
+        // GPU frames too: a software decode is copied to a surface (see BuildFrame).
+        options.hardwareMode = Media::FfmpegVideoDecodeMemoryRequirement::PreferHardware;
         options.gpuContext = gpu_context;
         Media::FfmpegVideoDecodeCursorOpenResult opened =
             state.ffmpeg_runtime->OpenVideoDecodeCursor(segment.path, options);

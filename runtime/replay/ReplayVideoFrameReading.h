@@ -110,6 +110,9 @@ ReplayResult MediaToReplayResult(const Media::MediaResult& media, std::wstring f
 // Nanoseconds of a media time record; 0 for an incomplete record or out of range.
 std::int64_t MediaTimeToNanoseconds(const OrvexRuntimeMediaTime& time);
 
+// 1..16384 pixels on each side.
+bool IsReadableReplayVideoFrameSize(std::uint32_t width, std::uint32_t height) noexcept;
+
 // The most passes one read makes before it gives up, for frames of this duration: one
 // key interval (the recorder writes a key frame every second) plus one, and never
 // fewer than 180, so a 240 fps recording reads to the end of every GOP.

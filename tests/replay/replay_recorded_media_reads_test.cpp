@@ -1,7 +1,10 @@
 #include "runtime/replay/ReplayAudioBlockReading.h"
 #include "runtime/replay/ReplayVideoFrameReading.h"
 
+#include "runtime/graphics/GraphicsDevice.h"
+
 #include "foundation/platform/ApplicationFolders.h"
+#include "platform-linux/gpu/GpuSurface.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <thread>
+#include <tuple>
 
 #include <limits>
 #include <spawn.h>
@@ -299,6 +304,76 @@ TEST_F(ReplayRecordedMediaReads, RefusedReadsCarryTheirMessages)
     EXPECT_FALSE(empty.has_frame);
 }
 
+TEST_F(ReplayRecordedMediaReads, GpuTextureReadsGiveSurfaceFramesOfTheRequestedPicture)
+{
+    const std::vector<ReplayBufferSegmentSnapshot> segments = {SegmentOf(
+        Record(folder_.Path(), "stream-1.avi", LumaVideoInput("320x180", 30, 1, "16+2*N"), H264(30)), kSecond, 30)};
+    const std::unique_ptr<Graphics::GraphicsDevice> device = Graphics::GraphicsDevice::CreateHardware(0);
+    ASSERT_TRUE(device && device->Device());
+    const Core::GpuContextLease lease = device->AcquireNativeGpuContext(1);
+    ASSERT_TRUE(lease.Available());
+
+    ReplayVideoReadState state;
+    std::uint32_t previousSurface = 0;
+    for (const int n : {0, 10, 11, 29})
+    {
+        ReplayVideoFrameReadResult read = ReadReplayVideoFrameAt(
+            state, segments, kSegmentStart, kSegmentStart + kSecond, kSegmentStart + n * kSecond / 30 + 1000, 1,
+            ReplayVideoFrameMemoryRequirement::GpuTexture, lease, FfmpegRoot());
+        ASSERT_TRUE(read.result.Succeeded()) << n << " " << read.result.message;
+        ASSERT_TRUE(read.has_frame) << n;
+        const ReplayDecodedVideoFrame& frame = read.frame;
+        EXPECT_EQ(frame.plane_count, 0u) << n;
+        EXPECT_NE(frame.reserved_picture_word, 0u) << n;
+        ASSERT_NE(frame.lifetime, nullptr) << n;
+        const OrvexGpuTextureResource& resource = frame.gpu_texture.resource;
+        EXPECT_EQ(resource.size, 264u);
+        EXPECT_EQ(resource.handleKind, ORVEX_GPU_HANDLE_KIND_SURFACE_ID);
+        EXPECT_EQ(resource.deviceIdentity.registryId, lease.context.adapter.registryId);
+        EXPECT_EQ(frame.gpu_texture.synchronization.size, 48u);
+        EXPECT_EQ(frame.gpu_texture.synchronization.kind, ORVEX_GPU_SYNCHRONIZATION_SURFACE_USE);
+        EXPECT_NE(resource.handle, previousSurface) << "every frame has a surface of its own";
+        previousSurface = static_cast<std::uint32_t>(resource.handle);
+
+        // The surface holds the picture asked for, published, for as long as the frame lives.
+        const std::shared_ptr<Platform::Gpu::Surface> surface =
+            Platform::Gpu::Surface::Lookup(static_cast<std::uint32_t>(resource.handle));
+        ASSERT_TRUE(surface) << n;
+        EXPECT_EQ(surface->PublicationCounter(), frame.gpu_texture.synchronization.waitValue);
+        EXPECT_EQ(surface->PlaneCount(), resource.planeCount);
+        ASSERT_EQ(resource.planeCount, 3u) << "the decoder's three planes";
+        const Platform::Gpu::SurfacePlane luma = surface->Plane(0);
+        EXPECT_EQ(resource.planes[0].bytesPerRow, luma.bytesPerRow);
+        EXPECT_EQ(surface->PlaneData(0)[(frame.height / 2) * luma.bytesPerRow + frame.width / 2], 16 + 2 * n)
+            << "frame " << n;
+    }
+    // The read state keeps its current frame; once it lets go, the surface goes.
+    EXPECT_TRUE(Platform::Gpu::Surface::Lookup(previousSurface) != nullptr);
+    state.Reset();
+    EXPECT_TRUE(Platform::Gpu::Surface::Lookup(previousSurface) == nullptr);
+
+    // Only a lease that cannot be used refuses GPU frames.
+    ReplayVideoReadState refused;
+    const ReplayVideoFrameReadResult noLease =
+        ReadReplayVideoFrameAt(refused, segments, kSegmentStart, kSegmentStart + kSecond, kSegmentStart, 1,
+                               ReplayVideoFrameMemoryRequirement::GpuTexture, {}, FfmpegRoot());
+    EXPECT_EQ(noLease.result.code, ReplayErrorCode::Unsupported);
+    EXPECT_EQ(noLease.result.message, L"Replay export requires hardware video decode for this media.");
+    EXPECT_FALSE(noLease.has_frame);
+}
+
+TEST(ReplayVideoFrameSizes, SidesUpTo16384PixelsAreRead)
+{
+    const std::tuple<std::uint32_t, std::uint32_t, bool> cases[] = {
+        {16384, 16384, true}, {16385, 16385, false}, {16385, 16384, false}, {16384, 16385, false},
+        {1, 1, true},         {0, 1080, false},      {1920, 0, false},
+    };
+    for (const auto& [width, height, readable] : cases)
+    {
+        EXPECT_EQ(IsReadableReplayVideoFrameSize(width, height), readable) << width << " x " << height;
+    }
+}
+
 TEST(ReplayMediaResults, MediaFailuresAndTimesConvert)
 {
     using Media::MediaErrorCode;
@@ -501,6 +576,29 @@ TEST_F(ReplayRecordedAudioReads, TheBlockCapAndTheSpanAreChecked)
     const ReplayAudioBlockReadResult noRoot = ReadReplayAudioBlocksInRange(
         state, segments, kSegmentStart, kSegmentStart + kSecond, kSegmentStart, kSegmentStart + 5, 4, 1, 0, {});
     EXPECT_EQ(noRoot.result.code, ReplayErrorCode::Unsupported);
+}
+
+TEST_F(ReplayRecordedAudioReads, MoreThan4096BlocksAreNeverRead)
+{
+    // 16 frames a packet: 3,000 blocks a second.
+    const std::filesystem::path path =
+        Record(folder_.Path(), "small-blocks.avi",
+               LumaVideoInput("320x180", 30, 2, "16") + " -f lavfi -i \"sine=frequency=440:sample_rate=48000:d=2\"",
+               H264(30) + " -af asetnsamples=n=16 -c:a pcm_f32le -ac 2");
+    const std::vector<ReplayBufferSegmentSnapshot> segments = {SegmentOf(path, 2 * kSecond, 60)};
+    ReplayAudioReadState state;
+    const ReplayAudioBlockReadResult fits = Read(state, segments, kSegmentStart, kSegmentStart + kSecond, 5000);
+    ASSERT_TRUE(fits.result.Succeeded()) << fits.result.message;
+    EXPECT_EQ(fits.blocks.size(), 3000u);
+    EXPECT_EQ(Frames(fits), 48000);
+    for (const std::uint64_t max_blocks : {std::uint64_t{4097}, std::uint64_t{5000}, std::uint64_t{1} << 40})
+    {
+        ReplayAudioReadState fresh;
+        const ReplayAudioBlockReadResult capped =
+            Read(fresh, segments, kSegmentStart, kSegmentStart + 1'400'000'000, max_blocks);
+        EXPECT_EQ(capped.result.message, L"Replay audio range is too large. Select a shorter range.") << max_blocks;
+        EXPECT_LE(capped.blocks.size(), 4096u);
+    }
 }
 
 } // namespace

@@ -80,6 +80,9 @@ struct FfmpegDecodedVideoFrame
     GpuTexture gpuTexture;
     std::vector<Plane> planes;
     std::vector<std::uint8_t> pixels;
+    // Names the picture a surface frame holds (its surface id); 0 for a frame
+    // without one.
+    std::uint32_t reservedPictureWord = 0;
 };
 
 bool HasDecodedVideoPixels(const FfmpegDecodedVideoFrame& frame) noexcept;
