@@ -155,18 +155,23 @@ TEST_F(ReplayChannelControls, NextAndPreviousMoveThroughTheQueue)
     EXPECT_EQ(Control(Target::Both, Op::NextItem).message,
               L"Start Replay event playback before choosing Next or Previous.");
 
-    TestPlaylist().items = {MakeItem(L"a", L"c1", 0, 10), MakeItem(L"b", L"c1", 20, 30)};
+    TestPlaylist().items = {MakeItem(L"a", L"c1", 0, 10), MakeItem(L"b", L"c1", 20, 30), MakeItem(L"c", L"c1", 40, 50)};
     ASSERT_TRUE(session_.PlayPlaylist(PlaylistRequest(ReplayChannelId::B)).Succeeded());
     const ReplayPlaybackChannelSnapshot channelA = Channel(ReplayChannelId::A);
     ASSERT_TRUE(Control(Target::Both, Op::NextItem).Succeeded()) << "channel A has no queue and is skipped";
     EXPECT_EQ(Channel(ReplayChannelId::B).item_id, L"b");
     EXPECT_EQ(Channel(ReplayChannelId::A).clip_id, channelA.clip_id);
     EXPECT_EQ(Channel(ReplayChannelId::A).state, channelA.state);
+    ASSERT_TRUE(Control(Target::B, Op::NextItem).Succeeded());
+    EXPECT_EQ(Channel(ReplayChannelId::B).item_id, L"c");
 
     Advance(2 * kSecond);
     const ReplayResult final = Control(Target::B, Op::NextItem);
     EXPECT_EQ(final.message, L"Replay channel is already at the final event.");
-    EXPECT_EQ(Channel(ReplayChannelId::B).position_ns, 22 * kSecond);
+    EXPECT_EQ(Channel(ReplayChannelId::B).position_ns, 42 * kSecond);
+    // One step back at a time, not to the start of the queue.
+    ASSERT_TRUE(Control(Target::B, Op::PreviousItem).Succeeded());
+    EXPECT_EQ(Channel(ReplayChannelId::B).item_id, L"b");
     ASSERT_TRUE(Control(Target::B, Op::PreviousItem).Succeeded());
     EXPECT_EQ(Channel(ReplayChannelId::B).item_id, L"a");
     EXPECT_EQ(Control(Target::B, Op::PreviousItem).message, L"Replay channel is already at the first event.");
@@ -177,7 +182,7 @@ TEST_F(ReplayChannelControls, NextAndPreviousMoveThroughTheQueue)
     loop.loop_enabled = true;
     ASSERT_TRUE(session_.ControlChannels(loop).Succeeded());
     ASSERT_TRUE(Control(Target::B, Op::PreviousItem).Succeeded());
-    EXPECT_EQ(Channel(ReplayChannelId::B).item_id, L"b");
+    EXPECT_EQ(Channel(ReplayChannelId::B).item_id, L"c");
     ASSERT_TRUE(Control(Target::B, Op::NextItem).Succeeded());
     EXPECT_EQ(Channel(ReplayChannelId::B).item_id, L"a");
 
