@@ -69,9 +69,9 @@ void AudioMixer::ConfigureInputFilters(const std::wstring& inputId, AudioFilterC
         {
             Throw("Audio filter execution requires a float32 graph format.", AudioErrorCode::UnsupportedFormat);
         }
-        snapshot = PreparationSnapshot{config_.sampleRate, config_.channelCount, config_.quantumFrames,
-                                       config_.dedicatedOutputFactory, input.filters, input.filterStates,
-                                       input.filterRevision};
+        snapshot = PreparationSnapshot{
+            config_.sampleRate, config_.channelCount, config_.quantumFrames, config_.dedicatedOutputFactory,
+            input.filters,      input.filterStates,   input.filterRevision};
     }
 
     AudioFilterRuntimeStates states;
@@ -152,9 +152,9 @@ void AudioMixer::ConfigureBusFilters(AudioBusId bus, AudioFilterChain chain)
             lock.unlock();
             return;
         }
-        snapshot = PreparationSnapshot{config_.sampleRate,  config_.channelCount,    config_.quantumFrames,
-                                       config_.dedicatedOutputFactory, busFilters_[bus], busFilterStates_[bus],
-                                       busFilterRevision_[bus]};
+        snapshot = PreparationSnapshot{
+            config_.sampleRate, config_.channelCount,  config_.quantumFrames,  config_.dedicatedOutputFactory,
+            busFilters_[bus],   busFilterStates_[bus], busFilterRevision_[bus]};
     }
 
     AudioFilterRuntimeStates states;
@@ -211,10 +211,9 @@ void AudioMixer::RunInputFiltersLocked(AudioInputSnapshot& input, const AudioMix
     const AudioFilterProcessor processor;
     try
     {
-        const AudioFilterProcessResult result =
-            processor.Process(input.filters, MakeMixBlockView(input.pulledQuantum, quantum), input.filterScratch,
-                              input.filterStates, std::span<const AudioFilterSidechainBlock>(sidechainRegistry_),
-                              input.id);
+        const AudioFilterProcessResult result = processor.Process(
+            input.filters, MakeMixBlockView(input.pulledQuantum, quantum), input.filterScratch, input.filterStates,
+            std::span<const AudioFilterSidechainBlock>(sidechainRegistry_), input.id);
         filterStats_.filterWarnings += result.warningCount;
         if (result.echoReferenceMissing != input.echoReferenceMissing ||
             result.echoCleanupFailed != input.echoCleanupFailed)
@@ -250,10 +249,9 @@ void AudioMixer::RunBusFiltersLocked(AudioBusId bus, std::vector<float>& buffer,
     const AudioFilterProcessor processor;
     try
     {
-        const AudioFilterProcessResult result =
-            processor.Process(busFilters_[bus], MakeMixBlockView(buffer, quantum), busScratch_[bus],
-                              busFilterStates_[bus], std::span<const AudioFilterSidechainBlock>(sidechainRegistry_),
-                              std::wstring_view());
+        const AudioFilterProcessResult result = processor.Process(
+            busFilters_[bus], MakeMixBlockView(buffer, quantum), busScratch_[bus], busFilterStates_[bus],
+            std::span<const AudioFilterSidechainBlock>(sidechainRegistry_), std::wstring_view());
         filterStats_.filterWarnings += result.warningCount;
         if (result.processed)
         {

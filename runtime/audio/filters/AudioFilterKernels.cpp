@@ -171,8 +171,8 @@ void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFil
                 const double b = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
                 const double k = 0.5 * p2 - 0.5 * p0;
                 const auto y = [&](double t) { return ((a * t + b) * t + k) * t + p1; };
-                level = std::max({std::fabs(p1), std::fabs(p2), std::fabs(y(0.25)), std::fabs(y(0.5)),
-                                  std::fabs(y(0.75))});
+                level =
+                    std::max({std::fabs(p1), std::fabs(p2), std::fabs(y(0.25)), std::fabs(y(0.5)), std::fabs(y(0.75))});
             }
             peak = std::max(peak, level);
             h[0] = h[1];

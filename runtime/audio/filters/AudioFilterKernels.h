@@ -41,7 +41,6 @@ void NoiseGate(const AudioFilterNodeConfig& node, const ScratchLayout& scratch, 
 void Expander(const AudioFilterNodeConfig& node, const ScratchLayout& scratch, AudioFilterRuntimeState& state,
               bool upward);
 void ThreeBandEq(const AudioFilterNodeConfig& node, const ScratchLayout& scratch, AudioFilterRuntimeState& state);
-void NoiseSuppression(const AudioFilterNodeConfig& node, const ScratchLayout& scratch,
-                      AudioFilterRuntimeState& state);
+void NoiseSuppression(const AudioFilterNodeConfig& node, const ScratchLayout& scratch, AudioFilterRuntimeState& state);
 
 } // namespace Orvex::Native::Audio::FilterKernels

@@ -102,7 +102,9 @@ void PrepareEcho(const AudioFilterNodeConfig& node, std::uint32_t sampleRate, st
         state.echoReferenceKey.clear();
         return;
     }
-    const std::uint32_t mode = node.kind == kAudioEchoCancelFilterKind ? 0 : node.kind == kAudioRoomEchoFilterKind ? 1 : 2;
+    const std::uint32_t mode = node.kind == kAudioEchoCancelFilterKind ? 0
+                               : node.kind == kAudioRoomEchoFilterKind ? 1
+                                                                       : 2;
     std::wstring key;
     if (mode != 1)
     {
@@ -148,8 +150,7 @@ void PrepareNoise(const AudioFilterNodeConfig& node, std::size_t channels, Audio
 }
 
 void PrepareDedicatedOutput(const AudioFilterNodeConfig& node, std::uint32_t sampleRate, std::uint32_t channels,
-                            std::uint32_t maxFrames,
-                            const std::shared_ptr<IAudioFilterDedicatedOutputFactory>& factory,
+                            std::uint32_t maxFrames, const std::shared_ptr<IAudioFilterDedicatedOutputFactory>& factory,
                             AudioFilterRuntimeState& state)
 {
     if (!node.enabled)
@@ -306,8 +307,7 @@ void AudioFilterProcessor::PrepareRuntimeState(
             break;
         }
         const bool buildsObjects = node.kind == kAudioVst3PluginFilterKind ||
-                                   node.kind == kAudioDedicatedNdiOutputFilterKind ||
-                                   IsProviderKind(node.kind);
+                                   node.kind == kAudioDedicatedNdiOutputFilterKind || IsProviderKind(node.kind);
         if (tookPrevious && !sameConfiguration && buildsObjects)
         {
             // Plug-ins, provider instances and senders are made for their parameters.
@@ -345,7 +345,8 @@ std::uint32_t AudioFilterProcessor::MaxLatencyFrames(const AudioFilterRuntimeSta
     std::uint64_t total = 0;
     for (const AudioFilterRuntimeState& state : states)
     {
-        total += static_cast<std::uint64_t>(state.latencyFrames) + state.providerLatencyFrames + state.vst3LatencyFrames;
+        total +=
+            static_cast<std::uint64_t>(state.latencyFrames) + state.providerLatencyFrames + state.vst3LatencyFrames;
         if (total >= kCap)
         {
             return static_cast<std::uint32_t>(kCap);

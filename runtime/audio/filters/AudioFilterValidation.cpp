@@ -54,21 +54,20 @@ using X = ExtraCheck;
 // The execution side's contract of every built-in kind, in check order. Every listed
 // parameter is required and no other is accepted.
 constexpr std::array kGain{P{L"db", T::Number, -30, 30}};
-constexpr std::array kCompressor{P{L"ratio", T::Number, 1, 32},          P{L"threshold", T::Number, -60, 0},
-                                 P{L"attack_time", T::Number, 1, 500},   P{L"release_time", T::Number, 1, 1000},
+constexpr std::array kCompressor{P{L"ratio", T::Number, 1, 32},         P{L"threshold", T::Number, -60, 0},
+                                 P{L"attack_time", T::Number, 1, 500},  P{L"release_time", T::Number, 1, 1000},
                                  P{L"output_gain", T::Number, -32, 32}, P{L"sidechain_source", T::Text}};
 constexpr std::array kLimiter{P{L"threshold", T::Number, -60, 0}, P{L"release_time", T::Number, 1, 1000},
                               P{L"lookahead_ms", T::Number, 1, 20}, P{L"true_peak", T::Boolean}};
-constexpr std::array kGate{P{L"close_threshold", T::Number, -96, 0},
-                           P{L"open_threshold", T::Number, -96, 0, X::OpenAboveClose},
-                           P{L"attack_time", T::Number, 1, 500}, P{L"hold_time", T::Number, 1, 1000},
-                           P{L"release_time", T::Number, 1, 1000}};
-constexpr std::array kExpander{P{L"ratio", T::Number, 1, 20},           P{L"threshold", T::Number, -96, 0},
-                               P{L"attack_time", T::Number, 1, 500},    P{L"release_time", T::Number, 1, 1000},
-                               P{L"output_gain", T::Number, -32, 32},   P{L"detector", T::Text, 0, 0, X::DetectorOption}};
-constexpr std::array kUpward{P{L"ratio", T::Number, 0.01, 1},         P{L"threshold", T::Number, -96, 0},
-                             P{L"attack_time", T::Number, 1, 500},    P{L"release_time", T::Number, 1, 1000},
-                             P{L"output_gain", T::Number, -32, 32},   P{L"knee_width", T::Number, 0, 20}};
+constexpr std::array kGate{
+    P{L"close_threshold", T::Number, -96, 0}, P{L"open_threshold", T::Number, -96, 0, X::OpenAboveClose},
+    P{L"attack_time", T::Number, 1, 500}, P{L"hold_time", T::Number, 1, 1000}, P{L"release_time", T::Number, 1, 1000}};
+constexpr std::array kExpander{P{L"ratio", T::Number, 1, 20},         P{L"threshold", T::Number, -96, 0},
+                               P{L"attack_time", T::Number, 1, 500},  P{L"release_time", T::Number, 1, 1000},
+                               P{L"output_gain", T::Number, -32, 32}, P{L"detector", T::Text, 0, 0, X::DetectorOption}};
+constexpr std::array kUpward{P{L"ratio", T::Number, 0.01, 1},       P{L"threshold", T::Number, -96, 0},
+                             P{L"attack_time", T::Number, 1, 500},  P{L"release_time", T::Number, 1, 1000},
+                             P{L"output_gain", T::Number, -32, 32}, P{L"knee_width", T::Number, 0, 20}};
 constexpr std::array kEq{P{L"high_gain", T::Number, -30, 30}, P{L"mid_gain", T::Number, -30, 30},
                          P{L"low_gain", T::Number, -30, 30}};
 constexpr std::array kVst3{P{L"plugin_path", T::Text}, P{L"open_interface", T::Boolean}};
@@ -338,8 +337,8 @@ bool IsBuiltInAudioFilterKind(std::wstring_view kind) noexcept
 
 bool SameAudioFilterParameterValue(const AudioFilterParameterValue& a, const AudioFilterParameterValue& b) noexcept
 {
-    return a.name == b.name && a.kind == b.kind && a.booleanValue == b.booleanValue &&
-           a.numberValue == b.numberValue && a.textValue == b.textValue;
+    return a.name == b.name && a.kind == b.kind && a.booleanValue == b.booleanValue && a.numberValue == b.numberValue &&
+           a.textValue == b.textValue;
 }
 
 bool SameAudioFilterNode(const AudioFilterNodeConfig& a, const AudioFilterNodeConfig& b) noexcept

@@ -100,8 +100,7 @@ const Bridge& LoadBridgeLocked(BridgeBinding& binding)
     {
         return binding.bridge;
     }
-    const std::filesystem::path path =
-        binding.pathOverride.empty() ? DefaultVst3BridgePath() : binding.pathOverride;
+    const std::filesystem::path path = binding.pathOverride.empty() ? DefaultVst3BridgePath() : binding.pathOverride;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error) || !Platform::IsNativeModuleArchitectureCompatible(path))
     {
@@ -258,12 +257,12 @@ std::vector<Vst3PluginDescriptor> DiscoverVst3PluginsIn(const std::vector<std::f
     keyed.reserve(found.size());
     for (Vst3PluginDescriptor& descriptor : found)
     {
-        keyed.push_back(Keyed{Core::Text::LowerCodePoints(descriptor.name), Core::Text::LowerCodePoints(descriptor.path),
-                              std::move(descriptor)});
+        keyed.push_back(Keyed{Core::Text::LowerCodePoints(descriptor.name),
+                              Core::Text::LowerCodePoints(descriptor.path), std::move(descriptor)});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.name != b.name ? a.name < b.name : a.path < b.path;
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b)
+                     { return a.name != b.name ? a.name < b.name : a.path < b.path; });
     std::vector<Vst3PluginDescriptor> result;
     result.reserve(keyed.size());
     for (std::size_t i = 0; i < keyed.size(); ++i)
