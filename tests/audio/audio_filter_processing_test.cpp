@@ -117,6 +117,12 @@ TEST(AudioFilterProcessingTest, NonFiniteInputReachesTheFirstNodeAsZeroAndGainAn
     EXPECT_EQ(chain.out[1], 0.0f);
     EXPECT_FLOAT_EQ(chain.out[2], -0.5f);
     EXPECT_FLOAT_EQ(chain.out[3], 0.25f);
+
+    // A filter with memory would carry a NaN into every later sample.
+    Chain eq({EqNode(L"q")}, 1, 4);
+    eq.Run({nan, 0.5f, 0.5f, 0.5f});
+    EXPECT_EQ(eq.out[0], 0.0f);
+    EXPECT_NEAR(eq.out[3], 0.5f, 1e-6);
 }
 
 TEST(AudioFilterProcessingTest, StatesThatDoNotMatchTheChainAndShortScratchesAreRefused)

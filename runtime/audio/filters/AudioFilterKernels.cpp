@@ -23,9 +23,11 @@ const AudioFilterParameterValue* Find(const AudioFilterNodeConfig& node, std::ws
     return nullptr;
 }
 
+// 10^(dB/20), as an exponential: the kernels call it once per frame or sample.
 double DecibelsToFactor(double decibels) noexcept
 {
-    return std::pow(10.0, decibels / 20.0);
+    constexpr double kNaturalPerDecibel = 0.11512925464970228420; // ln(10) / 20
+    return std::exp(decibels * kNaturalPerDecibel);
 }
 
 double LevelToDecibels(double level) noexcept
@@ -116,6 +118,7 @@ void Compressor(const AudioFilterNodeConfig& node, const ScratchLayout& x, Audio
     const double attack = TimeCoefficient(attackMs, sr);
     const double release = TimeCoefficient(releaseMs, sr);
     double envelope = state.envelope;
+    double lastReduction = state.gainReductionDb;
     for (std::uint64_t f = 0; f < n; ++f)
     {
         double peak = 0.0;
@@ -131,9 +134,10 @@ void Compressor(const AudioFilterNodeConfig& node, const ScratchLayout& x, Audio
         {
             x.At(f, c) *= gain;
         }
-        state.gainReductionDb = reduction;
+        lastReduction = reduction;
     }
     state.envelope = envelope;
+    state.gainReductionDb = lastReduction;
 }
 
 void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFilterRuntimeState& state)
@@ -151,6 +155,7 @@ void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFil
     const double release = TimeCoefficient(releaseMs, x.sampleRate);
     std::uint64_t w = state.limiterWriteIndex % (lookahead + 1);
     double envelope = state.envelope;
+    double lastGain = 1.0;
     float* ring = state.limiterDelay.data();
     float* history = state.limiterHistory.data();
 
@@ -190,7 +195,11 @@ void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFil
             const double out = std::clamp(static_cast<double>(ring[w * m + c]) * gain, -ceiling, ceiling);
             x.At(f, c) = static_cast<float>(out);
         }
-        state.gainReductionDb = LevelToDecibels(gain);
+        lastGain = gain;
+    }
+    if (x.frames != 0)
+    {
+        state.gainReductionDb = LevelToDecibels(lastGain);
     }
     state.envelope = envelope;
     state.limiterWriteIndex = w;
@@ -263,22 +272,23 @@ void Expander(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFi
     {
         double g = state.expansionGainDb[c];
         double q = state.detectorPower[c];
+        double level = 0.0;
         for (std::uint64_t f = 0; f < x.frames; ++f)
         {
             float& sample = x.At(f, c);
             const double v = sample;
-            double level;
+            double levelDb;
             if (peakMode)
             {
                 level = std::fabs(v);
+                levelDb = LevelToDecibels(level);
             }
             else
             {
+                // The decibels of the root, taken from the mean square itself.
                 q = q * meanSquare + (1.0 - meanSquare) * v * v;
-                level = std::sqrt(std::max(q, 0.0));
+                levelDb = q <= 1e-12 ? -120.0 : 10.0 * std::log10(q);
             }
-            state.detectorLevels[c] = level;
-            const double levelDb = LevelToDecibels(level);
             const double d = threshold - levelDb;
             double start;
             double target;
@@ -302,6 +312,10 @@ void Expander(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFi
             g = start * k + (1.0 - k) * target;
             const double applied = upward ? g : std::min(g, 0.0);
             sample = static_cast<float>(v * static_cast<float>(DecibelsToFactor(applied + outputGain)));
+        }
+        if (x.frames != 0)
+        {
+            state.detectorLevels[c] = peakMode ? level : std::sqrt(std::max(q, 0.0));
         }
         state.expansionGainDb[c] = g;
         state.detectorPower[c] = q;
@@ -340,7 +354,9 @@ void NoiseSuppression(const AudioFilterNodeConfig& node, const ScratchLayout& x,
     const double hp = std::exp(-2.0 * std::numbers::pi * 80.0 / sr);
     const double gainAttack = std::exp(-1.0 / (0.004 * sr));
     const double gainRelease = std::exp(-1.0 / ((adaptive ? 0.09 : 0.045) * sr));
-    const double floorRise = adaptive ? 1.5 : 0.45;
+    // The floor falls fast and rises slowly, so it follows the quiet parts.
+    const double floorFall = std::exp(-1.0 / (0.025 * sr));
+    const double floorRise = std::exp(-1.0 / ((adaptive ? 1.5 : 0.45) * sr));
 
     for (std::uint64_t f = 0; f < x.frames; ++f)
     {
@@ -352,9 +368,7 @@ void NoiseSuppression(const AudioFilterNodeConfig& node, const ScratchLayout& x,
             state.noisePreviousInput[c] = v;
             state.noiseHighPass[c] = y;
             const double p = y * y;
-            // The floor falls fast and rises slowly, so it follows the quiet parts.
-            const double u = state.noiseFloor[c] > p ? 0.025 : floorRise;
-            const double k = std::exp(-1.0 / (u * sr));
+            const double k = state.noiseFloor[c] > p ? floorFall : floorRise;
             state.noiseFloor[c] = std::max(1e-12, state.noiseFloor[c] * k + (1.0 - k) * p);
             const double r = p / state.noiseFloor[c];
             double target;

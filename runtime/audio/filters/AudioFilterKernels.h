@@ -22,9 +22,21 @@ struct ScratchLayout
     std::uint32_t sampleRate = 0;
     bool planar = false;
 
+    // Strides instead of a branch per sample: planar frames are adjacent, interleaved
+    // channels are.
+    std::uint64_t frameStride = 0;
+    std::uint64_t channelStride = 0;
+
+    ScratchLayout(float* samples_, std::uint32_t channels_, std::uint64_t frames_, std::uint32_t sampleRate_,
+                  bool planar_) noexcept
+        : samples(samples_), channels(channels_), frames(frames_), sampleRate(sampleRate_), planar(planar_),
+          frameStride(planar_ ? 1 : channels_), channelStride(planar_ ? frames_ : 1)
+    {
+    }
+
     float& At(std::uint64_t frame, std::uint32_t channel) const noexcept
     {
-        return planar ? samples[channel * frames + frame] : samples[frame * channels + channel];
+        return samples[frame * frameStride + channel * channelStride];
     }
 };
 
