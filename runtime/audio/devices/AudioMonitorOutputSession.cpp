@@ -93,9 +93,8 @@ void PlayLoop(Channel& channel) noexcept
             pendingFrames = frames;
             offset = 0;
         }
-        const Alsa::AlsaPlaybackStream::WriteResult written =
-            stream.Write(channel.period.data() + static_cast<std::size_t>(offset) * channel.channelCount,
-                         pendingFrames);
+        const Alsa::AlsaPlaybackStream::WriteResult written = stream.Write(
+            channel.period.data() + static_cast<std::size_t>(offset) * channel.channelCount, pendingFrames);
         if (written.recovered)
         {
             channel.errorCount.fetch_add(1, std::memory_order_relaxed);
@@ -115,7 +114,8 @@ void PlayLoop(Channel& channel) noexcept
 // True when the id names a PCM the endpoint catalog lists for output.
 bool IsListedOutputEndpoint(const std::string& pcmName)
 {
-    for (const Orvex::Platform::Capture::AlsaPcmEndpoint& endpoint : Orvex::Platform::Capture::EnumerateAlsaPcmEndpoints())
+    for (const Orvex::Platform::Capture::AlsaPcmEndpoint& endpoint :
+         Orvex::Platform::Capture::EnumerateAlsaPcmEndpoints())
     {
         if (endpoint.playback && endpoint.name == pcmName)
         {
@@ -346,8 +346,8 @@ private:
         }
         std::lock_guard lock(channel.mutex);
         std::unique_ptr<Alsa::AlsaPlaybackStream> stream;
-        const int status =
-            Alsa::AlsaPlaybackStream::Open(pcm, config_.sampleRate, config_.channelCount, config_.quantumFrames, stream);
+        const int status = Alsa::AlsaPlaybackStream::Open(pcm, config_.sampleRate, config_.channelCount,
+                                                          config_.quantumFrames, stream);
         if (status != 0)
         {
             channel.status.store(status, std::memory_order_relaxed);
