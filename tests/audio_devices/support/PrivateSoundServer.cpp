@@ -84,12 +84,16 @@ public:
         fs::create_directories(home);
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
-        std::ofstream(home / ".asoundrc") << "pcm.!default {\n  type pulse\n  device \"studio\"\n}\n"
-                                          << "ctl.!default {\n  type pulse\n}\n"
-                                          << "pcm." << kStudioPcm << " {\n  type pulse\n  device \"studio\"\n"
-                                          << "  hint { show on description \"Studio speakers\" }\n}\n"
-                                          << "pcm." << kBoothPcm << " {\n  type pulse\n  device \"booth\"\n"
-                                          << "  hint { show on description \"Booth speakers\" }\n}\n";
+        std::ofstream(home / ".asoundrc")
+            << "pcm.!default {\n  type pulse\n  device \"studio\"\n}\n"
+            << "ctl.!default {\n  type pulse\n}\n"
+            << "pcm." << kStudioPcm << " {\n  type pulse\n  device \"studio\"\n"
+            << "  hint { show on description \"Studio speakers\" }\n}\n"
+            << "pcm." << kBoothPcm << " {\n  type pulse\n  device \"booth\"\n"
+            << "  hint { show on description \"Booth speakers\" }\n}\n"
+            << "pcm.undescribed_out {\n  type pulse\n  device \"studio\"\n  hint { show on }\n}\n"
+            << "pcm.blank_out {\n  type pulse\n  device \"studio\"\n"
+            << "  hint { show on description \"   \" }\n}\n";
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         const fs::path socket = runtime / "pulse" / "native";
