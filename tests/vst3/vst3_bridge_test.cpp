@@ -4,20 +4,31 @@
 #include "orvex/vst3/vst3_bridge.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const char16_t* kZamCompX2 = u"/usr/lib/vst3/ZamCompX2.vst3";
 const char16_t* kZamComp = u"/usr/lib/vst3/ZamComp.vst3";
@@ -267,6 +278,111 @@ TEST_F(Vst3BridgeTest, WithoutADisplayTheEditorIsRefused)
     }
     EXPECT_EQ(bridge_->showEditor(kZamCompX2, u"editor", nullptr), 6);
     EXPECT_EQ(bridge_->showEditor(kZamCompX2, u"", nullptr), 1);
+}
+
+// An X server with a window manager for the editor windows: Xvfb on a free display
+// number and openbox on it (a bare Xvfb makes the editors fail).
+class DisplayServers
+{
+public:
+    DisplayServers()
+    {
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
+        {
+            return;
+        }
+        xvfb_ = Spawn({ORVEX_TEST_XVFB_PROGRAM, "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                      pipe[1]);
+        ::close(pipe[1]);
+        std::string number;
+        pollfd readable{pipe[0], POLLIN, 0};
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos)
+        {
+            if (::poll(&readable, 1, 100) > 0)
+            {
+                char buffer[16];
+                const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
+                if (got <= 0)
+                {
+                    break;
+                }
+                number.append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        ::close(pipe[0]);
+        if (number.find('\n') == std::string::npos)
+        {
+            return;
+        }
+        display_ = ":" + number.substr(0, number.find('\n'));
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        openbox_ = Spawn({ORVEX_TEST_OPENBOX_PROGRAM}, -1);
+        // The window manager has taken the screen once it answers.
+        std::this_thread::sleep_for(500ms);
+    }
+    ~DisplayServers()
+    {
+        ::unsetenv("DISPLAY");
+        End(openbox_);
+        End(xvfb_);
+    }
+    bool Ready() const { return !display_.empty(); }
+
+private:
+    static pid_t Spawn(const std::vector<std::string>& arguments, int descriptor)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (descriptor >= 0)
+        {
+            posix_spawn_file_actions_adddup2(&actions, descriptor, 3);
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+        {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    static void End(pid_t pid)
+    {
+        if (pid > 0)
+        {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    pid_t xvfb_ = -1;
+    pid_t openbox_ = -1;
+    std::string display_;
+};
+
+TEST_F(Vst3BridgeTest, AnEditorOpensUnderADisplayAndASecondRequestRaisesTheSameWindow)
+{
+    DisplayServers servers;
+    ASSERT_TRUE(servers.Ready());
+    void* handle = nullptr;
+    ASSERT_EQ(bridge_->create(kZamCompX2, u"editor", 48000, 2, 480, &handle), 0);
+    EXPECT_EQ(bridge_->showEditor(kZamCompX2, u"editor", reinterpret_cast<void*>(0x400001)), 0);
+    EXPECT_EQ(bridge_->showEditor(kZamCompX2, u"editor", nullptr), 0);
+    // The window holds the runtime: processing and parameters go on while it is open.
+    std::vector<float> block(960, 0.1f);
+    EXPECT_EQ(bridge_->process(handle, block.data(), 960), 0);
+    EXPECT_EQ(bridge_->setParameter(kZamCompX2, u"editor", u"param_3", 0.5), 0);
+    bridge_->release(handle);
 }
 
 } // namespace

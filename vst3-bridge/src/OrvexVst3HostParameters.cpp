@@ -270,9 +270,9 @@ std::int32_t showEditor(const std::wstring& path, const std::wstring& key, void*
 void shutdownEditors()
 {
     Editors& editors = TheEditors();
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    if (platform::editorMessageThreadRunning())
     {
-        // Windows go on the message thread that made them.
+        // Windows go on the message thread that made them; without it there are none.
         juce::WaitableEvent closed;
         const bool posted = juce::MessageManager::callAsync(
             [&editors, &closed]

@@ -104,6 +104,13 @@ bool editorDisplayAvailable()
     return available;
 }
 
+bool editorMessageThreadRunning()
+{
+    MessageThread& state = Thread();
+    std::lock_guard lock(state.mutex);
+    return state.running;
+}
+
 void stopEditorMessageThread()
 {
     MessageThread& state = Thread();

@@ -16,6 +16,8 @@ bool allowRuntimeCreationWithoutMessageManager();
 bool setEditorWindowOwner(void* window, void* owner);
 // True when an X display can be opened.
 bool editorDisplayAvailable();
+// True while the bridge's own message thread runs its loop.
+bool editorMessageThreadRunning();
 // Stops and joins the message thread, if it runs.
 void stopEditorMessageThread();
 
