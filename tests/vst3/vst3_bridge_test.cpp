@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -370,6 +371,24 @@ private:
     std::string display_;
 };
 
+// The windows of the display whose name contains `name`, as xwininfo lists them.
+int WindowsNamed(const std::string& name)
+{
+    FILE* listing = ::popen((std::string(ORVEX_TEST_XWININFO_PROGRAM) + " -root -tree 2>/dev/null").c_str(), "r");
+    if (listing == nullptr)
+    {
+        return -1;
+    }
+    int count = 0;
+    char line[1024];
+    while (std::fgets(line, sizeof line, listing) != nullptr)
+    {
+        count += std::string(line).find("\"" + name + "\"") != std::string::npos ? 1 : 0;
+    }
+    ::pclose(listing);
+    return count;
+}
+
 TEST_F(Vst3BridgeTest, AnEditorOpensUnderADisplayAndASecondRequestRaisesTheSameWindow)
 {
     DisplayServers servers;
@@ -377,7 +396,16 @@ TEST_F(Vst3BridgeTest, AnEditorOpensUnderADisplayAndASecondRequestRaisesTheSameW
     void* handle = nullptr;
     ASSERT_EQ(bridge_->create(kZamCompX2, u"editor", 48000, 2, 480, &handle), 0);
     EXPECT_EQ(bridge_->showEditor(kZamCompX2, u"editor", reinterpret_cast<void*>(0x400001)), 0);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (WindowsNamed("ZamCompX2") == 0 && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(50ms);
+    }
+    const int windows = WindowsNamed("ZamCompX2");
+    EXPECT_GT(windows, 0) << "the editor window is on the display, titled with the plug-in's name";
     EXPECT_EQ(bridge_->showEditor(kZamCompX2, u"editor", nullptr), 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(WindowsNamed("ZamCompX2"), windows) << "the second request raised the same window";
     // The window holds the runtime: processing and parameters go on while it is open.
     std::vector<float> block(960, 0.1f);
     EXPECT_EQ(bridge_->process(handle, block.data(), 960), 0);
