@@ -1,6 +1,8 @@
 #include "runtime/audio/AudioEndpointCatalog.h"
 
+#include "foundation/text/CodePointCase.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/text/WideClasses.h"
 #include "platform-linux/capture/AlsaCapture.h"
 
 #include <cerrno>
@@ -195,19 +197,17 @@ AudioEndpointCatalogSnapshot AudioEndpointCatalog::RefreshInternal(bool notifica
         {
             continue;
         }
-        std::wstring name = Wide(pcm.description);
-        if (name.empty())
-        {
-            name = id;
-        }
+        const std::wstring name = Wide(pcm.description);
         if (pcm.playback)
         {
-            fresh.endpoints.push_back({id, name, AudioEndpointFlow::Output, true, false});
+            fresh.endpoints.push_back({id, SafeAudioEndpointFriendlyName(AudioEndpointFlow::Output, name, id),
+                                       AudioEndpointFlow::Output, true, false});
             ++fresh.outputCount;
         }
         if (pcm.capture)
         {
-            fresh.endpoints.push_back({id, name, AudioEndpointFlow::Input, true, false});
+            fresh.endpoints.push_back({id, SafeAudioEndpointFriendlyName(AudioEndpointFlow::Input, name, id),
+                                       AudioEndpointFlow::Input, true, false});
             ++fresh.inputCount;
         }
     }
@@ -261,6 +261,23 @@ AudioCaptureAssociation AudioEndpointCatalog::FindCaptureEndpointForVideoDevice(
         }
     }
     return SelectUniqueCaptureAssociation(Wide(usb), candidates);
+}
+
+std::wstring SafeAudioEndpointFriendlyName(AudioEndpointFlow flow, std::wstring_view name, std::wstring_view id)
+{
+    const std::wstring_view trimmed = Core::Text::TrimWideSpace(name);
+    if (!trimmed.empty() && Core::Text::LowerCodePoints(trimmed) != Core::Text::LowerCodePoints(id))
+    {
+        return std::wstring(trimmed);
+    }
+    switch (flow)
+    {
+    case AudioEndpointFlow::Output:
+        return L"Audio output";
+    case AudioEndpointFlow::Input:
+        return L"Audio input";
+    }
+    return L"Audio device";
 }
 
 AudioCaptureAssociation SelectUniqueCaptureAssociation(const std::wstring& linkedUid,

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -104,6 +105,10 @@ private:
     int watchDescriptor_ = -1;
     int wakeDescriptor_ = -1;
 };
+
+// `name` trimmed, unless that is empty or the id itself (ignoring case): then "Audio
+// output", "Audio input" or, for another flow, "Audio device".
+std::wstring SafeAudioEndpointFriendlyName(AudioEndpointFlow flow, std::wstring_view name, std::wstring_view id);
 
 // The one candidate whose device is `linkedUid`: Found with its endpoint, NotFound, or
 // Ambiguous when two different endpoints match.

@@ -3,6 +3,7 @@
 #include "orvex/runtime/media_records.h"
 #include "runtime/audio/AudioException.h"
 #include "runtime/audio/AudioInputResampler.h"
+#include "runtime/audio/filters/AudioFilterDedicatedOutput.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,14 +12,6 @@
 // accepts, the bus ids and the level conversions of meters and faders.
 namespace Orvex::Native::Audio
 {
-
-// Creates the dedicated outputs audio filters can feed; the graph only holds and
-// passes the factory on.
-class IAudioFilterDedicatedOutputFactory
-{
-public:
-    virtual ~IAudioFilterDedicatedOutputFactory() = default;
-};
 
 struct AudioGraphConfig
 {

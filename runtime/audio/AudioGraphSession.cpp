@@ -646,6 +646,20 @@ AudioTransitionSnapshot AudioGraphSession::TransitionSnapshot() const
     return transitionPolicy_.Snapshot();
 }
 
+void AudioGraphSession::ConfigureInputFilters(const std::wstring& inputId, AudioFilterChain chain)
+{
+    std::lock_guard lock(mutex_);
+    RequireRunningLocked("Audio input filters require a running graph.");
+    mixer_.ConfigureInputFilters(inputId, std::move(chain));
+}
+
+void AudioGraphSession::ConfigureBusFilters(AudioBusId bus, AudioFilterChain chain)
+{
+    std::lock_guard lock(mutex_);
+    RequireRunningLocked("Audio bus filters require a running graph.");
+    mixer_.ConfigureBusFilters(bus, std::move(chain));
+}
+
 AudioFilterStats AudioGraphSession::FilterStats() const
 {
     std::lock_guard lock(mutex_);

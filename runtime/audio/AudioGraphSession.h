@@ -139,6 +139,9 @@ public:
     std::vector<AudioClipPlayback> SoundClipSnapshot();
     AudioTransitionSnapshot TransitionSnapshot() const;
     AudioFilterStats FilterStats() const;
+    // Prepared on the caller's thread; the mix thread keeps running meanwhile.
+    void ConfigureInputFilters(const std::wstring& inputId, AudioFilterChain chain);
+    void ConfigureBusFilters(AudioBusId bus, AudioFilterChain chain);
     void SetInputControlObserver(InputControlObserver observer);
     void PublishInputControlStates();
     void ConfigureMeterSettings(AudioMeterSettings settings);

@@ -109,6 +109,7 @@ void AudioMixer::Start(const AudioGraphConfig& config)
     transitionGeneration_ = 0;
     holdTransitionGains_ = false;
     sidechainRegistry_.clear();
+    ClearBusFiltersLocked();
     meterCalculator_.Reset();
     skippedPublications_ = 0;
     for (MeterFrameBuffer& buffer : *meterFrames_)
@@ -186,6 +187,7 @@ void AudioMixer::Stop() noexcept
     transitionGeneration_ = 0;
     holdTransitionGains_ = false;
     sidechainRegistry_.clear();
+    ClearBusFiltersLocked();
     meterCalculator_.Reset();
     busMeterStates_.fill(nullptr);
     monitorMeterStates_.fill(nullptr);

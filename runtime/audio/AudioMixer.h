@@ -3,6 +3,7 @@
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/audio/AudioInputConverter.h"
 #include "runtime/audio/TransitionAudioPolicy.h"
+#include "runtime/audio/filters/AudioFilterRecords.h"
 #include "runtime/av/RuntimeAudioSink.h"
 
 #include <array>
@@ -108,9 +109,11 @@ struct AudioInputSnapshot
     std::vector<float> syncDelayOutput;
     std::vector<float> tapScratch;
     std::uint32_t lastPulledFrames = 0;
-    // The filter chain of the input; chains arrive with the audio filters, so it is
-    // empty for now and every filter step of the mix passes the audio through.
+    // The filter chain of the input and one runtime state per node; `hasFilters`
+    // tells whether the chain is not empty.
     bool hasFilters = false;
+    AudioFilterChain filters;
+    AudioFilterRuntimeStates filterStates;
     std::vector<float> filterScratch;
     std::uint64_t filterRevision = 0;
 };
@@ -212,6 +215,12 @@ public:
     std::uint64_t UnderrunCount() const;
     AudioFilterStats FilterStats() const;
 
+    // Filter chains: validated and prepared outside the lock, installed between quanta
+    // unless the graph, the owner or its chain changed meanwhile.
+    void ConfigureInputFilters(const std::wstring& inputId, AudioFilterChain chain);
+    void ConfigureBusFilters(AudioBusId bus, AudioFilterChain chain);
+    std::uint32_t BusFilterLatencyFrames(AudioBusId bus) const;
+
     // Taps.
     void RegisterOutputTap(AudioOutputTapDescriptor descriptor);
     void RegisterInputTap(AudioInputTapDescriptor descriptor);
@@ -291,6 +300,11 @@ private:
     void AddInputToBusLocked(const AudioInputSnapshot& input, std::uint32_t bus, bool busSolo,
                              std::vector<float>& dst) const;
 
+    // Filters.
+    void RunInputFiltersLocked(AudioInputSnapshot& input, const AudioMixQuantum& quantum);
+    void RunBusFiltersLocked(AudioBusId bus, std::vector<float>& buffer, const AudioMixQuantum& quantum);
+    void ClearBusFiltersLocked() noexcept;
+
     // Taps.
     void PublishOutputTapBlockLocked(AudioBusId bus, const std::vector<float>& samples, const AudioMixQuantum& quantum,
                                      const AudioTransitionSnapshot& transition);
@@ -323,6 +337,10 @@ private:
     std::array<AudioMeterCalculator::MeterState*, kAudioBusCount> busMeterStates_{};
     std::array<AudioMeterCalculator::MeterState*, kAudioMonitorCount> monitorMeterStates_{};
     std::array<std::vector<float>, kAudioBusCount> busScratch_;
+    std::array<AudioFilterChain, kAudioBusCount> busFilters_;
+    std::array<AudioFilterRuntimeStates, kAudioBusCount> busFilterStates_;
+    std::array<std::uint32_t, kAudioBusCount> busFilterLatency_{};
+    std::array<std::uint64_t, kAudioBusCount> busFilterRevision_{};
     AudioMonitorSnapshots monitors_{};
 
     std::map<std::wstring, AudioTransitionInputRole, std::less<>> transitionRoles_;

@@ -561,6 +561,7 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
         {
             continue;
         }
+        RunInputFiltersLocked(input, quantum);
         const OrvexRuntimeAudioBlockView view = MakeMixBlockView(input.pulledQuantum, quantum);
         const bool measured = input.lastPulledFrames != 0;
         if (input.meterState != nullptr)
@@ -652,6 +653,7 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
     {
         AudioBusSnapshot& bus = buses_[b];
         std::vector<float>& buffer = quantum.buses[b];
+        RunBusFiltersLocked(b, buffer, quantum);
         const bool silent = !bus.enabled || bus.muted;
         if (silent)
         {
@@ -686,6 +688,7 @@ void AudioMixer::ProcessQuantum(const OrvexRuntimeClockObservation& clock, const
 
     AudioBusSnapshot& masterBus = buses_[0];
     std::vector<float>& master = quantum.buses[0];
+    RunBusFiltersLocked(0, master, quantum);
     if (masterBus.muted)
     {
         std::fill(master.begin(), master.end(), 0.0f);

@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
-// Plays monitor mixes on output devices. Output devices arrive with the device layer;
-// until then the session validates and records its configuration and opens nothing.
+// Plays monitor mixes on output devices: the ALSA PCMs the endpoint catalog lists, or
+// ALSA's default PCM for "default". Device trouble never throws; it ends in the
+// channel's status and counters, which the monitor snapshots report.
 namespace Orvex::Native::Audio
 {
 

@@ -1,8 +1,9 @@
 // The mix thread allocates nothing once it runs: 1,000 quanta with inputs fed from
-// another thread, output and input taps, a mix-minus, clip voices and a transition
-// moving all the while.
+// another thread, output and input taps, a mix-minus, clip voices, filter chains on an
+// input and on the master bus and a transition moving all the while.
 
 #include "runtime/audio/AudioGraphSession.h"
+#include "tests/audio/support/AudioFilterTestNodes.h"
 #include "tests/support/CountedAllocations.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,15 @@ TEST(AudioGraphSessionAllocations, AThousandBusyQuantaAllocateNothingOnTheMixThr
     clip->samples.assign(2 * 700, 0.1f);
     graph.PlaySoundClip(L"sfx", L"loop", L"bell", clip, true, 0.7f);
     graph.PlaySoundClip(L"sfx", L"once", L"bell", clip, false, 0.7f);
+    {
+        using namespace Orvex::Tests::Audio;
+        graph.ConfigureInputFilters(L"music",
+                                    {GainNode(L"gain", -3), CompressorNode(L"comp", 4, -20, 5, 100, 0, L"guest"),
+                                     LimiterNode(L"limit", -6, 5, true), GateNode(L"gate"), ExpanderNode(L"expand"),
+                                     UpwardNode(L"upward", 6), EqNode(L"eq", 2, -1, 1), NoiseNode(L"noise")});
+        graph.ConfigureBusFilters(
+            0, {LimiterNode(L"master-limit", -1, 2), Node(L"flip", A::kAudioInvertPolarityFilterKind, {})});
+    }
     graph.StartTransition(
         A::AudioTransitionKind::Stinger, true, 0.0, 0.5, false,
         {{L"camera", A::AudioTransitionInputRole::Outgoing}, {L"music", A::AudioTransitionInputRole::Incoming}});
@@ -124,10 +134,13 @@ TEST(AudioGraphSessionAllocations, AThousandBusyQuantaAllocateNothingOnTheMixThr
     }
     ASSERT_TRUE(measured.load()) << "the mix thread reached its thousandth quantum";
     const A::AudioGraphSnapshot snapshot = graph.Snapshot();
+    const A::AudioFilterStats filters = graph.FilterStats();
     graph.Stop();
     EXPECT_EQ(atLast.load() - atFirst.load(), 0u);
     EXPECT_GT(snapshot.acceptedBlocks, 1000u) << "the inputs were fed";
     EXPECT_GT(snapshot.registeredOutputTapCount, 0u);
+    EXPECT_GT(filters.processedBlocks, 1000u) << "the chains ran";
+    EXPECT_EQ(filters.filterWarnings, 0u);
 }
 
 } // namespace
