@@ -1,0 +1,36 @@
+#pragma once
+
+#include "runtime/media/MediaProviderDescriptor.h"
+#include "runtime/media/MediaResult.h"
+#include "runtime/media/providers/SourceProviderResult.h"
+#include "runtime/media/sources/playback/PlaybackSourceSettings.h"
+
+#include <string>
+
+// The local playback kinds as the source provider catalog sees them: their
+// descriptors, advertised defaults and settings checks.
+namespace Orvex::Native::Media::Sources::Playback
+{
+
+MediaProviderDescriptor BuildFilePlaybackSourceDescriptor();
+MediaProviderDescriptor BuildDynamicMediaPlaybackSourceDescriptor();
+MediaProviderDescriptor BuildAudioPlaybackSourceDescriptor();
+
+// The descriptor's catalog entry followed by the local playback defaults; the kind
+// (file, audio, dynamic media) is told by source type 35 or 81, or the exact key.
+Runtime::Providers::SourceProviderCatalogEntry EntryWithDefaults(MediaProviderDescriptor descriptor);
+
+// The first problem found, or success.
+MediaResult ValidateFilePlaybackSourceSettings(const FilePlaybackSourceSettings& settings);
+MediaResult ValidateDynamicMediaPlaybackSourceSettings(const FilePlaybackSourceSettings& settings);
+MediaResult ValidateAudioPlaybackSourceSettings(const FilePlaybackSourceSettings& settings);
+// "Video source..." messages begin with "Audio source" instead; the key stays.
+MediaResult RewordAudioSourceValidation(MediaResult result);
+
+// A provider result of a media result; the media key travels along when the provider
+// rule kept the message.
+Runtime::Providers::SourceProviderResult FromMediaResult(const MediaResult& result);
+Runtime::Providers::SourceProviderResult ProviderFailure(OrvexRuntimeStatusCode code, std::wstring message,
+                                                         std::wstring detail, std::uint32_t nativeError);
+
+} // namespace Orvex::Native::Media::Sources::Playback
