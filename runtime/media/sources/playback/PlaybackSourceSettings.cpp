@@ -2,10 +2,9 @@
 
 #include "foundation/text/Ascii.h"
 #include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/PlaybackSettingReads.h"
 
 #include <cmath>
-#include <limits>
-#include <optional>
 
 namespace Orvex::Native::Media::Sources::Playback
 {
@@ -13,105 +12,18 @@ namespace Orvex::Native::Media::Sources::Playback
 namespace
 {
 
-using Runtime::Providers::SourceProviderSetting;
-using Runtime::Providers::SourceProviderSettingKind;
 using Runtime::Providers::SourceProviderSettings;
-
-// Only the first entry of a key is ever looked at.
-const SourceProviderSetting* FirstEntry(const SourceProviderSettings& settings, std::wstring_view key) noexcept
-{
-    for (const SourceProviderSetting& setting : settings)
-    {
-        if (setting.key == key)
-        {
-            return &setting;
-        }
-    }
-    return nullptr;
-}
-
-std::optional<std::wstring> ReadText(const SourceProviderSettings& settings, std::wstring_view key)
-{
-    const SourceProviderSetting* entry = FirstEntry(settings, key);
-    if (entry == nullptr ||
-        (entry->kind != SourceProviderSettingKind::Text && entry->kind != SourceProviderSettingKind::Path))
-    {
-        return std::nullopt;
-    }
-    return entry->textValue;
-}
-
-std::optional<bool> ReadBool(const SourceProviderSettings& settings, std::wstring_view key)
-{
-    const SourceProviderSetting* entry = FirstEntry(settings, key);
-    if (entry == nullptr || entry->kind != SourceProviderSettingKind::Boolean)
-    {
-        return std::nullopt;
-    }
-    return entry->boolValue;
-}
-
-std::optional<double> ReadNumber(const SourceProviderSettings& settings, std::wstring_view key)
-{
-    const SourceProviderSetting* entry = FirstEntry(settings, key);
-    if (entry == nullptr)
-    {
-        return std::nullopt;
-    }
-    if (entry->kind == SourceProviderSettingKind::Int64)
-    {
-        return static_cast<double>(entry->intValue);
-    }
-    if (entry->kind == SourceProviderSettingKind::Double)
-    {
-        return entry->doubleValue;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::int32_t> ReadInt32(const SourceProviderSettings& settings, std::wstring_view key)
-{
-    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    const SourceProviderSetting* entry = FirstEntry(settings, key);
-    if (entry == nullptr)
-    {
-        return std::nullopt;
-    }
-    if (entry->kind == SourceProviderSettingKind::Int64)
-    {
-        if (entry->intValue < kMin || entry->intValue > kMax)
-        {
-            return std::nullopt;
-        }
-        return static_cast<std::int32_t>(entry->intValue);
-    }
-    if (entry->kind == SourceProviderSettingKind::Double)
-    {
-        if (!std::isfinite(entry->doubleValue))
-        {
-            return std::nullopt;
-        }
-        const double rounded = std::round(entry->doubleValue); // halves away from zero
-        if (rounded < static_cast<double>(kMin) || rounded > static_cast<double>(kMax))
-        {
-            return std::nullopt;
-        }
-        return static_cast<std::int32_t>(rounded);
-    }
-    return std::nullopt;
-}
 
 void Text(const SourceProviderSettings& settings, std::wstring_view key, std::wstring& target,
           std::wstring_view fallback)
 {
-    std::optional<std::wstring> value = ReadText(settings, key);
+    std::optional<std::wstring> value = ReadTextSetting(settings, key);
     target = value ? std::move(*value) : std::wstring(fallback);
 }
 
 void KeptText(const SourceProviderSettings& settings, std::wstring_view key, std::wstring& target)
 {
-    if (std::optional<std::wstring> value = ReadText(settings, key))
+    if (std::optional<std::wstring> value = ReadTextSetting(settings, key))
     {
         target = std::move(*value);
     }
@@ -119,17 +31,17 @@ void KeptText(const SourceProviderSettings& settings, std::wstring_view key, std
 
 void Bool(const SourceProviderSettings& settings, std::wstring_view key, bool& target, bool fallback)
 {
-    target = ReadBool(settings, key).value_or(fallback);
+    target = ReadBoolSetting(settings, key).value_or(fallback);
 }
 
 void Int32(const SourceProviderSettings& settings, std::wstring_view key, std::int32_t& target, std::int32_t fallback)
 {
-    target = ReadInt32(settings, key).value_or(fallback);
+    target = ReadInt32Setting(settings, key).value_or(fallback);
 }
 
 bool HasKey(const SourceProviderSettings& settings, std::wstring_view key) noexcept
 {
-    return FirstEntry(settings, key) != nullptr;
+    return FirstSettingEntry(settings, key) != nullptr;
 }
 
 constexpr double kMarkEpsilon = 0.000001;
@@ -172,8 +84,8 @@ FilePlaybackSourceSettings ParseSettings(const SourceProviderSettings& settings,
     }
     else
     {
-        parsed.isLocalFile = ReadBool(settings, L"isLocalFile").value_or(parsed.isLocalFile);
-        const std::wstring inputMode = ReadText(settings, L"inputMode").value_or(std::wstring());
+        parsed.isLocalFile = ReadBoolSetting(settings, L"isLocalFile").value_or(parsed.isLocalFile);
+        const std::wstring inputMode = ReadTextSetting(settings, L"inputMode").value_or(std::wstring());
         if (inputMode == L"Network")
         {
             parsed.isLocalFile = false;
@@ -185,9 +97,9 @@ FilePlaybackSourceSettings ParseSettings(const SourceProviderSettings& settings,
     }
     Bool(settings, L"loop", parsed.loop, false);
     parsed.restartPlaybackWhenActive =
-        ReadBool(settings, L"restartPlaybackWhenActive").value_or(parsed.restartPlaybackWhenActive);
+        ReadBoolSetting(settings, L"restartPlaybackWhenActive").value_or(parsed.restartPlaybackWhenActive);
     parsed.closeFileWhenInactive =
-        ReadBool(settings, L"closeFileWhenInactive").value_or(audio ? false : parsed.closeFileWhenInactive);
+        ReadBoolSetting(settings, L"closeFileWhenInactive").value_or(audio ? false : parsed.closeFileWhenInactive);
     Bool(settings, L"showNothingWhenPlaybackEnds", parsed.showNothingWhenPlaybackEnds, true);
     Bool(settings, L"applyAlphaInLinearSpace", parsed.applyAlphaInLinearSpace, false);
     Bool(settings, L"flipHorizontally", parsed.flipHorizontally, false);
@@ -195,8 +107,8 @@ FilePlaybackSourceSettings ParseSettings(const SourceProviderSettings& settings,
     Bool(settings, L"playReverse", parsed.playReverse, false);
     Bool(settings, L"isPlayOnlyMarkedArea", parsed.isPlayOnlyMarkedArea, false);
 
-    const double markIn = ReadNumber(settings, L"markInSeconds").value_or(0.0);
-    const double markOut = ReadNumber(settings, L"markOutSeconds").value_or(0.0);
+    const double markIn = ReadNumberSetting(settings, L"markInSeconds").value_or(0.0);
+    const double markOut = ReadNumberSetting(settings, L"markOutSeconds").value_or(0.0);
     // A NaN compares false, so it never counts as a mark.
     if (std::abs(markIn) > kMarkEpsilon || std::abs(markOut) > kMarkEpsilon)
     {
@@ -205,13 +117,13 @@ FilePlaybackSourceSettings ParseSettings(const SourceProviderSettings& settings,
         parsed.markInSeconds = markIn;
         parsed.markOutSeconds = markOut;
     }
-    parsed.speedPercent = parsed.isLocalFile ? ReadNumber(settings, L"speedPercent").value_or(100.0) : 100.0;
+    parsed.speedPercent = parsed.isLocalFile ? ReadNumberSetting(settings, L"speedPercent").value_or(100.0) : 100.0;
 
     Text(settings, L"useAs", parsed.useAs, L"Content");
     Text(settings, L"yuvColorRange", parsed.yuvColorRange, L"Auto");
     KeptText(settings, L"inputFormat", parsed.inputFormat);
     Text(settings, L"ffmpegOptions", parsed.ffmpegOptions, L"");
-    parsed.contentTransition = Trim(ReadText(settings, L"contentTransition").value_or(std::wstring(L"trn_fade")));
+    parsed.contentTransition = Trim(ReadTextSetting(settings, L"contentTransition").value_or(std::wstring(L"trn_fade")));
     parsed.hasContentTransition = !parsed.contentTransition.empty();
     Int32(settings, L"reconnectDelaySeconds", parsed.reconnectDelaySeconds, 10);
     Text(settings, L"authenticationUsername", parsed.authenticationUsername, L"");
@@ -223,7 +135,7 @@ FilePlaybackSourceSettings ParseSettings(const SourceProviderSettings& settings,
     Text(settings, L"localAddress", parsed.localAddress, L"");
     Int32(settings, L"localPort", parsed.localPort, 0);
     Int32(settings, L"socketBufferBytes", parsed.socketBufferBytes, 0);
-    parsed.tcpNoDelay = ReadBool(settings, L"tcpNoDelay").value_or(parsed.tcpNoDelay);
+    parsed.tcpNoDelay = ReadBoolSetting(settings, L"tcpNoDelay").value_or(parsed.tcpNoDelay);
     Text(settings, L"userAgent", parsed.userAgent, L"");
     Text(settings, L"requestHeaders", parsed.requestHeaders, L"");
     Text(settings, L"rtspTransport", parsed.rtspTransport, L"Auto");

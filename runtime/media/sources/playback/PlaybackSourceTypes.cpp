@@ -71,12 +71,6 @@ OrvexRuntimeMediaTime ZeroTime(std::uint32_t denominator)
     return time;
 }
 
-MediaTrackDescriptor NominalAudioTrack()
-{
-    return MakeAudioTrackDescriptor(L"audio", MediaCodecKind::Audio, NominalAudioFormat(), ZeroTime(48000),
-                                    kAudioQueueDepth);
-}
-
 MediaResult Localized(MediaErrorCode code, std::wstring_view key, std::wstring detail = {},
                       std::uint32_t nativeError = 0)
 {
@@ -145,6 +139,18 @@ PathStatus QueryPathStatus(const std::wstring& path)
 
 } // namespace
 
+MediaTrackDescriptor NominalVideoTrack()
+{
+    return MakeVideoTrackDescriptor(L"video", MediaCodecKind::Video, NominalVideoFormat(), ZeroTime(1'000'000'000),
+                                    kVideoQueueDepth);
+}
+
+MediaTrackDescriptor NominalAudioTrack()
+{
+    return MakeAudioTrackDescriptor(L"audio", MediaCodecKind::Audio, NominalAudioFormat(), ZeroTime(48000),
+                                    kAudioQueueDepth);
+}
+
 MediaProviderDescriptor BuildFilePlaybackSourceDescriptor()
 {
     MediaProviderDescriptor descriptor;
@@ -155,8 +161,7 @@ MediaProviderDescriptor BuildFilePlaybackSourceDescriptor()
     descriptor.sourceTypeValue = kFileSourceType;
     descriptor.capabilities = kVideoPlaybackCapabilities;
     descriptor.queuePolicy = {kVideoQueueDepth, kAudioQueueDepth, kMaxPacketBytes};
-    descriptor.tracks.push_back(MakeVideoTrackDescriptor(L"video", MediaCodecKind::Video, NominalVideoFormat(),
-                                                         ZeroTime(1'000'000'000), kVideoQueueDepth));
+    descriptor.tracks.push_back(NominalVideoTrack());
     descriptor.tracks.push_back(NominalAudioTrack());
     return descriptor;
 }

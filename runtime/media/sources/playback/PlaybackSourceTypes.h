@@ -12,6 +12,11 @@
 namespace Orvex::Native::Media::Sources::Playback
 {
 
+// The tracks every played or received stream declares, whatever it turns out to carry:
+// 1920 x 1080 BGRA video in nanoseconds (queue 8), 48 kHz stereo float audio (queue 16).
+MediaTrackDescriptor NominalVideoTrack();
+MediaTrackDescriptor NominalAudioTrack();
+
 MediaProviderDescriptor BuildFilePlaybackSourceDescriptor();
 MediaProviderDescriptor BuildDynamicMediaPlaybackSourceDescriptor();
 MediaProviderDescriptor BuildAudioPlaybackSourceDescriptor();
