@@ -1,6 +1,7 @@
 #include "runtime/media/sources/BasicSourceParsers.h"
 #include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
 #include "runtime/media/sources/playback/PlaybackSourceSettings.h"
+#include "runtime/media/sources/ImageProviderSupport.h"
 #include "runtime/media/sources/playback/PlaybackSourceTypes.h"
 #include "support/ImageFixtures.h"
 
@@ -341,7 +342,7 @@ TEST(PlaybackDescriptors, EntriesListTheirDefaultsInOrder)
 
 TEST(PlaybackResults, AMediaFailureKeepsItsKeyOnlyWhenTheProviderRuleKeepsItsText)
 {
-    const auto missing = FromMediaResult(
+    const auto missing = Media::Sources::FromMediaResult(
         MakeLocalizedMediaResult(MediaErrorCode::NotFound, L"native.75ffe5daa17e0417", L"/tmp/x.mp4", 2));
     EXPECT_EQ(missing.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
     EXPECT_EQ(missing.message, L"Video source media file was not found.");
@@ -349,11 +350,11 @@ TEST(PlaybackResults, AMediaFailureKeepsItsKeyOnlyWhenTheProviderRuleKeepsItsTex
 
     // "header" is a technical word to the provider rule: the text and its key go.
     const auto headers =
-        FromMediaResult(MakeLocalizedMediaResult(MediaErrorCode::InvalidArgument, L"native.b2e39b52ea8e4df9"));
+        Media::Sources::FromMediaResult(MakeLocalizedMediaResult(MediaErrorCode::InvalidArgument, L"native.b2e39b52ea8e4df9"));
     EXPECT_EQ(headers.message, Runtime::Providers::kGenericProviderStatusMessage);
     EXPECT_EQ(headers.messageKey, Runtime::Providers::kGenericProviderStatusKey);
 
-    EXPECT_TRUE(FromMediaResult(OkMediaResult()).Succeeded());
+    EXPECT_TRUE(Media::Sources::FromMediaResult(OkMediaResult()).Succeeded());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "runtime/media/sources/playback/PlaybackSettingReads.h"
 
+#include "runtime/media/sources/ImageProviderSupport.h"
+
 #include <cmath>
 #include <limits>
 
@@ -10,21 +12,9 @@ using Runtime::Providers::SourceProviderSetting;
 using Runtime::Providers::SourceProviderSettingKind;
 using Runtime::Providers::SourceProviderSettings;
 
-const SourceProviderSetting* FirstSettingEntry(const SourceProviderSettings& settings, std::wstring_view key) noexcept
-{
-    for (const SourceProviderSetting& setting : settings)
-    {
-        if (setting.key == key)
-        {
-            return &setting;
-        }
-    }
-    return nullptr;
-}
-
 std::optional<std::wstring> ReadTextSetting(const SourceProviderSettings& settings, std::wstring_view key)
 {
-    const SourceProviderSetting* entry = FirstSettingEntry(settings, key);
+    const SourceProviderSetting* entry = FindProviderSetting(settings, key);
     if (entry == nullptr ||
         (entry->kind != SourceProviderSettingKind::Text && entry->kind != SourceProviderSettingKind::Path))
     {
@@ -35,7 +25,7 @@ std::optional<std::wstring> ReadTextSetting(const SourceProviderSettings& settin
 
 std::optional<bool> ReadBoolSetting(const SourceProviderSettings& settings, std::wstring_view key)
 {
-    const SourceProviderSetting* entry = FirstSettingEntry(settings, key);
+    const SourceProviderSetting* entry = FindProviderSetting(settings, key);
     if (entry == nullptr || entry->kind != SourceProviderSettingKind::Boolean)
     {
         return std::nullopt;
@@ -45,7 +35,7 @@ std::optional<bool> ReadBoolSetting(const SourceProviderSettings& settings, std:
 
 std::optional<double> ReadNumberSetting(const SourceProviderSettings& settings, std::wstring_view key)
 {
-    const SourceProviderSetting* entry = FirstSettingEntry(settings, key);
+    const SourceProviderSetting* entry = FindProviderSetting(settings, key);
     if (entry == nullptr)
     {
         return std::nullopt;
@@ -65,7 +55,7 @@ std::optional<std::int32_t> ReadInt32Setting(const SourceProviderSettings& setti
 {
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    const SourceProviderSetting* entry = FirstSettingEntry(settings, key);
+    const SourceProviderSetting* entry = FindProviderSetting(settings, key);
     if (entry == nullptr)
     {
         return std::nullopt;

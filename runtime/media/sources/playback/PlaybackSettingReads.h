@@ -13,8 +13,6 @@
 namespace Orvex::Native::Media::Sources::Playback
 {
 
-const Runtime::Providers::SourceProviderSetting* FirstSettingEntry(
-    const Runtime::Providers::SourceProviderSettings& settings, std::wstring_view key) noexcept;
 // Text and Path entries.
 std::optional<std::wstring> ReadTextSetting(const Runtime::Providers::SourceProviderSettings& settings,
                                             std::wstring_view key);

@@ -1,6 +1,7 @@
 #include "runtime/media/sources/playback/PlaybackSourceSettings.h"
 
 #include "foundation/text/Ascii.h"
+#include "runtime/media/sources/ImageProviderSupport.h"
 #include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
 #include "runtime/media/sources/playback/PlaybackSettingReads.h"
 
@@ -41,7 +42,7 @@ void Int32(const SourceProviderSettings& settings, std::wstring_view key, std::i
 
 bool HasKey(const SourceProviderSettings& settings, std::wstring_view key) noexcept
 {
-    return FirstSettingEntry(settings, key) != nullptr;
+    return FindProviderSetting(settings, key) != nullptr;
 }
 
 constexpr double kMarkEpsilon = 0.000001;

@@ -365,25 +365,4 @@ MediaResult RewordAudioSourceValidation(MediaResult result)
     return result;
 }
 
-Runtime::Providers::SourceProviderResult FromMediaResult(const MediaResult& result)
-{
-    if (result.Succeeded())
-    {
-        return Runtime::Providers::OkProviderResult();
-    }
-    Runtime::Providers::SourceProviderResult provider =
-        ProviderFailure(ToRuntimeStatusCode(result.code), result.message, result.detail, result.nativeCode);
-    if (provider.message == result.message)
-    {
-        provider.messageKey = result.messageKey;
-    }
-    return provider;
-}
-
-Runtime::Providers::SourceProviderResult ProviderFailure(OrvexRuntimeStatusCode code, std::wstring message,
-                                                         std::wstring detail, std::uint32_t nativeError)
-{
-    return Runtime::Providers::MakeProviderResult(code, std::move(message), std::move(detail), nativeError);
-}
-
 } // namespace Orvex::Native::Media::Sources::Playback

@@ -2,7 +2,6 @@
 
 #include "runtime/media/MediaProviderDescriptor.h"
 #include "runtime/media/MediaResult.h"
-#include "runtime/media/providers/SourceProviderResult.h"
 #include "runtime/media/sources/playback/PlaybackSourceSettings.h"
 
 #include <string>
@@ -32,10 +31,5 @@ MediaResult ValidateAudioPlaybackSourceSettings(const FilePlaybackSourceSettings
 // "Video source..." messages begin with "Audio source" instead; the key stays.
 MediaResult RewordAudioSourceValidation(MediaResult result);
 
-// A provider result of a media result; the media key travels along when the provider
-// rule kept the message.
-Runtime::Providers::SourceProviderResult FromMediaResult(const MediaResult& result);
-Runtime::Providers::SourceProviderResult ProviderFailure(OrvexRuntimeStatusCode code, std::wstring message,
-                                                         std::wstring detail, std::uint32_t nativeError);
 
 } // namespace Orvex::Native::Media::Sources::Playback

@@ -3,6 +3,7 @@
 #include "foundation/core/ScalarText.h"
 #include "foundation/text/Ascii.h"
 #include "foundation/text/WideClasses.h"
+#include "runtime/media/sources/ImageProviderSupport.h"
 #include "runtime/media/sources/SourceSettingReaders.h"
 #include "runtime/media/sources/playback/PlaybackInputOpenOptions.h"
 #include "runtime/media/sources/playback/PlaybackSettingReads.h"
@@ -115,8 +116,7 @@ Runtime::Providers::SourceProviderResult ResolveProtectedRistSecret(
     }
     if (resolver == nullptr)
     {
-        return Playback::ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"RIST input secret is unavailable.",
-                                         L"", 0);
+        return ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"RIST input secret is unavailable.");
     }
     std::wstring revealed;
     Runtime::Providers::SourceProviderResult result =

@@ -2,6 +2,7 @@
 
 #include "foundation/core/ScalarText.h"
 #include "foundation/text/Ascii.h"
+#include "runtime/media/sources/ImageProviderSupport.h"
 #include "runtime/media/sources/SourceSettingReaders.h"
 #include "runtime/media/sources/playback/PlaybackInputOpenOptions.h"
 #include "runtime/media/sources/playback/PlaybackSettingReads.h"
@@ -130,8 +131,7 @@ Runtime::Providers::SourceProviderResult ResolveProtectedPassphrase(
     }
     if (resolver == nullptr)
     {
-        return Playback::ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
-                                         L"SRT input passphrase secret resolver is unavailable.", secretId, 0);
+        return ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"SRT input passphrase secret resolver is unavailable.");
     }
     std::wstring revealed;
     Runtime::Providers::SourceProviderResult result =
