@@ -166,9 +166,10 @@ Runtime::Providers::SourceProviderHealthSnapshot NetworkInputSourceProviderInsta
     return health_;
 }
 
-SourceProviderResult NetworkInputSourceProviderInstance::PrepareRuntimeSettings(
-    const Runtime::Providers::SourceProviderSettings& settings, PreparedNetworkInput& prepared,
-    std::filesystem::path& toolsRoot) const
+SourceProviderResult
+NetworkInputSourceProviderInstance::PrepareRuntimeSettings(const Runtime::Providers::SourceProviderSettings& settings,
+                                                           PreparedNetworkInput& prepared,
+                                                           std::filesystem::path& toolsRoot) const
 {
     prepared = PreparedNetworkInput{};
     toolsRoot.clear();
@@ -369,7 +370,8 @@ SourceProviderResult NetworkInputSourceProviderInstance::UpdateSettings(
     return Runtime::Providers::OkProviderResult();
 }
 
-SourceProviderResult NetworkInputSourceProviderInstance::ExecuteCommand(const Runtime::Providers::SourceProviderCommand&)
+SourceProviderResult
+NetworkInputSourceProviderInstance::ExecuteCommand(const Runtime::Providers::SourceProviderCommand&)
 {
     return Failure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
                    L" input is a live source and does not support media playback commands.");

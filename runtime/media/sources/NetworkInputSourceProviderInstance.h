@@ -62,19 +62,20 @@ public:
     Runtime::Providers::SourceProviderResult Hide() override;
     Runtime::Providers::SourceProviderResult Activate() override;
     Runtime::Providers::SourceProviderResult Deactivate() override;
-    Runtime::Providers::SourceProviderResult UpdateSettings(
-        const Runtime::Providers::SourceProviderSettings& settings,
-        const Runtime::Providers::SourceProviderRuntimeRenderContext& context) override;
-    Runtime::Providers::SourceProviderResult ExecuteCommand(const Runtime::Providers::SourceProviderCommand& command) override;
+    Runtime::Providers::SourceProviderResult
+    UpdateSettings(const Runtime::Providers::SourceProviderSettings& settings,
+                   const Runtime::Providers::SourceProviderRuntimeRenderContext& context) override;
+    Runtime::Providers::SourceProviderResult
+    ExecuteCommand(const Runtime::Providers::SourceProviderCommand& command) override;
     bool TryGetPlaybackSnapshot(Runtime::Providers::SourceProviderPlaybackSnapshot& out) const override;
     void PublishPlaybackState() const override;
     Runtime::Providers::SourceProviderResult Destroy() override;
 
     // Reads, reveals, checks and turns the settings into the FFmpeg input, and finds the
     // verified FFmpeg tools folder. Runs without the lock.
-    Runtime::Providers::SourceProviderResult PrepareRuntimeSettings(
-        const Runtime::Providers::SourceProviderSettings& settings, PreparedNetworkInput& prepared,
-        std::filesystem::path& toolsRoot) const;
+    Runtime::Providers::SourceProviderResult
+    PrepareRuntimeSettings(const Runtime::Providers::SourceProviderSettings& settings, PreparedNetworkInput& prepared,
+                           std::filesystem::path& toolsRoot) const;
 
 private:
     // Publishes the playback state when an operation changed it (the lock is held).
@@ -83,9 +84,8 @@ private:
     public:
         Observation(const NetworkInputSourceProviderInstance& instance, bool refresh)
             : observation_([&instance] { return instance.CurrentPlaybackStateLocked(); },
-                           [&instance, refresh](Runtime::Providers::SourceProviderPlaybackState state) {
-                               instance.PublishPlaybackStateLocked(state, false, refresh);
-                           })
+                           [&instance, refresh](Runtime::Providers::SourceProviderPlaybackState state)
+                           { instance.PublishPlaybackStateLocked(state, false, refresh); })
         {
         }
 

@@ -38,8 +38,8 @@ bool TryNanoseconds(const OrvexRuntimeMediaTime& time, bool checkFlags, std::int
     {
         return false;
     }
-    const long double value = std::roundl(static_cast<long double>(time.value) * time.timebaseNumerator * 1e9L /
-                                          time.timebaseDenominator);
+    const long double value =
+        std::roundl(static_cast<long double>(time.value) * time.timebaseNumerator * 1e9L / time.timebaseDenominator);
     if (!(value >= static_cast<long double>(std::numeric_limits<std::int64_t>::min()) &&
           value < static_cast<long double>(std::numeric_limits<std::int64_t>::max())))
     {
@@ -175,25 +175,28 @@ void NetworkInputSourceProviderInstance::RunNetworkInputBody()
 
     const Clock::time_point epoch = Clock::now();
     Playback::NetworkInputTimeline timeline;
-    const auto reconnectWait = [&] {
+    const auto reconnectWait = [&]
+    {
         std::unique_lock lock(mutex_);
         return WaitUntil(lock, Clock::now() + kReconnectDelay);
     };
 
     // One item: map, drop when late, wait for its time, rewrite it and hand it over.
     // False when a wait was cut short by a stop.
-    const auto deliver = [&](FfmpegInterleavedCursorRead& read) {
+    const auto deliver = [&](FfmpegInterleavedCursorRead& read)
+    {
         const bool video = read.kind == InterleavedVideo;
         OrvexRuntimeMediaTime& time = video ? read.video.presentationTime : read.audio.presentationTime;
         const OrvexRuntimeMediaTime& durationTime = video ? read.video.duration : read.audio.duration;
         std::int64_t inputNanoseconds = 0;
         const bool inputValid = TryNanoseconds(time, true, inputNanoseconds);
         std::int64_t durationNanoseconds = 0;
-        const double duration =
-            TryNanoseconds(durationTime, false, durationNanoseconds) ? static_cast<double>(durationNanoseconds) / 1e9 : 0.0;
+        const double duration = TryNanoseconds(durationTime, false, durationNanoseconds)
+                                    ? static_cast<double>(durationNanoseconds) / 1e9
+                                    : 0.0;
         const double arrival = std::chrono::duration<double>(Clock::now() - epoch).count();
-        const Playback::NetworkInputMapping mapping = timeline.Map(
-            video, static_cast<double>(inputNanoseconds) / 1e9, inputValid, arrival, duration);
+        const Playback::NetworkInputMapping mapping =
+            timeline.Map(video, static_cast<double>(inputNanoseconds) / 1e9, inputValid, arrival, duration);
         if (video && mapping.late)
         {
             return true;

@@ -90,7 +90,9 @@ NetworkInputMapping NetworkInputTimeline::Map(bool video, double inputSeconds, b
 
     if (video && b - m > kNetworkInputLateLimitSeconds)
     {
-        return {m, s.discontinuity, true};
+        // The dropped frame leaves a gap: the next presented frame starts a break.
+        s.discontinuity = true;
+        return {m, true, true};
     }
     s.lastOutputSeconds = m;
     s.hasOutput = true;

@@ -28,7 +28,8 @@ bool SubmitAudioBlock(Runtime::Av::IRuntimeAudioSink& sink, const FfmpegDecodedA
     view.duration = block.duration;
     view.frameCount = block.frameCount;
     view.sequenceNumber = sequence;
-    view.discontinuityFlags = (block.presentationTime.flags & ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY) != 0 ? 1u : 0u;
+    view.discontinuityFlags =
+        (block.presentationTime.flags & ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY) != 0 ? 1u : 0u;
     view.targetLatencyFrames = windowFrames;
     admission = sink.SubmitAudioBlock(view, position);
     return admission == ORVEX_RUNTIME_QUEUE_ADMITTED;

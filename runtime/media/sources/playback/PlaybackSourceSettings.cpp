@@ -124,7 +124,8 @@ FilePlaybackSourceSettings ParseSettings(const SourceProviderSettings& settings,
     Text(settings, L"yuvColorRange", parsed.yuvColorRange, L"Auto");
     KeptText(settings, L"inputFormat", parsed.inputFormat);
     Text(settings, L"ffmpegOptions", parsed.ffmpegOptions, L"");
-    parsed.contentTransition = Trim(ReadTextSetting(settings, L"contentTransition").value_or(std::wstring(L"trn_fade")));
+    parsed.contentTransition =
+        Trim(ReadTextSetting(settings, L"contentTransition").value_or(std::wstring(L"trn_fade")));
     parsed.hasContentTransition = !parsed.contentTransition.empty();
     Int32(settings, L"reconnectDelaySeconds", parsed.reconnectDelaySeconds, 10);
     Text(settings, L"authenticationUsername", parsed.authenticationUsername, L"");

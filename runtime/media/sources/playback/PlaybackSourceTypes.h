@@ -31,5 +31,4 @@ MediaResult ValidateAudioPlaybackSourceSettings(const FilePlaybackSourceSettings
 // "Video source..." messages begin with "Audio source" instead; the key stays.
 MediaResult RewordAudioSourceValidation(MediaResult result);
 
-
 } // namespace Orvex::Native::Media::Sources::Playback

@@ -13,8 +13,8 @@ Runtime::Providers::SourceProviderCatalogEntry RistInputSourceProviderFactory::D
     return RistInputCatalogEntry();
 }
 
-Runtime::Providers::SourceProviderResult RistInputSourceProviderFactory::ValidateSettings(
-    const Runtime::Providers::SourceProviderCreateContext& context) const
+Runtime::Providers::SourceProviderResult
+RistInputSourceProviderFactory::ValidateSettings(const Runtime::Providers::SourceProviderCreateContext& context) const
 {
     RistInputSourceSettings settings = ParseRistSettings(context.settings);
     Runtime::Providers::SourceProviderResult result = ResolveProtectedRistSecret(context.secretResolver, settings);
@@ -26,13 +26,14 @@ Runtime::Providers::SourceProviderResult RistInputSourceProviderFactory::Validat
     return result;
 }
 
-std::unique_ptr<Runtime::Providers::ISourceProviderInstance> RistInputSourceProviderFactory::CreateProvider(
-    const Runtime::Providers::SourceProviderCreateContext& context)
+std::unique_ptr<Runtime::Providers::ISourceProviderInstance>
+RistInputSourceProviderFactory::CreateProvider(const Runtime::Providers::SourceProviderCreateContext& context)
 {
     return std::make_unique<NetworkInputSourceProviderInstance>(context, NetworkInputProtocol::Rist);
 }
 
-Runtime::Providers::SourceProviderResult RegisterRistInputSourceProviders(Runtime::Providers::SourceProviderCatalog& catalog)
+Runtime::Providers::SourceProviderResult
+RegisterRistInputSourceProviders(Runtime::Providers::SourceProviderCatalog& catalog)
 {
     return catalog.RegisterProvider(std::make_shared<RistInputSourceProviderFactory>());
 }

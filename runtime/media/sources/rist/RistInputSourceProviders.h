@@ -13,12 +13,13 @@ class RistInputSourceProviderFactory final : public Runtime::Providers::ISourceP
 {
 public:
     Runtime::Providers::SourceProviderCatalogEntry DescribeProvider() const override;
-    Runtime::Providers::SourceProviderResult ValidateSettings(
-        const Runtime::Providers::SourceProviderCreateContext& context) const override;
-    std::unique_ptr<Runtime::Providers::ISourceProviderInstance> CreateProvider(
-        const Runtime::Providers::SourceProviderCreateContext& context) override;
+    Runtime::Providers::SourceProviderResult
+    ValidateSettings(const Runtime::Providers::SourceProviderCreateContext& context) const override;
+    std::unique_ptr<Runtime::Providers::ISourceProviderInstance>
+    CreateProvider(const Runtime::Providers::SourceProviderCreateContext& context) override;
 };
 
-Runtime::Providers::SourceProviderResult RegisterRistInputSourceProviders(Runtime::Providers::SourceProviderCatalog& catalog);
+Runtime::Providers::SourceProviderResult
+RegisterRistInputSourceProviders(Runtime::Providers::SourceProviderCatalog& catalog);
 
 } // namespace Orvex::Native::Media::Sources::Rist

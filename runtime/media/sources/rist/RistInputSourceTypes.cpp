@@ -1,4 +1,5 @@
 #include "runtime/media/sources/rist/RistInputSourceTypes.h"
+#include "runtime/media/sources/srt/SrtInputSourceTypes.h"
 
 #include "foundation/core/ScalarText.h"
 #include "foundation/text/Ascii.h"
@@ -33,7 +34,7 @@ MediaResult Localized(std::wstring_view key)
 
 MediaResult Plain(std::wstring message)
 {
-    return MakeMediaResult(MediaErrorCode::InvalidArgument, std::move(message));
+    return Srt::InputSettingFailure(std::move(message));
 }
 
 void ReadText(const Runtime::Providers::SourceProviderSettings& settings, std::wstring_view key, std::wstring& target)
@@ -106,8 +107,9 @@ RistInputSourceSettings ParseRistSettings(const Runtime::Providers::SourceProvid
     return parsed;
 }
 
-Runtime::Providers::SourceProviderResult ResolveProtectedRistSecret(
-    Runtime::Providers::ISourceProviderSecretResolver* resolver, RistInputSourceSettings& settings)
+Runtime::Providers::SourceProviderResult
+ResolveProtectedRistSecret(Runtime::Providers::ISourceProviderSecretResolver* resolver,
+                           RistInputSourceSettings& settings)
 {
     const std::wstring secretId = Trim(settings.secretSecretId);
     if (secretId.empty() || !Trim(settings.secret).empty())
@@ -138,11 +140,12 @@ MediaResult ParseRistUrl(std::wstring_view text, ParsedRistUrl& parsed)
     {
         return Localized(L"native.763b70f601ffe3bf");
     }
-    if (trimmed.size() > kMaxUrlLength ||
-        std::any_of(trimmed.begin(), trimmed.end(), [](wchar_t c) {
-            const auto code = static_cast<std::uint32_t>(c);
-            return code < 32 || code == 127 || Core::Text::IsWideSpace(c);
-        }))
+    if (trimmed.size() > kMaxUrlLength || std::any_of(trimmed.begin(), trimmed.end(),
+                                                      [](wchar_t c)
+                                                      {
+                                                          const auto code = static_cast<std::uint32_t>(c);
+                                                          return code < 32 || code == 127 || Core::Text::IsWideSpace(c);
+                                                      }))
     {
         return Localized(L"native.b4df2f89357eefed");
     }

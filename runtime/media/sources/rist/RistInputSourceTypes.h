@@ -41,8 +41,9 @@ MediaProviderDescriptor BuildRistInputSourceDescriptor();
 Runtime::Providers::SourceProviderCatalogEntry RistInputCatalogEntry();
 
 RistInputSourceSettings ParseRistSettings(const Runtime::Providers::SourceProviderSettings& settings);
-Runtime::Providers::SourceProviderResult ResolveProtectedRistSecret(
-    Runtime::Providers::ISourceProviderSecretResolver* resolver, RistInputSourceSettings& settings);
+Runtime::Providers::SourceProviderResult
+ResolveProtectedRistSecret(Runtime::Providers::ISourceProviderSecretResolver* resolver,
+                           RistInputSourceSettings& settings);
 
 MediaResult ParseRistUrl(std::wstring_view text, ParsedRistUrl& parsed);
 MediaResult ValidateRistInputSourceSettings(const RistInputSourceSettings& settings);

@@ -13,8 +13,8 @@ Runtime::Providers::SourceProviderCatalogEntry SrtInputSourceProviderFactory::De
     return SrtInputCatalogEntry();
 }
 
-Runtime::Providers::SourceProviderResult SrtInputSourceProviderFactory::ValidateSettings(
-    const Runtime::Providers::SourceProviderCreateContext& context) const
+Runtime::Providers::SourceProviderResult
+SrtInputSourceProviderFactory::ValidateSettings(const Runtime::Providers::SourceProviderCreateContext& context) const
 {
     SrtInputSourceSettings settings = ParseSrtSettings(context.settings);
     Runtime::Providers::SourceProviderResult result = ResolveProtectedPassphrase(context.secretResolver, settings);
@@ -26,13 +26,14 @@ Runtime::Providers::SourceProviderResult SrtInputSourceProviderFactory::Validate
     return result;
 }
 
-std::unique_ptr<Runtime::Providers::ISourceProviderInstance> SrtInputSourceProviderFactory::CreateProvider(
-    const Runtime::Providers::SourceProviderCreateContext& context)
+std::unique_ptr<Runtime::Providers::ISourceProviderInstance>
+SrtInputSourceProviderFactory::CreateProvider(const Runtime::Providers::SourceProviderCreateContext& context)
 {
     return std::make_unique<NetworkInputSourceProviderInstance>(context, NetworkInputProtocol::Srt);
 }
 
-Runtime::Providers::SourceProviderResult RegisterSrtInputSourceProviders(Runtime::Providers::SourceProviderCatalog& catalog)
+Runtime::Providers::SourceProviderResult
+RegisterSrtInputSourceProviders(Runtime::Providers::SourceProviderCatalog& catalog)
 {
     return catalog.RegisterProvider(std::make_shared<SrtInputSourceProviderFactory>());
 }

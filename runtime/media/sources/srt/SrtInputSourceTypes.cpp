@@ -22,13 +22,28 @@ using Playback::LowerInvariant;
 using Playback::Trim;
 
 // Options the SRT runtime sets itself.
-constexpr std::array<std::wstring_view, 13> kRuntimeOwnedOptionNames{
-    L"i", L"map", L"filter_complex", L"f", L"vf", L"af", L"c", L"codec", L"rw_timeout", L"timeout", L"stimeout",
-    L"listen_timeout", L"connect_timeout"};
+constexpr std::array<std::wstring_view, 13> kRuntimeOwnedOptionNames{L"i",
+                                                                     L"map",
+                                                                     L"filter_complex",
+                                                                     L"f",
+                                                                     L"vf",
+                                                                     L"af",
+                                                                     L"c",
+                                                                     L"codec",
+                                                                     L"rw_timeout",
+                                                                     L"timeout",
+                                                                     L"stimeout",
+                                                                     L"listen_timeout",
+                                                                     L"connect_timeout"};
 
-constexpr std::array<std::wstring_view, 8> kSafeInputOptionNames{
-    L"fflags",           L"flags",        L"probesize", L"analyzeduration", L"reorder_queue_size",
-    L"thread_queue_size", L"max_delay", L"use_wallclock_as_timestamps"};
+constexpr std::array<std::wstring_view, 8> kSafeInputOptionNames{L"fflags",
+                                                                 L"flags",
+                                                                 L"probesize",
+                                                                 L"analyzeduration",
+                                                                 L"reorder_queue_size",
+                                                                 L"thread_queue_size",
+                                                                 L"max_delay",
+                                                                 L"use_wallclock_as_timestamps"};
 
 constexpr std::size_t kMaxStreamIdLength = 512;
 
@@ -55,11 +70,6 @@ MediaResult Localized(std::wstring_view key)
     return MakeLocalizedMediaResult(MediaErrorCode::InvalidArgument, key);
 }
 
-MediaResult Plain(std::wstring message)
-{
-    return MakeMediaResult(MediaErrorCode::InvalidArgument, std::move(message));
-}
-
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) noexcept
 {
     return value >= low && value <= high;
@@ -71,6 +81,14 @@ std::int32_t UrlLatency(std::int32_t milliseconds) noexcept
 }
 
 } // namespace
+
+MediaResult InputSettingFailure(std::wstring message)
+{
+    MediaResult result;
+    result.code = MediaErrorCode::InvalidArgument;
+    result.message = std::move(message);
+    return result;
+}
 
 MediaProviderDescriptor BuildSrtInputSourceDescriptor()
 {
@@ -121,8 +139,9 @@ SrtInputSourceSettings ParseSrtSettings(const Runtime::Providers::SourceProvider
     return parsed;
 }
 
-Runtime::Providers::SourceProviderResult ResolveProtectedPassphrase(
-    Runtime::Providers::ISourceProviderSecretResolver* resolver, SrtInputSourceSettings& settings)
+Runtime::Providers::SourceProviderResult
+ResolveProtectedPassphrase(Runtime::Providers::ISourceProviderSecretResolver* resolver,
+                           SrtInputSourceSettings& settings)
 {
     const std::wstring secretId = Trim(settings.passphraseSecretId);
     if (secretId.empty() || !Trim(settings.passphrase).empty())
@@ -131,7 +150,8 @@ Runtime::Providers::SourceProviderResult ResolveProtectedPassphrase(
     }
     if (resolver == nullptr)
     {
-        return ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"SRT input passphrase secret resolver is unavailable.");
+        return ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                               L"SRT input passphrase secret resolver is unavailable.");
     }
     std::wstring revealed;
     Runtime::Providers::SourceProviderResult result =
@@ -232,7 +252,7 @@ SrtInputOptionParseResult ParseSrtInputExtraArgs(std::wstring_view text)
     }
     if (quote != 0)
     {
-        parsed.result = Plain(L"SRT input FFmpeg options contain an unfinished quote.");
+        parsed.result = InputSettingFailure(L"SRT input FFmpeg options contain an unfinished quote.");
         return parsed;
     }
     if (!token.empty())
@@ -245,31 +265,30 @@ SrtInputOptionParseResult ParseSrtInputExtraArgs(std::wstring_view text)
         const std::wstring& flag = tokens[index];
         if (flag.empty() || flag[0] != L'-')
         {
-            parsed.result = Plain(L"SRT input extra args must use input-side FFmpeg option/value pairs.");
+            parsed.result = InputSettingFailure(L"SRT input extra args must use input-side FFmpeg option/value pairs.");
             return parsed;
         }
-        std::wstring name = flag.substr(flag.find_first_not_of(L'-') == std::wstring::npos
-                                            ? flag.size()
-                                            : flag.find_first_not_of(L'-'));
+        std::wstring name = flag.substr(
+            flag.find_first_not_of(L'-') == std::wstring::npos ? flag.size() : flag.find_first_not_of(L'-'));
         if (name.empty())
         {
-            parsed.result = Plain(L"SRT input FFmpeg option name is empty.");
+            parsed.result = InputSettingFailure(L"SRT input FFmpeg option name is empty.");
             return parsed;
         }
         const std::wstring compared = LowerInvariant(Trim(name));
         if (Contains(kRuntimeOwnedOptionNames, compared))
         {
-            parsed.result = Plain(L"SRT input FFmpeg option is owned by the native SRT runtime.");
+            parsed.result = InputSettingFailure(L"SRT input FFmpeg option is owned by the native SRT runtime.");
             return parsed;
         }
         if (!Contains(kSafeInputOptionNames, compared))
         {
-            parsed.result = Plain(L"SRT input FFmpeg option is not allowed.");
+            parsed.result = InputSettingFailure(L"SRT input FFmpeg option is not allowed.");
             return parsed;
         }
         if (index + 1 >= tokens.size() || tokens[index + 1].starts_with(L'-'))
         {
-            parsed.result = Plain(L"SRT input FFmpeg option requires a value.");
+            parsed.result = InputSettingFailure(L"SRT input FFmpeg option requires a value.");
             return parsed;
         }
         options.push_back({std::move(name), tokens[index + 1]});

@@ -47,13 +47,18 @@ struct SrtInputOptionParseResult
     std::vector<SrtInputOption> options;
 };
 
+// A refusal (code InvalidArgument, no key) whose text is our own sentence and reaches
+// the caller as written, although it names FFmpeg, the runtime or a URL scheme.
+MediaResult InputSettingFailure(std::wstring message);
+
 MediaProviderDescriptor BuildSrtInputSourceDescriptor();
 Runtime::Providers::SourceProviderCatalogEntry SrtInputCatalogEntry();
 
 SrtInputSourceSettings ParseSrtSettings(const Runtime::Providers::SourceProviderSettings& settings);
 // Reveals the protected passphrase into `settings` unless one was typed.
-Runtime::Providers::SourceProviderResult ResolveProtectedPassphrase(
-    Runtime::Providers::ISourceProviderSecretResolver* resolver, SrtInputSourceSettings& settings);
+Runtime::Providers::SourceProviderResult
+ResolveProtectedPassphrase(Runtime::Providers::ISourceProviderSecretResolver* resolver,
+                           SrtInputSourceSettings& settings);
 
 MediaResult ValidateSrtInputSourceSettings(const SrtInputSourceSettings& settings);
 SrtInputOptionParseResult ParseSrtInputExtraArgs(std::wstring_view text);
