@@ -11,6 +11,7 @@
 #include "runtime/media/sources/playback/NetworkInputTimeline.h"
 #include "runtime/media/sources/playback/PlaybackAudioSubmission.h"
 #include "runtime/media/sources/playback/PlaybackInputOpenOptions.h"
+#include "runtime/media/sources/playback/PlaybackPresentation.h"
 
 #include <chrono>
 #include <cmath>
@@ -28,37 +29,6 @@ using Runtime::Providers::SourceProviderResult;
 
 constexpr std::chrono::milliseconds kReconnectDelay{750};
 constexpr std::uint32_t kIoTimeoutMilliseconds = 15000;
-
-// Nanoseconds of a media time; false when the record carries no usable time or the
-// value does not fit.
-bool TryNanoseconds(const OrvexRuntimeMediaTime& time, bool checkFlags, std::int64_t& nanoseconds) noexcept
-{
-    if ((checkFlags && (time.flags & ORVEX_RUNTIME_MEDIA_TIME_FLAG_MISSING) != 0) ||
-        time.size != sizeof(OrvexRuntimeMediaTime) || time.timebaseNumerator == 0 || time.timebaseDenominator == 0)
-    {
-        return false;
-    }
-    const long double value =
-        std::roundl(static_cast<long double>(time.value) * time.timebaseNumerator * 1e9L / time.timebaseDenominator);
-    if (!(value >= static_cast<long double>(std::numeric_limits<std::int64_t>::min()) &&
-          value < static_cast<long double>(std::numeric_limits<std::int64_t>::max())))
-    {
-        return false;
-    }
-    nanoseconds = static_cast<std::int64_t>(value);
-    return true;
-}
-
-OrvexRuntimeMediaTime NanosecondTime(double seconds, bool discontinuity) noexcept
-{
-    OrvexRuntimeMediaTime time{};
-    time.size = sizeof(OrvexRuntimeMediaTime);
-    time.value = std::llround(seconds * 1e9);
-    time.timebaseNumerator = 1;
-    time.timebaseDenominator = 1'000'000'000;
-    time.flags = discontinuity ? ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY : 0u;
-    return time;
-}
 
 // Wipes the option values (a RIST secret among them) when the run ends.
 struct OptionValuesWipe
@@ -188,15 +158,13 @@ void NetworkInputSourceProviderInstance::RunNetworkInputBody()
         const bool video = read.kind == InterleavedVideo;
         OrvexRuntimeMediaTime& time = video ? read.video.presentationTime : read.audio.presentationTime;
         const OrvexRuntimeMediaTime& durationTime = video ? read.video.duration : read.audio.duration;
-        std::int64_t inputNanoseconds = 0;
-        const bool inputValid = TryNanoseconds(time, true, inputNanoseconds);
-        std::int64_t durationNanoseconds = 0;
-        const double duration = TryNanoseconds(durationTime, false, durationNanoseconds)
-                                    ? static_cast<double>(durationNanoseconds) / 1e9
-                                    : 0.0;
+        const std::optional<std::int64_t> inputNanoseconds = Playback::MediaTimeNanoseconds(time);
+        const bool inputValid = inputNanoseconds.has_value();
+        const std::optional<std::int64_t> durationNanoseconds = Playback::MediaTimeNanoseconds(durationTime, false);
+        const double duration = durationNanoseconds ? static_cast<double>(*durationNanoseconds) / 1e9 : 0.0;
         const double arrival = std::chrono::duration<double>(Clock::now() - epoch).count();
         const Playback::NetworkInputMapping mapping =
-            timeline.Map(video, static_cast<double>(inputNanoseconds) / 1e9, inputValid, arrival, duration);
+            timeline.Map(video, static_cast<double>(inputNanoseconds.value_or(0)) / 1e9, inputValid, arrival, duration);
         if (video && mapping.late)
         {
             return true;
@@ -209,7 +177,8 @@ void NetworkInputSourceProviderInstance::RunNetworkInputBody()
                 return false;
             }
         }
-        time = NanosecondTime(mapping.mappedSeconds, mapping.discontinuity);
+        time = Playback::NanosecondMediaTime(std::llround(mapping.mappedSeconds * 1e9),
+                                             mapping.discontinuity ? ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY : 0u);
         if (video)
         {
             Runtime::Av::IRuntimeVideoSink* sink = nullptr;
