@@ -8,6 +8,8 @@
 #include "runtime/media/sources/ImageSlideShowSource.h"
 #include "runtime/media/sources/PdfDocumentSource.h"
 #include "runtime/media/sources/RendererGeneratedSource.h"
+#include "runtime/media/sources/rist/RistInputSourceProviders.h"
+#include "runtime/media/sources/srt/SrtInputSourceProviders.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/session_test_support.h"
 
@@ -85,9 +87,9 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
         types.push_back(entry.sourceTypeValue);
     }
     std::sort(types.begin(), types.end());
-    // Image, text, dynamic text, solid, Replay Channel, slideshow, sequence, Instant
-    // Replay, gradient, noise, draw, scene zoom and PDF document.
-    EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 8, 9, 12, 21, 23, 24, 33, 40, 75, 76, 77, 89}));
+    // Image, text, dynamic text, solid, Replay Channel, slideshow, sequence, SRT input,
+    // Instant Replay, gradient, RIST input, noise, draw, scene zoom and PDF document.
+    EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 8, 9, 12, 21, 23, 24, 32, 33, 40, 45, 75, 76, 77, 89}));
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
 
@@ -113,6 +115,14 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
              return std::make_shared<Media::Sources::ImageSlideShow::ImageSlideShowSourceProviderFactory>();
          },
          L"Image slideshow source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::Srt::SrtInputSourceProviderFactory>();
+         },
+         L"SRT source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::Rist::RistInputSourceProviderFactory>();
+         },
+         L"RIST source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Media::Sources::PdfDocument::PdfProviderFactory>();
          },
