@@ -10,6 +10,7 @@
 #include "runtime/media/sources/ImageSlideShowSource.h"
 #include "runtime/media/sources/PdfDocumentSource.h"
 #include "runtime/media/sources/RendererGeneratedSource.h"
+#include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "runtime/media/sources/rist/RistInputSourceProviders.h"
 #include "runtime/media/sources/srt/SrtInputSourceProviders.h"
 #include "runtime/ops/CrashDumpService.h"
@@ -55,6 +56,8 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
         ShutdownAndResetSourceProviderCatalog();
     };
     registerProviders(&Media::Sources::RegisterBasicSourceProviders, L"Media source services could not start.");
+    registerProviders(&Media::Sources::Playback::RegisterPlaybackSourceProviders,
+                      L"Playback source services could not start.");
     registerProviders(&Media::Sources::ImageSequence::RegisterImageSequenceSourceProviders,
                       L"Image sequence source services could not start.");
     registerProviders(&Media::Sources::ImageSlideShow::RegisterImageSlideShowSourceProviders,

@@ -9,6 +9,7 @@
 #include "runtime/media/sources/PdfDocumentSource.h"
 #include "runtime/media/sources/RendererGeneratedSource.h"
 #include "runtime/media/sources/rist/RistInputSourceProviders.h"
+#include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "runtime/media/sources/srt/SrtInputSourceProviders.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/session_test_support.h"
@@ -87,9 +88,11 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
         types.push_back(entry.sourceTypeValue);
     }
     std::sort(types.begin(), types.end());
-    // Image, text, dynamic text, solid, Replay Channel, slideshow, sequence, SRT input,
-    // Instant Replay, gradient, RIST input, noise, draw, scene zoom and PDF document.
-    EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 8, 9, 12, 21, 23, 24, 32, 33, 40, 45, 75, 76, 77, 89}));
+    // Video, image, text, dynamic text, solid, Replay Channel, slideshow, sequence, SRT
+    // input, Instant Replay, audio, gradient, RIST input, noise, draw, scene zoom,
+    // dynamic media and PDF document.
+    EXPECT_EQ(types,
+              (std::vector<std::uint32_t>{0, 1, 8, 9, 12, 21, 23, 24, 32, 33, 35, 40, 45, 75, 76, 77, 81, 89}));
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
 
@@ -107,6 +110,10 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
              return std::make_shared<Media::Sources::ImageSourceProviderFactory>();
          },
          L"Media source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::Playback::AudioPlaybackSourceProviderFactory>();
+         },
+         L"Playback source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Media::Sources::ImageSequence::ImageSequenceSourceProviderFactory>();
          },
