@@ -102,8 +102,8 @@ Runtime::Providers::SourceProviderCatalogEntry FilePlaybackSourceProviderFactory
     return EntryWithDefaults(BuildFilePlaybackSourceDescriptor());
 }
 
-SourceProviderResult
-FilePlaybackSourceProviderFactory::ValidateSettings(const Runtime::Providers::SourceProviderCreateContext& context) const
+SourceProviderResult FilePlaybackSourceProviderFactory::ValidateSettings(
+    const Runtime::Providers::SourceProviderCreateContext& context) const
 {
     return FromMediaResult(ValidateFilePlaybackSourceSettings(ParseSettings(context.settings, false, nullptr)));
 }
@@ -129,8 +129,8 @@ SourceProviderResult DynamicMediaPlaybackSourceProviderFactory::ValidateSettings
     return FromMediaResult(ValidateDynamicMediaPlaybackSourceSettings(ParseSettings(context.settings, false, nullptr)));
 }
 
-std::unique_ptr<Runtime::Providers::ISourceProviderInstance>
-DynamicMediaPlaybackSourceProviderFactory::CreateProvider(const Runtime::Providers::SourceProviderCreateContext& context)
+std::unique_ptr<Runtime::Providers::ISourceProviderInstance> DynamicMediaPlaybackSourceProviderFactory::CreateProvider(
+    const Runtime::Providers::SourceProviderCreateContext& context)
 {
     return std::make_unique<FilePlaybackSourceProviderInstance>(context);
 }
@@ -140,8 +140,8 @@ Runtime::Providers::SourceProviderCatalogEntry AudioPlaybackSourceProviderFactor
     return EntryWithDefaults(BuildAudioPlaybackSourceDescriptor());
 }
 
-SourceProviderResult
-AudioPlaybackSourceProviderFactory::ValidateSettings(const Runtime::Providers::SourceProviderCreateContext& context) const
+SourceProviderResult AudioPlaybackSourceProviderFactory::ValidateSettings(
+    const Runtime::Providers::SourceProviderCreateContext& context) const
 {
     return FromMediaResult(ValidateAudioPlaybackSourceSettings(ParseSettings(context.settings, true, nullptr)));
 }
@@ -261,9 +261,8 @@ SourceProviderPlaybackState FilePlaybackSourceProviderInstance::CurrentPlaybackS
     {
         return Runtime::Providers::kPlaybackFailed;
     }
-    if (providerState_ == kStatePaused ||
-        (running_ && !renderContext_.isPrimarySource &&
-         (settings_.restartPlaybackWhenActive || settings_.closeFileWhenInactive)))
+    if (providerState_ == kStatePaused || (running_ && !renderContext_.isPrimarySource &&
+                                           (settings_.restartPlaybackWhenActive || settings_.closeFileWhenInactive)))
     {
         return Runtime::Providers::kPlaybackPaused;
     }
@@ -378,8 +377,8 @@ void FilePlaybackSourceProviderInstance::MarkFailedLocked(const SourceProviderRe
     paused_ = false;
     providerState_ = kStateFailed;
     idlePlaybackState_ = Runtime::Providers::kPlaybackReady;
-    lastResult_ = MakeMediaResult(MediaErrorCode::OperationFailed, result.message, result.technicalDetail,
-                                  result.nativeCode);
+    lastResult_ =
+        MakeMediaResult(MediaErrorCode::OperationFailed, result.message, result.technicalDetail, result.nativeCode);
     health_.state = SourceProviderHealthState::Failed;
     health_.statusText = result.message;
     health_.messageKey = result.messageKey;
@@ -559,9 +558,9 @@ SourceProviderResult FilePlaybackSourceProviderInstance::Deactivate()
     return Runtime::Providers::OkProviderResult();
 }
 
-SourceProviderResult
-FilePlaybackSourceProviderInstance::UpdateSettings(const Runtime::Providers::SourceProviderSettings& newSettings,
-                                                   const Runtime::Providers::SourceProviderRuntimeRenderContext& context)
+SourceProviderResult FilePlaybackSourceProviderInstance::UpdateSettings(
+    const Runtime::Providers::SourceProviderSettings& newSettings,
+    const Runtime::Providers::SourceProviderRuntimeRenderContext& context)
 {
     FilePlaybackSourceSettings parsed = ParseSettings(newSettings, IsAudioPlaybackSource(), networkSpec_);
     if (SourceProviderResult valid = ValidateSettingsForProvider(parsed); valid.Failed())
@@ -618,9 +617,9 @@ FilePlaybackSourceProviderInstance::UpdateSettings(const Runtime::Providers::Sou
         const bool retryFailedNetwork = IsNetworkSource() && showing_ && providerState_ == kStateFailed &&
                                         (context.isPrimarySource || !parsed.closeFileWhenInactive);
         const bool deviceChanged =
-            IsNetworkSource() && (!Runtime::Providers::GpuDeviceIdentityEqual(&renderContext_.gpuDevice,
-                                                                               &context.gpuDevice) ||
-                                  renderContext_.gpuDeviceRevision != context.gpuDeviceRevision);
+            IsNetworkSource() &&
+            (!Runtime::Providers::GpuDeviceIdentityEqual(&renderContext_.gpuDevice, &context.gpuDevice) ||
+             renderContext_.gpuDeviceRevision != context.gpuDeviceRevision);
         if ((running_ || retryFailedNetwork) && (needsRestart || deviceChanged))
         {
             restart = true;
@@ -725,8 +724,8 @@ FilePlaybackSourceProviderInstance::ExecuteCommand(const Runtime::Providers::Sou
                 paused_ = !paused_;
                 providerState_ = paused_ ? kStatePaused : kStateRunning;
                 idlePlaybackState_ = Runtime::Providers::kPlaybackReady;
-                SetHealthLocked(SourceProviderHealthState::Live, paused_ ? StatusMessage(L" playback paused.")
-                                                                          : StatusMessage(L" playback active."));
+                SetHealthLocked(SourceProviderHealthState::Live,
+                                paused_ ? StatusMessage(L" playback paused.") : StatusMessage(L" playback active."));
                 if (!paused_)
                 {
                     wakeup_.notify_all();
@@ -957,19 +956,20 @@ SourceProviderResult FilePlaybackSourceProviderInstance::StartWorker(std::wstrin
         }
         if (worker_.joinable())
         {
-            return ProviderFailure(ORVEX_RUNTIME_STATUS_FAILED, StatusMessage(L" playback worker has not been joined."));
+            return ProviderFailure(ORVEX_RUNTIME_STATUS_FAILED,
+                                   StatusMessage(L" playback worker has not been joined."));
         }
         if (!IsAudioPlaybackSource() && videoSink_ == nullptr && (!IsNetworkSource() || audioSink_ == nullptr))
         {
-            SourceProviderResult failure =
-                ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, StatusMessage(L" provider requires a video sink."));
+            SourceProviderResult failure = ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                                           StatusMessage(L" provider requires a video sink."));
             MarkFailedLocked(failure);
             return failure;
         }
         if (IsAudioPlaybackSource() && audioSink_ == nullptr)
         {
-            SourceProviderResult failure =
-                ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Audio source provider requires an audio sink.");
+            SourceProviderResult failure = ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                                           L"Audio source provider requires an audio sink.");
             MarkFailedLocked(failure);
             return failure;
         }

@@ -113,7 +113,8 @@ Runtime::Av::IRuntimeAudioSink* FilePlaybackSourceProviderInstance::AudioSink() 
 bool FilePlaybackSourceProviderInstance::HoldConditionLocked() const noexcept
 {
     return (paused_ && !presentFrameWhilePaused_) ||
-           (!renderContext_.isPrimarySource && (settings_.restartPlaybackWhenActive || settings_.closeFileWhenInactive));
+           (!renderContext_.isPrimarySource &&
+            (settings_.restartPlaybackWhenActive || settings_.closeFileWhenInactive));
 }
 
 bool FilePlaybackSourceProviderInstance::HeldLocked() const noexcept
@@ -136,12 +137,9 @@ bool FilePlaybackSourceProviderInstance::WaitWhilePaused(PlaybackClock* clock)
         return !stopRequested_ && !destroyed_;
     }
     const std::int64_t heldFrom = MonotonicNanoseconds();
-    wakeup_.wait(lock,
-                 [this]
-                 {
-                     return !HoldConditionLocked() || pendingSeekSeconds_.load() >= 0.0 || stopRequested_ ||
-                            destroyed_;
-                 });
+    wakeup_.wait(
+        lock,
+        [this] { return !HoldConditionLocked() || pendingSeekSeconds_.load() >= 0.0 || stopRequested_ || destroyed_; });
     if (clock != nullptr && clock->started)
     {
         ShiftPlaybackClockForHold(*clock, MonotonicNanoseconds() - heldFrom);
@@ -185,8 +183,7 @@ bool FilePlaybackSourceProviderInstance::WaitForPlaybackClock(PlaybackClock& clo
         {
             const std::int64_t heldFrom = MonotonicNanoseconds();
             wakeup_.wait(lock,
-                         [this]
-                         {
+                         [this] {
                              return !HoldConditionLocked() || pendingSeekSeconds_.load() >= 0.0 || stopRequested_ ||
                                     destroyed_;
                          });
@@ -398,8 +395,8 @@ void FilePlaybackSourceProviderInstance::FinishPlayback(std::uint32_t lastWidth,
         {
             SetHealthLocked(SourceProviderHealthState::Ready, StatusMessage(L" ready."));
         }
-        idlePlaybackState_ = showing_ && !stopRequested_ ? Runtime::Providers::kPlaybackEnded
-                                                         : Runtime::Providers::kPlaybackReady;
+        idlePlaybackState_ =
+            showing_ && !stopRequested_ ? Runtime::Providers::kPlaybackEnded : Runtime::Providers::kPlaybackReady;
     }
 }
 
@@ -456,8 +453,8 @@ void FilePlaybackSourceProviderInstance::RunPlayback()
     OrvexRuntimeMediaTime lastDuration = NanosecondMediaTime(0);
 
     // Presents one decoded frame (already timed for output) and records it.
-    const auto presentFrame = [&](FfmpegDecodedVideoFrame& frame, const OrvexRuntimeMediaTime& decodedTime,
-                                  bool startOfRange)
+    const auto presentFrame =
+        [&](FfmpegDecodedVideoFrame& frame, const OrvexRuntimeMediaTime& decodedTime, bool startOfRange)
     {
         FfmpegDecodedVideoFrame copy = PrepareVideoFrameForPresentation(frame, settings);
         if (startOfRange)
@@ -480,7 +477,8 @@ void FilePlaybackSourceProviderInstance::RunPlayback()
     {
         if (audioSource)
         {
-            MarkFailure(Localized(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.PlaybackSourceProviders.ab0227bbc550"));
+            MarkFailure(
+                Localized(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.PlaybackSourceProviders.ab0227bbc550"));
             return;
         }
         double startPosition = 0.0;
@@ -584,7 +582,8 @@ void FilePlaybackSourceProviderInstance::RunPlayback()
                             break;
                         }
                         const std::uint64_t frameBytes = DecodedVideoPixelByteCount(read.frame);
-                        if (window.empty() || (window.size() < kReverseWindowFrames && bytes + frameBytes <= kReverseWindowBytes))
+                        if (window.empty() ||
+                            (window.size() < kReverseWindowFrames && bytes + frameBytes <= kReverseWindowBytes))
                         {
                             bytes += frameBytes;
                             window.push_back(std::move(read.frame));
@@ -685,7 +684,8 @@ void FilePlaybackSourceProviderInstance::RunPlayback()
     }
     if (audioSource && audio == nullptr)
     {
-        MarkFailure(ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Audio source provider requires an audio sink."));
+        MarkFailure(
+            ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Audio source provider requires an audio sink."));
         return;
     }
 
@@ -735,8 +735,9 @@ void FilePlaybackSourceProviderInstance::RunPlayback()
             requested = seek;
             seekHappened = true;
         }
-        const double passStart = marked ? (firstPass ? std::max(requested, settings.markInSeconds) : settings.markInSeconds)
-                                        : (firstPass ? requested : 0.0);
+        const double passStart =
+            marked ? (firstPass ? std::max(requested, settings.markInSeconds) : settings.markInSeconds)
+                   : (firstPass ? requested : 0.0);
         bool fromRangeStart = passStart <= rangeStart + 1e-6;
         if (!(firstPass && !seekHappened && passStart <= 1e-6))
         {
@@ -846,8 +847,8 @@ void FilePlaybackSourceProviderInstance::RunPlayback()
                         block.presentationTime = NanosecondMediaTime(runningAudioNanoseconds);
                         if (block.frameCount != 0 && block.format.sampleRate != 0)
                         {
-                            const long double advance = std::llroundl(static_cast<long double>(block.frameCount) * 1e9L /
-                                                                      block.format.sampleRate);
+                            const long double advance = std::llroundl(static_cast<long double>(block.frameCount) *
+                                                                      1e9L / block.format.sampleRate);
                             const long double next = static_cast<long double>(runningAudioNanoseconds) + advance;
                             runningAudioNanoseconds =
                                 next >= static_cast<long double>(std::numeric_limits<std::int64_t>::max())
@@ -904,8 +905,7 @@ void FilePlaybackSourceProviderInstance::RunPlayback()
                 {
                     anchor = std::min(pendingAudioSeconds, pendingVideoSeconds);
                 }
-                StartPlaybackClock(clock, anchor + loopOffset,
-                                   MonotonicNanoseconds() + (audio ? kAudioClockDelay : 0));
+                StartPlaybackClock(clock, anchor + loopOffset, MonotonicNanoseconds() + (audio ? kAudioClockDelay : 0));
             }
             bool pausedWithFrame = false;
             {
