@@ -488,7 +488,7 @@ TEST(PlaybackWorker, AVideoSourceWithoutAVideoSinkFailsAtActivation)
     EXPECT_EQ(instance->Health().state, SourceProviderHealthState::Failed);
 }
 
-TEST(PlaybackProviders, RegisterTheThreeLocalKindsInOrder)
+TEST(PlaybackProviders, RegisterTheLocalAndEveryNetworkKind)
 {
     Runtime::Providers::SourceProviderCatalog catalog;
     ASSERT_TRUE(RegisterPlaybackSourceProviders(catalog).Succeeded());
@@ -497,9 +497,15 @@ TEST(PlaybackProviders, RegisterTheThreeLocalKindsInOrder)
     {
         keys.push_back(entry.providerKey);
     }
-    EXPECT_NE(std::find(keys.begin(), keys.end(), L"Video"), keys.end());
-    EXPECT_NE(std::find(keys.begin(), keys.end(), L"DynamicMedia"), keys.end());
-    EXPECT_NE(std::find(keys.begin(), keys.end(), L"Audio"), keys.end());
+    std::vector<std::wstring> expected = {L"Video", L"DynamicMedia", L"Audio"};
+    for (const NetworkPlaybackSourceSpec& spec : NetworkPlaybackSourceSpecs())
+    {
+        expected.push_back(spec.providerKey);
+    }
+    ASSERT_EQ(expected.size(), 32u);
+    std::sort(keys.begin(), keys.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys, expected);
     // A second registration is refused at the first key.
     EXPECT_TRUE(RegisterPlaybackSourceProviders(catalog).Failed());
 }

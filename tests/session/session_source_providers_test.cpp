@@ -89,10 +89,15 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     }
     std::sort(types.begin(), types.end());
     // Video, image, text, dynamic text, solid, Replay Channel, slideshow, sequence, SRT
-    // input, Instant Replay, audio, gradient, RIST input, noise, draw, scene zoom,
-    // dynamic media and PDF document.
-    EXPECT_EQ(types,
-              (std::vector<std::uint32_t>{0, 1, 8, 9, 12, 21, 23, 24, 32, 33, 35, 40, 45, 75, 76, 77, 81, 89}));
+    // input, Instant Replay, audio, gradient, RIST input, the 29 network playback kinds,
+    // noise, draw, scene zoom, dynamic media and PDF document.
+    std::vector<std::uint32_t> expected = {0, 1, 8, 9, 12, 21, 23, 24, 32, 33, 35, 40, 45};
+    for (std::uint32_t kind = 46; kind <= 74; ++kind)
+    {
+        expected.push_back(kind);
+    }
+    expected.insert(expected.end(), {75, 76, 77, 81, 89});
+    EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
 

@@ -165,7 +165,39 @@ SourceProviderResult RegisterPlaybackSourceProviders(Runtime::Providers::SourceP
     {
         return result;
     }
-    return catalog.RegisterProvider(std::make_shared<AudioPlaybackSourceProviderFactory>());
+    if (SourceProviderResult result = catalog.RegisterProvider(std::make_shared<AudioPlaybackSourceProviderFactory>());
+        result.Failed())
+    {
+        return result;
+    }
+    for (const NetworkPlaybackSourceSpec& spec : NetworkPlaybackSourceSpecs())
+    {
+        if (SourceProviderResult result =
+                catalog.RegisterProvider(std::make_shared<NetworkPlaybackSourceProviderFactory>(spec));
+            result.Failed())
+        {
+            return result;
+        }
+    }
+    return Runtime::Providers::OkProviderResult();
+}
+
+Runtime::Providers::SourceProviderCatalogEntry NetworkPlaybackSourceProviderFactory::DescribeProvider() const
+{
+    return NetworkPlaybackCatalogEntry(spec_);
+}
+
+SourceProviderResult NetworkPlaybackSourceProviderFactory::ValidateSettings(
+    const Runtime::Providers::SourceProviderCreateContext& context) const
+{
+    return FromMediaResult(
+        ValidateNetworkPlaybackSourceSettings(spec_, ParseSettings(context.settings, false, &spec_)));
+}
+
+std::unique_ptr<Runtime::Providers::ISourceProviderInstance>
+NetworkPlaybackSourceProviderFactory::CreateProvider(const Runtime::Providers::SourceProviderCreateContext& context)
+{
+    return std::make_unique<FilePlaybackSourceProviderInstance>(context);
 }
 
 // The instance.
@@ -379,6 +411,7 @@ void FilePlaybackSourceProviderInstance::MarkFailedLocked(const SourceProviderRe
     idlePlaybackState_ = Runtime::Providers::kPlaybackReady;
     lastResult_ =
         MakeMediaResult(MediaErrorCode::OperationFailed, result.message, result.technicalDetail, result.nativeCode);
+    lastResult_.nativeCode = result.nativeCode;
     health_.state = SourceProviderHealthState::Failed;
     health_.statusText = result.message;
     health_.messageKey = result.messageKey;

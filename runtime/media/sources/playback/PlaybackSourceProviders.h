@@ -54,7 +54,22 @@ public:
     CreateProvider(const Runtime::Providers::SourceProviderCreateContext& context) override;
 };
 
-// The file, dynamic media and audio kinds, in that order.
+// One network stream kind; holds its own copy of the kind's row.
+class NetworkPlaybackSourceProviderFactory final : public Runtime::Providers::ISourceProviderFactory
+{
+public:
+    explicit NetworkPlaybackSourceProviderFactory(NetworkPlaybackSourceSpec spec) : spec_(spec) {}
+    Runtime::Providers::SourceProviderCatalogEntry DescribeProvider() const override;
+    Runtime::Providers::SourceProviderResult
+    ValidateSettings(const Runtime::Providers::SourceProviderCreateContext& context) const override;
+    std::unique_ptr<Runtime::Providers::ISourceProviderInstance>
+    CreateProvider(const Runtime::Providers::SourceProviderCreateContext& context) override;
+
+private:
+    NetworkPlaybackSourceSpec spec_;
+};
+
+// The file, dynamic media and audio kinds, then every network kind in table order.
 Runtime::Providers::SourceProviderResult
 RegisterPlaybackSourceProviders(Runtime::Providers::SourceProviderCatalog& catalog);
 
@@ -130,6 +145,10 @@ private:
     void RunWorkerThread() noexcept;
     void RunPlayback();
     void RunNetworkInput();
+    void SetNetworkReceiveStatus(std::wstring_view key, std::uint32_t state, const MediaResult* failure);
+    bool WaitForNetworkDelay(std::int64_t deadlineNanoseconds);
+    void SubmitBlankFrame(std::uint32_t width, std::uint32_t height, const OrvexRuntimeMediaTime& time,
+                          const OrvexRuntimeMediaTime& duration);
     bool HeldLocked() const noexcept;
     bool HoldConditionLocked() const noexcept;
     bool WaitWhilePaused(PlaybackClock* clock);

@@ -339,11 +339,29 @@ void FilePlaybackSourceProviderInstance::RunWorkerThread() noexcept
     }
 }
 
-void FilePlaybackSourceProviderInstance::RunNetworkInput()
+void FilePlaybackSourceProviderInstance::SubmitBlankFrame(std::uint32_t width, std::uint32_t height,
+                                                          const OrvexRuntimeMediaTime& time,
+                                                          const OrvexRuntimeMediaTime& duration)
 {
-    // Network playback kinds are not registered yet; an instance made for one reports
-    // that its input cannot be opened.
-    MarkFailure(Localized(ORVEX_RUNTIME_STATUS_FAILED, L"native.network.receiver.failed"));
+    Runtime::Av::IRuntimeVideoSink* sink = VideoSink();
+    if (sink == nullptr)
+    {
+        return;
+    }
+    // No pixels: the sink clears the source's picture at the last size.
+    FfmpegDecodedVideoFrame blank;
+    blank.width = width;
+    blank.height = height;
+    blank.stride = 4 * width;
+    blank.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+    blank.colorSpace = static_cast<OrvexRuntimeColorSpace>(3);
+    blank.colorRange = static_cast<OrvexRuntimeColorRange>(2);
+    blank.transferFunction = static_cast<OrvexRuntimeTransferFunction>(1);
+    blank.frameFlags = kBlankFrameFlags;
+    blank.presentationTime = time;
+    blank.duration = duration;
+    OrvexRuntimeQueueAdmission admission = ORVEX_RUNTIME_QUEUE_INVALID;
+    SubmitDecodedVideoFrame(*sink, sourceId_, providerKey_, blank, nextFrameSequence_.fetch_add(1), admission);
 }
 
 void FilePlaybackSourceProviderInstance::FinishPlayback(std::uint32_t lastWidth, std::uint32_t lastHeight,
@@ -358,23 +376,7 @@ void FilePlaybackSourceProviderInstance::FinishPlayback(std::uint32_t lastWidth,
     }
     if (!IsAudioPlaybackSource() && !stopRequested_ && showNothing && lastWidth != 0 && lastHeight != 0)
     {
-        if (Runtime::Av::IRuntimeVideoSink* sink = VideoSink())
-        {
-            // No pixels: the sink clears the source's picture at the last size.
-            FfmpegDecodedVideoFrame blank;
-            blank.width = lastWidth;
-            blank.height = lastHeight;
-            blank.stride = 4 * lastWidth;
-            blank.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
-            blank.colorSpace = static_cast<OrvexRuntimeColorSpace>(3);
-            blank.colorRange = static_cast<OrvexRuntimeColorRange>(2);
-            blank.transferFunction = static_cast<OrvexRuntimeTransferFunction>(1);
-            blank.frameFlags = kBlankFrameFlags;
-            blank.presentationTime = lastTime;
-            blank.duration = lastDuration;
-            OrvexRuntimeQueueAdmission admission = ORVEX_RUNTIME_QUEUE_INVALID;
-            SubmitDecodedVideoFrame(*sink, sourceId_, providerKey_, blank, nextFrameSequence_.fetch_add(1), admission);
-        }
+        SubmitBlankFrame(lastWidth, lastHeight, lastTime, lastDuration);
     }
     std::lock_guard lock(mutex_);
     Observation observation(*this, false);
