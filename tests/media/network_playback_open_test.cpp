@@ -4,6 +4,7 @@
 #include "runtime/media/sources/playback/NetworkInputTimeline.h"
 #include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
 #include "runtime/media/sources/playback/PlaybackInputOpenOptions.h"
+#include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "support/MediaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -264,6 +268,184 @@ TEST_F(NetworkPlaybackOpen, ALocalPortTcpCannotHonourFailsTheOpen)
     EXPECT_TRUE(plain.hasVideo);
     EXPECT_LE(plain.durationSeconds, 0.0);
     plain.cursor->Close();
+}
+
+// The receive loop through a running network playback source.
+
+class CountingVideoSink final : public Runtime::Av::IRuntimeVideoSink
+{
+public:
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
+                                                const Core::MediaFrameOrigin*) override
+    {
+        return Count();
+    }
+    OrvexRuntimeQueueAdmission SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&,
+                                                     const Core::MediaFrameOrigin*, std::shared_ptr<void>,
+                                                     std::shared_ptr<const Runtime::Av::VideoFrameLayout>) override
+    {
+        return Count();
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Core::MediaFrameOrigin*,
+                                  const Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Runtime::Av::VideoFrameLayout>) override
+    {
+        return Count();
+    }
+    bool WaitForFrames(std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 60s, [&] { return frames_ >= count; });
+    }
+
+private:
+    OrvexRuntimeQueueAdmission Count()
+    {
+        std::lock_guard lock(mutex_);
+        ++frames_;
+        changed_.notify_all();
+        return ORVEX_RUNTIME_QUEUE_ADMITTED;
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t frames_ = 0;
+};
+
+Runtime::Providers::SourceProviderSettings NetworkSettings(std::wstring url, std::int64_t localPort = 0)
+{
+    Runtime::Providers::SourceProviderSettings settings;
+    Runtime::Providers::SourceProviderSetting endpoint;
+    endpoint.key = L"networkInputUrl";
+    endpoint.kind = Runtime::Providers::SourceProviderSettingKind::Text;
+    endpoint.textValue = std::move(url);
+    settings.push_back(endpoint);
+    Runtime::Providers::SourceProviderSetting timeout;
+    timeout.key = L"timeoutMilliseconds";
+    timeout.kind = Runtime::Providers::SourceProviderSettingKind::Int64;
+    timeout.intValue = 5000;
+    settings.push_back(timeout);
+    if (localPort != 0)
+    {
+        Runtime::Providers::SourceProviderSetting port;
+        port.key = L"localPort";
+        port.kind = Runtime::Providers::SourceProviderSettingKind::Int64;
+        port.intValue = localPort;
+        settings.push_back(port);
+    }
+    return settings;
+}
+
+std::unique_ptr<FilePlaybackSourceProviderInstance> NetworkSource(std::uint32_t kind,
+                                                                  Runtime::Providers::SourceProviderSettings settings)
+{
+    const NetworkPlaybackSourceSpec* spec = FindNetworkPlaybackSourceSpec(kind, L"");
+    Runtime::Providers::SourceProviderCreateContext context;
+    context.source.id = L"network-1";
+    context.source.provider_key = spec->providerKey;
+    context.source.source_type_value = kind;
+    context.settings = std::move(settings);
+    return std::make_unique<FilePlaybackSourceProviderInstance>(context);
+}
+
+bool WaitForHealth(const FilePlaybackSourceProviderInstance& instance,
+                   const std::function<bool(const Runtime::Providers::SourceProviderHealthSnapshot&)>& predicate)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (predicate(instance.Health()))
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+// Refusals that retrying cannot mend fail the source once, with FFmpeg's error.
+TEST(NetworkPlaybackLoop, TerminalRefusalsFailOnceWithTheConnectionFailedKey)
+{
+    ForbiddenHttpServer forbidden;
+    Listener withPortPicked;
+    const int tcpPort = withPortPicked.Release();
+    TcpSender sender(tcpPort);
+    struct Case
+    {
+        const char* name;
+        std::uint32_t kind;
+        std::wstring url;
+        std::int64_t localPort;
+        std::int32_t nativeError;
+    };
+    const Case cases[] = {
+        {"forbidden", 46, L"http://127.0.0.1:" + std::to_wstring(forbidden.Port()) + L"/live.ts", 0,
+         AVERROR_HTTP_FORBIDDEN},
+        {"rtmpe", 54, L"rtmpe://127.0.0.1:1935/live/stream", 0, AVERROR_PROTOCOL_NOT_FOUND},
+        {"tcp local port", 60, L"tcp://127.0.0.1:" + std::to_wstring(tcpPort), 40000, AVERROR_OPTION_NOT_FOUND},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        CountingVideoSink video;
+        auto source = NetworkSource(test.kind, NetworkSettings(test.url, test.localPort));
+        source->AttachVideoSink(video);
+        ASSERT_TRUE(source->Show().Succeeded());
+        ASSERT_TRUE(source->Activate().Succeeded());
+        ASSERT_TRUE(WaitForHealth(*source, [](const auto& health)
+                                  { return health.state == Runtime::Providers::SourceProviderHealthState::Failed; }));
+        const auto health = source->Health();
+        EXPECT_EQ(health.messageKey, L"native.network.receiver.connection_failed");
+        // A refused connection before the sender listens is retried, so only the
+        // terminal refusal can fail the source.
+        EXPECT_EQ(static_cast<std::int32_t>(health.nativeCode), test.nativeError);
+        Runtime::Providers::SourceProviderPlaybackSnapshot snapshot;
+        ASSERT_TRUE(source->TryGetPlaybackSnapshot(snapshot));
+        EXPECT_EQ(snapshot.state, Runtime::Providers::kPlaybackFailed);
+        source->Destroy();
+    }
+}
+
+TEST(NetworkPlaybackLoop, ARefusedConnectionKeepsReconnectingUntilStopped)
+{
+    Listener closed;
+    const int port = closed.Release();
+    CountingVideoSink video;
+    auto source = NetworkSource(60, NetworkSettings(L"tcp://127.0.0.1:" + std::to_wstring(port)));
+    source->AttachVideoSink(video);
+    ASSERT_TRUE(source->Show().Succeeded());
+    ASSERT_TRUE(source->Activate().Succeeded());
+    ASSERT_TRUE(
+        WaitForHealth(*source, [](const auto& health) { return health.messageKey == L"native.network.reconnecting"; }));
+    EXPECT_EQ(static_cast<std::int32_t>(source->Health().nativeCode), AVERROR(ECONNREFUSED));
+    EXPECT_NE(source->Health().state, Runtime::Providers::SourceProviderHealthState::Failed);
+    // The 10 s delay is cut short by the stop.
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(source->Destroy().Succeeded());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+}
+
+TEST(NetworkPlaybackLoop, ALiveStreamIsReceivedAndRefusesSeeking)
+{
+    Listener withPortPicked;
+    const int port = withPortPicked.Release();
+    TcpSender sender(port);
+    CountingVideoSink video;
+    auto source = NetworkSource(60, NetworkSettings(L"tcp://127.0.0.1:" + std::to_wstring(port)));
+    source->AttachVideoSink(video);
+    ASSERT_TRUE(source->Show().Succeeded());
+    ASSERT_TRUE(source->Activate().Succeeded());
+    // The sender may not listen yet: the loop reconnects until it does (10 s delay).
+    ASSERT_TRUE(video.WaitForFrames(10));
+    EXPECT_EQ(source->Health().messageKey, L"native.network.receiving");
+    Runtime::Providers::SourceProviderCommand seek;
+    seek.kind = 103;
+    seek.position0 = 1'000'000'000;
+    EXPECT_EQ(source->ExecuteCommand(seek).message, source->StatusMessage(L" This input does not support seeking."));
+    Runtime::Providers::SourceProviderCommand pause;
+    pause.kind = 100;
+    EXPECT_EQ(source->ExecuteCommand(pause).messageKey, L"native.network.control.unavailable");
+    source->Destroy();
 }
 
 } // namespace
