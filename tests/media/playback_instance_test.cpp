@@ -377,6 +377,34 @@ TEST(PlaybackInstance, SeeksOutsideTheMarkedAreaAreRefused)
     instance->Destroy();
 }
 
+// Shown but inactive with its file closed: one still frame, the first at or after the
+// mark-in, and a later activation shows nothing more.
+TEST(PlaybackPoster, AnInactiveSourceShowsTheFirstFrameOfItsMarkedAreaOnce)
+{
+    RecordingVideoSink video;
+    auto context =
+        Context(L"Video", 0,
+                {Text(L"filePath", Wide(Clip("counter-10s.mp4", 10, 30))), Flag(L"isPlayOnlyMarkedArea", true),
+                 Number(L"markInSeconds", 5.0), Number(L"markOutSeconds", 10.0)});
+    context.renderContext.isPrimarySource = false;
+    auto instance = std::make_unique<FilePlaybackSourceProviderInstance>(context);
+    instance->AttachVideoSink(video);
+    ASSERT_TRUE(instance->Show().Succeeded());
+    ASSERT_TRUE(instance->Activate().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return instance->Health().statusText == L"Video source poster frame ready."; }));
+    const auto frames = video.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_GE(frames[0].nanoseconds, 5 * kSecond - 1000);
+    EXPECT_LT(frames[0].nanoseconds, 5 * kSecond + kSecond / 30 + 1000);
+    EXPECT_EQ(Snapshot(*instance).state, Runtime::Providers::kPlaybackReady);
+
+    ASSERT_TRUE(instance->Activate().Succeeded());
+    EXPECT_EQ(instance->Health().statusText, L"Video source playback ready.");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(video.Frames().size(), 1u);
+    instance->Destroy();
+}
+
 // Played to the end: every frame once in order, then one blank frame of the last size,
 // and the source reports Ended.
 TEST(PlaybackWorker, PlaysToTheEndAndClosesWithOneBlankFrame)

@@ -513,6 +513,7 @@ SourceProviderResult FilePlaybackSourceProviderInstance::Hide()
 
 SourceProviderResult FilePlaybackSourceProviderInstance::Activate()
 {
+    bool startPoster = false;
     {
         std::lock_guard lock(mutex_);
         Observation observation(*this, true);
@@ -538,13 +539,26 @@ SourceProviderResult FilePlaybackSourceProviderInstance::Activate()
             IsNetworkSource() || renderContext_.isPrimarySource || !settings_.closeFileWhenInactive || running_;
         if (!start)
         {
-            // The file stays closed while the source is not active. The still frame a
-            // shown source could offer meanwhile is not drawn: it reports ready.
-            providerState_ = kStateReady;
-            MarkReadySuccessLocked();
-            SetHealthLocked(SourceProviderHealthState::Visible, StatusMessage(L" playback ready."));
-            return Runtime::Providers::OkProviderResult();
+            // The file stays closed while the source is not active: at most one still
+            // frame is shown meanwhile.
+            if (!IsAudioPlaybackSource() && !posterShown_ && !posterWorkerRunning_)
+            {
+                stopRequested_ = false;
+                posterWorkerRunning_ = true;
+                startPoster = true;
+            }
+            else
+            {
+                providerState_ = kStateReady;
+                MarkReadySuccessLocked();
+                SetHealthLocked(SourceProviderHealthState::Visible, StatusMessage(L" playback ready."));
+                return Runtime::Providers::OkProviderResult();
+            }
         }
+    }
+    if (startPoster)
+    {
+        return StartPosterWorker();
     }
     return StartWorker(StatusMessage(L" playback active."), false);
 }
@@ -725,6 +739,10 @@ SourceProviderResult FilePlaybackSourceProviderInstance::UpdateSettings(
     if (!closeBecauseInactive && restart)
     {
         return StartWorker(StatusMessage(L" playback active."), false);
+    }
+    if (posterRestart && !closeBecauseInactive)
+    {
+        return StartPosterWorker();
     }
     return Runtime::Providers::OkProviderResult();
 }
@@ -1029,6 +1047,33 @@ SourceProviderResult FilePlaybackSourceProviderInstance::StartWorker(std::wstrin
             ProviderFailure(ORVEX_RUNTIME_STATUS_FAILED, StatusMessage(L" playback worker could not start."));
         MarkFailedLocked(failure);
         return failure;
+    }
+    return Runtime::Providers::OkProviderResult();
+}
+
+SourceProviderResult FilePlaybackSourceProviderInstance::StartPosterWorker()
+{
+    StopWorker();
+    {
+        std::lock_guard lock(mutex_);
+        if (destroyed_ || !showing_)
+        {
+            return Runtime::Providers::OkProviderResult();
+        }
+        stopRequested_ = false;
+        posterWorkerRunning_ = true;
+        workerIsPoster_ = true;
+    }
+    try
+    {
+        worker_ = std::thread([this] { RunPosterWorker(); });
+    }
+    catch (const std::system_error&)
+    {
+        std::lock_guard lock(mutex_);
+        posterWorkerRunning_ = false;
+        workerIsPoster_ = false;
+        return ProviderFailure(ORVEX_RUNTIME_STATUS_FAILED, StatusMessage(L" playback worker could not start."));
     }
     return Runtime::Providers::OkProviderResult();
 }

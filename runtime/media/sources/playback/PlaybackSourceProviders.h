@@ -143,6 +143,9 @@ private:
 
     // Worker side (PlaybackWorker.cpp).
     void RunWorkerThread() noexcept;
+    Runtime::Providers::SourceProviderResult StartPosterWorker();
+    void RunPosterWorker() noexcept;
+    void RunPosterFrame();
     void RunPlayback();
     void RunNetworkInput();
     void SetNetworkReceiveStatus(std::wstring_view key, std::uint32_t state, const MediaResult* failure);
