@@ -76,7 +76,13 @@ OrvexRuntimeMediaTime NanosecondMediaTime(std::int64_t nanoseconds, std::uint32_
 FfmpegDecodedVideoFrame PrepareVideoFrameForPresentation(const FfmpegDecodedVideoFrame& frame,
                                                          const FilePlaybackSourceSettings& settings)
 {
-    FfmpegDecodedVideoFrame copy = frame;
+    return PrepareVideoFrameForPresentation(FfmpegDecodedVideoFrame(frame), settings);
+}
+
+FfmpegDecodedVideoFrame PrepareVideoFrameForPresentation(FfmpegDecodedVideoFrame&& frame,
+                                                         const FilePlaybackSourceSettings& settings)
+{
+    FfmpegDecodedVideoFrame copy = std::move(frame);
     if (settings.applyAlphaInLinearSpace && copy.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 &&
         !copy.pixels.empty())
     {

@@ -23,6 +23,10 @@ OrvexRuntimeMediaTime NanosecondMediaTime(std::int64_t nanoseconds, std::uint32_
 // speed other than 100 % rescales the time and duration.
 FfmpegDecodedVideoFrame PrepareVideoFrameForPresentation(const FfmpegDecodedVideoFrame& frame,
                                                          const FilePlaybackSourceSettings& settings);
+// The same on a frame the caller no longer needs: its pixels move instead of being
+// copied.
+FfmpegDecodedVideoFrame PrepareVideoFrameForPresentation(FfmpegDecodedVideoFrame&& frame,
+                                                         const FilePlaybackSourceSettings& settings);
 
 // Keeps the frames of a block starting at `startSeconds` that lie at or after
 // `passStartSeconds` and, when given, before `markOutSeconds`; a cut block gets its new

@@ -456,9 +456,10 @@ void FilePlaybackSourceProviderInstance::RunPlayback()
 
     // Presents one decoded frame (already timed for output) and records it.
     const auto presentFrame =
-        [&](FfmpegDecodedVideoFrame& frame, const OrvexRuntimeMediaTime& decodedTime, bool startOfRange)
+        [&](FfmpegDecodedVideoFrame& frame, const OrvexRuntimeMediaTime decodedTime, bool startOfRange)
     {
-        FfmpegDecodedVideoFrame copy = PrepareVideoFrameForPresentation(frame, settings);
+        // The decoded frame is not used after this: its pixels move into the copy.
+        FfmpegDecodedVideoFrame copy = PrepareVideoFrameForPresentation(std::move(frame), settings);
         if (startOfRange)
         {
             copy.frameFlags |= kStartOfRangeFlag;
