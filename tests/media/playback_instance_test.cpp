@@ -1,3 +1,5 @@
+#include "runtime/audio/AudioGraphSession.h"
+#include "runtime/media/providers/RuntimeAudioGraphSink.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "support/MediaTestSupport.h"
@@ -514,6 +516,50 @@ TEST(PlaybackWorker, AVideoSourceWithoutAVideoSinkFailsAtActivation)
     const auto result = instance->Activate();
     EXPECT_EQ(result.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(instance->Health().state, SourceProviderHealthState::Failed);
+}
+
+// An audio file played through the runtime's audio sink reaches a running mix graph and
+// is heard on its output tap.
+TEST(PlaybackWorker, AnAudioFilePlaysIntoTheMixGraph)
+{
+    namespace A = Orvex::Native::Audio;
+    A::AudioGraphSession graph;
+    graph.Start(A::AudioGraphConfig{});
+    A::AudioInputDescriptor input;
+    input.id = L"audio-1";
+    input.format = A::MakeAudioFormatDescriptor(A::AudioGraphConfig{});
+    input.queueDepth = 16;
+    input.controlPolicy = 1;
+    graph.RegisterInput(input);
+    A::AudioOutputTapDescriptor tap;
+    tap.tapId = L"tap";
+    tap.queueDepth = 256;
+    graph.RegisterOutputTap(tap);
+    Runtime::Providers::RuntimeAudioGraphSink sink(&graph, L"audio-1");
+
+    auto instance = Audio({Text(L"filePath", Wide(AudioOnlyWav()))});
+    instance->AttachAudioSink(sink);
+    ASSERT_TRUE(instance->Show().Succeeded());
+    ASSERT_TRUE(instance->Activate().Succeeded());
+    float loudest = 0.0f;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            A::AudioOutputTapBlock block;
+            while (graph.TryReadOutputTapBlock(L"tap", block))
+            {
+                for (const float sample : block.samples)
+                {
+                    loudest = std::max(loudest, std::abs(sample));
+                }
+            }
+            return loudest > 0.05f;
+        }))
+        << "loudest sample on the tap: " << loudest;
+    EXPECT_GT(graph.Snapshot().acceptedBlocks, 0u);
+    instance->Destroy();
+    sink.Shutdown();
+    graph.Stop();
 }
 
 TEST(PlaybackProviders, RegisterTheLocalAndEveryNetworkKind)
