@@ -12,6 +12,9 @@
 #include "runtime/media/sources/ImageSlideShowSource.h"
 #include "runtime/media/sources/PdfDocumentSource.h"
 #include "runtime/media/sources/RendererGeneratedSource.h"
+#include "runtime/media/sources/playback/PlaybackSourceProviders.h"
+#include "runtime/media/sources/rist/RistInputSourceProviders.h"
+#include "runtime/media/sources/srt/SrtInputSourceProviders.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/replay/ReplaySourceProvider.h"
 
@@ -61,11 +64,15 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     registerProviders(&Media::Sources::RegisterBasicSourceProviders, L"Media source services could not start.");
     registerProviders(&Media::Capture::Game::RegisterGameCaptureSourceProviders,
                       L"Game capture source services could not start.");
+    registerProviders(&Media::Sources::Playback::RegisterPlaybackSourceProviders,
+                      L"Playback source services could not start.");
     registerProviders(&Media::Sources::ImageSequence::RegisterImageSequenceSourceProviders,
                       L"Image sequence source services could not start.");
     registerProviders(&Media::Sources::ImageSlideShow::RegisterImageSlideShowSourceProviders,
                       L"Image slideshow source services could not start.");
     context.Mark(L"Capture, image and playback providers");
+    registerProviders(&Media::Sources::Srt::RegisterSrtInputSourceProviders, L"SRT source services could not start.");
+    registerProviders(&Media::Sources::Rist::RegisterRistInputSourceProviders, L"RIST source services could not start.");
     registerProviders(&Media::Sources::PdfDocument::RegisterPdfDocumentSourceProvider,
                       L"PDF document source services could not start.");
     registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");

@@ -8,6 +8,9 @@
 #include "runtime/media/sources/ImageSlideShowSource.h"
 #include "runtime/media/sources/PdfDocumentSource.h"
 #include "runtime/media/sources/RendererGeneratedSource.h"
+#include "runtime/media/sources/rist/RistInputSourceProviders.h"
+#include "runtime/media/sources/playback/PlaybackSourceProviders.h"
+#include "runtime/media/sources/srt/SrtInputSourceProviders.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/session_test_support.h"
 
@@ -85,11 +88,17 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
         types.push_back(entry.sourceTypeValue);
     }
     std::sort(types.begin(), types.end());
-    // Image, display and window capture, audio input and output, text, dynamic text,
-    // solid, Replay Channel, game capture, slideshow, sequence, Instant Replay,
-    // gradient, noise, draw, scene zoom, application audio and PDF document.
-    EXPECT_EQ(types,
-              (std::vector<std::uint32_t>{1, 3, 4, 6, 7, 8, 9, 12, 21, 22, 23, 24, 33, 40, 75, 76, 77, 78, 89}));
+    // Video, image, display and window capture, audio input and output, text, dynamic
+    // text, solid, Replay Channel, game capture, slideshow, sequence, SRT input, Instant
+    // Replay, audio, gradient, RIST input, the 29 network playback kinds, noise, draw,
+    // scene zoom, application audio, dynamic media and PDF document.
+    std::vector<std::uint32_t> expected = {0, 1, 3, 4, 6, 7, 8, 9, 12, 21, 22, 23, 24, 32, 33, 35, 40, 45};
+    for (std::uint32_t kind = 46; kind <= 74; ++kind)
+    {
+        expected.push_back(kind);
+    }
+    expected.insert(expected.end(), {75, 76, 77, 78, 81, 89});
+    EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
 
@@ -108,6 +117,10 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
          },
          L"Media source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::Playback::AudioPlaybackSourceProviderFactory>();
+         },
+         L"Playback source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Media::Sources::ImageSequence::ImageSequenceSourceProviderFactory>();
          },
          L"Image sequence source services could not start."},
@@ -115,6 +128,14 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
              return std::make_shared<Media::Sources::ImageSlideShow::ImageSlideShowSourceProviderFactory>();
          },
          L"Image slideshow source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::Srt::SrtInputSourceProviderFactory>();
+         },
+         L"SRT source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::Rist::RistInputSourceProviderFactory>();
+         },
+         L"RIST source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Media::Sources::PdfDocument::PdfProviderFactory>();
          },

@@ -329,6 +329,8 @@ FfmpegInterleavedCursorRead FfmpegInterleavedDecodeCursor::ReadNext()
         if (packetRead < 0)
         {
             read.result = Invalid(L"FFmpeg interleaved cursor packet read failed.");
+            // Kept so a caller can tell a refusal no retry mends from a broken connection.
+            read.result.nativeCode = static_cast<std::uint32_t>(packetRead);
             return read;
         }
         AVCodecContext* target = nullptr;
