@@ -319,7 +319,8 @@ ReplayResult ReplayPlaybackSession::PlayEventQueueLocked(ReplayEventQueuePlaybac
     return LoadQueuedItemAtIndexLocked(channel, id, start, now, true);
 }
 
-ReplayResult ReplayPlaybackSession::PlayPlaylist(ReplayPlaylistPlaybackRequest request)
+template <typename Request>
+ReplayResult ReplayPlaybackSession::PlayQueue(Request request, QueueStartLocked<Request> start)
 {
     const std::lock_guard lock(state_mutex_);
     const ControlObservation observation(*this, true);
@@ -329,7 +330,7 @@ ReplayResult ReplayPlaybackSession::PlayPlaylist(ReplayPlaylistPlaybackRequest r
     }
     const std::int64_t now = CurrentRenderClockNanoseconds();
     UpdateAllChannelsLocked(now);
-    ReplayResult played = PlayPlaylistLocked(std::move(request), now);
+    ReplayResult played = (this->*start)(std::move(request), now);
     if (played.Succeeded())
     {
         UpdateAllChannelsLocked(now);
@@ -337,25 +338,9 @@ ReplayResult ReplayPlaybackSession::PlayPlaylist(ReplayPlaylistPlaybackRequest r
     return played;
 }
 
-ReplayResult ReplayPlaybackSession::PlayEventQueue(ReplayEventQueuePlaybackRequest request)
-{
-    const std::lock_guard lock(state_mutex_);
-    const ControlObservation observation(*this, true);
-    if (!started_)
-    {
-        return NotStarted();
-    }
-    const std::int64_t now = CurrentRenderClockNanoseconds();
-    UpdateAllChannelsLocked(now);
-    ReplayResult played = PlayEventQueueLocked(std::move(request), now);
-    if (played.Succeeded())
-    {
-        UpdateAllChannelsLocked(now);
-    }
-    return played;
-}
-
-ReplayResult ReplayPlaybackSession::PlayPlaylists(std::vector<ReplayPlaylistPlaybackRequest> requests)
+template <typename Request>
+ReplayResult ReplayPlaybackSession::PlayQueues(std::vector<Request> requests, QueueStartLocked<Request> start,
+                                               std::wstring_view count_key, std::wstring_view same_channel_key)
 {
     const std::lock_guard lock(state_mutex_);
     const ControlObservation observation(*this, true);
@@ -365,20 +350,20 @@ ReplayResult ReplayPlaybackSession::PlayPlaylists(std::vector<ReplayPlaylistPlay
     }
     if (requests.empty() || requests.size() > 2)
     {
-        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, L"native.e9e9e0164896b093");
+        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, count_key);
     }
     if (requests.size() == 2 && requests[0].channel == requests[1].channel)
     {
-        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, L"native.6f76a439f6f61bf0");
+        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, same_channel_key);
     }
     // One clock value for both channels keeps linked channels in step.
     const std::int64_t now = CurrentRenderClockNanoseconds();
     UpdateAllChannelsLocked(now);
     const ChannelState savedA = channel_a_;
     const ChannelState savedB = channel_b_;
-    for (ReplayPlaylistPlaybackRequest& request : requests)
+    for (Request& request : requests)
     {
-        if (ReplayResult played = PlayPlaylistLocked(std::move(request), now); played.Failed())
+        if (ReplayResult played = (this->*start)(std::move(request), now); played.Failed())
         {
             channel_a_ = savedA;
             channel_b_ = savedB;
@@ -389,37 +374,26 @@ ReplayResult ReplayPlaybackSession::PlayPlaylists(std::vector<ReplayPlaylistPlay
     return OkReplayResult();
 }
 
+ReplayResult ReplayPlaybackSession::PlayPlaylist(ReplayPlaylistPlaybackRequest request)
+{
+    return PlayQueue(std::move(request), &ReplayPlaybackSession::PlayPlaylistLocked);
+}
+
+ReplayResult ReplayPlaybackSession::PlayEventQueue(ReplayEventQueuePlaybackRequest request)
+{
+    return PlayQueue(std::move(request), &ReplayPlaybackSession::PlayEventQueueLocked);
+}
+
+ReplayResult ReplayPlaybackSession::PlayPlaylists(std::vector<ReplayPlaylistPlaybackRequest> requests)
+{
+    return PlayQueues(std::move(requests), &ReplayPlaybackSession::PlayPlaylistLocked, L"native.e9e9e0164896b093",
+                      L"native.6f76a439f6f61bf0");
+}
+
 ReplayResult ReplayPlaybackSession::PlayEventQueues(std::vector<ReplayEventQueuePlaybackRequest> requests)
 {
-    const std::lock_guard lock(state_mutex_);
-    const ControlObservation observation(*this, true);
-    if (!started_)
-    {
-        return NotStarted();
-    }
-    if (requests.empty() || requests.size() > 2)
-    {
-        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, L"native.9e194f40cb720e27");
-    }
-    if (requests.size() == 2 && requests[0].channel == requests[1].channel)
-    {
-        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, L"native.041ba6f5888948e2");
-    }
-    const std::int64_t now = CurrentRenderClockNanoseconds();
-    UpdateAllChannelsLocked(now);
-    const ChannelState savedA = channel_a_;
-    const ChannelState savedB = channel_b_;
-    for (ReplayEventQueuePlaybackRequest& request : requests)
-    {
-        if (ReplayResult played = PlayEventQueueLocked(std::move(request), now); played.Failed())
-        {
-            channel_a_ = savedA;
-            channel_b_ = savedB;
-            return played;
-        }
-    }
-    UpdateAllChannelsLocked(now);
-    return OkReplayResult();
+    return PlayQueues(std::move(requests), &ReplayPlaybackSession::PlayEventQueueLocked, L"native.9e194f40cb720e27",
+                      L"native.041ba6f5888948e2");
 }
 
 } // namespace Orvex::Native::Replay

@@ -395,6 +395,14 @@ private:
     struct ReadStates;
 
     void PublishChangedLocked(const std::array<ReplayPlaybackControlState, 2>& before, bool refresh_observer);
+
+    // A queue start (playlist or marked events) on one render-clock instant; the plural form
+    // starts one or two channels, all or none.
+    template <typename Request> using QueueStartLocked = ReplayResult (ReplayPlaybackSession::*)(Request, std::int64_t);
+    template <typename Request> ReplayResult PlayQueue(Request request, QueueStartLocked<Request> start);
+    template <typename Request>
+    ReplayResult PlayQueues(std::vector<Request> requests, QueueStartLocked<Request> start, std::wstring_view count_key,
+                            std::wstring_view same_channel_key);
     ReadStates& ReadsOf(ReplayChannelId channel) noexcept;
 
     std::array<std::function<void(ReplayPlaybackControlState, bool)>, 2> control_state_observers_;
