@@ -404,6 +404,9 @@ private:
     ReplayResult PlayQueues(std::vector<Request> requests, QueueStartLocked<Request> start, std::wstring_view count_key,
                             std::wstring_view same_channel_key);
     ReadStates& ReadsOf(ReplayChannelId channel) noexcept;
+    // For a read under the state lock: the loaded channel brought up to the render clock, or
+    // null with `failure` saying why it cannot be read.
+    const ChannelState* ReadableChannelLocked(ReplayChannelId channel, ReplayResult& failure);
 
     std::array<std::function<void(ReplayPlaybackControlState, bool)>, 2> control_state_observers_;
     std::unique_ptr<ReadStates> reads_a_;
