@@ -59,24 +59,7 @@ SourceProviderResult AudioCaptureProviderInstance::ConfigureLocked()
         application_ = ApplicationAudioCaptureSettings{};
         application_.matchPriority =
             ParseMatchPriority(StringSetting(current, L"matchPriority", L"MatchTitleOtherwiseWindowClass"));
-        application_.windowNativeId = StringSetting(current, L"windowNativeId", {});
-        (void)TryParseNativeTargetText(application_.windowNativeId, application_.nativeTargetValue);
-        for (const Runtime::Providers::SourceProviderSetting& setting : current)
-        {
-            if (setting.key == L"nativeTargetValue" &&
-                setting.kind == Runtime::Providers::SourceProviderSettingKind::Int64)
-            {
-                if (setting.intValue > 0)
-                {
-                    application_.nativeTargetValue = static_cast<std::uint64_t>(setting.intValue);
-                    if (application_.windowNativeId.empty())
-                    {
-                        application_.windowNativeId = ToNativeTargetText(application_.nativeTargetValue);
-                    }
-                }
-                break;
-            }
-        }
+        ReadNativeTargetSettings(current, application_.windowNativeId, application_.nativeTargetValue);
         application_.windowTitle = StringSetting(current, L"windowTitle", {});
         application_.windowClassName = StringSetting(current, L"windowClassName", {});
         application_.windowExecutableName = StringSetting(current, L"windowExecutableName", {});

@@ -223,23 +223,7 @@ WindowCaptureSettings WindowCaptureProviderInstance::ReadSettings(const SourcePr
                                                                 : WindowCaptureMethod::Automatic;
     read.matchPriority =
         ParseMatchPriority(StringSetting(settings, L"matchPriority", L"MatchTitleOtherwiseWindowClass"));
-    read.windowNativeId = StringSetting(settings, L"windowNativeId", {});
-    (void)TryParseNativeTargetText(read.windowNativeId, read.nativeTargetValue);
-    for (const Runtime::Providers::SourceProviderSetting& setting : settings)
-    {
-        if (setting.key == L"nativeTargetValue" && setting.kind == Runtime::Providers::SourceProviderSettingKind::Int64)
-        {
-            if (setting.intValue > 0)
-            {
-                read.nativeTargetValue = static_cast<std::uint64_t>(setting.intValue);
-                if (read.windowNativeId.empty())
-                {
-                    read.windowNativeId = ToNativeTargetText(read.nativeTargetValue);
-                }
-            }
-            break;
-        }
-    }
+    ReadNativeTargetSettings(settings, read.windowNativeId, read.nativeTargetValue);
     read.windowTitle = StringSetting(settings, L"windowTitle", {});
     read.windowClassName = StringSetting(settings, L"windowClassName", {});
     read.windowExecutableName = StringSetting(settings, L"windowExecutableName", {});
