@@ -3,6 +3,7 @@
 #include "runtime/media/capture/CaptureProviderInstances.h"
 
 #include "runtime/media/capture/CaptureProviderFactories.h"
+#include "runtime/media/capture/ProcessWatch.h"
 #include "runtime/media/sources/SourceSettingReaders.h"
 
 #include <chrono>
@@ -20,7 +21,6 @@ namespace
 {
 
 constexpr std::wstring_view kApplicationReconnecting = L"Application is temporarily unavailable; reconnecting.";
-constexpr std::chrono::milliseconds kProcessCheckInterval{500};
 
 MediaProviderDescriptor DescriptorOf(AudioCaptureEndpointKind kind)
 {
@@ -159,26 +159,14 @@ void AudioCaptureProviderInstance::CaptureApplicationLoop(Runtime::Av::IRuntimeA
             AudioCaptureCallbacks callbacks = Callbacks(sink);
             const std::uint32_t processId = target->processId;
             // Shared, so that every copy of the callback asks on the same schedule.
-            struct ProcessCheck
-            {
-                bool checked = false;
-                std::chrono::steady_clock::time_point last{};
-            };
-            auto check = std::make_shared<ProcessCheck>();
-            callbacks.shouldStop = [this, processId, check]
+            auto watch = std::make_shared<ProcessWatch>(processId);
+            callbacks.shouldStop = [this, watch]
             {
                 if (StopRequested())
                 {
                     return true;
                 }
-                const auto now = std::chrono::steady_clock::now();
-                if (check->checked && now - check->last < kProcessCheckInterval)
-                {
-                    return false;
-                }
-                check->checked = true;
-                check->last = now;
-                return !CaptureCatalog::IsProcessAlive(processId);
+                return watch->Gone();
             };
             const SourceProviderResult result = RunAudioCaptureSession(endpoint_, callbacks);
             if (StopRequested())
