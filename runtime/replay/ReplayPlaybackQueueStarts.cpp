@@ -23,6 +23,17 @@ std::int32_t ClampOverrideSpeed(std::int32_t speed)
     return speed < 1 ? 0 : std::min(speed, kFastestSpeed);
 }
 
+// How a started queue plays, as a playlist or an event queue request gives it.
+template <typename Request> void TakeQueuePlayOptions(ReplayPlaybackSession::ChannelState& channel, Request& request)
+{
+    channel.snapshot.loop_enabled = request.loop_enabled;
+    channel.snapshot.reverse = request.reverse;
+    channel.snapshot.audio_enabled = request.audio_enabled;
+    channel.speed_override_enabled = request.speed_override_enabled;
+    channel.speed_override_percent = ClampOverrideSpeed(request.speed_override_percent);
+    channel.default_transition = std::move(request.default_transition);
+}
+
 // The clip of `input_slot` in the events with this id.
 const ReplayClipSnapshot* ClipOfInput(const ReplayCatalogSnapshot& catalog, const std::wstring& event_id,
                                       std::uint32_t input_slot)
@@ -204,12 +215,7 @@ ReplayResult ReplayPlaybackSession::PlayPlaylistLocked(ReplayPlaylistPlaybackReq
     channel.item_transitions = std::move(request.item_transitions);
     channel.queue_index = start;
     channel.angle_override_slot = request.angle_override_slot;
-    channel.snapshot.loop_enabled = request.loop_enabled;
-    channel.snapshot.reverse = request.reverse;
-    channel.snapshot.audio_enabled = request.audio_enabled;
-    channel.speed_override_enabled = request.speed_override_enabled;
-    channel.speed_override_percent = ClampOverrideSpeed(request.speed_override_percent);
-    channel.default_transition = std::move(request.default_transition);
+    TakeQueuePlayOptions(channel, request);
     return LoadQueuedItemAtIndexLocked(channel, id, start, now, true);
 }
 
@@ -310,12 +316,7 @@ ReplayResult ReplayPlaybackSession::PlayEventQueueLocked(ReplayEventQueuePlaybac
     channel.catalog = std::move(request.catalog);
     channel.queue_items = std::move(items);
     channel.queue_index = start;
-    channel.snapshot.loop_enabled = request.loop_enabled;
-    channel.snapshot.reverse = request.reverse;
-    channel.snapshot.audio_enabled = request.audio_enabled;
-    channel.speed_override_enabled = request.speed_override_enabled;
-    channel.speed_override_percent = ClampOverrideSpeed(request.speed_override_percent);
-    channel.default_transition = std::move(request.default_transition);
+    TakeQueuePlayOptions(channel, request);
     return LoadQueuedItemAtIndexLocked(channel, id, start, now, true);
 }
 
