@@ -340,11 +340,11 @@ ShaderFilterParameter Enum(const char* id, const char* label, const char* defaul
     return parameter;
 }
 
-ShaderFilterParameter Color(const char* id, const char* defaultText)
+ShaderFilterParameter Color(const char* id, const char* defaultText, const char* label)
 {
     ShaderFilterParameter parameter;
     parameter.id = A(id);
-    parameter.label = u"Fill Color";
+    parameter.label = A(label);
     parameter.kind = kKindColor;
     parameter.defaultText = A(defaultText);
     return parameter;
@@ -374,11 +374,7 @@ ShaderFilterDefinition FaceBlurFilter()
     ShaderFilterParameter pixelSize = Number("pixel_size", "Pixel Size", "20", 2, 100, 1);
     pixelSize.visibleWhenParameter = u"style";
     pixelSize.visibleWhenValue = u"1";
-    ShaderFilterParameter maskColor;
-    maskColor.id = u"mask_color";
-    maskColor.label = u"Mask Color";
-    maskColor.kind = kKindColor;
-    maskColor.defaultText = u"#FF000000";
+    ShaderFilterParameter maskColor = Color("mask_color", "#FF000000", "Mask Color");
     maskColor.visibleWhenParameter = u"style";
     maskColor.visibleWhenValue = u"2";
     return Builtin("orvex_face_blur", "Orvex Face Blur",
@@ -437,37 +433,16 @@ ShaderFilterDefinition FrameStyleFilter()
         Boolean("border_enabled", "Border"),
         when(Number("border_width", "Border Width", "2", 0, 128, 0.5), u"border_enabled"),
         when(Enum("border_position", "Border Position", "0", {{"0", "Inside"}, {"1", "Outside"}}), u"border_enabled"),
-        when(
-            []
-            {
-                ShaderFilterParameter colour = Color("border_color", "#FFFFFFFF");
-                colour.label = u"Border Color";
-                return colour;
-            }(),
-            u"border_enabled"),
+        when(Color("border_color", "#FFFFFFFF", "Border Color"), u"border_enabled"),
         when(Number("border_opacity", "Border Opacity", "1", 0, 1, 0.01), u"border_enabled"),
         Boolean("shadow_enabled", "Shadow"),
-        when(
-            []
-            {
-                ShaderFilterParameter colour = Color("shadow_color", "#FF000000");
-                colour.label = u"Shadow Color";
-                return colour;
-            }(),
-            u"shadow_enabled"),
+        when(Color("shadow_color", "#FF000000", "Shadow Color"), u"shadow_enabled"),
         when(Number("shadow_opacity", "Shadow Opacity", "0.4", 0, 1, 0.01), u"shadow_enabled"),
         when(Number("shadow_softness", "Shadow Softness", "16", 0, 128, 0.5), u"shadow_enabled"),
         when(Number("shadow_offset_x", "Shadow Horizontal Offset", "8", -512, 512, 0.5), u"shadow_enabled"),
         when(Number("shadow_offset_y", "Shadow Vertical Offset", "8", -512, 512, 0.5), u"shadow_enabled"),
         Boolean("glow_enabled", "Glow"),
-        when(
-            []
-            {
-                ShaderFilterParameter colour = Color("glow_color", "#FFFFFFFF");
-                colour.label = u"Glow Color";
-                return colour;
-            }(),
-            u"glow_enabled"),
+        when(Color("glow_color", "#FFFFFFFF", "Glow Color"), u"glow_enabled"),
         when(Number("glow_opacity", "Glow Opacity", "0.5", 0, 1, 0.01), u"glow_enabled"),
         when(Number("glow_softness", "Glow Softness", "16", 0, 128, 0.5), u"glow_enabled"),
     };

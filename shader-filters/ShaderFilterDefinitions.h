@@ -95,7 +95,8 @@ ShaderFilterDefinition Effect(const char* id, const char* displayName, const cha
 ShaderFilterParameter Information(const char* id, const char* label);
 ShaderFilterParameter Enum(const char* id, const char* label, const char* defaultId,
                            std::initializer_list<std::pair<const char*, const char*>> options);
-ShaderFilterParameter Color(const char* id, const char* defaultText);
+// A colour parameter; most colours fill, so that is the label unless one is given.
+ShaderFilterParameter Color(const char* id, const char* defaultText, const char* label = "Fill Color");
 // A bounded number parameter, written out field by field.
 ShaderFilterParameter Number(const char* id, const char* label, const char* defaultText, double minimum, double maximum,
                              double step, std::uint32_t editorFlags = 0);

@@ -248,18 +248,4 @@ std::wstring SanitizeAutomationText(std::wstring text)
     return text;
 }
 
-void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)
-{
-    if (from.empty())
-    {
-        return;
-    }
-    std::size_t position = 0;
-    while ((position = text.find(from, position)) != std::wstring::npos)
-    {
-        text.replace(position, from.size(), to);
-        position += to.size();
-    }
-}
-
 } // namespace Orvex::Native::Automation

@@ -6,6 +6,8 @@
 
 #include "orvex/automation/automation.h"
 
+#include "foundation/text/WordingFilter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,7 +78,10 @@ void DisposeAvailability(OrvexAutomationCommandAvailability& availability) noexc
 std::wstring SanitizeAutomationText(std::wstring text);
 
 // Replaces every occurrence of `from`, left to right, never searching inserted text.
-void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to);
+inline void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to)
+{
+    Core::Text::ReplaceEveryOccurrence(text, from, to);
+}
 
 // Typed reads of a record's bytes at an offset (records are byte images).
 template <typename Value> Value ReadAt(const void* base, std::size_t offset) noexcept

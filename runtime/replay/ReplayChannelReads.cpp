@@ -50,6 +50,24 @@ std::int64_t ReadPosition(std::int64_t position_ns, std::int64_t range_end_ns)
 
 } // namespace
 
+const ReplayPlaybackSession::ChannelState* ReplayPlaybackSession::ReadableChannelLocked(ReplayChannelId id,
+                                                                                        ReplayResult& failure)
+{
+    if (!started_)
+    {
+        failure = NotStarted();
+        return nullptr;
+    }
+    UpdateAllChannelsLocked(CurrentRenderClockNanoseconds());
+    const ChannelState& channel = ChannelLocked(id);
+    if (ReplayResult valid = ValidateLoadedChannelLocked(channel); valid.Failed())
+    {
+        failure = std::move(valid);
+        return nullptr;
+    }
+    return &channel;
+}
+
 ReplayChannelVideoReadResult ReplayPlaybackSession::ReadChannelVideoFrames(ReplayChannelId id)
 {
     const std::shared_lock lifecycle(lifecycle_mutex_);
@@ -64,18 +82,12 @@ ReplayChannelVideoReadResult ReplayPlaybackSession::ReadChannelVideoFrames(Repla
         const std::lock_guard lock(state_mutex_);
         const ControlObservation observation(*this, false);
         ReplayChannelVideoReadResult failed;
-        if (!started_)
+        const ChannelState* readable = ReadableChannelLocked(id, failed.result);
+        if (readable == nullptr)
         {
-            failed.result = NotStarted();
             return failed;
         }
-        UpdateAllChannelsLocked(CurrentRenderClockNanoseconds());
-        const ChannelState& channel = ChannelLocked(id);
-        if (ReplayResult valid = ValidateLoadedChannelLocked(channel); valid.Failed())
-        {
-            failed.result = std::move(valid);
-            return failed;
-        }
+        const ChannelState& channel = *readable;
         snapshot = channel.snapshot;
         segments = channel.segments;
         if (channel.transition.active)
@@ -148,18 +160,12 @@ ReplayVideoFrameReadResult ReplayPlaybackSession::ReadChannelVideoFrameForInput(
     {
         const std::lock_guard lock(state_mutex_);
         const ControlObservation observation(*this, false);
-        if (!started_)
+        const ChannelState* readable = ReadableChannelLocked(id, read.result);
+        if (readable == nullptr)
         {
-            read.result = NotStarted();
             return read;
         }
-        UpdateAllChannelsLocked(CurrentRenderClockNanoseconds());
-        const ChannelState& channel = ChannelLocked(id);
-        if (ReplayResult valid = ValidateLoadedChannelLocked(channel); valid.Failed())
-        {
-            read.result = std::move(valid);
-            return read;
-        }
+        const ChannelState& channel = *readable;
         const ReplayPlaybackChannelSnapshot& snapshot = channel.snapshot;
         const ReplayClipSnapshot* clip = ClipOfEventInput(channel.catalog, snapshot.event_id, input_slot);
         if (clip == nullptr)
@@ -203,18 +209,12 @@ ReplayAudioBlockReadResult ReplayPlaybackSession::ReadChannelAudioBlocks(ReplayC
     {
         const std::lock_guard lock(state_mutex_);
         const ControlObservation observation(*this, false);
-        if (!started_)
+        const ChannelState* readable = ReadableChannelLocked(id, read.result);
+        if (readable == nullptr)
         {
-            read.result = NotStarted();
             return read;
         }
-        UpdateAllChannelsLocked(CurrentRenderClockNanoseconds());
-        const ChannelState& channel = ChannelLocked(id);
-        if (ReplayResult valid = ValidateLoadedChannelLocked(channel); valid.Failed())
-        {
-            read.result = std::move(valid);
-            return read;
-        }
+        const ChannelState& channel = *readable;
         snapshot = channel.snapshot;
         if (input_slot == snapshot.input_slot)
         {

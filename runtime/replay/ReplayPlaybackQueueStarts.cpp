@@ -23,6 +23,17 @@ std::int32_t ClampOverrideSpeed(std::int32_t speed)
     return speed < 1 ? 0 : std::min(speed, kFastestSpeed);
 }
 
+// How a started queue plays, as a playlist or an event queue request gives it.
+template <typename Request> void TakeQueuePlayOptions(ReplayPlaybackSession::ChannelState& channel, Request& request)
+{
+    channel.snapshot.loop_enabled = request.loop_enabled;
+    channel.snapshot.reverse = request.reverse;
+    channel.snapshot.audio_enabled = request.audio_enabled;
+    channel.speed_override_enabled = request.speed_override_enabled;
+    channel.speed_override_percent = ClampOverrideSpeed(request.speed_override_percent);
+    channel.default_transition = std::move(request.default_transition);
+}
+
 // The clip of `input_slot` in the events with this id.
 const ReplayClipSnapshot* ClipOfInput(const ReplayCatalogSnapshot& catalog, const std::wstring& event_id,
                                       std::uint32_t input_slot)
@@ -204,12 +215,7 @@ ReplayResult ReplayPlaybackSession::PlayPlaylistLocked(ReplayPlaylistPlaybackReq
     channel.item_transitions = std::move(request.item_transitions);
     channel.queue_index = start;
     channel.angle_override_slot = request.angle_override_slot;
-    channel.snapshot.loop_enabled = request.loop_enabled;
-    channel.snapshot.reverse = request.reverse;
-    channel.snapshot.audio_enabled = request.audio_enabled;
-    channel.speed_override_enabled = request.speed_override_enabled;
-    channel.speed_override_percent = ClampOverrideSpeed(request.speed_override_percent);
-    channel.default_transition = std::move(request.default_transition);
+    TakeQueuePlayOptions(channel, request);
     return LoadQueuedItemAtIndexLocked(channel, id, start, now, true);
 }
 
@@ -310,16 +316,12 @@ ReplayResult ReplayPlaybackSession::PlayEventQueueLocked(ReplayEventQueuePlaybac
     channel.catalog = std::move(request.catalog);
     channel.queue_items = std::move(items);
     channel.queue_index = start;
-    channel.snapshot.loop_enabled = request.loop_enabled;
-    channel.snapshot.reverse = request.reverse;
-    channel.snapshot.audio_enabled = request.audio_enabled;
-    channel.speed_override_enabled = request.speed_override_enabled;
-    channel.speed_override_percent = ClampOverrideSpeed(request.speed_override_percent);
-    channel.default_transition = std::move(request.default_transition);
+    TakeQueuePlayOptions(channel, request);
     return LoadQueuedItemAtIndexLocked(channel, id, start, now, true);
 }
 
-ReplayResult ReplayPlaybackSession::PlayPlaylist(ReplayPlaylistPlaybackRequest request)
+template <typename Request>
+ReplayResult ReplayPlaybackSession::PlayQueue(Request request, QueueStartLocked<Request> start)
 {
     const std::lock_guard lock(state_mutex_);
     const ControlObservation observation(*this, true);
@@ -329,7 +331,7 @@ ReplayResult ReplayPlaybackSession::PlayPlaylist(ReplayPlaylistPlaybackRequest r
     }
     const std::int64_t now = CurrentRenderClockNanoseconds();
     UpdateAllChannelsLocked(now);
-    ReplayResult played = PlayPlaylistLocked(std::move(request), now);
+    ReplayResult played = (this->*start)(std::move(request), now);
     if (played.Succeeded())
     {
         UpdateAllChannelsLocked(now);
@@ -337,25 +339,9 @@ ReplayResult ReplayPlaybackSession::PlayPlaylist(ReplayPlaylistPlaybackRequest r
     return played;
 }
 
-ReplayResult ReplayPlaybackSession::PlayEventQueue(ReplayEventQueuePlaybackRequest request)
-{
-    const std::lock_guard lock(state_mutex_);
-    const ControlObservation observation(*this, true);
-    if (!started_)
-    {
-        return NotStarted();
-    }
-    const std::int64_t now = CurrentRenderClockNanoseconds();
-    UpdateAllChannelsLocked(now);
-    ReplayResult played = PlayEventQueueLocked(std::move(request), now);
-    if (played.Succeeded())
-    {
-        UpdateAllChannelsLocked(now);
-    }
-    return played;
-}
-
-ReplayResult ReplayPlaybackSession::PlayPlaylists(std::vector<ReplayPlaylistPlaybackRequest> requests)
+template <typename Request>
+ReplayResult ReplayPlaybackSession::PlayQueues(std::vector<Request> requests, QueueStartLocked<Request> start,
+                                               std::wstring_view count_key, std::wstring_view same_channel_key)
 {
     const std::lock_guard lock(state_mutex_);
     const ControlObservation observation(*this, true);
@@ -365,20 +351,20 @@ ReplayResult ReplayPlaybackSession::PlayPlaylists(std::vector<ReplayPlaylistPlay
     }
     if (requests.empty() || requests.size() > 2)
     {
-        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, L"native.e9e9e0164896b093");
+        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, count_key);
     }
     if (requests.size() == 2 && requests[0].channel == requests[1].channel)
     {
-        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, L"native.6f76a439f6f61bf0");
+        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, same_channel_key);
     }
     // One clock value for both channels keeps linked channels in step.
     const std::int64_t now = CurrentRenderClockNanoseconds();
     UpdateAllChannelsLocked(now);
     const ChannelState savedA = channel_a_;
     const ChannelState savedB = channel_b_;
-    for (ReplayPlaylistPlaybackRequest& request : requests)
+    for (Request& request : requests)
     {
-        if (ReplayResult played = PlayPlaylistLocked(std::move(request), now); played.Failed())
+        if (ReplayResult played = (this->*start)(std::move(request), now); played.Failed())
         {
             channel_a_ = savedA;
             channel_b_ = savedB;
@@ -389,37 +375,26 @@ ReplayResult ReplayPlaybackSession::PlayPlaylists(std::vector<ReplayPlaylistPlay
     return OkReplayResult();
 }
 
+ReplayResult ReplayPlaybackSession::PlayPlaylist(ReplayPlaylistPlaybackRequest request)
+{
+    return PlayQueue(std::move(request), &ReplayPlaybackSession::PlayPlaylistLocked);
+}
+
+ReplayResult ReplayPlaybackSession::PlayEventQueue(ReplayEventQueuePlaybackRequest request)
+{
+    return PlayQueue(std::move(request), &ReplayPlaybackSession::PlayEventQueueLocked);
+}
+
+ReplayResult ReplayPlaybackSession::PlayPlaylists(std::vector<ReplayPlaylistPlaybackRequest> requests)
+{
+    return PlayQueues(std::move(requests), &ReplayPlaybackSession::PlayPlaylistLocked, L"native.e9e9e0164896b093",
+                      L"native.6f76a439f6f61bf0");
+}
+
 ReplayResult ReplayPlaybackSession::PlayEventQueues(std::vector<ReplayEventQueuePlaybackRequest> requests)
 {
-    const std::lock_guard lock(state_mutex_);
-    const ControlObservation observation(*this, true);
-    if (!started_)
-    {
-        return NotStarted();
-    }
-    if (requests.empty() || requests.size() > 2)
-    {
-        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, L"native.9e194f40cb720e27");
-    }
-    if (requests.size() == 2 && requests[0].channel == requests[1].channel)
-    {
-        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, L"native.041ba6f5888948e2");
-    }
-    const std::int64_t now = CurrentRenderClockNanoseconds();
-    UpdateAllChannelsLocked(now);
-    const ChannelState savedA = channel_a_;
-    const ChannelState savedB = channel_b_;
-    for (ReplayEventQueuePlaybackRequest& request : requests)
-    {
-        if (ReplayResult played = PlayEventQueueLocked(std::move(request), now); played.Failed())
-        {
-            channel_a_ = savedA;
-            channel_b_ = savedB;
-            return played;
-        }
-    }
-    UpdateAllChannelsLocked(now);
-    return OkReplayResult();
+    return PlayQueues(std::move(requests), &ReplayPlaybackSession::PlayEventQueueLocked, L"native.9e194f40cb720e27",
+                      L"native.041ba6f5888948e2");
 }
 
 } // namespace Orvex::Native::Replay

@@ -395,7 +395,18 @@ private:
     struct ReadStates;
 
     void PublishChangedLocked(const std::array<ReplayPlaybackControlState, 2>& before, bool refresh_observer);
+
+    // A queue start (playlist or marked events) on one render-clock instant; the plural form
+    // starts one or two channels, all or none.
+    template <typename Request> using QueueStartLocked = ReplayResult (ReplayPlaybackSession::*)(Request, std::int64_t);
+    template <typename Request> ReplayResult PlayQueue(Request request, QueueStartLocked<Request> start);
+    template <typename Request>
+    ReplayResult PlayQueues(std::vector<Request> requests, QueueStartLocked<Request> start, std::wstring_view count_key,
+                            std::wstring_view same_channel_key);
     ReadStates& ReadsOf(ReplayChannelId channel) noexcept;
+    // For a read under the state lock: the loaded channel brought up to the render clock, or
+    // null with `failure` saying why it cannot be read.
+    const ChannelState* ReadableChannelLocked(ReplayChannelId channel, ReplayResult& failure);
 
     std::array<std::function<void(ReplayPlaybackControlState, bool)>, 2> control_state_observers_;
     std::unique_ptr<ReadStates> reads_a_;

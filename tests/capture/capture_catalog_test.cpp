@@ -1,5 +1,6 @@
 #include "runtime/audio/AudioEndpointCatalog.h"
 #include "runtime/media/capture/CaptureCatalog.h"
+#include "runtime/media/capture/ProcessWatch.h"
 #include "tests/capture/support/CaptureServers.h"
 #include "tests/capture/support/TestWindows.h"
 
@@ -8,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Orvex::Native::Media::Capture;
@@ -238,6 +241,24 @@ TEST(CaptureCatalogX11, TheDisplayIsTheScreenAndProcessesAreAliveUntilTheyEnd)
     EXPECT_TRUE(CaptureCatalog::IsProcessAlive(pid));
     child.Stop();
     EXPECT_FALSE(CaptureCatalog::IsProcessAlive(pid));
+}
+
+TEST(CaptureProcessWatch, AsksAtOnceThenAtMostOncePerInterval)
+{
+    EXPECT_TRUE(ProcessWatch(0x80000001u).Gone()) << "the first call asks at once";
+
+    ChildProcess child({"/bin/sleep", "30"});
+    ProcessWatch watch(static_cast<std::uint32_t>(child.Pid()));
+    const auto firstAsked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(watch.Gone());
+    child.Stop();
+    const bool gone = watch.Gone();
+    if (std::chrono::steady_clock::now() - firstAsked < ProcessWatch::kCheckInterval)
+    {
+        EXPECT_FALSE(gone) << "within the interval the last answer stands";
+    }
+    std::this_thread::sleep_for(ProcessWatch::kCheckInterval);
+    EXPECT_TRUE(watch.Gone());
 }
 
 TEST(CaptureCatalogX11, WithoutAWindowManagerTheFocusedWindowIsTheForegroundOne)

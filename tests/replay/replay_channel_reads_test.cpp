@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Replay
 {
@@ -156,6 +157,28 @@ TEST_F(ReplayChannelReads, AnotherAngleReadsAtTheNearestPositionItCovers)
         << "checked before the session is";
     EXPECT_EQ(session_.ReadChannelVideoFrameForInput(ReplayChannelId::A, 1).result.message,
               L"Replay playback session is not started.");
+}
+
+TEST_F(ReplayChannelReads, EveryReadSaysWhyTheChannelCannotBeRead)
+{
+    const auto messages = [this]
+    {
+        return std::vector<std::wstring>{
+            session_.ReadChannelVideoFrames(ReplayChannelId::B).result.message,
+            session_.ReadChannelVideoFrameForInput(ReplayChannelId::B, 1).result.message,
+            session_.ReadChannelAudioBlocks(ReplayChannelId::B, kRecordingStart, kRecordingStart + 10'000'000, 32, 1, 0)
+                .result.message,
+        };
+    };
+    for (const std::wstring& message : messages())
+    {
+        EXPECT_EQ(message, L"Replay channel has no loaded clip.");
+    }
+    session_.Stop();
+    for (const std::wstring& message : messages())
+    {
+        EXPECT_EQ(message, L"Replay playback session is not started.");
+    }
 }
 
 TEST_F(ReplayChannelReads, DuringATransitionBothPicturesAreRead)

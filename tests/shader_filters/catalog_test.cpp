@@ -161,6 +161,34 @@ TEST(ShaderFilterCatalog, TheUserShaderFilterAndFrameStyleCarryTheirParameterTab
     EXPECT_EQ(frame.parameters[30].editorFlags, kEditorHidden);
 }
 
+TEST(ShaderFilterCatalog, NamedColoursKeepTheirLabelsAndDefaults)
+{
+    struct Case
+    {
+        const char16_t* filter;
+        std::u16string id;
+        std::u16string label;
+        std::u16string defaultText;
+    };
+    const Case cases[] = {
+        {u"orvex_face_blur", u"mask_color", u"Mask Color", u"#FF000000"},
+        {u"orvex_shader_frame_style", u"border_color", u"Border Color", u"#FFFFFFFF"},
+        {u"orvex_shader_frame_style", u"shadow_color", u"Shadow Color", u"#FF000000"},
+        {u"orvex_shader_frame_style", u"glow_color", u"Glow Color", u"#FFFFFFFF"},
+    };
+    for (const Case& test : cases)
+    {
+        const ShaderFilterDefinition& definition = Definition(test.filter);
+        const auto found =
+            std::find_if(definition.parameters.begin(), definition.parameters.end(),
+                         [&](const ShaderFilterParameter& parameter) { return parameter.id == test.id; });
+        ASSERT_NE(found, definition.parameters.end());
+        EXPECT_EQ(found->label, test.label);
+        EXPECT_EQ(found->kind, kKindColor);
+        EXPECT_EQ(found->defaultText, test.defaultText);
+    }
+}
+
 TEST(ShaderFilterCatalog, HelpersWidenBytesAndBuildTheirKinds)
 {
     EXPECT_EQ(A("caf\xE9"), std::u16string(u"caf\u00E9"));

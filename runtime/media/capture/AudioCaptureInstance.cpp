@@ -3,6 +3,7 @@
 #include "runtime/media/capture/CaptureProviderInstances.h"
 
 #include "runtime/media/capture/CaptureProviderFactories.h"
+#include "runtime/media/capture/ProcessWatch.h"
 #include "runtime/media/sources/SourceSettingReaders.h"
 
 #include <chrono>
@@ -20,7 +21,6 @@ namespace
 {
 
 constexpr std::wstring_view kApplicationReconnecting = L"Application is temporarily unavailable; reconnecting.";
-constexpr std::chrono::milliseconds kProcessCheckInterval{500};
 
 MediaProviderDescriptor DescriptorOf(AudioCaptureEndpointKind kind)
 {
@@ -59,24 +59,7 @@ SourceProviderResult AudioCaptureProviderInstance::ConfigureLocked()
         application_ = ApplicationAudioCaptureSettings{};
         application_.matchPriority =
             ParseMatchPriority(StringSetting(current, L"matchPriority", L"MatchTitleOtherwiseWindowClass"));
-        application_.windowNativeId = StringSetting(current, L"windowNativeId", {});
-        (void)TryParseNativeTargetText(application_.windowNativeId, application_.nativeTargetValue);
-        for (const Runtime::Providers::SourceProviderSetting& setting : current)
-        {
-            if (setting.key == L"nativeTargetValue" &&
-                setting.kind == Runtime::Providers::SourceProviderSettingKind::Int64)
-            {
-                if (setting.intValue > 0)
-                {
-                    application_.nativeTargetValue = static_cast<std::uint64_t>(setting.intValue);
-                    if (application_.windowNativeId.empty())
-                    {
-                        application_.windowNativeId = ToNativeTargetText(application_.nativeTargetValue);
-                    }
-                }
-                break;
-            }
-        }
+        ReadNativeTargetSettings(current, application_.windowNativeId, application_.nativeTargetValue);
         application_.windowTitle = StringSetting(current, L"windowTitle", {});
         application_.windowClassName = StringSetting(current, L"windowClassName", {});
         application_.windowExecutableName = StringSetting(current, L"windowExecutableName", {});
@@ -176,26 +159,14 @@ void AudioCaptureProviderInstance::CaptureApplicationLoop(Runtime::Av::IRuntimeA
             AudioCaptureCallbacks callbacks = Callbacks(sink);
             const std::uint32_t processId = target->processId;
             // Shared, so that every copy of the callback asks on the same schedule.
-            struct ProcessCheck
-            {
-                bool checked = false;
-                std::chrono::steady_clock::time_point last{};
-            };
-            auto check = std::make_shared<ProcessCheck>();
-            callbacks.shouldStop = [this, processId, check]
+            auto watch = std::make_shared<ProcessWatch>(processId);
+            callbacks.shouldStop = [this, watch]
             {
                 if (StopRequested())
                 {
                     return true;
                 }
-                const auto now = std::chrono::steady_clock::now();
-                if (check->checked && now - check->last < kProcessCheckInterval)
-                {
-                    return false;
-                }
-                check->checked = true;
-                check->last = now;
-                return !CaptureCatalog::IsProcessAlive(processId);
+                return watch->Gone();
             };
             const SourceProviderResult result = RunAudioCaptureSession(endpoint_, callbacks);
             if (StopRequested())

@@ -351,23 +351,29 @@ bool GameCaptureSettingsRequireRestart(const GameCaptureSourceSettings& current,
 
 } // namespace Game
 
+void ReadNativeTargetSettings(const SourceProviderSettings& settings, std::wstring& windowNativeId,
+                              std::uint64_t& nativeTargetValue)
+{
+    windowNativeId = Sources::StringSetting(settings, L"windowNativeId", L"");
+    (void)TryParseNativeTargetText(windowNativeId, nativeTargetValue);
+    const std::int64_t target = IntegerSetting(settings, L"nativeTargetValue", 0);
+    if (target > 0)
+    {
+        nativeTargetValue = static_cast<std::uint64_t>(target);
+        if (windowNativeId.empty())
+        {
+            windowNativeId = ToNativeTargetText(nativeTargetValue);
+        }
+    }
+}
+
 Game::GameCaptureSourceSettings ParseGameSettings(const SourceProviderSettings& settings)
 {
     using Sources::StringSetting;
     Game::GameCaptureSourceSettings parsed;
     parsed.mode = StringSetting(settings, L"mode", L"AnyFullscreenApplication");
     parsed.matchPriority = StringSetting(settings, L"matchPriority", L"MatchTitleOtherwiseExecutable");
-    parsed.windowNativeId = StringSetting(settings, L"windowNativeId", L"");
-    TryParseNativeTargetText(parsed.windowNativeId, parsed.nativeTargetValue);
-    const std::int64_t target = IntegerSetting(settings, L"nativeTargetValue", 0);
-    if (target > 0)
-    {
-        parsed.nativeTargetValue = static_cast<std::uint64_t>(target);
-        if (parsed.windowNativeId.empty())
-        {
-            parsed.windowNativeId = ToNativeTargetText(parsed.nativeTargetValue);
-        }
-    }
+    ReadNativeTargetSettings(settings, parsed.windowNativeId, parsed.nativeTargetValue);
     const std::int64_t processId = IntegerSetting(settings, L"processId", 0);
     parsed.processId =
         processId <= 0 ? 0u : static_cast<std::uint32_t>(std::min<std::int64_t>(processId, 4294967295LL));

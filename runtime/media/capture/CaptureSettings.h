@@ -162,6 +162,12 @@ Media::MediaResult ValidateApplicationAudioCaptureSettings(const ApplicationAudi
 
 Game::GameCaptureSourceSettings ParseGameSettings(const Runtime::Providers::SourceProviderSettings& settings);
 
+// The window a window, game or application audio capture targets by number: the
+// "windowNativeId" text, overridden by a positive "nativeTargetValue" integer, which also
+// fills an empty text.
+void ReadNativeTargetSettings(const Runtime::Providers::SourceProviderSettings& settings, std::wstring& windowNativeId,
+                              std::uint64_t& nativeTargetValue);
+
 // The capture code's failures: MakeProviderResult with the platform's status kept as
 // the native code, where diagnostics read it.
 Runtime::Providers::SourceProviderResult Failure(OrvexRuntimeStatusCode code, std::wstring message,

@@ -3,6 +3,7 @@
 
 #include "runtime/media/capture/CaptureProviderInstances.h"
 
+#include "runtime/media/capture/ProcessWatch.h"
 #include "runtime/media/sources/SourceSettingReaders.h"
 
 #include <chrono>
@@ -21,32 +22,6 @@ namespace
 
 constexpr std::wstring_view kDisplayReconnecting = L"Display is temporarily unavailable; reconnecting.";
 constexpr std::wstring_view kWindowReconnecting = L"Window is temporarily unavailable; reconnecting.";
-constexpr std::chrono::milliseconds kProcessCheckInterval{500};
-
-// Asks at most once per interval (the first call asks at once) whether the process
-// still runs.
-class ProcessWatch
-{
-public:
-    explicit ProcessWatch(std::uint32_t processId) : processId_(processId) {}
-
-    bool Gone()
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (checked_ && now - lastCheck_ < kProcessCheckInterval)
-        {
-            return false;
-        }
-        checked_ = true;
-        lastCheck_ = now;
-        return !CaptureCatalog::IsProcessAlive(processId_);
-    }
-
-private:
-    std::uint32_t processId_;
-    bool checked_ = false;
-    std::chrono::steady_clock::time_point lastCheck_{};
-};
 
 } // namespace
 
@@ -223,23 +198,7 @@ WindowCaptureSettings WindowCaptureProviderInstance::ReadSettings(const SourcePr
                                                                 : WindowCaptureMethod::Automatic;
     read.matchPriority =
         ParseMatchPriority(StringSetting(settings, L"matchPriority", L"MatchTitleOtherwiseWindowClass"));
-    read.windowNativeId = StringSetting(settings, L"windowNativeId", {});
-    (void)TryParseNativeTargetText(read.windowNativeId, read.nativeTargetValue);
-    for (const Runtime::Providers::SourceProviderSetting& setting : settings)
-    {
-        if (setting.key == L"nativeTargetValue" && setting.kind == Runtime::Providers::SourceProviderSettingKind::Int64)
-        {
-            if (setting.intValue > 0)
-            {
-                read.nativeTargetValue = static_cast<std::uint64_t>(setting.intValue);
-                if (read.windowNativeId.empty())
-                {
-                    read.windowNativeId = ToNativeTargetText(read.nativeTargetValue);
-                }
-            }
-            break;
-        }
-    }
+    ReadNativeTargetSettings(settings, read.windowNativeId, read.nativeTargetValue);
     read.windowTitle = StringSetting(settings, L"windowTitle", {});
     read.windowClassName = StringSetting(settings, L"windowClassName", {});
     read.windowExecutableName = StringSetting(settings, L"windowExecutableName", {});

@@ -167,19 +167,10 @@ const MotionTemplateAnimationStoryboardDescriptor* FindAnimationStoryboardDescri
 
 const MotionTemplateAnimationPresetDescriptor* FindAnimationPresetDescriptor(std::wstring_view text)
 {
-    const std::wstring folded = Fold(text);
-    if (folded.empty())
-    {
-        return nullptr;
-    }
-    for (const MotionTemplateAnimationPresetDescriptor& preset : AnimationPresetCatalog())
-    {
-        if (preset.Id == folded)
-        {
-            return &preset;
-        }
-    }
-    return nullptr;
+    // Preset ids are lower case already, so folding them changes nothing.
+    return FindFolded(AnimationPresetCatalog(), text,
+                      [](const MotionTemplateAnimationPresetDescriptor& entry) -> const std::wstring&
+                      { return entry.Id; });
 }
 
 std::wstring NormalizeAnimationStoryboard(std::wstring_view text)

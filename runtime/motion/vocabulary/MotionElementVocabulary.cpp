@@ -195,6 +195,42 @@ std::optional<std::wstring> BrandedColor(const std::wstring& selection, const st
     return L"#" + alpha + brand.substr(1);
 }
 
+// Writes the brand colour each colour selection names into the property it targets, keeping the target's
+// alpha. Element and effect properties share this; only the key type and the target table differ.
+// Returns false at the first selection that cannot be applied (unknown selection, missing target,
+// malformed colour); properties already written stay written.
+template <typename PropertyRecord, typename TargetOf>
+bool BrandPropertyColors(std::vector<PropertyRecord>& properties, const std::array<std::wstring, 4>& brandColors,
+                         TargetOf targetOf)
+{
+    using PropertyKey = decltype(PropertyRecord::Key);
+    for (const PropertyRecord& property : properties)
+    {
+        const PropertyKey target = targetOf(property.Key);
+        if (target == PropertyKey::None || property.Text == L"No")
+        {
+            continue;
+        }
+        PropertyRecord* targetProperty = nullptr;
+        for (PropertyRecord& candidate : properties)
+        {
+            if (candidate.Key == target)
+            {
+                targetProperty = &candidate;
+                break;
+            }
+        }
+        const std::optional<std::wstring> branded =
+            BrandedColor(property.Text, brandColors, targetProperty != nullptr ? &targetProperty->Text : nullptr);
+        if (!branded)
+        {
+            return false;
+        }
+        targetProperty->Text = *branded;
+    }
+    return true;
+}
+
 std::wstring FoldedOption(std::wstring_view text)
 {
     std::wstring folded;
@@ -443,29 +479,9 @@ MotionResult ApplyMotionTemplateCollectionBranding(MotionTemplateDocumentSnapsho
     }
     for (MotionTemplateDocumentNodeRecord& node : document.Nodes)
     {
-        for (const MotionTemplateElementPropertyRecord& property : node.Properties)
+        if (!BrandPropertyColors(node.Properties, brandColors, MotionTemplateElementBrandColorTarget))
         {
-            const Key target = MotionTemplateElementBrandColorTarget(property.Key);
-            if (target == Key::None || property.Text == L"No")
-            {
-                continue;
-            }
-            MotionTemplateElementPropertyRecord* targetProperty = nullptr;
-            for (MotionTemplateElementPropertyRecord& candidate : node.Properties)
-            {
-                if (candidate.Key == target)
-                {
-                    targetProperty = &candidate;
-                    break;
-                }
-            }
-            const std::optional<std::wstring> branded =
-                BrandedColor(property.Text, brandColors, targetProperty != nullptr ? &targetProperty->Text : nullptr);
-            if (!branded)
-            {
-                return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, L"native.387361ba030c6dc8");
-            }
-            targetProperty->Text = *branded;
+            return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, L"native.387361ba030c6dc8");
         }
         MotionTemplateElementPropertyRecord* font = nullptr;
         const MotionTemplateElementPropertyRecord* follows = nullptr;
@@ -487,29 +503,9 @@ MotionResult ApplyMotionTemplateCollectionBranding(MotionTemplateDocumentSnapsho
     }
     for (MotionTemplateDocumentEffectRecord& effect : document.Effects)
     {
-        for (const MotionTemplateEffectPropertyRecord& property : effect.Properties)
+        if (!BrandPropertyColors(effect.Properties, brandColors, MotionTemplateEffectBrandColorTarget))
         {
-            const MotionTemplateEffectPropertyKey target = MotionTemplateEffectBrandColorTarget(property.Key);
-            if (target == MotionTemplateEffectPropertyKey::None || property.Text == L"No")
-            {
-                continue;
-            }
-            MotionTemplateEffectPropertyRecord* targetProperty = nullptr;
-            for (MotionTemplateEffectPropertyRecord& candidate : effect.Properties)
-            {
-                if (candidate.Key == target)
-                {
-                    targetProperty = &candidate;
-                    break;
-                }
-            }
-            const std::optional<std::wstring> branded =
-                BrandedColor(property.Text, brandColors, targetProperty != nullptr ? &targetProperty->Text : nullptr);
-            if (!branded)
-            {
-                return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, L"native.MotionTypes.e3056fb0358d");
-            }
-            targetProperty->Text = *branded;
+            return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, L"native.MotionTypes.e3056fb0358d");
         }
     }
     return OkMotionResult();
