@@ -36,6 +36,14 @@ public:
         return view;
     }
 
+    // A stored copy of the text, followed by one zero code unit; an empty text is
+    // stored too. The reference stays valid until Clear or the owner's end.
+    const std::u16string& Store(std::wstring_view text) { return texts_.emplace_back(Abi::ToAbiText(text)); }
+
+    // Destroys every text stored so far.
+    void Clear() noexcept { texts_.clear(); }
+    std::size_t TextCount() const noexcept { return texts_.size(); }
+
 private:
     std::deque<std::u16string> texts_;
 };
