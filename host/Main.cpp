@@ -4,13 +4,15 @@
 // dispatcher that prints every event, runs the host commands it was given, waits
 // for quiescence, then destroys the runtime and drains the destruction.
 //
-//   Orvex [runtime arguments...] [--host-command=NAME]...
+//   Orvex [runtime arguments...] [--host-command=NAME[:ARG[:ARG...]]]...
 //
-// Every argument except the host commands goes to the runtime unchanged
+// A host command's arguments follow its name, each after a ":"; the last one takes
+// the rest of the text, colons included. Every argument except the host commands goes to the runtime unchanged
 // ("--orvex-core-db=PATH" names the workspace database). Exit status: 0 when the
 // runtime was created and closed cleanly, 1 when it could not be created or closed,
 // 2 for an unusable command line.
 
+#include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 
 #include <cstdint>
@@ -206,20 +208,70 @@ void PrintQuiescence(OrvexRuntimeHandle runtime)
     }
 }
 
+using HostArguments = std::vector<std::u16string>;
+
 // Host commands, run in the order given once the dispatcher is registered.
 struct HostCommand
 {
     const char* name;
+    const char* arguments; // as --help shows them after the name
     const char* description;
-    void (*run)(OrvexRuntimeHandle runtime);
+    std::size_t minimumArguments;
+    std::size_t maximumArguments;
+    void (*run)(OrvexRuntimeHandle runtime, const HostArguments& arguments);
 };
 
+// The texts a collection record points at: the fixed brand colours of a collection the
+// host makes on the user's behalf.
+OrvexRuntimeCoreCollectionCreateArgs CollectionCreateRecord(const std::u16string& name, std::uint32_t flags)
+{
+    OrvexRuntimeCoreCollectionCreateArgs args{};
+    args.size = sizeof(args);
+    args.name = name.c_str();
+    args.brandPrimaryColor = u"#1F6FEB";
+    args.brandSecondaryColor = u"#0B1F3A";
+    args.brandPrimaryTextColor = u"#FFFFFF";
+    args.brandSecondaryTextColor = u"#FFFFFF";
+    args.functionalityLevel = 2;
+    args.flags = flags | orvex_runtime_core_collection_panel_defaults(args.functionalityLevel) |
+                 orvex_runtime_core_collection_monitoring_defaults(args.functionalityLevel);
+    args.initialLayoutWidth = 1920;
+    args.initialLayoutHeight = 1080;
+    return args;
+}
+
+void PrintActiveIds(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOwnedString collection{};
+    OrvexRuntimeOwnedString layout{};
+    if (Report("active workspace ids", orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  active collection " + Utf16ToUtf8(collection.data, collection.length) + ", active layout " +
+              Utf16ToUtf8(layout.data, layout.length));
+    }
+    orvex_runtime_owned_string_dispose(&collection);
+    orvex_runtime_owned_string_dispose(&layout);
+}
+
+void ReportPathCommand(const char* what,
+                       OrvexRuntimeStatus (*call)(OrvexRuntimeHandle, const OrvexRuntimeCorePathArgs*),
+                       OrvexRuntimeHandle runtime, const std::u16string& path)
+{
+    OrvexRuntimeCorePathArgs args{};
+    args.size = sizeof(args);
+    args.path = path.c_str();
+    Report(what, call(runtime, &args));
+}
+
 const HostCommand HostCommands[] = {
-    {"quiescence", "print the quiescence record", PrintQuiescence},
-    {"cancel-startup", "cancel start-up (raises event 2)",
-     [](OrvexRuntimeHandle runtime) { Report("cancel start-up", orvex_runtime_cancel_startup(runtime)); }},
-    {"operation", "open an operation, print the quiescence record, complete it",
-     [](OrvexRuntimeHandle runtime)
+    {"quiescence", "", "print the quiescence record", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintQuiescence(runtime); }},
+    {"cancel-startup", "", "cancel start-up (raises event 2)", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     { Report("cancel start-up", orvex_runtime_cancel_startup(runtime)); }},
+    {"operation", "", "open an operation, print the quiescence record, complete it", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          OrvexRuntimeOperationBeginArgs args{};
          args.size = sizeof(args);
@@ -232,6 +284,41 @@ const HostCommand HostCommands[] = {
          PrintQuiescence(runtime);
          Report("complete operation", orvex_runtime_complete_operation(&operation));
      }},
+    {"setup", "[:NAME]",
+     "complete the first-run setup with a collection NAME (default \"Studio\") and its layout \"Main\" at 1920 by 1080",
+     0, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     {
+         const std::u16string name = arguments.empty() ? std::u16string(u"Studio") : arguments[0];
+         const OrvexRuntimeCoreCollectionCreateArgs args =
+             CollectionCreateRecord(name, ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP);
+         if (Report("setup", orvex_runtime_core_create_collection(runtime, &args)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+         {
+             PrintActiveIds(runtime);
+         }
+     }},
+    {"active-ids", "", "print the active collection and layout ids", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintActiveIds(runtime); }},
+    {"create-collection", ":NAME", "add a collection NAME with its layout \"Main\" and make it active", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     {
+         const OrvexRuntimeCoreCollectionCreateArgs args = CollectionCreateRecord(arguments[0], 0);
+         if (Report("create collection", orvex_runtime_core_create_collection(runtime, &args)) ==
+             ORVEX_RUNTIME_STATUS_SUCCESS)
+         {
+             PrintActiveIds(runtime);
+         }
+     }},
+    {"export-workspace", ":PATH", "write the whole workspace to the archive PATH", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ReportPathCommand("export workspace", orvex_runtime_core_export_domain, runtime, arguments[0]); }},
+    {"import-workspace", ":PATH", "replace the whole workspace by the archive PATH", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ReportPathCommand("import workspace", orvex_runtime_core_import_domain, runtime, arguments[0]); }},
+    {"undo", "", "step the workspace edit history back", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("undo", orvex_runtime_core_undo_domain(runtime)); }},
+    {"redo", "", "step the workspace edit history forward", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("redo", orvex_runtime_core_redo_domain(runtime)); }},
 };
 
 const HostCommand* FindHostCommand(std::string_view name)
@@ -246,13 +333,58 @@ const HostCommand* FindHostCommand(std::string_view name)
     return nullptr;
 }
 
+// A command given on the command line: its table row and its converted arguments.
+struct GivenCommand
+{
+    const HostCommand* command = nullptr;
+    HostArguments arguments;
+};
+
+// Splits NAME[:ARG[:ARG...]] after its name into at most the command's number of
+// arguments, the last taking the rest; the empty text when the command line is wrong.
+std::string ParseHostCommand(std::string_view text, GivenCommand& given)
+{
+    const std::size_t colon = text.find(':');
+    const std::string_view name = text.substr(0, colon);
+    given.command = FindHostCommand(name);
+    if (given.command == nullptr)
+    {
+        return "unknown host command: " + std::string(name);
+    }
+    std::vector<std::string_view> pieces;
+    if (colon != std::string_view::npos)
+    {
+        std::string_view rest = text.substr(colon + 1);
+        while (pieces.size() + 1 < given.command->maximumArguments && rest.find(':') != std::string_view::npos)
+        {
+            pieces.push_back(rest.substr(0, rest.find(':')));
+            rest = rest.substr(rest.find(':') + 1);
+        }
+        pieces.push_back(rest);
+    }
+    if (pieces.size() < given.command->minimumArguments || pieces.size() > given.command->maximumArguments)
+    {
+        return "host command " + std::string(name) + " takes " + std::string(name) + given.command->arguments;
+    }
+    for (std::string_view piece : pieces)
+    {
+        std::u16string converted;
+        if (!Utf8ToUtf16(piece, converted))
+        {
+            return "an argument of host command " + std::string(name) + " is not valid UTF-8";
+        }
+        given.arguments.push_back(std::move(converted));
+    }
+    return {};
+}
+
 void PrintUsage()
 {
-    PrintError("usage: Orvex [runtime arguments...] [--host-command=NAME]...");
+    PrintError("usage: Orvex [runtime arguments...] [--host-command=NAME[:ARG[:ARG...]]]...");
     PrintError("host commands:");
     for (const HostCommand& command : HostCommands)
     {
-        PrintError(std::string("  ") + command.name + ": " + command.description);
+        PrintError(std::string("  ") + command.name + command.arguments + ": " + command.description);
     }
 }
 
@@ -270,7 +402,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::u16string> runtimeArguments;
-    std::vector<const HostCommand*> commands;
+    std::vector<GivenCommand> commands;
     for (int index = 1; index < argc; ++index)
     {
         const std::string_view argument(argv[index]);
@@ -281,14 +413,15 @@ int main(int argc, char** argv)
         }
         if (argument.substr(0, HostCommandPrefix.size()) == HostCommandPrefix)
         {
-            const HostCommand* command = FindHostCommand(argument.substr(HostCommandPrefix.size()));
-            if (command == nullptr)
+            GivenCommand given;
+            const std::string problem = ParseHostCommand(argument.substr(HostCommandPrefix.size()), given);
+            if (!problem.empty())
             {
-                PrintError("unknown host command: " + std::string(argument.substr(HostCommandPrefix.size())));
+                PrintError(problem);
                 PrintUsage();
                 return 2;
             }
-            commands.push_back(command);
+            commands.push_back(std::move(given));
             continue;
         }
         std::u16string converted;
@@ -329,10 +462,10 @@ int main(int argc, char** argv)
     dispatcher.callback = OnEvent;
     Report("register dispatcher", orvex_runtime_register_dispatcher(runtime, &dispatcher));
 
-    for (const HostCommand* command : commands)
+    for (const GivenCommand& given : commands)
     {
-        Print(std::string("command ") + command->name);
-        command->run(runtime);
+        Print(std::string("command ") + given.command->name);
+        given.command->run(runtime, given.arguments);
     }
 
     std::uint32_t quiescent = 0;
