@@ -61,6 +61,7 @@ namespace Orvex::Native::Core
 struct CoreResult;
 struct DomainSnapshot;
 struct CollectionProfileRecord;
+struct FilterCatalogRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -557,6 +558,8 @@ public:
     RuntimeResult UndoCoreDomainMutation();
     RuntimeResult RedoCoreDomainMutation();
     RuntimeResult RevealCoreSecret(const std::wstring& secretId, const std::wstring& purpose, std::wstring& secretText);
+    // The merged catalog of built-in and provider filters, replacing `out`.
+    RuntimeResult CopyCoreFilterCatalog(std::vector<Core::FilterCatalogRecord>& out) const;
     // Which processing domains (visual, audio) have a chain on the filter clipboard.
     RuntimeResult CopyCoreFilterClipboardState(bool& visualChain, bool& audioChain) const;
     // Called by a collection switch while it holds the collection locks, before the core

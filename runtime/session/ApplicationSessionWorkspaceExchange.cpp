@@ -3,6 +3,7 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/filters/FilterCatalog.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 
@@ -133,6 +134,24 @@ RuntimeResult ApplicationSession::RevealCoreSecret(const std::wstring& secretId,
         secretText.clear();
     }
     return status;
+}
+
+RuntimeResult ApplicationSession::CopyCoreFilterCatalog(std::vector<Core::FilterCatalogRecord>& out) const
+{
+    if (coreSession == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    const Core::FilterCatalogSnapshot catalog = Core::CoreFilterCatalog();
+    if (catalog == nullptr)
+    {
+        out.clear();
+    }
+    else
+    {
+        out = *catalog;
+    }
+    return RuntimeOk();
 }
 
 RuntimeResult ApplicationSession::CopyCoreFilterClipboardState(bool& visualChain, bool& audioChain) const

@@ -1,0 +1,221 @@
+#ifndef ORVEX_RUNTIME_CORE_DOMAIN_H
+#define ORVEX_RUNTIME_CORE_DOMAIN_H
+
+/* Views of the workspace handed to the host. A view is a size-first record whose
+ * texts (OrvexRuntimeTextView) and element arrays live in an owner the runtime keeps
+ * until the view's dispose export frees it; an array pointer is null exactly when its
+ * count is 0. The host sets size, passes the record to its export, reads it while it
+ * is filled and disposes it once; a dispose leaves size and every other field zero,
+ * so disposing again or disposing a null pointer does nothing. A get export writes
+ * over a record that still holds an owner without freeing it: dispose first. */
+
+#include "orvex/runtime/types.h"
+
+/* ---- The filter catalog ------------------------------------------------------------ */
+
+/* Holds when the parameter named parameterKey has one of the values. */
+typedef struct OrvexRuntimeFilterParameterConditionView
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView parameterKey;
+    const OrvexRuntimeTextView* values;
+    uint64_t valueCount;
+} OrvexRuntimeFilterParameterConditionView;
+
+typedef struct OrvexRuntimeFilterParameterOptionView
+{
+    uint32_t size; /* 72 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView value;
+    OrvexRuntimeTextView label;
+    const OrvexRuntimeFilterParameterConditionView* conditions; /* when the option is offered */
+    uint64_t conditionCount;
+} OrvexRuntimeFilterParameterOptionView;
+
+typedef struct OrvexRuntimeFilterParameterRangeRuleView
+{
+    uint32_t size; /* 72 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView label;
+    double minimum;
+    double maximum;
+    double step;
+    const OrvexRuntimeFilterParameterConditionView* conditions; /* when this range applies */
+    uint64_t conditionCount;
+} OrvexRuntimeFilterParameterRangeRuleView;
+
+/* kind: 1 number, 2 boolean, 3 text, 4 colour, 5 enumeration, 6 asset, 7 source.
+ * editorFlags: 0x20 starts a group of 3 colour channel parameters, 0x40 one of 4. */
+typedef struct OrvexRuntimeFilterParameterDefinitionView
+{
+    uint32_t size; /* 168 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView key;
+    OrvexRuntimeTextView displayName;
+    int32_t kind;
+    uint32_t reserved1;
+    OrvexRuntimeTextView defaultValue;
+    double minimum;
+    double maximum;
+    double step;
+    uint32_t hasRange;
+    uint32_t editorFlags;
+    const OrvexRuntimeFilterParameterOptionView* options;
+    uint64_t optionCount;
+    const OrvexRuntimeFilterParameterConditionView* conditions; /* when the parameter is shown */
+    uint64_t conditionCount;
+    const OrvexRuntimeFilterParameterRangeRuleView* rangeRules;
+    uint64_t rangeRuleCount;
+} OrvexRuntimeFilterParameterDefinitionView;
+
+/* kind: 1 visual, 2 audio. recentRank: the 1-based place in the recently used list, 0
+ * when not in it. The provider fields are empty (0) for built-in filters. */
+typedef struct OrvexRuntimeFilterCatalogRecordView
+{
+    uint32_t size; /* 232 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView displayName;
+    OrvexRuntimeTextView category;
+    OrvexRuntimeTextView description;
+    uint32_t kind;
+    uint32_t supportsSourceOwners;
+    uint32_t supportsSceneItemOwners;
+    uint32_t supportsSceneOwners;
+    uint32_t dependencyUnavailable;
+    uint32_t reserved1;
+    OrvexRuntimeTextView providerId;
+    OrvexRuntimeTextView providerName;
+    OrvexRuntimeTextView providerVersion;
+    uint64_t providerFlags;
+    const OrvexRuntimeFilterParameterDefinitionView* parameters;
+    uint64_t parameterCount;
+    uint32_t isFavorite;
+    uint32_t recentRank;
+} OrvexRuntimeFilterCatalogRecordView;
+
+typedef struct OrvexRuntimeFilterCatalogSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeFilterCatalogRecordView* records; /* catalog order */
+    uint64_t recordCount;
+    void* owner;
+} OrvexRuntimeFilterCatalogSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeFilterParameterConditionView) == 48,
+                            "OrvexRuntimeFilterParameterConditionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterConditionView, parameterKey) == 8,
+                            "OrvexRuntimeFilterParameterConditionView.parameterKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterConditionView, values) == 32,
+                            "OrvexRuntimeFilterParameterConditionView.values");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterConditionView, valueCount) == 40,
+                            "OrvexRuntimeFilterParameterConditionView.valueCount");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeFilterParameterOptionView) == 72,
+                            "OrvexRuntimeFilterParameterOptionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterOptionView, value) == 8,
+                            "OrvexRuntimeFilterParameterOptionView.value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterOptionView, label) == 32,
+                            "OrvexRuntimeFilterParameterOptionView.label");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterOptionView, conditions) == 56,
+                            "OrvexRuntimeFilterParameterOptionView.conditions");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterOptionView, conditionCount) == 64,
+                            "OrvexRuntimeFilterParameterOptionView.conditionCount");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeFilterParameterRangeRuleView) == 72,
+                            "OrvexRuntimeFilterParameterRangeRuleView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterRangeRuleView, label) == 8,
+                            "OrvexRuntimeFilterParameterRangeRuleView.label");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterRangeRuleView, minimum) == 32,
+                            "OrvexRuntimeFilterParameterRangeRuleView.minimum");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterRangeRuleView, step) == 48,
+                            "OrvexRuntimeFilterParameterRangeRuleView.step");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterRangeRuleView, conditions) == 56,
+                            "OrvexRuntimeFilterParameterRangeRuleView.conditions");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterRangeRuleView, conditionCount) == 64,
+                            "OrvexRuntimeFilterParameterRangeRuleView.conditionCount");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeFilterParameterDefinitionView) == 168,
+                            "OrvexRuntimeFilterParameterDefinitionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, key) == 8,
+                            "OrvexRuntimeFilterParameterDefinitionView.key");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, displayName) == 32,
+                            "OrvexRuntimeFilterParameterDefinitionView.displayName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, kind) == 56,
+                            "OrvexRuntimeFilterParameterDefinitionView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, defaultValue) == 64,
+                            "OrvexRuntimeFilterParameterDefinitionView.defaultValue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, minimum) == 88,
+                            "OrvexRuntimeFilterParameterDefinitionView.minimum");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, maximum) == 96,
+                            "OrvexRuntimeFilterParameterDefinitionView.maximum");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, step) == 104,
+                            "OrvexRuntimeFilterParameterDefinitionView.step");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, hasRange) == 112,
+                            "OrvexRuntimeFilterParameterDefinitionView.hasRange");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, editorFlags) == 116,
+                            "OrvexRuntimeFilterParameterDefinitionView.editorFlags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, options) == 120,
+                            "OrvexRuntimeFilterParameterDefinitionView.options");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, optionCount) == 128,
+                            "OrvexRuntimeFilterParameterDefinitionView.optionCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, conditions) == 136,
+                            "OrvexRuntimeFilterParameterDefinitionView.conditions");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, conditionCount) == 144,
+                            "OrvexRuntimeFilterParameterDefinitionView.conditionCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, rangeRules) == 152,
+                            "OrvexRuntimeFilterParameterDefinitionView.rangeRules");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterParameterDefinitionView, rangeRuleCount) == 160,
+                            "OrvexRuntimeFilterParameterDefinitionView.rangeRuleCount");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeFilterCatalogRecordView) == 232,
+                            "OrvexRuntimeFilterCatalogRecordView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, id) == 8,
+                            "OrvexRuntimeFilterCatalogRecordView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, displayName) == 32,
+                            "OrvexRuntimeFilterCatalogRecordView.displayName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, category) == 56,
+                            "OrvexRuntimeFilterCatalogRecordView.category");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, description) == 80,
+                            "OrvexRuntimeFilterCatalogRecordView.description");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, kind) == 104,
+                            "OrvexRuntimeFilterCatalogRecordView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, supportsSourceOwners) == 108,
+                            "OrvexRuntimeFilterCatalogRecordView.supportsSourceOwners");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, supportsSceneItemOwners) == 112,
+                            "OrvexRuntimeFilterCatalogRecordView.supportsSceneItemOwners");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, supportsSceneOwners) == 116,
+                            "OrvexRuntimeFilterCatalogRecordView.supportsSceneOwners");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, dependencyUnavailable) == 120,
+                            "OrvexRuntimeFilterCatalogRecordView.dependencyUnavailable");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, providerId) == 128,
+                            "OrvexRuntimeFilterCatalogRecordView.providerId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, providerName) == 152,
+                            "OrvexRuntimeFilterCatalogRecordView.providerName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, providerVersion) == 176,
+                            "OrvexRuntimeFilterCatalogRecordView.providerVersion");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, providerFlags) == 200,
+                            "OrvexRuntimeFilterCatalogRecordView.providerFlags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, parameters) == 208,
+                            "OrvexRuntimeFilterCatalogRecordView.parameters");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, parameterCount) == 216,
+                            "OrvexRuntimeFilterCatalogRecordView.parameterCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, isFavorite) == 224,
+                            "OrvexRuntimeFilterCatalogRecordView.isFavorite");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogRecordView, recentRank) == 228,
+                            "OrvexRuntimeFilterCatalogRecordView.recentRank");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeFilterCatalogSnapshot) == 32, "OrvexRuntimeFilterCatalogSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogSnapshot, records) == 8,
+                            "OrvexRuntimeFilterCatalogSnapshot.records");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogSnapshot, recordCount) == 16,
+                            "OrvexRuntimeFilterCatalogSnapshot.recordCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogSnapshot, owner) == 24,
+                            "OrvexRuntimeFilterCatalogSnapshot.owner");
+
+/* Every filter the user can add, built-in and from loaded filter provider modules, in
+ * the interface language, with the user's favourites and recently used filters marked.
+ * Code 1 for a null snapshot or a size other than 32 (the record is left as it is),
+ * code 8 without a workspace. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_filter_catalog(OrvexRuntimeHandle runtime,
+                                                                            OrvexRuntimeFilterCatalogSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_filter_catalog_snapshot_dispose(OrvexRuntimeFilterCatalogSnapshot* snapshot);
+
+#endif
