@@ -8,6 +8,8 @@
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/abi/views/FilterCatalogView.h"
+#include "runtime/abi/views/StudioTransitionView.h"
+#include "runtime/session/UiLocalization.h"
 
 namespace Orvex::Native::Runtime
 {
@@ -24,6 +26,18 @@ OrvexRuntimeStatus orvex_runtime_core_get_filter_catalog_implementation(OrvexRun
                                { return PrepareFilterCatalogView(*session, *snapshot); });
 }
 
+OrvexRuntimeStatus
+orvex_runtime_studio_transition_snapshot_implementation(OrvexRuntimeHandle handle,
+                                                        OrvexRuntimeStudioTransitionSnapshot* snapshot)
+{
+    if (snapshot == nullptr || snapshot->size != sizeof(OrvexRuntimeStudioTransitionSnapshot))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.517a5db70fa77f04"));
+    }
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return PrepareStudioTransitionView(*session, *snapshot); });
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -37,4 +51,17 @@ orvex_runtime_core_get_filter_catalog(OrvexRuntimeHandle runtime, OrvexRuntimeFi
 extern "C" ORVEX_EXPORT void orvex_runtime_filter_catalog_snapshot_dispose(OrvexRuntimeFilterCatalogSnapshot* snapshot)
 {
     DisposeOwnedRecord<OwnedFilterCatalogSnapshot>(snapshot);
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_studio_transition_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeStudioTransitionSnapshot* snapshot)
+{
+    return GuardStatusExport([&]
+                             { return orvex_runtime_studio_transition_snapshot_implementation(runtime, snapshot); });
+}
+
+extern "C" ORVEX_EXPORT void
+orvex_runtime_studio_transition_snapshot_dispose(OrvexRuntimeStudioTransitionSnapshot* snapshot)
+{
+    DisposeOwnedRecord<OwnedStudioTransitionSnapshot>(snapshot);
 }

@@ -62,6 +62,7 @@ struct CoreResult;
 struct DomainSnapshot;
 struct CollectionProfileRecord;
 struct FilterCatalogRecord;
+struct StudioTransitionSnapshot;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -558,6 +559,8 @@ public:
     RuntimeResult UndoCoreDomainMutation();
     RuntimeResult RedoCoreDomainMutation();
     RuntimeResult RevealCoreSecret(const std::wstring& secretId, const std::wstring& purpose, std::wstring& secretText);
+    // The core session's studio mode and transition state.
+    RuntimeResult CopyStudioTransitionSnapshot(Core::StudioTransitionSnapshot& out) const;
     // The merged catalog of built-in and provider filters, replacing `out`.
     RuntimeResult CopyCoreFilterCatalog(std::vector<Core::FilterCatalogRecord>& out) const;
     // Which processing domains (visual, audio) have a chain on the filter clipboard.

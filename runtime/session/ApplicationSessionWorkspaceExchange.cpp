@@ -136,6 +136,16 @@ RuntimeResult ApplicationSession::RevealCoreSecret(const std::wstring& secretId,
     return status;
 }
 
+RuntimeResult ApplicationSession::CopyStudioTransitionSnapshot(Core::StudioTransitionSnapshot& out) const
+{
+    if (coreSession == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    out = coreSession->StudioTransitionState();
+    return RuntimeOk();
+}
+
 RuntimeResult ApplicationSession::CopyCoreFilterCatalog(std::vector<Core::FilterCatalogRecord>& out) const
 {
     if (coreSession == nullptr)

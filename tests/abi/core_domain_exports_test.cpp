@@ -50,4 +50,28 @@ TEST_F(CoreDomainExports, TheFilterCatalogIsRefusedOutsideItsContractAndDisposed
     orvex_runtime_filter_catalog_snapshot_dispose(nullptr);
 }
 
+TEST_F(CoreDomainExports, TheStudioTransitionViewIsRefusedOutsideItsContractAndFilledFromTheWorkspace)
+{
+    for (const std::uint32_t size : {175u, 177u})
+    {
+        OrvexRuntimeStudioTransitionSnapshot record = Patterned<OrvexRuntimeStudioTransitionSnapshot>(size);
+        const OrvexRuntimeStudioTransitionSnapshot before = record;
+        EXPECT_EQ(Code(orvex_runtime_studio_transition_snapshot(runtime, &record)),
+                  ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
+            << size;
+        EXPECT_TRUE(SameBytes(record, before)) << size;
+    }
+    OrvexRuntimeStudioTransitionSnapshot record{};
+    record.size = sizeof(record);
+    ASSERT_EQ(Code(orvex_runtime_studio_transition_snapshot(runtime, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(record.owner, nullptr);
+    EXPECT_EQ(record.studioModeEnabled, 0u);
+    EXPECT_EQ(record.selectedTransitionKind, 2u);
+    EXPECT_EQ(record.selectedDurationMilliseconds, 300u);
+    orvex_runtime_studio_transition_snapshot_dispose(&record);
+    EXPECT_TRUE(IsClearedWithSize(record, 176));
+    orvex_runtime_studio_transition_snapshot_dispose(&record);
+    EXPECT_TRUE(IsClearedWithSize(record, 176));
+}
+
 } // namespace

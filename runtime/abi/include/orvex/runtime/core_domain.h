@@ -218,4 +218,68 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_filter_catalog(Orvex
                                                                             OrvexRuntimeFilterCatalogSnapshot* snapshot);
 ORVEX_RUNTIME_API void orvex_runtime_filter_catalog_snapshot_dispose(OrvexRuntimeFilterCatalogSnapshot* snapshot);
 
+/* ---- Studio mode ---------------------------------------------------------------------- */
+
+/* Transition kinds: 1 cut, 2 fade, 3 swipe, 4 slide, 5 move, 6 stinger, 7 fade to
+ * colour, 8 luma wipe, 9 shader, 10 browser. The transition scene ids are the preview
+ * and program scenes the running transition keeps. */
+typedef struct OrvexRuntimeStudioTransitionSnapshot
+{
+    uint32_t size; /* 176 */
+    uint32_t studioModeEnabled;
+    uint32_t transitionActive;
+    uint32_t transitionManual;
+    uint32_t studioModeFlag;
+    uint32_t autoTransitionEnabled;
+    uint32_t duplicateScene;
+    uint32_t duplicateSources;
+    uint32_t swapPreviewProgramScenesAfterTransition;
+    uint32_t selectedTransitionKind;
+    uint32_t activeTransitionKind;
+    uint32_t selectedDurationMilliseconds;
+    uint32_t activeDurationMilliseconds;
+    uint32_t reserved0;
+    double progress;
+    OrvexRuntimeTextView previewSceneId;
+    OrvexRuntimeTextView programSceneId;
+    OrvexRuntimeTextView transitionPreviewSceneId;
+    OrvexRuntimeTextView transitionProgramSceneId;
+    uint64_t revision;
+    void* owner;
+} OrvexRuntimeStudioTransitionSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeStudioTransitionSnapshot) == 176,
+                            "OrvexRuntimeStudioTransitionSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, studioModeEnabled) == 4,
+                            "OrvexRuntimeStudioTransitionSnapshot.studioModeEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, studioModeFlag) == 16,
+                            "OrvexRuntimeStudioTransitionSnapshot.studioModeFlag");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, swapPreviewProgramScenesAfterTransition) ==
+                                32,
+                            "OrvexRuntimeStudioTransitionSnapshot.swapPreviewProgramScenesAfterTransition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, selectedTransitionKind) == 36,
+                            "OrvexRuntimeStudioTransitionSnapshot.selectedTransitionKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, activeDurationMilliseconds) == 48,
+                            "OrvexRuntimeStudioTransitionSnapshot.activeDurationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, progress) == 56,
+                            "OrvexRuntimeStudioTransitionSnapshot.progress");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, previewSceneId) == 64,
+                            "OrvexRuntimeStudioTransitionSnapshot.previewSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, programSceneId) == 88,
+                            "OrvexRuntimeStudioTransitionSnapshot.programSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, transitionPreviewSceneId) == 112,
+                            "OrvexRuntimeStudioTransitionSnapshot.transitionPreviewSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, transitionProgramSceneId) == 136,
+                            "OrvexRuntimeStudioTransitionSnapshot.transitionProgramSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, revision) == 160,
+                            "OrvexRuntimeStudioTransitionSnapshot.revision");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, owner) == 168,
+                            "OrvexRuntimeStudioTransitionSnapshot.owner");
+
+/* Studio mode and its transition as they are now. Code 1 for a null snapshot or a size
+ * other than 176 (the record is left as it is), code 8 without a workspace. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_studio_transition_snapshot(
+    OrvexRuntimeHandle runtime, OrvexRuntimeStudioTransitionSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_studio_transition_snapshot_dispose(OrvexRuntimeStudioTransitionSnapshot* snapshot);
+
 #endif
