@@ -282,4 +282,208 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_studio_transition_snapshot(
     OrvexRuntimeHandle runtime, OrvexRuntimeStudioTransitionSnapshot* snapshot);
 ORVEX_RUNTIME_API void orvex_runtime_studio_transition_snapshot_dispose(OrvexRuntimeStudioTransitionSnapshot* snapshot);
 
+/* ---- Transition settings and layout arguments ------------------------------------------ */
+
+/* The settings of a shader transition; embedded in larger records, so no size of its
+ * own. preset: 1 to 17. The two colours must not be null. */
+typedef struct OrvexRuntimeCoreShaderTransitionSettings
+{
+    uint32_t preset;
+    uint32_t reserved0;
+    double swapReflection;
+    double swapPerspective;
+    double swapDepth;
+    int32_t diffuseSamples;
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* swapBackgroundColor;
+    const OrvexRuntimeChar16* pageColor;
+    double pageTransparency;
+    double pixelPower;
+    double pixelCenterX;
+    double pixelCenterY;
+    double zoomStrength;
+} OrvexRuntimeCoreShaderTransitionSettings;
+
+/* The settings of a browser transition; embedded, no size of its own. The three texts
+ * must not be null; frameRate 1 to 120, pagePermissionLevel 0 to 5, matteLayout 0 to 2,
+ * transitionPointType 0 (percentage) or 1 (time), the percents 0 to 100,
+ * transitionPointMs at most 30000, audioFadeStyle 0 or 1, audioMonitoring 0 to 2, every
+ * flag 0 or 1. */
+typedef struct OrvexRuntimeCoreBrowserTransitionSettings
+{
+    uint32_t localFile;
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* url;
+    const OrvexRuntimeChar16* localFilePath;
+    const OrvexRuntimeChar16* customCss;
+    uint32_t useCustomFrameRate;
+    uint32_t frameRate;
+    uint32_t shutdownWhenNotVisible;
+    uint32_t refreshWhenSceneBecomesActive;
+    uint32_t pagePermissionLevel;
+    uint32_t controlAudioViaMixer;
+    uint32_t trackMatteEnabled;
+    uint32_t matteLayout;
+    uint32_t invertMatteColors;
+    uint32_t transitionPointType;
+    double transitionPointPercent;
+    uint32_t transitionPointMs;
+    uint32_t audioFadeStyle;
+    double audioVolumePercent;
+    uint32_t audioMonitoring;
+    uint32_t reserved1;
+} OrvexRuntimeCoreBrowserTransitionSettings;
+
+/* The settings of a move transition. Easings 0 to 3, easing functions 0 to 9,
+ * transition types 0 to 4, positions 0 to 15, scaleType 0 to 2; every double finite. */
+typedef struct OrvexRuntimeCoreMoveTransitionSettings
+{
+    uint32_t size; /* 168 */
+    uint32_t reserved0;
+    double switchPointPercent;
+    uint32_t matchedEasing;
+    uint32_t appearingEasing;
+    uint32_t disappearingEasing;
+    uint32_t matchedEasingFunction;
+    uint32_t appearingEasingFunction;
+    uint32_t disappearingEasingFunction;
+    uint32_t matchedTransitionType;
+    uint32_t appearingTransitionType;
+    uint32_t disappearingTransitionType;
+    uint32_t appearingPosition;
+    uint32_t disappearingPosition;
+    uint32_t reserved1;
+    double appearingCustomX;
+    double appearingCustomY;
+    double disappearingCustomX;
+    double disappearingCustomY;
+    uint32_t scaleType;
+    uint32_t matchByNameContains;
+    uint32_t matchByNameWithoutTrailingNumbers;
+    uint32_t matchByNameWithoutLastWord;
+    double matchedCurve;
+    double appearingCurve;
+    double disappearingCurve;
+    double appearingZoomPercent;
+    double disappearingZoomPercent;
+    double appearingDelayPercent;
+    double disappearingDelayPercent;
+} OrvexRuntimeCoreMoveTransitionSettings;
+
+/* Render settings given directly instead of by preset; embedded, no size of its own.
+ * sections: 1 video, 2 audio, 4 codec, 8 colour, 16 resize. */
+typedef struct OrvexRuntimeDirectRenderSettingsArgs
+{
+    uint32_t sections;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frameRate;
+    const OrvexRuntimeChar16* videoDetails;
+    const OrvexRuntimeChar16* audioDetails;
+    const OrvexRuntimeChar16* codecDetails;
+    const OrvexRuntimeChar16* colorDetails;
+    const OrvexRuntimeChar16* resizeDetails;
+} OrvexRuntimeDirectRenderSettingsArgs;
+
+/* A layout to create or update. With the video section of the direct settings given,
+ * its size and rate replace the layout's own (rate over 1, the layout type inferred). */
+typedef struct OrvexRuntimeCoreLayoutMutationArgs
+{
+    uint32_t size; /* 152 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id;
+    const OrvexRuntimeChar16* collectionId;
+    const OrvexRuntimeChar16* name;
+    uint32_t layoutType;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frameRateNum;
+    uint32_t frameRateDen;
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* videoPresetId;
+    const OrvexRuntimeChar16* audioPresetId;
+    const OrvexRuntimeChar16* codecProfileId;
+    const OrvexRuntimeChar16* videoColorProfileId;
+    const OrvexRuntimeChar16* resizePolicyId;
+    OrvexRuntimeDirectRenderSettingsArgs directRenderSettings;
+} OrvexRuntimeCoreLayoutMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreShaderTransitionSettings) == 96,
+                            "OrvexRuntimeCoreShaderTransitionSettings size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreShaderTransitionSettings, swapReflection) == 8,
+                            "OrvexRuntimeCoreShaderTransitionSettings.swapReflection");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreShaderTransitionSettings, diffuseSamples) == 32,
+                            "OrvexRuntimeCoreShaderTransitionSettings.diffuseSamples");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreShaderTransitionSettings, swapBackgroundColor) == 40,
+                            "OrvexRuntimeCoreShaderTransitionSettings.swapBackgroundColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreShaderTransitionSettings, pageColor) == 48,
+                            "OrvexRuntimeCoreShaderTransitionSettings.pageColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreShaderTransitionSettings, pageTransparency) == 56,
+                            "OrvexRuntimeCoreShaderTransitionSettings.pageTransparency");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreShaderTransitionSettings, zoomStrength) == 88,
+                            "OrvexRuntimeCoreShaderTransitionSettings.zoomStrength");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreBrowserTransitionSettings) == 104,
+                            "OrvexRuntimeCoreBrowserTransitionSettings size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBrowserTransitionSettings, url) == 8,
+                            "OrvexRuntimeCoreBrowserTransitionSettings.url");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBrowserTransitionSettings, customCss) == 24,
+                            "OrvexRuntimeCoreBrowserTransitionSettings.customCss");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBrowserTransitionSettings, useCustomFrameRate) == 32,
+                            "OrvexRuntimeCoreBrowserTransitionSettings.useCustomFrameRate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBrowserTransitionSettings, pagePermissionLevel) == 48,
+                            "OrvexRuntimeCoreBrowserTransitionSettings.pagePermissionLevel");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBrowserTransitionSettings, transitionPointType) == 68,
+                            "OrvexRuntimeCoreBrowserTransitionSettings.transitionPointType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBrowserTransitionSettings, transitionPointPercent) == 72,
+                            "OrvexRuntimeCoreBrowserTransitionSettings.transitionPointPercent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBrowserTransitionSettings, transitionPointMs) == 80,
+                            "OrvexRuntimeCoreBrowserTransitionSettings.transitionPointMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBrowserTransitionSettings, audioVolumePercent) == 88,
+                            "OrvexRuntimeCoreBrowserTransitionSettings.audioVolumePercent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBrowserTransitionSettings, audioMonitoring) == 96,
+                            "OrvexRuntimeCoreBrowserTransitionSettings.audioMonitoring");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreMoveTransitionSettings) == 168,
+                            "OrvexRuntimeCoreMoveTransitionSettings size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, switchPointPercent) == 8,
+                            "OrvexRuntimeCoreMoveTransitionSettings.switchPointPercent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, matchedEasing) == 16,
+                            "OrvexRuntimeCoreMoveTransitionSettings.matchedEasing");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, matchedTransitionType) == 40,
+                            "OrvexRuntimeCoreMoveTransitionSettings.matchedTransitionType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, disappearingPosition) == 56,
+                            "OrvexRuntimeCoreMoveTransitionSettings.disappearingPosition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, appearingCustomX) == 64,
+                            "OrvexRuntimeCoreMoveTransitionSettings.appearingCustomX");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, scaleType) == 96,
+                            "OrvexRuntimeCoreMoveTransitionSettings.scaleType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, matchByNameWithoutLastWord) == 108,
+                            "OrvexRuntimeCoreMoveTransitionSettings.matchByNameWithoutLastWord");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, matchedCurve) == 112,
+                            "OrvexRuntimeCoreMoveTransitionSettings.matchedCurve");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, appearingZoomPercent) == 136,
+                            "OrvexRuntimeCoreMoveTransitionSettings.appearingZoomPercent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveTransitionSettings, disappearingDelayPercent) == 160,
+                            "OrvexRuntimeCoreMoveTransitionSettings.disappearingDelayPercent");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDirectRenderSettingsArgs) == 56,
+                            "OrvexRuntimeDirectRenderSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDirectRenderSettingsArgs, frameRate) == 12,
+                            "OrvexRuntimeDirectRenderSettingsArgs.frameRate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDirectRenderSettingsArgs, videoDetails) == 16,
+                            "OrvexRuntimeDirectRenderSettingsArgs.videoDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDirectRenderSettingsArgs, resizeDetails) == 48,
+                            "OrvexRuntimeDirectRenderSettingsArgs.resizeDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutMutationArgs) == 152, "OrvexRuntimeCoreLayoutMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, name) == 24,
+                            "OrvexRuntimeCoreLayoutMutationArgs.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, layoutType) == 32,
+                            "OrvexRuntimeCoreLayoutMutationArgs.layoutType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, frameRateDen) == 48,
+                            "OrvexRuntimeCoreLayoutMutationArgs.frameRateDen");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, videoPresetId) == 56,
+                            "OrvexRuntimeCoreLayoutMutationArgs.videoPresetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, resizePolicyId) == 88,
+                            "OrvexRuntimeCoreLayoutMutationArgs.resizePolicyId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, directRenderSettings) == 96,
+                            "OrvexRuntimeCoreLayoutMutationArgs.directRenderSettings");
+
 #endif
