@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // Records of the trigger interface an external command executor receives; the
@@ -63,6 +64,9 @@ struct DomainSnapshot;
 struct CollectionProfileRecord;
 struct FilterCatalogRecord;
 struct StudioTransitionSnapshot;
+struct SceneItemRecord;
+struct SourceDefinitionRecord;
+struct SourcePresentationFlags;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -559,6 +563,13 @@ public:
     RuntimeResult UndoCoreDomainMutation();
     RuntimeResult RedoCoreDomainMutation();
     RuntimeResult RevealCoreSecret(const std::wstring& secretId, const std::wstring& purpose, std::wstring& secretText);
+    // Marks the items of every scene that has a spotlight item as shown or hidden by
+    // the spotlight and disables the hidden ones: an item's presentation flags are its
+    // entry in `flags`, else its source's. Zoom animations join with guest control;
+    // until then no scene zooms and no item keeps a zoom frame.
+    void ProjectSpotlightVisibility(std::vector<Core::SceneItemRecord>& items,
+                                    const std::vector<Core::SourceDefinitionRecord>& sources,
+                                    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& flags) const;
     // The core session's studio mode and transition state.
     RuntimeResult CopyStudioTransitionSnapshot(Core::StudioTransitionSnapshot& out) const;
     // The merged catalog of built-in and provider filters, replacing `out`.
