@@ -67,6 +67,8 @@ struct StudioTransitionSnapshot;
 struct SceneItemRecord;
 struct SourceDefinitionRecord;
 struct SourcePresentationFlags;
+struct SourceTypeMetadataRecord;
+struct LayoutPresetOptionRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -88,6 +90,7 @@ namespace Orvex::Native::Runtime
 {
 
 class ApplicationSession;
+struct CoreDomainViewSource;
 
 // The host's event callback: called on whatever engine thread raised the event,
 // never under a session lock.
@@ -570,6 +573,17 @@ public:
     void ProjectSpotlightVisibility(std::vector<Core::SceneItemRecord>& items,
                                     const std::vector<Core::SourceDefinitionRecord>& sources,
                                     const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& flags) const;
+    // What the whole-workspace view is made from (see CoreDomainViewSource): the current
+    // domain shared, the spotlight projection on a copy of the scene items when a source
+    // has its spotlight behaviour on, and the catalogs. Code 8 without a core session or
+    // a current domain; `out` is only written on success.
+    RuntimeResult CopyCoreDomainViewSource(CoreDomainViewSource& out) const;
+    // The scene items of `domain` as its spotlight shows them, into `items`; false (and
+    // `items` left empty) when no source of a picture type has its spotlight behaviour on.
+    bool ProjectDomainViewSpotlight(const Core::DomainSnapshot& domain,
+                                    std::vector<Core::SceneItemRecord>& items) const;
+    RuntimeResult CopyCoreSourceTypes(std::vector<Core::SourceTypeMetadataRecord>& out) const;
+    RuntimeResult CopyCoreLayoutPresetOptions(std::vector<Core::LayoutPresetOptionRecord>& out) const;
     // The core session's studio mode and transition state.
     RuntimeResult CopyStudioTransitionSnapshot(Core::StudioTransitionSnapshot& out) const;
     // The merged catalog of built-in and provider filters, replacing `out`.
