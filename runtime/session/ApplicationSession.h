@@ -685,7 +685,6 @@ private:
     std::thread autoSwitcherWorker;
     std::function<void()> collectionSwitchHook;
     std::set<std::wstring> openOutputDockLayouts;
-    bool guestRestoreFailed = false;
     bool renderRefreshFailed = false;
 };
 
