@@ -215,7 +215,7 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFilterCatalogSnapshot, owner) =
  * Code 1 for a null snapshot or a size other than 32 (the record is left as it is),
  * code 8 without a workspace. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_filter_catalog(OrvexRuntimeHandle runtime,
-                                                                            OrvexRuntimeFilterCatalogSnapshot* snapshot);
+                                                                           OrvexRuntimeFilterCatalogSnapshot* snapshot);
 ORVEX_RUNTIME_API void orvex_runtime_filter_catalog_snapshot_dispose(OrvexRuntimeFilterCatalogSnapshot* snapshot);
 
 /* ---- Studio mode ---------------------------------------------------------------------- */
@@ -278,9 +278,359 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioTransitionSnapshot, owner
 
 /* Studio mode and its transition as they are now. Code 1 for a null snapshot or a size
  * other than 176 (the record is left as it is), code 8 without a workspace. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_studio_transition_snapshot(
-    OrvexRuntimeHandle runtime, OrvexRuntimeStudioTransitionSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_studio_transition_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeStudioTransitionSnapshot* snapshot);
 ORVEX_RUNTIME_API void orvex_runtime_studio_transition_snapshot_dispose(OrvexRuntimeStudioTransitionSnapshot* snapshot);
+
+/* ---- Workspace elements: sources, source types, scenes, groups and tabs ----------------
+ * Element views of the whole-workspace view. Flags are u32 0 or 1; elements name one
+ * another by identifier text, never by index. */
+
+/* kind: 1 Boolean, 2 Int64, 3 Double, 4 Text, 5 secret reference (textValue holds the
+ * secret's id, never the secret). Every payload is copied; read the one kind names. */
+typedef struct OrvexRuntimeCoreSourceSettingView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView key;
+    uint32_t kind;
+    uint32_t booleanValue;
+    int64_t int64Value;
+    double doubleValue;
+    OrvexRuntimeTextView textValue;
+} OrvexRuntimeCoreSourceSettingView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingView) == 80, "OrvexRuntimeCoreSourceSettingView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingView, size) == 0,
+                            "OrvexRuntimeCoreSourceSettingView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingView, key) == 8,
+                            "OrvexRuntimeCoreSourceSettingView.key");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingView, kind) == 32,
+                            "OrvexRuntimeCoreSourceSettingView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingView, booleanValue) == 36,
+                            "OrvexRuntimeCoreSourceSettingView.booleanValue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingView, int64Value) == 40,
+                            "OrvexRuntimeCoreSourceSettingView.int64Value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingView, doubleValue) == 48,
+                            "OrvexRuntimeCoreSourceSettingView.doubleValue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingView, textValue) == 56,
+                            "OrvexRuntimeCoreSourceSettingView.textValue");
+
+/* availableInActiveCollection: the source may be used in the active collection. */
+typedef struct OrvexRuntimeCoreSourceView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    uint32_t sourceType;
+    uint32_t reserved1;
+    OrvexRuntimeTextView providerKey;
+    OrvexRuntimeTextView name;
+    uint32_t hiddenInMixer;
+    uint32_t reserved2;
+    int64_t createdOrder;
+    const OrvexRuntimeCoreSourceSettingView* settings;
+    uint64_t settingCount;
+    OrvexRuntimeTextView collectionId;
+    uint32_t availableInActiveCollection;
+    uint32_t reserved3;
+} OrvexRuntimeCoreSourceView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceView) == 152, "OrvexRuntimeCoreSourceView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, size) == 0, "OrvexRuntimeCoreSourceView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, id) == 8, "OrvexRuntimeCoreSourceView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, sourceType) == 32,
+                            "OrvexRuntimeCoreSourceView.sourceType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, providerKey) == 40,
+                            "OrvexRuntimeCoreSourceView.providerKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, name) == 64, "OrvexRuntimeCoreSourceView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, hiddenInMixer) == 88,
+                            "OrvexRuntimeCoreSourceView.hiddenInMixer");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, createdOrder) == 96,
+                            "OrvexRuntimeCoreSourceView.createdOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, settings) == 104,
+                            "OrvexRuntimeCoreSourceView.settings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, settingCount) == 112,
+                            "OrvexRuntimeCoreSourceView.settingCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, collectionId) == 120,
+                            "OrvexRuntimeCoreSourceView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceView, availableInActiveCollection) == 144,
+                            "OrvexRuntimeCoreSourceView.availableInActiveCollection");
+
+/* isAvailable: the type can be created in this runtime; providerCapabilities: the
+ * capability word of its source provider, 0 without one. */
+typedef struct OrvexRuntimeCoreSourceTypeView
+{
+    uint32_t size;
+    uint32_t sourceType;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView lane;
+    OrvexRuntimeTextView workerGroup;
+    OrvexRuntimeTextView dependencyDomain;
+    uint32_t isAvailable;
+    uint32_t providerCapabilities;
+} OrvexRuntimeCoreSourceTypeView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceTypeView) == 112, "OrvexRuntimeCoreSourceTypeView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceTypeView, size) == 0, "OrvexRuntimeCoreSourceTypeView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceTypeView, sourceType) == 4,
+                            "OrvexRuntimeCoreSourceTypeView.sourceType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceTypeView, name) == 8, "OrvexRuntimeCoreSourceTypeView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceTypeView, lane) == 32,
+                            "OrvexRuntimeCoreSourceTypeView.lane");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceTypeView, workerGroup) == 56,
+                            "OrvexRuntimeCoreSourceTypeView.workerGroup");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceTypeView, dependencyDomain) == 80,
+                            "OrvexRuntimeCoreSourceTypeView.dependencyDomain");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceTypeView, isAvailable) == 104,
+                            "OrvexRuntimeCoreSourceTypeView.isAvailable");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceTypeView, providerCapabilities) == 108,
+                            "OrvexRuntimeCoreSourceTypeView.providerCapabilities");
+
+/* sceneType: 1, 2 or 3, any other stored type 0. canAddBackgroundPlacement and
+ * canAddContentPlacement: a normal background or content placement can be added. */
+typedef struct OrvexRuntimeCoreSceneView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView parentGroupId;
+    OrvexRuntimeTextView name;
+    int64_t displayOrder;
+    uint32_t isHidden;
+    uint32_t sceneType;
+    uint32_t allowCardPreview;
+    uint32_t allowHoverPreview;
+    uint32_t allowSourceCardPreview;
+    uint32_t allowSourceHoverPreview;
+    OrvexRuntimeTextView transitionId;
+    uint32_t managedBySystem;
+    uint32_t hasFixedSource;
+    uint32_t normalPanelVisible;
+    uint32_t reserved1;
+    OrvexRuntimeTextView normalAssetName;
+    uint32_t flexy;
+    uint32_t centerAndFit;
+    uint32_t acceptDrop;
+    uint32_t normalBackground;
+    uint32_t canAddBackgroundPlacement;
+    uint32_t canAddContentPlacement;
+    OrvexRuntimeTextView duplicateSourceId;
+    uint32_t transformSync;
+    uint32_t autoArrange;
+    uint32_t autoArrangeMargin;
+    uint32_t autoArrangePadding;
+    OrvexRuntimeTextView sourceReferenceSceneId;
+    OrvexRuntimeTextView sourceReferenceSceneItemId;
+    OrvexRuntimeTextView listColor;
+    uint32_t userPanelVisible;
+    uint32_t durationMilliseconds;
+    OrvexRuntimeTextView contentTransitionId;
+    OrvexRuntimeTextView spotlightTransitionId;
+    uint32_t spotlightDurationMilliseconds;
+    uint32_t contentDurationMilliseconds;
+} OrvexRuntimeCoreSceneView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneView) == 400, "OrvexRuntimeCoreSceneView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, size) == 0, "OrvexRuntimeCoreSceneView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, id) == 8, "OrvexRuntimeCoreSceneView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, collectionId) == 32,
+                            "OrvexRuntimeCoreSceneView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, parentGroupId) == 56,
+                            "OrvexRuntimeCoreSceneView.parentGroupId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, name) == 80, "OrvexRuntimeCoreSceneView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, displayOrder) == 104,
+                            "OrvexRuntimeCoreSceneView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, isHidden) == 112, "OrvexRuntimeCoreSceneView.isHidden");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, sceneType) == 116,
+                            "OrvexRuntimeCoreSceneView.sceneType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, allowCardPreview) == 120,
+                            "OrvexRuntimeCoreSceneView.allowCardPreview");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, allowHoverPreview) == 124,
+                            "OrvexRuntimeCoreSceneView.allowHoverPreview");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, allowSourceCardPreview) == 128,
+                            "OrvexRuntimeCoreSceneView.allowSourceCardPreview");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, allowSourceHoverPreview) == 132,
+                            "OrvexRuntimeCoreSceneView.allowSourceHoverPreview");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, transitionId) == 136,
+                            "OrvexRuntimeCoreSceneView.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, managedBySystem) == 160,
+                            "OrvexRuntimeCoreSceneView.managedBySystem");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, hasFixedSource) == 164,
+                            "OrvexRuntimeCoreSceneView.hasFixedSource");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, normalPanelVisible) == 168,
+                            "OrvexRuntimeCoreSceneView.normalPanelVisible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, normalAssetName) == 176,
+                            "OrvexRuntimeCoreSceneView.normalAssetName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, flexy) == 200, "OrvexRuntimeCoreSceneView.flexy");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, centerAndFit) == 204,
+                            "OrvexRuntimeCoreSceneView.centerAndFit");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, acceptDrop) == 208,
+                            "OrvexRuntimeCoreSceneView.acceptDrop");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, normalBackground) == 212,
+                            "OrvexRuntimeCoreSceneView.normalBackground");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, canAddBackgroundPlacement) == 216,
+                            "OrvexRuntimeCoreSceneView.canAddBackgroundPlacement");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, canAddContentPlacement) == 220,
+                            "OrvexRuntimeCoreSceneView.canAddContentPlacement");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, duplicateSourceId) == 224,
+                            "OrvexRuntimeCoreSceneView.duplicateSourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, transformSync) == 248,
+                            "OrvexRuntimeCoreSceneView.transformSync");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, autoArrange) == 252,
+                            "OrvexRuntimeCoreSceneView.autoArrange");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, autoArrangeMargin) == 256,
+                            "OrvexRuntimeCoreSceneView.autoArrangeMargin");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, autoArrangePadding) == 260,
+                            "OrvexRuntimeCoreSceneView.autoArrangePadding");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, sourceReferenceSceneId) == 264,
+                            "OrvexRuntimeCoreSceneView.sourceReferenceSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, sourceReferenceSceneItemId) == 288,
+                            "OrvexRuntimeCoreSceneView.sourceReferenceSceneItemId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, listColor) == 312,
+                            "OrvexRuntimeCoreSceneView.listColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, userPanelVisible) == 336,
+                            "OrvexRuntimeCoreSceneView.userPanelVisible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, durationMilliseconds) == 340,
+                            "OrvexRuntimeCoreSceneView.durationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, contentTransitionId) == 344,
+                            "OrvexRuntimeCoreSceneView.contentTransitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, spotlightTransitionId) == 368,
+                            "OrvexRuntimeCoreSceneView.spotlightTransitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, spotlightDurationMilliseconds) == 392,
+                            "OrvexRuntimeCoreSceneView.spotlightDurationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, contentDurationMilliseconds) == 396,
+                            "OrvexRuntimeCoreSceneView.contentDurationMilliseconds");
+
+typedef struct OrvexRuntimeCoreSceneGroupView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    int64_t displayOrder;
+    uint32_t isExpanded;
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneGroupView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneGroupView) == 96, "OrvexRuntimeCoreSceneGroupView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneGroupView, size) == 0, "OrvexRuntimeCoreSceneGroupView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneGroupView, id) == 8, "OrvexRuntimeCoreSceneGroupView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneGroupView, collectionId) == 32,
+                            "OrvexRuntimeCoreSceneGroupView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneGroupView, name) == 56,
+                            "OrvexRuntimeCoreSceneGroupView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneGroupView, displayOrder) == 80,
+                            "OrvexRuntimeCoreSceneGroupView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneGroupView, isExpanded) == 88,
+                            "OrvexRuntimeCoreSceneGroupView.isExpanded");
+
+typedef struct OrvexRuntimeCoreDynamicSourceGroupView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    int64_t displayOrder;
+    uint32_t behavior;
+    uint32_t reserved1;
+} OrvexRuntimeCoreDynamicSourceGroupView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreDynamicSourceGroupView) == 96,
+                            "OrvexRuntimeCoreDynamicSourceGroupView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDynamicSourceGroupView, size) == 0,
+                            "OrvexRuntimeCoreDynamicSourceGroupView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDynamicSourceGroupView, id) == 8,
+                            "OrvexRuntimeCoreDynamicSourceGroupView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDynamicSourceGroupView, collectionId) == 32,
+                            "OrvexRuntimeCoreDynamicSourceGroupView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDynamicSourceGroupView, name) == 56,
+                            "OrvexRuntimeCoreDynamicSourceGroupView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDynamicSourceGroupView, displayOrder) == 80,
+                            "OrvexRuntimeCoreDynamicSourceGroupView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDynamicSourceGroupView, behavior) == 88,
+                            "OrvexRuntimeCoreDynamicSourceGroupView.behavior");
+
+/* originalSceneCount: the tab's memberships that are original. */
+typedef struct OrvexRuntimeCoreSceneTabView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t colorMode;
+    uint32_t reserved1;
+    OrvexRuntimeTextView color;
+    int64_t displayOrder;
+    uint32_t isVisible;
+    uint32_t reserved2;
+    uint64_t originalSceneCount;
+} OrvexRuntimeCoreSceneTabView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneTabView) == 136, "OrvexRuntimeCoreSceneTabView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabView, size) == 0, "OrvexRuntimeCoreSceneTabView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabView, id) == 8, "OrvexRuntimeCoreSceneTabView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabView, collectionId) == 32,
+                            "OrvexRuntimeCoreSceneTabView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabView, name) == 56, "OrvexRuntimeCoreSceneTabView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabView, colorMode) == 80,
+                            "OrvexRuntimeCoreSceneTabView.colorMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabView, color) == 88, "OrvexRuntimeCoreSceneTabView.color");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabView, displayOrder) == 112,
+                            "OrvexRuntimeCoreSceneTabView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabView, isVisible) == 120,
+                            "OrvexRuntimeCoreSceneTabView.isVisible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabView, originalSceneCount) == 128,
+                            "OrvexRuntimeCoreSceneTabView.originalSceneCount");
+
+typedef struct OrvexRuntimeCoreSceneTabMembershipView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView tabId;
+    OrvexRuntimeTextView sceneId;
+    int64_t displayOrder;
+    uint32_t isOriginal;
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneTabMembershipView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneTabMembershipView) == 72,
+                            "OrvexRuntimeCoreSceneTabMembershipView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabMembershipView, size) == 0,
+                            "OrvexRuntimeCoreSceneTabMembershipView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabMembershipView, tabId) == 8,
+                            "OrvexRuntimeCoreSceneTabMembershipView.tabId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabMembershipView, sceneId) == 32,
+                            "OrvexRuntimeCoreSceneTabMembershipView.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabMembershipView, displayOrder) == 56,
+                            "OrvexRuntimeCoreSceneTabMembershipView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabMembershipView, isOriginal) == 64,
+                            "OrvexRuntimeCoreSceneTabMembershipView.isOriginal");
+
+typedef struct OrvexRuntimeCoreSceneTabSettingsView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    uint32_t placement;
+    uint32_t reserved1;
+    OrvexRuntimeTextView activeTabId;
+} OrvexRuntimeCoreSceneTabSettingsView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneTabSettingsView) == 64,
+                            "OrvexRuntimeCoreSceneTabSettingsView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabSettingsView, size) == 0,
+                            "OrvexRuntimeCoreSceneTabSettingsView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabSettingsView, collectionId) == 8,
+                            "OrvexRuntimeCoreSceneTabSettingsView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabSettingsView, placement) == 32,
+                            "OrvexRuntimeCoreSceneTabSettingsView.placement");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabSettingsView, activeTabId) == 40,
+                            "OrvexRuntimeCoreSceneTabSettingsView.activeTabId");
 
 /* ---- Transition settings and layout arguments ------------------------------------------ */
 
@@ -472,7 +822,8 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDirectRenderSettingsArgs, video
                             "OrvexRuntimeDirectRenderSettingsArgs.videoDetails");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDirectRenderSettingsArgs, resizeDetails) == 48,
                             "OrvexRuntimeDirectRenderSettingsArgs.resizeDetails");
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutMutationArgs) == 152, "OrvexRuntimeCoreLayoutMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutMutationArgs) == 152,
+                            "OrvexRuntimeCoreLayoutMutationArgs size");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, name) == 24,
                             "OrvexRuntimeCoreLayoutMutationArgs.name");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, layoutType) == 32,

@@ -1,0 +1,39 @@
+#pragma once
+
+// The owner of a whole-workspace view: its texts, the domain and catalogs it is made
+// from, and the element vectors the record's arrays point into. Every vector and
+// every per-parent list is reserved to its final length before it is filled, so no
+// element moves once its address is taken.
+
+#include "orvex/runtime/core_domain.h"
+#include "runtime/abi/SnapshotDisposal.h"
+#include "runtime/session/CoreDomainViewSource.h"
+
+#include <vector>
+
+namespace Orvex::Native::Runtime
+{
+
+struct OwnedCoreDomainSnapshot
+{
+    RuntimeAbiTextOwner texts;
+    // The domain, the catalogs and the spotlight's scene items the views read.
+    CoreDomainViewSource source;
+
+    std::vector<OrvexRuntimeCoreSourceView> sources;
+    std::vector<std::vector<OrvexRuntimeCoreSourceSettingView>> sourceSettings;
+    std::vector<OrvexRuntimeCoreSourceTypeView> sourceTypes;
+    std::vector<OrvexRuntimeCoreSceneView> scenes;
+    std::vector<OrvexRuntimeCoreSceneGroupView> sceneGroups;
+    std::vector<OrvexRuntimeCoreDynamicSourceGroupView> dynamicSourceGroups;
+    std::vector<OrvexRuntimeCoreSceneTabView> sceneTabs;
+    std::vector<OrvexRuntimeCoreSceneTabMembershipView> sceneTabMemberships;
+    std::vector<OrvexRuntimeCoreSceneTabSettingsView> sceneTabSettings;
+};
+
+// The element views of sources with their settings, source types, scenes, scene
+// groups, dynamic source groups and scene tabs, built from the owner's source into
+// its vectors. Texts go to the current text owner, which must be the owner's.
+void BuildCoreDomainSourceAndSceneViews(OwnedCoreDomainSnapshot& owner);
+
+} // namespace Orvex::Native::Runtime
