@@ -29,11 +29,28 @@ struct OwnedCoreDomainSnapshot
     std::vector<OrvexRuntimeCoreSceneTabView> sceneTabs;
     std::vector<OrvexRuntimeCoreSceneTabMembershipView> sceneTabMemberships;
     std::vector<OrvexRuntimeCoreSceneTabSettingsView> sceneTabSettings;
+
+    std::vector<OrvexRuntimeCoreCollectionView> collections;
+    std::vector<OrvexRuntimeCoreLayoutView> layouts;
+    std::vector<std::vector<OrvexRuntimeTextView>> layoutDestinationIds;
+    std::vector<std::vector<OrvexRuntimeTextView>> layoutAvailableIds;
+    std::vector<OrvexRuntimeCoreMultiviewView> multiviews;
+    std::vector<std::vector<OrvexRuntimeCoreMultiviewSceneView>> multiviewScenes;
+    std::vector<std::vector<OrvexRuntimeCoreMultiviewSourceView>> multiviewSources;
+    std::vector<std::vector<OrvexRuntimeCoreMultiviewSourceView>> multiviewSourceCandidates;
+    std::vector<OrvexRuntimeCoreLayoutPresetOptionView> layoutPresetOptions;
+    std::vector<OrvexRuntimeDynamicContentItemView> dynamicContentItems;
+    std::vector<OrvexRuntimeDynamicContentGroupView> dynamicContentGroups;
 };
 
 // The element views of sources with their settings, source types, scenes, scene
 // groups, dynamic source groups and scene tabs, built from the owner's source into
 // its vectors. Texts go to the current text owner, which must be the owner's.
 void BuildCoreDomainSourceAndSceneViews(OwnedCoreDomainSnapshot& owner);
+
+// The element views of collections, layouts with their destination and available
+// output profiles, multiviews with their scene and source lists, layout preset options
+// and dynamic content items and groups, in the same way.
+void BuildCoreDomainCollectionAndLayoutViews(OwnedCoreDomainSnapshot& owner);
 
 } // namespace Orvex::Native::Runtime

@@ -632,6 +632,434 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabSettingsView, place
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTabSettingsView, activeTabId) == 40,
                             "OrvexRuntimeCoreSceneTabSettingsView.activeTabId");
 
+/* ---- Workspace elements: collections, layouts, multiviews, layout presets and dynamic
+ * content. A direct render block (directSections to directResizeDetails) carries render
+ * settings given directly instead of by preset; directSections: 1 video, 2 audio, 4
+ * codec, 8 colour, 16 resize. */
+
+/* previewSettings0 to previewSettings7: scene cards, source cards, scene hover, source
+ * hover, overlay, underlay, overlay hover and underlay hover previews.
+ * workspaceAppearance0 and 1: the floating interface and glass blur. */
+typedef struct OrvexRuntimeCoreCollectionView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView brandPrimaryColor;
+    OrvexRuntimeTextView brandSecondaryColor;
+    OrvexRuntimeTextView brandPrimaryTextColor;
+    OrvexRuntimeTextView brandSecondaryTextColor;
+    OrvexRuntimeTextView brandFont;
+    OrvexRuntimeTextView defaultCameraId;
+    OrvexRuntimeTextView defaultAudioInputId;
+    OrvexRuntimeTextView hostName;
+    OrvexRuntimeTextView hostHeadline;
+    OrvexRuntimeTextView quickAccessSourceTypes;
+    uint32_t active;
+    uint32_t reserved1;
+    OrvexRuntimeTextView previewSceneId;
+    OrvexRuntimeTextView programSceneId;
+    uint32_t transitionBoardEnabled;
+    uint32_t functionalityLevel;
+    uint32_t simplifiedScenePreview;
+    uint32_t autoAssignMonitoring;
+    uint32_t monitorByDefault;
+    uint32_t panelPreviews0;
+    uint32_t panelPreviews1;
+    uint32_t previewSettings0;
+    uint32_t previewSettings1;
+    uint32_t previewSettings2;
+    uint32_t previewSettings3;
+    uint32_t previewSettings4;
+    uint32_t previewSettings5;
+    uint32_t previewSettings6;
+    uint32_t previewSettings7;
+    uint32_t reserved2;
+    OrvexRuntimeTextView assetsDirectory;
+    uint32_t transitionDurationSeed;
+    uint32_t workspaceAppearance0;
+    uint32_t workspaceAppearance1;
+    uint32_t reserved3;
+} OrvexRuntimeCoreCollectionView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreCollectionView) == 456, "OrvexRuntimeCoreCollectionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, size) == 0, "OrvexRuntimeCoreCollectionView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, id) == 8, "OrvexRuntimeCoreCollectionView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, name) == 32,
+                            "OrvexRuntimeCoreCollectionView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, brandPrimaryColor) == 56,
+                            "OrvexRuntimeCoreCollectionView.brandPrimaryColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, brandSecondaryColor) == 80,
+                            "OrvexRuntimeCoreCollectionView.brandSecondaryColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, brandPrimaryTextColor) == 104,
+                            "OrvexRuntimeCoreCollectionView.brandPrimaryTextColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, brandSecondaryTextColor) == 128,
+                            "OrvexRuntimeCoreCollectionView.brandSecondaryTextColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, brandFont) == 152,
+                            "OrvexRuntimeCoreCollectionView.brandFont");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, defaultCameraId) == 176,
+                            "OrvexRuntimeCoreCollectionView.defaultCameraId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, defaultAudioInputId) == 200,
+                            "OrvexRuntimeCoreCollectionView.defaultAudioInputId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, hostName) == 224,
+                            "OrvexRuntimeCoreCollectionView.hostName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, hostHeadline) == 248,
+                            "OrvexRuntimeCoreCollectionView.hostHeadline");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, quickAccessSourceTypes) == 272,
+                            "OrvexRuntimeCoreCollectionView.quickAccessSourceTypes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, active) == 296,
+                            "OrvexRuntimeCoreCollectionView.active");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, previewSceneId) == 304,
+                            "OrvexRuntimeCoreCollectionView.previewSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, programSceneId) == 328,
+                            "OrvexRuntimeCoreCollectionView.programSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, transitionBoardEnabled) == 352,
+                            "OrvexRuntimeCoreCollectionView.transitionBoardEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, functionalityLevel) == 356,
+                            "OrvexRuntimeCoreCollectionView.functionalityLevel");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, simplifiedScenePreview) == 360,
+                            "OrvexRuntimeCoreCollectionView.simplifiedScenePreview");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, autoAssignMonitoring) == 364,
+                            "OrvexRuntimeCoreCollectionView.autoAssignMonitoring");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, monitorByDefault) == 368,
+                            "OrvexRuntimeCoreCollectionView.monitorByDefault");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, panelPreviews0) == 372,
+                            "OrvexRuntimeCoreCollectionView.panelPreviews0");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, panelPreviews1) == 376,
+                            "OrvexRuntimeCoreCollectionView.panelPreviews1");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, previewSettings0) == 380,
+                            "OrvexRuntimeCoreCollectionView.previewSettings0");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, previewSettings1) == 384,
+                            "OrvexRuntimeCoreCollectionView.previewSettings1");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, previewSettings2) == 388,
+                            "OrvexRuntimeCoreCollectionView.previewSettings2");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, previewSettings3) == 392,
+                            "OrvexRuntimeCoreCollectionView.previewSettings3");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, previewSettings4) == 396,
+                            "OrvexRuntimeCoreCollectionView.previewSettings4");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, previewSettings5) == 400,
+                            "OrvexRuntimeCoreCollectionView.previewSettings5");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, previewSettings6) == 404,
+                            "OrvexRuntimeCoreCollectionView.previewSettings6");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, previewSettings7) == 408,
+                            "OrvexRuntimeCoreCollectionView.previewSettings7");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, assetsDirectory) == 416,
+                            "OrvexRuntimeCoreCollectionView.assetsDirectory");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, transitionDurationSeed) == 440,
+                            "OrvexRuntimeCoreCollectionView.transitionDurationSeed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, workspaceAppearance0) == 444,
+                            "OrvexRuntimeCoreCollectionView.workspaceAppearance0");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreCollectionView, workspaceAppearance1) == 448,
+                            "OrvexRuntimeCoreCollectionView.workspaceAppearance1");
+
+/* availableProfileIds: the output profiles of the layout's collection that can still be
+ * added as destinations (none sharing a destination's broadcast destination). */
+typedef struct OrvexRuntimeCoreLayoutView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t layoutType;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frameRateNum;
+    uint32_t frameRateDen;
+    uint32_t reserved1;
+    OrvexRuntimeTextView videoPresetId;
+    OrvexRuntimeTextView audioPresetId;
+    OrvexRuntimeTextView codecProfileId;
+    OrvexRuntimeTextView videoColorProfileId;
+    OrvexRuntimeTextView resizePolicyId;
+    uint32_t active;
+    uint32_t reserved2;
+    const OrvexRuntimeTextView* destinationProfileIds;
+    uint64_t destinationProfileIdCount;
+    const OrvexRuntimeTextView* availableProfileIds;
+    uint64_t availableProfileIdCount;
+    uint32_t directSections;
+    uint32_t directWidth;
+    uint32_t directHeight;
+    uint32_t directFrameRate;
+    OrvexRuntimeTextView directVideoDetails;
+    OrvexRuntimeTextView directAudioDetails;
+    OrvexRuntimeTextView directCodecDetails;
+    OrvexRuntimeTextView directColorDetails;
+    OrvexRuntimeTextView directResizeDetails;
+} OrvexRuntimeCoreLayoutView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutView) == 400, "OrvexRuntimeCoreLayoutView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, size) == 0, "OrvexRuntimeCoreLayoutView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, id) == 8, "OrvexRuntimeCoreLayoutView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, collectionId) == 32,
+                            "OrvexRuntimeCoreLayoutView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, name) == 56, "OrvexRuntimeCoreLayoutView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, layoutType) == 80,
+                            "OrvexRuntimeCoreLayoutView.layoutType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, width) == 84, "OrvexRuntimeCoreLayoutView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, height) == 88, "OrvexRuntimeCoreLayoutView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, frameRateNum) == 92,
+                            "OrvexRuntimeCoreLayoutView.frameRateNum");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, frameRateDen) == 96,
+                            "OrvexRuntimeCoreLayoutView.frameRateDen");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, videoPresetId) == 104,
+                            "OrvexRuntimeCoreLayoutView.videoPresetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, audioPresetId) == 128,
+                            "OrvexRuntimeCoreLayoutView.audioPresetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, codecProfileId) == 152,
+                            "OrvexRuntimeCoreLayoutView.codecProfileId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, videoColorProfileId) == 176,
+                            "OrvexRuntimeCoreLayoutView.videoColorProfileId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, resizePolicyId) == 200,
+                            "OrvexRuntimeCoreLayoutView.resizePolicyId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, active) == 224, "OrvexRuntimeCoreLayoutView.active");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, destinationProfileIds) == 232,
+                            "OrvexRuntimeCoreLayoutView.destinationProfileIds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, destinationProfileIdCount) == 240,
+                            "OrvexRuntimeCoreLayoutView.destinationProfileIdCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, availableProfileIds) == 248,
+                            "OrvexRuntimeCoreLayoutView.availableProfileIds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, availableProfileIdCount) == 256,
+                            "OrvexRuntimeCoreLayoutView.availableProfileIdCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, directSections) == 264,
+                            "OrvexRuntimeCoreLayoutView.directSections");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, directWidth) == 268,
+                            "OrvexRuntimeCoreLayoutView.directWidth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, directHeight) == 272,
+                            "OrvexRuntimeCoreLayoutView.directHeight");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, directFrameRate) == 276,
+                            "OrvexRuntimeCoreLayoutView.directFrameRate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, directVideoDetails) == 280,
+                            "OrvexRuntimeCoreLayoutView.directVideoDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, directAudioDetails) == 304,
+                            "OrvexRuntimeCoreLayoutView.directAudioDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, directCodecDetails) == 328,
+                            "OrvexRuntimeCoreLayoutView.directCodecDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, directColorDetails) == 352,
+                            "OrvexRuntimeCoreLayoutView.directColorDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutView, directResizeDetails) == 376,
+                            "OrvexRuntimeCoreLayoutView.directResizeDetails");
+
+typedef struct OrvexRuntimeCoreMultiviewSceneView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView sceneId;
+    int64_t displayOrder;
+} OrvexRuntimeCoreMultiviewSceneView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreMultiviewSceneView) == 40,
+                            "OrvexRuntimeCoreMultiviewSceneView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewSceneView, size) == 0,
+                            "OrvexRuntimeCoreMultiviewSceneView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewSceneView, sceneId) == 8,
+                            "OrvexRuntimeCoreMultiviewSceneView.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewSceneView, displayOrder) == 32,
+                            "OrvexRuntimeCoreMultiviewSceneView.displayOrder");
+
+typedef struct OrvexRuntimeCoreMultiviewSourceView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView sourceName;
+    int64_t displayOrder;
+} OrvexRuntimeCoreMultiviewSourceView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreMultiviewSourceView) == 64,
+                            "OrvexRuntimeCoreMultiviewSourceView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewSourceView, size) == 0,
+                            "OrvexRuntimeCoreMultiviewSourceView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewSourceView, sourceId) == 8,
+                            "OrvexRuntimeCoreMultiviewSourceView.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewSourceView, sourceName) == 32,
+                            "OrvexRuntimeCoreMultiviewSourceView.sourceName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewSourceView, displayOrder) == 56,
+                            "OrvexRuntimeCoreMultiviewSourceView.displayOrder");
+
+/* sceneSelection: 1 all, 2 visible, 3 custom; grid: 1 4x2, 2 6x2, 3 8x2, 4 to 6 scrolling
+ * by 4, 6 and 8. scenes is the configured list; resolvedSceneCount the scenes shown;
+ * sources the configured sources still shown, sourceCandidates those that can be added. */
+typedef struct OrvexRuntimeCoreMultiviewView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t showPreview;
+    uint32_t showProgram;
+    uint32_t showScenes;
+    uint32_t sceneSelection;
+    uint32_t grid;
+    uint32_t reserved1;
+    int64_t displayOrder;
+    const OrvexRuntimeCoreMultiviewSceneView* scenes;
+    uint64_t sceneCount;
+    uint64_t resolvedSceneCount;
+    const OrvexRuntimeCoreMultiviewSourceView* sources;
+    uint64_t sourceCount;
+    const OrvexRuntimeCoreMultiviewSourceView* sourceCandidates;
+    uint64_t sourceCandidateCount;
+} OrvexRuntimeCoreMultiviewView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreMultiviewView) == 168, "OrvexRuntimeCoreMultiviewView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, size) == 0, "OrvexRuntimeCoreMultiviewView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, id) == 8, "OrvexRuntimeCoreMultiviewView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, collectionId) == 32,
+                            "OrvexRuntimeCoreMultiviewView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, name) == 56, "OrvexRuntimeCoreMultiviewView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, showPreview) == 80,
+                            "OrvexRuntimeCoreMultiviewView.showPreview");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, showProgram) == 84,
+                            "OrvexRuntimeCoreMultiviewView.showProgram");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, showScenes) == 88,
+                            "OrvexRuntimeCoreMultiviewView.showScenes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, sceneSelection) == 92,
+                            "OrvexRuntimeCoreMultiviewView.sceneSelection");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, grid) == 96, "OrvexRuntimeCoreMultiviewView.grid");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, displayOrder) == 104,
+                            "OrvexRuntimeCoreMultiviewView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, scenes) == 112,
+                            "OrvexRuntimeCoreMultiviewView.scenes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, sceneCount) == 120,
+                            "OrvexRuntimeCoreMultiviewView.sceneCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, resolvedSceneCount) == 128,
+                            "OrvexRuntimeCoreMultiviewView.resolvedSceneCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, sources) == 136,
+                            "OrvexRuntimeCoreMultiviewView.sources");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, sourceCount) == 144,
+                            "OrvexRuntimeCoreMultiviewView.sourceCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, sourceCandidates) == 152,
+                            "OrvexRuntimeCoreMultiviewView.sourceCandidates");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewView, sourceCandidateCount) == 160,
+                            "OrvexRuntimeCoreMultiviewView.sourceCandidateCount");
+
+/* presetKind: 1 layout type, 2 video, 3 audio, 4 codec, 5 colour, 6 resize. */
+typedef struct OrvexRuntimeCoreLayoutPresetOptionView
+{
+    uint32_t size;
+    uint32_t presetKind;
+    OrvexRuntimeTextView presetId;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView details;
+    uint32_t layoutType;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frameRate;
+    uint32_t scope;
+    uint32_t targetOutputKind;
+    OrvexRuntimeTextView targetSubtype;
+    uint32_t qualityTier;
+    uint32_t builtIn;
+} OrvexRuntimeCoreLayoutPresetOptionView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutPresetOptionView) == 136,
+                            "OrvexRuntimeCoreLayoutPresetOptionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, size) == 0,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, presetKind) == 4,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.presetKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, presetId) == 8,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.presetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, name) == 32,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, details) == 56,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.details");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, layoutType) == 80,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.layoutType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, width) == 84,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, height) == 88,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, frameRate) == 92,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.frameRate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, scope) == 96,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.scope");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, targetOutputKind) == 100,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.targetOutputKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, targetSubtype) == 104,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.targetSubtype");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, qualityTier) == 128,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.qualityTier");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetOptionView, builtIn) == 132,
+                            "OrvexRuntimeCoreLayoutPresetOptionView.builtIn");
+
+/* contentKind: 1 text, 2 and 3 as stored. */
+typedef struct OrvexRuntimeDynamicContentItemView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView sourceId;
+    uint32_t contentKind;
+    uint32_t reserved1;
+    OrvexRuntimeTextView contentPath;
+    OrvexRuntimeTextView textContent;
+    int64_t displayOrder;
+    uint32_t isActiveForSource;
+    uint32_t reserved2;
+    OrvexRuntimeTextView createdUtc;
+    OrvexRuntimeTextView updatedUtc;
+    int64_t videoInPointNanoseconds;
+    int64_t videoOutPointNanoseconds;
+    OrvexRuntimeTextView groupId;
+} OrvexRuntimeDynamicContentItemView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentItemView) == 216,
+                            "OrvexRuntimeDynamicContentItemView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, size) == 0,
+                            "OrvexRuntimeDynamicContentItemView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, id) == 8,
+                            "OrvexRuntimeDynamicContentItemView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, sourceId) == 32,
+                            "OrvexRuntimeDynamicContentItemView.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, contentKind) == 56,
+                            "OrvexRuntimeDynamicContentItemView.contentKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, contentPath) == 64,
+                            "OrvexRuntimeDynamicContentItemView.contentPath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, textContent) == 88,
+                            "OrvexRuntimeDynamicContentItemView.textContent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, displayOrder) == 112,
+                            "OrvexRuntimeDynamicContentItemView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, isActiveForSource) == 120,
+                            "OrvexRuntimeDynamicContentItemView.isActiveForSource");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, createdUtc) == 128,
+                            "OrvexRuntimeDynamicContentItemView.createdUtc");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, updatedUtc) == 152,
+                            "OrvexRuntimeDynamicContentItemView.updatedUtc");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, videoInPointNanoseconds) == 176,
+                            "OrvexRuntimeDynamicContentItemView.videoInPointNanoseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, videoOutPointNanoseconds) == 184,
+                            "OrvexRuntimeDynamicContentItemView.videoOutPointNanoseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentItemView, groupId) == 192,
+                            "OrvexRuntimeDynamicContentItemView.groupId");
+
+typedef struct OrvexRuntimeDynamicContentGroupView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView name;
+    int64_t displayOrder;
+} OrvexRuntimeDynamicContentGroupView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentGroupView) == 88,
+                            "OrvexRuntimeDynamicContentGroupView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentGroupView, size) == 0,
+                            "OrvexRuntimeDynamicContentGroupView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentGroupView, id) == 8,
+                            "OrvexRuntimeDynamicContentGroupView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentGroupView, sourceId) == 32,
+                            "OrvexRuntimeDynamicContentGroupView.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentGroupView, name) == 56,
+                            "OrvexRuntimeDynamicContentGroupView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentGroupView, displayOrder) == 80,
+                            "OrvexRuntimeDynamicContentGroupView.displayOrder");
+
 /* ---- Transition settings and layout arguments ------------------------------------------ */
 
 /* The settings of a shader transition; embedded in larger records, so no size of its
