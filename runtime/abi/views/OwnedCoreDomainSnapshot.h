@@ -41,6 +41,19 @@ struct OwnedCoreDomainSnapshot
     std::vector<OrvexRuntimeCoreLayoutPresetOptionView> layoutPresetOptions;
     std::vector<OrvexRuntimeDynamicContentItemView> dynamicContentItems;
     std::vector<OrvexRuntimeDynamicContentGroupView> dynamicContentGroups;
+
+    std::vector<OrvexRuntimeCoreOverlayChannelView> overlayChannels;
+    std::vector<OrvexRuntimeCoreUnderlayChannelView> underlayChannels;
+    std::vector<OrvexRuntimeCoreOverlayChannelLayerView> overlayChannelLayers;
+    std::vector<OrvexRuntimeCoreUnderlayChannelLayerView> underlayChannelLayers;
+    std::vector<OrvexRuntimeCoreSceneChannelPanelSceneView> overlayPanelScenes;
+    std::vector<OrvexRuntimeCoreSceneChannelPanelSceneView> underlayPanelScenes;
+    std::vector<OrvexRuntimeCoreSceneChannelExcludedSceneView> overlayExcludedScenes;
+    std::vector<OrvexRuntimeCoreSceneChannelExcludedSceneView> underlayExcludedScenes;
+    std::vector<OrvexRuntimeCoreSceneChannelAssignmentView> overlaySceneChannelAssignments;
+    std::vector<OrvexRuntimeCoreSceneChannelAssignmentView> underlaySceneChannelAssignments;
+    std::vector<OrvexRuntimeCoreSceneChannelPanelSettingsView> overlayPanelSettings;
+    std::vector<OrvexRuntimeCoreSceneChannelPanelSettingsView> underlayPanelSettings;
 };
 
 // The element views of sources with their settings, source types, scenes, scene
@@ -52,5 +65,9 @@ void BuildCoreDomainSourceAndSceneViews(OwnedCoreDomainSnapshot& owner);
 // output profiles, multiviews with their scene and source lists, layout preset options
 // and dynamic content items and groups, in the same way.
 void BuildCoreDomainCollectionAndLayoutViews(OwnedCoreDomainSnapshot& owner);
+
+// The element views of the overlay and underlay channels, their layers and the two
+// scene channel panels, in the same way.
+void BuildCoreDomainChannelViews(OwnedCoreDomainSnapshot& owner);
 
 } // namespace Orvex::Native::Runtime

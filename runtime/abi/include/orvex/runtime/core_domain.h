@@ -1060,6 +1060,328 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentGroupView, name) 
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentGroupView, displayOrder) == 80,
                             "OrvexRuntimeDynamicContentGroupView.displayOrder");
 
+/* ---- Workspace elements: overlay and underlay channels, their layers and the scene
+ * channel panels. */
+
+/* overlayType: 1 full screen, 2 picture in picture. */
+typedef struct OrvexRuntimeCoreOverlayChannelView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView channelId;
+    uint32_t overlayType;
+    uint32_t reserved1;
+    int64_t displayOrder;
+} OrvexRuntimeCoreOverlayChannelView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOverlayChannelView) == 120,
+                            "OrvexRuntimeCoreOverlayChannelView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelView, size) == 0,
+                            "OrvexRuntimeCoreOverlayChannelView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelView, id) == 8,
+                            "OrvexRuntimeCoreOverlayChannelView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelView, collectionId) == 32,
+                            "OrvexRuntimeCoreOverlayChannelView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelView, name) == 56,
+                            "OrvexRuntimeCoreOverlayChannelView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelView, channelId) == 80,
+                            "OrvexRuntimeCoreOverlayChannelView.channelId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelView, overlayType) == 104,
+                            "OrvexRuntimeCoreOverlayChannelView.overlayType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelView, displayOrder) == 112,
+                            "OrvexRuntimeCoreOverlayChannelView.displayOrder");
+
+/* willOwnOverlay: the underlay uses its own overlay arrangement. */
+typedef struct OrvexRuntimeCoreUnderlayChannelView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView channelId;
+    int64_t displayOrder;
+    uint32_t willOwnOverlay;
+    uint32_t reserved1;
+} OrvexRuntimeCoreUnderlayChannelView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreUnderlayChannelView) == 120,
+                            "OrvexRuntimeCoreUnderlayChannelView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelView, size) == 0,
+                            "OrvexRuntimeCoreUnderlayChannelView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelView, id) == 8,
+                            "OrvexRuntimeCoreUnderlayChannelView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelView, collectionId) == 32,
+                            "OrvexRuntimeCoreUnderlayChannelView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelView, name) == 56,
+                            "OrvexRuntimeCoreUnderlayChannelView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelView, channelId) == 80,
+                            "OrvexRuntimeCoreUnderlayChannelView.channelId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelView, displayOrder) == 104,
+                            "OrvexRuntimeCoreUnderlayChannelView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelView, willOwnOverlay) == 112,
+                            "OrvexRuntimeCoreUnderlayChannelView.willOwnOverlay");
+
+/* durationUnit and stingerCutPointUnit as stored (1 or 2). */
+typedef struct OrvexRuntimeCoreOverlayChannelLayerView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView channelEntityId;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t width;
+    uint32_t height;
+    OrvexRuntimeTextView effect;
+    uint32_t effectDuration;
+    uint32_t duration;
+    uint32_t durationUnit;
+    uint32_t reserved1;
+    OrvexRuntimeTextView stingerInput;
+    uint32_t stingerCutPoint;
+    uint32_t stingerCutPointUnit;
+    uint32_t alpha;
+    uint32_t reserved2;
+    double overlayX;
+    double overlayY;
+    double overlayWidth;
+    double overlayHeight;
+    double overlayRotation;
+    OrvexRuntimeTextView transitionId;
+    uint32_t transitionDurationMilliseconds;
+    uint32_t reserved3;
+} OrvexRuntimeCoreOverlayChannelLayerView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOverlayChannelLayerView) == 264,
+                            "OrvexRuntimeCoreOverlayChannelLayerView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, size) == 0,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, id) == 8,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, channelEntityId) == 32,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.channelEntityId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, collectionId) == 56,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, name) == 80,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, width) == 104,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, height) == 108,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, effect) == 112,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.effect");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, effectDuration) == 136,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.effectDuration");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, duration) == 140,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.duration");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, durationUnit) == 144,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.durationUnit");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, stingerInput) == 152,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.stingerInput");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, stingerCutPoint) == 176,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.stingerCutPoint");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, stingerCutPointUnit) == 180,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.stingerCutPointUnit");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, alpha) == 184,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.alpha");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, overlayX) == 192,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.overlayX");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, overlayY) == 200,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.overlayY");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, overlayWidth) == 208,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.overlayWidth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, overlayHeight) == 216,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.overlayHeight");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, overlayRotation) == 224,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.overlayRotation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, transitionId) == 232,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelLayerView, transitionDurationMilliseconds) == 256,
+                            "OrvexRuntimeCoreOverlayChannelLayerView.transitionDurationMilliseconds");
+
+typedef struct OrvexRuntimeCoreUnderlayChannelLayerView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView channelEntityId;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t width;
+    uint32_t height;
+    OrvexRuntimeTextView effect;
+    uint32_t effectDuration;
+    uint32_t duration;
+    uint32_t durationUnit;
+    uint32_t reserved1;
+    OrvexRuntimeTextView stingerInput;
+    uint32_t stingerCutPoint;
+    uint32_t stingerCutPointUnit;
+    uint32_t alpha;
+    uint32_t reserved2;
+    double underlayX;
+    double underlayY;
+    double underlayWidth;
+    double underlayHeight;
+    double underlayRotation;
+    OrvexRuntimeTextView transitionId;
+    uint32_t transitionDurationMilliseconds;
+    uint32_t reserved3;
+} OrvexRuntimeCoreUnderlayChannelLayerView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreUnderlayChannelLayerView) == 264,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, size) == 0,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, id) == 8,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, channelEntityId) == 32,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.channelEntityId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, collectionId) == 56,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, name) == 80,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, width) == 104,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, height) == 108,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, effect) == 112,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.effect");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, effectDuration) == 136,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.effectDuration");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, duration) == 140,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.duration");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, durationUnit) == 144,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.durationUnit");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, stingerInput) == 152,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.stingerInput");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, stingerCutPoint) == 176,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.stingerCutPoint");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, stingerCutPointUnit) == 180,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.stingerCutPointUnit");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, alpha) == 184,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.alpha");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, underlayX) == 192,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.underlayX");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, underlayY) == 200,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.underlayY");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, underlayWidth) == 208,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.underlayWidth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, underlayHeight) == 216,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.underlayHeight");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, underlayRotation) == 224,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.underlayRotation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, transitionId) == 232,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelLayerView, transitionDurationMilliseconds) == 256,
+                            "OrvexRuntimeCoreUnderlayChannelLayerView.transitionDurationMilliseconds");
+
+/* canToggle: the scene can be shown and hidden in its panel; visible: it is shown. */
+typedef struct OrvexRuntimeCoreSceneChannelPanelSceneView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView sceneId;
+    int64_t displayOrder;
+    OrvexRuntimeTextView inTransitionId;
+    OrvexRuntimeTextView outTransitionId;
+    uint32_t canToggle;
+    uint32_t visible;
+    uint32_t inDurationMilliseconds;
+    uint32_t outDurationMilliseconds;
+} OrvexRuntimeCoreSceneChannelPanelSceneView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneChannelPanelSceneView) == 128,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, size) == 0,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, collectionId) == 8,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, sceneId) == 32,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, displayOrder) == 56,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, inTransitionId) == 64,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.inTransitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, outTransitionId) == 88,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.outTransitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, canToggle) == 112,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.canToggle");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, visible) == 116,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, inDurationMilliseconds) == 120,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.inDurationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSceneView, outDurationMilliseconds) == 124,
+                            "OrvexRuntimeCoreSceneChannelPanelSceneView.outDurationMilliseconds");
+
+typedef struct OrvexRuntimeCoreSceneChannelPanelSettingsView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    uint32_t alsoAddSourceToMultiview;
+    uint32_t confirmAddSourceToMultiview;
+} OrvexRuntimeCoreSceneChannelPanelSettingsView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneChannelPanelSettingsView) == 40,
+                            "OrvexRuntimeCoreSceneChannelPanelSettingsView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSettingsView, size) == 0,
+                            "OrvexRuntimeCoreSceneChannelPanelSettingsView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSettingsView, collectionId) == 8,
+                            "OrvexRuntimeCoreSceneChannelPanelSettingsView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSettingsView, alsoAddSourceToMultiview) == 32,
+                            "OrvexRuntimeCoreSceneChannelPanelSettingsView.alsoAddSourceToMultiview");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelPanelSettingsView, confirmAddSourceToMultiview) == 36,
+                            "OrvexRuntimeCoreSceneChannelPanelSettingsView.confirmAddSourceToMultiview");
+
+typedef struct OrvexRuntimeCoreSceneChannelExcludedSceneView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView sceneId;
+    int64_t displayOrder;
+    OrvexRuntimeTextView itemSceneId;
+} OrvexRuntimeCoreSceneChannelExcludedSceneView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneChannelExcludedSceneView) == 88,
+                            "OrvexRuntimeCoreSceneChannelExcludedSceneView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelExcludedSceneView, size) == 0,
+                            "OrvexRuntimeCoreSceneChannelExcludedSceneView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelExcludedSceneView, collectionId) == 8,
+                            "OrvexRuntimeCoreSceneChannelExcludedSceneView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelExcludedSceneView, sceneId) == 32,
+                            "OrvexRuntimeCoreSceneChannelExcludedSceneView.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelExcludedSceneView, displayOrder) == 56,
+                            "OrvexRuntimeCoreSceneChannelExcludedSceneView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelExcludedSceneView, itemSceneId) == 64,
+                            "OrvexRuntimeCoreSceneChannelExcludedSceneView.itemSceneId");
+
+typedef struct OrvexRuntimeCoreSceneChannelAssignmentView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView sceneId;
+    OrvexRuntimeTextView channelId;
+} OrvexRuntimeCoreSceneChannelAssignmentView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneChannelAssignmentView) == 80,
+                            "OrvexRuntimeCoreSceneChannelAssignmentView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelAssignmentView, size) == 0,
+                            "OrvexRuntimeCoreSceneChannelAssignmentView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelAssignmentView, collectionId) == 8,
+                            "OrvexRuntimeCoreSceneChannelAssignmentView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelAssignmentView, sceneId) == 32,
+                            "OrvexRuntimeCoreSceneChannelAssignmentView.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelAssignmentView, channelId) == 56,
+                            "OrvexRuntimeCoreSceneChannelAssignmentView.channelId");
+
 /* ---- Transition settings and layout arguments ------------------------------------------ */
 
 /* The settings of a shader transition; embedded in larger records, so no size of its
