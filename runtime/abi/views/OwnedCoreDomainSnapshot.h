@@ -54,6 +54,15 @@ struct OwnedCoreDomainSnapshot
     std::vector<OrvexRuntimeCoreSceneChannelAssignmentView> underlaySceneChannelAssignments;
     std::vector<OrvexRuntimeCoreSceneChannelPanelSettingsView> overlayPanelSettings;
     std::vector<OrvexRuntimeCoreSceneChannelPanelSettingsView> underlayPanelSettings;
+
+    std::vector<OrvexRuntimeCoreSceneItemView> sceneItems;
+    std::vector<OrvexRuntimeCoreSceneItemLayoutStateView> sceneItemLayoutStates;
+    std::vector<OrvexRuntimeCoreFilterNodeView> filterNodes;
+    std::vector<std::vector<OrvexRuntimeCoreFilterParameterValueView>> filterNodeParameters;
+    std::vector<OrvexRuntimeCoreFilterPresetView> filterPresets;
+    std::vector<std::vector<OrvexRuntimeCoreFilterPresetItemView>> filterPresetItems;
+    std::vector<std::vector<std::vector<OrvexRuntimeCoreFilterParameterValueView>>> filterPresetItemParameters;
+    std::vector<OrvexRuntimeCoreDrawToolPresetView> drawToolPresets;
 };
 
 // The element views of sources with their settings, source types, scenes, scene
@@ -69,5 +78,10 @@ void BuildCoreDomainCollectionAndLayoutViews(OwnedCoreDomainSnapshot& owner);
 // The element views of the overlay and underlay channels, their layers and the two
 // scene channel panels, in the same way.
 void BuildCoreDomainChannelViews(OwnedCoreDomainSnapshot& owner);
+
+// The element views of scene items (the spotlight's copies when the source holds them),
+// their layout states, filter nodes with their parameter values, filter presets with
+// their items and draw tool presets, in the same way.
+void BuildCoreDomainSceneItemAndFilterViews(OwnedCoreDomainSnapshot& owner);
 
 } // namespace Orvex::Native::Runtime

@@ -1382,6 +1382,374 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelAssignmentView,
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelAssignmentView, channelId) == 56,
                             "OrvexRuntimeCoreSceneChannelAssignmentView.channelId");
 
+/* ---- Workspace elements: scene items, their layout states, filters and draw tools ---- */
+
+/* durationMs: a stored 0 reads 300. */
+typedef struct OrvexRuntimeCoreSceneItemTransitionView
+{
+    uint32_t size;
+    uint32_t enabled;
+    OrvexRuntimeTextView transitionId;
+    uint32_t durationMs;
+    uint32_t reserved0;
+} OrvexRuntimeCoreSceneItemTransitionView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemTransitionView) == 40,
+                            "OrvexRuntimeCoreSceneItemTransitionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransitionView, size) == 0,
+                            "OrvexRuntimeCoreSceneItemTransitionView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransitionView, enabled) == 4,
+                            "OrvexRuntimeCoreSceneItemTransitionView.enabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransitionView, transitionId) == 8,
+                            "OrvexRuntimeCoreSceneItemTransitionView.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransitionView, durationMs) == 32,
+                            "OrvexRuntimeCoreSceneItemTransitionView.durationMs");
+
+/* transformFlags: 1 the transform follows the scene's transform synchronisation, 2 it is
+ * locked by a virtual set or multilayer assignment. hasPrivateProperties: the item can
+ * carry properties of its own. */
+typedef struct OrvexRuntimeCoreSceneItemView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView sceneId;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView parentGroupId;
+    int64_t order;
+    uint32_t visible;
+    uint32_t locked;
+    uint32_t hideInMixer;
+    uint32_t isGroupExpanded;
+    OrvexRuntimeTextView listColor;
+    uint32_t scaleFiltering;
+    uint32_t blendingMode;
+    uint32_t blendingMethod;
+    uint32_t deinterlacingMode;
+    uint32_t deinterlacingFieldOrder;
+    uint32_t reserved1;
+    OrvexRuntimeCoreSceneItemTransitionView showTransition;
+    OrvexRuntimeCoreSceneItemTransitionView hideTransition;
+    OrvexRuntimeTextView galleryGroupId;
+    uint32_t visualFilterSolo;
+    uint32_t soloOriginalFilterEdges;
+    uint32_t transformFlags;
+    uint32_t reserved2;
+    OrvexRuntimeTextView sharedSourceId;
+    uint32_t hasPrivateProperties;
+    uint32_t visibilityLocked;
+} OrvexRuntimeCoreSceneItemView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemView) == 328, "OrvexRuntimeCoreSceneItemView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, size) == 0, "OrvexRuntimeCoreSceneItemView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, id) == 8, "OrvexRuntimeCoreSceneItemView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, sceneId) == 32,
+                            "OrvexRuntimeCoreSceneItemView.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, sourceId) == 56,
+                            "OrvexRuntimeCoreSceneItemView.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, parentGroupId) == 80,
+                            "OrvexRuntimeCoreSceneItemView.parentGroupId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, order) == 104,
+                            "OrvexRuntimeCoreSceneItemView.order");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, visible) == 112,
+                            "OrvexRuntimeCoreSceneItemView.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, locked) == 116,
+                            "OrvexRuntimeCoreSceneItemView.locked");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, hideInMixer) == 120,
+                            "OrvexRuntimeCoreSceneItemView.hideInMixer");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, isGroupExpanded) == 124,
+                            "OrvexRuntimeCoreSceneItemView.isGroupExpanded");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, listColor) == 128,
+                            "OrvexRuntimeCoreSceneItemView.listColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, scaleFiltering) == 152,
+                            "OrvexRuntimeCoreSceneItemView.scaleFiltering");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, blendingMode) == 156,
+                            "OrvexRuntimeCoreSceneItemView.blendingMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, blendingMethod) == 160,
+                            "OrvexRuntimeCoreSceneItemView.blendingMethod");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, deinterlacingMode) == 164,
+                            "OrvexRuntimeCoreSceneItemView.deinterlacingMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, deinterlacingFieldOrder) == 168,
+                            "OrvexRuntimeCoreSceneItemView.deinterlacingFieldOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, showTransition) == 176,
+                            "OrvexRuntimeCoreSceneItemView.showTransition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, hideTransition) == 216,
+                            "OrvexRuntimeCoreSceneItemView.hideTransition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, galleryGroupId) == 256,
+                            "OrvexRuntimeCoreSceneItemView.galleryGroupId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, visualFilterSolo) == 280,
+                            "OrvexRuntimeCoreSceneItemView.visualFilterSolo");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, soloOriginalFilterEdges) == 284,
+                            "OrvexRuntimeCoreSceneItemView.soloOriginalFilterEdges");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, transformFlags) == 288,
+                            "OrvexRuntimeCoreSceneItemView.transformFlags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, sharedSourceId) == 296,
+                            "OrvexRuntimeCoreSceneItemView.sharedSourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, hasPrivateProperties) == 320,
+                            "OrvexRuntimeCoreSceneItemView.hasPrivateProperties");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemView, visibilityLocked) == 324,
+                            "OrvexRuntimeCoreSceneItemView.visibilityLocked");
+
+typedef struct OrvexRuntimeCoreSceneItemTransformView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    double x;
+    double y;
+    double scaleX;
+    double scaleY;
+    double rotationDegrees;
+} OrvexRuntimeCoreSceneItemTransformView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemTransformView) == 48,
+                            "OrvexRuntimeCoreSceneItemTransformView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransformView, size) == 0,
+                            "OrvexRuntimeCoreSceneItemTransformView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransformView, x) == 8,
+                            "OrvexRuntimeCoreSceneItemTransformView.x");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransformView, y) == 16,
+                            "OrvexRuntimeCoreSceneItemTransformView.y");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransformView, scaleX) == 24,
+                            "OrvexRuntimeCoreSceneItemTransformView.scaleX");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransformView, scaleY) == 32,
+                            "OrvexRuntimeCoreSceneItemTransformView.scaleY");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransformView, rotationDegrees) == 40,
+                            "OrvexRuntimeCoreSceneItemTransformView.rotationDegrees");
+
+typedef struct OrvexRuntimeCoreSceneItemCropView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    double left;
+    double top;
+    double right;
+    double bottom;
+} OrvexRuntimeCoreSceneItemCropView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemCropView) == 40, "OrvexRuntimeCoreSceneItemCropView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemCropView, size) == 0,
+                            "OrvexRuntimeCoreSceneItemCropView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemCropView, left) == 8,
+                            "OrvexRuntimeCoreSceneItemCropView.left");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemCropView, top) == 16,
+                            "OrvexRuntimeCoreSceneItemCropView.top");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemCropView, right) == 24,
+                            "OrvexRuntimeCoreSceneItemCropView.right");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemCropView, bottom) == 32,
+                            "OrvexRuntimeCoreSceneItemCropView.bottom");
+
+typedef struct OrvexRuntimeCoreSceneItemBoundsView
+{
+    uint32_t size;
+    uint32_t type;
+    uint32_t alignment;
+    uint32_t reserved0;
+    double width;
+    double height;
+} OrvexRuntimeCoreSceneItemBoundsView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemBoundsView) == 32,
+                            "OrvexRuntimeCoreSceneItemBoundsView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoundsView, size) == 0,
+                            "OrvexRuntimeCoreSceneItemBoundsView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoundsView, type) == 4,
+                            "OrvexRuntimeCoreSceneItemBoundsView.type");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoundsView, alignment) == 8,
+                            "OrvexRuntimeCoreSceneItemBoundsView.alignment");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoundsView, width) == 16,
+                            "OrvexRuntimeCoreSceneItemBoundsView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoundsView, height) == 24,
+                            "OrvexRuntimeCoreSceneItemBoundsView.height");
+
+typedef struct OrvexRuntimeCoreSceneItemLayoutStateView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView layoutId;
+    OrvexRuntimeTextView sceneItemId;
+    uint32_t alignment;
+    uint32_t reserved1;
+    OrvexRuntimeCoreSceneItemTransformView transform;
+    OrvexRuntimeCoreSceneItemCropView crop;
+    OrvexRuntimeCoreSceneItemBoundsView bounds;
+} OrvexRuntimeCoreSceneItemLayoutStateView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemLayoutStateView) == 184,
+                            "OrvexRuntimeCoreSceneItemLayoutStateView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemLayoutStateView, size) == 0,
+                            "OrvexRuntimeCoreSceneItemLayoutStateView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemLayoutStateView, layoutId) == 8,
+                            "OrvexRuntimeCoreSceneItemLayoutStateView.layoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemLayoutStateView, sceneItemId) == 32,
+                            "OrvexRuntimeCoreSceneItemLayoutStateView.sceneItemId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemLayoutStateView, alignment) == 56,
+                            "OrvexRuntimeCoreSceneItemLayoutStateView.alignment");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemLayoutStateView, transform) == 64,
+                            "OrvexRuntimeCoreSceneItemLayoutStateView.transform");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemLayoutStateView, crop) == 112,
+                            "OrvexRuntimeCoreSceneItemLayoutStateView.crop");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemLayoutStateView, bounds) == 152,
+                            "OrvexRuntimeCoreSceneItemLayoutStateView.bounds");
+
+/* kind: 1 Boolean, 2 Double, 3 text (also Int64 and secret references). */
+typedef struct OrvexRuntimeCoreFilterParameterValueView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView parameterId;
+    uint32_t kind;
+    uint32_t booleanValue;
+    double doubleValue;
+    OrvexRuntimeTextView textValue;
+} OrvexRuntimeCoreFilterParameterValueView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterParameterValueView) == 72,
+                            "OrvexRuntimeCoreFilterParameterValueView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterValueView, size) == 0,
+                            "OrvexRuntimeCoreFilterParameterValueView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterValueView, parameterId) == 8,
+                            "OrvexRuntimeCoreFilterParameterValueView.parameterId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterValueView, kind) == 32,
+                            "OrvexRuntimeCoreFilterParameterValueView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterValueView, booleanValue) == 36,
+                            "OrvexRuntimeCoreFilterParameterValueView.booleanValue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterValueView, doubleValue) == 40,
+                            "OrvexRuntimeCoreFilterParameterValueView.doubleValue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterValueView, textValue) == 48,
+                            "OrvexRuntimeCoreFilterParameterValueView.textValue");
+
+/* ownerKind: 1 source, 2 scene item, 3 scene, 4 audio input, 5 audio bus, 6 scene item
+ * with solo visual filters. filterKind: 0 unknown filter, 1 visual, 2 audio. */
+typedef struct OrvexRuntimeCoreFilterNodeView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    uint32_t ownerKind;
+    uint32_t reserved1;
+    OrvexRuntimeTextView ownerId;
+    OrvexRuntimeTextView nodeKind;
+    int64_t displayOrder;
+    uint32_t isEnabled;
+    uint32_t reserved2;
+    const OrvexRuntimeCoreFilterParameterValueView* parameters;
+    uint64_t parameterCount;
+    OrvexRuntimeTextView name;
+    uint32_t filterKind;
+    uint32_t reserved3;
+} OrvexRuntimeCoreFilterNodeView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterNodeView) == 152, "OrvexRuntimeCoreFilterNodeView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, size) == 0, "OrvexRuntimeCoreFilterNodeView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, id) == 8, "OrvexRuntimeCoreFilterNodeView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, ownerKind) == 32,
+                            "OrvexRuntimeCoreFilterNodeView.ownerKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, ownerId) == 40,
+                            "OrvexRuntimeCoreFilterNodeView.ownerId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, nodeKind) == 64,
+                            "OrvexRuntimeCoreFilterNodeView.nodeKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, displayOrder) == 88,
+                            "OrvexRuntimeCoreFilterNodeView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, isEnabled) == 96,
+                            "OrvexRuntimeCoreFilterNodeView.isEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, parameters) == 104,
+                            "OrvexRuntimeCoreFilterNodeView.parameters");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, parameterCount) == 112,
+                            "OrvexRuntimeCoreFilterNodeView.parameterCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, name) == 120,
+                            "OrvexRuntimeCoreFilterNodeView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterNodeView, filterKind) == 144,
+                            "OrvexRuntimeCoreFilterNodeView.filterKind");
+
+typedef struct OrvexRuntimeCoreFilterPresetItemView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView nodeKind;
+    uint32_t enabled;
+    uint32_t reserved1;
+    const OrvexRuntimeCoreFilterParameterValueView* parameters;
+    uint64_t parameterCount;
+    OrvexRuntimeTextView name;
+} OrvexRuntimeCoreFilterPresetItemView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterPresetItemView) == 80,
+                            "OrvexRuntimeCoreFilterPresetItemView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetItemView, size) == 0,
+                            "OrvexRuntimeCoreFilterPresetItemView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetItemView, nodeKind) == 8,
+                            "OrvexRuntimeCoreFilterPresetItemView.nodeKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetItemView, enabled) == 32,
+                            "OrvexRuntimeCoreFilterPresetItemView.enabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetItemView, parameters) == 40,
+                            "OrvexRuntimeCoreFilterPresetItemView.parameters");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetItemView, parameterCount) == 48,
+                            "OrvexRuntimeCoreFilterPresetItemView.parameterCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetItemView, name) == 56,
+                            "OrvexRuntimeCoreFilterPresetItemView.name");
+
+typedef struct OrvexRuntimeCoreFilterPresetView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView name;
+    uint32_t ownerKind;
+    uint32_t reserved1;
+    const OrvexRuntimeCoreFilterPresetItemView* items;
+    uint64_t itemCount;
+} OrvexRuntimeCoreFilterPresetView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterPresetView) == 80, "OrvexRuntimeCoreFilterPresetView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetView, size) == 0,
+                            "OrvexRuntimeCoreFilterPresetView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetView, id) == 8, "OrvexRuntimeCoreFilterPresetView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetView, name) == 32,
+                            "OrvexRuntimeCoreFilterPresetView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetView, ownerKind) == 56,
+                            "OrvexRuntimeCoreFilterPresetView.ownerKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetView, items) == 64,
+                            "OrvexRuntimeCoreFilterPresetView.items");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetView, itemCount) == 72,
+                            "OrvexRuntimeCoreFilterPresetView.itemCount");
+
+typedef struct OrvexRuntimeCoreDrawToolPresetView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t tool;
+    uint32_t reserved1;
+    OrvexRuntimeTextView toolImagePath;
+    uint32_t toolColorRgba;
+    uint32_t reserved2;
+    double toolAlphaPercent;
+    double toolSizePixels;
+} OrvexRuntimeCoreDrawToolPresetView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreDrawToolPresetView) == 136,
+                            "OrvexRuntimeCoreDrawToolPresetView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, size) == 0,
+                            "OrvexRuntimeCoreDrawToolPresetView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, id) == 8,
+                            "OrvexRuntimeCoreDrawToolPresetView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, collectionId) == 32,
+                            "OrvexRuntimeCoreDrawToolPresetView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, name) == 56,
+                            "OrvexRuntimeCoreDrawToolPresetView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, tool) == 80,
+                            "OrvexRuntimeCoreDrawToolPresetView.tool");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, toolImagePath) == 88,
+                            "OrvexRuntimeCoreDrawToolPresetView.toolImagePath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, toolColorRgba) == 112,
+                            "OrvexRuntimeCoreDrawToolPresetView.toolColorRgba");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, toolAlphaPercent) == 120,
+                            "OrvexRuntimeCoreDrawToolPresetView.toolAlphaPercent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, toolSizePixels) == 128,
+                            "OrvexRuntimeCoreDrawToolPresetView.toolSizePixels");
+
 /* ---- Transition settings and layout arguments ------------------------------------------ */
 
 /* The settings of a shader transition; embedded in larger records, so no size of its
