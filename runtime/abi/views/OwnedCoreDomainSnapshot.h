@@ -63,6 +63,13 @@ struct OwnedCoreDomainSnapshot
     std::vector<std::vector<OrvexRuntimeCoreFilterPresetItemView>> filterPresetItems;
     std::vector<std::vector<std::vector<OrvexRuntimeCoreFilterParameterValueView>>> filterPresetItemParameters;
     std::vector<OrvexRuntimeCoreDrawToolPresetView> drawToolPresets;
+
+    std::vector<OrvexRuntimeCoreBroadcastAccountView> broadcastAccounts;
+    std::vector<OrvexRuntimeCoreOutputProfileView> outputProfiles;
+    std::vector<std::vector<OrvexRuntimeCoreAudioTrackRouteView>> outputAudioTrackRoutes;
+    std::vector<OrvexRuntimeCoreRenderProfileView> renderProfiles;
+    std::vector<OrvexRuntimeCoreBroadcastProviderView> broadcastProviders;
+    std::vector<OrvexRuntimeCoreBroadcastEndpointView> broadcastEndpoints;
 };
 
 // The element views of sources with their settings, source types, scenes, scene
@@ -83,5 +90,10 @@ void BuildCoreDomainChannelViews(OwnedCoreDomainSnapshot& owner);
 // their layout states, filter nodes with their parameter values, filter presets with
 // their items and draw tool presets, in the same way.
 void BuildCoreDomainSceneItemAndFilterViews(OwnedCoreDomainSnapshot& owner);
+
+// The element views of broadcast accounts, output profiles with their audio track
+// routes, render profiles with whether they may be edited and deleted, and the broadcast
+// provider and endpoint catalogs, in the same way.
+void BuildCoreDomainOutputViews(OwnedCoreDomainSnapshot& owner);
 
 } // namespace Orvex::Native::Runtime

@@ -1750,6 +1750,634 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, toolAlp
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDrawToolPresetView, toolSizePixels) == 128,
                             "OrvexRuntimeCoreDrawToolPresetView.toolSizePixels");
 
+/* ---- Workspace elements: output profiles, render profiles, broadcast accounts,
+ * providers and endpoints. */
+
+/* The two secret id fields name where the protected secret store keeps the tokens. */
+typedef struct OrvexRuntimeCoreBroadcastAccountView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView subtype;
+    OrvexRuntimeTextView providerAccountId;
+    OrvexRuntimeTextView providerAccountHandle;
+    OrvexRuntimeTextView providerAccountScope;
+    OrvexRuntimeTextView providerAccessTokenSecretId;
+    OrvexRuntimeTextView providerRefreshTokenSecretId;
+    OrvexRuntimeTextView providerAccessTokenExpiresUtc;
+    OrvexRuntimeTextView providerLastTokenRefreshUtc;
+    OrvexRuntimeTextView providerReauthenticationRequiredUtc;
+    OrvexRuntimeTextView providerLastAuthError;
+} OrvexRuntimeCoreBroadcastAccountView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreBroadcastAccountView) == 296,
+                            "OrvexRuntimeCoreBroadcastAccountView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, size) == 0,
+                            "OrvexRuntimeCoreBroadcastAccountView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, id) == 8,
+                            "OrvexRuntimeCoreBroadcastAccountView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, name) == 32,
+                            "OrvexRuntimeCoreBroadcastAccountView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, subtype) == 56,
+                            "OrvexRuntimeCoreBroadcastAccountView.subtype");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, providerAccountId) == 80,
+                            "OrvexRuntimeCoreBroadcastAccountView.providerAccountId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, providerAccountHandle) == 104,
+                            "OrvexRuntimeCoreBroadcastAccountView.providerAccountHandle");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, providerAccountScope) == 128,
+                            "OrvexRuntimeCoreBroadcastAccountView.providerAccountScope");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, providerAccessTokenSecretId) == 152,
+                            "OrvexRuntimeCoreBroadcastAccountView.providerAccessTokenSecretId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, providerRefreshTokenSecretId) == 176,
+                            "OrvexRuntimeCoreBroadcastAccountView.providerRefreshTokenSecretId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, providerAccessTokenExpiresUtc) == 200,
+                            "OrvexRuntimeCoreBroadcastAccountView.providerAccessTokenExpiresUtc");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, providerLastTokenRefreshUtc) == 224,
+                            "OrvexRuntimeCoreBroadcastAccountView.providerLastTokenRefreshUtc");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, providerReauthenticationRequiredUtc) == 248,
+                            "OrvexRuntimeCoreBroadcastAccountView.providerReauthenticationRequiredUtc");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountView, providerLastAuthError) == 272,
+                            "OrvexRuntimeCoreBroadcastAccountView.providerLastAuthError");
+
+/* assignmentKind: 1 master, 2 and 3 as stored. */
+typedef struct OrvexRuntimeCoreAudioTrackRouteView
+{
+    uint32_t size;
+    uint32_t trackNumber;
+    OrvexRuntimeTextView name;
+    uint32_t assignmentKind;
+    uint32_t reserved0;
+    OrvexRuntimeTextView assignmentId;
+    OrvexRuntimeTextView assignmentDisplayName;
+    uint32_t delayMs;
+    uint32_t reserved1;
+} OrvexRuntimeCoreAudioTrackRouteView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreAudioTrackRouteView) == 96,
+                            "OrvexRuntimeCoreAudioTrackRouteView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAudioTrackRouteView, size) == 0,
+                            "OrvexRuntimeCoreAudioTrackRouteView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAudioTrackRouteView, trackNumber) == 4,
+                            "OrvexRuntimeCoreAudioTrackRouteView.trackNumber");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAudioTrackRouteView, name) == 8,
+                            "OrvexRuntimeCoreAudioTrackRouteView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAudioTrackRouteView, assignmentKind) == 32,
+                            "OrvexRuntimeCoreAudioTrackRouteView.assignmentKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAudioTrackRouteView, assignmentId) == 40,
+                            "OrvexRuntimeCoreAudioTrackRouteView.assignmentId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAudioTrackRouteView, assignmentDisplayName) == 64,
+                            "OrvexRuntimeCoreAudioTrackRouteView.assignmentDisplayName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAudioTrackRouteView, delayMs) == 88,
+                            "OrvexRuntimeCoreAudioTrackRouteView.delayMs");
+
+/* kind: 1 streaming, 2 recording, 3 monitor, 4 srt, 5 ndi, 6 DeckLink, 8 omt, 9 rist, 10 UDP,
+ * 11 TCP and 12 RTP MPEG-TS. feedKind: 1 program, 2 preview, 3 scene, 4 source, 5
+ * multiview, 6 and 7 replay channels A and B. streamingProtocol: 1 RTMP, 2 RTMPS, 3 HLS,
+ * 4 WHIP, 5 LAN HLS server. */
+typedef struct OrvexRuntimeCoreOutputProfileView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t kind;
+    uint32_t feedKind;
+    OrvexRuntimeTextView feedTargetId;
+    uint32_t renderSettingsMode;
+    uint32_t reserved1;
+    OrvexRuntimeTextView renderProfileId;
+    OrvexRuntimeTextView videoPresetId;
+    OrvexRuntimeTextView audioPresetId;
+    OrvexRuntimeTextView codecProfileId;
+    OrvexRuntimeTextView videoColorProfileId;
+    OrvexRuntimeTextView resizePolicyId;
+    OrvexRuntimeTextView broadcastProviderSubtype;
+    OrvexRuntimeTextView broadcastAccountId;
+    uint32_t streamingProtocol;
+    uint32_t reserved2;
+    OrvexRuntimeTextView destinationName;
+    OrvexRuntimeTextView targetUrl;
+    OrvexRuntimeTextView targetPath;
+    OrvexRuntimeTextView secretId;
+    OrvexRuntimeTextView recordingFormat;
+    OrvexRuntimeTextView outputFolder;
+    uint32_t recordVideo;
+    uint32_t recordAudio;
+    uint32_t isoRecordingEnabled;
+    uint32_t reserved3;
+    OrvexRuntimeTextView isoOutputMode;
+    OrvexRuntimeTextView customMuxerSettings;
+    OrvexRuntimeTextView fileNameTemplate;
+    uint32_t generateFilenameWithoutSpace;
+    uint32_t overwriteIfFileExists;
+    uint32_t automaticallyRemuxToMp4;
+    uint32_t segmentationMode;
+    uint32_t chunkDurationMinutes;
+    uint32_t srtMode;
+    OrvexRuntimeTextView srtHost;
+    uint32_t srtPort;
+    uint32_t reserved4;
+    OrvexRuntimeTextView srtStreamId;
+    uint32_t srtEncryptionKeyLength;
+    uint32_t srtLatencyMs;
+    uint32_t srtPeerLatencyMs;
+    uint32_t reserved5;
+    OrvexRuntimeTextView srtExtraArguments;
+    OrvexRuntimeTextView monitorId;
+    uint32_t fullscreen;
+    uint32_t reserved6;
+    OrvexRuntimeTextView decklinkDeviceName;
+    OrvexRuntimeTextView decklinkFormatCode;
+    OrvexRuntimeTextView decklinkDuplexMode;
+    OrvexRuntimeTextView decklinkSdiLinkMode;
+    OrvexRuntimeTextView decklinkSquareDivisionMode;
+    OrvexRuntimeTextView decklinkLevelAMode;
+    uint32_t decklinkHasTimingOffsetPixels;
+    uint32_t decklinkTimingOffsetPixels;
+    OrvexRuntimeTextView decklinkExtraArguments;
+    int64_t priority;
+    uint32_t includeAudio;
+    uint32_t reserved7;
+    OrvexRuntimeTextView audioOutputDeviceId;
+    OrvexRuntimeTextView alphaChannelMode;
+    const OrvexRuntimeCoreAudioTrackRouteView* audioTrackRoutes;
+    uint64_t audioTrackRouteCount;
+    uint32_t streamDelayEnabled;
+    uint32_t streamDelayMs;
+    uint32_t preserveStreamDelayOnReconnect;
+    uint32_t broadcastBackupRecordingEnabled;
+    OrvexRuntimeTextView broadcastBackupRecordingFolder;
+    OrvexRuntimeTextView broadcastBackupRecordingFormat;
+    uint32_t broadcastBackupAutomaticFileName;
+    uint32_t reserved8;
+    OrvexRuntimeTextView broadcastBackupFileNameTemplate;
+    uint32_t broadcastBackupSegmentationMode;
+    uint32_t broadcastBackupChunkDurationMinutes;
+    OrvexRuntimeTextView broadcastEventId;
+    OrvexRuntimeTextView broadcastEventTitle;
+    OrvexRuntimeTextView broadcastEventDescription;
+    OrvexRuntimeTextView broadcastEventScheduledStartUtc;
+    OrvexRuntimeTextView broadcastEventStatus;
+    OrvexRuntimeTextView broadcastEventPrivacyStatus;
+    OrvexRuntimeTextView broadcastEventCategoryId;
+    OrvexRuntimeTextView broadcastEventThumbnailUrl;
+    OrvexRuntimeTextView broadcastEventSelectedAtUtc;
+    OrvexRuntimeTextView ndiGroups;
+    uint32_t networkIpFamily;
+    uint32_t reserved9;
+    OrvexRuntimeTextView networkBindIpAddress;
+    uint32_t networkTcpNoDelay;
+    uint32_t reserved10;
+    OrvexRuntimeTextView ristHost;
+    uint32_t ristPort;
+    uint32_t ristProfile;
+    uint32_t ristBufferMs;
+    uint32_t ristFifoSize;
+    uint32_t ristPacketSize;
+    uint32_t ristEncryptionKeyLength;
+    uint32_t networkMode;
+    uint32_t reserved11;
+    OrvexRuntimeTextView networkHost;
+    uint32_t networkPort;
+    uint32_t networkLocalPort;
+    uint32_t networkRtcpPort;
+    uint32_t networkLocalRtcpPort;
+    uint32_t networkPacketSize;
+    uint32_t networkBufferSizeBytes;
+    uint32_t networkTtl;
+    uint32_t networkDscp;
+    uint32_t networkConnectTimeoutMs;
+    uint32_t networkListenTimeoutMs;
+    uint32_t networkTcpKeepAlive;
+    uint32_t reserved12;
+    OrvexRuntimeTextView zadoRudBindAddress;
+    uint32_t zadoRudPort;
+    uint32_t zadoRudSegmentDurationSeconds;
+    uint32_t zadoRudPlaylistSegmentCount;
+    uint32_t zadoRudMaximumClients;
+    uint32_t manualMarkingEnabled;
+    uint32_t autoMarkingEnabled;
+    uint32_t autoMarkOnMotionTemplate;
+    uint32_t autoMarkOnPlatformChat;
+    uint32_t autoMarkOnZoom;
+    uint32_t autoMarkOnDraw;
+    uint32_t autoMarkOnDynamicImage;
+    uint32_t autoMarkOnDynamicVideo;
+    uint32_t markingBeginningBufferMs;
+    uint32_t markingEndBufferMs;
+    uint32_t hasReclaimProfile;
+    uint32_t reserved13;
+    uint32_t directSections;
+    uint32_t directWidth;
+    uint32_t directHeight;
+    uint32_t directFrameRate;
+    OrvexRuntimeTextView directVideoDetails;
+    OrvexRuntimeTextView directAudioDetails;
+    OrvexRuntimeTextView directCodecDetails;
+    OrvexRuntimeTextView directColorDetails;
+    OrvexRuntimeTextView directResizeDetails;
+} OrvexRuntimeCoreOutputProfileView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputProfileView) == 1696,
+                            "OrvexRuntimeCoreOutputProfileView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, id) == 8,
+                            "OrvexRuntimeCoreOutputProfileView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, collectionId) == 32,
+                            "OrvexRuntimeCoreOutputProfileView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, name) == 56,
+                            "OrvexRuntimeCoreOutputProfileView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, kind) == 80,
+                            "OrvexRuntimeCoreOutputProfileView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, feedKind) == 84,
+                            "OrvexRuntimeCoreOutputProfileView.feedKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, feedTargetId) == 88,
+                            "OrvexRuntimeCoreOutputProfileView.feedTargetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, renderSettingsMode) == 112,
+                            "OrvexRuntimeCoreOutputProfileView.renderSettingsMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, renderProfileId) == 120,
+                            "OrvexRuntimeCoreOutputProfileView.renderProfileId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, videoPresetId) == 144,
+                            "OrvexRuntimeCoreOutputProfileView.videoPresetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, audioPresetId) == 168,
+                            "OrvexRuntimeCoreOutputProfileView.audioPresetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, codecProfileId) == 192,
+                            "OrvexRuntimeCoreOutputProfileView.codecProfileId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, videoColorProfileId) == 216,
+                            "OrvexRuntimeCoreOutputProfileView.videoColorProfileId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, resizePolicyId) == 240,
+                            "OrvexRuntimeCoreOutputProfileView.resizePolicyId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastProviderSubtype) == 264,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastProviderSubtype");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastAccountId) == 288,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastAccountId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, streamingProtocol) == 312,
+                            "OrvexRuntimeCoreOutputProfileView.streamingProtocol");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, destinationName) == 320,
+                            "OrvexRuntimeCoreOutputProfileView.destinationName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, targetUrl) == 344,
+                            "OrvexRuntimeCoreOutputProfileView.targetUrl");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, targetPath) == 368,
+                            "OrvexRuntimeCoreOutputProfileView.targetPath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, secretId) == 392,
+                            "OrvexRuntimeCoreOutputProfileView.secretId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, recordingFormat) == 416,
+                            "OrvexRuntimeCoreOutputProfileView.recordingFormat");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, outputFolder) == 440,
+                            "OrvexRuntimeCoreOutputProfileView.outputFolder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, recordVideo) == 464,
+                            "OrvexRuntimeCoreOutputProfileView.recordVideo");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, recordAudio) == 468,
+                            "OrvexRuntimeCoreOutputProfileView.recordAudio");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, isoRecordingEnabled) == 472,
+                            "OrvexRuntimeCoreOutputProfileView.isoRecordingEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, isoOutputMode) == 480,
+                            "OrvexRuntimeCoreOutputProfileView.isoOutputMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, customMuxerSettings) == 504,
+                            "OrvexRuntimeCoreOutputProfileView.customMuxerSettings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, fileNameTemplate) == 528,
+                            "OrvexRuntimeCoreOutputProfileView.fileNameTemplate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, generateFilenameWithoutSpace) == 552,
+                            "OrvexRuntimeCoreOutputProfileView.generateFilenameWithoutSpace");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, overwriteIfFileExists) == 556,
+                            "OrvexRuntimeCoreOutputProfileView.overwriteIfFileExists");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, automaticallyRemuxToMp4) == 560,
+                            "OrvexRuntimeCoreOutputProfileView.automaticallyRemuxToMp4");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, segmentationMode) == 564,
+                            "OrvexRuntimeCoreOutputProfileView.segmentationMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, chunkDurationMinutes) == 568,
+                            "OrvexRuntimeCoreOutputProfileView.chunkDurationMinutes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, srtMode) == 572,
+                            "OrvexRuntimeCoreOutputProfileView.srtMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, srtHost) == 576,
+                            "OrvexRuntimeCoreOutputProfileView.srtHost");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, srtPort) == 600,
+                            "OrvexRuntimeCoreOutputProfileView.srtPort");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, srtStreamId) == 608,
+                            "OrvexRuntimeCoreOutputProfileView.srtStreamId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, srtEncryptionKeyLength) == 632,
+                            "OrvexRuntimeCoreOutputProfileView.srtEncryptionKeyLength");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, srtLatencyMs) == 636,
+                            "OrvexRuntimeCoreOutputProfileView.srtLatencyMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, srtPeerLatencyMs) == 640,
+                            "OrvexRuntimeCoreOutputProfileView.srtPeerLatencyMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, srtExtraArguments) == 648,
+                            "OrvexRuntimeCoreOutputProfileView.srtExtraArguments");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, monitorId) == 672,
+                            "OrvexRuntimeCoreOutputProfileView.monitorId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, fullscreen) == 696,
+                            "OrvexRuntimeCoreOutputProfileView.fullscreen");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, decklinkDeviceName) == 704,
+                            "OrvexRuntimeCoreOutputProfileView.decklinkDeviceName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, decklinkFormatCode) == 728,
+                            "OrvexRuntimeCoreOutputProfileView.decklinkFormatCode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, decklinkDuplexMode) == 752,
+                            "OrvexRuntimeCoreOutputProfileView.decklinkDuplexMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, decklinkSdiLinkMode) == 776,
+                            "OrvexRuntimeCoreOutputProfileView.decklinkSdiLinkMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, decklinkSquareDivisionMode) == 800,
+                            "OrvexRuntimeCoreOutputProfileView.decklinkSquareDivisionMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, decklinkLevelAMode) == 824,
+                            "OrvexRuntimeCoreOutputProfileView.decklinkLevelAMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, decklinkHasTimingOffsetPixels) == 848,
+                            "OrvexRuntimeCoreOutputProfileView.decklinkHasTimingOffsetPixels");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, decklinkTimingOffsetPixels) == 852,
+                            "OrvexRuntimeCoreOutputProfileView.decklinkTimingOffsetPixels");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, decklinkExtraArguments) == 856,
+                            "OrvexRuntimeCoreOutputProfileView.decklinkExtraArguments");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, priority) == 880,
+                            "OrvexRuntimeCoreOutputProfileView.priority");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, includeAudio) == 888,
+                            "OrvexRuntimeCoreOutputProfileView.includeAudio");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, audioOutputDeviceId) == 896,
+                            "OrvexRuntimeCoreOutputProfileView.audioOutputDeviceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, alphaChannelMode) == 920,
+                            "OrvexRuntimeCoreOutputProfileView.alphaChannelMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, audioTrackRoutes) == 944,
+                            "OrvexRuntimeCoreOutputProfileView.audioTrackRoutes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, audioTrackRouteCount) == 952,
+                            "OrvexRuntimeCoreOutputProfileView.audioTrackRouteCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, streamDelayEnabled) == 960,
+                            "OrvexRuntimeCoreOutputProfileView.streamDelayEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, streamDelayMs) == 964,
+                            "OrvexRuntimeCoreOutputProfileView.streamDelayMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, preserveStreamDelayOnReconnect) == 968,
+                            "OrvexRuntimeCoreOutputProfileView.preserveStreamDelayOnReconnect");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastBackupRecordingEnabled) == 972,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastBackupRecordingEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastBackupRecordingFolder) == 976,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastBackupRecordingFolder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastBackupRecordingFormat) == 1000,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastBackupRecordingFormat");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastBackupAutomaticFileName) == 1024,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastBackupAutomaticFileName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastBackupFileNameTemplate) == 1032,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastBackupFileNameTemplate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastBackupSegmentationMode) == 1056,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastBackupSegmentationMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastBackupChunkDurationMinutes) == 1060,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastBackupChunkDurationMinutes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastEventId) == 1064,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastEventId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastEventTitle) == 1088,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastEventTitle");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastEventDescription) == 1112,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastEventDescription");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastEventScheduledStartUtc) == 1136,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastEventScheduledStartUtc");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastEventStatus) == 1160,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastEventStatus");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastEventPrivacyStatus) == 1184,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastEventPrivacyStatus");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastEventCategoryId) == 1208,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastEventCategoryId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastEventThumbnailUrl) == 1232,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastEventThumbnailUrl");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, broadcastEventSelectedAtUtc) == 1256,
+                            "OrvexRuntimeCoreOutputProfileView.broadcastEventSelectedAtUtc");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, ndiGroups) == 1280,
+                            "OrvexRuntimeCoreOutputProfileView.ndiGroups");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkIpFamily) == 1304,
+                            "OrvexRuntimeCoreOutputProfileView.networkIpFamily");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkBindIpAddress) == 1312,
+                            "OrvexRuntimeCoreOutputProfileView.networkBindIpAddress");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkTcpNoDelay) == 1336,
+                            "OrvexRuntimeCoreOutputProfileView.networkTcpNoDelay");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, ristHost) == 1344,
+                            "OrvexRuntimeCoreOutputProfileView.ristHost");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, ristPort) == 1368,
+                            "OrvexRuntimeCoreOutputProfileView.ristPort");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, ristProfile) == 1372,
+                            "OrvexRuntimeCoreOutputProfileView.ristProfile");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, ristBufferMs) == 1376,
+                            "OrvexRuntimeCoreOutputProfileView.ristBufferMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, ristFifoSize) == 1380,
+                            "OrvexRuntimeCoreOutputProfileView.ristFifoSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, ristPacketSize) == 1384,
+                            "OrvexRuntimeCoreOutputProfileView.ristPacketSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, ristEncryptionKeyLength) == 1388,
+                            "OrvexRuntimeCoreOutputProfileView.ristEncryptionKeyLength");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkMode) == 1392,
+                            "OrvexRuntimeCoreOutputProfileView.networkMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkHost) == 1400,
+                            "OrvexRuntimeCoreOutputProfileView.networkHost");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkPort) == 1424,
+                            "OrvexRuntimeCoreOutputProfileView.networkPort");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkLocalPort) == 1428,
+                            "OrvexRuntimeCoreOutputProfileView.networkLocalPort");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkRtcpPort) == 1432,
+                            "OrvexRuntimeCoreOutputProfileView.networkRtcpPort");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkLocalRtcpPort) == 1436,
+                            "OrvexRuntimeCoreOutputProfileView.networkLocalRtcpPort");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkPacketSize) == 1440,
+                            "OrvexRuntimeCoreOutputProfileView.networkPacketSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkBufferSizeBytes) == 1444,
+                            "OrvexRuntimeCoreOutputProfileView.networkBufferSizeBytes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkTtl) == 1448,
+                            "OrvexRuntimeCoreOutputProfileView.networkTtl");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkDscp) == 1452,
+                            "OrvexRuntimeCoreOutputProfileView.networkDscp");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkConnectTimeoutMs) == 1456,
+                            "OrvexRuntimeCoreOutputProfileView.networkConnectTimeoutMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkListenTimeoutMs) == 1460,
+                            "OrvexRuntimeCoreOutputProfileView.networkListenTimeoutMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, networkTcpKeepAlive) == 1464,
+                            "OrvexRuntimeCoreOutputProfileView.networkTcpKeepAlive");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, zadoRudBindAddress) == 1472,
+                            "OrvexRuntimeCoreOutputProfileView.zadoRudBindAddress");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, zadoRudPort) == 1496,
+                            "OrvexRuntimeCoreOutputProfileView.zadoRudPort");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, zadoRudSegmentDurationSeconds) == 1500,
+                            "OrvexRuntimeCoreOutputProfileView.zadoRudSegmentDurationSeconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, zadoRudPlaylistSegmentCount) == 1504,
+                            "OrvexRuntimeCoreOutputProfileView.zadoRudPlaylistSegmentCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, zadoRudMaximumClients) == 1508,
+                            "OrvexRuntimeCoreOutputProfileView.zadoRudMaximumClients");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, manualMarkingEnabled) == 1512,
+                            "OrvexRuntimeCoreOutputProfileView.manualMarkingEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, autoMarkingEnabled) == 1516,
+                            "OrvexRuntimeCoreOutputProfileView.autoMarkingEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, autoMarkOnMotionTemplate) == 1520,
+                            "OrvexRuntimeCoreOutputProfileView.autoMarkOnMotionTemplate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, autoMarkOnPlatformChat) == 1524,
+                            "OrvexRuntimeCoreOutputProfileView.autoMarkOnPlatformChat");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, autoMarkOnZoom) == 1528,
+                            "OrvexRuntimeCoreOutputProfileView.autoMarkOnZoom");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, autoMarkOnDraw) == 1532,
+                            "OrvexRuntimeCoreOutputProfileView.autoMarkOnDraw");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, autoMarkOnDynamicImage) == 1536,
+                            "OrvexRuntimeCoreOutputProfileView.autoMarkOnDynamicImage");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, autoMarkOnDynamicVideo) == 1540,
+                            "OrvexRuntimeCoreOutputProfileView.autoMarkOnDynamicVideo");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, markingBeginningBufferMs) == 1544,
+                            "OrvexRuntimeCoreOutputProfileView.markingBeginningBufferMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, markingEndBufferMs) == 1548,
+                            "OrvexRuntimeCoreOutputProfileView.markingEndBufferMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, hasReclaimProfile) == 1552,
+                            "OrvexRuntimeCoreOutputProfileView.hasReclaimProfile");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, directSections) == 1560,
+                            "OrvexRuntimeCoreOutputProfileView.directSections");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileView, directResizeDetails) == 1672,
+                            "OrvexRuntimeCoreOutputProfileView.directResizeDetails");
+
+/* canEdit and canDelete: whether the profile may be edited and deleted; when not, the
+ * block reason keys are the localization keys of why. */
+typedef struct OrvexRuntimeCoreRenderProfileView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView renderProfileId;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView videoPresetId;
+    OrvexRuntimeTextView audioPresetId;
+    OrvexRuntimeTextView codecProfileId;
+    OrvexRuntimeTextView videoColorProfileId;
+    OrvexRuntimeTextView resizePolicyId;
+    uint32_t scope;
+    uint32_t targetOutputKind;
+    OrvexRuntimeTextView targetSubtype;
+    uint32_t qualityTier;
+    uint32_t isDefault;
+    uint32_t builtIn;
+    uint32_t canEdit;
+    uint32_t canDelete;
+    uint32_t reserved1;
+    OrvexRuntimeTextView editBlockReasonKey;
+    OrvexRuntimeTextView deleteBlockReasonKey;
+    uint32_t directSections;
+    uint32_t directWidth;
+    uint32_t directHeight;
+    uint32_t directFrameRate;
+    OrvexRuntimeTextView directVideoDetails;
+    OrvexRuntimeTextView directAudioDetails;
+    OrvexRuntimeTextView directCodecDetails;
+    OrvexRuntimeTextView directColorDetails;
+    OrvexRuntimeTextView directResizeDetails;
+} OrvexRuntimeCoreRenderProfileView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreRenderProfileView) == 416, "OrvexRuntimeCoreRenderProfileView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, size) == 0,
+                            "OrvexRuntimeCoreRenderProfileView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, renderProfileId) == 8,
+                            "OrvexRuntimeCoreRenderProfileView.renderProfileId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, name) == 32,
+                            "OrvexRuntimeCoreRenderProfileView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, videoPresetId) == 56,
+                            "OrvexRuntimeCoreRenderProfileView.videoPresetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, audioPresetId) == 80,
+                            "OrvexRuntimeCoreRenderProfileView.audioPresetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, codecProfileId) == 104,
+                            "OrvexRuntimeCoreRenderProfileView.codecProfileId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, videoColorProfileId) == 128,
+                            "OrvexRuntimeCoreRenderProfileView.videoColorProfileId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, resizePolicyId) == 152,
+                            "OrvexRuntimeCoreRenderProfileView.resizePolicyId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, scope) == 176,
+                            "OrvexRuntimeCoreRenderProfileView.scope");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, targetOutputKind) == 180,
+                            "OrvexRuntimeCoreRenderProfileView.targetOutputKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, targetSubtype) == 184,
+                            "OrvexRuntimeCoreRenderProfileView.targetSubtype");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, qualityTier) == 208,
+                            "OrvexRuntimeCoreRenderProfileView.qualityTier");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, isDefault) == 212,
+                            "OrvexRuntimeCoreRenderProfileView.isDefault");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, builtIn) == 216,
+                            "OrvexRuntimeCoreRenderProfileView.builtIn");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, canEdit) == 220,
+                            "OrvexRuntimeCoreRenderProfileView.canEdit");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, canDelete) == 224,
+                            "OrvexRuntimeCoreRenderProfileView.canDelete");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, editBlockReasonKey) == 232,
+                            "OrvexRuntimeCoreRenderProfileView.editBlockReasonKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, deleteBlockReasonKey) == 256,
+                            "OrvexRuntimeCoreRenderProfileView.deleteBlockReasonKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, directSections) == 280,
+                            "OrvexRuntimeCoreRenderProfileView.directSections");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, directWidth) == 284,
+                            "OrvexRuntimeCoreRenderProfileView.directWidth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, directHeight) == 288,
+                            "OrvexRuntimeCoreRenderProfileView.directHeight");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, directFrameRate) == 292,
+                            "OrvexRuntimeCoreRenderProfileView.directFrameRate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, directVideoDetails) == 296,
+                            "OrvexRuntimeCoreRenderProfileView.directVideoDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, directAudioDetails) == 320,
+                            "OrvexRuntimeCoreRenderProfileView.directAudioDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, directCodecDetails) == 344,
+                            "OrvexRuntimeCoreRenderProfileView.directCodecDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, directColorDetails) == 368,
+                            "OrvexRuntimeCoreRenderProfileView.directColorDetails");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileView, directResizeDetails) == 392,
+                            "OrvexRuntimeCoreRenderProfileView.directResizeDetails");
+
+typedef struct OrvexRuntimeCoreBroadcastProviderView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView subtype;
+    OrvexRuntimeTextView displayName;
+    OrvexRuntimeTextView familyKey;
+    OrvexRuntimeTextView familyName;
+    uint32_t streamingProtocol;
+    uint32_t accountBased;
+    uint32_t accountCustomEndpoint;
+    uint32_t reserved1;
+    OrvexRuntimeTextView encoderGuidance;
+} OrvexRuntimeCoreBroadcastProviderView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreBroadcastProviderView) == 144,
+                            "OrvexRuntimeCoreBroadcastProviderView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastProviderView, size) == 0,
+                            "OrvexRuntimeCoreBroadcastProviderView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastProviderView, subtype) == 8,
+                            "OrvexRuntimeCoreBroadcastProviderView.subtype");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastProviderView, displayName) == 32,
+                            "OrvexRuntimeCoreBroadcastProviderView.displayName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastProviderView, familyKey) == 56,
+                            "OrvexRuntimeCoreBroadcastProviderView.familyKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastProviderView, familyName) == 80,
+                            "OrvexRuntimeCoreBroadcastProviderView.familyName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastProviderView, streamingProtocol) == 104,
+                            "OrvexRuntimeCoreBroadcastProviderView.streamingProtocol");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastProviderView, accountBased) == 108,
+                            "OrvexRuntimeCoreBroadcastProviderView.accountBased");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastProviderView, accountCustomEndpoint) == 112,
+                            "OrvexRuntimeCoreBroadcastProviderView.accountCustomEndpoint");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastProviderView, encoderGuidance) == 120,
+                            "OrvexRuntimeCoreBroadcastProviderView.encoderGuidance");
+
+typedef struct OrvexRuntimeCoreBroadcastEndpointView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView providerSubtype;
+    OrvexRuntimeTextView endpointId;
+    OrvexRuntimeTextView displayName;
+    OrvexRuntimeTextView url;
+    uint32_t isDefault;
+    uint32_t isCustom;
+} OrvexRuntimeCoreBroadcastEndpointView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreBroadcastEndpointView) == 112,
+                            "OrvexRuntimeCoreBroadcastEndpointView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastEndpointView, size) == 0,
+                            "OrvexRuntimeCoreBroadcastEndpointView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastEndpointView, providerSubtype) == 8,
+                            "OrvexRuntimeCoreBroadcastEndpointView.providerSubtype");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastEndpointView, endpointId) == 32,
+                            "OrvexRuntimeCoreBroadcastEndpointView.endpointId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastEndpointView, displayName) == 56,
+                            "OrvexRuntimeCoreBroadcastEndpointView.displayName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastEndpointView, url) == 80,
+                            "OrvexRuntimeCoreBroadcastEndpointView.url");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastEndpointView, isDefault) == 104,
+                            "OrvexRuntimeCoreBroadcastEndpointView.isDefault");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastEndpointView, isCustom) == 108,
+                            "OrvexRuntimeCoreBroadcastEndpointView.isCustom");
+
 /* ---- Transition settings and layout arguments ------------------------------------------ */
 
 /* The settings of a shader transition; embedded in larger records, so no size of its
