@@ -70,6 +70,11 @@ struct OwnedCoreDomainSnapshot
     std::vector<OrvexRuntimeCoreRenderProfileView> renderProfiles;
     std::vector<OrvexRuntimeCoreBroadcastProviderView> broadcastProviders;
     std::vector<OrvexRuntimeCoreBroadcastEndpointView> broadcastEndpoints;
+
+    std::vector<OrvexRuntimeCoreSavedSceneTransitionView> savedSceneTransitions;
+    std::vector<OrvexRuntimeCoreTransitionBoardRuleView> transitionBoardRules;
+    std::vector<OrvexRuntimeCoreAutoSwitcherView> autoSwitchers;
+    std::vector<std::vector<OrvexRuntimeCoreAutoSwitcherItemView>> autoSwitcherItems;
 };
 
 // The element views of sources with their settings, source types, scenes, scene
@@ -95,5 +100,13 @@ void BuildCoreDomainSceneItemAndFilterViews(OwnedCoreDomainSnapshot& owner);
 // routes, render profiles with whether they may be edited and deleted, and the broadcast
 // provider and endpoint catalogs, in the same way.
 void BuildCoreDomainOutputViews(OwnedCoreDomainSnapshot& owner);
+
+// The element views of saved scene transitions, transition board rules and automatic
+// switchers with their items, in the same way.
+void BuildCoreDomainTransitionViews(OwnedCoreDomainSnapshot& owner);
+
+// The interface form of a move transition's settings; values outside their ranges read
+// as the defaults (no easing, cubic, scale, centre, stretch).
+OrvexRuntimeCoreMoveTransitionSettings ToRuntimeMoveTransitionSettings(const Core::MoveTransitionSettingsRecord& move);
 
 } // namespace Orvex::Native::Runtime

@@ -2583,4 +2583,328 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, resizeP
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutMutationArgs, directRenderSettings) == 96,
                             "OrvexRuntimeCoreLayoutMutationArgs.directRenderSettings");
 
+/* ---- Workspace elements: saved transitions, the transition board and automatic
+ * switchers. A saved transition carries the settings of every kind; transitionKind says
+ * which apply. easing 1 to 4; direction 1 left, 2 right, 3 up, 4 down; stingerPointType
+ * 1 time, 2 frame; stingerMatteLayout 0 none, 1 horizontal, 2 vertical, 4 mask;
+ * stingerAudioMonitoring 0 off, 1 monitor only, 2 monitor and output. */
+typedef struct OrvexRuntimeCoreSavedSceneTransitionView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t isActive;
+    uint32_t isDefault;
+    uint32_t isQuickTransition;
+    uint32_t quickDurationMilliseconds;
+    uint32_t transitionKind;
+    uint32_t durationMilliseconds;
+    uint32_t easing;
+    uint32_t direction;
+    uint32_t swipeIn;
+    uint32_t reserved1;
+    OrvexRuntimeTextView color;
+    double switchPoint;
+    OrvexRuntimeTextView lumaWipeName;
+    OrvexRuntimeTextView lumaCustomImagePath;
+    uint32_t lumaInvert;
+    uint32_t reserved2;
+    double lumaSoftness;
+    OrvexRuntimeCoreShaderTransitionSettings shaderSettings;
+    OrvexRuntimeCoreBrowserTransitionSettings browserSettings;
+    OrvexRuntimeTextView stingerPath;
+    uint32_t stingerDetectedDurationMilliseconds;
+    uint32_t stingerPointType;
+    uint32_t stingerPointMilliseconds;
+    uint32_t stingerPointFrame;
+    uint32_t stingerTrackMatteEnabled;
+    uint32_t stingerMatteLayout;
+    uint32_t stingerInvertMatteColors;
+    uint32_t stingerAudioMonitoring;
+    uint32_t stingerFadeAudio;
+    uint32_t reserved3;
+    OrvexRuntimeCoreMoveTransitionSettings moveSettings;
+} OrvexRuntimeCoreSavedSceneTransitionView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSavedSceneTransitionView) == 648,
+                            "OrvexRuntimeCoreSavedSceneTransitionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, size) == 0,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, id) == 8,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, collectionId) == 32,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, name) == 56,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, isActive) == 80,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.isActive");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, isDefault) == 84,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.isDefault");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, isQuickTransition) == 88,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.isQuickTransition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, quickDurationMilliseconds) == 92,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.quickDurationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, transitionKind) == 96,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.transitionKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, durationMilliseconds) == 100,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.durationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, easing) == 104,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.easing");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, direction) == 108,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.direction");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, swipeIn) == 112,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.swipeIn");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, color) == 120,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.color");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, switchPoint) == 144,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.switchPoint");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, lumaWipeName) == 152,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.lumaWipeName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, lumaCustomImagePath) == 176,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.lumaCustomImagePath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, lumaInvert) == 200,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.lumaInvert");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, lumaSoftness) == 208,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.lumaSoftness");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, shaderSettings) == 216,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.shaderSettings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, browserSettings) == 312,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.browserSettings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerPath) == 416,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerPath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerDetectedDurationMilliseconds) ==
+                                440,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerDetectedDurationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerPointType) == 444,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerPointType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerPointMilliseconds) == 448,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerPointMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerPointFrame) == 452,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerPointFrame");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerTrackMatteEnabled) == 456,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerTrackMatteEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerMatteLayout) == 460,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerMatteLayout");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerInvertMatteColors) == 464,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerInvertMatteColors");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerAudioMonitoring) == 468,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerAudioMonitoring");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, stingerFadeAudio) == 472,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.stingerFadeAudio");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionView, moveSettings) == 480,
+                            "OrvexRuntimeCoreSavedSceneTransitionView.moveSettings");
+
+typedef struct OrvexRuntimeCoreTransitionBoardRuleView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView fromSceneId;
+    OrvexRuntimeTextView toSceneId;
+    OrvexRuntimeTextView transitionId;
+    uint32_t durationMilliseconds;
+    uint32_t reserved1;
+} OrvexRuntimeCoreTransitionBoardRuleView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTransitionBoardRuleView) == 136,
+                            "OrvexRuntimeCoreTransitionBoardRuleView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardRuleView, size) == 0,
+                            "OrvexRuntimeCoreTransitionBoardRuleView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardRuleView, id) == 8,
+                            "OrvexRuntimeCoreTransitionBoardRuleView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardRuleView, collectionId) == 32,
+                            "OrvexRuntimeCoreTransitionBoardRuleView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardRuleView, fromSceneId) == 56,
+                            "OrvexRuntimeCoreTransitionBoardRuleView.fromSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardRuleView, toSceneId) == 80,
+                            "OrvexRuntimeCoreTransitionBoardRuleView.toSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardRuleView, transitionId) == 104,
+                            "OrvexRuntimeCoreTransitionBoardRuleView.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardRuleView, durationMilliseconds) == 128,
+                            "OrvexRuntimeCoreTransitionBoardRuleView.durationMilliseconds");
+
+/* The transition settings an automatic switcher item carries inline. */
+typedef struct OrvexRuntimeCoreAutoSwitcherItemTransitionView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView name;
+    uint32_t transitionKind;
+    uint32_t durationMilliseconds;
+    uint32_t easing;
+    uint32_t direction;
+    uint32_t swipeIn;
+    uint32_t reserved1;
+    OrvexRuntimeTextView color;
+    double switchPoint;
+    OrvexRuntimeTextView lumaWipeName;
+    OrvexRuntimeTextView lumaCustomImagePath;
+    uint32_t lumaInvert;
+    uint32_t reserved2;
+    double lumaSoftness;
+    OrvexRuntimeCoreShaderTransitionSettings shaderSettings;
+    OrvexRuntimeCoreBrowserTransitionSettings browserSettings;
+    OrvexRuntimeTextView stingerPath;
+    uint32_t stingerDetectedDurationMilliseconds;
+    uint32_t stingerPointType;
+    uint32_t stingerPointMilliseconds;
+    uint32_t stingerPointFrame;
+    uint32_t stingerTrackMatteEnabled;
+    uint32_t stingerMatteLayout;
+    uint32_t stingerInvertMatteColors;
+    uint32_t stingerAudioMonitoring;
+    uint32_t stingerFadeAudio;
+    uint32_t reserved3;
+    OrvexRuntimeCoreMoveTransitionSettings moveSettings;
+} OrvexRuntimeCoreAutoSwitcherItemTransitionView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreAutoSwitcherItemTransitionView) == 584,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, size) == 0,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, name) == 8,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, transitionKind) == 32,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.transitionKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, durationMilliseconds) == 36,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.durationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, easing) == 40,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.easing");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, direction) == 44,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.direction");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, swipeIn) == 48,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.swipeIn");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, color) == 56,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.color");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, switchPoint) == 80,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.switchPoint");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, lumaWipeName) == 88,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.lumaWipeName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, lumaCustomImagePath) == 112,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.lumaCustomImagePath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, lumaInvert) == 136,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.lumaInvert");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, lumaSoftness) == 144,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.lumaSoftness");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, shaderSettings) == 152,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.shaderSettings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, browserSettings) == 248,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.browserSettings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, stingerPath) == 352,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerPath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView,
+                                     stingerDetectedDurationMilliseconds) == 376,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerDetectedDurationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, stingerPointType) == 380,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerPointType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, stingerPointMilliseconds) == 384,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerPointMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, stingerPointFrame) == 388,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerPointFrame");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, stingerTrackMatteEnabled) == 392,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerTrackMatteEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, stingerMatteLayout) == 396,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerMatteLayout");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, stingerInvertMatteColors) == 400,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerInvertMatteColors");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, stingerAudioMonitoring) == 404,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerAudioMonitoring");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, stingerFadeAudio) == 408,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.stingerFadeAudio");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemTransitionView, moveSettings) == 416,
+                            "OrvexRuntimeCoreAutoSwitcherItemTransitionView.moveSettings");
+
+/* displayType: 1 normal, 2 preview, 3 overlay, 4 underlay. transitionDurationMilliseconds
+ * is the item's own transition time; transition.durationMilliseconds that of its
+ * settings. */
+typedef struct OrvexRuntimeCoreAutoSwitcherItemView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView autoSwitcherId;
+    OrvexRuntimeTextView sceneId;
+    int64_t displayOrder;
+    uint32_t enabled;
+    uint32_t startingPositionEnabled;
+    uint32_t startingPositionMilliseconds;
+    uint32_t durationMilliseconds;
+    uint32_t transitionDurationMilliseconds;
+    uint32_t reserved1;
+    OrvexRuntimeCoreAutoSwitcherItemTransitionView transition;
+    uint32_t displayType;
+    uint32_t reserved2;
+} OrvexRuntimeCoreAutoSwitcherItemView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreAutoSwitcherItemView) == 704,
+                            "OrvexRuntimeCoreAutoSwitcherItemView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, size) == 0,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, id) == 8,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, autoSwitcherId) == 32,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.autoSwitcherId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, sceneId) == 56,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, displayOrder) == 80,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, enabled) == 88,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.enabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, startingPositionEnabled) == 92,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.startingPositionEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, startingPositionMilliseconds) == 96,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.startingPositionMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, durationMilliseconds) == 100,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.durationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, transitionDurationMilliseconds) == 104,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.transitionDurationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, transition) == 112,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.transition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemView, displayType) == 696,
+                            "OrvexRuntimeCoreAutoSwitcherItemView.displayType");
+
+/* runTrigger: 0 manual, 1 with the start of an output, 2 before the end of an output. */
+typedef struct OrvexRuntimeCoreAutoSwitcherView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t loop;
+    uint32_t startFromSelected;
+    uint32_t clearOverlay;
+    uint32_t clearUnderlay;
+    uint32_t runTrigger;
+    uint32_t reserved1;
+    const OrvexRuntimeCoreAutoSwitcherItemView* items;
+    uint64_t itemCount;
+} OrvexRuntimeCoreAutoSwitcherView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreAutoSwitcherView) == 120, "OrvexRuntimeCoreAutoSwitcherView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, size) == 0,
+                            "OrvexRuntimeCoreAutoSwitcherView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, id) == 8, "OrvexRuntimeCoreAutoSwitcherView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, collectionId) == 32,
+                            "OrvexRuntimeCoreAutoSwitcherView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, name) == 56,
+                            "OrvexRuntimeCoreAutoSwitcherView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, loop) == 80,
+                            "OrvexRuntimeCoreAutoSwitcherView.loop");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, startFromSelected) == 84,
+                            "OrvexRuntimeCoreAutoSwitcherView.startFromSelected");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, clearOverlay) == 88,
+                            "OrvexRuntimeCoreAutoSwitcherView.clearOverlay");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, clearUnderlay) == 92,
+                            "OrvexRuntimeCoreAutoSwitcherView.clearUnderlay");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, runTrigger) == 96,
+                            "OrvexRuntimeCoreAutoSwitcherView.runTrigger");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, items) == 104,
+                            "OrvexRuntimeCoreAutoSwitcherView.items");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, itemCount) == 112,
+                            "OrvexRuntimeCoreAutoSwitcherView.itemCount");
+
 #endif
