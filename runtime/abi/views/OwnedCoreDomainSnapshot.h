@@ -75,6 +75,10 @@ struct OwnedCoreDomainSnapshot
     std::vector<OrvexRuntimeCoreTransitionBoardRuleView> transitionBoardRules;
     std::vector<OrvexRuntimeCoreAutoSwitcherView> autoSwitchers;
     std::vector<std::vector<OrvexRuntimeCoreAutoSwitcherItemView>> autoSwitcherItems;
+
+    std::vector<OrvexRuntimeCoreTriggerView> triggers;
+    std::vector<std::vector<OrvexRuntimeCoreTriggerActionView>> triggerActions;
+    std::vector<std::vector<std::vector<OrvexRuntimeCoreTriggerCommandParameterView>>> triggerCommandParameters;
 };
 
 // The element views of sources with their settings, source types, scenes, scene
@@ -108,5 +112,14 @@ void BuildCoreDomainTransitionViews(OwnedCoreDomainSnapshot& owner);
 // The interface form of a move transition's settings; values outside their ranges read
 // as the defaults (no easing, cubic, scale, centre, stretch).
 OrvexRuntimeCoreMoveTransitionSettings ToRuntimeMoveTransitionSettings(const Core::MoveTransitionSettingsRecord& move);
+
+// The element views of triggers with their actions and command parameters, in the same
+// way.
+void BuildCoreDomainTriggerViews(OwnedCoreDomainSnapshot& owner);
+
+// An action's command parameters as one compact JSON object ("{}" without any): texts
+// quoted and escaped, Booleans and integers bare, doubles with 17 significant digits and
+// the decimal point shown, a list kind's text written as the JSON it holds.
+std::wstring TriggerCommandParametersJson(const std::vector<Core::TriggerCommandParameterRecord>& parameters);
 
 } // namespace Orvex::Native::Runtime

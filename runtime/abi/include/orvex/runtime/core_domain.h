@@ -2907,4 +2907,152 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, items) ==
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherView, itemCount) == 112,
                             "OrvexRuntimeCoreAutoSwitcherView.itemCount");
 
+/* ---- Workspace elements: triggers, their actions and command parameters ------------
+ * valueKind: 1 text, 2 Boolean, 3 Int64, 4 Double, 5 a JSON array of strings in
+ * textValue. Every payload is copied whatever the kind. */
+typedef struct OrvexRuntimeCoreTriggerCommandParameterView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView parameterKey;
+    uint32_t valueKind;
+    uint32_t booleanValue;
+    int64_t int64Value;
+    double doubleValue;
+    OrvexRuntimeTextView textValue;
+} OrvexRuntimeCoreTriggerCommandParameterView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerCommandParameterView) == 80,
+                            "OrvexRuntimeCoreTriggerCommandParameterView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerCommandParameterView, size) == 0,
+                            "OrvexRuntimeCoreTriggerCommandParameterView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerCommandParameterView, parameterKey) == 8,
+                            "OrvexRuntimeCoreTriggerCommandParameterView.parameterKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerCommandParameterView, valueKind) == 32,
+                            "OrvexRuntimeCoreTriggerCommandParameterView.valueKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerCommandParameterView, booleanValue) == 36,
+                            "OrvexRuntimeCoreTriggerCommandParameterView.booleanValue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerCommandParameterView, int64Value) == 40,
+                            "OrvexRuntimeCoreTriggerCommandParameterView.int64Value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerCommandParameterView, doubleValue) == 48,
+                            "OrvexRuntimeCoreTriggerCommandParameterView.doubleValue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerCommandParameterView, textValue) == 56,
+                            "OrvexRuntimeCoreTriggerCommandParameterView.textValue");
+
+/* actionKind: 0 switch scene, 1 set preview scene, 100 to 105 show, hide, lock, unlock,
+ * mute and unmute a source, 200 and 201 start and stop an automatic switcher, 300 cut, 301
+ * fade, 900 run a command. commandParametersJson: the parameters as one compact JSON
+ * object, "{}" without any. */
+typedef struct OrvexRuntimeCoreTriggerActionView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView triggerId;
+    uint32_t actionKind;
+    uint32_t reserved1;
+    int64_t order;
+    uint32_t enabled;
+    uint32_t delayMilliseconds;
+    OrvexRuntimeTextView targetSceneId;
+    OrvexRuntimeTextView targetSceneItemId;
+    OrvexRuntimeTextView targetSourceDefinitionId;
+    OrvexRuntimeTextView targetAutoSwitcherId;
+    OrvexRuntimeTextView commandId;
+    OrvexRuntimeTextView commandParametersJson;
+    const OrvexRuntimeCoreTriggerCommandParameterView* commandParameters;
+    uint64_t commandParameterCount;
+} OrvexRuntimeCoreTriggerActionView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerActionView) == 240, "OrvexRuntimeCoreTriggerActionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, size) == 0,
+                            "OrvexRuntimeCoreTriggerActionView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, id) == 8,
+                            "OrvexRuntimeCoreTriggerActionView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, triggerId) == 32,
+                            "OrvexRuntimeCoreTriggerActionView.triggerId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, actionKind) == 56,
+                            "OrvexRuntimeCoreTriggerActionView.actionKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, order) == 64,
+                            "OrvexRuntimeCoreTriggerActionView.order");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, enabled) == 72,
+                            "OrvexRuntimeCoreTriggerActionView.enabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, delayMilliseconds) == 76,
+                            "OrvexRuntimeCoreTriggerActionView.delayMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, targetSceneId) == 80,
+                            "OrvexRuntimeCoreTriggerActionView.targetSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, targetSceneItemId) == 104,
+                            "OrvexRuntimeCoreTriggerActionView.targetSceneItemId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, targetSourceDefinitionId) == 128,
+                            "OrvexRuntimeCoreTriggerActionView.targetSourceDefinitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, targetAutoSwitcherId) == 152,
+                            "OrvexRuntimeCoreTriggerActionView.targetAutoSwitcherId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, commandId) == 176,
+                            "OrvexRuntimeCoreTriggerActionView.commandId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, commandParametersJson) == 200,
+                            "OrvexRuntimeCoreTriggerActionView.commandParametersJson");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, commandParameters) == 224,
+                            "OrvexRuntimeCoreTriggerActionView.commandParameters");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionView, commandParameterCount) == 232,
+                            "OrvexRuntimeCoreTriggerActionView.commandParameterCount");
+
+/* scopeKind: 0 scene, 1 source, 2 application. eventKind: 0 to 7 scene events, 100 to 112
+ * source events, 200 an application event. */
+typedef struct OrvexRuntimeCoreTriggerView
+{
+    uint32_t size;
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView name;
+    uint32_t scopeKind;
+    uint32_t reserved1;
+    OrvexRuntimeTextView scopeId;
+    OrvexRuntimeTextView scopeSceneId;
+    OrvexRuntimeTextView scopeSourceDefinitionId;
+    uint32_t eventKind;
+    uint32_t enabled;
+    uint32_t delayMilliseconds;
+    uint32_t cooldownMilliseconds;
+    uint32_t stopWhenScopeInactive;
+    uint32_t reserved2;
+    const OrvexRuntimeCoreTriggerActionView* actions;
+    uint64_t actionCount;
+    int64_t order;
+    uint32_t eventTimeMilliseconds;
+    uint32_t reserved3;
+} OrvexRuntimeCoreTriggerView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerView) == 216, "OrvexRuntimeCoreTriggerView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, size) == 0, "OrvexRuntimeCoreTriggerView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, id) == 8, "OrvexRuntimeCoreTriggerView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, collectionId) == 32,
+                            "OrvexRuntimeCoreTriggerView.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, name) == 56, "OrvexRuntimeCoreTriggerView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, scopeKind) == 80,
+                            "OrvexRuntimeCoreTriggerView.scopeKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, scopeId) == 88,
+                            "OrvexRuntimeCoreTriggerView.scopeId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, scopeSceneId) == 112,
+                            "OrvexRuntimeCoreTriggerView.scopeSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, scopeSourceDefinitionId) == 136,
+                            "OrvexRuntimeCoreTriggerView.scopeSourceDefinitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, eventKind) == 160,
+                            "OrvexRuntimeCoreTriggerView.eventKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, enabled) == 164,
+                            "OrvexRuntimeCoreTriggerView.enabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, delayMilliseconds) == 168,
+                            "OrvexRuntimeCoreTriggerView.delayMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, cooldownMilliseconds) == 172,
+                            "OrvexRuntimeCoreTriggerView.cooldownMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, stopWhenScopeInactive) == 176,
+                            "OrvexRuntimeCoreTriggerView.stopWhenScopeInactive");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, actions) == 184,
+                            "OrvexRuntimeCoreTriggerView.actions");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, actionCount) == 192,
+                            "OrvexRuntimeCoreTriggerView.actionCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, order) == 200, "OrvexRuntimeCoreTriggerView.order");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, eventTimeMilliseconds) == 208,
+                            "OrvexRuntimeCoreTriggerView.eventTimeMilliseconds");
+
 #endif
