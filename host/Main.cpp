@@ -12,6 +12,7 @@
 // runtime was created and closed cleanly, 1 when it could not be created or closed,
 // 2 for an unusable command line.
 
+#include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 
@@ -264,6 +265,95 @@ void ReportPathCommand(const char* what,
     Report(what, call(runtime, &args));
 }
 
+std::string ViewText(const OrvexRuntimeTextView& view)
+{
+    return view.data == nullptr ? std::string() : Utf16ToUtf8(view.data, view.length);
+}
+
+// The workspace as one view, disposed again before returning; false when it could not
+// be read.
+template <typename Use> bool WithWorkspace(OrvexRuntimeHandle runtime, Use&& use)
+{
+    OrvexRuntimeCoreDomainSnapshot workspace{};
+    workspace.size = sizeof(workspace);
+    if (Report("workspace", orvex_runtime_core_get_domain_snapshot(runtime, &workspace)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return false;
+    }
+    use(workspace);
+    orvex_runtime_core_domain_snapshot_dispose(&workspace);
+    return true;
+}
+
+void PrintWorkspace(OrvexRuntimeHandle runtime)
+{
+    PrintActiveIds(runtime);
+    WithWorkspace(runtime,
+                  [](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.collectionCount; ++index)
+                      {
+                          const OrvexRuntimeCoreCollectionView& collection = workspace.collections[index];
+                          Print("  collection " + ViewText(collection.id) + " \"" + ViewText(collection.name) + "\"" +
+                                (collection.active != 0 ? " (active)" : ""));
+                      }
+                      for (std::uint64_t index = 0; index < workspace.layoutCount; ++index)
+                      {
+                          const OrvexRuntimeCoreLayoutView& layout = workspace.layouts[index];
+                          Print("  layout " + ViewText(layout.id) + " \"" + ViewText(layout.name) + "\" " +
+                                std::to_string(layout.width) + "x" + std::to_string(layout.height) + " at " +
+                                std::to_string(layout.frameRateNum) + "/" + std::to_string(layout.frameRateDen) +
+                                " in " + ViewText(layout.collectionId) + (layout.active != 0 ? " (active)" : ""));
+                      }
+                      for (std::uint64_t index = 0; index < workspace.sceneCount; ++index)
+                      {
+                          const OrvexRuntimeCoreSceneView& scene = workspace.scenes[index];
+                          Print("  scene " + ViewText(scene.id) + " \"" + ViewText(scene.name) + "\" type " +
+                                std::to_string(scene.sceneType) + " in " + ViewText(scene.collectionId));
+                      }
+                      Print("  sources " + std::to_string(workspace.sourceCount) + ", scene items " +
+                            std::to_string(workspace.sceneItemCount));
+                  });
+}
+
+void UseCollection(OrvexRuntimeHandle runtime, const std::u16string& name)
+{
+    std::u16string id;
+    const bool read =
+        WithWorkspace(runtime,
+                      [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                      {
+                          for (std::uint64_t index = 0; index < workspace.collectionCount; ++index)
+                          {
+                              const OrvexRuntimeTextView& candidate = workspace.collections[index].name;
+                              if (candidate.data != nullptr && std::u16string(candidate.data, candidate.length) == name)
+                              {
+                                  const OrvexRuntimeTextView& found = workspace.collections[index].id;
+                                  id.assign(found.data, found.length);
+                                  return;
+                              }
+                          }
+                      });
+    if (!read)
+    {
+        return;
+    }
+    if (id.empty())
+    {
+        Print("use collection: no collection has that name");
+        return;
+    }
+    OrvexRuntimeCoreEntityIdArgs args{};
+    args.size = sizeof(args);
+    args.id = id.c_str();
+    if (Report("use collection", orvex_runtime_core_set_active_collection(runtime, &args)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        PrintActiveIds(runtime);
+    }
+}
+
 const HostCommand HostCommands[] = {
     {"quiescence", "", "print the quiescence record", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintQuiescence(runtime); }},
@@ -309,6 +399,10 @@ const HostCommand HostCommands[] = {
              PrintActiveIds(runtime);
          }
      }},
+    {"workspace", "", "print the active ids, every collection, layout and scene, and the source and item counts", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintWorkspace(runtime); }},
+    {"use-collection", ":NAME", "make the collection named NAME the active one", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { UseCollection(runtime, arguments[0]); }},
     {"export-workspace", ":PATH", "write the whole workspace to the archive PATH", 1, 1,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { ReportPathCommand("export workspace", orvex_runtime_core_export_domain, runtime, arguments[0]); }},

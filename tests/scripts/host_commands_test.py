@@ -46,10 +46,23 @@ class HostCommands(unittest.TestCase):
         # The imported archive was written while the first collection was active.
         self.assertEqual(ids[2], ids[0])
 
-        second = self.run_host("setup", "active-ids")
+        second = self.run_host("setup", "workspace")
         self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
         self.assertIn("setup: code 1 (This collection request is no longer available.", second.stdout)
         self.assertEqual(self.active_ids(second.stdout), [ids[0]])
+        collection, layout = ids[0]
+        self.assertIn(f'collection {collection} "Studio" (active)', second.stdout)
+        self.assertIn(f'layout {layout} "Main" 1920x1080 at 30/1 in {collection} (active)', second.stdout)
+        self.assertRegex(second.stdout, r'scene scn_\S+ "[^"]+" type \d+ in ' + collection)
+
+    def test_a_collection_is_chosen_by_name(self):
+        done = self.run_host("setup:First", "create-collection:Second", "use-collection:First",
+                             "use-collection:Nobody")
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        ids = self.active_ids(done.stdout)
+        self.assertEqual(len(ids), 3)
+        self.assertEqual(ids[2], ids[0])
+        self.assertIn("use collection: no collection has that name", done.stdout)
 
     def test_bad_commands_are_refused_before_the_runtime_is_created(self):
         for command, message in (("frobnicate", "unknown host command: frobnicate"),
@@ -64,7 +77,7 @@ class HostCommands(unittest.TestCase):
     def test_help_lists_every_command_with_its_arguments(self):
         done = subprocess.run([HOST, "--help"], capture_output=True, text=True, timeout=60)
         for entry in ("setup[:NAME]:", "create-collection:NAME:", "export-workspace:PATH:", "import-workspace:PATH:",
-                      "undo:", "redo:", "active-ids:"):
+                      "undo:", "redo:", "active-ids:", "workspace:", "use-collection:NAME:"):
             self.assertIn(entry, done.stderr)
 
 

@@ -3055,4 +3055,284 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, order) == 200,
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerView, eventTimeMilliseconds) == 208,
                             "OrvexRuntimeCoreTriggerView.eventTimeMilliseconds");
 
+/* ---- The whole workspace --------------------------------------------------------------- */
+
+/* The dynamic content items, embedded in the workspace record; its owner stays null, as
+ * the items belong to the outer record's owner. */
+typedef struct OrvexRuntimeDynamicContentSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeDynamicContentItemView* items;
+    uint64_t itemCount;
+    void* owner;
+} OrvexRuntimeDynamicContentSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentSnapshot) == 32,
+                            "OrvexRuntimeDynamicContentSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentSnapshot, items) == 8,
+                            "OrvexRuntimeDynamicContentSnapshot.items");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentSnapshot, itemCount) == 16,
+                            "OrvexRuntimeDynamicContentSnapshot.itemCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentSnapshot, owner) == 24,
+                            "OrvexRuntimeDynamicContentSnapshot.owner");
+
+/* The whole workspace, one array per kind of row in the workspace's own order (the
+ * catalogs in catalog order). Elements name one another by identifier, never by index.
+ * While a source has its spotlight behaviour on, the scene items show the visibility the
+ * spotlight gives them; the stored workspace is unchanged. */
+typedef struct OrvexRuntimeCoreDomainSnapshot
+{
+    uint32_t size; /* 672 */
+    uint32_t reserved0;
+    const OrvexRuntimeCoreCollectionView* collections;
+    uint64_t collectionCount;
+    const OrvexRuntimeCoreDynamicSourceGroupView* dynamicSourceGroups;
+    uint64_t dynamicSourceGroupCount;
+    const OrvexRuntimeCoreLayoutView* layouts;
+    uint64_t layoutCount;
+    const OrvexRuntimeCoreBroadcastAccountView* broadcastAccounts;
+    uint64_t broadcastAccountCount;
+    const OrvexRuntimeCoreOutputProfileView* outputProfiles;
+    uint64_t outputProfileCount;
+    const OrvexRuntimeCoreRenderProfileView* renderProfiles;
+    uint64_t renderProfileCount;
+    const OrvexRuntimeCoreMultiviewView* multiviews;
+    uint64_t multiviewCount;
+    const OrvexRuntimeCoreOverlayChannelView* overlayChannels;
+    uint64_t overlayChannelCount;
+    const OrvexRuntimeCoreUnderlayChannelView* underlayChannels;
+    uint64_t underlayChannelCount;
+    const OrvexRuntimeCoreSavedSceneTransitionView* savedSceneTransitions;
+    uint64_t savedSceneTransitionCount;
+    const OrvexRuntimeCoreTransitionBoardRuleView* transitionBoardRules;
+    uint64_t transitionBoardRuleCount;
+    const OrvexRuntimeCoreAutoSwitcherView* autoSwitchers;
+    uint64_t autoSwitcherCount;
+    const OrvexRuntimeCoreTriggerView* triggers;
+    uint64_t triggerCount;
+    const OrvexRuntimeCoreOverlayChannelLayerView* overlayChannelLayers;
+    uint64_t overlayChannelLayerCount;
+    const OrvexRuntimeCoreUnderlayChannelLayerView* underlayChannelLayers;
+    uint64_t underlayChannelLayerCount;
+    const OrvexRuntimeCoreSceneChannelPanelSceneView* overlayPanelScenes;
+    uint64_t overlayPanelSceneCount;
+    const OrvexRuntimeCoreSceneChannelPanelSceneView* underlayPanelScenes;
+    uint64_t underlayPanelSceneCount;
+    const OrvexRuntimeCoreSceneChannelExcludedSceneView* overlayExcludedScenes;
+    uint64_t overlayExcludedSceneCount;
+    const OrvexRuntimeCoreSceneChannelExcludedSceneView* underlayExcludedScenes;
+    uint64_t underlayExcludedSceneCount;
+    const OrvexRuntimeCoreSceneChannelAssignmentView* overlaySceneChannelAssignments;
+    uint64_t overlaySceneChannelAssignmentCount;
+    const OrvexRuntimeCoreSceneChannelAssignmentView* underlaySceneChannelAssignments;
+    uint64_t underlaySceneChannelAssignmentCount;
+    const OrvexRuntimeCoreSceneChannelPanelSettingsView* overlayPanelSettings;
+    uint64_t overlayPanelSettingsCount;
+    const OrvexRuntimeCoreSceneChannelPanelSettingsView* underlayPanelSettings;
+    uint64_t underlayPanelSettingsCount;
+    const OrvexRuntimeCoreSourceView* sources;
+    uint64_t sourceCount;
+    const OrvexRuntimeCoreSourceTypeView* sourceTypes;
+    uint64_t sourceTypeCount;
+    const OrvexRuntimeCoreLayoutPresetOptionView* layoutPresetOptions;
+    uint64_t layoutPresetOptionCount;
+    const OrvexRuntimeCoreBroadcastProviderView* broadcastProviders;
+    uint64_t broadcastProviderCount;
+    const OrvexRuntimeCoreBroadcastEndpointView* broadcastEndpoints;
+    uint64_t broadcastEndpointCount;
+    const OrvexRuntimeCoreSceneGroupView* sceneGroups;
+    uint64_t sceneGroupCount;
+    const OrvexRuntimeCoreSceneView* scenes;
+    uint64_t sceneCount;
+    const OrvexRuntimeCoreSceneItemView* sceneItems;
+    uint64_t sceneItemCount;
+    const OrvexRuntimeCoreSceneItemLayoutStateView* sceneItemLayoutStates;
+    uint64_t sceneItemLayoutStateCount;
+    const OrvexRuntimeCoreFilterNodeView* filterNodes;
+    uint64_t filterNodeCount;
+    const OrvexRuntimeCoreFilterPresetView* filterPresets;
+    uint64_t filterPresetCount;
+    const OrvexRuntimeCoreDrawToolPresetView* drawToolPresets;
+    uint64_t drawToolPresetCount;
+    OrvexRuntimeDynamicContentSnapshot dynamicContent;
+    const OrvexRuntimeDynamicContentGroupView* dynamicContentGroups;
+    uint64_t dynamicContentGroupCount;
+    void* owner;
+    const OrvexRuntimeCoreSceneTabView* sceneTabs;
+    uint64_t sceneTabCount;
+    const OrvexRuntimeCoreSceneTabMembershipView* sceneTabMemberships;
+    uint64_t sceneTabMembershipCount;
+    const OrvexRuntimeCoreSceneTabSettingsView* sceneTabSettings;
+    uint64_t sceneTabSettingsCount;
+} OrvexRuntimeCoreDomainSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreDomainSnapshot) == 672, "OrvexRuntimeCoreDomainSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, collections) == 8,
+                            "OrvexRuntimeCoreDomainSnapshot.collections");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, collectionCount) == 16,
+                            "OrvexRuntimeCoreDomainSnapshot.collectionCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, dynamicSourceGroups) == 24,
+                            "OrvexRuntimeCoreDomainSnapshot.dynamicSourceGroups");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, dynamicSourceGroupCount) == 32,
+                            "OrvexRuntimeCoreDomainSnapshot.dynamicSourceGroupCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, layouts) == 40,
+                            "OrvexRuntimeCoreDomainSnapshot.layouts");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, layoutCount) == 48,
+                            "OrvexRuntimeCoreDomainSnapshot.layoutCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, broadcastAccounts) == 56,
+                            "OrvexRuntimeCoreDomainSnapshot.broadcastAccounts");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, broadcastAccountCount) == 64,
+                            "OrvexRuntimeCoreDomainSnapshot.broadcastAccountCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, outputProfiles) == 72,
+                            "OrvexRuntimeCoreDomainSnapshot.outputProfiles");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, outputProfileCount) == 80,
+                            "OrvexRuntimeCoreDomainSnapshot.outputProfileCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, renderProfiles) == 88,
+                            "OrvexRuntimeCoreDomainSnapshot.renderProfiles");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, renderProfileCount) == 96,
+                            "OrvexRuntimeCoreDomainSnapshot.renderProfileCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, multiviews) == 104,
+                            "OrvexRuntimeCoreDomainSnapshot.multiviews");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, multiviewCount) == 112,
+                            "OrvexRuntimeCoreDomainSnapshot.multiviewCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayChannels) == 120,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayChannels");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayChannelCount) == 128,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayChannelCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayChannels) == 136,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayChannels");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayChannelCount) == 144,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayChannelCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, savedSceneTransitions) == 152,
+                            "OrvexRuntimeCoreDomainSnapshot.savedSceneTransitions");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, savedSceneTransitionCount) == 160,
+                            "OrvexRuntimeCoreDomainSnapshot.savedSceneTransitionCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, transitionBoardRules) == 168,
+                            "OrvexRuntimeCoreDomainSnapshot.transitionBoardRules");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, transitionBoardRuleCount) == 176,
+                            "OrvexRuntimeCoreDomainSnapshot.transitionBoardRuleCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, autoSwitchers) == 184,
+                            "OrvexRuntimeCoreDomainSnapshot.autoSwitchers");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, autoSwitcherCount) == 192,
+                            "OrvexRuntimeCoreDomainSnapshot.autoSwitcherCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, triggers) == 200,
+                            "OrvexRuntimeCoreDomainSnapshot.triggers");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, triggerCount) == 208,
+                            "OrvexRuntimeCoreDomainSnapshot.triggerCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayChannelLayers) == 216,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayChannelLayers");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayChannelLayerCount) == 224,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayChannelLayerCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayChannelLayers) == 232,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayChannelLayers");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayChannelLayerCount) == 240,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayChannelLayerCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayPanelScenes) == 248,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayPanelScenes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayPanelSceneCount) == 256,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayPanelSceneCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayPanelScenes) == 264,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayPanelScenes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayPanelSceneCount) == 272,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayPanelSceneCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayExcludedScenes) == 280,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayExcludedScenes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayExcludedSceneCount) == 288,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayExcludedSceneCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayExcludedScenes) == 296,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayExcludedScenes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayExcludedSceneCount) == 304,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayExcludedSceneCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlaySceneChannelAssignments) == 312,
+                            "OrvexRuntimeCoreDomainSnapshot.overlaySceneChannelAssignments");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlaySceneChannelAssignmentCount) == 320,
+                            "OrvexRuntimeCoreDomainSnapshot.overlaySceneChannelAssignmentCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlaySceneChannelAssignments) == 328,
+                            "OrvexRuntimeCoreDomainSnapshot.underlaySceneChannelAssignments");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlaySceneChannelAssignmentCount) == 336,
+                            "OrvexRuntimeCoreDomainSnapshot.underlaySceneChannelAssignmentCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayPanelSettings) == 344,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayPanelSettings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, overlayPanelSettingsCount) == 352,
+                            "OrvexRuntimeCoreDomainSnapshot.overlayPanelSettingsCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayPanelSettings) == 360,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayPanelSettings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, underlayPanelSettingsCount) == 368,
+                            "OrvexRuntimeCoreDomainSnapshot.underlayPanelSettingsCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sources) == 376,
+                            "OrvexRuntimeCoreDomainSnapshot.sources");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sourceCount) == 384,
+                            "OrvexRuntimeCoreDomainSnapshot.sourceCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sourceTypes) == 392,
+                            "OrvexRuntimeCoreDomainSnapshot.sourceTypes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sourceTypeCount) == 400,
+                            "OrvexRuntimeCoreDomainSnapshot.sourceTypeCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, layoutPresetOptions) == 408,
+                            "OrvexRuntimeCoreDomainSnapshot.layoutPresetOptions");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, layoutPresetOptionCount) == 416,
+                            "OrvexRuntimeCoreDomainSnapshot.layoutPresetOptionCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, broadcastProviders) == 424,
+                            "OrvexRuntimeCoreDomainSnapshot.broadcastProviders");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, broadcastProviderCount) == 432,
+                            "OrvexRuntimeCoreDomainSnapshot.broadcastProviderCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, broadcastEndpoints) == 440,
+                            "OrvexRuntimeCoreDomainSnapshot.broadcastEndpoints");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, broadcastEndpointCount) == 448,
+                            "OrvexRuntimeCoreDomainSnapshot.broadcastEndpointCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneGroups) == 456,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneGroups");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneGroupCount) == 464,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneGroupCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, scenes) == 472,
+                            "OrvexRuntimeCoreDomainSnapshot.scenes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneCount) == 480,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneItems) == 488,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneItems");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneItemCount) == 496,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneItemCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneItemLayoutStates) == 504,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneItemLayoutStates");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneItemLayoutStateCount) == 512,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneItemLayoutStateCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, filterNodes) == 520,
+                            "OrvexRuntimeCoreDomainSnapshot.filterNodes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, filterNodeCount) == 528,
+                            "OrvexRuntimeCoreDomainSnapshot.filterNodeCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, filterPresets) == 536,
+                            "OrvexRuntimeCoreDomainSnapshot.filterPresets");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, filterPresetCount) == 544,
+                            "OrvexRuntimeCoreDomainSnapshot.filterPresetCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, drawToolPresets) == 552,
+                            "OrvexRuntimeCoreDomainSnapshot.drawToolPresets");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, drawToolPresetCount) == 560,
+                            "OrvexRuntimeCoreDomainSnapshot.drawToolPresetCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, dynamicContent) == 568,
+                            "OrvexRuntimeCoreDomainSnapshot.dynamicContent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, dynamicContentGroups) == 600,
+                            "OrvexRuntimeCoreDomainSnapshot.dynamicContentGroups");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, dynamicContentGroupCount) == 608,
+                            "OrvexRuntimeCoreDomainSnapshot.dynamicContentGroupCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, owner) == 616,
+                            "OrvexRuntimeCoreDomainSnapshot.owner");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneTabs) == 624,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneTabs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneTabCount) == 632,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneTabCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneTabMemberships) == 640,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneTabMemberships");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneTabMembershipCount) == 648,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneTabMembershipCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneTabSettings) == 656,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneTabSettings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreDomainSnapshot, sceneTabSettingsCount) == 664,
+                            "OrvexRuntimeCoreDomainSnapshot.sceneTabSettingsCount");
+
+/* The whole workspace. Code 1 for a null snapshot or a size other than 672 (the record is
+ * left as it is), code 8 without a workspace. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_domain_snapshot(OrvexRuntimeHandle runtime,
+                                                                            OrvexRuntimeCoreDomainSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_core_domain_snapshot_dispose(OrvexRuntimeCoreDomainSnapshot* snapshot);
+
 #endif
