@@ -2,6 +2,7 @@
 // which source types can be created and what their providers can do, the spotlight
 // projection on a copy of the scene items, and the catalogs.
 
+#include "runtime/abi/views/CoreDomainView.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreDomainViewSource.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,19 @@ TEST_F(DomainViewSource, WithoutACoreSessionNothingIsCopied)
     std::vector<Core::SourceTypeMetadataRecord> types(3);
     EXPECT_EQ(session.CopyCoreSourceTypes(types).code, RuntimeCode::Failed);
     EXPECT_EQ(types.size(), 3u);
+}
+
+TEST_F(DomainViewSource, WithoutACoreSessionTheViewLeavesTheRecordAsItCame)
+{
+    ApplicationSession session({}, ApplicationSessionTables{});
+    OrvexRuntimeCoreDomainSnapshot record;
+    std::memset(&record, 0x5A, sizeof(record));
+    record.size = sizeof(record);
+    const OrvexRuntimeCoreDomainSnapshot before = record;
+    OrvexRuntimeStatus status = PrepareCoreDomainView(session, record);
+    EXPECT_EQ(status.code, 8u);
+    DisposeRuntimeStatus(status);
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof(record)), 0);
 }
 
 TEST(SourceTypeAvailability, TheEngineLaneNeedsNoProviderAndTheLastProviderOfATypeGivesItsWord)
