@@ -105,6 +105,33 @@ TEST(RuntimeAbiTextScope, OpeningAScopeDiscardsWhatTheOwnerHeldAndTheLastScopeLe
     EXPECT_EQ(owner.TextCount(), 0u);
 }
 
+TEST(RuntimeAbiTextScope, TextsStayIntactAcrossTheOwnersStorageBlocks)
+{
+    RuntimeAbiTextOwner owner;
+    RuntimeAbiTextScope scope(owner);
+    std::vector<OrvexRuntimeTextView> views;
+    std::vector<std::wstring> texts;
+    for (int index = 0; index < 6000; ++index)
+    {
+        texts.push_back(L"text \U0001F600 " + std::to_wstring(index));
+        if (index == 3000)
+        {
+            texts.push_back(std::wstring(40000, L'x'));
+        }
+    }
+    for (const std::wstring& text : texts)
+    {
+        views.push_back(MakeTextView(text));
+    }
+    ASSERT_EQ(owner.TextCount(), texts.size());
+    for (std::size_t index = 0; index < texts.size(); ++index)
+    {
+        const std::u16string expected = Orvex::Native::Abi::ToAbiText(texts[index]);
+        ASSERT_EQ(Read(views[index]), expected) << index;
+        ASSERT_EQ(views[index].data[views[index].length], u'\0') << index;
+    }
+}
+
 TEST(RuntimeAbiTextScope, ThreadsPreparingAtOnceFillTheirOwnOwners)
 {
     constexpr int Threads = 4;

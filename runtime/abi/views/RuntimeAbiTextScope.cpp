@@ -38,7 +38,7 @@ const char16_t* MakeTextPointer(const std::wstring& text, bool nullWhenEmpty)
     {
         throw std::logic_error("Runtime ABI text pointer has no active owner.");
     }
-    return g_runtimeAbiTextOwner->Store(text).c_str();
+    return g_runtimeAbiTextOwner->Store(text).data();
 }
 
 OrvexRuntimeTextView MakeTextView(const std::wstring& text)
@@ -53,8 +53,8 @@ OrvexRuntimeTextView MakeTextView(const std::wstring& text)
     {
         throw std::logic_error("Runtime ABI text view has no active owner.");
     }
-    const std::u16string& stored = g_runtimeAbiTextOwner->Store(text);
-    view.data = stored.c_str();
+    const std::u16string_view stored = g_runtimeAbiTextOwner->Store(text);
+    view.data = stored.data();
     view.length = stored.size();
     return view;
 }
