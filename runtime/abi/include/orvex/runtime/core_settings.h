@@ -161,7 +161,7 @@ typedef struct OrvexRuntimeCoreCollectionCreateArgs
     uint32_t functionalityLevel;
     uint32_t reserved2;
     const OrvexRuntimeChar16* initialLayoutVideoPresetId;
-    const OrvexRuntimeChar16* assetsDirectory; /* null or empty: the user's Downloads folder */
+    const OrvexRuntimeChar16* assetsDirectory;      /* null or empty: the user's Downloads folder */
     uint32_t defaultTransitionDurationMilliseconds; /* 0: not given */
     uint32_t reserved3;
 } OrvexRuntimeCoreCollectionCreateArgs;
@@ -244,37 +244,38 @@ ORVEX_RUNTIME_API uint32_t orvex_runtime_core_collection_monitoring_defaults(uin
  * without it a collection is added (refused while the setup is pending) and becomes
  * the active one. Either way its first layout "Main" takes the width and height given,
  * or those of initialLayoutVideoPresetId when one is named. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_collection(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreCollectionCreateArgs* args);
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_update_collection(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreCollectionUpdateArgs* args);
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_collection(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_create_collection(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreCollectionCreateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_update_collection(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreCollectionUpdateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_collection(OrvexRuntimeHandle runtime,
+                                                                          const OrvexRuntimeCoreEntityNameArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_collection(OrvexRuntimeHandle runtime,
-                                                                            const OrvexRuntimeCoreEntityIdArgs* args);
+                                                                          const OrvexRuntimeCoreEntityIdArgs* args);
 /* With ORVEX_RUNTIME_COLLECTION_RESTART only the workspace's active collection changes:
  * the caller restarts the application afterwards. Other flag bits are not read. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_active_collection(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_active_collection(OrvexRuntimeHandle runtime,
+                                                                              const OrvexRuntimeCoreEntityIdArgs* args);
 /* The copy gets new ids and becomes the active collection. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_duplicate_collection(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_duplicate_collection(OrvexRuntimeHandle runtime,
+                                                                             const OrvexRuntimeCoreEntityIdArgs* args);
 /* flags: ORVEX_RUNTIME_COLLECTION_MONITOR_NEW_INPUTS or 0; any other bit is refused. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_collection_monitoring_default(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
 
 /* Both outputs are cleared first; layoutId may be null. Without an active collection
  * both come back empty with a success status. The two must not be the same record. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_active_workspace_ids(
-    OrvexRuntimeHandle runtime, OrvexRuntimeOwnedString* collectionId, OrvexRuntimeOwnedString* layoutId);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_active_workspace_ids(OrvexRuntimeHandle runtime,
+                                                                                 OrvexRuntimeOwnedString* collectionId,
+                                                                                 OrvexRuntimeOwnedString* layoutId);
 
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_export_domain(OrvexRuntimeHandle runtime,
-                                                                        const OrvexRuntimeCorePathArgs* args);
+                                                                      const OrvexRuntimeCorePathArgs* args);
 /* Replaces the whole workspace; undo steps back to the workspace before. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_import_domain(OrvexRuntimeHandle runtime,
-                                                                        const OrvexRuntimeCorePathArgs* args);
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_export_collection_package(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityPathArgs* args);
+                                                                      const OrvexRuntimeCorePathArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_export_collection_package(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityPathArgs* args);
 /* The output is zeroed first; on success it holds the new collection's id, which
  * differs from the one in the package. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_import_collection_package(
@@ -282,11 +283,11 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_import_collection_packag
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_undo_domain(OrvexRuntimeHandle runtime);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_redo_domain(OrvexRuntimeHandle runtime);
 /* A failed call leaves the record untouched. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_filter_clipboard_state(
-    OrvexRuntimeHandle runtime, OrvexRuntimeCoreFilterClipboardState* state);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_get_filter_clipboard_state(OrvexRuntimeHandle runtime, OrvexRuntimeCoreFilterClipboardState* state);
 /* The output is zeroed with size 32 first; on success it holds the clear text. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_reveal_secret(OrvexRuntimeHandle runtime,
-                                                                        const OrvexRuntimeCoreSecretRevealArgs* args,
-                                                                        OrvexRuntimeOwnedString* secret);
+                                                                      const OrvexRuntimeCoreSecretRevealArgs* args,
+                                                                      OrvexRuntimeOwnedString* secret);
 
 #endif
