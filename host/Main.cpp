@@ -4,18 +4,22 @@
 // dispatcher that prints every event, runs the host commands it was given, waits
 // for quiescence, then destroys the runtime and drains the destruction.
 //
-//   Orvex [runtime arguments...] [--host-command=NAME]...
+//   Orvex [runtime arguments...] [--host-command=NAME[:ARG[:ARG...]]]...
+//
+// A host command's arguments follow its name, each after a ":"; the last one takes
+// the rest of the text, colons included.
 //
 // The automation host commands create the command registry for the runtime through
 // the automation library's exports and destroy it again: "commands" prints the
 // catalog's size and ends, "command:NAME" runs one command as the desktop host would.
-//
 // Every argument except the host commands goes to the runtime unchanged
 // ("--orvex-core-db=PATH" names the workspace database). Exit status: 0 when the
 // runtime was created and closed cleanly, 1 when it could not be created or closed,
 // 2 for an unusable command line.
 
 #include "orvex/automation/automation.h"
+#include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 
 #include <cstdint>
@@ -303,14 +307,9 @@ void PrintCommandCatalog(OrvexRuntimeHandle runtime)
 }
 
 // Runs one command by its stable name with no payload, from the desktop origin.
-void RunCatalogCommand(OrvexRuntimeHandle runtime, const std::string& name)
+void RunCatalogCommand(OrvexRuntimeHandle runtime, const std::u16string& stableName)
 {
-    std::u16string stableName;
-    if (!Utf8ToUtf16(name, stableName))
-    {
-        PrintError("the command name is not valid UTF-8");
-        return;
-    }
+    const std::string name = Utf16ToUtf8(stableName.data(), stableName.size());
     AutomationSession session(runtime);
     if (!session.Live())
     {
@@ -347,20 +346,159 @@ void RunCatalogCommand(OrvexRuntimeHandle runtime, const std::string& name)
 
 constexpr std::string_view CatalogCommandPrefix = "command:";
 
+using HostArguments = std::vector<std::u16string>;
+
 // Host commands, run in the order given once the dispatcher is registered.
 struct HostCommand
 {
     const char* name;
+    const char* arguments; // as --help shows them after the name
     const char* description;
-    void (*run)(OrvexRuntimeHandle runtime);
+    std::size_t minimumArguments;
+    std::size_t maximumArguments;
+    void (*run)(OrvexRuntimeHandle runtime, const HostArguments& arguments);
 };
 
+// The texts a collection record points at: the fixed brand colours of a collection the
+// host makes on the user's behalf.
+OrvexRuntimeCoreCollectionCreateArgs CollectionCreateRecord(const std::u16string& name, std::uint32_t flags)
+{
+    OrvexRuntimeCoreCollectionCreateArgs args{};
+    args.size = sizeof(args);
+    args.name = name.c_str();
+    args.brandPrimaryColor = u"#1F6FEB";
+    args.brandSecondaryColor = u"#0B1F3A";
+    args.brandPrimaryTextColor = u"#FFFFFF";
+    args.brandSecondaryTextColor = u"#FFFFFF";
+    args.functionalityLevel = 2;
+    args.flags = flags | orvex_runtime_core_collection_panel_defaults(args.functionalityLevel) |
+                 orvex_runtime_core_collection_monitoring_defaults(args.functionalityLevel);
+    args.initialLayoutWidth = 1920;
+    args.initialLayoutHeight = 1080;
+    return args;
+}
+
+void PrintActiveIds(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOwnedString collection{};
+    OrvexRuntimeOwnedString layout{};
+    if (Report("active workspace ids", orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  active collection " + Utf16ToUtf8(collection.data, collection.length) + ", active layout " +
+              Utf16ToUtf8(layout.data, layout.length));
+    }
+    orvex_runtime_owned_string_dispose(&collection);
+    orvex_runtime_owned_string_dispose(&layout);
+}
+
+void ReportPathCommand(const char* what,
+                       OrvexRuntimeStatus (*call)(OrvexRuntimeHandle, const OrvexRuntimeCorePathArgs*),
+                       OrvexRuntimeHandle runtime, const std::u16string& path)
+{
+    OrvexRuntimeCorePathArgs args{};
+    args.size = sizeof(args);
+    args.path = path.c_str();
+    Report(what, call(runtime, &args));
+}
+
+std::string ViewText(const OrvexRuntimeTextView& view)
+{
+    return view.data == nullptr ? std::string() : Utf16ToUtf8(view.data, view.length);
+}
+
+// The workspace as one view, disposed again before returning; false when it could not
+// be read.
+template <typename Use> bool WithWorkspace(OrvexRuntimeHandle runtime, Use&& use)
+{
+    OrvexRuntimeCoreDomainSnapshot workspace{};
+    workspace.size = sizeof(workspace);
+    if (Report("workspace", orvex_runtime_core_get_domain_snapshot(runtime, &workspace)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return false;
+    }
+    use(workspace);
+    orvex_runtime_core_domain_snapshot_dispose(&workspace);
+    return true;
+}
+
+void PrintWorkspace(OrvexRuntimeHandle runtime)
+{
+    PrintActiveIds(runtime);
+    WithWorkspace(runtime,
+                  [](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.collectionCount; ++index)
+                      {
+                          const OrvexRuntimeCoreCollectionView& collection = workspace.collections[index];
+                          Print("  collection " + ViewText(collection.id) + " \"" + ViewText(collection.name) + "\"" +
+                                (collection.active != 0 ? " (active)" : ""));
+                      }
+                      for (std::uint64_t index = 0; index < workspace.layoutCount; ++index)
+                      {
+                          const OrvexRuntimeCoreLayoutView& layout = workspace.layouts[index];
+                          Print("  layout " + ViewText(layout.id) + " \"" + ViewText(layout.name) + "\" " +
+                                std::to_string(layout.width) + "x" + std::to_string(layout.height) + " at " +
+                                std::to_string(layout.frameRateNum) + "/" + std::to_string(layout.frameRateDen) +
+                                " in " + ViewText(layout.collectionId) + (layout.active != 0 ? " (active)" : ""));
+                      }
+                      for (std::uint64_t index = 0; index < workspace.sceneCount; ++index)
+                      {
+                          const OrvexRuntimeCoreSceneView& scene = workspace.scenes[index];
+                          Print("  scene " + ViewText(scene.id) + " \"" + ViewText(scene.name) + "\" type " +
+                                std::to_string(scene.sceneType) + " in " + ViewText(scene.collectionId));
+                      }
+                      Print("  sources " + std::to_string(workspace.sourceCount) + ", scene items " +
+                            std::to_string(workspace.sceneItemCount));
+                  });
+}
+
+void UseCollection(OrvexRuntimeHandle runtime, const std::u16string& name)
+{
+    std::u16string id;
+    const bool read =
+        WithWorkspace(runtime,
+                      [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                      {
+                          for (std::uint64_t index = 0; index < workspace.collectionCount; ++index)
+                          {
+                              const OrvexRuntimeTextView& candidate = workspace.collections[index].name;
+                              if (candidate.data != nullptr && std::u16string(candidate.data, candidate.length) == name)
+                              {
+                                  const OrvexRuntimeTextView& found = workspace.collections[index].id;
+                                  id.assign(found.data, found.length);
+                                  return;
+                              }
+                          }
+                      });
+    if (!read)
+    {
+        return;
+    }
+    if (id.empty())
+    {
+        Print("use collection: no collection has that name");
+        return;
+    }
+    OrvexRuntimeCoreEntityIdArgs args{};
+    args.size = sizeof(args);
+    args.id = id.c_str();
+    if (Report("use collection", orvex_runtime_core_set_active_collection(runtime, &args)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        PrintActiveIds(runtime);
+    }
+}
+
 const HostCommand HostCommands[] = {
-    {"quiescence", "print the quiescence record", PrintQuiescence},
-    {"cancel-startup", "cancel start-up (raises event 2)",
-     [](OrvexRuntimeHandle runtime) { Report("cancel start-up", orvex_runtime_cancel_startup(runtime)); }},
-    {"operation", "open an operation, print the quiescence record, complete it",
-     [](OrvexRuntimeHandle runtime)
+    {"quiescence", "", "print the quiescence record", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintQuiescence(runtime); }},
+    {"cancel-startup", "", "cancel start-up (raises event 2)", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     { Report("cancel start-up", orvex_runtime_cancel_startup(runtime)); }},
+    {"operation", "", "open an operation, print the quiescence record, complete it", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          OrvexRuntimeOperationBeginArgs args{};
          args.size = sizeof(args);
@@ -373,15 +511,51 @@ const HostCommand HostCommands[] = {
          PrintQuiescence(runtime);
          Report("complete operation", orvex_runtime_complete_operation(&operation));
      }},
-    {"commands", "create the command registry and print the catalog's size, first and last command",
-     PrintCommandCatalog},
-};
-
-// A host command with its argument ("command:NAME" carries the command's name).
-struct PlannedCommand
-{
-    const HostCommand* command = nullptr;
-    std::string catalogCommand;
+    {"setup", "[:NAME]",
+     "complete the first-run setup with a collection NAME (default \"Studio\") and its layout \"Main\" at 1920 by 1080",
+     0, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     {
+         const std::u16string name = arguments.empty() ? std::u16string(u"Studio") : arguments[0];
+         const OrvexRuntimeCoreCollectionCreateArgs args =
+             CollectionCreateRecord(name, ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP);
+         if (Report("setup", orvex_runtime_core_create_collection(runtime, &args)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+         {
+             PrintActiveIds(runtime);
+         }
+     }},
+    {"active-ids", "", "print the active collection and layout ids", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintActiveIds(runtime); }},
+    {"create-collection", ":NAME", "add a collection NAME with its layout \"Main\" and make it active", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     {
+         const OrvexRuntimeCoreCollectionCreateArgs args = CollectionCreateRecord(arguments[0], 0);
+         if (Report("create collection", orvex_runtime_core_create_collection(runtime, &args)) ==
+             ORVEX_RUNTIME_STATUS_SUCCESS)
+         {
+             PrintActiveIds(runtime);
+         }
+     }},
+    {"workspace", "", "print the active ids, every collection, layout and scene, and the source and item counts", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintWorkspace(runtime); }},
+    {"use-collection", ":NAME", "make the collection named NAME the active one", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { UseCollection(runtime, arguments[0]); }},
+    {"export-workspace", ":PATH", "write the whole workspace to the archive PATH", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ReportPathCommand("export workspace", orvex_runtime_core_export_domain, runtime, arguments[0]); }},
+    {"import-workspace", ":PATH", "replace the whole workspace by the archive PATH", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ReportPathCommand("import workspace", orvex_runtime_core_import_domain, runtime, arguments[0]); }},
+    {"undo", "", "step the workspace edit history back", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("undo", orvex_runtime_core_undo_domain(runtime)); }},
+    {"redo", "", "step the workspace edit history forward", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("redo", orvex_runtime_core_redo_domain(runtime)); }},
+    {"commands", "", "create the command registry and print the catalog's size, first and last command", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintCommandCatalog(runtime); }},
+    {"command", ":NAME",
+     "create the command registry and run the catalog command NAME with no payload from the desktop origin; print "
+     "its result",
+     1, 1, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunCatalogCommand(runtime, arguments[0]); }},
 };
 
 const HostCommand* FindHostCommand(std::string_view name)
@@ -396,16 +570,59 @@ const HostCommand* FindHostCommand(std::string_view name)
     return nullptr;
 }
 
+// A command given on the command line: its table row and its converted arguments.
+struct GivenCommand
+{
+    const HostCommand* command = nullptr;
+    HostArguments arguments;
+};
+
+// Splits NAME[:ARG[:ARG...]] after its name into at most the command's number of
+// arguments, the last taking the rest; the empty text when the command line is wrong.
+std::string ParseHostCommand(std::string_view text, GivenCommand& given)
+{
+    const std::size_t colon = text.find(':');
+    const std::string_view name = text.substr(0, colon);
+    given.command = FindHostCommand(name);
+    if (given.command == nullptr)
+    {
+        return "unknown host command: " + std::string(name);
+    }
+    std::vector<std::string_view> pieces;
+    if (colon != std::string_view::npos)
+    {
+        std::string_view rest = text.substr(colon + 1);
+        while (pieces.size() + 1 < given.command->maximumArguments && rest.find(':') != std::string_view::npos)
+        {
+            pieces.push_back(rest.substr(0, rest.find(':')));
+            rest = rest.substr(rest.find(':') + 1);
+        }
+        pieces.push_back(rest);
+    }
+    if (pieces.size() < given.command->minimumArguments || pieces.size() > given.command->maximumArguments)
+    {
+        return "host command " + std::string(name) + " takes " + std::string(name) + given.command->arguments;
+    }
+    for (std::string_view piece : pieces)
+    {
+        std::u16string converted;
+        if (!Utf8ToUtf16(piece, converted))
+        {
+            return "an argument of host command " + std::string(name) + " is not valid UTF-8";
+        }
+        given.arguments.push_back(std::move(converted));
+    }
+    return {};
+}
+
 void PrintUsage()
 {
-    PrintError("usage: Orvex [runtime arguments...] [--host-command=NAME]...");
+    PrintError("usage: Orvex [runtime arguments...] [--host-command=NAME[:ARG[:ARG...]]]...");
     PrintError("host commands:");
     for (const HostCommand& command : HostCommands)
     {
-        PrintError(std::string("  ") + command.name + ": " + command.description);
+        PrintError(std::string("  ") + command.name + command.arguments + ": " + command.description);
     }
-    PrintError("  command:NAME: create the command registry and run the catalog command NAME with no payload "
-               "from the desktop origin; print its result");
 }
 
 } // namespace
@@ -422,7 +639,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::u16string> runtimeArguments;
-    std::vector<PlannedCommand> commands;
+    std::vector<GivenCommand> commands;
     for (int index = 1; index < argc; ++index)
     {
         const std::string_view argument(argv[index]);
@@ -433,21 +650,15 @@ int main(int argc, char** argv)
         }
         if (argument.substr(0, HostCommandPrefix.size()) == HostCommandPrefix)
         {
-            const std::string_view requested = argument.substr(HostCommandPrefix.size());
-            if (requested.substr(0, CatalogCommandPrefix.size()) == CatalogCommandPrefix &&
-                requested.size() > CatalogCommandPrefix.size())
+            GivenCommand given;
+            const std::string problem = ParseHostCommand(argument.substr(HostCommandPrefix.size()), given);
+            if (!problem.empty())
             {
-                commands.push_back({nullptr, std::string(requested.substr(CatalogCommandPrefix.size()))});
-                continue;
-            }
-            const HostCommand* command = FindHostCommand(requested);
-            if (command == nullptr)
-            {
-                PrintError("unknown host command: " + std::string(argument.substr(HostCommandPrefix.size())));
+                PrintError(problem);
                 PrintUsage();
                 return 2;
             }
-            commands.push_back({command, {}});
+            commands.push_back(std::move(given));
             continue;
         }
         std::u16string converted;
@@ -488,16 +699,10 @@ int main(int argc, char** argv)
     dispatcher.callback = OnEvent;
     Report("register dispatcher", orvex_runtime_register_dispatcher(runtime, &dispatcher));
 
-    for (const PlannedCommand& planned : commands)
+    for (const GivenCommand& given : commands)
     {
-        if (planned.command == nullptr)
-        {
-            Print("command command:" + planned.catalogCommand);
-            RunCatalogCommand(runtime, planned.catalogCommand);
-            continue;
-        }
-        Print(std::string("command ") + planned.command->name);
-        planned.command->run(runtime);
+        Print(std::string("command ") + given.command->name);
+        given.command->run(runtime, given.arguments);
     }
 
     std::uint32_t quiescent = 0;

@@ -210,32 +210,50 @@ bool TryWideToUtf8(std::wstring_view wide, std::string& out)
     return true;
 }
 
-bool TryWideToUtf16(std::wstring_view wide, std::u16string& out)
+std::size_t Utf16LengthOfWide(std::wstring_view wide) noexcept
 {
-    out.clear();
-    if (wide.size() > 10)
-    {
-        out.reserve(wide.size());
-    }
+    std::size_t length = 0;
     for (const wchar_t unit : wide)
     {
         const auto scalar = static_cast<std::uint32_t>(unit);
         if (scalar > 0x10FFFFu || (scalar >= 0xD800u && scalar <= 0xDFFFu))
         {
-            out.clear();
-            return false;
+            return kNotUnicode;
         }
+        length += scalar <= 0xFFFFu ? 1 : 2;
+    }
+    return length;
+}
+
+void WriteWideAsUtf16(std::wstring_view wide, char16_t* out) noexcept
+{
+    for (const wchar_t unit : wide)
+    {
+        const auto scalar = static_cast<std::uint32_t>(unit);
         if (scalar <= 0xFFFFu)
         {
-            out.push_back(static_cast<char16_t>(scalar));
+            *out++ = static_cast<char16_t>(scalar);
         }
         else
         {
             const std::uint32_t offset = scalar - 0x10000u;
-            out.push_back(static_cast<char16_t>(0xD800u + (offset >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00u + (offset & 0x3FFu)));
+            *out++ = static_cast<char16_t>(0xD800u + (offset >> 10));
+            *out++ = static_cast<char16_t>(0xDC00u + (offset & 0x3FFu));
         }
     }
+}
+
+bool TryWideToUtf16(std::wstring_view wide, std::u16string& out)
+{
+    out.clear();
+    // One pass checks and measures, the second writes in place: no growth while writing.
+    const std::size_t length = Utf16LengthOfWide(wide);
+    if (length == kNotUnicode)
+    {
+        return false;
+    }
+    out.resize(length);
+    WriteWideAsUtf16(wide, out.data());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,13 @@ bool TryWideToUtf8(std::wstring_view wide, std::string& out);
 // unit that is not a scalar value fails; `out` is cleared first and stays empty on
 // failure.
 bool TryWideToUtf16(std::wstring_view wide, std::u16string& out);
+
+// The two steps of TryWideToUtf16 for callers that write into storage of their own: the
+// length in UTF-16 code units (kNotUnicode when a code unit is not a scalar value), then
+// the encoding into `out`, which must hold that many units.
+inline constexpr std::size_t kNotUnicode = static_cast<std::size_t>(-1);
+std::size_t Utf16LengthOfWide(std::wstring_view wide) noexcept;
+void WriteWideAsUtf16(std::wstring_view wide, char16_t* out) noexcept;
 
 // Decodes UTF-16 into wide text. An unpaired surrogate fails; `out` is cleared first
 // and stays empty on failure.

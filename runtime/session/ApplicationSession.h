@@ -13,8 +13,8 @@
 
 #include "foundation/platform/HardwareFacts.h"
 #include "foundation/threading/JoiningThread.h"
-#include "runtime/session/RuntimeResult.h"
 #include "runtime/session/RenderStateStageTiming.h"
+#include "runtime/session/RuntimeResult.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,7 +25,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 // Records of the trigger interface an external command executor receives; the
@@ -58,6 +61,14 @@ namespace Orvex::Native::Core
 {
 struct CoreResult;
 struct DomainSnapshot;
+struct CollectionProfileRecord;
+struct FilterCatalogRecord;
+struct StudioTransitionSnapshot;
+struct SceneItemRecord;
+struct SourceDefinitionRecord;
+struct SourcePresentationFlags;
+struct SourceTypeMetadataRecord;
+struct LayoutPresetOptionRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -79,6 +90,7 @@ namespace Orvex::Native::Runtime
 {
 
 class ApplicationSession;
+struct CoreDomainViewSource;
 
 // The host's event callback: called on whatever engine thread raised the event,
 // never under a session lock.
@@ -497,8 +509,8 @@ public:
     // synchronised sources it changed. When the engine cannot follow, the workspace is
     // rolled back to `previous` and the previous chains are published again.
     RuntimeResult CompleteCoreFilterOperation(const Core::CoreResult& result, const Core::DomainSnapshot& previous,
-                                              std::int32_t ownerKind, const std::wstring& ownerId,
-                                              std::uint32_t domain, const ChangedFilterParameters& changedParameters);
+                                              std::int32_t ownerKind, const std::wstring& ownerId, std::uint32_t domain,
+                                              const ChangedFilterParameters& changedParameters);
     // Replaces the owner's visual filter chain in the graphics session's committed state.
     RuntimeResult RefreshGraphicsFilterChain(std::int32_t ownerKind, const std::wstring& ownerId,
                                              const Core::DomainSnapshot& snapshot,
@@ -516,6 +528,88 @@ public:
     // the lifecycle mutex.
     std::recursive_mutex& WorkspaceEditMutex() noexcept { return workspaceEditMutex; }
     std::recursive_mutex& OutputMutex() noexcept { return outputMutex; }
+
+    // ---- Collections, workspace exchange and history -------------------------------------
+    // Collection work takes, outermost first, the session mutex (WorkspaceEditMutex), the
+    // workspace switch mutex and the automatic switcher lock, then briefly the session
+    // state mutex, and the output mutex innermost.
+    RuntimeResult CreateCoreCollection(const std::wstring& name, const std::wstring& brandPrimaryColor,
+                                       const std::wstring& brandSecondaryColor,
+                                       const std::wstring& brandPrimaryTextColor,
+                                       const std::wstring& brandSecondaryTextColor,
+                                       const Core::CollectionProfileRecord& profile, std::uint32_t layoutWidth,
+                                       std::uint32_t layoutHeight, bool initialSetup, const std::wstring& language,
+                                       const std::wstring& layoutPresetId, bool withoutPreconfiguredScenes,
+                                       bool coreOnly, std::uint32_t transitionDurationMs);
+    RuntimeResult UpdateCoreCollection(const std::wstring& collectionId, const std::wstring& name,
+                                       const std::wstring& brandPrimaryColor, const std::wstring& brandSecondaryColor,
+                                       const std::wstring& brandPrimaryTextColor,
+                                       const std::wstring& brandSecondaryTextColor,
+                                       const Core::CollectionProfileRecord& profile, bool changeAssetsFolder,
+                                       std::uint32_t transitionDurationMs);
+    RuntimeResult SetCollectionMonitoringDefault(const std::wstring& collectionId, bool enabled);
+    RuntimeResult RenameCoreCollection(const std::wstring& collectionId, const std::wstring& name);
+    RuntimeResult DeleteCoreCollection(const std::wstring& collectionId);
+    // With coreOnly only the workspace's active collection changes: the caller restarts.
+    RuntimeResult SetActiveCoreCollection(const std::wstring& collectionId, bool coreOnly);
+    RuntimeResult DuplicateCoreCollection(const std::wstring& collectionId);
+    // hostRequest only from the host's stop export; the session's own callers pass false.
+    RuntimeResult StopAutoSwitcher(bool hostRequest);
+    // The first active collection and, when asked for, its first active layout; empty
+    // texts without a core session or an active collection.
+    void ReadActiveWorkspaceIds(std::wstring& collectionId, std::wstring* layoutId) const;
+    RuntimeResult ExportCoreDomain(const std::filesystem::path& file) const;
+    RuntimeResult ImportCoreDomain(const std::filesystem::path& file);
+    RuntimeResult ExportCoreCollectionPackage(const std::wstring& collectionId,
+                                              const std::filesystem::path& file) const;
+    RuntimeResult ImportCoreCollectionPackage(const std::filesystem::path& file, std::wstring& collectionId);
+    RuntimeResult UndoCoreDomainMutation();
+    RuntimeResult RedoCoreDomainMutation();
+    RuntimeResult RevealCoreSecret(const std::wstring& secretId, const std::wstring& purpose, std::wstring& secretText);
+    // Marks the items of every scene that has a spotlight item as shown or hidden by
+    // the spotlight and disables the hidden ones: an item's presentation flags are its
+    // entry in `flags`, else its source's. Zoom animations join with guest control;
+    // until then no scene zooms and no item keeps a zoom frame.
+    void ProjectSpotlightVisibility(std::vector<Core::SceneItemRecord>& items,
+                                    const std::vector<Core::SourceDefinitionRecord>& sources,
+                                    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& flags) const;
+    // What the whole-workspace view is made from (see CoreDomainViewSource): the current
+    // domain shared, the spotlight projection on a copy of the scene items when a source
+    // has its spotlight behaviour on, and the catalogs. Code 8 without a core session or
+    // a current domain; `out` is only written on success.
+    RuntimeResult CopyCoreDomainViewSource(CoreDomainViewSource& out) const;
+    // The scene items of `domain` as its spotlight shows them, into `items`; false (and
+    // `items` left empty) when no source of a picture type has its spotlight behaviour on.
+    bool ProjectDomainViewSpotlight(const Core::DomainSnapshot& domain,
+                                    std::vector<Core::SceneItemRecord>& items) const;
+    RuntimeResult CopyCoreSourceTypes(std::vector<Core::SourceTypeMetadataRecord>& out) const;
+    RuntimeResult CopyCoreLayoutPresetOptions(std::vector<Core::LayoutPresetOptionRecord>& out) const;
+    // The core session's studio mode and transition state.
+    RuntimeResult CopyStudioTransitionSnapshot(Core::StudioTransitionSnapshot& out) const;
+    // The merged catalog of built-in and provider filters, replacing `out`.
+    RuntimeResult CopyCoreFilterCatalog(std::vector<Core::FilterCatalogRecord>& out) const;
+    // Which processing domains (visual, audio) have a chain on the filter clipboard.
+    RuntimeResult CopyCoreFilterClipboardState(bool& visualChain, bool& audioChain) const;
+    // Called by a collection switch while it holds the collection locks, before the core
+    // switches; tests use it to hold a switch open. Set it before the first switch.
+    void SetCollectionSwitchHook(std::function<void()> hook);
+
+    // The automatic switcher's state as collection work reads it; its worker runs
+    // transitions and is not part of the session yet.
+    struct AutoSwitcherState
+    {
+        bool running = false;
+        bool stopRequested = false;
+        bool hostStopRequested = false;
+        bool hold = false;
+        bool pumpPending = false;
+        std::uint64_t pumpCount = 0;
+        std::uint64_t runGeneration = 0;
+        std::uint32_t state = 0;
+        std::wstring collectionId;
+        std::wstring statusText;
+    };
+    AutoSwitcherState CopyAutoSwitcherState() const;
 
 private:
     struct DestructionNotice
@@ -581,6 +675,17 @@ private:
     bool startupCancelled = false;
     bool restartPrepared = false;
     bool autoSwitcherRunning = false;
+
+    // Collection work (see CreateCoreCollection).
+    std::mutex workspaceSwitchMutex;
+    std::recursive_mutex autoSwitcherMutex;
+    mutable std::mutex sessionStateMutex;
+    std::condition_variable_any autoSwitcherWake;
+    AutoSwitcherState autoSwitcher;
+    std::thread autoSwitcherWorker;
+    std::function<void()> collectionSwitchHook;
+    std::set<std::wstring> openOutputDockLayouts;
+    bool renderRefreshFailed = false;
 };
 
 } // namespace Orvex::Native::Runtime

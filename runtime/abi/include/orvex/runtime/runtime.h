@@ -3,6 +3,8 @@
 
 /* Every public header of Orvex.Native.Runtime. */
 
+#include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/gpu_records.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/localization.h"

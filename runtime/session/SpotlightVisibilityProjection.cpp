@@ -1,0 +1,153 @@
+// Which items of a spotlighted scene stay on air: the scene's spotlight item, the
+// items whose sources stay visible under a spotlight, the groups that hold them and
+// everything inside a group that stays.
+
+#include "runtime/core/domain/SceneItemRecords.h"
+#include "runtime/core/domain/SceneRecords.h"
+#include "runtime/core/scenes/SourcePresentation.h"
+#include "runtime/session/ApplicationSession.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+// The later item wins: the greater display order, then the greater id (a longer id
+// over its own prefix).
+bool Outranks(const Core::SceneItemRecord& candidate, const Core::SceneItemRecord& current)
+{
+    if (candidate.display_order != current.display_order)
+    {
+        return candidate.display_order > current.display_order;
+    }
+    return candidate.id > current.id;
+}
+
+} // namespace
+
+void ApplicationSession::ProjectSpotlightVisibility(
+    std::vector<Core::SceneItemRecord>& items, const std::vector<Core::SourceDefinitionRecord>& sources,
+    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& flags) const
+{
+    std::unordered_map<std::wstring_view, Core::SourcePresentationFlags> sourceFlags;
+    sourceFlags.reserve(sources.size());
+    for (const Core::SourceDefinitionRecord& source : sources)
+    {
+        sourceFlags.try_emplace(source.id, Core::GetSourcePresentationFlags(source));
+    }
+    const auto flagsOf = [&](const Core::SceneItemRecord& item) -> Core::SourcePresentationFlags
+    {
+        if (const auto own = flags.find(item.id); own != flags.end())
+        {
+            return own->second;
+        }
+        if (const auto source = sourceFlags.find(item.source_id); source != sourceFlags.end())
+        {
+            return source->second;
+        }
+        return {};
+    };
+
+    std::unordered_map<std::wstring_view, const Core::SceneItemRecord*> spotlightOf;
+    for (const Core::SceneItemRecord& item : items)
+    {
+        if (!flagsOf(item).spotlight)
+        {
+            continue;
+        }
+        auto [entry, added] = spotlightOf.try_emplace(item.scene_id, &item);
+        if (!added && Outranks(item, *entry->second))
+        {
+            entry->second = &item;
+        }
+    }
+    if (spotlightOf.empty())
+    {
+        return;
+    }
+
+    std::unordered_map<std::wstring_view, const Core::SceneItemRecord*> byId;
+    for (const Core::SceneItemRecord& item : items)
+    {
+        if (spotlightOf.contains(item.scene_id))
+        {
+            byId.try_emplace(item.id, &item);
+        }
+    }
+    const std::size_t longestWalk = byId.size();
+    const auto parentOf = [&](const Core::SceneItemRecord& item) -> const Core::SceneItemRecord*
+    {
+        const auto parent = byId.find(item.parent_group_item_id);
+        return parent == byId.end() ? nullptr : parent->second;
+    };
+
+    std::unordered_set<std::wstring_view> protectedIds;
+    for (const auto& [id, item] : byId)
+    {
+        if (spotlightOf.at(item->scene_id) == item || flagsOf(*item).gerro)
+        {
+            protectedIds.insert(id);
+        }
+    }
+    // Everything inside a protected group stays.
+    const std::unordered_set<std::wstring_view> protectedGroups = protectedIds;
+    for (const auto& [id, item] : byId)
+    {
+        const Core::SceneItemRecord* ancestor = parentOf(*item);
+        for (std::size_t step = 0; ancestor != nullptr && step < longestWalk; ++step)
+        {
+            if (protectedGroups.contains(ancestor->id))
+            {
+                protectedIds.insert(id);
+                break;
+            }
+            ancestor = parentOf(*ancestor);
+        }
+    }
+    // So do the groups that hold a protected item, up to the spotlight item.
+    const std::unordered_set<std::wstring_view> protectedMembers = protectedIds;
+    for (const std::wstring_view id : protectedMembers)
+    {
+        const Core::SceneItemRecord* item = byId.at(id);
+        const Core::SceneItemRecord* spotlight = spotlightOf.at(item->scene_id);
+        if (item == spotlight)
+        {
+            continue;
+        }
+        const Core::SceneItemRecord* ancestor = parentOf(*item);
+        for (std::size_t step = 0; ancestor != nullptr && step < longestWalk && ancestor != spotlight; ++step)
+        {
+            protectedIds.insert(ancestor->id);
+            ancestor = parentOf(*ancestor);
+        }
+    }
+
+    for (Core::SceneItemRecord& item : items)
+    {
+        const auto spotlight = spotlightOf.find(item.scene_id);
+        if (spotlight == spotlightOf.end())
+        {
+            continue;
+        }
+        const bool isProtected = protectedIds.contains(item.id);
+        Core::SceneItemSpotlightState& state = item.spotlight_state;
+        state.duzedazuzUziv = false;
+        if (spotlight->second == &item)
+        {
+            state.spotlightZoomFrame = 0;
+        }
+        state.spotlightHidden = !isProtected;
+        state.spotlightHidEnabled = !isProtected && item.is_enabled;
+        if (!isProtected)
+        {
+            item.is_enabled = false;
+        }
+    }
+}
+
+} // namespace Orvex::Native::Runtime
