@@ -3,9 +3,11 @@
 #include "foundation/text/CodePointCase.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/WideClasses.h"
+#include "platform-linux/audio/AlsaConfiguration.h"
 #include "platform-linux/capture/AlsaCapture.h"
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include <poll.h>
@@ -19,6 +21,7 @@ namespace
 {
 
 namespace Capture = Orvex::Platform::Capture;
+namespace AlsaAudio = Orvex::Platform::Audio;
 
 std::wstring Wide(const std::string& text)
 {
@@ -27,11 +30,12 @@ std::wstring Wide(const std::string& text)
     return wide;
 }
 
-// Marks the default endpoint of one direction among the endpoints listed so far.
+// Marks the default endpoint of one direction: the PCM the configuration's "default"
+// is (`defaultName`), else the first hardware PCM, else the first PCM of that direction.
 void MarkDefault(std::vector<AudioEndpointInfo>& endpoints, const std::vector<Capture::AlsaPcmEndpoint>& pcms,
-                 AudioEndpointFlow flow)
+                 const std::wstring& defaultName, AudioEndpointFlow flow)
 {
-    AudioEndpointInfo* pulse = nullptr;
+    AudioEndpointInfo* configured = nullptr;
     AudioEndpointInfo* hardware = nullptr;
     AudioEndpointInfo* first = nullptr;
     for (AudioEndpointInfo& endpoint : endpoints)
@@ -44,9 +48,9 @@ void MarkDefault(std::vector<AudioEndpointInfo>& endpoints, const std::vector<Ca
         {
             first = &endpoint;
         }
-        if (pulse == nullptr && endpoint.id == L"pulse")
+        if (configured == nullptr && !defaultName.empty() && endpoint.id == defaultName)
         {
-            pulse = &endpoint;
+            configured = &endpoint;
         }
         if (hardware == nullptr)
         {
@@ -60,11 +64,24 @@ void MarkDefault(std::vector<AudioEndpointInfo>& endpoints, const std::vector<Ca
             }
         }
     }
-    AudioEndpointInfo* chosen = pulse != nullptr ? pulse : hardware != nullptr ? hardware : first;
+    AudioEndpointInfo* chosen = configured != nullptr ? configured : hardware != nullptr ? hardware : first;
     if (chosen != nullptr)
     {
         chosen->isDefault = true;
     }
+}
+
+// Whether an event of the watch `descriptor` is about a file that counts.
+bool Relevant(const std::vector<std::pair<int, std::string>>& filters, const inotify_event& event)
+{
+    for (const auto& [descriptor, name] : filters)
+    {
+        if (descriptor == event.wd)
+        {
+            return name.empty() || (event.len > 0 && name == event.name);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -90,7 +107,25 @@ void AudioEndpointCatalog::Start()
     {
         return;
     }
-    if (::inotify_add_watch(watch, deviceFolder_.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0)
+    // Cards and their PCM nodes come and go in the device folder; a changed
+    // configuration file can add, remove or redirect PCMs, the default among them.
+    std::vector<std::pair<int, std::string>> filters;
+    const int devices =
+        ::inotify_add_watch(watch, deviceFolder_.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+    if (devices >= 0)
+    {
+        filters.emplace_back(devices, std::string());
+    }
+    for (const AlsaAudio::AlsaConfigurationWatch& file : AlsaAudio::AlsaConfigurationWatches())
+    {
+        const int descriptor = ::inotify_add_watch(
+            watch, file.folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE);
+        if (descriptor >= 0)
+        {
+            filters.emplace_back(descriptor, file.name);
+        }
+    }
+    if (filters.empty())
     {
         ::close(watch);
         return;
@@ -103,7 +138,8 @@ void AudioEndpointCatalog::Start()
     }
     watchDescriptor_ = watch;
     wakeDescriptor_ = wake;
-    worker_ = std::thread([this, watch, wake] { NotificationLoop(watch, wake); });
+    worker_ =
+        std::thread([this, watch, wake, filters = std::move(filters)] { NotificationLoop(watch, wake, filters); });
 }
 
 void AudioEndpointCatalog::Stop()
@@ -128,7 +164,8 @@ void AudioEndpointCatalog::Stop()
     ::close(wake);
 }
 
-void AudioEndpointCatalog::NotificationLoop(int watch, int wake)
+void AudioEndpointCatalog::NotificationLoop(int watch, int wake,
+                                            const std::vector<std::pair<int, std::string>>& filters)
 {
     const auto drain = [watch]
     {
@@ -153,6 +190,22 @@ void AudioEndpointCatalog::NotificationLoop(int watch, int wake)
             return;
         }
         if ((descriptors[1].revents & POLLIN) == 0)
+        {
+            continue;
+        }
+        // The configuration folders hold other files too: only the watched names count.
+        bool relevant = false;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t length = 0; (length = ::read(watch, events, sizeof(events))) > 0;)
+        {
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                relevant = relevant || Relevant(filters, *event);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        if (!relevant)
         {
             continue;
         }
@@ -187,6 +240,9 @@ AudioEndpointCatalogSnapshot AudioEndpointCatalog::Refresh()
 
 AudioEndpointCatalogSnapshot AudioEndpointCatalog::RefreshInternal(bool notification)
 {
+    // Neither a changed user file nor a new default is announced by ALSA: every refresh
+    // reads the configuration anew.
+    AlsaAudio::AlsaReloadConfiguration();
     const std::vector<Capture::AlsaPcmEndpoint> pcms = Capture::EnumerateAlsaPcmEndpoints();
     AudioEndpointCatalogSnapshot fresh;
     fresh.enumerated = true;
@@ -211,8 +267,15 @@ AudioEndpointCatalogSnapshot AudioEndpointCatalog::RefreshInternal(bool notifica
             ++fresh.inputCount;
         }
     }
-    MarkDefault(fresh.endpoints, pcms, AudioEndpointFlow::Output);
-    MarkDefault(fresh.endpoints, pcms, AudioEndpointFlow::Input);
+    std::vector<std::string> names;
+    names.reserve(pcms.size());
+    for (const Capture::AlsaPcmEndpoint& pcm : pcms)
+    {
+        names.push_back(pcm.name);
+    }
+    const std::wstring defaultName = Wide(AlsaAudio::AlsaDefaultPcmName(names));
+    MarkDefault(fresh.endpoints, pcms, defaultName, AudioEndpointFlow::Output);
+    MarkDefault(fresh.endpoints, pcms, defaultName, AudioEndpointFlow::Input);
     std::lock_guard lock(mutex_);
     fresh.revision = ++revision_;
     if (notification)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The audio endpoints of this machine: the ALSA PCMs an application can open (the
@@ -66,22 +67,23 @@ struct AudioCaptureAssociationCandidate
 class AudioEndpointCatalog
 {
 public:
-    // Empty until the first refresh. Device notifications watch the sound device folder
-    // (cards and their PCM nodes appear and vanish there); tests name another folder.
+    // Empty until the first refresh. Notifications watch the sound device folder (cards
+    // and their PCM nodes appear and vanish there; tests name another folder) and the
+    // ALSA configuration files.
     explicit AudioEndpointCatalog(std::filesystem::path deviceFolder = "/dev/snd");
     ~AudioEndpointCatalog();
     AudioEndpointCatalog(const AudioEndpointCatalog&) = delete;
     AudioEndpointCatalog& operator=(const AudioEndpointCatalog&) = delete;
 
     // Starts or stops refreshing on device notifications; both may be called again. A
-    // burst of changes within 100 ms gives one refresh. Without a watchable device
-    // folder nothing refreshes by itself.
+    // burst of changes within 100 ms gives one refresh. With nothing to watch nothing
+    // refreshes by itself.
     void Start();
     void Stop();
 
-    // Enumerates now. The default of a direction is the "pulse" PCM when the
-    // configuration has one (on such systems the default PCM plays through the sound
-    // server), else the first hardware PCM, else the first PCM of that direction.
+    // Enumerates now. The default of a direction is the listed PCM that the
+    // configuration's "default" is defined as, else the first hardware PCM, else the
+    // first PCM of that direction.
     AudioEndpointCatalogSnapshot Refresh();
     AudioEndpointCatalogSnapshot Snapshot() const;
     std::uint64_t Revision() const;
@@ -92,7 +94,7 @@ public:
 
 private:
     AudioEndpointCatalogSnapshot RefreshInternal(bool notification);
-    void NotificationLoop(int watch, int wake);
+    void NotificationLoop(int watch, int wake, const std::vector<std::pair<int, std::string>>& filters);
 
     mutable std::mutex mutex_;
     AudioEndpointCatalogSnapshot snapshot_;

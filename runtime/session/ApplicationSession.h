@@ -25,8 +25,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +57,7 @@ class CoreSession;
 namespace Orvex::Native::Audio
 {
 class AudioGraphSession;
+class IAudioFilterDedicatedOutputFactory;
 } // namespace Orvex::Native::Audio
 
 namespace Orvex::Native::Core
@@ -291,6 +294,10 @@ RuntimeResult OperationsResultToRuntimeStatus(const Ops::OperationsResult& resul
 // graphics areas) and, after the drain, the removal of its input control observer and
 // its stop (order 27).
 void AppendAudioSessionRows(ApplicationSessionTables& tables);
+// The bus a user-facing text names: "master", "busmaster" or "0" the master bus, "1"
+// to "8", "a" to "h" and "bus" with one letter "a" to "h" the buses 1 to 8, in any
+// letter case, trimmed and without spaces, "-" and "_"; nothing for any other text.
+std::optional<std::uint32_t> TryMapAudioBusText(std::wstring_view text);
 
 // The start-up render of the saved collection (order 21): it runs when no area has
 // failed and leaves the content notice when the first refresh fails.
@@ -480,6 +487,20 @@ public:
     void StartAudioGraph(StartupContext& context);
     void StopAudioGraph() noexcept;
     void ResetAudioGraph() noexcept;
+    // The factory the graph asks for the dedicated outputs of audio filters. Takes
+    // effect when the audio stage starts the graph (a stage ordered before it may set
+    // it); without one, dedicated output filters cannot be prepared.
+    void SetAudioFilterDedicatedOutputFactory(std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> factory);
+    // Hands the graph the owner's audio filter chain as `snapshot` holds it: owner kind 5
+    // names a bus by any text TryMapAudioBusText maps; owner kind 4 gives the chain to
+    // the input with that id and to every input whose source a scene item places under
+    // that shared source id.
+    RuntimeResult RefreshAudioFilterChain(std::int32_t ownerKind, const std::wstring& ownerId,
+                                          const Core::DomainSnapshot& snapshot);
+    // The filter chain of a newly registered input from the committed workspace: that
+    // of the shared source the first scene item placing the source shares, else the
+    // source's own.
+    RuntimeResult RefreshAudioInputFilters(const std::wstring& inputId);
 
     // Rebuilds the render state from the committed workspace and hands it to the graphics
     // session: started with `transition` when one is given, else as the new state. The
@@ -639,6 +660,7 @@ private:
     std::unique_ptr<Core::CoreSession> coreSession;
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
     std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
+    std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;
     std::recursive_mutex outputMutex;

@@ -1,18 +1,28 @@
 // The session's audio graph: its start-up stage (the FFmpeg resampler, the graph at
-// its default format, the filter provider modules, the graphics session's audio frame
-// providers) and its stop at shutdown.
+// its default format, the filter provider modules, the saved bus filter chains, the
+// graphics session's audio frame providers), the workspace's audio filter chains handed
+// to the running graph, and its stop at shutdown.
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "foundation/text/Ascii.h"
+#include "foundation/text/WideClasses.h"
 #include "runtime/audio/AudioGraphSession.h"
+#include "runtime/audio/filters/AudioFilterDedicatedOutput.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/filters/FilterProviderRegistry.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/media/ffmpeg/FfmpegAudioResampler.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
+#include "runtime/media/providers/AudioFilterChainBuilder.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string_view>
 
 namespace Orvex::Native::Runtime
 {
@@ -76,7 +86,184 @@ private:
     std::shared_ptr<Audio::AudioMeterFrameSnapshot> frame_ = std::make_shared<Audio::AudioMeterFrameSnapshot>();
 };
 
+// An audio failure as a status: the graph's own text (its messages are written for
+// the user), the code from the audio error code.
+RuntimeResult AudioExceptionToRuntimeStatus(const Audio::AudioException& failure)
+{
+    RuntimeCode code = RuntimeCode::Failed;
+    switch (failure.Code())
+    {
+    case Audio::AudioErrorCode::InvalidArgument:
+    case Audio::AudioErrorCode::UnsupportedFormat:
+        code = RuntimeCode::InvalidArgument;
+        break;
+    case Audio::AudioErrorCode::InvalidState:
+        code = RuntimeCode::TimedOut;
+        break;
+    default:
+        break;
+    }
+    const std::string_view text = failure.what();
+    return MakeResult(code, std::wstring(text.begin(), text.end()), DeriveCategory, ErrorSeverity::Error,
+                      ErrorRecoverability::AbandonOperation);
+}
+
+// The nine buses' chains as the committed workspace holds them, master first. A
+// failure leaves the buses handed over before it with their new chains.
+void RestoreAudioBusFilters(Core::CoreSession* core, Audio::AudioGraphSession& graph)
+{
+    if (core == nullptr)
+    {
+        return;
+    }
+    const std::shared_ptr<const Core::DomainSnapshot> domain = core->AcquireDomainState();
+    if (!domain)
+    {
+        return;
+    }
+    try
+    {
+        for (Audio::AudioBusId bus = 0; bus < Audio::kAudioBusCount; ++bus)
+        {
+            // A bus's nodes carry the text the host named it by ("0", "Master", "Bus A"):
+            // the first node naming this bus gives the owner id its chain is built for.
+            std::wstring owner = std::to_wstring(bus);
+            const auto named = std::find_if(domain->filter_nodes.begin(), domain->filter_nodes.end(),
+                                            [bus](const Core::FilterNodeRecord& node) {
+                                                return node.owner_kind == Core::FilterNodeOwnerKinds::AudioMix &&
+                                                       TryMapAudioBusText(node.owner_id) == bus;
+                                            });
+            if (named != domain->filter_nodes.end())
+            {
+                owner = named->owner_id;
+            }
+            graph.ConfigureBusFilters(bus, BuildAudioFilterChain(*domain, Core::FilterNodeOwnerKinds::AudioMix, owner));
+        }
+    }
+    catch (const Audio::AudioException&)
+    {
+        throw;
+    }
+    catch (const std::exception&)
+    {
+        const std::wstring text = UiMessage(L"native.aae9c3fd8ae22b4c");
+        throw Audio::AudioException(std::string(text.begin(), text.end()), Audio::AudioErrorCode::InternalFailure);
+    }
+}
+
 } // namespace
+
+std::optional<std::uint32_t> TryMapAudioBusText(std::wstring_view text)
+{
+    std::wstring key;
+    for (const wchar_t c : Core::Text::TrimWideSpace(text))
+    {
+        if (c != L' ' && c != L'-' && c != L'_')
+        {
+            key.push_back(Core::Text::AsciiLower(c));
+        }
+    }
+    if (key == L"master" || key == L"busmaster" || key == L"0")
+    {
+        return 0u;
+    }
+    const auto letter = [](wchar_t c) { return c >= L'a' && c <= L'h'; };
+    if (key.size() == 1 && key[0] >= L'1' && key[0] <= L'8')
+    {
+        return static_cast<std::uint32_t>(key[0] - L'0');
+    }
+    if (key.size() == 1 && letter(key[0]))
+    {
+        return static_cast<std::uint32_t>(key[0] - L'a') + 1u;
+    }
+    if (key.size() == 4 && key.starts_with(L"bus") && letter(key[3]))
+    {
+        return static_cast<std::uint32_t>(key[3] - L'a') + 1u;
+    }
+    return std::nullopt;
+}
+
+void ApplicationSession::SetAudioFilterDedicatedOutputFactory(
+    std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> factory)
+{
+    audioFilterDedicatedOutputFactory = std::move(factory);
+}
+
+RuntimeResult ApplicationSession::RefreshAudioFilterChain(std::int32_t ownerKind, const std::wstring& ownerId,
+                                                          const Core::DomainSnapshot& snapshot)
+{
+    if (!audioGraphSession)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.aac242bf91ba9d0b"));
+    }
+    try
+    {
+        if (ownerKind == Core::FilterNodeOwnerKinds::AudioMix)
+        {
+            const std::optional<std::uint32_t> bus = TryMapAudioBusText(ownerId);
+            if (!bus)
+            {
+                return MakeResult(RuntimeCode::NotFound, UiMessage(L"native.c6683bb7cebb312b"));
+            }
+            audioGraphSession->ConfigureBusFilters(*bus, BuildAudioFilterChain(snapshot, ownerKind, ownerId));
+            return RuntimeOk();
+        }
+        if (ownerKind != Core::FilterNodeOwnerKinds::AudioInput)
+        {
+            return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.055dc62c69c9a68c"));
+        }
+        const Audio::AudioFilterChain chain = BuildAudioFilterChain(snapshot, ownerKind, ownerId);
+        const Audio::AudioGraphSnapshot graph = audioGraphSession->Snapshot();
+        for (const Audio::AudioInputGraphSnapshot& input : graph.inputs)
+        {
+            const bool shares = std::any_of(snapshot.scene_items.begin(), snapshot.scene_items.end(),
+                                            [&](const Core::SceneItemRecord& item)
+                                            { return item.shared_source_id == ownerId && item.source_id == input.id; });
+            if (input.id == ownerId || shares)
+            {
+                audioGraphSession->ConfigureInputFilters(input.id, chain);
+            }
+        }
+        return RuntimeOk();
+    }
+    catch (const Audio::AudioException& failure)
+    {
+        return AudioExceptionToRuntimeStatus(failure);
+    }
+    catch (const std::exception&)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.aac242bf91ba9d0b"));
+    }
+}
+
+RuntimeResult ApplicationSession::RefreshAudioInputFilters(const std::wstring& inputId)
+{
+    if (!audioGraphSession || !coreSession)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.aac242bf91ba9d0b"));
+    }
+    const std::shared_ptr<const Core::DomainSnapshot> published = coreSession->AcquireDomainState();
+    const Core::DomainSnapshot empty;
+    const Core::DomainSnapshot& domain = published ? *published : empty;
+    const auto shared = std::find_if(domain.scene_items.begin(), domain.scene_items.end(),
+                                     [&](const Core::SceneItemRecord& item)
+                                     { return item.source_id == inputId && !item.shared_source_id.empty(); });
+    const std::wstring& owner = shared != domain.scene_items.end() ? shared->shared_source_id : inputId;
+    try
+    {
+        audioGraphSession->ConfigureInputFilters(
+            inputId, BuildAudioFilterChain(domain, Core::FilterNodeOwnerKinds::AudioInput, owner));
+        return RuntimeOk();
+    }
+    catch (const Audio::AudioException& failure)
+    {
+        return AudioExceptionToRuntimeStatus(failure);
+    }
+    catch (const std::exception&)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.aac242bf91ba9d0b"));
+    }
+}
 
 void ApplicationSession::StartAudioGraph(StartupContext& context)
 {
@@ -103,6 +290,7 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
     config.speakerLayout = ORVEX_RUNTIME_SPEAKER_LAYOUT_STEREO;
     config.sampleFormat = ORVEX_RUNTIME_AUDIO_SAMPLE_FORMAT_FLOAT32_INTERLEAVED;
     config.inputResamplerFactory = std::move(resamplers);
+    config.dedicatedOutputFactory = audioFilterDedicatedOutputFactory;
     audioGraphSession->Start(config);
 
     const Core::GpuContextLease lease = graphicsSession->AcquireNativeGpuContext();
@@ -138,6 +326,8 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
         text += diagnostic.detail;
         Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"FilterProviderStartup", text);
     }
+    // Bus chains may use provider kinds, so they follow the provider modules.
+    RestoreAudioBusFilters(coreSession.get(), *audioGraphSession);
 
     Audio::AudioGraphSession* graph = audioGraphSession.get();
     graphicsSession->SetAudioFrameProviders(MeterFrameReader(graph),

@@ -375,8 +375,7 @@ RuntimeResult ApplicationSession::CompleteCoreFilterOperation(const Core::CoreRe
     }
     else if (domain == kAudioFilterDomain)
     {
-        // The session has no audio graph to take the chain.
-        outcome = MakeResult(RuntimeCode::Failed, UiMessage(L"native.aac242bf91ba9d0b"));
+        outcome = RefreshAudioFilterChain(ownerKind, ownerId, current);
     }
     else
     {
@@ -410,7 +409,7 @@ RuntimeResult ApplicationSession::CompleteCoreFilterOperation(const Core::CoreRe
     }
     else
     {
-        restored = false;
+        restored = RefreshAudioFilterChain(ownerKind, ownerId, previous).Succeeded();
     }
     if (!restored)
     {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -389,7 +390,61 @@ int WindowsNamed(const std::string& name)
     return count;
 }
 
-TEST_F(Vst3BridgeTest, AnEditorOpensUnderADisplayAndASecondRequestRaisesTheSameWindow)
+// The lines of the display's window tree that mention `text`.
+std::vector<std::string> WindowLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    FILE* listing = ::popen((std::string(ORVEX_TEST_XWININFO_PROGRAM) + " -root -tree 2>/dev/null").c_str(), "r");
+    if (listing == nullptr)
+    {
+        return lines;
+    }
+    char line[1024];
+    while (std::fgets(line, sizeof line, listing) != nullptr)
+    {
+        if (std::string(line).find(text) != std::string::npos)
+        {
+            lines.emplace_back(line);
+        }
+    }
+    ::pclose(listing);
+    return lines;
+}
+
+// A copy of ZamCompX2 whose plug-in name is empty, in a bundle of its own under
+// `folder`: the name is the tail of the plug-in's URI text, so ending that text before
+// the name empties the name and leaves everything else in place.
+fs::path NamelessPlugIn(const fs::path& folder)
+{
+    const fs::path bundle = folder / "Nameless.vst3";
+    const fs::path binary = bundle / "Contents" / "x86_64-linux" / "Nameless.so";
+    fs::create_directories(binary.parent_path());
+    std::ifstream in("/usr/lib/vst3/ZamCompX2.vst3/Contents/x86_64-linux/ZamCompX2.so", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string uri("ZamAudio-ZamCompX2\0", 19);
+    const std::size_t at = bytes.find(uri);
+    if (at == std::string::npos || bytes.find(uri, at + 1) != std::string::npos)
+    {
+        return {};
+    }
+    bytes[at + 9] = '\0';
+    std::ofstream(binary, std::ios::binary) << bytes;
+    return bundle;
+}
+
+// The width and height xwininfo gives in a window's line, 0 by 0 when it gives none.
+std::pair<int, int> SizeIn(const std::string& line)
+{
+    std::pair<int, int> size{0, 0};
+    const std::size_t at = line.find(")  ");
+    if (at == std::string::npos || std::sscanf(line.c_str() + at + 3, "%dx%d", &size.first, &size.second) != 2)
+    {
+        return {0, 0};
+    }
+    return size;
+}
+
+TEST_F(Vst3BridgeTest, AnEditorOpensUnderADisplayAtLeast640By420AndASecondRequestRaisesTheSameWindow)
 {
     DisplayServers servers;
     ASSERT_TRUE(servers.Ready());
@@ -406,6 +461,26 @@ TEST_F(Vst3BridgeTest, AnEditorOpensUnderADisplayAndASecondRequestRaisesTheSameW
     EXPECT_EQ(bridge_->showEditor(kZamCompX2, u"editor", nullptr), 0);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(WindowsNamed("ZamCompX2"), windows) << "the second request raised the same window";
+
+    // The plug-in's own view keeps its 800 by 107; the window is never below 640 by 420.
+    const std::vector<std::string> titled = WindowLines("\"ZamCompX2\":");
+    ASSERT_EQ(titled.size(), 1u);
+    EXPECT_EQ(SizeIn(titled.front()), std::make_pair(800, 420));
+    const std::vector<std::string> views = WindowLines("(\"ZamAudio-ZamCompX2\"");
+    ASSERT_FALSE(views.empty());
+    EXPECT_EQ(SizeIn(views.front()), std::make_pair(800, 107));
+
+    // A plug-in without a name gets a title all the same. The display is the one the
+    // bridge's message thread opened, so this editor shares it.
+    const fs::path nameless = NamelessPlugIn(states_ / "plug-ins");
+    ASSERT_FALSE(nameless.empty()) << "the plug-in's name is where this test expects it";
+    EXPECT_EQ(bridge_->showEditor(U16(nameless.string()).c_str(), u"editor", nullptr), 0);
+    const auto titledEnd = std::chrono::steady_clock::now() + 20s;
+    while (WindowsNamed("VST3 Editor") == 0 && std::chrono::steady_clock::now() < titledEnd)
+    {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(WindowsNamed("VST3 Editor"), 1);
     // The window holds the runtime: processing and parameters go on while it is open.
     std::vector<float> block(960, 0.1f);
     EXPECT_EQ(bridge_->process(handle, block.data(), 960), 0);

@@ -2,8 +2,10 @@
 
 #include "Vst3HostPlatform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <unordered_map>
 
 // Parameters and editor windows, addressed by plug-in path and key: they work on the
@@ -65,6 +67,33 @@ private:
     std::shared_ptr<Runtime> runtime_;
 };
 
+// The plug-in's editor at its own size, top left, in an area of at least 640 by 420: a
+// small editor does not shrink the window below that, and one that resizes itself
+// makes the area follow.
+class EditorFrame final : public juce::Component
+{
+public:
+    explicit EditorFrame(juce::AudioProcessorEditor* editor) : editor_(editor)
+    {
+        addAndMakeVisible(editor_.get());
+        Fit();
+    }
+    ~EditorFrame() override { editor_.reset(); }
+
+    void childBoundsChanged(juce::Component* child) override
+    {
+        if (child == editor_.get())
+        {
+            Fit();
+        }
+    }
+
+private:
+    void Fit() { setSize(std::max(editor_->getWidth(), 640), std::max(editor_->getHeight(), 420)); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor_;
+};
+
 struct Editors
 {
     std::mutex mutex;
@@ -117,12 +146,13 @@ std::int32_t OpenEditorOnMessageThread(const std::wstring& path, const std::wstr
     {
         return 7;
     }
-    window->setContentOwned(editor, true);
+    auto* frame = new EditorFrame(editor);
+    window->setContentOwned(frame, true);
     if (!platform::setEditorWindowOwner(window.get(), owner))
     {
         return 7;
     }
-    window->centreWithSize(std::max(editor->getWidth(), 640), std::max(editor->getHeight(), 420));
+    window->centreWithSize(frame->getWidth(), frame->getHeight());
     window->setVisible(true);
     window->toFront(true);
     std::lock_guard lock(editors.mutex);
