@@ -1,10 +1,15 @@
+#include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/text/TextEncoding.h"
 #include "shader-filters/ShaderFilterDefinitions.h"
 #include "shader-filters/ShaderProgramAssembly.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Orvex::ShaderFilters;
 
@@ -219,4 +224,58 @@ TEST(ShaderFilterCatalog, InputOnlyDependsOnTheIdAndWhatTheBodyReads)
     EXPECT_FALSE(FaceBlur::IsFaceBlur(faceLike));
     faceLike.id = u"orvex_face_blu";
     EXPECT_FALSE(FaceBlur::IsFaceBlur(faceLike));
+}
+
+namespace
+{
+
+std::wstring Wide(const std::u16string& text)
+{
+    std::wstring wide;
+    EXPECT_TRUE(Orvex::Native::Core::Text::TryUtf16ToWide(text, wide));
+    return wide;
+}
+
+// The interface looks every text of this plug-in's filters up by keys made from the
+// ids; a missing key fails the whole filter catalog the host reads.
+std::vector<std::pair<std::wstring, std::wstring>> InterfaceTexts()
+{
+    std::vector<std::pair<std::wstring, std::wstring>> texts{{L"shader.category", L"Orvex Shader Effects"}};
+    for (const ShaderFilterDefinition& definition : ShaderFilterCatalog())
+    {
+        const std::wstring prefix = L"shader." + Wide(definition.id);
+        texts.emplace_back(prefix + L".name", Wide(definition.displayName));
+        texts.emplace_back(prefix + L".description", Wide(definition.description));
+        for (const ShaderFilterParameter& parameter : definition.parameters)
+        {
+            const std::wstring parameterPrefix = prefix + L".parameter." + Wide(parameter.id);
+            texts.emplace_back(parameterPrefix + L".name", Wide(parameter.label));
+            for (std::size_t index = 0; index < parameter.options.size(); ++index)
+            {
+                texts.emplace_back(parameterPrefix + L".option." + std::to_wstring(index),
+                                   Wide(parameter.options[index].label));
+            }
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(ShaderFilterCatalog, EveryInterfaceTextIsInTheEnglishCatalogAsThePluginNamesIt)
+{
+    for (const auto& [key, text] : InterfaceTexts())
+    {
+        std::wstring found;
+        try
+        {
+            found = Orvex::Native::Core::Localization::Text(L"en-US", key);
+        }
+        catch (const std::exception&)
+        {
+            ADD_FAILURE() << "no English text for " << std::string(key.begin(), key.end());
+            continue;
+        }
+        EXPECT_EQ(found, text) << std::string(key.begin(), key.end());
+    }
 }
