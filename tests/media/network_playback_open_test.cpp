@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 extern char** environ;
@@ -445,6 +446,118 @@ TEST(NetworkPlaybackLoop, ALiveStreamIsReceivedAndRefusesSeeking)
     Runtime::Providers::SourceProviderCommand pause;
     pause.kind = 100;
     EXPECT_EQ(source->ExecuteCommand(pause).messageKey, L"native.network.control.unavailable");
+    source->Destroy();
+}
+
+// Records the delays the receive loop asks to wait between connections instead of
+// waiting them, and ends the loop once it holds `count` of them.
+class ScriptedReconnectWait
+{
+public:
+    explicit ScriptedReconnectWait(std::size_t count) : count_(count) {}
+
+    std::function<bool(double)> Wait()
+    {
+        return [this](double seconds)
+        {
+            std::lock_guard lock(mutex_);
+            delays_.push_back(seconds);
+            changed_.notify_all();
+            return delays_.size() < count_;
+        };
+    }
+    std::vector<double> WaitForDelays()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 60s, [&] { return delays_.size() >= count_; });
+        return delays_;
+    }
+
+private:
+    const std::size_t count_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<double> delays_;
+};
+
+Runtime::Providers::SourceProviderSetting ReconnectDelay(std::int64_t seconds)
+{
+    Runtime::Providers::SourceProviderSetting delay;
+    delay.key = L"reconnectDelaySeconds";
+    delay.kind = Runtime::Providers::SourceProviderSettingKind::Int64;
+    delay.intValue = seconds;
+    return delay;
+}
+
+// Each failed connection waits one step longer, up to five steps and never past 60 s.
+TEST(NetworkPlaybackLoop, RefusedConnectionsWaitGrowingDelaysThatStopGrowingAfterFiveAttempts)
+{
+    struct Case
+    {
+        std::int64_t delaySeconds;
+        std::vector<double> delays;
+    };
+    const Case cases[] = {
+        {10, {10, 20, 30, 40, 50, 50, 50}},
+        {15, {15, 30, 45, 60, 60, 60, 60}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.delaySeconds);
+        Listener closed;
+        const int port = closed.Release();
+        Runtime::Providers::SourceProviderSettings settings =
+            NetworkSettings(L"tcp://127.0.0.1:" + std::to_wstring(port));
+        settings.push_back(ReconnectDelay(test.delaySeconds));
+        CountingVideoSink video;
+        auto source = NetworkSource(60, settings);
+        ScriptedReconnectWait wait(test.delays.size());
+        source->SetReconnectWaitForTesting(wait.Wait());
+        source->AttachVideoSink(video);
+        ASSERT_TRUE(source->Show().Succeeded());
+        ASSERT_TRUE(source->Activate().Succeeded());
+        EXPECT_EQ(wait.WaitForDelays(), test.delays);
+        EXPECT_EQ(source->Health().messageKey, L"native.network.reconnecting");
+        EXPECT_NE(source->Health().state, Runtime::Providers::SourceProviderHealthState::Failed);
+        source->Destroy();
+    }
+}
+
+// A live stream that delivered media and then closed starts again from one step, even
+// when refused connections before it had grown the delay.
+TEST(NetworkPlaybackLoop, AClosedLiveStreamWaitsTenSecondsThenGrowsToFifty)
+{
+    Listener withPortPicked;
+    const int port = withPortPicked.Release();
+    std::optional<TcpSender> sender;
+    CountingVideoSink video;
+    auto source = NetworkSource(60, NetworkSettings(L"tcp://127.0.0.1:" + std::to_wstring(port)));
+    ScriptedReconnectWait wait(6);
+    auto scripted = wait.Wait();
+    std::atomic<bool> connected{false};
+    // The sender starts only after the first refusal; until it listens, refused
+    // connections are retried without recording.
+    source->SetReconnectWaitForTesting(
+        [&](double seconds)
+        {
+            if (!connected)
+            {
+                if (!sender)
+                {
+                    sender.emplace(port);
+                }
+                std::this_thread::sleep_for(20ms);
+                return true;
+            }
+            return scripted(seconds);
+        });
+    source->AttachVideoSink(video);
+    ASSERT_TRUE(source->Show().Succeeded());
+    ASSERT_TRUE(source->Activate().Succeeded());
+    ASSERT_TRUE(video.WaitForFrames(5));
+    connected = true;
+    sender.reset();
+    EXPECT_EQ(wait.WaitForDelays(), (std::vector<double>{10, 20, 30, 40, 50, 50}));
     source->Destroy();
 }
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Orvex::Native::Media::Sources::Playback
 {
@@ -99,14 +100,22 @@ bool FilePlaybackSourceProviderInstance::WaitForNetworkDelay(std::int64_t deadli
     return !stopRequested_ && !destroyed_;
 }
 
+void FilePlaybackSourceProviderInstance::SetReconnectWaitForTesting(std::function<bool(double)> wait)
+{
+    std::lock_guard lock(mutex_);
+    reconnectWaitForTesting_ = std::move(wait);
+}
+
 void FilePlaybackSourceProviderInstance::RunNetworkInput()
 {
     FilePlaybackSourceSettings settings;
     std::filesystem::path toolsRoot;
+    std::function<bool(double)> reconnectWait;
     {
         std::lock_guard lock(mutex_);
         settings = settings_;
         toolsRoot = ffmpegToolsRoot_;
+        reconnectWait = reconnectWaitForTesting_;
     }
     // The worker's copy may carry the revealed secret and the credential-bearing URL.
     SensitivePlaybackSettingsGuard settingsGuard(&settings);
@@ -467,7 +476,8 @@ void FilePlaybackSourceProviderInstance::RunNetworkInput()
         attempts = std::min(attempts + 1, kMaximumAttempts);
         const double delay =
             std::min(attempts * static_cast<double>(settings.reconnectDelaySeconds), kMaximumDelaySeconds);
-        if (!WaitForNetworkDelay(MonotonicNanoseconds() + static_cast<std::int64_t>(delay * 1e9)))
+        if (reconnectWait ? !reconnectWait(delay)
+                          : !WaitForNetworkDelay(MonotonicNanoseconds() + static_cast<std::int64_t>(delay * 1e9)))
         {
             break;
         }

@@ -105,6 +105,10 @@ public:
     std::wstring StatusMessage(std::wstring_view suffix) const;
     bool IsAudioPlaybackSource() const noexcept;
     void PublishPlaybackMetadata(const PlaybackMetadata& metadata);
+    // Replaces the wait between reconnection attempts of a network source, given the
+    // delay in seconds; a wait that returns false ends the receive loop as a stop does.
+    // Set before activation.
+    void SetReconnectWaitForTesting(std::function<bool(double delaySeconds)> wait);
 
 private:
     // Publishes the playback state when the guarded operation changed it.
@@ -177,6 +181,7 @@ private:
     Runtime::Providers::ISourceProviderSecretResolver* secretResolver_ = nullptr;
     Runtime::Providers::SourceProviderRuntimeRenderContext renderContext_;
     std::function<Core::GpuContextLease()> decodeTargetFactory_;
+    std::function<bool(double)> reconnectWaitForTesting_;
     FilePlaybackSourceSettings settings_;
     std::filesystem::path ffmpegToolsRoot_;
     Runtime::Av::IRuntimeVideoSink* videoSink_ = nullptr;
