@@ -4,6 +4,7 @@
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/core/scenes/SceneChannelPanelSources.h"
+#include "tests/session/support/text_view_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,10 @@
 using namespace Orvex::Native::Runtime;
 namespace Core = Orvex::Native::Core;
 
+using Orvex::Tests::Session::Read;
+
 namespace
 {
-
-std::wstring Read(const OrvexRuntimeTextView& view)
-{
-    std::wstring text;
-    for (std::uint64_t index = 0; index < view.length; ++index)
-    {
-        text.push_back(static_cast<wchar_t>(view.data[index]));
-    }
-    return text;
-}
 
 Core::SceneItemRecord Item(const std::wstring& id, const std::wstring& scene, bool enabled,
                            const std::wstring& parent = {})

@@ -4,6 +4,7 @@
 
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "tests/session/support/text_view_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -14,28 +15,10 @@
 using namespace Orvex::Native::Runtime;
 namespace Core = Orvex::Native::Core;
 
+using Orvex::Tests::Session::Read;
+
 namespace
 {
-
-std::wstring Read(const OrvexRuntimeTextView& view)
-{
-    std::wstring text;
-    for (std::uint64_t index = 0; index < view.length; ++index)
-    {
-        text.push_back(static_cast<wchar_t>(view.data[index]));
-    }
-    return text;
-}
-
-std::vector<std::wstring> Read(const OrvexRuntimeTextView* views, std::uint64_t count)
-{
-    std::vector<std::wstring> texts;
-    for (std::uint64_t index = 0; index < count; ++index)
-    {
-        texts.push_back(Read(views[index]));
-    }
-    return texts;
-}
 
 Core::OutputProfileRecord Profile(const std::wstring& id, const std::wstring& collection, std::int32_t kind,
                                   const std::wstring& account = {})

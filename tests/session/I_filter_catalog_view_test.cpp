@@ -6,6 +6,7 @@
 #include "runtime/core/filters/FilterCatalogPreferences.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/session_test_support.h"
+#include "tests/session/support/text_view_reading.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -18,18 +19,10 @@ using namespace Orvex::Native::Runtime;
 using namespace OrvexSessionTest;
 namespace Core = Orvex::Native::Core;
 
+using Orvex::Tests::Session::Read;
+
 namespace
 {
-
-std::wstring Read(const OrvexRuntimeTextView& view)
-{
-    std::wstring text;
-    for (std::uint64_t index = 0; index < view.length; ++index)
-    {
-        text.push_back(static_cast<wchar_t>(view.data[index]));
-    }
-    return text;
-}
 
 Core::FilterParameterConditionRecord Condition(std::wstring parameter, std::vector<std::wstring> values)
 {

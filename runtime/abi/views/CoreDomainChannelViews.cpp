@@ -1,6 +1,7 @@
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/abi/views/ViewRecordFields.h"
 #include "runtime/core/scenes/SceneChannelPanelSources.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@ namespace Orvex::Native::Runtime
 
 namespace
 {
-
-std::uint32_t Flag(bool value) noexcept
-{
-    return value ? 1u : 0u;
-}
 
 // One element per model record, in model order.
 template <typename View, typename Record, typename Fill>

@@ -1,7 +1,9 @@
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/abi/views/ViewRecordFields.h"
 #include "runtime/core/workspace/ShowRecordEdits.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/rules/MultiviewResolution.h"
 #include "runtime/core/workspace/rules/RenderProfileRules.h"
 
@@ -10,29 +12,6 @@ namespace Orvex::Native::Runtime
 
 namespace
 {
-
-std::uint32_t Flag(bool value) noexcept
-{
-    return value ? 1u : 0u;
-}
-
-template <typename Element> const Element* DataOrNull(const std::vector<Element>& elements) noexcept
-{
-    return elements.empty() ? nullptr : elements.data();
-}
-
-template <typename View> void CopyDirectRenderBlock(const Core::DirectRenderSettings& direct, View& view)
-{
-    view.directSections = direct.sections;
-    view.directWidth = direct.width;
-    view.directHeight = direct.height;
-    view.directFrameRate = direct.frame_rate;
-    view.directVideoDetails = MakeTextView(direct.video_details);
-    view.directAudioDetails = MakeTextView(direct.audio_details);
-    view.directCodecDetails = MakeTextView(direct.codec_details);
-    view.directColorDetails = MakeTextView(direct.color_details);
-    view.directResizeDetails = MakeTextView(direct.resize_details);
-}
 
 OrvexRuntimeCoreCollectionView CollectionView(const Core::CollectionRecord& collection)
 {
@@ -75,18 +54,6 @@ OrvexRuntimeCoreCollectionView CollectionView(const Core::CollectionRecord& coll
     return view;
 }
 
-const Core::OutputProfileRecord* FindOutputProfile(const Core::DomainSnapshot& domain, const std::wstring& id)
-{
-    for (const Core::OutputProfileRecord& profile : domain.output_profiles)
-    {
-        if (profile.id == id)
-        {
-            return &profile;
-        }
-    }
-    return nullptr;
-}
-
 // A profile of the layout's collection that shares no broadcast destination with any of
 // the layout's destinations (a profile shares one with itself).
 bool AvailableAsDestination(const Core::DomainSnapshot& domain, const Core::LayoutRecord& layout,
@@ -94,7 +61,7 @@ bool AvailableAsDestination(const Core::DomainSnapshot& domain, const Core::Layo
 {
     for (const std::wstring& destinationId : layout.destination_profile_ids)
     {
-        const Core::OutputProfileRecord* destination = FindOutputProfile(domain, destinationId);
+        const Core::OutputProfileRecord* destination = Core::FindOutputProfileById(domain, destinationId);
         // A profile is always its own destination, whatever its kind.
         if (candidate.id == destinationId ||
             (destination != nullptr && Core::SameBroadcastDestination(domain, candidate, *destination)))
@@ -158,18 +125,6 @@ void BuildLayouts(OwnedCoreDomainSnapshot& owner, const Core::DomainSnapshot& do
     }
 }
 
-const Core::SourceDefinitionRecord* FindSource(const Core::DomainSnapshot& domain, const std::wstring& id)
-{
-    for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
-    {
-        if (source.id == id)
-        {
-            return &source;
-        }
-    }
-    return nullptr;
-}
-
 // One view per record whose source still exists, in the given order.
 void FillMultiviewSources(const Core::DomainSnapshot& domain, const std::vector<Core::MultiviewSourceRecord>& records,
                           std::vector<OrvexRuntimeCoreMultiviewSourceView>& views)
@@ -177,7 +132,7 @@ void FillMultiviewSources(const Core::DomainSnapshot& domain, const std::vector<
     views.reserve(records.size());
     for (const Core::MultiviewSourceRecord& record : records)
     {
-        const Core::SourceDefinitionRecord* source = FindSource(domain, record.source_id);
+        const Core::SourceDefinitionRecord* source = Core::FindSourceDefinition(domain, record.source_id);
         if (source == nullptr)
         {
             continue;

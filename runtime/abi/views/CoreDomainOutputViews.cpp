@@ -1,6 +1,7 @@
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/abi/views/ViewRecordFields.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
 
 namespace Orvex::Native::Runtime
@@ -8,16 +9,6 @@ namespace Orvex::Native::Runtime
 
 namespace
 {
-
-std::uint32_t Flag(bool value) noexcept
-{
-    return value ? 1u : 0u;
-}
-
-template <typename Element> const Element* DataOrNull(const std::vector<Element>& elements) noexcept
-{
-    return elements.empty() ? nullptr : elements.data();
-}
 
 // The mapped enumerations of an output profile: the listed values are kept, every other
 // one reads as the default.
@@ -64,19 +55,6 @@ std::uint32_t MapRist(std::int32_t value) noexcept
 std::uint32_t MapNetmode(std::int32_t value) noexcept
 {
     return value == 2 ? 2u : 1u;
-}
-
-template <typename View> void CopyDirectRenderBlock(const Core::DirectRenderSettings& direct, View& view)
-{
-    view.directSections = direct.sections;
-    view.directWidth = direct.width;
-    view.directHeight = direct.height;
-    view.directFrameRate = direct.frame_rate;
-    view.directVideoDetails = MakeTextView(direct.video_details);
-    view.directAudioDetails = MakeTextView(direct.audio_details);
-    view.directCodecDetails = MakeTextView(direct.codec_details);
-    view.directColorDetails = MakeTextView(direct.color_details);
-    view.directResizeDetails = MakeTextView(direct.resize_details);
 }
 
 OrvexRuntimeCoreOutputProfileView OutputProfileView(const Core::OutputProfileRecord& profile,

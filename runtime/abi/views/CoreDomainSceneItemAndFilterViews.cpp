@@ -1,6 +1,7 @@
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/abi/views/ViewRecordFields.h"
 #include "runtime/core/filters/FilterCatalog.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
@@ -16,16 +17,6 @@ namespace
 constexpr std::uint32_t DefaultItemTransitionMilliseconds = 300;
 constexpr std::uint32_t TransformFollowsSynchronisation = 1;
 constexpr std::uint32_t TransformLockedByAssignment = 2;
-
-std::uint32_t Flag(bool value) noexcept
-{
-    return value ? 1u : 0u;
-}
-
-template <typename Element> const Element* DataOrNull(const std::vector<Element>& elements) noexcept
-{
-    return elements.empty() ? nullptr : elements.data();
-}
 
 std::uint32_t OwnerKindView(Core::FilterNodeOwnerKind kind) noexcept
 {

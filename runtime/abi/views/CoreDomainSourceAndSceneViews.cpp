@@ -1,6 +1,7 @@
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/abi/views/ViewRecordFields.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -12,11 +13,6 @@ namespace Orvex::Native::Runtime
 
 namespace
 {
-
-std::uint32_t Flag(bool value) noexcept
-{
-    return value ? 1u : 0u;
-}
 
 OrvexRuntimeCoreSourceSettingView SettingView(const Core::SourceSettingRecord& setting)
 {

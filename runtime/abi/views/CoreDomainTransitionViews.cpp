@@ -1,17 +1,13 @@
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/abi/views/ViewRecordFields.h"
 
 namespace Orvex::Native::Runtime
 {
 
 namespace
 {
-
-std::uint32_t Flag(bool value) noexcept
-{
-    return value ? 1u : 0u;
-}
 
 std::uint32_t Unsigned(std::int32_t value) noexcept
 {

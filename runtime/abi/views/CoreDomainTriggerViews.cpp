@@ -3,6 +3,7 @@
 #include "foundation/json/Json.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/abi/views/ViewRecordFields.h"
 
 #include <iomanip>
 #include <locale>
@@ -20,11 +21,6 @@ constexpr std::uint32_t ParameterBoolean = 2;
 constexpr std::uint32_t ParameterInteger = 3;
 constexpr std::uint32_t ParameterDouble = 4;
 constexpr std::uint32_t ParameterTextList = 5;
-
-std::uint32_t Flag(bool value) noexcept
-{
-    return value ? 1u : 0u;
-}
 
 // A text that cannot be encoded reads as empty.
 std::string Utf8(const std::wstring& text)

@@ -1,6 +1,7 @@
 #include "runtime/abi/views/FilterCatalogView.h"
 
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/abi/views/ViewRecordFields.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/filters/FilterCatalogPreferences.h"
 #include "runtime/session/ApplicationSession.h"
@@ -15,20 +16,10 @@ namespace Orvex::Native::Runtime
 namespace
 {
 
-template <typename Element> const Element* DataOrNull(const std::vector<Element>& elements) noexcept
-{
-    return elements.empty() ? nullptr : elements.data();
-}
-
 std::int32_t ParameterKindView(Core::FilterParameterKind kind) noexcept
 {
     const auto value = static_cast<std::uint32_t>(kind);
     return value >= 1 && value <= 7 ? static_cast<std::int32_t>(value) : 3;
-}
-
-std::uint32_t Flag(bool value) noexcept
-{
-    return value ? 1u : 0u;
 }
 
 // The owner's condition storage grows by one parent list per call; a parent's list is

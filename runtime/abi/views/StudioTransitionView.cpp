@@ -1,6 +1,7 @@
 #include "runtime/abi/views/StudioTransitionView.h"
 
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/abi/views/ViewRecordFields.h"
 #include "runtime/session/ApplicationSession.h"
 
 #include <memory>
@@ -16,11 +17,6 @@ std::uint32_t TransitionKindView(Core::StudioTransitionKind kind) noexcept
 {
     const auto value = static_cast<std::int32_t>(kind);
     return value >= 1 && value <= 10 ? static_cast<std::uint32_t>(value) : 2u;
-}
-
-std::uint32_t Flag(bool value) noexcept
-{
-    return value ? 1u : 0u;
 }
 
 } // namespace
