@@ -502,6 +502,12 @@ public:
     // source's own.
     RuntimeResult RefreshAudioInputFilters(const std::wstring& inputId);
 
+    // Opens (or raises) the editor window of the plug-in instance a VST3 filter runs;
+    // the bridge is loaded on first use. `ownerWindow` is the host's window, passed
+    // through unchanged. Failures are Audio::AudioException.
+    void OpenAudioPluginEditor(const std::wstring& pluginPath, const std::wstring& instanceKey,
+                               void* ownerWindow) const;
+
     // Rebuilds the render state from the committed workspace and hands it to the graphics
     // session: started with `transition` when one is given, else as the new state. The
     // ids of sources that could not be brought up are appended to `failedSources` when
