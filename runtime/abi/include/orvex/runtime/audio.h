@@ -1,10 +1,103 @@
 #ifndef ORVEX_RUNTIME_AUDIO_H
 #define ORVEX_RUNTIME_AUDIO_H
 
-/* The runtime's audio control surface for the host: the VST3 plug-ins installed on
- * the machine and the editor windows of the plug-ins that VST3 audio filters run. */
+/* The runtime's audio control surface for the host: output taps that pull the
+ * finished mix of one bus block by block, the VST3 plug-ins installed on the machine
+ * and the editor windows of the plug-ins that VST3 audio filters run. */
 
+#include "orvex/runtime/media_records.h"
 #include "orvex/runtime/types.h"
+
+/* Registers a tap on one bus. Everything is copied; the record and its texts may be
+ * freed when the call returns. */
+typedef struct OrvexRuntimeAudioOutputTapRegisterArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* tapId;                   /* chosen by the caller, required */
+    uint32_t busId;                                    /* 0 (master) to 8 */
+    uint32_t queueDepth;                               /* blocks held unread; 0 means 64 */
+    const OrvexRuntimeChar16* const* excludedInputIds; /* inputs left out of the mix (mix-minus) */
+    uint64_t excludedInputCount;                       /* at most 4096 */
+    uint32_t flags;                                    /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeAudioOutputTapRegisterArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeAudioOutputTapRegisterArgs) == 48,
+                            "OrvexRuntimeAudioOutputTapRegisterArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapRegisterArgs, tapId) == 8,
+                            "OrvexRuntimeAudioOutputTapRegisterArgs.tapId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapRegisterArgs, busId) == 16,
+                            "OrvexRuntimeAudioOutputTapRegisterArgs.busId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapRegisterArgs, queueDepth) == 20,
+                            "OrvexRuntimeAudioOutputTapRegisterArgs.queueDepth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapRegisterArgs, excludedInputIds) == 24,
+                            "OrvexRuntimeAudioOutputTapRegisterArgs.excludedInputIds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapRegisterArgs, excludedInputCount) == 32,
+                            "OrvexRuntimeAudioOutputTapRegisterArgs.excludedInputCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapRegisterArgs, flags) == 40,
+                            "OrvexRuntimeAudioOutputTapRegisterArgs.flags");
+
+/* Takes the tap's oldest unread block. tapId, samples, sampleCapacity and flags are
+ * the caller's; the runtime writes the rest. */
+typedef struct OrvexRuntimeAudioOutputTapReadArgs
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* tapId;
+    float* samples;
+    uint32_t sampleCapacity; /* in floats */
+    uint32_t sampleCount;    /* frames times channels, interleaved */
+    uint32_t sampleRate;
+    uint32_t channelCount;
+    uint64_t blockFrames;
+    uint64_t blockSequence; /* from 1; a gap means blocks were dropped; 0 when none was read */
+    OrvexRuntimeMediaTime startTime;
+    OrvexRuntimeMediaTime duration;
+    uint32_t flags; /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeAudioOutputTapReadArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeAudioOutputTapReadArgs) == 128,
+                            "OrvexRuntimeAudioOutputTapReadArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, tapId) == 8,
+                            "OrvexRuntimeAudioOutputTapReadArgs.tapId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, samples) == 16,
+                            "OrvexRuntimeAudioOutputTapReadArgs.samples");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, sampleCapacity) == 24,
+                            "OrvexRuntimeAudioOutputTapReadArgs.sampleCapacity");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, sampleCount) == 28,
+                            "OrvexRuntimeAudioOutputTapReadArgs.sampleCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, sampleRate) == 32,
+                            "OrvexRuntimeAudioOutputTapReadArgs.sampleRate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, channelCount) == 36,
+                            "OrvexRuntimeAudioOutputTapReadArgs.channelCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, blockFrames) == 40,
+                            "OrvexRuntimeAudioOutputTapReadArgs.blockFrames");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, blockSequence) == 48,
+                            "OrvexRuntimeAudioOutputTapReadArgs.blockSequence");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, startTime) == 56,
+                            "OrvexRuntimeAudioOutputTapReadArgs.startTime");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, duration) == 88,
+                            "OrvexRuntimeAudioOutputTapReadArgs.duration");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapReadArgs, flags) == 120,
+                            "OrvexRuntimeAudioOutputTapReadArgs.flags");
+
+typedef struct OrvexRuntimeAudioOutputTapRemoveArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* tapId;
+    uint32_t flags; /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeAudioOutputTapRemoveArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeAudioOutputTapRemoveArgs) == 24,
+                            "OrvexRuntimeAudioOutputTapRemoveArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapRemoveArgs, tapId) == 8,
+                            "OrvexRuntimeAudioOutputTapRemoveArgs.tapId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioOutputTapRemoveArgs, flags) == 16,
+                            "OrvexRuntimeAudioOutputTapRemoveArgs.flags");
 
 /* One installed plug-in bundle. Every text view points into the catalog's owner; an
  * empty text is a view with null data and length 0. */
@@ -81,6 +174,19 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioVst3EditorArgs, ownerWindo
                             "OrvexRuntimeAudioVst3EditorArgs.ownerWindow");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAudioVst3EditorArgs, flags) == 32,
                             "OrvexRuntimeAudioVst3EditorArgs.flags");
+
+/* Code 1 for a record out of contract (checked before the handle), an unknown bus, or
+ * exclusions that are too many or empty; code 8 without an audio graph. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_audio_register_output_tap(OrvexRuntimeHandle runtime, const OrvexRuntimeAudioOutputTapRegisterArgs* args);
+/* At most one block a call. Nothing queued (or an unknown tap): code 0 with every
+ * output 0. A buffer too small: code 1 with the outputs filled and no samples copied;
+ * that block is gone and the next read returns the following one. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_read_output_tap(OrvexRuntimeHandle runtime,
+                                                                         OrvexRuntimeAudioOutputTapReadArgs* args);
+/* An unknown tap id is no error. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_audio_remove_output_tap(OrvexRuntimeHandle runtime, const OrvexRuntimeAudioOutputTapRemoveArgs* args);
 
 /* Scans $HOME/.vst3, /usr/lib/vst3 and /usr/local/lib/vst3 afresh on the caller's
  * thread (nothing is cached). Code 1 for a null snapshot or a size other than 40 (the
