@@ -1,5 +1,4 @@
 #include "runtime/media/capture/camera/CameraFrameDescription.h"
-#include "foundation/text/Ascii.h"
 #include "runtime/av/VideoFormat.h"
 
 #include <cstring>
@@ -29,7 +28,7 @@ constexpr OrvexRuntimeTransferFunction TransferHlg = 4;
 
 bool Is(std::wstring_view text, std::wstring_view word) noexcept
 {
-    return Core::Text::EqualsIgnoringAsciiCase(text, word);
+    return SettingEquals(text, word);
 }
 
 bool IsDefault(std::wstring_view text) noexcept
