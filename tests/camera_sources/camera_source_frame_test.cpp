@@ -223,6 +223,70 @@ TEST(CameraSourceFrames, MalformedCpuFramesAreRefused)
     }
 }
 
+TEST(CameraSourceFrames, AudioBlocksBecomeOneInterleavedPlane)
+{
+    std::vector<float> samples(960 * 2);
+    OrvexCameraNativeAudioBlock block{};
+    block.data = samples.data();
+    block.frameCount = 960;
+    block.channelCount = 2;
+    block.sampleRate = 48000;
+    block.timestampNs = 5'000'000;
+    block.sequence = 3;
+    OrvexRuntimeAudioBlockView view;
+    ASSERT_TRUE(PrepareCameraAudioBlock(block, view));
+    EXPECT_EQ(view.size, 392u);
+    EXPECT_EQ(view.format.size, 28u);
+    EXPECT_EQ(view.format.sampleFormat, 1u);
+    EXPECT_EQ(view.format.speakerLayout, 2u);
+    EXPECT_EQ(view.format.sampleRate, 48000u);
+    EXPECT_EQ(view.format.channelCount, 2u);
+    EXPECT_EQ(view.format.planeCount, 1u);
+    EXPECT_EQ(view.format.bytesPerSample, 4u);
+    EXPECT_EQ(view.planes[0].data, samples.data());
+    EXPECT_EQ(view.planes[0].byteLength, 7680u);
+    EXPECT_EQ(view.planes[0].strideBytes, 8u);
+    EXPECT_EQ(view.planes[1].size, 0u);
+    EXPECT_EQ(view.presentationTime.value, 5'000'000);
+    EXPECT_EQ(view.presentationTime.timebaseDenominator, 1'000'000'000u);
+    EXPECT_EQ(view.presentationTime.flags, 8u);
+    EXPECT_EQ(view.duration.value, 960);
+    EXPECT_EQ(view.duration.timebaseDenominator, 48000u);
+    EXPECT_EQ(view.frameCount, 960u);
+    EXPECT_EQ(view.sequenceNumber, 3u);
+    EXPECT_EQ(view.discontinuityFlags, 0u);
+    EXPECT_EQ(view.nominalFrameCount, 960u);
+
+    block.discontinuity = 1;
+    block.channelCount = 1;
+    block.sampleRate = 8000;
+    ASSERT_TRUE(PrepareCameraAudioBlock(block, view));
+    EXPECT_EQ(view.discontinuityFlags, 8u);
+    EXPECT_EQ(view.planes[0].byteLength, 3840u);
+    EXPECT_EQ(view.nominalFrameCount, 160u);
+
+    using Change = void (*)(OrvexCameraNativeAudioBlock&);
+    const std::pair<const char*, Change> refused[] = {
+        {"48,001 frames", [](OrvexCameraNativeAudioBlock& b) { b.frameCount = 48001; }},
+        {"no frames", [](OrvexCameraNativeAudioBlock& b) { b.frameCount = 0; }},
+        {"3 channels", [](OrvexCameraNativeAudioBlock& b) { b.channelCount = 3; }},
+        {"no channels", [](OrvexCameraNativeAudioBlock& b) { b.channelCount = 0; }},
+        {"7,999 Hz", [](OrvexCameraNativeAudioBlock& b) { b.sampleRate = 7999; }},
+        {"192,001 Hz", [](OrvexCameraNativeAudioBlock& b) { b.sampleRate = 192001; }},
+        {"no data", [](OrvexCameraNativeAudioBlock& b) { b.data = nullptr; }},
+    };
+    for (const auto& [name, change] : refused)
+    {
+        SCOPED_TRACE(name);
+        OrvexCameraNativeAudioBlock bad = block;
+        bad.frameCount = 960;
+        bad.channelCount = 2;
+        bad.sampleRate = 48000;
+        change(bad);
+        EXPECT_FALSE(PrepareCameraAudioBlock(bad, view));
+    }
+}
+
 TEST(CameraSourceFrames, StallThresholdIsThreeIntervalsButAtLeastFiveSeconds)
 {
     EXPECT_EQ(CameraStallThresholdMs(333333), 5000);

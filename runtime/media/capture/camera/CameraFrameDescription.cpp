@@ -243,6 +243,44 @@ bool PrepareCameraExternalCpuFrame(const OrvexCameraNativeExternalCpuFrame& fram
     return true;
 }
 
+bool PrepareCameraAudioBlock(const OrvexCameraNativeAudioBlock& block, OrvexRuntimeAudioBlockView& view) noexcept
+{
+    std::memset(&view, 0, sizeof(view));
+    if (block.data == nullptr || block.frameCount < 1 || block.frameCount > 48000 || block.channelCount < 1 ||
+        block.channelCount > 2 || block.sampleRate < 8000 || block.sampleRate > 192000)
+    {
+        return false;
+    }
+    constexpr std::uint32_t bytesPerSample = sizeof(float);
+    const auto sampleRate = static_cast<std::uint32_t>(block.sampleRate);
+    view.size = sizeof(OrvexRuntimeAudioBlockView);
+    view.format.size = sizeof(OrvexRuntimeAudioFormatDescriptor);
+    view.format.sampleFormat = 1; // interleaved 32-bit float
+    view.format.speakerLayout = block.channelCount;
+    view.format.sampleRate = sampleRate;
+    view.format.channelCount = block.channelCount;
+    view.format.planeCount = 1;
+    view.format.bytesPerSample = bytesPerSample;
+    view.planes[0].size = sizeof(OrvexRuntimeAudioPlaneView);
+    view.planes[0].data = block.data;
+    view.planes[0].byteLength = static_cast<std::uint64_t>(block.channelCount) * block.frameCount * bytesPerSample;
+    view.planes[0].strideBytes = block.channelCount * bytesPerSample;
+    view.presentationTime.size = sizeof(OrvexRuntimeMediaTime);
+    view.presentationTime.value = block.timestampNs;
+    view.presentationTime.timebaseNumerator = 1;
+    view.presentationTime.timebaseDenominator = 1'000'000'000;
+    view.presentationTime.flags = 8;
+    view.duration.size = sizeof(OrvexRuntimeMediaTime);
+    view.duration.value = block.frameCount;
+    view.duration.timebaseNumerator = 1;
+    view.duration.timebaseDenominator = sampleRate;
+    view.frameCount = block.frameCount;
+    view.sequenceNumber = block.sequence;
+    view.discontinuityFlags = block.discontinuity != 0 ? 8u : 0u;
+    view.nominalFrameCount = sampleRate / 50;
+    return true;
+}
+
 std::int64_t CameraStallThresholdMs(std::int64_t frameInterval100ns) noexcept
 {
     const std::int64_t interval = frameInterval100ns > 0 ? frameInterval100ns : 0;

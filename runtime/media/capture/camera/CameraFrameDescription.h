@@ -45,6 +45,11 @@ OrvexRuntimeVideoFormatDescriptor DescribeCameraFrameFormat(std::int32_t width, 
 bool PrepareCameraExternalCpuFrame(const OrvexCameraNativeExternalCpuFrame& frame, const CameraSourceSettings& settings,
                                    OrvexRuntimeVideoFrameView& view) noexcept;
 
+// Checks a block of interleaved float samples (1 to 48,000 frames, mono or stereo,
+// 8 to 192 kHz) and fills `view` to point into it: one plane, times in nanoseconds, a
+// nominal length of 20 ms. False leaves a view that must not be used.
+bool PrepareCameraAudioBlock(const OrvexCameraNativeAudioBlock& block, OrvexRuntimeAudioBlockView& view) noexcept;
+
 // The view's orientation flags: none without autorotation.
 std::uint32_t CameraFrameOrientationFlags(const OrvexCameraNativeVideoMetadata& metadata, bool autorotation) noexcept;
 
