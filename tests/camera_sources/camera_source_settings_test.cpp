@@ -103,6 +103,8 @@ TEST(CameraSourceSettings, SizesComeFromNumbersOrTheResolutionText)
         {"zero width", {Text(L"resolution", L"0x1080")}, 0, 0},
         {"too wide", {Text(L"resolution", L"9000x100")}, 0, 0},
         {"8192 square", {Text(L"resolution", L"8192x8192")}, 8192, 8192},
+        {"8193 high", {Text(L"resolution", L"640x8193")}, 0, 0},
+        {"negative width", {Text(L"resolution", L"-640x480")}, 0, 0},
         {"numbers win", {Int(L"width", 1280), Int(L"height", 720), Text(L"resolution", L"1920x1080")}, 1280, 720},
         {"half a size asks the text", {Int(L"width", 1280), Text(L"resolution", L"1920x1080")}, 1920, 1080},
     };
