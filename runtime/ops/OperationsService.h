@@ -11,6 +11,7 @@
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/MemoryPolicy.h"
 #include "runtime/ops/OperationsResult.h"
+#include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/UsageAnalytics.h"
 
 #include <atomic>
@@ -43,6 +44,9 @@ struct OperationsServiceConfig
     std::vector<std::wstring> arguments;
     std::wstring productName = L"OrvexStudio";
     std::wstring productVersion = L"0.0.0";
+    // The product web site the help routes point to ("https://host"); empty when the
+    // installation names none, and the help routes then have no address.
+    std::wstring productWebsiteOrigin;
 };
 
 struct OperationsPaths
@@ -158,6 +162,13 @@ public:
     bool RefreshHardwareSnapshot(const std::shared_ptr<HardwareFactsProvider>& provider,
                                  std::vector<Platform::Foundation::HardwareDiagnosticFact>& lastFacts,
                                  Core::Threading::StopToken stop) const;
+
+    // ---- packaged documents, help routes and shell targets ----
+    OperationsResult ReadPackagedDocument(OperationsDocumentKind kind, std::wstring& text) const;
+    OperationsHelpRoute ResolveHelpRoute(OperationsHelpTarget target) const;
+    OperationsResult OpenShellTarget(const std::wstring& target, const std::wstring& label) const;
+    // Also used without a runtime: opens a URL (http, https, mailto) with the desktop.
+    static OperationsResult OpenProcessShellTarget(const std::wstring& target, const std::wstring& label);
 
 private:
     bool StartDiagnosticsWorkerLocked();
