@@ -170,6 +170,18 @@ public:
     // Also used without a runtime: opens a URL (http, https, mailto) with the desktop.
     static OperationsResult OpenProcessShellTarget(const std::wstring& target, const std::wstring& label);
 
+    // ---- host error events and UI heartbeats ----
+    // A breadcrumb and a diagnostic report for an error of the host's own code.
+    OperationsResult RecordManagedErrorEvent(const std::wstring& source, const std::wstring& message,
+                                             const std::wstring& detail, bool fatal,
+                                             std::uint32_t managedThreadId) const;
+    // The same report without a runtime (start-up, after shutdown): the crash folder
+    // below the application data folder is installed for this call only.
+    static OperationsResult RecordProcessManagedErrorEvent(const std::wstring& source, const std::wstring& message,
+                                                           const std::wstring& detail, bool fatal,
+                                                           std::uint32_t managedThreadId);
+    OperationsResult RecordWatchdogHeartbeat(const std::wstring& source, const std::wstring& detail) const;
+
 private:
     bool StartDiagnosticsWorkerLocked();
     void RequestRetentionCleanupLocked(std::uint32_t days);
