@@ -8,6 +8,7 @@
 
 #include "foundation/platform/HardwareFacts.h"
 #include "foundation/threading/JoiningThread.h"
+#include "runtime/ops/ArtifactManifest.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/MemoryPolicy.h"
 #include "runtime/ops/OperationsResult.h"
@@ -47,6 +48,9 @@ struct OperationsServiceConfig
     // The product web site the help routes point to ("https://host"); empty when the
     // installation names none, and the help routes then have no address.
     std::wstring productWebsiteOrigin;
+    // The host of the software bill of materials' document namespace ("https://host");
+    // empty: a reserved name that resolves nowhere.
+    std::wstring spdxNamespaceOrigin;
 };
 
 struct OperationsPaths
@@ -181,6 +185,12 @@ public:
                                                            const std::wstring& detail, bool fatal,
                                                            std::uint32_t managedThreadId);
     OperationsResult RecordWatchdogHeartbeat(const std::wstring& source, const std::wstring& detail) const;
+
+    // ---- artifact manifest ----
+    // Lists every file of the installation and of the packaged runtimes, with size,
+    // SHA-256 and architecture, as CSV or SPDX tag-value text at `destination`.
+    OperationsResult ExportArtifactManifest(OperationsArtifactExportKind kind,
+                                            const std::filesystem::path& destination) const;
 
 private:
     bool StartDiagnosticsWorkerLocked();
