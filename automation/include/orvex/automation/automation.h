@@ -235,6 +235,29 @@ typedef struct OrvexAutomationPlatformPermissionPayload
     void* context;
 } OrvexAutomationPlatformPermissionPayload;
 
+/* What orvex_automation_read_tally_operation reports of an asynchronous operation.
+ * The host sets size before reading. The five texts point into the holder at owner
+ * (their own owner fields are 0): dispose the snapshot, never the texts. Before the
+ * operation has finished, completed is 0, progress is set and all else is 0. */
+typedef struct OrvexAutomationTallyOperationSnapshot
+{
+    uint32_t size; /* 208 */
+    uint32_t completed;
+    uint32_t status; /* OrvexAutomationStatusCode of the operation itself */
+    uint32_t instruction;
+    OrvexAutomationOwnedString message;
+    OrvexAutomationOwnedString data;
+    OrvexAutomationOwnedString text;
+    OrvexAutomationOwnedString detail;
+    uint32_t resultCode; /* the command's own result code (queued commands) */
+    uint32_t resultDataKind;
+    OrvexAutomationOwnedString resultData;
+    uint32_t progress;
+    uint32_t operationWord;
+    uint64_t operationData;
+    void* owner;
+} OrvexAutomationTallyOperationSnapshot;
+
 /* A command the host carries out itself. The library prepares the result with size
  * 144 and code 4; the host writes its outcome there (texts it keeps owning). */
 typedef void (*OrvexAutomationNativeHandler)(void* user, const OrvexAutomationCommandInvocation* invocation,
@@ -349,6 +372,37 @@ ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPlatformPermissionPayload
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPlatformPermissionPayload, context) == 16,
                                "OrvexAutomationPlatformPermissionPayload.context");
 
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationTallyOperationSnapshot) == 208,
+                               "OrvexAutomationTallyOperationSnapshot size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, completed) == 4,
+                               "OrvexAutomationTallyOperationSnapshot.completed");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, status) == 8,
+                               "OrvexAutomationTallyOperationSnapshot.status");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, instruction) == 12,
+                               "OrvexAutomationTallyOperationSnapshot.instruction");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, message) == 16,
+                               "OrvexAutomationTallyOperationSnapshot.message");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, data) == 48,
+                               "OrvexAutomationTallyOperationSnapshot.data");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, text) == 80,
+                               "OrvexAutomationTallyOperationSnapshot.text");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, detail) == 112,
+                               "OrvexAutomationTallyOperationSnapshot.detail");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, resultCode) == 144,
+                               "OrvexAutomationTallyOperationSnapshot.resultCode");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, resultDataKind) == 148,
+                               "OrvexAutomationTallyOperationSnapshot.resultDataKind");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, resultData) == 152,
+                               "OrvexAutomationTallyOperationSnapshot.resultData");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, progress) == 184,
+                               "OrvexAutomationTallyOperationSnapshot.progress");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, operationWord) == 188,
+                               "OrvexAutomationTallyOperationSnapshot.operationWord");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, operationData) == 192,
+                               "OrvexAutomationTallyOperationSnapshot.operationData");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, owner) == 200,
+                               "OrvexAutomationTallyOperationSnapshot.owner");
+
 /* 0x00020080. */
 ORVEX_AUTOMATION_API uint32_t orvex_automation_abi_version(void);
 
@@ -386,6 +440,25 @@ ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_execute(OrvexAutomat
 /* Runs one of the five platform permission commands; needs no registry. */
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_execute_platform_permission(
     const OrvexAutomationCommandInvocation* invocation, OrvexAutomationCommandResult* result);
+
+/* Deep-copies an admitted invocation and runs it on the operation worker; the
+ * caller's memory is not read after the call returns. Poll the id with
+ * orvex_automation_read_tally_operation, then release it. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_queued_command(
+    OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation, uint64_t* operationId);
+/* Status 4 for an unknown or released id (the snapshot is left as it is). A filled
+ * snapshot keeps its texts until orvex_automation_tally_operation_snapshot_dispose. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_read_tally_operation(
+    OrvexAutomationHandle handle, uint64_t operationId, OrvexAutomationTallyOperationSnapshot* snapshot);
+/* Both answer 0 whether or not the id is known. A released operation that had not
+ * started never runs. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_cancel_tally_operation(OrvexAutomationHandle handle,
+                                                                                   uint64_t operationId);
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_release_tally_operation(OrvexAutomationHandle handle,
+                                                                                    uint64_t operationId);
+/* Null is ignored; zeroes all 208 bytes, the size included. */
+ORVEX_AUTOMATION_API void
+orvex_automation_tally_operation_snapshot_dispose(OrvexAutomationTallyOperationSnapshot* snapshot);
 
 /* Null is ignored; a disposed record owns nothing and may be disposed again. */
 ORVEX_AUTOMATION_API void orvex_automation_status_dispose(OrvexAutomationStatus* status);
