@@ -11,10 +11,12 @@
 #include "foundation/core/Export.h"
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Orvex::Native::Automation
 {
@@ -146,10 +148,9 @@ TallyOperations::Outcome OutcomeOfResult(OrvexAutomationCommandResult& result)
     return outcome;
 }
 
-// The job of a queued operation holds no share of the registry between runs (the
-// worker lives inside the registry); it resolves the handle for the one run.
-TallyOperations::Outcome RunQueuedCommand(OrvexAutomationHandle handle,
-                                          const std::shared_ptr<const OwnedQueuedInvocation>& copy)
+// A job holds no share of the registry between runs (the worker lives inside the
+// registry); it resolves the handle for the one run and lets go of it afterwards.
+TallyOperations::Outcome RunInvocation(OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation& invocation)
 {
     std::shared_ptr<CommandRegistry> registry;
     OrvexAutomationStatus status = ResolveRegistry(handle, registry);
@@ -157,6 +158,7 @@ TallyOperations::Outcome RunQueuedCommand(OrvexAutomationHandle handle,
     {
         TallyOperations::Outcome outcome;
         outcome.code = status.code;
+        outcome.commandResultCode = ORVEX_AUTOMATION_RESULT_UNAVAILABLE;
         try
         {
             outcome.message = FromAbiText(status.message.data, status.message.length);
@@ -169,7 +171,7 @@ TallyOperations::Outcome RunQueuedCommand(OrvexAutomationHandle handle,
         DisposeStatus(status);
         return outcome;
     }
-    OrvexAutomationCommandResult result = registry->Execute(copy->Invocation());
+    OrvexAutomationCommandResult result = registry->Execute(invocation);
     return OutcomeOfResult(result);
 }
 
@@ -201,8 +203,162 @@ OrvexAutomationStatus BeginQueuedCommandImplementation(OrvexAutomationHandle han
     const std::uint64_t cost = QueuedCost(*copy);
     std::shared_ptr<TallyOperations::Progress> progress = copy->Progress();
     DisposeStatus(status);
-    return registry->Operations().Begin([handle, copy] { return RunQueuedCommand(handle, copy); }, *operationId, lane,
-                                        std::move(progress), {}, cost);
+    return registry->Operations().Begin([handle, copy] { return RunInvocation(handle, copy->Invocation()); },
+                                        *operationId, lane, std::move(progress), {}, cost);
+}
+
+// An audio control request that owns its texts and its route, so the worker never
+// reads the host's memory.
+struct OwnedAudioControl
+{
+    static constexpr std::size_t MaxTextUnits = 4095;
+    static constexpr std::size_t SendBytes = 36;
+
+    OrvexAutomationAudioControlPayload payload{};
+    OrvexAutomationAudioControlRoute route{};
+    std::vector<std::uint8_t> routeSends;
+    std::vector<std::uint8_t> monitorSends;
+    std::deque<std::u16string> texts;
+
+    // False for a request that cannot be run as given.
+    bool CopyFrom(const OrvexAutomationAudioControlPayload& source)
+    {
+        std::memcpy(&payload, &source, sizeof(payload));
+        if (payload.route != nullptr)
+        {
+            const OrvexAutomationAudioControlRoute& given = *payload.route;
+            if (payload.operation != 17 || given.size != sizeof(OrvexAutomationAudioControlRoute) ||
+                given.routeSendCount > 9 || given.monitorSendCount > 8 ||
+                (given.routeSendCount != 0 && given.routeSends == nullptr) ||
+                (given.monitorSendCount != 0 && given.monitorSends == nullptr))
+            {
+                return false;
+            }
+            std::memcpy(&route, &given, sizeof(route));
+            const auto* routeBytes = static_cast<const std::uint8_t*>(given.routeSends);
+            const auto* monitorBytes = static_cast<const std::uint8_t*>(given.monitorSends);
+            routeSends.assign(routeBytes, routeBytes + SendBytes * given.routeSendCount);
+            monitorSends.assign(monitorBytes, monitorBytes + SendBytes * given.monitorSendCount);
+            route.routeSends = routeSends.empty() ? nullptr : routeSends.data();
+            route.monitorSends = monitorSends.empty() ? nullptr : monitorSends.data();
+            payload.route = &route;
+        }
+        else if (payload.operation == 17)
+        {
+            return false;
+        }
+        bool fits = CopyText(payload.targetId);
+        for (const OrvexAutomationChar16*& text : payload.texts)
+        {
+            fits = fits && CopyText(text);
+        }
+        if (payload.route != nullptr)
+        {
+            fits = fits && CopyText(route.text);
+            payload.targetId = route.text;
+        }
+        return fits;
+    }
+
+    bool CopyText(const OrvexAutomationChar16*& text)
+    {
+        if (text == nullptr)
+        {
+            return true;
+        }
+        std::size_t length = 0;
+        while (text[length] != u'\0')
+        {
+            if (length == MaxTextUnits)
+            {
+                return false;
+            }
+            ++length;
+        }
+        texts.emplace_back(text, length);
+        text = texts.back().c_str();
+        return true;
+    }
+};
+
+// The command an audio request runs, chosen from the caller's own payload.
+std::wstring_view AudioControlCommand(const OrvexAutomationAudioControlPayload& payload)
+{
+    const bool hasTarget = payload.targetId != nullptr && payload.targetId[0] != u'\0';
+    if (hasTarget && payload.operation == 13)
+    {
+        switch (payload.targetSelector)
+        {
+        case 0x100:
+            return L"audio.monitor.gain.set";
+        case 0x4000:
+            return L"audio.monitor.device.set";
+        case 0x1000:
+            return L"audio.monitor.enabled.set";
+        default:
+            break;
+        }
+    }
+    if (hasTarget && payload.operation == 12 && payload.targetSelector == 0x1000)
+    {
+        return L"audio.bus.enabled.set";
+    }
+    return L"internal.audio.control";
+}
+
+TallyOperations::Outcome RunAudioControl(OrvexAutomationHandle handle, std::uint32_t commandId,
+                                         const std::shared_ptr<const OwnedAudioControl>& request)
+{
+    OrvexAutomationCommandInvocation invocation{};
+    invocation.size = sizeof(invocation);
+    invocation.commandId = commandId;
+    invocation.payload.size = sizeof(invocation.payload);
+    invocation.payload.kind = 27;
+    std::memcpy(invocation.payload.record.bytes, &request->payload, sizeof(request->payload));
+    invocation.context.size = sizeof(invocation.context);
+    invocation.context.origin = ORVEX_AUTOMATION_ORIGIN_OPERATOR;
+    TallyOperations::Outcome outcome = RunInvocation(handle, invocation);
+    outcome.code = outcome.commandResultCode == ORVEX_AUTOMATION_RESULT_SUCCEEDED ? ORVEX_AUTOMATION_STATUS_SUCCESS
+                                                                                  : ORVEX_AUTOMATION_STATUS_FAILED;
+    return outcome;
+}
+
+OrvexAutomationStatus BeginAudioControlImplementation(OrvexAutomationHandle handle,
+                                                      const OrvexAutomationAudioControlPayload* payload,
+                                                      std::uint64_t* operationId)
+{
+    if (operationId != nullptr)
+    {
+        *operationId = 0;
+    }
+    if (operationId == nullptr || payload == nullptr || payload->size != sizeof(OrvexAutomationAudioControlPayload))
+    {
+        return MakeLocalizedAutomationStatus(ORVEX_AUTOMATION_STATUS_INVALID_ARGUMENT,
+                                             L"audio.control.request.invalid");
+    }
+    std::shared_ptr<CommandRegistry> registry;
+    OrvexAutomationStatus status = ResolveRegistry(handle, registry);
+    if (status.code != ORVEX_AUTOMATION_STATUS_SUCCESS)
+    {
+        return status;
+    }
+    DisposeStatus(status);
+    auto request = std::make_shared<OwnedAudioControl>();
+    if (!request->CopyFrom(*payload))
+    {
+        return MakeLocalizedAutomationStatus(ORVEX_AUTOMATION_STATUS_INVALID_ARGUMENT,
+                                             L"audio.control.request.invalid");
+    }
+    const OrvexAutomationCommandDescriptor* command = FindCommandDescriptorByName(AudioControlCommand(*payload));
+    if (command == nullptr)
+    {
+        return MakeStatus(ORVEX_AUTOMATION_STATUS_NOT_FOUND, L"Command is not available.");
+    }
+    const std::uint32_t commandId = command->id;
+    std::shared_ptr<const OwnedAudioControl> owned = std::move(request);
+    return registry->Operations().Begin([handle, commandId, owned]
+                                        { return RunAudioControl(handle, commandId, owned); },
+                                        *operationId, 0, nullptr, {}, DefaultOperationCost);
 }
 
 void FillSnapshot(OrvexAutomationTallyOperationSnapshot& snapshot,
@@ -299,6 +455,12 @@ extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_begin_queued_comm
     OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation, std::uint64_t* operationId)
 {
     return GuardStatusExport([&] { return BeginQueuedCommandImplementation(handle, invocation, operationId); });
+}
+
+extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_begin_audio_control(
+    OrvexAutomationHandle handle, const OrvexAutomationAudioControlPayload* payload, std::uint64_t* operationId)
+{
+    return GuardStatusExport([&] { return BeginAudioControlImplementation(handle, payload, operationId); });
 }
 
 extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_read_tally_operation(

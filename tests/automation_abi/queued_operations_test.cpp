@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -97,6 +98,20 @@ void DestroysTheRegistry(void* user, const OrvexAutomationCommandInvocation*, Or
     }
     result->code = 0;
     host.Record("destroyed");
+}
+
+void RecordsAudio(void* user, const OrvexAutomationCommandInvocation* invocation, OrvexAutomationCommandResult* result)
+{
+    Host& host = *static_cast<Host*>(user);
+    OrvexAutomationAudioControlPayload payload{};
+    std::memcpy(&payload, invocation->payload.record.bytes, sizeof(payload));
+    {
+        std::lock_guard lock(host.mutex);
+        host.seenText = Ascii(payload.targetId);
+    }
+    host.Record(std::to_string(invocation->commandId) + ":" + std::to_string(invocation->payload.kind) + ":" +
+                std::to_string(invocation->context.origin));
+    result->code = payload.enabled == 7 ? 1 : 0;
 }
 
 class QueuedOperations : public AutomationRegistry
@@ -291,6 +306,111 @@ TEST_F(QueuedOperations, DestroyingTheHandleFromInsideAQueuedCommandLetsTheProce
     EXPECT_EQ(snapshot.resultCode, 1u);
     orvex_automation_tally_operation_snapshot_dispose(&snapshot);
     orvex_automation_release_tally_operation(automation, next);
+}
+
+TEST_F(QueuedOperations, AudioControlRunsTheCommandItsTargetAndSelectorName)
+{
+    Register(u"audio.monitor.device.set", RecordsAudio);
+    Register(u"internal.audio.control", RecordsAudio);
+    Register(u"replay.export.cancel", WaitsForTheGate);
+    const std::string device = std::to_string(Id(u"audio.monitor.device.set")) + ":27:2";
+    const std::string internal = std::to_string(Id(u"internal.audio.control")) + ":27:2";
+
+    // Lane 0 is held, so the request is read only after the caller's copy is gone.
+    const std::uint64_t held = Begin(Invocation(Id(u"replay.export.cancel"), 4, 0));
+    ASSERT_TRUE(host.WaitFor(1));
+    std::u16string target = u"monitor-1";
+    auto payload = std::make_unique<OrvexAutomationAudioControlPayload>();
+    payload->size = sizeof(*payload);
+    payload->operation = 13;
+    payload->targetId = target.c_str();
+    payload->targetSelector = 16384;
+    std::uint64_t first = 0;
+    ASSERT_EQ(Take(orvex_automation_begin_audio_control(automation, payload.get(), &first)).code, 0u);
+    target.assign(9, u'#');
+    std::memset(payload.get(), 0xAB, sizeof(*payload));
+    payload.reset();
+    host.Open();
+    OrvexAutomationTallyOperationSnapshot snapshot = WaitForCompletion(first);
+    EXPECT_EQ(snapshot.status, 0u);
+    orvex_automation_tally_operation_snapshot_dispose(&snapshot);
+    {
+        std::lock_guard lock(host.mutex);
+        EXPECT_EQ(host.ran.back(), device);
+        EXPECT_EQ(host.seenText, "monitor-1");
+    }
+
+    // An empty target runs the general command; a refusal fails the operation.
+    OrvexAutomationAudioControlPayload empty{};
+    empty.size = sizeof(empty);
+    empty.operation = 13;
+    empty.targetId = u"";
+    empty.targetSelector = 16384;
+    empty.enabled = 7;
+    std::uint64_t second = 0;
+    ASSERT_EQ(Take(orvex_automation_begin_audio_control(automation, &empty, &second)).code, 0u);
+    snapshot = WaitForCompletion(second);
+    EXPECT_EQ(snapshot.status, 7u);
+    orvex_automation_tally_operation_snapshot_dispose(&snapshot);
+    EXPECT_EQ(host.ran.back(), internal);
+    for (const std::uint64_t each : {held, first, second})
+    {
+        orvex_automation_release_tally_operation(automation, each);
+    }
+}
+
+TEST_F(QueuedOperations, AudioControlRefusesMalformedRequests)
+{
+    const std::u16string longest(4095, u'a');
+    const std::u16string tooLong(4096, u'a');
+    std::vector<std::uint8_t> sends(36 * 10);
+    OrvexAutomationAudioControlRoute route{};
+    route.size = sizeof(route);
+    route.routeSends = sends.data();
+    struct Case
+    {
+        const char* name;
+        std::uint32_t size;
+        std::uint32_t operation;
+        const char16_t* text;
+        bool withRoute;
+        std::uint64_t routeSends;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"plain", 136, 1, longest.c_str(), false, 0, true},
+        {"size", 135, 1, nullptr, false, 0, false},
+        {"text of 4096 units", 136, 1, tooLong.c_str(), false, 0, false},
+        {"route without operation 17", 136, 12, nullptr, true, 0, false},
+        {"operation 17 without route", 136, 17, nullptr, false, 0, false},
+        {"route of nine sends", 136, 17, nullptr, true, 9, true},
+        {"route of ten sends", 136, 17, nullptr, true, 10, false},
+    };
+    Register(u"internal.audio.control", RecordsAudio);
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        route.routeSendCount = entry.routeSends;
+        OrvexAutomationAudioControlPayload payload{};
+        payload.size = entry.size;
+        payload.operation = entry.operation;
+        payload.texts[1] = entry.text;
+        payload.route = entry.withRoute ? &route : nullptr;
+        std::uint64_t id = 9;
+        const Status status = Take(orvex_automation_begin_audio_control(automation, &payload, &id));
+        EXPECT_EQ(status.code, entry.admitted ? 0u : 1u);
+        if (entry.admitted)
+        {
+            OrvexAutomationTallyOperationSnapshot snapshot = WaitForCompletion(id);
+            orvex_automation_tally_operation_snapshot_dispose(&snapshot);
+            orvex_automation_release_tally_operation(automation, id);
+        }
+        else
+        {
+            EXPECT_EQ(status.message, "The audio control request is not valid.");
+            EXPECT_EQ(id, 0u);
+        }
+    }
 }
 
 } // namespace

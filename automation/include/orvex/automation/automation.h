@@ -258,6 +258,41 @@ typedef struct OrvexAutomationTallyOperationSnapshot
     void* owner;
 } OrvexAutomationTallyOperationSnapshot;
 
+/* The route of an audio control request (operation 17 only). */
+typedef struct OrvexAutomationAudioControlRoute
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved;
+    const OrvexAutomationChar16* text; /* at most 4095 code units */
+    uint8_t reserved0[32];
+    const void* routeSends;    /* OrvexRuntimeAudioRouteSendSnapshot, 36 bytes each */
+    uint64_t routeSendCount;   /* at most 9 */
+    const void* monitorSends;  /* OrvexRuntimeAudioMonitorSendSnapshot, 36 bytes each */
+    uint64_t monitorSendCount; /* at most 8 */
+    uint64_t value;
+} OrvexAutomationAudioControlRoute;
+
+/* Payload kind 27: one audio control request. Every text is at most 4095 code units. */
+typedef struct OrvexAutomationAudioControlPayload
+{
+    uint32_t size;      /* 136 */
+    uint32_t operation; /* 12 and 13 select named commands; 17 carries a route */
+    const OrvexAutomationChar16* targetId;
+    uint32_t firstIndex;
+    uint32_t reserved0;
+    double gain;
+    uint8_t reserved1[8];
+    uint32_t muted;
+    uint32_t enabled;
+    uint32_t reserved2;
+    uint32_t secondIndex;
+    uint8_t reserved3[32];
+    const OrvexAutomationChar16* texts[4];
+    uint32_t targetSelector; /* 0x100, 0x1000 or 0x4000 pick the monitor and bus commands */
+    uint32_t reserved4;
+    const OrvexAutomationAudioControlRoute* route; /* required for operation 17, else null */
+} OrvexAutomationAudioControlPayload;
+
 /* A command the host carries out itself. The library prepares the result with size
  * 144 and code 4; the host writes its outcome there (texts it keeps owning). */
 typedef void (*OrvexAutomationNativeHandler)(void* user, const OrvexAutomationCommandInvocation* invocation,
@@ -403,6 +438,40 @@ ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, o
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, owner) == 200,
                                "OrvexAutomationTallyOperationSnapshot.owner");
 
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationAudioControlRoute) == 88, "OrvexAutomationAudioControlRoute size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, text) == 8,
+                               "OrvexAutomationAudioControlRoute.text");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, routeSends) == 48,
+                               "OrvexAutomationAudioControlRoute.routeSends");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, routeSendCount) == 56,
+                               "OrvexAutomationAudioControlRoute.routeSendCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, monitorSends) == 64,
+                               "OrvexAutomationAudioControlRoute.monitorSends");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, monitorSendCount) == 72,
+                               "OrvexAutomationAudioControlRoute.monitorSendCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, value) == 80,
+                               "OrvexAutomationAudioControlRoute.value");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationAudioControlPayload) == 136,
+                               "OrvexAutomationAudioControlPayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, targetId) == 8,
+                               "OrvexAutomationAudioControlPayload.targetId");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, firstIndex) == 16,
+                               "OrvexAutomationAudioControlPayload.firstIndex");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, gain) == 24,
+                               "OrvexAutomationAudioControlPayload.gain");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, muted) == 40,
+                               "OrvexAutomationAudioControlPayload.muted");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, enabled) == 44,
+                               "OrvexAutomationAudioControlPayload.enabled");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, secondIndex) == 52,
+                               "OrvexAutomationAudioControlPayload.secondIndex");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, texts) == 88,
+                               "OrvexAutomationAudioControlPayload.texts");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, targetSelector) == 120,
+                               "OrvexAutomationAudioControlPayload.targetSelector");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, route) == 128,
+                               "OrvexAutomationAudioControlPayload.route");
+
 /* 0x00020080. */
 ORVEX_AUTOMATION_API uint32_t orvex_automation_abi_version(void);
 
@@ -446,6 +515,10 @@ ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_execute_platform_per
  * orvex_automation_read_tally_operation, then release it. */
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_queued_command(
     OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation, uint64_t* operationId);
+/* Copies the request (its route and texts included) and runs its audio command on
+ * the operation worker; poll the id as for a queued command. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_audio_control(
+    OrvexAutomationHandle handle, const OrvexAutomationAudioControlPayload* payload, uint64_t* operationId);
 /* Status 4 for an unknown or released id (the snapshot is left as it is). A filled
  * snapshot keeps its texts until orvex_automation_tally_operation_snapshot_dispose. */
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_read_tally_operation(
