@@ -37,22 +37,26 @@ template <typename Predicate> bool WaitFor(Predicate predicate)
     return true;
 }
 
-// A work that blocks its lane until the test opens the gate.
+// A work that blocks its lane until the test opens the gate. The work holds its own
+// shares of the gate's state, so a gate that goes before the worker leaves nothing
+// dangling.
 struct Gate
 {
     std::promise<void> open;
     std::shared_future<void> opened = open.get_future().share();
-    std::atomic<bool> entered{false};
+    std::shared_ptr<std::atomic<bool>> entered = std::make_shared<std::atomic<bool>>(false);
 
     TallyOperations::Work Work(Outcome result = {})
     {
-        return [this, result]
+        return [opened = opened, entered = entered, result]
         {
-            entered = true;
+            *entered = true;
             opened.wait();
             return result;
         };
     }
+
+    bool Entered() const { return entered->load(); }
 };
 
 std::string Message(OrvexAutomationStatus status)
@@ -242,7 +246,7 @@ TEST(TallyOperations, OneLaneRunsInBeginOrderWhileOtherLanesRunAtOnce)
             return Outcome{};
         },
         1);
-    ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
+    ASSERT_TRUE(WaitFor([&] { return gate.Entered(); }));
     // Lanes 0, 2 and 3 finish while lane 1 is held.
     for (std::uint32_t lane : {0u, 2u, 3u})
     {
@@ -274,7 +278,7 @@ TEST(TallyOperations, AReleasedQueuedOperationNeverRunsAndARunningOneDropsItsOut
             return Outcome{};
         },
         2, [&] { ++completions; });
-    ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
+    ASSERT_TRUE(WaitFor([&] { return gate.Entered(); }));
     worker.Release(queued);
     worker.Release(running);
     gate.open.set_value();
@@ -291,7 +295,7 @@ TEST(TallyOperations, PostedTasksOfOneKeyKeepOnlyTheNewestAndTheQueueHoldsFiveHu
     TallyOperations worker;
     Gate gate;
     const std::uint64_t blocker = BeginOk(worker, gate.Work());
-    ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
+    ASSERT_TRUE(WaitFor([&] { return gate.Entered(); }));
     std::mutex mutex;
     std::vector<std::string> ran;
     const auto record = [&](std::string name)
@@ -331,7 +335,7 @@ TEST(TallyOperations, AJobWaitingOnLaneZeroRunsAfterAtMostEightDueTasks)
     TallyOperations worker;
     Gate gate;
     const std::uint64_t blocker = BeginOk(worker, gate.Work());
-    ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
+    ASSERT_TRUE(WaitFor([&] { return gate.Entered(); }));
     std::mutex mutex;
     std::vector<int> order;
     const std::uint64_t waiting = BeginOk(worker,
