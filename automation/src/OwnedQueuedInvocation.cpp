@@ -1,5 +1,6 @@
 #include "automation/src/OwnedQueuedInvocation.h"
 
+#include "automation/src/AutomationRecords.h"
 #include "automation/src/CommandCatalog.h"
 #include "automation/src/QueuedCommandAdmission.h"
 
@@ -35,13 +36,6 @@ bool IsAnyCommand(std::uint32_t commandId, std::initializer_list<std::wstring_vi
         }
     }
     return false;
-}
-
-template <typename Value> Value ReadAt(const std::uint8_t* record, std::size_t offset) noexcept
-{
-    Value value{};
-    std::memcpy(&value, record + offset, sizeof(Value));
-    return value;
 }
 
 template <typename Value> void WriteAt(std::uint8_t* record, std::size_t offset, Value value) noexcept
