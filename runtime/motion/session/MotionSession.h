@@ -20,9 +20,8 @@ namespace Orvex::Native::Motion
 {
 
 // Renders a document into encoded PNG bytes at the given size.
-using MotionPreviewRenderer =
-    std::function<MotionResult(const MotionTemplateDocumentSnapshot&, std::uint32_t, std::uint32_t,
-                               std::vector<std::uint8_t>&)>;
+using MotionPreviewRenderer = std::function<MotionResult(const MotionTemplateDocumentSnapshot&, std::uint32_t,
+                                                         std::uint32_t, std::vector<std::uint8_t>&)>;
 // Decodes an image file into a BGRA frame; false with the reason in the text on failure.
 using MotionImageFileDecoder =
     std::function<bool(const std::filesystem::path&, Sources::MotionDocumentBgraFrame&, std::wstring&)>;

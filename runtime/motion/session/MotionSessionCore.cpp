@@ -21,8 +21,7 @@ std::uint64_t NonNegativeSpan(std::int64_t from, std::int64_t to)
 
 std::int64_t SteadyNanosecondsNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -62,8 +61,7 @@ MotionSession::MutexDiagnosticsScope::~MutexDiagnosticsScope()
 MotionSession::MotionSession(MotionSessionConfig config) : MotionSession(std::move(config), {}, {}) {}
 
 MotionSession::MotionSession(MotionSessionConfig config, SteadyClock clock, IdentityFactory identity)
-    : config_(std::move(config)),
-      imageAssetCache_(std::make_unique<Sources::MotionImageAssetCache>()),
+    : config_(std::move(config)), imageAssetCache_(std::make_unique<Sources::MotionImageAssetCache>()),
       remoteImageCache_(std::make_unique<Sources::MotionRemoteImageCache>(
           Core::Paths::ResolveApplicationDataPath({L"Cache", L"Motion", L"Remote Images"}))),
       clock_(clock ? std::move(clock) : SteadyClock(&SteadyNanosecondsNow)),

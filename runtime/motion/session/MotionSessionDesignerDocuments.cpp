@@ -43,8 +43,7 @@ std::wstring MotionSession::NormalizeDesignerDocumentKey(std::wstring_view key) 
 }
 
 MotionResult MotionSession::ResetDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height,
-                                          std::wstring_view sourceTemplateId,
-                                          const std::filesystem::path& packagePath)
+                                          std::wstring_view sourceTemplateId, const std::filesystem::path& packagePath)
 {
     std::lock_guard lock(sessionMutex_);
     if (CanvasSizeOutOfRange(width, height))
@@ -124,8 +123,7 @@ void MotionSession::LoadDesignerDocumentLocked(std::wstring_view key)
 }
 
 MotionResult MotionSession::ActivateDesignerDocument(std::wstring_view key, std::wstring_view kind,
-                                                     std::wstring_view title, std::uint32_t width,
-                                                     std::uint32_t height)
+                                                     std::wstring_view title, std::uint32_t width, std::uint32_t height)
 {
     std::lock_guard lock(sessionMutex_);
     std::wstring normal = NormalizeDesignerDocumentKey(key);
@@ -161,8 +159,8 @@ MotionResult MotionSession::ActivateDesignerDocument(std::wstring_view key, std:
     }
     else
     {
-        result = ResetDocument(title.empty() ? std::wstring_view(L"Untitled Motion Template") : title,
-                               effectiveWidth, effectiveHeight, {}, {});
+        result = ResetDocument(title.empty() ? std::wstring_view(L"Untitled Motion Template") : title, effectiveWidth,
+                               effectiveHeight, {}, {});
         if (!result.Failed() && kindWord == L"widgettemplate")
         {
             document_.WidgetTemplate = true;

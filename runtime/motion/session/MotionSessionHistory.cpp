@@ -238,7 +238,8 @@ void MotionSession::CaptureDocumentDeltaForCommand(const MotionTemplateDocumentC
 void MotionSession::CaptureDocumentDeltaForCommandLocked(const MotionTemplateDocumentCommand& command)
 {
     MotionTemplateDocumentDelta delta = CreateDocumentDeltaEnvelope(document_);
-    const auto addSelectedNode = [&] {
+    const auto addSelectedNode = [&]
+    {
         if (const MotionTemplateDocumentNodeRecord* node = FindDocumentNode(document_, document_.SelectedNodeId))
             delta.Nodes.push_back(*node);
     };

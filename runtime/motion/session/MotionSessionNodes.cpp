@@ -105,7 +105,7 @@ void MotionSession::NormalizeSiblingOrder(const std::wstring& parentId)
 }
 
 MotionTemplateDocumentEffectRecord& MotionSession::AddNewNodeDefaultEffect(const MotionTemplateDocumentNodeRecord& node,
-                                                                          std::wstring_view kind)
+                                                                           std::wstring_view kind)
 {
     MotionTemplateDocumentEffectRecord effect;
     effect.Id = NextEffectId();
@@ -133,9 +133,8 @@ std::wstring MotionSession::NextEffectId()
     return L"motion-effect-" + std::to_wstring(nextEffectNumber_++);
 }
 
-MotionTemplateDocumentNodeRecord& MotionSession::AddDocumentNode(MotionTemplateDocumentNodeKind kind,
-                                                                 std::wstring name, std::wstring parentId,
-                                                                 std::wstring elementKind)
+MotionTemplateDocumentNodeRecord& MotionSession::AddDocumentNode(MotionTemplateDocumentNodeKind kind, std::wstring name,
+                                                                 std::wstring parentId, std::wstring elementKind)
 {
     MotionTemplateDocumentNodeRecord node;
     node.ZIndex = NextSiblingZIndex(document_, parentId);
@@ -203,7 +202,8 @@ MotionTemplateDocumentNodeRecord& MotionSession::AddDocumentNode(MotionTemplateD
         node.X = left + std::max((boxWidth - node.Width) * 0.5, 0.0);
         node.Y = top + std::max((boxHeight - node.Height) * 0.5, 0.0);
         break;
-    case MotionTemplateDocumentNodeKind::Group: {
+    case MotionTemplateDocumentNodeKind::Group:
+    {
         node.Width = std::min(baseWidth, boxWidth);
         node.Height = std::min(baseHeight, boxHeight);
         const double cascade = static_cast<double>(node.ZIndex % 8u) * 24.0;
@@ -218,10 +218,13 @@ MotionTemplateDocumentNodeRecord& MotionSession::AddDocumentNode(MotionTemplateD
         node.Properties = DefaultElementProperties(node.ElementKind, node.Width, node.Height);
         if (MotionTemplateElementKindUsesRandomizedInitialFill(node.ElementKind))
         {
-            const auto count = std::count_if(document_.Nodes.begin(), document_.Nodes.end(), [](const auto& other) {
-                return other.Kind == MotionTemplateDocumentNodeKind::Element &&
-                       MotionTemplateElementKindUsesRandomizedInitialFill(other.ElementKind);
-            });
+            const auto count =
+                std::count_if(document_.Nodes.begin(), document_.Nodes.end(),
+                              [](const auto& other)
+                              {
+                                  return other.Kind == MotionTemplateDocumentNodeKind::Element &&
+                                         MotionTemplateElementKindUsesRandomizedInitialFill(other.ElementKind);
+                              });
             MotionTemplateElementPropertyRecord fill;
             fill.Key = MotionTemplateElementPropertyKey::Fill;
             fill.ValueKind = kMotionElementValueText;
@@ -231,8 +234,7 @@ MotionTemplateDocumentNodeRecord& MotionSession::AddDocumentNode(MotionTemplateD
         UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::X, node.X));
         UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::Y, node.Y));
         UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::Width, node.Width));
-        UpsertElementProperty(node.Properties,
-                              NumberProperty(MotionTemplateElementPropertyKey::Height, node.Height));
+        UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::Height, node.Height));
     }
 
     document_.Nodes.push_back(std::move(node));
@@ -311,7 +313,8 @@ std::vector<std::wstring> MotionSession::NormalizeDocumentSelectionIds(const std
                                                                        const std::vector<std::wstring>& ids) const
 {
     std::vector<std::wstring> kept;
-    const auto keep = [&](const std::wstring& text) {
+    const auto keep = [&](const std::wstring& text)
+    {
         std::wstring id = TrimWhitespace(text);
         if (id.empty() || FindDocumentNode(document_, id) == nullptr ||
             std::find(kept.begin(), kept.end(), id) != kept.end())

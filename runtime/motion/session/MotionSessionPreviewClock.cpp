@@ -92,14 +92,14 @@ void MotionSession::RecordDesignerFrameRender(bool complete, const MotionSession
     if (!complete)
         ++figures.DesignerFrameIncompleteCount;
     figures.FrameBytesTotal += frame.FrameBytes;
-    AddSample(figures.FrameBuildNanosecondsTotal, figures.FrameBuildNanosecondsLast,
-              figures.FrameBuildNanosecondsMax, frame.BuildNanoseconds);
+    AddSample(figures.FrameBuildNanosecondsTotal, figures.FrameBuildNanosecondsLast, figures.FrameBuildNanosecondsMax,
+              frame.BuildNanoseconds);
     figures.EffectCountTotal += frame.EffectCount;
     AddSample(figures.EffectNanosecondsTotal, figures.EffectNanosecondsLast, figures.EffectNanosecondsMax,
               frame.EffectNanoseconds);
     figures.TransformStepCountTotal += frame.TransformStepCount;
-    AddSample(figures.TransformNanosecondsTotal, figures.TransformNanosecondsLast,
-              figures.TransformNanosecondsMax, frame.TransformNanoseconds);
+    AddSample(figures.TransformNanosecondsTotal, figures.TransformNanosecondsLast, figures.TransformNanosecondsMax,
+              frame.TransformNanoseconds);
 }
 
 void MotionSession::RecordRenderStatePublication(bool complete)

@@ -87,9 +87,8 @@ MotionResult MotionSession::IdentityFailureLocked()
     return document_.LastResult;
 }
 
-MotionTemplateDocumentEffectRecord& MotionSession::AddSubtitleTemplateEffect(const std::wstring& nodeId,
-                                                                            std::wstring_view kind,
-                                                                            std::wstring_view name)
+MotionTemplateDocumentEffectRecord&
+MotionSession::AddSubtitleTemplateEffect(const std::wstring& nodeId, std::wstring_view kind, std::wstring_view name)
 {
     const MotionTemplateDocumentNodeRecord* node = FindDocumentNode(document_, nodeId);
     MotionTemplateDocumentEffectRecord effect;
@@ -179,27 +178,26 @@ MotionResult MotionSession::ResetSubtitleTemplateDocument(std::wstring_view titl
     const std::wstring fieldId = field.Id;
     document_.DataFields.push_back(std::move(field));
 
-    const std::wstring layerId =
-        AddDocumentNode(MotionTemplateDocumentNodeKind::Layer, L"Subtitle Layer", {}, {}).Id;
+    const std::wstring layerId = AddDocumentNode(MotionTemplateDocumentNodeKind::Layer, L"Subtitle Layer", {}, {}).Id;
     ApplyDesignerGeometryToNode(*FindDocumentNode(document_, layerId), 0.0, 0.0, W, H);
-    const std::wstring backgroundId = AddDocumentNode(MotionTemplateDocumentNodeKind::Element,
-                                                      std::wstring(kSubtitleTemplateBackgroundElementName), layerId,
-                                                      L"Rectangle")
-                                          .Id;
+    const std::wstring backgroundId =
+        AddDocumentNode(MotionTemplateDocumentNodeKind::Element, std::wstring(kSubtitleTemplateBackgroundElementName),
+                        layerId, L"Rectangle")
+            .Id;
     const std::wstring subtitleId =
         AddDocumentNode(MotionTemplateDocumentNodeKind::Element, L"Subtitle", layerId, L"SubtitleBase").Id;
-    const std::wstring highlightId = AddDocumentNode(MotionTemplateDocumentNodeKind::Element,
-                                                     std::wstring(kSubtitleTemplateHighlightElementName), layerId,
-                                                     L"Empty")
-                                         .Id;
+    const std::wstring highlightId =
+        AddDocumentNode(MotionTemplateDocumentNodeKind::Element, std::wstring(kSubtitleTemplateHighlightElementName),
+                        layerId, L"Empty")
+            .Id;
 
     if (MotionTemplateDocumentNodeRecord* node = FindDocumentNode(document_, backgroundId))
     {
         ApplyDesignerGeometryToNode(*node, background.X, background.Y, background.Width, background.Height);
         SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Fill, L"#CC000000"));
         SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Stroke, L"#FF111827"));
-        ApplySubtitleTemplateStrokeStyle(AddSubtitleTemplateEffect(backgroundId, L"Stroke", L"Stroke"),
-                                         L"#FF111827", std::clamp(2.0 * k, 1.0, 128.0));
+        ApplySubtitleTemplateStrokeStyle(AddSubtitleTemplateEffect(backgroundId, L"Stroke", L"Stroke"), L"#FF111827",
+                                         std::clamp(2.0 * k, 1.0, 128.0));
         MotionTemplateDocumentEffectRecord& fit = AddSubtitleTemplateEffect(backgroundId, L"FitToText", L"Fit To Text");
         SetEffectText(fit, EffectKey::FitTarget, subtitleId);
         SetEffectNumber(fit, EffectKey::FitPaddingLeft, px);
