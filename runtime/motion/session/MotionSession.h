@@ -246,6 +246,15 @@ public:
     void RecordCoalescedInteractiveUpdate();
     void RecordCoalescedInteractiveUpdates(std::uint64_t count);
 
+    // Preview playback of one animation, one image sequence or ticker element, or the template.
+    MotionResult PlayPreviewAnimation(const std::wstring& targetId, bool loop);
+    MotionResult PlayTemplatePreview(bool loop);
+    MotionResult PausePreviewAnimation();
+    MotionResult StopPreviewAnimation();
+    const MotionTemplateDocumentAnimationRecord* ResolvePreviewAnimation(const std::wstring& targetId) const;
+    const MotionTemplateDocumentNodeRecord* ResolvePreviewImageSequenceNode(const std::wstring& targetId) const;
+    const MotionTemplateDocumentNodeRecord* ResolvePreviewTickerNode(const std::wstring& targetId) const;
+
     // Designer documents.
     std::wstring NormalizeDesignerDocumentKey(std::wstring_view key) const;
     MotionResult ResetDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height,
@@ -284,6 +293,10 @@ private:
     void SetSubtitleTemplateElementProperty(MotionTemplateDocumentNodeRecord& node,
                                             MotionTemplateElementPropertyRecord record);
     MotionResult IdentityFailureLocked();
+    const MotionTemplateDocumentNodeRecord* ResolvePreviewElementOfKind(const std::wstring& targetId,
+                                                                        std::wstring_view kind) const;
+    void StartOrResumePreviewLocked(const std::wstring& targetId, double length);
+    MotionResult PreviewCommandSucceededLocked();
     DesignerDocumentState CaptureParkedStateLocked() const;
 
     MotionSessionConfig config_;
