@@ -2,6 +2,7 @@
 
 #include "runtime/motion/MotionResult.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
+#include "runtime/motion/session/MotionDesignerCanvas.h"
 #include "runtime/motion/session/MotionImageCaches.h"
 
 #include <array>
@@ -105,22 +106,6 @@ struct MotionSessionDiagnostics
     std::uint64_t UndoRetainedBytes = 0;
     std::uint64_t RedoRetainedBytes = 0;
     std::uint64_t HistoryRetainedBytes = 0;
-};
-
-// Drag roles of the designer canvas.
-enum class MotionTemplateDesignerDragRole : std::uint32_t
-{
-    None = 0,
-    Move = 1,
-    ResizeLeft = 2,
-    ResizeTop = 3,
-    ResizeRight = 4,
-    ResizeBottom = 5,
-    ResizeTopLeft = 6,
-    ResizeTopRight = 7,
-    ResizeBottomLeft = 8,
-    ResizeBottomRight = 9,
-    Rotate = 10,
 };
 
 // The weakly canonical form of the path; the path unchanged when the platform fails.
@@ -254,6 +239,9 @@ public:
     const MotionTemplateDocumentAnimationRecord* ResolvePreviewAnimation(const std::wstring& targetId) const;
     const MotionTemplateDocumentNodeRecord* ResolvePreviewImageSequenceNode(const std::wstring& targetId) const;
     const MotionTemplateDocumentNodeRecord* ResolvePreviewTickerNode(const std::wstring& targetId) const;
+
+    // The node and handle under the pointer; the selected node's handles come first.
+    MotionTemplateDesignerHitTestResult HitTestDesignerCanvas(const MotionTemplateDesignerHitTestArgs& args) const;
 
     // Designer documents.
     std::wstring NormalizeDesignerDocumentKey(std::wstring_view key) const;

@@ -1,0 +1,130 @@
+#include "foundation/localization/LocalizationCatalog.h"
+#include "runtime/motion/session/MotionDesignerCanvas.h"
+#include "runtime/motion/session/MotionSession.h"
+#include "tests/motion/support/MotionSessionFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace
+{
+
+using namespace Orvex::Native::Motion;
+using Orvex::Tests::MotionSessionTest;
+using Role = MotionTemplateDesignerDragRole;
+
+class MotionSessionCanvasHitTest : public MotionSessionTest
+{
+protected:
+    // An element of the given size centred on the 1920 x 1080 layer, selected.
+    std::wstring AddElement(const wchar_t* kind)
+    {
+        const std::wstring layerId = Session().DocumentSnapshot().Nodes.at(0).Id;
+        return Session().AddDocumentNode(MotionTemplateDocumentNodeKind::Element, L"", layerId, kind).Id;
+    }
+
+    MotionTemplateDesignerHitTestResult Hit(double x, double y, double tolerance = 8.0)
+    {
+        return Session().HitTestDesignerCanvas({x, y, tolerance, 0});
+    }
+};
+
+TEST(MotionSessionCanvasTolerance, IsEightUnlessPositiveAndThenClamped)
+{
+    const struct
+    {
+        double given, used;
+    } cases[] = {{0, 8},
+                 {-3, 8},
+                 {std::numeric_limits<double>::quiet_NaN(), 8},
+                 {std::numeric_limits<double>::infinity(), 8},
+                 {1, 2},
+                 {5, 5},
+                 {100, 64}};
+    for (const auto& testCase : cases)
+        EXPECT_EQ(NormalizeDesignerHitTolerance(testCase.given), testCase.used) << testCase.given;
+}
+
+TEST_F(MotionSessionCanvasHitTest, TheSelectedElementsHandlesComeFirst)
+{
+    // A rectangle on a 1920 x 1080 layer: 640 x 270 at (640, 405).
+    const std::wstring first = AddElement(L"Rectangle");
+    const std::wstring above = AddElement(L"Rectangle");
+    ASSERT_TRUE(Session().SetDocumentSelection(first, {}));
+    const struct
+    {
+        double x, y;
+        Role role;
+    } cases[] = {
+        {960, 405 - 26, Role::Rotate},  // 26 px beyond the top edge midpoint
+        {1280 + 26, 540, Role::Rotate}, // and beyond the right one
+        {640, 405, Role::ResizeTopLeft},    {1280, 405, Role::ResizeTopRight}, {1280, 675, Role::ResizeBottomRight},
+        {640, 675, Role::ResizeBottomLeft}, {960, 405, Role::ResizeTop},       {1280, 540, Role::ResizeRight},
+        {960, 675, Role::ResizeBottom},     {640, 540, Role::ResizeLeft},      {800, 500, Role::Move},
+        {640 - 8, 500, Role::Move}, // within the tolerance outside the edge
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.x);
+        const MotionTemplateDesignerHitTestResult result = Hit(testCase.x, testCase.y);
+        EXPECT_FALSE(result.Result.Failed());
+        // The selected element wins although `above` covers the same box.
+        EXPECT_EQ(result.NodeId, first);
+        EXPECT_EQ(result.Role, testCase.role);
+        EXPECT_TRUE(result.Hit && result.Editable && result.Visible && !result.Locked);
+    }
+    // Just past the tolerance both boxes are missed; a tolerance of 1 counts as 2.
+    EXPECT_EQ(Hit(640 - 8.01, 500).NodeId, std::wstring());
+    EXPECT_EQ(Hit(800, 500, 1).NodeId, first);
+    ASSERT_TRUE(Session().SetDocumentSelection(L"", {}));
+    EXPECT_EQ(Hit(800, 500).NodeId, above);
+}
+
+TEST_F(MotionSessionCanvasHitTest, AGroupIsHandledThroughTheBoxOfItsElements)
+{
+    const std::wstring layerId = Session().DocumentSnapshot().Nodes.at(0).Id;
+    const std::wstring group = Session().AddDocumentNode(MotionTemplateDocumentNodeKind::Group, L"", layerId, {}).Id;
+    const std::wstring child =
+        Session().AddDocumentNode(MotionTemplateDocumentNodeKind::Element, L"", group, L"Rectangle").Id;
+    const MotionTemplateDocumentSnapshot document = Session().DocumentSnapshot();
+    const MotionTemplateDocumentNodeRecord& element = *FindDocumentNode(document, child);
+    MotionTemplateDesignerBox box;
+    ASSERT_TRUE(TryBuildDesignerBoxForNode(document, *FindDocumentNode(document, group), box));
+    EXPECT_DOUBLE_EQ(box.X, element.X);
+    EXPECT_DOUBLE_EQ(box.Width, element.Width);
+    EXPECT_FALSE(TryBuildDesignerBoxForNode(document, *FindDocumentNode(document, layerId), box));
+
+    ASSERT_TRUE(Session().SetDocumentSelection(group, {}));
+    const MotionTemplateDesignerHitTestResult corner = Hit(element.X, element.Y);
+    EXPECT_EQ(corner.NodeId, group);
+    EXPECT_EQ(corner.Role, Role::ResizeTopLeft);
+    // A selected top-level layer has no handles: the element pass decides.
+    ASSERT_TRUE(Session().SetDocumentSelection(layerId, {}));
+    EXPECT_EQ(Hit(element.X + 1, element.Y + 1).NodeId, child);
+    EXPECT_EQ(Hit(1, 1).NodeId, std::wstring());
+}
+
+TEST_F(MotionSessionCanvasHitTest, RenderOrderFollowsStackingWithinEachParent)
+{
+    const std::wstring back = AddElement(L"Rectangle");
+    const std::wstring front = AddElement(L"Ellipse");
+    const MotionTemplateDocumentSnapshot document = Session().DocumentSnapshot();
+    const auto order = MotionDocumentNodesInDesignerRenderOrder(document);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0]->Id, back);
+    EXPECT_EQ(order[1]->Id, front);
+}
+
+TEST_F(MotionSessionCanvasHitTest, RefusesCoordinatesThatAreNotFinite)
+{
+    const MotionTemplateDesignerHitTestResult result = Hit(std::numeric_limits<double>::quiet_NaN(), 0);
+    EXPECT_EQ(result.Result.MessageKey, L"native.29754ba9970f2ba2");
+    EXPECT_EQ(result.Result.Message, Orvex::Native::Core::Localization::Text(L"en-US", L"native.29754ba9970f2ba2"));
+    EXPECT_TRUE(result.NodeId.empty());
+    EXPECT_EQ(Session().DiagnosticsSnapshot().HitTestCount, 1u);
+}
+
+} // namespace
