@@ -267,6 +267,17 @@ public:
     MotionTemplateDocumentEffectRecord& AddNewNodeDefaultEffect(const MotionTemplateDocumentNodeRecord& node,
                                                                 std::wstring_view kind);
 
+    // Structure edits of the node tree; each successful one is one history step.
+    MotionResult ToggleDocumentNodeLock(const std::wstring& id);
+    MotionResult ToggleDocumentNodeVisibility(const std::wstring& id);
+    MotionResult SetDocumentNodesVisibility(const std::wstring& idList, bool visible);
+    MotionResult SetDocumentNodesLock(const std::wstring& idList, bool locked);
+    // Raises the revision without a history step.
+    MotionResult SelectDocumentNode(const std::wstring& primaryId, const std::wstring& idList);
+    MotionResult RenameDocumentNode(const std::wstring& id, const std::wstring& name);
+    MotionResult AlignDocumentNode(const std::wstring& id, MotionTemplateDocumentCommandKind mode);
+    MotionResult GroupDocumentNodes(const std::wstring& name, const std::wstring& idList);
+
     // The subtitle template document, scaled to the canvas (0 means 1920 and 1080).
     MotionResult ResetSubtitleTemplateDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height);
 
@@ -281,6 +292,10 @@ private:
     void SetSubtitleTemplateElementProperty(MotionTemplateDocumentNodeRecord& node,
                                             MotionTemplateElementPropertyRecord record);
     MotionResult IdentityFailureLocked();
+    // The node of the trimmed id, or of the primary selection when the id is blank.
+    MotionTemplateDocumentNodeRecord* ResolveTargetNodeLocked(const std::wstring& id);
+    MotionResult CommitStructureEditLocked();
+    MotionResult SetDocumentNodesFlag(const std::wstring& idList, bool value, bool visibility);
     const MotionTemplateDocumentNodeRecord* ResolvePreviewElementOfKind(const std::wstring& targetId,
                                                                         std::wstring_view kind) const;
     void StartOrResumePreviewLocked(const std::wstring& targetId, double length);
