@@ -89,6 +89,34 @@ TEST_F(MotionSessionNodeStructure, GroupingRefusesMixedParentsLayersAndLockedEle
     EXPECT_EQ(Session().GroupDocumentNodes(L"", subtitle).Message, SubtitleTemplateFixedStructureFailure().Message);
 }
 
+TEST_F(MotionSessionNodeStructure, UngroupingAndRemovalPutChildrenOnTopOfTheOuterLevel)
+{
+    const std::wstring layer = LayerId();
+    const std::wstring a = Add(L"Text", layer);
+    const std::wstring b = Add(L"Text", layer);
+    const std::wstring top = Add(L"Text", layer);
+    ASSERT_FALSE(Session().GroupDocumentNodes(L"Pair", a + L"\n" + b).Failed());
+    const std::wstring group = Session().DocumentSnapshot().SelectedNodeId;
+    EXPECT_EQ(Session().UngroupDocumentNode(a).MessageKey, L"native.cf53d93963eceaf7");
+    EXPECT_EQ(Session().RemoveDocumentNodeFromGroup(top).MessageKey, L"native.769d3a9d23e3864e");
+
+    ASSERT_FALSE(Session().RemoveDocumentNodeFromGroup(a).Failed());
+    EXPECT_EQ(Node(a).ParentId, layer);
+    EXPECT_EQ(Node(a).ZIndex, 2u);
+    EXPECT_EQ(Node(b).ZIndex, 0u);
+
+    ASSERT_FALSE(Session().ToggleDocumentNodeLock(group).Failed());
+    EXPECT_EQ(Session().UngroupDocumentNode(group).MessageKey, L"native.78bf6f13c34de2cb");
+    ASSERT_FALSE(Session().ToggleDocumentNodeLock(group).Failed());
+    ASSERT_FALSE(Session().UngroupDocumentNode(group).Failed());
+    const MotionTemplateDocumentSnapshot document = Session().DocumentSnapshot();
+    EXPECT_EQ(FindDocumentNode(document, group), nullptr);
+    EXPECT_EQ(FindDocumentNode(document, b)->ParentId, layer);
+    // Above every former sibling of the group.
+    EXPECT_EQ(FindDocumentNode(document, b)->ZIndex, 2u);
+    EXPECT_EQ(document.SelectedNodeIds, std::vector<std::wstring>{b});
+}
+
 TEST_F(MotionSessionNodeStructure, AlignmentUsesTheParentBox)
 {
     const std::wstring rectangle = Add(L"Rectangle", LayerId());

@@ -277,6 +277,8 @@ public:
     MotionResult RenameDocumentNode(const std::wstring& id, const std::wstring& name);
     MotionResult AlignDocumentNode(const std::wstring& id, MotionTemplateDocumentCommandKind mode);
     MotionResult GroupDocumentNodes(const std::wstring& name, const std::wstring& idList);
+    MotionResult RemoveDocumentNodeFromGroup(const std::wstring& id);
+    MotionResult UngroupDocumentNode(const std::wstring& id);
 
     // The subtitle template document, scaled to the canvas (0 means 1920 and 1080).
     MotionResult ResetSubtitleTemplateDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height);

@@ -257,4 +257,75 @@ MotionResult MotionSession::GroupDocumentNodes(const std::wstring& name, const s
     return CommitStructureEditLocked();
 }
 
+MotionResult MotionSession::RemoveDocumentNodeFromGroup(const std::wstring& id)
+{
+    std::lock_guard lock(sessionMutex_);
+    MotionTemplateDocumentNodeRecord* node = ResolveTargetNodeLocked(id);
+    if (node == nullptr)
+        return Refusal(L"native.MotionSession.e0ee18c3754f");
+    if (MotionDocumentIsSubtitleTemplate(document_))
+        return SubtitleTemplateFixedStructureFailure();
+    if (DesignerNodeLockedInHierarchy(document_, *node))
+        return Refusal(L"native.MotionSession.c94795ecaba0");
+    const MotionTemplateDocumentNodeRecord* group =
+        node->ParentId.empty() ? nullptr : FindDocumentNode(document_, node->ParentId);
+    if (group == nullptr || group->Kind != MotionTemplateDocumentNodeKind::Group)
+        return Refusal(L"native.769d3a9d23e3864e");
+    const std::wstring groupId = group->Id;
+    const std::wstring outerParent = group->ParentId;
+    bool any = false;
+    std::uint32_t highest = 0;
+    for (const MotionTemplateDocumentNodeRecord& other : document_.Nodes)
+    {
+        if (other.ParentId != outerParent)
+            continue;
+        highest = any ? std::max(highest, other.ZIndex) : other.ZIndex;
+        any = true;
+    }
+    node->ZIndex = any ? highest + 1 : 0;
+    node->ParentId = outerParent;
+    NormalizeSiblingOrder(groupId);
+    NormalizeSiblingOrder(outerParent);
+    return CommitStructureEditLocked();
+}
+
+MotionResult MotionSession::UngroupDocumentNode(const std::wstring& id)
+{
+    std::lock_guard lock(sessionMutex_);
+    MotionTemplateDocumentNodeRecord* group = ResolveTargetNodeLocked(id);
+    if (group == nullptr)
+        return Refusal(L"native.MotionSession.30a416fd24be");
+    if (MotionDocumentIsSubtitleTemplate(document_))
+        return SubtitleTemplateFixedStructureFailure();
+    if (group->Kind != MotionTemplateDocumentNodeKind::Group)
+        return Refusal(L"native.cf53d93963eceaf7");
+    if (DesignerNodeLockedInHierarchy(document_, *group))
+        return Refusal(L"native.78bf6f13c34de2cb");
+    const std::wstring groupId = group->Id;
+    const std::wstring outerParent = group->ParentId;
+    std::uint32_t next = group->ZIndex;
+    for (const MotionTemplateDocumentNodeRecord& other : document_.Nodes)
+    {
+        if (other.ParentId == outerParent && other.Id != groupId)
+            next = std::max(next, other.ZIndex + 1);
+    }
+    std::vector<std::wstring> children;
+    for (MotionTemplateDocumentNodeRecord& child : document_.Nodes)
+    {
+        if (child.ParentId != groupId)
+            continue;
+        child.ParentId = outerParent;
+        child.ZIndex = next++;
+        children.push_back(child.Id);
+    }
+    std::erase_if(document_.Nodes, [&](const MotionTemplateDocumentNodeRecord& node) { return node.Id == groupId; });
+    std::erase_if(document_.Effects,
+                  [&](const MotionTemplateDocumentEffectRecord& effect) { return effect.NodeId == groupId; });
+    std::erase_if(document_.Animations, [&](const MotionTemplateDocumentAnimationRecord& animation)
+                  { return animation.TargetNodeId == groupId; });
+    SetDocumentSelection(children.empty() ? std::wstring() : children.front(), children);
+    NormalizeSiblingOrder(outerParent);
+    return CommitStructureEditLocked();
+}
+
 } // namespace Orvex::Native::Motion
