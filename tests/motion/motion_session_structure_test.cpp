@@ -209,3 +209,31 @@ TEST_F(MotionSessionNodeStructure, ALockedElementAboveAnotherIsHitWithoutARole)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace Orvex::Native::Motion;
+
+TEST_F(MotionSessionNodeStructure, TheSubtitleTemplatesFixedElementsAreFoundInAnySubtree)
+{
+    const std::wstring plainLayer = LayerId();
+    EXPECT_FALSE(MotionSubtreeContainsFixedSubtitleTemplateElement(Session().DocumentSnapshot(), plainLayer));
+    ASSERT_FALSE(Session().ResetSubtitleTemplateDocument(L"", 0, 0).Failed());
+    const MotionTemplateDocumentSnapshot document = Session().DocumentSnapshot();
+    const std::wstring layer = document.Nodes.at(0).Id;
+    EXPECT_TRUE(MotionSubtreeContainsFixedSubtitleTemplateElement(document, layer));
+    EXPECT_TRUE(MotionSubtreeContainsFixedSubtitleTemplateElement(document, document.SelectedNodeId));
+    EXPECT_FALSE(MotionSubtreeContainsFixedSubtitleTemplateElement(document, L""));
+    EXPECT_FALSE(MotionSubtreeContainsFixedSubtitleTemplateElement(document, L"missing"));
+
+    // The background's fit effect aims at the subtitle text: deleting the text takes it along.
+    const std::set<std::wstring, std::less<>> deleted{document.SelectedNodeId};
+    std::size_t referencing = 0;
+    for (const MotionTemplateDocumentEffectRecord& effect : document.Effects)
+        referencing += EffectReferencesDeletedNode(deleted, effect) ? 1 : 0;
+    // The text's own fill, stroke and shadow, and the background's fit to text.
+    EXPECT_EQ(referencing, 4u);
+}
+
+} // namespace

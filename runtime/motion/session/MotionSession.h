@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,14 @@ void ApplyDesignerGeometryToNode(MotionTemplateDocumentNodeRecord& node, double 
                                  double height);
 // Writes the angle brought into (-180, 180] and, for an element, its RotationZ property.
 void ApplyDesignerRotationToNode(MotionTemplateDocumentNodeRecord& node, double degrees);
+
+// The node or a node below it is a fixed element of the subtitle template document.
+bool MotionSubtreeContainsFixedSubtitleTemplateElement(const MotionTemplateDocumentSnapshot& document,
+                                                       std::wstring_view nodeId);
+
+// The effect belongs to a deleted node, or fits itself to or follows one.
+bool EffectReferencesDeletedNode(const std::set<std::wstring, std::less<>>& deletedIds,
+                                 const MotionTemplateDocumentEffectRecord& effect);
 
 // The document's header fields with all flags false and no records.
 MotionTemplateDocumentDelta CreateDocumentDeltaEnvelope(const MotionTemplateDocumentSnapshot& document);
