@@ -128,3 +128,44 @@ TEST_F(MotionSessionCanvasHitTest, RefusesCoordinatesThatAreNotFinite)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MotionSessionCanvasHitTest, ANudgeMovesOneStepPerAxisDirectionAsOneHistoryStep)
+{
+    const std::wstring rectangle = AddElement(L"Rectangle");
+    const struct
+    {
+        double dx, dy;
+        std::uint32_t flags;
+        double x, y;
+    } cases[] = {{0.3, -5, 0, 641, 404}, {-100, 0, 1, 631, 404}, {0, 3, 2, 631, 404.25}, {1, 1, 3, 631.25, 404.5}};
+    std::size_t steps = 0;
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.flags);
+        ASSERT_FALSE(Session().NudgeSelectedDesignerNode(testCase.dx, testCase.dy, testCase.flags).Failed());
+        const MotionTemplateDocumentSnapshot document = Session().DocumentSnapshot();
+        const MotionTemplateDocumentNodeRecord& node = *FindDocumentNode(document, rectangle);
+        EXPECT_DOUBLE_EQ(node.X, testCase.x);
+        EXPECT_DOUBLE_EQ(node.Y, testCase.y);
+        EXPECT_EQ(Session().DiagnosticsSnapshot().UndoDepth, ++steps);
+        EXPECT_TRUE(document.HasUnsavedChanges);
+    }
+    ASSERT_FALSE(Session().UndoDocumentEdit().Failed());
+    EXPECT_DOUBLE_EQ(FindDocumentNode(Session().DocumentSnapshot(), rectangle)->Y, 404.25);
+
+    EXPECT_EQ(Session().NudgeSelectedDesignerNode(0, 0, 0).MessageKey, L"native.139a843cf1dd05b6");
+    EXPECT_EQ(Session().NudgeSelectedDesignerNode(std::numeric_limits<double>::infinity(), 0, 0).MessageKey,
+              L"native.24f5fc7767c11309");
+    ASSERT_FALSE(Session().ToggleDocumentNodeLock(rectangle).Failed());
+    EXPECT_EQ(Session().NudgeSelectedDesignerNode(1, 0, 0).MessageKey, L"native.b4f89ed2c80858c7");
+    ASSERT_FALSE(Session().ToggleDocumentNodeVisibility(rectangle).Failed());
+    EXPECT_EQ(Session().NudgeSelectedDesignerNode(1, 0, 0).MessageKey, L"native.c4926fb82dba5b73");
+    ASSERT_TRUE(Session().SetDocumentSelection(Session().DocumentSnapshot().Nodes.at(0).Id, {}));
+    EXPECT_EQ(Session().NudgeSelectedDesignerNode(1, 0, 0).Code, MotionErrorCode::InvalidArgument);
+    EXPECT_EQ(Session().DiagnosticsSnapshot().NudgeCount, 9u);
+}
+
+} // namespace

@@ -252,6 +252,10 @@ public:
     // The node and handle under the pointer; the selected node's handles come first.
     MotionTemplateDesignerHitTestResult HitTestDesignerCanvas(const MotionTemplateDesignerHitTestArgs& args) const;
 
+    // Moves the primary selection one step (flag 1: 10 px, flag 2: 0.25 px) per axis
+    // direction; every nudge is one history step.
+    MotionResult NudgeSelectedDesignerNode(double dx, double dy, std::uint32_t flags);
+
     // Designer documents.
     std::wstring NormalizeDesignerDocumentKey(std::wstring_view key) const;
     MotionResult ResetDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height,
@@ -303,6 +307,7 @@ private:
     void SetSubtitleTemplateElementProperty(MotionTemplateDocumentNodeRecord& node,
                                             MotionTemplateElementPropertyRecord record);
     MotionResult IdentityFailureLocked();
+    MotionResult RecordDesignerChangeLocked();
     // The node of the trimmed id, or of the primary selection when the id is blank.
     MotionTemplateDocumentNodeRecord* ResolveTargetNodeLocked(const std::wstring& id);
     MotionResult CommitStructureEditLocked();
