@@ -169,3 +169,59 @@ TEST_F(MotionSessionCanvasHitTest, ANudgeMovesOneStepPerAxisDirectionAsOneHistor
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MotionSessionCanvasHitTest, ATransformPastesOntoAnotherDocumentsElementAsOneStep)
+{
+    const std::wstring layer = Session().DocumentSnapshot().Nodes.at(0).Id;
+    EXPECT_EQ(Session().PasteSelectedDesignerTransform().Code, MotionErrorCode::InvalidArgument);
+    Session().SetDocumentSelection(layer, {});
+    EXPECT_EQ(Session().CopySelectedDesignerTransform().Code, MotionErrorCode::InvalidArgument);
+
+    const std::wstring source = AddElement(L"Rectangle");
+    ASSERT_FALSE(Session().NudgeSelectedDesignerNode(1, 1, 1).Failed());
+    ASSERT_FALSE(Session().ToggleDocumentNodeLock(source).Failed());
+    // A locked element may be copied.
+    ASSERT_FALSE(Session().CopySelectedDesignerTransform().Failed());
+    EXPECT_EQ(Session().PasteSelectedDesignerTransform().MessageKey, L"native.41d63b0d9ca5c026");
+
+    // The clipboard belongs to the session, not to one designer document.
+    ASSERT_FALSE(Session().ActivateDesignerDocument(L"other", L"", L"", 0, 0).Failed());
+    const std::wstring target = AddElement(L"Text");
+    const std::size_t depth = Session().DiagnosticsSnapshot().UndoDepth;
+    ASSERT_FALSE(Session().PasteSelectedDesignerTransform().Failed());
+    const MotionTemplateDocumentNodeRecord& pasted = *FindDocumentNode(Session().DocumentSnapshot(), target);
+    EXPECT_DOUBLE_EQ(pasted.X, 650);
+    EXPECT_DOUBLE_EQ(pasted.Y, 415);
+    EXPECT_DOUBLE_EQ(pasted.Width, 640);
+    EXPECT_DOUBLE_EQ(pasted.Height, 270);
+    EXPECT_FALSE(pasted.Locked);
+    EXPECT_EQ(Session().DiagnosticsSnapshot().UndoDepth, depth + 1);
+    // Pastes onto one node within the window coalesce.
+    ASSERT_FALSE(Session().PasteSelectedDesignerTransform().Failed());
+    EXPECT_EQ(Session().DiagnosticsSnapshot().UndoDepth, depth + 1);
+}
+
+TEST_F(MotionSessionCanvasHitTest, TogglingTheGuidesTwiceLeavesDocumentAndHistory)
+{
+    const MotionTemplateDocumentSnapshot before = Session().DocumentSnapshot();
+    ASSERT_FALSE(Session().ToggleDesignerGuides().Failed());
+    EXPECT_TRUE(Session().DocumentSnapshot().GuidesVisible);
+    ASSERT_FALSE(Session().ToggleDesignerGuides().Failed());
+    const MotionTemplateDocumentSnapshot after = Session().DocumentSnapshot();
+    EXPECT_FALSE(after.GuidesVisible);
+    EXPECT_EQ(after.Nodes, before.Nodes);
+    EXPECT_FALSE(after.HasUnsavedChanges);
+    EXPECT_EQ(after.Revision, before.Revision + 2);
+    EXPECT_EQ(Session().DiagnosticsSnapshot().UndoDepth, 0u);
+    // The guides travel with the committed copy: an edit and its undo keep them.
+    ASSERT_FALSE(Session().ToggleDesignerGuides().Failed());
+    AddElement(L"Text");
+    Session().MarkDocumentChanged(OkMotionResult(), {});
+    ASSERT_FALSE(Session().UndoDocumentEdit().Failed());
+    EXPECT_TRUE(Session().DocumentSnapshot().GuidesVisible);
+}
+
+} // namespace

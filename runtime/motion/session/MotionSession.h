@@ -256,6 +256,12 @@ public:
     // direction; every nudge is one history step.
     MotionResult NudgeSelectedDesignerNode(double dx, double dy, std::uint32_t flags);
 
+    // The transform clipboard, shared by every designer document of the session.
+    MotionResult CopySelectedDesignerTransform();
+    MotionResult PasteSelectedDesignerTransform();
+    // Flips the document's guides without a history step.
+    MotionResult ToggleDesignerGuides();
+
     // Designer documents.
     std::wstring NormalizeDesignerDocumentKey(std::wstring_view key) const;
     MotionResult ResetDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height,
@@ -344,10 +350,10 @@ private:
     std::map<std::wstring, DesignerDocumentState> designerDocuments_;
     std::optional<DesignerDragState> dragState_;
     bool cropMode_ = false;
-    std::optional<MotionTemplateDocumentNodeRecord> clipboardNode_;
-    std::vector<MotionTemplateDocumentEffectRecord> clipboardEffects_;
-    std::vector<MotionTemplateDocumentDataFieldRecord> clipboardDataFields_;
-    std::vector<MotionTemplateDocumentAnimationRecord> clipboardAnimations_;
+    std::optional<MotionTemplateDocumentNodeRecord> transformClipboard_;
+    std::vector<MotionTemplateDocumentNodeRecord> sourceClipboardNodes_;
+    std::vector<MotionTemplateDocumentEffectRecord> sourceClipboardEffects_;
+    std::vector<MotionTemplateDocumentAnimationRecord> sourceClipboardAnimations_;
     std::int64_t nextNodeNumber_ = 1;
     std::int64_t nextEffectNumber_ = 1;
     std::int64_t nextDataFieldNumber_ = 1;
