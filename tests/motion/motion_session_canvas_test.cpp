@@ -192,7 +192,8 @@ TEST_F(MotionSessionCanvasHitTest, ATransformPastesOntoAnotherDocumentsElementAs
     const std::wstring target = AddElement(L"Text");
     const std::size_t depth = Session().DiagnosticsSnapshot().UndoDepth;
     ASSERT_FALSE(Session().PasteSelectedDesignerTransform().Failed());
-    const MotionTemplateDocumentNodeRecord& pasted = *FindDocumentNode(Session().DocumentSnapshot(), target);
+    const MotionTemplateDocumentSnapshot document = Session().DocumentSnapshot();
+    const MotionTemplateDocumentNodeRecord& pasted = *FindDocumentNode(document, target);
     EXPECT_DOUBLE_EQ(pasted.X, 650);
     EXPECT_DOUBLE_EQ(pasted.Y, 415);
     EXPECT_DOUBLE_EQ(pasted.Width, 640);

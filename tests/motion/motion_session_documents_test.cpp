@@ -395,12 +395,15 @@ TEST_F(MotionSessionNodes, ShapesTakeNumberedNamesAndThePaletteInTurn)
         Session().AddDocumentNode(MotionTemplateDocumentNodeKind::Element, L"", layerId, L"QR Code");
     ExpectBox(qr, 825, 405, 270, 270);
     EXPECT_EQ(qr.Name, L"QR Code");
+    // The reference lasts only until the next node is added.
+    const std::wstring qrId = qr.Id;
     const MotionTemplateDocumentNodeRecord& image =
         Session().AddDocumentNode(MotionTemplateDocumentNodeKind::Element, L"", layerId, L"Image");
     EXPECT_EQ(EffectOf(Session().DocumentSnapshot(), image.Id, L"ImageFill").Name, L"Image Fill");
+    const MotionTemplateDocumentSnapshot withQr = Session().DocumentSnapshot();
     std::size_t qrEffects = 0;
-    for (const auto& effect : Session().DocumentSnapshot().Effects)
-        qrEffects += effect.NodeId == NodeNamed(Session().DocumentSnapshot(), L"QR Code").Id ? 1 : 0;
+    for (const auto& effect : withQr.Effects)
+        qrEffects += effect.NodeId == qrId ? 1 : 0;
     EXPECT_EQ(qrEffects, 0u);
 }
 
