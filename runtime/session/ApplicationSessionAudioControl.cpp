@@ -8,6 +8,7 @@
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/audio/vst3/Vst3BridgeRuntime.h"
+#include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <cstdint>
@@ -34,24 +35,10 @@ RuntimeResult InvalidTapArgument(std::wstring message)
     return MakeResult(RuntimeCode::InvalidArgument, std::move(message));
 }
 
-// A failure of the graph under a tap operation: arguments or formats it refused are
-// the caller's, a graph in the wrong state may be tried again, the rest failed.
+// A failure of the graph under a tap operation, in the tap operations' own words.
 RuntimeResult TapAudioFailure(const Audio::AudioException& failure)
 {
-    RuntimeCode code = RuntimeCode::Failed;
-    switch (failure.Code())
-    {
-    case Audio::AudioErrorCode::InvalidArgument:
-    case Audio::AudioErrorCode::UnsupportedFormat:
-        code = RuntimeCode::InvalidArgument;
-        break;
-    case Audio::AudioErrorCode::InvalidState:
-        code = RuntimeCode::TimedOut;
-        break;
-    default:
-        break;
-    }
-    return MakeResult(code, L"Audio operation could not be completed.");
+    return MakeResult(AudioFailureCode(failure), L"Audio operation could not be completed.");
 }
 
 // Runs a tap operation, turning what it throws into the operation's own failure.
