@@ -2,7 +2,7 @@
 #include "runtime/media/ffmpeg/FfmpegInterleavedDecodeCursor.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/sources/playback/NetworkInputTimeline.h"
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/media/sources/playback/PlaybackInputOpenOptions.h"
 #include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "support/MediaTestSupport.h"

@@ -170,7 +170,7 @@ SourceProviderResult RegisterPlaybackSourceProviders(Runtime::Providers::SourceP
     {
         return result;
     }
-    for (const NetworkPlaybackSourceSpec& spec : NetworkPlaybackSourceSpecs())
+    for (const NetworkPlaybackSourceSpec& spec : NetworkPlaybackSourceRows())
     {
         if (SourceProviderResult result =
                 catalog.RegisterProvider(std::make_shared<NetworkPlaybackSourceProviderFactory>(spec));

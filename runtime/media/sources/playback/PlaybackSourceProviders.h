@@ -3,7 +3,7 @@
 #include "runtime/media/MediaProviderDescriptor.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/ImageProviderSupport.h"
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/media/sources/playback/PlaybackClock.h"
 #include "runtime/media/sources/playback/PlaybackMetadata.h"
 #include "runtime/media/sources/playback/PlaybackSourceSettings.h"
