@@ -47,6 +47,25 @@ struct MotionTemplateDesignerHitTestResult
     bool Locked = false;
 };
 
+struct MotionTemplateDesignerDragBeginArgs
+{
+    std::wstring NodeId;
+    MotionTemplateDesignerDragRole Role = MotionTemplateDesignerDragRole::None;
+    double X = 0.0;
+    double Y = 0.0;
+    // The host's flags; the begin does not read them.
+    std::uint32_t Flags = 0;
+};
+
+// Flag value 1: corner handles do not keep the aspect ratio. Flag value 4: no snapping,
+// no 15 degree rotation steps, and resizing is symmetric about the start centre.
+struct MotionTemplateDesignerDragUpdateArgs
+{
+    double X = 0.0;
+    double Y = 0.0;
+    std::uint32_t Flags = 0;
+};
+
 struct MotionTemplateDesignerPoint
 {
     double X = 0.0;

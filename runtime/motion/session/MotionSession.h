@@ -134,6 +134,24 @@ bool EffectReferencesDeletedNode(const std::set<std::wstring, std::less<>>& dele
 // The document's header fields with all flags false and no records.
 MotionTemplateDocumentDelta CreateDocumentDeltaEnvelope(const MotionTemplateDocumentSnapshot& document);
 
+// Trimmed of blanks; "Field" when nothing is left. A data field's display name is the
+// same text.
+std::wstring NormalizeDataFieldKey(std::wstring_view text);
+std::wstring DataFieldDisplayName(std::wstring_view text);
+// No field's key equals the candidate, both lower-cased.
+bool DataFieldKeyIsUnique(const std::vector<MotionTemplateDocumentDataFieldRecord>& fields,
+                          std::wstring_view candidate);
+// The subtitle template's SubtitleText field, bound to one of its fixed elements.
+bool MotionDataFieldIsFixedSubtitleRuntimeText(const MotionTemplateDocumentSnapshot& document,
+                                               std::wstring_view fieldId);
+
+// Forces direction, easing, delay, duration, speed, enabled and reverse into what the
+// record's preset allows; nothing for an unknown preset.
+void NormalizeAnimationRecordPropertiesForPreset(MotionTemplateDocumentAnimationRecord& record);
+// The node's present geometry, rotation and opacity as a keyframe.
+MotionTemplateAnimationKeyframeRecord CaptureAnimationKeyframeForNode(const MotionTemplateDocumentSnapshot& document,
+                                                                      const MotionTemplateDocumentNodeRecord& node);
+
 // The motion area's one stateful object: the working designer document with its history,
 // deltas, parked sibling documents, interaction state, id counters and caches.
 class MotionSession
@@ -252,6 +270,13 @@ public:
     // The node and handle under the pointer; the selected node's handles come first.
     MotionTemplateDesignerHitTestResult HitTestDesignerCanvas(const MotionTemplateDesignerHitTestArgs& args) const;
 
+    // A canvas drag: every update is computed from the state captured at the begin, and
+    // the first applied update takes the drag's one history step.
+    MotionResult BeginDesignerCanvasDrag(const MotionTemplateDesignerDragBeginArgs& args);
+    MotionResult UpdateDesignerCanvasDrag(const MotionTemplateDesignerDragUpdateArgs& args);
+    MotionResult EndDesignerCanvasDrag();
+    std::optional<DesignerDragState> ActiveDesignerDrag() const;
+
     // Moves the primary selection one step (flag 1: 10 px, flag 2: 0.25 px) per axis
     // direction; every nudge is one history step.
     MotionResult NudgeSelectedDesignerNode(double dx, double dy, std::uint32_t flags);
@@ -261,6 +286,15 @@ public:
     MotionResult PasteSelectedDesignerTransform();
     // Flips the document's guides without a history step.
     MotionResult ToggleDesignerGuides();
+    // The source clipboard: the selected element or group with its subtree, effects and
+    // animations; every paste makes independent copies.
+    MotionResult CopySelectedDesignerSource();
+    MotionResult PasteSelectedDesignerSource();
+    MotionResult ToggleSelectedMaskInvert(const std::wstring& effectId);
+    MotionResult ClearSelectedMask(const std::wstring& effectId);
+    // Crop mode makes resize drags move the crop edges of the element's Crop effect.
+    MotionResult ToggleSelectedDesignerCropMode();
+    bool DesignerCropMode() const;
 
     // Designer documents.
     std::wstring NormalizeDesignerDocumentKey(std::wstring_view key) const;
@@ -271,6 +305,13 @@ public:
     void PersistActiveDesignerDocumentLocked();
     void LoadDesignerDocumentLocked(std::wstring_view key);
     bool IsDesignerDocumentActive(std::wstring_view key) const;
+
+    // Identifiers; each consumes one number of its counter.
+    MotionResult CreateDocumentId(std::wstring& id);
+    std::wstring CreateNodeId();
+    std::wstring CreateEffectId();
+    std::wstring CreateDataFieldId();
+    std::wstring CreateAnimationId();
 
     // Nodes.
     MotionTemplateDocumentNodeRecord& AddDocumentNode(MotionTemplateDocumentNodeKind kind, std::wstring name,
@@ -285,6 +326,63 @@ public:
     void NormalizeSiblingOrder(const std::wstring& parentId);
     MotionTemplateDocumentEffectRecord& AddNewNodeDefaultEffect(const MotionTemplateDocumentNodeRecord& node,
                                                                 std::wstring_view kind);
+    // Offers a new text, QR code or image element's content as a runtime data field.
+    MotionResult ExposeDocumentNodeData(MotionTemplateDocumentNodeRecord& node);
+    // One node of a duplication or paste: a new node under the parent with the source's
+    // flags, binding, properties and geometry (24 further on both axes for the root)
+    // and no effects; the pair of ids joins the map. Returns the new id.
+    std::wstring DuplicateSingleDocumentNode(const MotionTemplateDocumentNodeRecord& source,
+                                             const std::wstring& parentId, bool root,
+                                             std::vector<std::pair<std::wstring, std::wstring>>& idMap);
+
+    // Deletion, duplication and stacking order; each success is one history step.
+    MotionResult DeleteDocumentNodes(const std::wstring& idList);
+    MotionResult DuplicateDocumentNode(const std::wstring& id);
+    MotionResult MoveDocumentNode(const std::wstring& id, int delta);
+    MotionResult MoveDocumentNodeToEdge(const std::wstring& id, bool toBack);
+    // Drops a node onto another in the layer tree.
+    MotionResult MoveDocumentNodeRelativeToTarget(const std::wstring& sourceId, const std::wstring& targetId);
+
+    // Effects; each success is one history step.
+    MotionResult AddDocumentEffect(const std::wstring& kind, const std::wstring& nodeId);
+    MotionResult ToggleDocumentEffect(const std::wstring& effectId);
+    MotionResult MoveDocumentEffect(const std::wstring& effectId, int direction);
+    MotionResult DuplicateDocumentEffect(const std::wstring& effectId);
+    MotionResult RemoveDocumentEffect(const std::wstring& effectId);
+    MotionResult ResetDocumentEffect(const std::wstring& effectId);
+    MotionResult RenameDocumentEffect(const std::wstring& effectId, const std::wstring& name);
+    // Edits of one property of one effect within 750 ms coalesce.
+    MotionResult UpdateEffectProperty(const std::wstring& effectId, MotionTemplateEffectPropertyKey key,
+                                      const std::wstring& value);
+    MotionTemplateDocumentEffectRecord* FindDocumentEffect(const std::wstring& effectId);
+    // Renumbers one node's effects 0, 1, 2 ... by Order, then name.
+    void NormalizeEffectOrder(const std::wstring& nodeId);
+
+    // Data fields; each success is one history step.
+    MotionResult AddDataField(const std::wstring& key, const std::wstring& defaultValue);
+    MotionResult RemoveDataField(const std::wstring& id);
+    MotionResult ToggleDataFieldVisibility(const std::wstring& id);
+    MotionResult UpdateDataField(const std::wstring& id, const std::wstring& key, const std::wstring& defaultValue);
+    MotionResult ExposeSelectedNodeData(const std::wstring& nodeId);
+    MotionResult BindSelectedNodeData(const std::wstring& fieldId, const std::wstring& nodeId);
+    MotionTemplateDocumentDataFieldRecord* FindDocumentDataField(const std::wstring& id);
+    // Renumbers the fields 0, 1, 2 ... by Order, then key.
+    void NormalizeDataFieldOrder();
+
+    // Animations; each success is one history step (property edits of one animation
+    // and property within 750 ms coalesce).
+    MotionResult AddAnimation(const std::wstring& targetId, const std::wstring& storyboard, const std::wstring& preset,
+                              std::uint32_t durationMilliseconds);
+    MotionResult DuplicateAnimation(const std::wstring& id, const std::wstring& storyboard, bool wholeTrack);
+    MotionResult RemoveAnimation(const std::wstring& id);
+    MotionResult MoveAnimation(const std::wstring& id, int step);
+    MotionResult CaptureAnimationKeyframe(const std::wstring& id, bool start);
+    MotionResult ClearAnimationKeyframes(const std::wstring& id);
+    MotionResult UpdateAnimationProperty(const std::wstring& id, const std::wstring& property,
+                                         const std::wstring& value);
+    MotionTemplateDocumentAnimationRecord* FindDocumentAnimation(const std::wstring& id);
+    // Renumbers every storyboard track of one node 0, 1, 2 ... by Order, then name.
+    void NormalizeAnimationOrder(const std::wstring& targetNodeId);
 
     // Structure edits of the node tree; each successful one is one history step.
     MotionResult ToggleDocumentNodeLock(const std::wstring& id);
@@ -307,7 +405,6 @@ private:
     friend class MutexDiagnosticsScope;
 
     std::int64_t Now() const;
-    std::wstring NextEffectId();
     MotionTemplateDocumentEffectRecord& AddSubtitleTemplateEffect(const std::wstring& nodeId, std::wstring_view kind,
                                                                   std::wstring_view name);
     void SetSubtitleTemplateElementProperty(MotionTemplateDocumentNodeRecord& node,
@@ -323,6 +420,9 @@ private:
     void StartOrResumePreviewLocked(const std::wstring& targetId, double length);
     MotionResult PreviewCommandSucceededLocked();
     DesignerDocumentState CaptureParkedStateLocked() const;
+    // The drag's history capture and preview stop, once per drag.
+    void CaptureDragHistoryOnceLocked(DesignerDragState& drag);
+    MotionResult CommitDocumentEditLocked(std::wstring reason);
 
     MotionSessionConfig config_;
     std::unique_ptr<Sources::MotionImageAssetCache> imageAssetCache_;

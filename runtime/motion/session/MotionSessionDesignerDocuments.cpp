@@ -49,7 +49,7 @@ MotionResult MotionSession::ResetDocument(std::wstring_view title, std::uint32_t
     if (CanvasSizeOutOfRange(width, height))
         return CanvasSizeOutOfRangeFailure();
     std::wstring identity;
-    if (!identity_(L"motion-document", identity))
+    if (CreateDocumentId(identity).Failed())
         return IdentityFailureLocked();
     MotionTemplateDocumentSnapshot document;
     document.DocumentId = std::move(identity);

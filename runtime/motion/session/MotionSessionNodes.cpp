@@ -108,7 +108,7 @@ MotionTemplateDocumentEffectRecord& MotionSession::AddNewNodeDefaultEffect(const
                                                                            std::wstring_view kind)
 {
     MotionTemplateDocumentEffectRecord effect;
-    effect.Id = NextEffectId();
+    effect.Id = CreateEffectId();
     effect.NodeId = node.Id;
     effect.Kind = NormalizeEffectKindForDefaults(kind);
     effect.Name = ReferenceEffectDisplayName(effect.Kind);
@@ -128,9 +128,38 @@ MotionTemplateDocumentEffectRecord& MotionSession::AddNewNodeDefaultEffect(const
     return document_.Effects.back();
 }
 
-std::wstring MotionSession::NextEffectId()
+MotionResult MotionSession::CreateDocumentId(std::wstring& id)
+{
+    if (identity_(L"motion-document", id))
+        return OkMotionResult();
+    id.clear();
+    return MakeLocalizedMotionResult(MotionErrorCode::Unavailable, L"native.3a529a7ad355c398");
+}
+
+std::wstring MotionSession::CreateNodeId()
+{
+    return L"motion-node-" + std::to_wstring(nextNodeNumber_++);
+}
+
+std::wstring MotionSession::CreateEffectId()
 {
     return L"motion-effect-" + std::to_wstring(nextEffectNumber_++);
+}
+
+std::wstring MotionSession::CreateDataFieldId()
+{
+    return L"motion-data-field-" + std::to_wstring(nextDataFieldNumber_++);
+}
+
+std::wstring MotionSession::CreateAnimationId()
+{
+    return L"motion-animation-" + std::to_wstring(nextAnimationNumber_++);
+}
+
+MotionResult MotionSession::CommitDocumentEditLocked(std::wstring reason)
+{
+    MarkDocumentChanged(OkMotionResult(), std::move(reason));
+    return document_.LastResult;
 }
 
 MotionTemplateDocumentNodeRecord& MotionSession::AddDocumentNode(MotionTemplateDocumentNodeKind kind, std::wstring name,
@@ -138,7 +167,7 @@ MotionTemplateDocumentNodeRecord& MotionSession::AddDocumentNode(MotionTemplateD
 {
     MotionTemplateDocumentNodeRecord node;
     node.ZIndex = NextSiblingZIndex(document_, parentId);
-    node.Id = L"motion-node-" + std::to_wstring(nextNodeNumber_++);
+    node.Id = CreateNodeId();
     node.ParentId = std::move(parentId);
     node.Kind = kind;
     if (kind == MotionTemplateDocumentNodeKind::Element)

@@ -90,26 +90,10 @@ MotionResult MotionSession::IdentityFailureLocked()
 MotionTemplateDocumentEffectRecord&
 MotionSession::AddSubtitleTemplateEffect(const std::wstring& nodeId, std::wstring_view kind, std::wstring_view name)
 {
-    const MotionTemplateDocumentNodeRecord* node = FindDocumentNode(document_, nodeId);
-    MotionTemplateDocumentEffectRecord effect;
-    effect.Id = NextEffectId();
-    effect.NodeId = nodeId;
-    effect.Kind = NormalizeEffectKindForDefaults(kind);
-    effect.Name = name.empty() ? ReferenceEffectDisplayName(effect.Kind) : std::wstring(name);
-    bool any = false;
-    std::uint32_t highest = 0;
-    for (const MotionTemplateDocumentEffectRecord& existing : document_.Effects)
-    {
-        if (existing.NodeId != nodeId)
-            continue;
-        highest = any ? std::max(highest, existing.Order) : existing.Order;
-        any = true;
-    }
-    effect.Order = any ? highest + 1 : 0;
-    effect.Enabled = true;
-    effect.Properties = DefaultEffectProperties(effect.Kind, node);
-    document_.Effects.push_back(std::move(effect));
-    return document_.Effects.back();
+    MotionTemplateDocumentEffectRecord& effect = AddNewNodeDefaultEffect(*FindDocumentNode(document_, nodeId), kind);
+    if (!name.empty())
+        effect.Name = std::wstring(name);
+    return effect;
 }
 
 void MotionSession::SetSubtitleTemplateElementProperty(MotionTemplateDocumentNodeRecord& node,
@@ -129,7 +113,7 @@ MotionResult MotionSession::ResetSubtitleTemplateDocument(std::wstring_view titl
     if (width > 8192 || height > 8192)
         return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, L"motion.canvas.sizeOutOfRange.context2");
     std::wstring identity;
-    if (!identity_(L"motion-document", identity))
+    if (CreateDocumentId(identity).Failed())
         return IdentityFailureLocked();
 
     const std::uint32_t canvasWidth = width == 0 ? 1920 : width;
