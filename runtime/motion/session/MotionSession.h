@@ -199,6 +199,15 @@ public:
         bool operator==(const DesignerDragState&) const = default;
     };
 
+    // The highest record numbers of a read project document, 0 where none.
+    struct MotionTemplateDocumentPackageOrdinals
+    {
+        std::uint32_t MaxNodeOrdinal = 0;
+        std::uint32_t MaxEffectOrdinal = 0;
+        std::uint32_t MaxDataFieldOrdinal = 0;
+        std::uint32_t MaxAnimationOrdinal = 0;
+    };
+
     // Everything of the session that belongs to one designer document.
     struct DesignerDocumentState
     {
@@ -238,6 +247,11 @@ public:
     void RefreshHistoryDiagnosticsLocked() const;
     void TrimDocumentHistoryLocked();
     void ClearDocumentHistory();
+    // Makes a read document the working document with an empty history, after the id
+    // counters are raised past its ordinals; refused when its widget kind differs from
+    // the working document's.
+    MotionResult AdoptReadDocument(MotionTemplateDocumentSnapshot document,
+                                   const MotionTemplateDocumentPackageOrdinals& ordinals);
     MotionResult UndoDocumentEdit();
     MotionResult RedoDocumentEdit();
     MotionTemplateDocumentDelta DocumentDelta();

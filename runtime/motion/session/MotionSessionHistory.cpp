@@ -3,6 +3,7 @@
 #include "runtime/motion/session/MotionSessionMutexScope.h"
 #include "runtime/motion/vocabulary/MotionAnimationCatalogs.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Orvex::Native::Motion
@@ -179,6 +180,24 @@ void MotionSession::ClearDocumentHistory()
     committedDocument_ = document_;
     imageAssetCache_->Clear();
     RefreshHistoryDiagnosticsLocked();
+}
+
+MotionResult MotionSession::AdoptReadDocument(MotionTemplateDocumentSnapshot document,
+                                              const MotionTemplateDocumentPackageOrdinals& ordinals)
+{
+    std::lock_guard lock(sessionMutex_);
+    if (document.WidgetTemplate != document_.WidgetTemplate)
+        return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument,
+                                         L"motion.widget.designerKindMismatch.MotionSession.OpenDocumentPackage");
+    const auto raise = [](std::int64_t& counter, std::uint32_t ordinal)
+    { counter = std::max<std::int64_t>(counter, static_cast<std::int64_t>(ordinal) + 1); };
+    raise(nextNodeNumber_, ordinals.MaxNodeOrdinal);
+    raise(nextEffectNumber_, ordinals.MaxEffectOrdinal);
+    raise(nextDataFieldNumber_, ordinals.MaxDataFieldOrdinal);
+    raise(nextAnimationNumber_, ordinals.MaxAnimationOrdinal);
+    document_ = std::move(document);
+    ClearDocumentHistory();
+    return document_.LastResult;
 }
 
 MotionResult MotionSession::UndoDocumentEdit()
