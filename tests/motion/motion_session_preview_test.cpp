@@ -1,4 +1,5 @@
 #include "runtime/motion/session/MotionSession.h"
+#include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "tests/motion/support/MotionSessionFixture.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,38 @@ TEST_F(MotionSessionPreview, AnImageSequenceWithoutFramesPlaysOneFrame)
         Session().AddDocumentNode(MotionTemplateDocumentNodeKind::Element, L"", layerId, L"Image Sequence").Id;
     ASSERT_FALSE(Session().PlayPreviewAnimation(sequence, false).Failed());
     EXPECT_NEAR(Session().DocumentSnapshot().PreviewDurationSeconds, 1.0 / 30.0, 1e-12);
+}
+
+TEST_F(MotionSessionPreview, AnAnimationOrAFramedSequenceLastsItsPlayingTime)
+{
+    ASSERT_FALSE(Session().ResetDocument(L"Doc", 0, 0, {}, {}).Failed());
+    const std::wstring layerId = Session().DocumentSnapshot().Nodes.at(0).Id;
+    const std::wstring box =
+        Session().AddDocumentNode(MotionTemplateDocumentNodeKind::Element, L"", layerId, L"Rectangle").Id;
+    ASSERT_FALSE(Session().AddAnimation(box, L"Transition In", L"fade", 2000).Failed());
+    const std::wstring fade = Session().DocumentSnapshot().Animations.back().Id;
+    ASSERT_FALSE(Session().UpdateAnimationProperty(fade, L"speed", L"0.5").Failed());
+    ASSERT_FALSE(Session().UpdateAnimationProperty(fade, L"delay", L"1").Failed());
+    ASSERT_FALSE(Session().PlayPreviewAnimation(fade, false).Failed());
+    EXPECT_DOUBLE_EQ(Session().DocumentSnapshot().PreviewDurationSeconds, 5.0);
+
+    // The whole template plays its phases; a disabled animation counts for nothing.
+    ASSERT_FALSE(Session().PlayTemplatePreview(false).Failed());
+    EXPECT_GT(Session().DocumentSnapshot().PreviewDurationSeconds, 0.0);
+    ASSERT_FALSE(Session().UpdateAnimationProperty(fade, L"enabled", L"false").Failed());
+    EXPECT_EQ(Session().PlayTemplatePreview(false).MessageKey, L"native.5ae9b2d566f8c044");
+
+    const std::wstring sequence =
+        Session().AddDocumentNode(MotionTemplateDocumentNodeKind::Element, L"", layerId, L"Image Sequence").Id;
+    MotionTemplateDocumentSnapshot document = Session().DocumentSnapshot();
+    MotionTemplateDocumentNodeRecord& node = *FindDocumentNode(document, sequence);
+    UpsertElementProperty(node.Properties,
+                          ElementNumberProperty(MotionTemplateElementPropertyKey::ImageSequenceFrameCount, 48));
+    UpsertElementProperty(node.Properties,
+                          ElementNumberProperty(MotionTemplateElementPropertyKey::ImageSequenceFrameRate, 24));
+    ASSERT_FALSE(Session().AdoptReadDocument(document, {}).Failed());
+    ASSERT_FALSE(Session().PlayPreviewAnimation(sequence, false).Failed());
+    EXPECT_DOUBLE_EQ(Session().DocumentSnapshot().PreviewDurationSeconds, 2.0);
 }
 
 TEST_F(MotionSessionPreview, RefusalsLeaveThePreviewAsItWas)
