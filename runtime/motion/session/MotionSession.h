@@ -131,6 +131,10 @@ bool MotionSubtreeContainsFixedSubtitleTemplateElement(const MotionTemplateDocum
 bool EffectReferencesDeletedNode(const std::set<std::wstring, std::less<>>& deletedIds,
                                  const MotionTemplateDocumentEffectRecord& effect);
 
+// The new id of a copied node in a duplication's id map; null when it was not copied.
+const std::wstring* FindDuplicatedNodeId(const std::vector<std::pair<std::wstring, std::wstring>>& idMap,
+                                         std::wstring_view sourceId);
+
 // The document's header fields with all flags false and no records.
 MotionTemplateDocumentDelta CreateDocumentDeltaEnvelope(const MotionTemplateDocumentSnapshot& document);
 
@@ -348,6 +352,11 @@ public:
     std::wstring DuplicateSingleDocumentNode(const MotionTemplateDocumentNodeRecord& source,
                                              const std::wstring& parentId, bool root,
                                              std::vector<std::pair<std::wstring, std::wstring>>& idMap);
+    // Copies the root under the parent, then, pass by pass, every node of the list whose
+    // parent has been copied; returns the new root id.
+    std::wstring DuplicateDocumentSubtree(const std::vector<MotionTemplateDocumentNodeRecord>& nodes,
+                                          const MotionTemplateDocumentNodeRecord& root, const std::wstring& parentId,
+                                          std::vector<std::pair<std::wstring, std::wstring>>& idMap);
 
     // Deletion, duplication and stacking order; each success is one history step.
     MotionResult DeleteDocumentNodes(const std::wstring& idList);

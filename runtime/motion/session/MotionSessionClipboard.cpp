@@ -22,16 +22,6 @@ MotionResult Failure(std::wstring_view message)
     return MotionFailure(MotionErrorCode::InvalidArgument, std::wstring(message));
 }
 
-const std::wstring* MappedId(const std::vector<std::pair<std::wstring, std::wstring>>& map, std::wstring_view sourceId)
-{
-    for (const auto& [source, copy] : map)
-    {
-        if (source == sourceId)
-            return &copy;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 MotionResult MotionSession::CopySelectedDesignerTransform()
@@ -145,22 +135,10 @@ MotionResult MotionSession::PasteSelectedDesignerSource()
     const std::vector<MotionTemplateDocumentEffectRecord> effects = sourceClipboardEffects_;
     const std::vector<MotionTemplateDocumentAnimationRecord> animations = sourceClipboardAnimations_;
     std::vector<std::pair<std::wstring, std::wstring>> map;
-    const std::wstring rootId = DuplicateSingleDocumentNode(nodes.front(), parentId, true, map);
-    for (bool copied = true; copied;)
-    {
-        copied = false;
-        for (std::size_t index = 1; index < nodes.size(); ++index)
-        {
-            const std::wstring* parent = MappedId(map, nodes[index].ParentId);
-            if (parent == nullptr || MappedId(map, nodes[index].Id) != nullptr)
-                continue;
-            DuplicateSingleDocumentNode(nodes[index], std::wstring(*parent), false, map);
-            copied = true;
-        }
-    }
+    const std::wstring rootId = DuplicateDocumentSubtree(nodes, nodes.front(), parentId, map);
     for (const MotionTemplateDocumentEffectRecord& effect : effects)
     {
-        const std::wstring* owner = MappedId(map, effect.NodeId);
+        const std::wstring* owner = FindDuplicatedNodeId(map, effect.NodeId);
         if (owner == nullptr)
             continue;
         MotionTemplateDocumentEffectRecord copy = effect;
@@ -172,7 +150,7 @@ MotionResult MotionSession::PasteSelectedDesignerSource()
         NormalizeEffectOrder(copy);
     for (const MotionTemplateDocumentAnimationRecord& animation : animations)
     {
-        const std::wstring* target = MappedId(map, animation.TargetNodeId);
+        const std::wstring* target = FindDuplicatedNodeId(map, animation.TargetNodeId);
         if (target == nullptr)
             continue;
         MotionTemplateDocumentAnimationRecord copy = animation;

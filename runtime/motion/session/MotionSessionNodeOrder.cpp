@@ -19,16 +19,6 @@ MotionResult Refusal(std::wstring_view key)
 
 using IdMap = std::vector<std::pair<std::wstring, std::wstring>>;
 
-const std::wstring* MappedId(const IdMap& map, std::wstring_view sourceId)
-{
-    for (const auto& [source, copy] : map)
-    {
-        if (source == sourceId)
-            return &copy;
-    }
-    return nullptr;
-}
-
 // The children of one parent, lowest first; equal keys keep list order.
 std::vector<MotionTemplateDocumentNodeRecord*> SortedChildren(MotionTemplateDocumentSnapshot& document,
                                                               const std::wstring& parentId)
@@ -61,11 +51,42 @@ void RetargetCopiedReference(MotionTemplateDocumentEffectRecord& effect, const I
         key = MotionTemplateEffectPropertyKey::FollowTransformSource;
     else
         return;
-    if (const std::wstring* copy = MappedId(map, TrimWhitespace(EffectTextOr(effect.Properties, key, {}))))
+    if (const std::wstring* copy = FindDuplicatedNodeId(map, TrimWhitespace(EffectTextOr(effect.Properties, key, {}))))
         UpsertEffectProperty(effect.Properties, MotionTemplateEffectPropertyRecord{key, *copy});
 }
 
 } // namespace
+
+const std::wstring* FindDuplicatedNodeId(const IdMap& idMap, std::wstring_view sourceId)
+{
+    for (const auto& [source, copy] : idMap)
+    {
+        if (source == sourceId)
+            return &copy;
+    }
+    return nullptr;
+}
+
+std::wstring MotionSession::DuplicateDocumentSubtree(const std::vector<MotionTemplateDocumentNodeRecord>& nodes,
+                                                     const MotionTemplateDocumentNodeRecord& root,
+                                                     const std::wstring& parentId, IdMap& idMap)
+{
+    const std::wstring rootId = DuplicateSingleDocumentNode(root, parentId, true, idMap);
+    for (bool copied = true; copied;)
+    {
+        copied = false;
+        for (const MotionTemplateDocumentNodeRecord& node : nodes)
+        {
+            const std::wstring* parent = node.ParentId.empty() ? nullptr : FindDuplicatedNodeId(idMap, node.ParentId);
+            if (parent == nullptr || FindDuplicatedNodeId(idMap, node.Id) != nullptr)
+                continue;
+            // The map grows below, so the parent id is copied first.
+            DuplicateSingleDocumentNode(node, std::wstring(*parent), false, idMap);
+            copied = true;
+        }
+    }
+    return rootId;
+}
 
 std::wstring MotionSession::DuplicateSingleDocumentNode(const MotionTemplateDocumentNodeRecord& sourceNode,
                                                         const std::wstring& parentId, bool root, IdMap& idMap)
@@ -236,22 +257,10 @@ MotionResult MotionSession::DuplicateDocumentNode(const std::wstring& id)
     const MotionTemplateDocumentNodeRecord root = *target;
 
     IdMap map;
-    const std::wstring rootId = DuplicateSingleDocumentNode(root, root.ParentId, true, map);
-    for (bool copied = true; copied;)
-    {
-        copied = false;
-        for (const MotionTemplateDocumentNodeRecord& node : nodes)
-        {
-            const std::wstring* parent = MappedId(map, node.ParentId);
-            if (parent == nullptr || node.ParentId.empty() || MappedId(map, node.Id) != nullptr)
-                continue;
-            DuplicateSingleDocumentNode(node, std::wstring(*parent), false, map);
-            copied = true;
-        }
-    }
+    const std::wstring rootId = DuplicateDocumentSubtree(nodes, root, root.ParentId, map);
     for (const MotionTemplateDocumentEffectRecord& effect : effects)
     {
-        const std::wstring* owner = MappedId(map, effect.NodeId);
+        const std::wstring* owner = FindDuplicatedNodeId(map, effect.NodeId);
         if (owner == nullptr)
             continue;
         MotionTemplateDocumentEffectRecord copy = effect;
@@ -265,7 +274,7 @@ MotionResult MotionSession::DuplicateDocumentNode(const std::wstring& id)
         NormalizeEffectOrder(copy);
     for (const MotionTemplateDocumentAnimationRecord& animation : animations)
     {
-        const std::wstring* target = MappedId(map, animation.TargetNodeId);
+        const std::wstring* target = FindDuplicatedNodeId(map, animation.TargetNodeId);
         if (target == nullptr)
             continue;
         MotionTemplateDocumentAnimationRecord copy = animation;

@@ -20,15 +20,6 @@ constexpr std::array<std::wstring_view, 12> kInitialShapeFillPalette = {
     L"#FFEC4899", L"#FF14B8A6", L"#FF84CC16", L"#FFF43F5E", L"#FF0EA5E9", L"#FFA855F7",
 };
 
-MotionTemplateElementPropertyRecord NumberProperty(MotionTemplateElementPropertyKey key, double value)
-{
-    MotionTemplateElementPropertyRecord record;
-    record.Key = key;
-    record.ValueKind = kMotionElementValueNumber;
-    record.Number = value;
-    return record;
-}
-
 std::uint32_t NextSiblingZIndex(const MotionTemplateDocumentSnapshot& document, const std::wstring& parentId)
 {
     bool any = false;
@@ -72,10 +63,11 @@ void ApplyDesignerGeometryToNode(MotionTemplateDocumentNodeRecord& node, double 
     node.Height = std::max(height, 1.0);
     if (node.Kind != MotionTemplateDocumentNodeKind::Element)
         return;
-    UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::X, node.X));
-    UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::Y, node.Y));
-    UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::Width, node.Width));
-    UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::Height, node.Height));
+    UpsertElementProperty(node.Properties, ElementNumberProperty(MotionTemplateElementPropertyKey::X, node.X));
+    UpsertElementProperty(node.Properties, ElementNumberProperty(MotionTemplateElementPropertyKey::Y, node.Y));
+    UpsertElementProperty(node.Properties, ElementNumberProperty(MotionTemplateElementPropertyKey::Width, node.Width));
+    UpsertElementProperty(node.Properties,
+                          ElementNumberProperty(MotionTemplateElementPropertyKey::Height, node.Height));
 }
 
 void ApplyDesignerRotationToNode(MotionTemplateDocumentNodeRecord& node, double degrees)
@@ -86,7 +78,8 @@ void ApplyDesignerRotationToNode(MotionTemplateDocumentNodeRecord& node, double 
         degrees += 360.0;
     node.RotationDegrees = degrees;
     if (node.Kind == MotionTemplateDocumentNodeKind::Element)
-        UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::RotationZ, degrees));
+        UpsertElementProperty(node.Properties,
+                              ElementNumberProperty(MotionTemplateElementPropertyKey::RotationZ, degrees));
 }
 
 void MotionSession::NormalizeSiblingOrder(const std::wstring& parentId)
@@ -260,10 +253,12 @@ MotionTemplateDocumentNodeRecord& MotionSession::AddDocumentNode(MotionTemplateD
             fill.Text = std::wstring(kInitialShapeFillPalette[static_cast<std::size_t>(count) % 12]);
             UpsertElementProperty(node.Properties, std::move(fill));
         }
-        UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::X, node.X));
-        UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::Y, node.Y));
-        UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::Width, node.Width));
-        UpsertElementProperty(node.Properties, NumberProperty(MotionTemplateElementPropertyKey::Height, node.Height));
+        UpsertElementProperty(node.Properties, ElementNumberProperty(MotionTemplateElementPropertyKey::X, node.X));
+        UpsertElementProperty(node.Properties, ElementNumberProperty(MotionTemplateElementPropertyKey::Y, node.Y));
+        UpsertElementProperty(node.Properties,
+                              ElementNumberProperty(MotionTemplateElementPropertyKey::Width, node.Width));
+        UpsertElementProperty(node.Properties,
+                              ElementNumberProperty(MotionTemplateElementPropertyKey::Height, node.Height));
     }
 
     document_.Nodes.push_back(std::move(node));

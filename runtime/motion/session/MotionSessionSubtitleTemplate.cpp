@@ -16,33 +16,6 @@ using EffectKey = MotionTemplateEffectPropertyKey;
 
 constexpr std::wstring_view kSubtitleSampleText = L"This subtitle template highlights every spoken word clearly.";
 
-MotionTemplateElementPropertyRecord TextProperty(ElementKey key, std::wstring_view text)
-{
-    MotionTemplateElementPropertyRecord record;
-    record.Key = key;
-    record.ValueKind = kMotionElementValueText;
-    record.Text = std::wstring(text);
-    return record;
-}
-
-MotionTemplateElementPropertyRecord NumberProperty(ElementKey key, double value)
-{
-    MotionTemplateElementPropertyRecord record;
-    record.Key = key;
-    record.ValueKind = kMotionElementValueNumber;
-    record.Number = value;
-    return record;
-}
-
-MotionTemplateElementPropertyRecord BooleanProperty(ElementKey key, bool value)
-{
-    MotionTemplateElementPropertyRecord record;
-    record.Key = key;
-    record.ValueKind = kMotionElementValueBoolean;
-    record.Boolean = value;
-    return record;
-}
-
 void SetEffectText(MotionTemplateDocumentEffectRecord& effect, EffectKey key, std::wstring_view text)
 {
     UpsertEffectProperty(effect.Properties, MotionTemplateEffectPropertyRecord{key, std::wstring(text)});
@@ -178,8 +151,8 @@ MotionResult MotionSession::ResetSubtitleTemplateDocument(std::wstring_view titl
     if (MotionTemplateDocumentNodeRecord* node = FindDocumentNode(document_, backgroundId))
     {
         ApplyDesignerGeometryToNode(*node, background.X, background.Y, background.Width, background.Height);
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Fill, L"#CC000000"));
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Stroke, L"#FF111827"));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::Fill, L"#CC000000"));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::Stroke, L"#FF111827"));
         ApplySubtitleTemplateStrokeStyle(AddSubtitleTemplateEffect(backgroundId, L"Stroke", L"Stroke"), L"#FF111827",
                                          std::clamp(2.0 * k, 1.0, 128.0));
         MotionTemplateDocumentEffectRecord& fit = AddSubtitleTemplateEffect(backgroundId, L"FitToText", L"Fit To Text");
@@ -195,19 +168,21 @@ MotionResult MotionSession::ResetSubtitleTemplateDocument(std::wstring_view titl
     {
         ApplyDesignerGeometryToNode(*node, text.X, text.Y, text.Width, text.Height);
         node->DataFieldId = fieldId;
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Text, kSubtitleSampleText));
         SetSubtitleTemplateElementProperty(*node,
-                                           TextProperty(ElementKey::DataField, kSubtitleTemplateRuntimeTextFieldKey));
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Fill, L"#FFFFFFFF"));
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Stroke, L"#00000000"));
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Font, L"Segoe UI"));
-        SetSubtitleTemplateElementProperty(*node, NumberProperty(ElementKey::Size, std::clamp(72.0 * k, 1.0, 500.0)));
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Weight, L"Bold"));
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::Style, L"Normal"));
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::HorizontalAlign, L"Center"));
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::VerticalAlign, L"Middle"));
-        SetSubtitleTemplateElementProperty(*node, BooleanProperty(ElementKey::WordWrap, true));
-        SetSubtitleTemplateElementProperty(*node, BooleanProperty(ElementKey::AutoShrink, true));
+                                           ElementTextProperty(ElementKey::Text, std::wstring(kSubtitleSampleText)));
+        SetSubtitleTemplateElementProperty(
+            *node, ElementTextProperty(ElementKey::DataField, std::wstring(kSubtitleTemplateRuntimeTextFieldKey)));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::Fill, L"#FFFFFFFF"));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::Stroke, L"#00000000"));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::Font, L"Segoe UI"));
+        SetSubtitleTemplateElementProperty(*node,
+                                           ElementNumberProperty(ElementKey::Size, std::clamp(72.0 * k, 1.0, 500.0)));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::Weight, L"Bold"));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::Style, L"Normal"));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::HorizontalAlign, L"Center"));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::VerticalAlign, L"Middle"));
+        SetSubtitleTemplateElementProperty(*node, ElementBooleanProperty(ElementKey::WordWrap, true));
+        SetSubtitleTemplateElementProperty(*node, ElementBooleanProperty(ElementKey::AutoShrink, true));
         ApplySubtitleTemplateStrokeStyle(AddSubtitleTemplateEffect(subtitleId, L"Stroke", L"Stroke"), L"#FF000000",
                                          std::clamp(5.0 * k, 1.0, 128.0));
         MotionTemplateDocumentEffectRecord& shadow = AddSubtitleTemplateEffect(subtitleId, L"Shadow", L"Shadow");
@@ -221,11 +196,11 @@ MotionResult MotionSession::ResetSubtitleTemplateDocument(std::wstring_view titl
     if (MotionTemplateDocumentNodeRecord* node = FindDocumentNode(document_, highlightId))
     {
         ApplyDesignerGeometryToNode(*node, text.X, text.Y, text.Width, text.Height);
-        SetSubtitleTemplateElementProperty(*node, BooleanProperty(ElementKey::SubtitleHighlightEnabled, true));
-        SetSubtitleTemplateElementProperty(*node, TextProperty(ElementKey::SubtitleHighlightMode, L"Word"));
-        SetSubtitleTemplateElementProperty(*node, NumberProperty(ElementKey::SubtitleActiveWordIndex, 0));
-        SetSubtitleTemplateElementProperty(*node, NumberProperty(ElementKey::SubtitleProgress, 0));
-        SetSubtitleTemplateElementProperty(*node, NumberProperty(ElementKey::SubtitleHighlightCornerRadius, 8));
+        SetSubtitleTemplateElementProperty(*node, ElementBooleanProperty(ElementKey::SubtitleHighlightEnabled, true));
+        SetSubtitleTemplateElementProperty(*node, ElementTextProperty(ElementKey::SubtitleHighlightMode, L"Word"));
+        SetSubtitleTemplateElementProperty(*node, ElementNumberProperty(ElementKey::SubtitleActiveWordIndex, 0));
+        SetSubtitleTemplateElementProperty(*node, ElementNumberProperty(ElementKey::SubtitleProgress, 0));
+        SetSubtitleTemplateElementProperty(*node, ElementNumberProperty(ElementKey::SubtitleHighlightCornerRadius, 8));
         MotionTemplateDocumentEffectRecord& fill = AddSubtitleTemplateEffect(highlightId, L"Fill", L"Fill");
         SetEffectText(fill, EffectKey::Color, L"#FF111827");
         SetEffectNumber(fill, EffectKey::Opacity, 100);
