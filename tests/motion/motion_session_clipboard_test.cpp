@@ -206,4 +206,26 @@ TEST_F(MotionSessionClipboard, CropModeAddsOneCropEffectInOneStep)
     (void)element;
 }
 
+TEST_F(MotionSessionClipboard, CropModeTravelsWithItsDocumentWhileTheClipboardStaysWithTheSession)
+{
+    ASSERT_FALSE(Session().ActivateDesignerDocument(L"a", L"", L"", 0, 0).Failed());
+    const std::wstring element = Add(Kind::Element, L"Rectangle", LayerId(), L"Badge");
+    ASSERT_FALSE(Session().CopySelectedDesignerSource().Failed());
+    ASSERT_FALSE(Session().ToggleSelectedDesignerCropMode().Failed());
+    ASSERT_FALSE(
+        Session().BeginDesignerCanvasDrag({element, MotionTemplateDesignerDragRole::ResizeRight, 0, 0, 0}).Failed());
+
+    ASSERT_FALSE(Session().ActivateDesignerDocument(L"b", L"", L"", 0, 0).Failed());
+    EXPECT_FALSE(Session().DesignerCropMode());
+    EXPECT_FALSE(Session().ActiveDesignerDrag().has_value());
+    ASSERT_FALSE(Session().PasteSelectedDesignerSource().Failed());
+    const MotionTemplateDocumentSnapshot other = Session().DocumentSnapshot();
+    EXPECT_EQ(FindDocumentNode(other, other.SelectedNodeId)->Name, L"Badge Copy");
+
+    ASSERT_FALSE(Session().ActivateDesignerDocument(L"a", L"", L"", 0, 0).Failed());
+    EXPECT_TRUE(Session().DesignerCropMode());
+    ASSERT_TRUE(Session().ActiveDesignerDrag().has_value());
+    EXPECT_TRUE(Session().ActiveDesignerDrag()->HasCropEffect);
+}
+
 } // namespace

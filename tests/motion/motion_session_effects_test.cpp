@@ -340,4 +340,50 @@ TEST_F(MotionSessionEffects, CornerAmountsFollowTheReduceMode)
     EXPECT_EQ(EffectTextOr(Effect(corner).Properties, Key::Corner2Amount, {}), L"12");
 }
 
+TEST_F(MotionSessionEffects, RenumberingBreaksOrderTiesByNameAndThenKeepsListOrder)
+{
+    const std::wstring rectangle = AddElement(L"Rectangle");
+    MotionTemplateDocumentSnapshot document = Session().DocumentSnapshot();
+    document.Effects.clear();
+    document.Animations.clear();
+    document.DataFields.clear();
+    // Orders 5, 5, 5, 2 named B, A, A, Z.
+    const wchar_t* names[] = {L"B", L"A", L"A", L"Z"};
+    const std::uint32_t orders[] = {5, 5, 5, 2};
+    for (std::size_t index = 0; index < 4; ++index)
+    {
+        MotionTemplateDocumentEffectRecord effect;
+        effect.Id = L"e" + std::to_wstring(index);
+        effect.NodeId = rectangle;
+        effect.Kind = L"Glow";
+        effect.Name = names[index];
+        effect.Order = orders[index];
+        document.Effects.push_back(effect);
+        MotionTemplateDocumentAnimationRecord animation;
+        animation.Id = L"a" + std::to_wstring(index);
+        animation.TargetNodeId = rectangle;
+        animation.Storyboard = L"Transition In";
+        animation.DisplayName = names[index];
+        animation.Order = orders[index];
+        document.Animations.push_back(animation);
+        MotionTemplateDocumentDataFieldRecord field;
+        field.Id = L"f" + std::to_wstring(index);
+        field.Key = names[index];
+        field.Order = orders[index];
+        document.DataFields.push_back(field);
+    }
+    ASSERT_FALSE(Session().AdoptReadDocument(document, {}).Failed());
+    Session().NormalizeEffectOrder(rectangle);
+    Session().NormalizeAnimationOrder(rectangle);
+    Session().NormalizeDataFieldOrder();
+    document = Session().DocumentSnapshot();
+    const std::uint32_t expected[] = {3, 1, 2, 0};
+    for (std::size_t index = 0; index < 4; ++index)
+    {
+        EXPECT_EQ(document.Effects[index].Order, expected[index]) << index;
+        EXPECT_EQ(document.Animations[index].Order, expected[index]) << index;
+        EXPECT_EQ(document.DataFields[index].Order, expected[index]) << index;
+    }
+}
+
 } // namespace
