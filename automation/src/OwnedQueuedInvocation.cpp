@@ -2,7 +2,10 @@
 
 #include "automation/src/AutomationRecords.h"
 #include "automation/src/CommandCatalog.h"
+#include "automation/src/InvocationRecords.h"
+#include "automation/src/LifecycleHandlers.h"
 #include "automation/src/QueuedCommandAdmission.h"
+#include "automation/src/handlers/TransitionEditorPreview.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -83,13 +86,12 @@ OwnedQueuedInvocation::OwnedQueuedInvocation(const OrvexAutomationCommandInvocat
         Refuse("Invalid Command invocation");
     }
     const std::uint32_t commandId = invocation_.commandId;
-    // Commands whose request shape is checked by validators of their own handler
-    // sets stay refused here until those checks exist.
-    if (IsAnyCommand(commandId, {L"websocket.url.open", L"webcontroller.url.open", L"output.ndi.website.open",
-                                 L"output.broadcast.link.open"}))
+    if (IsProtectedLinkOpenCommand(commandId) && !ValidateProtectedLinkOpenInvocation(invocation_))
     {
         Refuse("Invalid protected link command");
     }
+    // Commands whose request shape is checked by validators of their own handler
+    // sets stay refused here until those checks exist.
     if (IsAnyCommand(commandId, {L"audio.mixer.source.hidden.set", L"audio.mixer.sources.unhideAll"}))
     {
         Refuse("Invalid mixer visibility command");
@@ -98,7 +100,7 @@ OwnedQueuedInvocation::OwnedQueuedInvocation(const OrvexAutomationCommandInvocat
     {
         Refuse("Invalid Motion input warning command");
     }
-    if (IsAnyCommand(commandId, {L"transition.preview.play", L"transition.preview.browser.refresh"}))
+    if (IsTransitionEditorPreviewCommand(commandId) && invocation_.payload.kind != PayloadKind::TransitionEditorPreview)
     {
         Refuse("Invalid transition editor preview command");
     }
@@ -211,6 +213,62 @@ void OwnedQueuedInvocation::CopyPreviewGuideSettings()
     WriteAt(record, 8, static_cast<const std::uint8_t*>(previewGuideSettings_.data()));
 }
 
+void OwnedQueuedInvocation::CopyCoreMutation()
+{
+    std::uint8_t* record = invocation_.payload.record.bytes;
+    const std::uint32_t commandId = invocation_.commandId;
+    const bool qrEncode = IsCommand(commandId, L"internal.link.qr.encode");
+    if (!IsQueuedCoreCatalogCommand(commandId) && !qrEncode)
+    {
+        Refuse("Unsupported queued workspace command");
+    }
+    if (qrEncode)
+    {
+        const auto* link = ReadAt<const char16_t*>(record, 32);
+        std::size_t length = 0;
+        while (link != nullptr && link[length] != u'\0' && length <= 4096)
+        {
+            ++length;
+        }
+        if (invocation_.context.origin != ORVEX_AUTOMATION_ORIGIN_DESKTOP || link == nullptr || length > 4096)
+        {
+            Refuse("Invalid QR request");
+        }
+    }
+    if (IsReleaseUpdateCommand(commandId) && !ValidateReleaseUpdateInvocation(invocation_))
+    {
+        Refuse("Invalid release update command");
+    }
+    if (ReadAt<std::uint32_t>(record, 0) != sizeof(OrvexAutomationCoreDomainMutationPayload))
+    {
+        Refuse("Invalid Command payload");
+    }
+    OrvexAutomationCoreDomainMutationPayload payload;
+    std::memcpy(&payload, record, sizeof(payload));
+    coreMutation_ = std::make_unique<OwnedCoreMutation>(payload);
+    std::memcpy(record, &coreMutation_->Payload(), sizeof(payload));
+}
+
+void OwnedQueuedInvocation::CopyReplayCatalogMutation()
+{
+    std::uint8_t* record = invocation_.payload.record.bytes;
+    const auto numberCount = ReadAt<std::uint64_t>(record, 192);
+    const auto* numbers = ReadAt<const std::uint32_t*>(record, 184);
+    if (numberCount > MaxTextArrayCount || (numberCount != 0 && numbers == nullptr))
+    {
+        Refuse("Invalid Replay inputs");
+    }
+    for (const std::size_t offset : {16, 24, 32, 40, 64, 72, 80, 88, 96, 104, 112, 208, 224})
+    {
+        CopyTextAt(offset);
+    }
+    CopyTextArrayAt(48, ReadAt<std::uint64_t>(record, 56), firstTextArray_);
+    CopyTextArrayAt(168, ReadAt<std::uint64_t>(record, 176), secondTextArray_);
+    Charge(4 * numberCount);
+    numbers_.assign(numbers, numbers + numberCount);
+    WriteAt(record, 184, numbers_.empty() ? static_cast<const std::uint32_t*>(nullptr) : numbers_.data());
+}
+
 void OwnedQueuedInvocation::CopyPayload()
 {
     std::uint8_t* record = invocation_.payload.record.bytes;
@@ -239,6 +297,44 @@ void OwnedQueuedInvocation::CopyPayload()
     }
     switch (kind)
     {
+    case PayloadKind::CoreDomainMutation:
+        CopyCoreMutation();
+        return;
+    case PayloadKind::TransitionEditorPreview:
+        if (!ValidateTransitionEditorPreviewInvocation(invocation_))
+        {
+            Refuse("Invalid transition editor preview command");
+        }
+        for (const std::size_t offset : {24, 40, 48, 272, 112, 120, 176, 184, 192})
+        {
+            CopyTextAt(offset);
+        }
+        return;
+    case PayloadKind::ReplayCatalogMutation:
+        requireSize(240);
+        CopyReplayCatalogMutation();
+        return;
+    case PayloadKind::TriggerScope:
+        if (!IsCommand(commandId, L"trigger.scope.replace") ||
+            invocation_.context.origin != ORVEX_AUTOMATION_ORIGIN_DESKTOP)
+        {
+            Refuse("Unsupported trigger scope command");
+        }
+        triggerScope_ = std::make_unique<OwnedTriggerScope>(record);
+        std::memcpy(record, triggerScope_->Args(), OwnedTriggerScope::ScopeBytes);
+        return;
+    case PayloadKind::OutputProfileReference:
+    {
+        const auto* args = ReadAt<const void*>(record, 0);
+        if (!IsCommand(commandId, L"output.profile.save") ||
+            invocation_.context.origin != ORVEX_AUTOMATION_ORIGIN_DESKTOP || args == nullptr)
+        {
+            Refuse("Invalid output profile command");
+        }
+        outputProfile_ = std::make_unique<OwnedOutputProfile>(args);
+        WriteAt(record, 0, static_cast<const void*>(outputProfile_->Args()));
+        return;
+    }
     case 4:
     case 5:
         requireSize(40);
@@ -317,9 +413,8 @@ void OwnedQueuedInvocation::CopyPayload()
         CopyPreviewGuideSettings();
         return;
     default:
-        // Kinds whose owned copies (core mutations, trigger scopes, output profiles,
-        // replay catalog mutations, workspace views, guest requests, transition
-        // previews) are not queued yet.
+        // The workspace view kinds and the guest requests are not queued until their
+        // validators exist.
         Refuse("Invalid Command payload kind");
     }
 }

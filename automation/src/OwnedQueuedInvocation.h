@@ -5,6 +5,7 @@
 // owns, and the invocation's pointers are patched to it. The copy is also where the
 // queued path admits commands and bounds their memory.
 
+#include "automation/src/OwnedCopies.h"
 #include "automation/src/TallyOperations.h"
 
 #include "orvex/automation/automation.h"
@@ -40,12 +41,16 @@ public:
     // The 1320 bytes of the record plus every copied byte that counts against the
     // limit.
     std::uint64_t ByteCount() const noexcept { return byteCount_; }
+    // The bytes of the owned output profile (payload kind 50), or 0 without one.
+    std::uint64_t OutputProfileByteCount() const noexcept { return outputProfile_ ? outputProfile_->ByteCount() : 0; }
 
 private:
     void CopyPayload();
     void CopyTextAt(std::size_t offset, std::size_t cap = MaxTextCharacters);
     void CopyTextArrayAt(std::size_t pointerOffset, std::uint64_t count, std::vector<const char16_t*>& owned);
     void CopyPreviewGuideSettings();
+    void CopyCoreMutation();
+    void CopyReplayCatalogMutation();
     void Charge(std::uint64_t bytes, std::uint64_t cap = MaxQueuedBytes);
     const char16_t* Copy(const char16_t* text, std::size_t cap);
 
@@ -55,6 +60,10 @@ private:
     std::vector<const char16_t*> firstTextArray_;
     std::vector<const char16_t*> secondTextArray_;
     std::vector<const char16_t*> thirdTextArray_;
+    std::vector<std::uint32_t> numbers_;
+    std::unique_ptr<OwnedCoreMutation> coreMutation_;
+    std::unique_ptr<OwnedTriggerScope> triggerScope_;
+    std::unique_ptr<OwnedOutputProfile> outputProfile_;
     std::vector<std::uint8_t> previewGuideSettings_;
     std::uint64_t byteCount_ = InvocationBytes;
 };

@@ -293,6 +293,36 @@ typedef struct OrvexAutomationAudioControlPayload
     const OrvexAutomationAudioControlRoute* route; /* required for operation 17, else null */
 } OrvexAutomationAudioControlPayload;
 
+/* Payload kind 6: one core domain mutation. Every array pointer is non-null when its
+ * count is above zero; the bytes not named are scalar values of the core handlers. */
+typedef struct OrvexAutomationCoreDomainMutationPayload
+{
+    uint32_t size; /* 1264 */
+    uint32_t operation;
+    const OrvexAutomationChar16* texts[9]; /* at 8 to 72 */
+    const OrvexAutomationChar16* const* textArray;
+    uint64_t textCount;         /* at most 4096 */
+    const void* settings;       /* 56-byte records: size 56, texts at 8 and 40 */
+    uint64_t settingCount;      /* at most 4105 */
+    const void* switcherItems;  /* 592-byte records: size 592, texts at 8 and 16, a transition override at 56 */
+    uint64_t switcherItemCount; /* at most 4096 */
+    uint8_t values0[296];
+    const OrvexAutomationChar16* moreTexts0[2]; /* at 424 and 432 */
+    uint8_t values1[48];
+    const OrvexAutomationChar16* moreTexts1[3]; /* at 488, 496 and 504 */
+    uint8_t values2[72];
+    uint8_t transitionOverride[528]; /* the runtime's scene transition override arguments */
+    uint32_t state;                  /* the take flag of a scene activation */
+    uint32_t mode;
+    uint32_t secondMode;
+    uint32_t scenePosition;
+    uint32_t selector;
+    uint8_t values3[68];
+    uint32_t guard; /* 0 for a scene activation job */
+    uint8_t values4[20];
+    const OrvexAutomationChar16* lastTexts[5]; /* at 1224 to 1256 */
+} OrvexAutomationCoreDomainMutationPayload;
+
 /* A command the host carries out itself. The library prepares the result with size
  * 144 and code 4; the host writes its outcome there (texts it keeps owning). */
 typedef void (*OrvexAutomationNativeHandler)(void* user, const OrvexAutomationCommandInvocation* invocation,
@@ -472,6 +502,45 @@ ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, targ
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, route) == 128,
                                "OrvexAutomationAudioControlPayload.route");
 
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCoreDomainMutationPayload) == 1264,
+                               "OrvexAutomationCoreDomainMutationPayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, operation) == 4,
+                               "OrvexAutomationCoreDomainMutationPayload.operation");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, texts) == 8,
+                               "OrvexAutomationCoreDomainMutationPayload.texts");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, textArray) == 80,
+                               "OrvexAutomationCoreDomainMutationPayload.textArray");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, textCount) == 88,
+                               "OrvexAutomationCoreDomainMutationPayload.textCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, settings) == 96,
+                               "OrvexAutomationCoreDomainMutationPayload.settings");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, settingCount) == 104,
+                               "OrvexAutomationCoreDomainMutationPayload.settingCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, switcherItems) == 112,
+                               "OrvexAutomationCoreDomainMutationPayload.switcherItems");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, switcherItemCount) == 120,
+                               "OrvexAutomationCoreDomainMutationPayload.switcherItemCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, moreTexts0) == 424,
+                               "OrvexAutomationCoreDomainMutationPayload.moreTexts0");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, moreTexts1) == 488,
+                               "OrvexAutomationCoreDomainMutationPayload.moreTexts1");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, transitionOverride) == 584,
+                               "OrvexAutomationCoreDomainMutationPayload.transitionOverride");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, state) == 1112,
+                               "OrvexAutomationCoreDomainMutationPayload.state");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, mode) == 1116,
+                               "OrvexAutomationCoreDomainMutationPayload.mode");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, secondMode) == 1120,
+                               "OrvexAutomationCoreDomainMutationPayload.secondMode");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, scenePosition) == 1124,
+                               "OrvexAutomationCoreDomainMutationPayload.scenePosition");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, selector) == 1128,
+                               "OrvexAutomationCoreDomainMutationPayload.selector");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, guard) == 1200,
+                               "OrvexAutomationCoreDomainMutationPayload.guard");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, lastTexts) == 1224,
+                               "OrvexAutomationCoreDomainMutationPayload.lastTexts");
+
 /* 0x00020080. */
 ORVEX_AUTOMATION_API uint32_t orvex_automation_abi_version(void);
 
@@ -521,6 +590,11 @@ ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_audio_control(
     OrvexAutomationHandle handle, const OrvexAutomationAudioControlPayload* payload, uint64_t* operationId);
 /* Status 4 for an unknown or released id (the snapshot is left as it is). A filled
  * snapshot keeps its texts until orvex_automation_tally_operation_snapshot_dispose. */
+/* Runs the mutation as "internal.core.domainMutation" on lane 0; completion, when
+ * given, is called with completionContext on the worker once the job has finished. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_core_domain_mutation(
+    OrvexAutomationHandle handle, const OrvexAutomationCoreDomainMutationPayload* payload, uint64_t* operationId,
+    void (*completion)(void*), void* completionContext);
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_read_tally_operation(
     OrvexAutomationHandle handle, uint64_t operationId, OrvexAutomationTallyOperationSnapshot* snapshot);
 /* Both answer 0 whether or not the id is known. A released operation that had not
