@@ -323,6 +323,34 @@ typedef struct OrvexAutomationCoreDomainMutationPayload
     const OrvexAutomationChar16* lastTexts[5]; /* at 1224 to 1256 */
 } OrvexAutomationCoreDomainMutationPayload;
 
+/* One request of the automation panels, begun with orvex_automation_begin_panel_operation.
+ * Only request kinds 7, 11, 17 and 19 carry a payload record, of 112, 48, 64 and 80
+ * bytes. */
+typedef struct OrvexAutomationPanelOperationArgs
+{
+    uint32_t size;        /* 48 */
+    uint32_t requestKind; /* 1 to 33 except 24 and 25 */
+    const void* payloadData;
+    uint64_t payloadSize;
+    const OrvexAutomationChar16* primaryText;
+    const OrvexAutomationChar16* secondaryText;
+    uint32_t primaryValue;
+    uint32_t secondaryValue;
+} OrvexAutomationPanelOperationArgs;
+
+/* What operationData of a finished panel operation points to (all request kinds but
+ * 2 and 23, and only when the request published a result): one command result, or
+ * the command descriptors of request kind 5. It lives until the operation is released
+ * and every snapshot of it is disposed. */
+typedef struct OrvexAutomationPanelResult
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved;
+    uint64_t count;
+    const void* items;
+    uint64_t reserved1;
+} OrvexAutomationPanelResult;
+
 /* A command the host carries out itself. The library prepares the result with size
  * 144 and code 4; the host writes its outcome there (texts it keeps owning). */
 typedef void (*OrvexAutomationNativeHandler)(void* user, const OrvexAutomationCommandInvocation* invocation,
@@ -541,6 +569,26 @@ ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, lastTexts) == 1224,
                                "OrvexAutomationCoreDomainMutationPayload.lastTexts");
 
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationPanelOperationArgs) == 48,
+                               "OrvexAutomationPanelOperationArgs size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, requestKind) == 4,
+                               "OrvexAutomationPanelOperationArgs.requestKind");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, payloadData) == 8,
+                               "OrvexAutomationPanelOperationArgs.payloadData");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, payloadSize) == 16,
+                               "OrvexAutomationPanelOperationArgs.payloadSize");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, primaryText) == 24,
+                               "OrvexAutomationPanelOperationArgs.primaryText");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, secondaryText) == 32,
+                               "OrvexAutomationPanelOperationArgs.secondaryText");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, primaryValue) == 40,
+                               "OrvexAutomationPanelOperationArgs.primaryValue");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, secondaryValue) == 44,
+                               "OrvexAutomationPanelOperationArgs.secondaryValue");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationPanelResult) == 32, "OrvexAutomationPanelResult size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelResult, count) == 8, "OrvexAutomationPanelResult.count");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelResult, items) == 16, "OrvexAutomationPanelResult.items");
+
 /* 0x00020080. */
 ORVEX_AUTOMATION_API uint32_t orvex_automation_abi_version(void);
 
@@ -588,6 +636,10 @@ ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_queued_command
  * the operation worker; poll the id as for a queued command. */
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_audio_control(
     OrvexAutomationHandle handle, const OrvexAutomationAudioControlPayload* payload, uint64_t* operationId);
+/* Runs the panel request on lane 0; the snapshot's operationWord is the request kind
+ * and its operationData the published OrvexAutomationPanelResult, or 0. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_panel_operation(
+    OrvexAutomationHandle handle, const OrvexAutomationPanelOperationArgs* args, uint64_t* operationId);
 /* Status 4 for an unknown or released id (the snapshot is left as it is). A filled
  * snapshot keeps its texts until orvex_automation_tally_operation_snapshot_dispose. */
 /* Runs the mutation as "internal.core.domainMutation" on lane 0; completion, when
