@@ -10,6 +10,7 @@
 #include "automation/src/OwnedQueuedInvocation.h"
 #include "automation/src/QueuedCommandAdmission.h"
 #include "automation/src/handlers/TransitionEditorPreview.h"
+#include "automation/src/handlers/WorkspaceWindowCommands.h"
 
 #include "foundation/core/Export.h"
 
@@ -67,6 +68,14 @@ std::wstring_view QueuedAdmissionKey(const OrvexAutomationCommandInvocation* inv
     if (IsCommand(id, L"trigger.rule.duplicate"))
     {
         return L"automation.triggers.rule.saveFailed";
+    }
+    if (IsWorkspaceDockLayoutCommand(id))
+    {
+        return L"automation.workspace.dockLayout.admissionInvalid";
+    }
+    if (IsWorkspaceWindowCommand(id))
+    {
+        return L"automation.workspace.windowState.admissionInvalid";
     }
     if (IsCommand(id, L"settings.previewGuide.replace"))
     {

@@ -6,6 +6,7 @@
 #include "automation/src/LifecycleHandlers.h"
 #include "automation/src/QueuedCommandAdmission.h"
 #include "automation/src/handlers/TransitionEditorPreview.h"
+#include "automation/src/handlers/WorkspaceWindowCommands.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -213,6 +214,67 @@ void OwnedQueuedInvocation::CopyPreviewGuideSettings()
     WriteAt(record, 8, static_cast<const std::uint8_t*>(previewGuideSettings_.data()));
 }
 
+void OwnedQueuedInvocation::CopyViewAt(std::uint8_t* record, std::size_t offset, std::uint64_t cap)
+{
+    const auto length = ReadAt<std::uint64_t>(record, offset + ViewLengthOffset);
+    const auto* data = ReadAt<const char16_t*>(record, offset + ViewDataOffset);
+    if (length > MaxViewUnits || (length != 0 && data == nullptr))
+    {
+        Refuse("Invalid Command text");
+    }
+    if (data == nullptr)
+    {
+        return;
+    }
+    Charge(2 * length + 2, cap);
+    texts_.emplace_back(data, static_cast<std::size_t>(length));
+    WriteAt(record, offset + ViewDataOffset, texts_.back().c_str());
+}
+
+void OwnedQueuedInvocation::CopyDockLayout()
+{
+    std::uint8_t* record = invocation_.payload.record.bytes;
+    CopyViewAt(record, 8);
+    CopyViewAt(record, 32);
+    // The document may be far longer than a text; its validator bounds it, and its
+    // bytes count towards the operation's cost without a cap of their own.
+    const auto length = ReadAt<std::uint64_t>(record, 56 + ViewLengthOffset);
+    const auto* data = ReadAt<const char16_t*>(record, 56 + ViewDataOffset);
+    if (length == 0)
+    {
+        WriteAt(record, 56 + ViewDataOffset, static_cast<const char16_t*>(nullptr));
+        return;
+    }
+    byteCount_ += 2 * length + 2;
+    texts_.emplace_back(data, static_cast<std::size_t>(length));
+    WriteAt(record, 56 + ViewDataOffset, texts_.back().c_str());
+}
+
+void OwnedQueuedInvocation::CopyProjectorStates()
+{
+    constexpr std::size_t StateBytes = 240;
+    std::uint8_t* record = invocation_.payload.record.bytes;
+    const auto count = ReadAt<std::uint64_t>(record, 16);
+    const auto* states = ReadAt<const std::uint8_t*>(record, 8);
+    if (count == 0)
+    {
+        WriteAt(record, 8, static_cast<const void*>(nullptr));
+        return;
+    }
+    Charge(StateBytes * count, MaxProjectorStateBytes);
+    projectorStates_.resize(count);
+    for (std::uint64_t index = 0; index < count; ++index)
+    {
+        std::uint8_t* state = projectorStates_[index].data();
+        std::memcpy(state, states + index * StateBytes, StateBytes);
+        for (std::size_t view = 8; view <= 176; view += 24)
+        {
+            CopyViewAt(state, view, MaxProjectorStateBytes);
+        }
+    }
+    WriteAt(record, 8, static_cast<const void*>(projectorStates_.data()));
+}
+
 void OwnedQueuedInvocation::CopyCoreMutation()
 {
     std::uint8_t* record = invocation_.payload.record.bytes;
@@ -365,19 +427,7 @@ void OwnedQueuedInvocation::CopyPayload()
         CopyTextAt(16);
         for (const std::size_t view : {32, 56, 80, 104, 128})
         {
-            const auto length = ReadAt<std::uint64_t>(record, view + ViewLengthOffset);
-            const auto* data = ReadAt<const char16_t*>(record, view + ViewDataOffset);
-            if (length > MaxViewUnits || (length != 0 && data == nullptr))
-            {
-                Refuse("Invalid Command text");
-            }
-            if (data == nullptr)
-            {
-                continue;
-            }
-            Charge(2 * length + 2);
-            texts_.emplace_back(data, static_cast<std::size_t>(length));
-            WriteAt(record, view + ViewDataOffset, texts_.back().c_str());
+            CopyViewAt(record, view);
         }
         return;
     case 19:
@@ -412,9 +462,37 @@ void OwnedQueuedInvocation::CopyPayload()
         requireSize(32);
         CopyPreviewGuideSettings();
         return;
+    case PayloadKind::WorkspaceDockLayout:
+        if (!ValidateWorkspaceDockLayoutInvocation(invocation_))
+        {
+            Refuse("Invalid workspace dock layout command");
+        }
+        CopyDockLayout();
+        return;
+    case PayloadKind::FollowMe:
+        if (!ValidateWorkspaceWindowInvocation(invocation_))
+        {
+            Refuse("Invalid Follow Me command");
+        }
+        CopyViewAt(record, 8);
+        return;
+    case PayloadKind::ExternalPanelWindow:
+        if (!ValidateWorkspaceWindowInvocation(invocation_))
+        {
+            Refuse("Invalid external panel window command");
+        }
+        CopyViewAt(record, 8);
+        CopyViewAt(record, 32);
+        return;
+    case PayloadKind::ProjectorWindowStates:
+        if (!ValidateWorkspaceWindowInvocation(invocation_))
+        {
+            Refuse("Invalid projector state command");
+        }
+        CopyProjectorStates();
+        return;
     default:
-        // The workspace view kinds and the guest requests are not queued until their
-        // validators exist.
+        // The guest requests are not queued until their validators exist.
         Refuse("Invalid Command payload kind");
     }
 }

@@ -10,6 +10,7 @@
 
 #include "orvex/automation/automation.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,9 @@ public:
     static constexpr std::size_t MaxPreviewGuideTextCharacters = 256;
     static constexpr std::uint64_t MaxViewUnits = 524'288;
     static constexpr std::uint64_t MaxTextArrayCount = 4096;
+    // The largest projector state request its validator admits: the record, 64 states
+    // and 512 views of 4096 code units with their terminators.
+    static constexpr std::uint64_t MaxProjectorStateBytes = 4'212'008;
 
     // Throws std::invalid_argument with the reason when the invocation cannot be
     // queued; nothing half-copied survives.
@@ -50,6 +54,9 @@ private:
     void CopyTextArrayAt(std::size_t pointerOffset, std::uint64_t count, std::vector<const char16_t*>& owned);
     void CopyPreviewGuideSettings();
     void CopyCoreMutation();
+    void CopyViewAt(std::uint8_t* record, std::size_t offset, std::uint64_t cap = MaxQueuedBytes);
+    void CopyDockLayout();
+    void CopyProjectorStates();
     void CopyReplayCatalogMutation();
     void Charge(std::uint64_t bytes, std::uint64_t cap = MaxQueuedBytes);
     const char16_t* Copy(const char16_t* text, std::size_t cap);
@@ -64,6 +71,7 @@ private:
     std::unique_ptr<OwnedCoreMutation> coreMutation_;
     std::unique_ptr<OwnedTriggerScope> triggerScope_;
     std::unique_ptr<OwnedOutputProfile> outputProfile_;
+    std::vector<std::array<std::uint8_t, 240>> projectorStates_;
     std::vector<std::uint8_t> previewGuideSettings_;
     std::uint64_t byteCount_ = InvocationBytes;
 };

@@ -610,4 +610,32 @@ TEST_F(QueuedOperations, ACoreDomainMutationThatCannotBeCopiedIsRefused)
     EXPECT_EQ(id, 0u);
 }
 
+TEST_F(QueuedOperations, WindowAndLayoutRequestsOfTheWrongShapeAreRefusedWithTheirOwnTexts)
+{
+    struct Case
+    {
+        const char16_t* command;
+        std::uint32_t kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"workspace.dockLayout.load", 52, "The panel layout request is not valid."},
+        {u"workspace.followMe.get", 53, "The window state request is not valid."},
+        {u"workspace.projector.state.save", 55, "The window state request is not valid."},
+        {u"output.profile.save", 50, "The output profile could not be saved. Check its settings and try again."},
+        {u"transition.preview.play", 0, "The transition preview request is not valid."},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(Ascii(entry.command));
+        // A record of size 0 fits none of them.
+        const OrvexAutomationCommandInvocation invocation = Invocation(Id(entry.command), 4, entry.kind);
+        std::uint64_t id = 3;
+        const Status status = Take(orvex_automation_begin_queued_command(automation, &invocation, &id));
+        EXPECT_EQ(status.code, 1u);
+        EXPECT_EQ(status.message, entry.message);
+        EXPECT_EQ(id, 0u);
+    }
+}
+
 } // namespace
