@@ -5,6 +5,8 @@
 #include "automation/src/InvocationRecords.h"
 #include "automation/src/LifecycleHandlers.h"
 #include "automation/src/QueuedCommandAdmission.h"
+#include "automation/src/handlers/GuestCommandHandlers.h"
+#include "automation/src/handlers/MotionCommandSets.h"
 #include "automation/src/handlers/TransitionEditorPreview.h"
 #include "automation/src/handlers/WorkspaceWindowCommands.h"
 
@@ -91,13 +93,14 @@ OwnedQueuedInvocation::OwnedQueuedInvocation(const OrvexAutomationCommandInvocat
     {
         Refuse("Invalid protected link command");
     }
-    // Commands whose request shape is checked by validators of their own handler
-    // sets stay refused here until those checks exist.
+    // The mixer visibility commands stay refused until the runtime's mixer visibility
+    // arguments, which their check builds, exist.
     if (IsAnyCommand(commandId, {L"audio.mixer.source.hidden.set", L"audio.mixer.sources.unhideAll"}))
     {
         Refuse("Invalid mixer visibility command");
     }
-    if (IsCommand(commandId, L"motion.source.customEvent.inputWarning.get"))
+    if (IsCommand(commandId, L"motion.source.customEvent.inputWarning.get") &&
+        !ValidateMotionCustomEventInputWarningInvocation(invocation_))
     {
         Refuse("Invalid Motion input warning command");
     }
@@ -105,7 +108,7 @@ OwnedQueuedInvocation::OwnedQueuedInvocation(const OrvexAutomationCommandInvocat
     {
         Refuse("Invalid transition editor preview command");
     }
-    if (IsCommand(commandId, L"guest.room.password.read"))
+    if (IsCommand(commandId, L"guest.room.password.read") && !ValidateGuestRoomPasswordInvocation(invocation_))
     {
         Refuse("Invalid Guest room password request");
     }
@@ -462,6 +465,14 @@ void OwnedQueuedInvocation::CopyPayload()
         requireSize(32);
         CopyPreviewGuideSettings();
         return;
+    case PayloadKind::GuestCommand:
+        if (!IsCommand(commandId, L"guest.room.password.read"))
+        {
+            Refuse("Invalid queued Guest request");
+        }
+        CopyTextAt(8);
+        CopyTextAt(16);
+        return;
     case PayloadKind::WorkspaceDockLayout:
         if (!ValidateWorkspaceDockLayoutInvocation(invocation_))
         {
@@ -492,7 +503,6 @@ void OwnedQueuedInvocation::CopyPayload()
         CopyProjectorStates();
         return;
     default:
-        // The guest requests are not queued until their validators exist.
         Refuse("Invalid Command payload kind");
     }
 }
