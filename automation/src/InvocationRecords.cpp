@@ -49,8 +49,8 @@ bool HasUnrelatedDesktopCommandFields(const OrvexAutomationCoreDomainMutationPay
             return true;
         }
     }
-    return (!allowState && payload.state != 0) || (!allowMode && payload.mode != 0) ||
-           (!allowSecondMode && payload.secondMode != 0);
+    return (!allowState && payload.value1 != 0) || (!allowMode && payload.value2 != 0) ||
+           (!allowSecondMode && payload.value3 != 0);
 }
 
 bool IsProtectedLinkOpenCommand(std::uint32_t commandId) noexcept
@@ -69,7 +69,7 @@ bool ValidateProtectedLinkOpenInvocation(const OrvexAutomationCommandInvocation&
     }
     OrvexAutomationCoreDomainMutationPayload payload;
     std::memcpy(&payload, invocation.payload.record.bytes, sizeof(payload));
-    if (payload.size != sizeof(payload) || payload.operation != 0 || payload.texts[4] != nullptr)
+    if (payload.size != sizeof(payload) || payload.operation != 0 || payload.text5 != nullptr)
     {
         return false;
     }
@@ -86,15 +86,15 @@ bool ValidateProtectedLinkOpenInvocation(const OrvexAutomationCommandInvocation&
         }
     }
     // The request's texts sit at 8, 16 and 32 (the one at 24 is no desktop field).
-    const OrvexAutomationChar16* first = payload.texts[0];
-    const OrvexAutomationChar16* second = payload.texts[1];
-    const OrvexAutomationChar16* third = payload.texts[3];
+    const OrvexAutomationChar16* first = payload.text1;
+    const OrvexAutomationChar16* second = payload.text2;
+    const OrvexAutomationChar16* third = payload.text4;
     if (!broadcastLink)
     {
         return first == nullptr && second == nullptr && third == nullptr;
     }
     return first != nullptr && first[0] != u'\0' && second != nullptr && second[0] != u'\0' && third != nullptr &&
-           payload.mode >= 1 && payload.mode <= 3;
+           payload.value2 >= 1 && payload.value2 <= 3;
 }
 
 } // namespace Orvex::Native::Automation

@@ -98,7 +98,7 @@ OwnedCoreMutation::OwnedCoreMutation(const OrvexAutomationCoreDomainMutationPayl
     std::memcpy(&payload_, &payload, sizeof(payload_));
     if (payload_.textCount > MaxTextCount || payload_.settingCount > MaxSettingCount ||
         payload_.switcherItemCount > MaxSwitcherItemCount ||
-        (payload_.textCount != 0 && payload_.textArray == nullptr) ||
+        (payload_.textCount != 0 && payload_.textList == nullptr) ||
         (payload_.settingCount != 0 && payload_.settings == nullptr) ||
         (payload_.switcherItemCount != 0 && payload_.switcherItems == nullptr))
     {
@@ -116,12 +116,12 @@ OwnedCoreMutation::OwnedCoreMutation(const OrvexAutomationCoreDomainMutationPayl
     }
 
     store_.Charge(8 * payload_.textCount);
-    texts_.assign(payload_.textArray, payload_.textArray + payload_.textCount);
+    texts_.assign(payload_.textList, payload_.textList + payload_.textCount);
     for (const char16_t*& text : texts_)
     {
         store_.Copy(text);
     }
-    payload_.textArray = texts_.empty() ? nullptr : texts_.data();
+    payload_.textList = texts_.empty() ? nullptr : texts_.data();
 
     store_.Charge(SettingBytes * payload_.settingCount);
     CopyRecords(payload_.settings, payload_.settingCount, settings_, "Invalid setting");

@@ -88,7 +88,7 @@ TEST(OwnedCoreMutation, ArrayCountsStopAtTheirLimits)
         std::vector<std::uint8_t> settings = Records(entry.settings, OwnedCoreMutation::SettingBytes);
         std::vector<std::uint8_t> items = Records(entry.items, OwnedCoreMutation::SwitcherItemBytes);
         OrvexAutomationCoreDomainMutationPayload payload = CorePayload();
-        payload.textArray = texts.data();
+        payload.textList = texts.data();
         payload.textCount = entry.texts;
         payload.settings = settings.data();
         payload.settingCount = entry.settings;
@@ -115,10 +115,10 @@ TEST(OwnedCoreMutation, RefusesMissingArraysRecordsOfAnotherSizeAndLongTexts)
         const char* reason;
     };
     const Case cases[] = {
-        {"text of 524287 characters at 8", [](auto& p, const void* d) { p.texts[0] = static_cast<const char16_t*>(d); },
+        {"text of 524287 characters at 8", [](auto& p, const void* d) { p.text1 = static_cast<const char16_t*>(d); },
          longest.c_str(), ""},
         {"text of 524288 characters at 1256",
-         [](auto& p, const void* d) { p.lastTexts[4] = static_cast<const char16_t*>(d); }, tooLong.c_str(),
+         [](auto& p, const void* d) { p.text14 = static_cast<const char16_t*>(d); }, tooLong.c_str(),
          "Command text too large"},
         {"text of 524288 characters in the transition override",
          [](auto& p, const void* d) { Put(p.transitionOverride, 304, static_cast<const char16_t*>(d)); },
@@ -153,10 +153,10 @@ TEST(OwnedCoreMutation, RefusesMissingArraysRecordsOfAnotherSizeAndLongTexts)
     OrvexAutomationCoreDomainMutationPayload four = CorePayload();
     for (int index = 0; index < 4; ++index)
     {
-        four.texts[index] = large.c_str();
+        Put(&four, 8 + 8 * index, large.c_str());
     }
     EXPECT_EQ(Reason<OwnedCoreMutation>(four), "Command too large");
-    four.texts[3] = nullptr;
+    four.text4 = nullptr;
     EXPECT_EQ(OwnedCoreMutation(four).ByteCount(), 1264u + 3 * 600'002u);
 }
 
@@ -179,16 +179,16 @@ TEST(OwnedCoreMutation, EveryTextAndNestedRecordIsOwnedByTheCopy)
 
     OrvexAutomationCoreDomainMutationPayload payload = CorePayload();
     payload.operation = 85;
-    payload.texts[4] = scene.c_str();
-    payload.moreTexts1[2] = scene.c_str();
+    payload.text5 = scene.c_str();
+    Put(payload.savedTransition, 120, scene.c_str());
     Put(payload.transitionOverride, 8, overrideText.c_str());
-    payload.textArray = texts.data();
+    payload.textList = texts.data();
     payload.textCount = texts.size();
     payload.settings = settings.data();
     payload.settingCount = 1;
     payload.switcherItems = items.data();
     payload.switcherItemCount = 1;
-    payload.mode = 7;
+    payload.value2 = 7;
 
     const auto copy = std::make_unique<OwnedCoreMutation>(payload);
     for (std::u16string* text : {&scene, &overrideText, &element, &settingKey, &settingValue, &itemText, &itemOverride})
@@ -201,13 +201,13 @@ TEST(OwnedCoreMutation, EveryTextAndNestedRecordIsOwnedByTheCopy)
 
     const OrvexAutomationCoreDomainMutationPayload& owned = copy->Payload();
     EXPECT_EQ(owned.operation, 85u);
-    EXPECT_EQ(owned.mode, 7u);
-    EXPECT_EQ(std::u16string(owned.texts[4]), u"scene");
-    EXPECT_EQ(std::u16string(owned.moreTexts1[2]), u"scene");
+    EXPECT_EQ(owned.value2, 7u);
+    EXPECT_EQ(std::u16string(owned.text5), u"scene");
+    EXPECT_EQ(std::u16string(Get<const char16_t*>(owned.savedTransition, 120)), u"scene");
     EXPECT_EQ(std::u16string(Get<const char16_t*>(owned.transitionOverride, 8)), u"fade");
     ASSERT_EQ(owned.textCount, 2u);
-    EXPECT_EQ(std::u16string(owned.textArray[0]), u"element");
-    EXPECT_EQ(owned.textArray[1], nullptr);
+    EXPECT_EQ(std::u16string(owned.textList[0]), u"element");
+    EXPECT_EQ(owned.textList[1], nullptr);
     EXPECT_EQ(Get<std::uint32_t>(owned.settings, 0), 56u);
     EXPECT_EQ(std::u16string(Get<const char16_t*>(owned.settings, 8)), u"key");
     EXPECT_EQ(std::u16string(Get<const char16_t*>(owned.settings, 40)), u"value");
@@ -218,7 +218,7 @@ TEST(OwnedCoreMutation, EveryTextAndNestedRecordIsOwnedByTheCopy)
 
     OrvexAutomationCoreDomainMutationPayload empty = CorePayload();
     const OwnedCoreMutation emptyCopy(empty);
-    EXPECT_EQ(emptyCopy.Payload().textArray, nullptr);
+    EXPECT_EQ(emptyCopy.Payload().textList, nullptr);
     EXPECT_EQ(emptyCopy.Payload().settings, nullptr);
     EXPECT_EQ(emptyCopy.Payload().switcherItems, nullptr);
 }

@@ -261,11 +261,11 @@ TEST(OwnedQueuedInvocation, ProtectedLinksOpenOnlyInTheDesktopHostsShape)
     };
     const Case cases[] = {
         {"address with every text null", L"websocket.url.open", 4, [](auto&) {}, true},
-        {"address with a first text", L"websocket.url.open", 4, [](auto& p) { p.texts[0] = Link; }, false},
+        {"address with a first text", L"websocket.url.open", 4, [](auto& p) { p.text1 = Link; }, false},
         {"address from origin 3", L"websocket.url.open", 3, [](auto&) {}, false},
-        {"address with a mode", L"webcontroller.url.open", 4, [](auto& p) { p.mode = 1; }, false},
+        {"address with a mode", L"webcontroller.url.open", 4, [](auto& p) { p.value2 = 1; }, false},
         {"address with an operation", L"output.ndi.website.open", 4, [](auto& p) { p.operation = 3; }, false},
-        {"address with a text at 24", L"websocket.url.open", 4, [](auto& p) { p.texts[2] = Link; }, false},
+        {"address with a text at 24", L"websocket.url.open", 4, [](auto& p) { p.text3 = Link; }, false},
         {"address with a NaN at 1160", L"websocket.url.open", 4,
          [](auto& p) { Put(&p, 1160, std::numeric_limits<double>::quiet_NaN()); }, false},
         {"address with a value at 888", L"websocket.url.open", 4, [](auto& p) { Put(&p, 888, std::uint64_t{1}); },
@@ -273,46 +273,46 @@ TEST(OwnedQueuedInvocation, ProtectedLinksOpenOnlyInTheDesktopHostsShape)
         {"broadcast link of mode 2, two texts and an empty third", L"output.broadcast.link.open", 4,
          [](auto& p)
          {
-             p.texts[0] = Broadcast;
-             p.texts[1] = Link;
-             p.texts[3] = Empty;
-             p.mode = 2;
+             p.text1 = Broadcast;
+             p.text2 = Link;
+             p.text4 = Empty;
+             p.value2 = 2;
          },
          true},
         {"broadcast link of mode 4", L"output.broadcast.link.open", 4,
          [](auto& p)
          {
-             p.texts[0] = Broadcast;
-             p.texts[1] = Link;
-             p.texts[3] = Empty;
-             p.mode = 4;
+             p.text1 = Broadcast;
+             p.text2 = Link;
+             p.text4 = Empty;
+             p.value2 = 4;
          },
          false},
         {"broadcast link without its third text", L"output.broadcast.link.open", 4,
          [](auto& p)
          {
-             p.texts[0] = Broadcast;
-             p.texts[1] = Link;
-             p.mode = 1;
+             p.text1 = Broadcast;
+             p.text2 = Link;
+             p.value2 = 1;
          },
          false},
         {"broadcast link with an empty first text", L"output.broadcast.link.open", 4,
          [](auto& p)
          {
-             p.texts[0] = Empty;
-             p.texts[1] = Link;
-             p.texts[3] = Empty;
-             p.mode = 3;
+             p.text1 = Empty;
+             p.text2 = Link;
+             p.text4 = Empty;
+             p.value2 = 3;
          },
          false},
         {"broadcast link with a fourth text", L"output.broadcast.link.open", 4,
          [](auto& p)
          {
-             p.texts[0] = Broadcast;
-             p.texts[1] = Link;
-             p.texts[3] = Empty;
-             p.texts[4] = Empty;
-             p.mode = 3;
+             p.text1 = Broadcast;
+             p.text2 = Link;
+             p.text4 = Empty;
+             p.text5 = Empty;
+             p.value2 = 3;
          },
          false},
     };
@@ -348,11 +348,11 @@ TEST(OwnedQueuedInvocation, CoreMutationsAreAdmittedByCommandAndCopiedWhole)
         {"a core catalog command", L"output.profile.delete", 2, [](auto&) {}, ""},
         {"a command outside the core catalog", L"replay.loop.toggle", 4, [](auto&) {},
          "Unsupported queued workspace command"},
-        {"a QR link of 4096 characters", L"internal.link.qr.encode", 4, [](auto& p) { p.texts[3] = qrLongest.c_str(); },
+        {"a QR link of 4096 characters", L"internal.link.qr.encode", 4, [](auto& p) { p.text4 = qrLongest.c_str(); },
          ""},
-        {"a QR link of 4097 characters", L"internal.link.qr.encode", 4, [](auto& p) { p.texts[3] = qrTooLong.c_str(); },
+        {"a QR link of 4097 characters", L"internal.link.qr.encode", 4, [](auto& p) { p.text4 = qrTooLong.c_str(); },
          "Invalid QR request"},
-        {"a QR link from origin 2", L"internal.link.qr.encode", 2, [](auto& p) { p.texts[3] = Link; },
+        {"a QR link from origin 2", L"internal.link.qr.encode", 2, [](auto& p) { p.text4 = Link; },
          "Invalid QR request"},
         {"a QR request without its link", L"internal.link.qr.encode", 4, [](auto&) {}, "Invalid QR request"},
         {"a release update check", L"ops.releaseUpdate.check", 4, [](auto& p) { p.operation = 187; }, ""},
@@ -360,7 +360,7 @@ TEST(OwnedQueuedInvocation, CoreMutationsAreAdmittedByCommandAndCopiedWhole)
          [](auto& p)
          {
              p.operation = 187;
-             p.mode = 1;
+             p.value2 = 1;
          },
          "Invalid release update command"},
         {"4105 settings", L"output.profile.delete", 2,

@@ -127,7 +127,7 @@ void RecordsMutation(void* user, const OrvexAutomationCommandInvocation* invocat
     std::memcpy(&payload, invocation->payload.record.bytes, sizeof(payload));
     {
         std::lock_guard lock(host.mutex);
-        host.seenText = Ascii(payload.texts[0]);
+        host.seenText = Ascii(payload.text1);
         host.handlerThread = std::this_thread::get_id();
     }
     result->code = payload.operation == 1 ? 1 : 0;
@@ -522,7 +522,7 @@ TEST_F(QueuedOperations, ACoreDomainMutationRunsOnLaneZeroAndCallsItsCompletionO
         auto payload = std::make_unique<OrvexAutomationCoreDomainMutationPayload>();
         payload->size = sizeof(*payload);
         payload->operation = entry.operation;
-        payload->texts[0] = scene.c_str();
+        payload->text1 = scene.c_str();
         std::uint64_t id = 0;
         ASSERT_EQ(Take(orvex_automation_begin_core_domain_mutation(automation, payload.get(), &id, Completion::Call,
                                                                    &completion))

@@ -293,34 +293,58 @@ typedef struct OrvexAutomationAudioControlPayload
     const OrvexAutomationAudioControlRoute* route; /* required for operation 17, else null */
 } OrvexAutomationAudioControlPayload;
 
-/* Payload kind 6: one core domain mutation. Every array pointer is non-null when its
- * count is above zero; the bytes not named are scalar values of the core handlers. */
+/* Payload kind 6: one core domain mutation. The positional fields mean what each
+ * operation says; every array pointer is non-null when its count is above zero. */
 typedef struct OrvexAutomationCoreDomainMutationPayload
 {
     uint32_t size; /* 1264 */
     uint32_t operation;
-    const OrvexAutomationChar16* texts[9]; /* at 8 to 72 */
-    const OrvexAutomationChar16* const* textArray;
+    const OrvexAutomationChar16* text1;
+    const OrvexAutomationChar16* text2;
+    const OrvexAutomationChar16* text3;
+    const OrvexAutomationChar16* text4;
+    const OrvexAutomationChar16* text5;
+    const OrvexAutomationChar16* text6;
+    const OrvexAutomationChar16* text7;
+    const OrvexAutomationChar16* text8;
+    const OrvexAutomationChar16* text9;
+    const OrvexAutomationChar16* const* textList;
     uint64_t textCount;         /* at most 4096 */
     const void* settings;       /* 56-byte records: size 56, texts at 8 and 40 */
     uint64_t settingCount;      /* at most 4105 */
     const void* switcherItems;  /* 592-byte records: size 592, texts at 8 and 16, a transition override at 56 */
     uint64_t switcherItemCount; /* at most 4096 */
-    uint8_t values0[296];
-    const OrvexAutomationChar16* moreTexts0[2]; /* at 424 and 432 */
-    uint8_t values1[48];
-    const OrvexAutomationChar16* moreTexts1[3]; /* at 488, 496 and 504 */
-    uint8_t values2[72];
-    uint8_t transitionOverride[528]; /* the runtime's scene transition override arguments */
-    uint32_t state;                  /* the take flag of a scene activation */
-    uint32_t mode;
-    uint32_t secondMode;
-    uint32_t scenePosition;
-    uint32_t selector;
-    uint8_t values3[68];
-    uint32_t guard; /* 0 for a scene activation job */
-    uint8_t values4[20];
-    const OrvexAutomationChar16* lastTexts[5]; /* at 1224 to 1256 */
+    uint8_t transform[48];      /* size 48, then x, y, horizontal and vertical scale, rotation */
+    uint8_t crop[40];           /* size 40, then the left, top, right and bottom edges */
+    uint8_t transitionExtras[168];
+    uint8_t savedTransition[200];    /* texts at its offsets 40, 48, 104, 112 and 120 */
+    uint8_t transitionOverride[312]; /* the runtime's scene transition override arguments */
+    uint8_t reserved0[216];
+    uint32_t value1;
+    uint32_t value2;
+    uint32_t value3;
+    uint32_t value4;
+    uint32_t value5;
+    uint32_t value6;
+    uint32_t value7;
+    uint32_t value8;
+    uint32_t value9;
+    uint32_t reserved1;
+    double number1;
+    double number2;
+    double number3;
+    double number4;
+    double number5;
+    double number6;
+    uint32_t flags;
+    uint32_t reserved2;
+    double number7;
+    double number8;
+    const OrvexAutomationChar16* text10;
+    const OrvexAutomationChar16* text11;
+    const OrvexAutomationChar16* text12;
+    const OrvexAutomationChar16* text13;
+    const OrvexAutomationChar16* text14;
 } OrvexAutomationCoreDomainMutationPayload;
 
 /* One request of the automation panels, begun with orvex_automation_begin_panel_operation.
@@ -534,10 +558,12 @@ ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCoreDomainMutationPayload) 
                                "OrvexAutomationCoreDomainMutationPayload size");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, operation) == 4,
                                "OrvexAutomationCoreDomainMutationPayload.operation");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, texts) == 8,
-                               "OrvexAutomationCoreDomainMutationPayload.texts");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, textArray) == 80,
-                               "OrvexAutomationCoreDomainMutationPayload.textArray");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, text1) == 8,
+                               "OrvexAutomationCoreDomainMutationPayload.text1");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, text9) == 72,
+                               "OrvexAutomationCoreDomainMutationPayload.text9");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, textList) == 80,
+                               "OrvexAutomationCoreDomainMutationPayload.textList");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, textCount) == 88,
                                "OrvexAutomationCoreDomainMutationPayload.textCount");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, settings) == 96,
@@ -548,27 +574,38 @@ ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload
                                "OrvexAutomationCoreDomainMutationPayload.switcherItems");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, switcherItemCount) == 120,
                                "OrvexAutomationCoreDomainMutationPayload.switcherItemCount");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, moreTexts0) == 424,
-                               "OrvexAutomationCoreDomainMutationPayload.moreTexts0");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, moreTexts1) == 488,
-                               "OrvexAutomationCoreDomainMutationPayload.moreTexts1");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, transform) == 128,
+                               "OrvexAutomationCoreDomainMutationPayload.transform");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, crop) == 176,
+                               "OrvexAutomationCoreDomainMutationPayload.crop");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, transitionExtras) == 216,
+                               "OrvexAutomationCoreDomainMutationPayload.transitionExtras");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, savedTransition) == 384,
+                               "OrvexAutomationCoreDomainMutationPayload.savedTransition");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, transitionOverride) == 584,
                                "OrvexAutomationCoreDomainMutationPayload.transitionOverride");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, state) == 1112,
-                               "OrvexAutomationCoreDomainMutationPayload.state");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, mode) == 1116,
-                               "OrvexAutomationCoreDomainMutationPayload.mode");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, secondMode) == 1120,
-                               "OrvexAutomationCoreDomainMutationPayload.secondMode");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, scenePosition) == 1124,
-                               "OrvexAutomationCoreDomainMutationPayload.scenePosition");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, selector) == 1128,
-                               "OrvexAutomationCoreDomainMutationPayload.selector");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, guard) == 1200,
-                               "OrvexAutomationCoreDomainMutationPayload.guard");
-ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, lastTexts) == 1224,
-                               "OrvexAutomationCoreDomainMutationPayload.lastTexts");
-
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, value1) == 1112,
+                               "OrvexAutomationCoreDomainMutationPayload.value1");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, value2) == 1116,
+                               "OrvexAutomationCoreDomainMutationPayload.value2");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, value5) == 1128,
+                               "OrvexAutomationCoreDomainMutationPayload.value5");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, value9) == 1144,
+                               "OrvexAutomationCoreDomainMutationPayload.value9");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, number1) == 1152,
+                               "OrvexAutomationCoreDomainMutationPayload.number1");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, number6) == 1192,
+                               "OrvexAutomationCoreDomainMutationPayload.number6");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, flags) == 1200,
+                               "OrvexAutomationCoreDomainMutationPayload.flags");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, number7) == 1208,
+                               "OrvexAutomationCoreDomainMutationPayload.number7");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, number8) == 1216,
+                               "OrvexAutomationCoreDomainMutationPayload.number8");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, text10) == 1224,
+                               "OrvexAutomationCoreDomainMutationPayload.text10");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, text14) == 1256,
+                               "OrvexAutomationCoreDomainMutationPayload.text14");
 ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationPanelOperationArgs) == 48,
                                "OrvexAutomationPanelOperationArgs size");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, requestKind) == 4,
