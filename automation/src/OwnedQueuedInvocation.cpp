@@ -6,6 +6,7 @@
 #include "automation/src/LifecycleHandlers.h"
 #include "automation/src/QueuedCommandAdmission.h"
 #include "automation/src/handlers/GuestCommandHandlers.h"
+#include "automation/src/handlers/MixerVisibility.h"
 #include "automation/src/handlers/MotionCommandSets.h"
 #include "automation/src/handlers/TransitionEditorPreview.h"
 #include "automation/src/handlers/WorkspaceWindowCommands.h"
@@ -93,9 +94,8 @@ OwnedQueuedInvocation::OwnedQueuedInvocation(const OrvexAutomationCommandInvocat
     {
         Refuse("Invalid protected link command");
     }
-    // The mixer visibility commands stay refused until the runtime's mixer visibility
-    // arguments, which their check builds, exist.
-    if (IsAnyCommand(commandId, {L"audio.mixer.source.hidden.set", L"audio.mixer.sources.unhideAll"}))
+    MixerVisibilityArgsRecord mixerVisibility;
+    if (IsMixerVisibilityCommand(commandId) && !TryBuildMixerVisibilityArgs(invocation_, mixerVisibility))
     {
         Refuse("Invalid mixer visibility command");
     }
