@@ -532,4 +532,47 @@ TEST(OwnedQueuedInvocation, TransitionEditorPreviewsNeedTheirOwnRecord)
     EXPECT_EQ(std::u16string(Get<const char16_t*>(copy->Invocation().payload.record.bytes, 272)), u"stinger.webm");
 }
 
+TEST(HasUnrelatedDesktopCommandFields, EveryFieldOutsideTheDesktopRequestCounts)
+{
+    struct Case
+    {
+        const char* name;
+        void (*shape)(OrvexAutomationCoreDomainMutationPayload&);
+        bool allowed; // with mode, second mode and state allowed
+        bool strict;  // with none of them allowed
+    };
+    const Case cases[] = {
+        {"the desktop texts and the operation",
+         [](auto& p)
+         {
+             p.text1 = Link;
+             p.text2 = Link;
+             p.text4 = Link;
+             p.text5 = Link;
+             p.operation = 9;
+         },
+         false, false},
+        {"a third text", [](auto& p) { p.text3 = Link; }, true, true},
+        {"a last text", [](auto& p) { p.text14 = Link; }, true, true},
+        {"a saved transition text", [](auto& p) { Put(p.savedTransition, 40, Link); }, true, true},
+        {"a transform", [](auto& p) { Put(p.transform, 0, std::uint32_t{48}); }, true, true},
+        {"value5", [](auto& p) { p.value5 = 1; }, true, true},
+        {"negative zero", [](auto& p) { p.number6 = -0.0; }, false, false},
+        {"a NaN", [](auto& p) { p.number1 = std::numeric_limits<double>::quiet_NaN(); }, true, true},
+        {"flags", [](auto& p) { p.flags = 2; }, true, true},
+        {"the state", [](auto& p) { p.value1 = 1; }, false, true},
+        {"the mode", [](auto& p) { p.value2 = 1; }, false, true},
+        {"the second mode", [](auto& p) { p.value3 = 1; }, false, true},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        OrvexAutomationCoreDomainMutationPayload payload{};
+        payload.size = sizeof(payload);
+        entry.shape(payload);
+        EXPECT_EQ(HasUnrelatedDesktopCommandFields(payload, true, true, true), entry.allowed);
+        EXPECT_EQ(HasUnrelatedDesktopCommandFields(payload, false, false, false), entry.strict);
+    }
+}
+
 } // namespace
