@@ -29,6 +29,10 @@ struct PanelHost
     std::vector<std::uint32_t> commands;
     std::vector<std::uint32_t> payloadKinds;
     std::vector<std::vector<std::uint8_t>> records;
+    // The texts at these record offsets, read while the command runs: the request's
+    // texts are gone once its operation is released.
+    std::vector<std::size_t> textOffsets;
+    std::vector<std::vector<std::string>> texts;
     std::uint32_t answerCode = 0;
     std::u16string answerMessage = u"answered";
     std::u16string answerKey = u"panel.answer";
@@ -45,6 +49,13 @@ void Answers(void* user, const OrvexAutomationCommandInvocation* invocation, Orv
     host.commands.push_back(invocation->commandId);
     host.payloadKinds.push_back(invocation->payload.kind);
     host.records.emplace_back(invocation->payload.record.bytes, invocation->payload.record.bytes + 128);
+    std::vector<std::string>& texts = host.texts.emplace_back();
+    for (const std::size_t offset : host.textOffsets)
+    {
+        const char16_t* text = nullptr;
+        std::memcpy(&text, invocation->payload.record.bytes + offset, sizeof(text));
+        texts.push_back(text == nullptr ? std::string("(null)") : Ascii(text));
+    }
     result->code = host.answerCode;
     result->message = {sizeof(OrvexAutomationOwnedString), 0, host.answerMessage.c_str(), host.answerMessage.size(),
                        nullptr};
@@ -284,6 +295,7 @@ TEST_F(PanelOperations, BindingsAreCreatedOrUpdatedByTheirIdFromTheCopiedRecord)
 {
     Register(u"shortcut.binding.create");
     Register(u"shortcut.binding.update");
+    host.textOffsets = {104};
     for (const std::u16string& bindingId : {std::u16string(), std::u16string(u"binding-3")})
     {
         SCOPED_TRACE(Ascii(bindingId.c_str()));
@@ -321,7 +333,7 @@ TEST_F(PanelOperations, BindingsAreCreatedOrUpdatedByTheirIdFromTheCopiedRecord)
         EXPECT_EQ(host.commands.back(),
                   Id(bindingId.empty() ? u"shortcut.binding.create" : u"shortcut.binding.update"));
         EXPECT_EQ(host.payloadKinds.back(), 42u);
-        EXPECT_EQ(Ascii16(Get<const char16_t*>(host.records.back().data(), 104)), "Go live");
+        EXPECT_EQ(host.texts.back(), std::vector<std::string>{"Go live"});
     }
 }
 
@@ -331,6 +343,8 @@ TEST_F(PanelOperations, RefusalsBecomeTheOperationsStatusWhereTheKindSaysSo)
     Register(u"shortcut.archive.import");
     Register(u"script.trigger.list.get");
     Register(u"script.editor.list.get");
+    // Where the primary text lands: the delete's binding id at 8, the archive path at
+    // 72 and the trigger record's second text at 8 + 16.
     struct Case
     {
         const char* name;
@@ -338,11 +352,16 @@ TEST_F(PanelOperations, RefusalsBecomeTheOperationsStatusWhereTheKindSaysSo)
         std::uint32_t resultCode;
         std::uint32_t status;
         bool published;
+        std::uint32_t payloadKind;
+        std::size_t textOffset;
     };
     const Case cases[] = {
-        {"a delete refused", 8, 1, 1, false},          {"a delete that fails", 8, 3, 7, false},
-        {"an archive import refused", 9, 1, 1, false}, {"a trigger list that fails", 16, 2, 7, false},
-        {"a trigger list answered", 16, 0, 0, true},   {"a script list refused is still its result", 14, 1, 0, true},
+        {"a delete refused", 8, 1, 1, false, 42, 8},
+        {"a delete that fails", 8, 3, 7, false, 42, 8},
+        {"an archive import refused", 9, 1, 1, false, 6, 72},
+        {"a trigger list that fails", 16, 2, 7, false, 36, 24},
+        {"a trigger list answered", 16, 0, 0, true, 36, 24},
+        {"a script list refused is still its result", 14, 1, 0, true, 0, 0},
     };
     for (const Case& entry : cases)
     {
@@ -350,6 +369,11 @@ TEST_F(PanelOperations, RefusalsBecomeTheOperationsStatusWhereTheKindSaysSo)
         {
             std::lock_guard lock(host.mutex);
             host.answerCode = entry.resultCode;
+            host.textOffsets.clear();
+            if (entry.textOffset != 0)
+            {
+                host.textOffsets.push_back(entry.textOffset);
+            }
         }
         OrvexAutomationPanelOperationArgs args = Args(entry.kind);
         args.primaryText = u"target";
@@ -358,17 +382,17 @@ TEST_F(PanelOperations, RefusalsBecomeTheOperationsStatusWhereTheKindSaysSo)
         EXPECT_EQ(Ascii(snapshot.message), entry.status == 0 ? "" : "answered");
         EXPECT_EQ(snapshot.operationData != 0, entry.published);
         orvex_automation_tally_operation_snapshot_dispose(&snapshot);
+        std::lock_guard lock(host.mutex);
+        EXPECT_EQ(host.payloadKinds.back(), entry.payloadKind);
+        if (entry.textOffset != 0)
+        {
+            EXPECT_EQ(host.texts.back(), std::vector<std::string>{"target"});
+        }
     }
     std::lock_guard lock(host.mutex);
-    // The delete carries a 112-byte binding record whose id is the primary text; the
-    // archive import is core operation 173 with its path at 72.
-    EXPECT_EQ(host.payloadKinds[0], 42u);
     EXPECT_EQ(Get<std::uint32_t>(host.records[0].data(), 0), 112u);
-    EXPECT_EQ(Ascii16(Get<const char16_t*>(host.records[0].data(), 8)), "target");
-    EXPECT_EQ(host.payloadKinds[2], 6u);
     EXPECT_EQ(Get<std::uint32_t>(host.records[2].data(), 4), 173u);
-    EXPECT_EQ(host.payloadKinds[3], 36u);
-    EXPECT_EQ(Ascii16(Get<const char16_t*>(host.records[3].data(), 24)), "target");
+    EXPECT_EQ(Get<std::uint32_t>(host.records[3].data(), 8), 64u);
 }
 
 TEST_F(PanelOperations, TheConfigurationCopyCarriesItsWordsOnlyWhenASecondValueIsGiven)
