@@ -4,9 +4,13 @@
 #include "automation/src/AutomationAbi.h"
 #include "automation/src/AutomationUiMessages.h"
 #include "automation/src/CommandCatalog.h"
+#include "automation/src/InvocationRecords.h"
 #include "automation/src/LifecycleHandlers.h"
+#include "automation/src/OwnedCopies.h"
 #include "automation/src/OwnedQueuedInvocation.h"
 #include "automation/src/QueuedCommandAdmission.h"
+#include "automation/src/handlers/TransitionEditorPreview.h"
+#include "automation/src/handlers/WorkspaceWindowCommands.h"
 
 #include "foundation/core/Export.h"
 
@@ -65,11 +69,19 @@ std::wstring_view QueuedAdmissionKey(const OrvexAutomationCommandInvocation* inv
     {
         return L"automation.triggers.rule.saveFailed";
     }
+    if (IsWorkspaceDockLayoutCommand(id))
+    {
+        return L"automation.workspace.dockLayout.admissionInvalid";
+    }
+    if (IsWorkspaceWindowCommand(id))
+    {
+        return L"automation.workspace.windowState.admissionInvalid";
+    }
     if (IsCommand(id, L"settings.previewGuide.replace"))
     {
         return L"automation.previewGuide.admissionInvalid";
     }
-    if (IsCommand(id, L"transition.preview.play") || IsCommand(id, L"transition.preview.browser.refresh"))
+    if (IsTransitionEditorPreviewCommand(id))
     {
         return L"native.e9b01ae3a1f053f6";
     }
@@ -79,11 +91,13 @@ std::wstring_view QueuedAdmissionKey(const OrvexAutomationCommandInvocation* inv
 bool IsLaneZeroCommand(std::uint32_t id)
 {
     static const wchar_t* const names[] = {
-        L"auto_switcher.start",     L"auto_switcher.stop",
-        L"stream.backup.start",     L"stream.backup.stop",
-        L"trigger.scope.replace",   L"trigger.editor.options.get",
-        L"transition.preview.play", L"transition.preview.browser.refresh",
+        L"auto_switcher.start", L"auto_switcher.stop",    L"stream.backup.start",
+        L"stream.backup.stop",  L"trigger.scope.replace", L"trigger.editor.options.get",
     };
+    if (IsTransitionEditorPreviewCommand(id))
+    {
+        return true;
+    }
     if (IsQueuedCoreCatalogCommand(id))
     {
         return true;
@@ -123,6 +137,10 @@ std::uint32_t QueuedLane(const OrvexAutomationCommandInvocation& invocation)
 std::uint64_t QueuedCost(const OwnedQueuedInvocation& copy)
 {
     const std::uint32_t kind = copy.Invocation().payload.kind;
+    if (kind == 50)
+    {
+        return copy.OutputProfileByteCount();
+    }
     return kind == 52 || kind == 55 ? copy.ByteCount() : DefaultOperationCost;
 }
 
@@ -205,6 +223,73 @@ OrvexAutomationStatus BeginQueuedCommandImplementation(OrvexAutomationHandle han
     DisposeStatus(status);
     return registry->Operations().Begin([handle, copy] { return RunInvocation(handle, copy->Invocation()); },
                                         *operationId, lane, std::move(progress), {}, cost);
+}
+
+TallyOperations::Outcome RunCoreMutation(OrvexAutomationHandle handle,
+                                         const std::shared_ptr<const OwnedCoreMutation>& mutation)
+{
+    OrvexAutomationCommandInvocation invocation{};
+    invocation.size = sizeof(invocation);
+    const OrvexAutomationCommandDescriptor* command = FindCommandDescriptorByName(L"internal.core.domainMutation");
+    invocation.commandId = command == nullptr ? 0 : command->id;
+    invocation.payload.size = sizeof(invocation.payload);
+    invocation.payload.kind = PayloadKind::CoreDomainMutation;
+    std::memcpy(invocation.payload.record.bytes, &mutation->Payload(),
+                sizeof(OrvexAutomationCoreDomainMutationPayload));
+    invocation.context.size = sizeof(invocation.context);
+    invocation.context.origin = ORVEX_AUTOMATION_ORIGIN_OPERATOR;
+    TallyOperations::Outcome outcome = RunInvocation(handle, invocation);
+    outcome.code = outcome.commandResultCode == ORVEX_AUTOMATION_RESULT_SUCCEEDED ? ORVEX_AUTOMATION_STATUS_SUCCESS
+                                                                                  : ORVEX_AUTOMATION_STATUS_FAILED;
+    // Only the value read-out (operation 85) hands its value text on.
+    if (mutation->Payload().operation != 85 || outcome.payloadKind != 5)
+    {
+        outcome.payloadKind = 0;
+        outcome.payloadText.clear();
+    }
+    outcome.messageKey.clear();
+    return outcome;
+}
+
+OrvexAutomationStatus BeginCoreDomainMutationImplementation(OrvexAutomationHandle handle,
+                                                            const OrvexAutomationCoreDomainMutationPayload* payload,
+                                                            std::uint64_t* operationId, void (*completion)(void*),
+                                                            void* completionContext)
+{
+    constexpr std::wstring_view invalidKey = L"scenePanel.operation.invalid.AutomationAbi.context1";
+    if (operationId != nullptr)
+    {
+        *operationId = 0;
+    }
+    if (payload == nullptr || operationId == nullptr ||
+        payload->size != sizeof(OrvexAutomationCoreDomainMutationPayload))
+    {
+        return MakeLocalizedAutomationStatus(ORVEX_AUTOMATION_STATUS_INVALID_ARGUMENT, invalidKey);
+    }
+    std::shared_ptr<CommandRegistry> registry;
+    OrvexAutomationStatus status = ResolveRegistry(handle, registry);
+    if (status.code != ORVEX_AUTOMATION_STATUS_SUCCESS)
+    {
+        return status;
+    }
+    DisposeStatus(status);
+    std::shared_ptr<const OwnedCoreMutation> mutation;
+    try
+    {
+        mutation = std::make_shared<const OwnedCoreMutation>(*payload);
+    }
+    catch (const std::invalid_argument&)
+    {
+        return MakeLocalizedAutomationStatus(ORVEX_AUTOMATION_STATUS_INVALID_ARGUMENT, invalidKey);
+    }
+    TallyOperations::Callback done;
+    if (completion != nullptr)
+    {
+        done = [completion, completionContext] { completion(completionContext); };
+    }
+    return registry->Operations().Begin([handle, mutation] { return RunCoreMutation(handle, mutation); }, *operationId,
+                                        0, std::make_shared<TallyOperations::Progress>(), std::move(done),
+                                        DefaultOperationCost);
 }
 
 // An audio control request that owns its texts and its route, so the worker never
@@ -455,6 +540,15 @@ extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_begin_queued_comm
     OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation, std::uint64_t* operationId)
 {
     return GuardStatusExport([&] { return BeginQueuedCommandImplementation(handle, invocation, operationId); });
+}
+
+extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_begin_core_domain_mutation(
+    OrvexAutomationHandle handle, const OrvexAutomationCoreDomainMutationPayload* payload, std::uint64_t* operationId,
+    void (*completion)(void*), void* completionContext)
+{
+    return GuardStatusExport(
+        [&]
+        { return BeginCoreDomainMutationImplementation(handle, payload, operationId, completion, completionContext); });
 }
 
 extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_begin_audio_control(

@@ -175,6 +175,8 @@ OrvexAutomationStatus DestroyImplementation(OrvexAutomationHandle* handle)
     return OkStatus();
 }
 
+} // namespace
+
 OrvexAutomationStatus GetCommandCountImplementation(OrvexAutomationHandle handle, std::uint32_t* count)
 {
     if (count == nullptr)
@@ -230,6 +232,9 @@ OrvexAutomationStatus GetCommandDescriptorImplementation(OrvexAutomationHandle h
     }
     return status;
 }
+
+namespace
+{
 
 OrvexAutomationStatus CommandIdFromNameImplementation(OrvexAutomationHandle handle, const char16_t* name,
                                                       std::uint32_t* id)
@@ -296,6 +301,8 @@ OrvexAutomationStatus QueryAvailabilityImplementation(OrvexAutomationHandle hand
     return status;
 }
 
+} // namespace
+
 OrvexAutomationStatus ExecuteImplementation(OrvexAutomationHandle handle,
                                             const OrvexAutomationCommandInvocation* invocation,
                                             OrvexAutomationCommandResult* result)
@@ -317,6 +324,9 @@ OrvexAutomationStatus ExecuteImplementation(OrvexAutomationHandle handle,
     *result = registry->Execute(*invocation);
     return status;
 }
+
+namespace
+{
 
 OrvexAutomationStatus ExecutePlatformPermissionImplementation(const OrvexAutomationCommandInvocation* invocation,
                                                               OrvexAutomationCommandResult* result)

@@ -75,4 +75,13 @@ template <typename Implementation> void GuardVoidExport(Implementation&& impleme
 // for a handle of the wrong shape, 5 for one that names no live registry.
 OrvexAutomationStatus ResolveRegistry(const OrvexAutomationHandle& handle, std::shared_ptr<CommandRegistry>& registry);
 
+// The work of the catalog and execution exports without the boundary around them,
+// for the library's own jobs; each resolves the handle itself.
+OrvexAutomationStatus GetCommandCountImplementation(OrvexAutomationHandle handle, std::uint32_t* count);
+OrvexAutomationStatus GetCommandDescriptorImplementation(OrvexAutomationHandle handle, std::uint32_t index,
+                                                         OrvexAutomationCommandDescriptor* descriptor);
+OrvexAutomationStatus ExecuteImplementation(OrvexAutomationHandle handle,
+                                            const OrvexAutomationCommandInvocation* invocation,
+                                            OrvexAutomationCommandResult* result);
+
 } // namespace Orvex::Native::Automation

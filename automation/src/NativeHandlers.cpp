@@ -3,10 +3,11 @@
 #include "automation/src/AutomationRecords.h"
 #include "automation/src/AutomationUiMessages.h"
 #include "automation/src/CommandCatalog.h"
+#include "automation/src/InvocationRecords.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -24,11 +25,6 @@ constexpr std::size_t TextOffsets[4] = {8, 16, 32, 40};
 constexpr std::size_t StateOffset = 1112;
 constexpr std::size_t ModeOffset = 1116;
 constexpr std::size_t SecondModeOffset = 1120;
-
-constexpr std::size_t WordFields[] = {24,  48,  56,  64,  72,  80,   88,   96,   104,  112, 120,
-                                      424, 432, 488, 496, 504, 1224, 1232, 1240, 1248, 1256};
-constexpr std::size_t HalfWordFields[] = {128, 176, 216, 584, 1124, 1128, 1132, 1136, 1140, 1144, 1200, 1208};
-constexpr std::size_t DoubleFields[] = {1152, 1160, 1168, 1176, 1184, 1192};
 
 constexpr const wchar_t* K1 = L"automation.workspace.windowState.invalid.CommandRegistry.RegisterNativeHandler";
 constexpr const wchar_t* K2 = L"automation.workspace.windowState.invalid.CommandRegistry.RegisterNativeHandler2";
@@ -391,36 +387,6 @@ OrvexAutomationCommandResult CopyNativeResult(const OrvexAutomationCommandResult
 
 } // namespace
 
-bool HasUnrelatedDesktopCommandFields(const std::uint8_t* record, bool allowMode, bool allowSecondMode,
-                                      bool allowState) noexcept
-{
-    for (const std::size_t offset : WordFields)
-    {
-        if (ReadAt<std::uint64_t>(record, offset) != 0)
-        {
-            return true;
-        }
-    }
-    for (const std::size_t offset : HalfWordFields)
-    {
-        if (ReadAt<std::uint32_t>(record, offset) != 0)
-        {
-            return true;
-        }
-    }
-    for (const std::size_t offset : DoubleFields)
-    {
-        const double value = ReadAt<double>(record, offset);
-        if (std::isnan(value) || value != 0.0)
-        {
-            return true;
-        }
-    }
-    return (!allowState && ReadAt<std::uint32_t>(record, StateOffset) != 0) ||
-           (!allowMode && ReadAt<std::uint32_t>(record, ModeOffset) != 0) ||
-           (!allowSecondMode && ReadAt<std::uint32_t>(record, SecondModeOffset) != 0);
-}
-
 bool AdmitNativeInvocation(const OrvexAutomationCommandInvocation& invocation, const wchar_t*& rejectionKey)
 {
     const AdmittedCommand* command = FindAdmittedCommand(invocation.commandId);
@@ -437,7 +403,9 @@ bool AdmitNativeInvocation(const OrvexAutomationCommandInvocation& invocation, c
     {
         return false;
     }
-    if (HasUnrelatedDesktopCommandFields(record, command->allowMode, command->allowSecondMode,
+    OrvexAutomationCoreDomainMutationPayload payload;
+    std::memcpy(&payload, record, sizeof(payload));
+    if (HasUnrelatedDesktopCommandFields(payload, command->allowMode, command->allowSecondMode,
                                          command->maximumState != 0) ||
         ReadAt<std::uint32_t>(record, StateOffset) > command->maximumState)
     {

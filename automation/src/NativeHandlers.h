@@ -14,12 +14,6 @@
 namespace Orvex::Native::Automation
 {
 
-// True when the payload carries a field outside the desktop request fields (the four
-// texts, the state, mode and second mode values); the mode values count only where
-// they are not allowed.
-bool HasUnrelatedDesktopCommandFields(const std::uint8_t* record, bool allowMode, bool allowSecondMode,
-                                      bool allowState) noexcept;
-
 // The admission decision for a native command: true when the host may be called; for
 // a refused request the localization key of its rejection text. Commands outside the
 // admission table are always admitted.

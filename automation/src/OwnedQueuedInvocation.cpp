@@ -2,7 +2,14 @@
 
 #include "automation/src/AutomationRecords.h"
 #include "automation/src/CommandCatalog.h"
+#include "automation/src/InvocationRecords.h"
+#include "automation/src/LifecycleHandlers.h"
 #include "automation/src/QueuedCommandAdmission.h"
+#include "automation/src/handlers/GuestCommandHandlers.h"
+#include "automation/src/handlers/MixerVisibility.h"
+#include "automation/src/handlers/MotionCommandSets.h"
+#include "automation/src/handlers/TransitionEditorPreview.h"
+#include "automation/src/handlers/WorkspaceWindowCommands.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -83,26 +90,25 @@ OwnedQueuedInvocation::OwnedQueuedInvocation(const OrvexAutomationCommandInvocat
         Refuse("Invalid Command invocation");
     }
     const std::uint32_t commandId = invocation_.commandId;
-    // Commands whose request shape is checked by validators of their own handler
-    // sets stay refused here until those checks exist.
-    if (IsAnyCommand(commandId, {L"websocket.url.open", L"webcontroller.url.open", L"output.ndi.website.open",
-                                 L"output.broadcast.link.open"}))
+    if (IsProtectedLinkOpenCommand(commandId) && !ValidateProtectedLinkOpenInvocation(invocation_))
     {
         Refuse("Invalid protected link command");
     }
-    if (IsAnyCommand(commandId, {L"audio.mixer.source.hidden.set", L"audio.mixer.sources.unhideAll"}))
+    MixerVisibilityArgsRecord mixerVisibility;
+    if (IsMixerVisibilityCommand(commandId) && !TryBuildMixerVisibilityArgs(invocation_, mixerVisibility))
     {
         Refuse("Invalid mixer visibility command");
     }
-    if (IsCommand(commandId, L"motion.source.customEvent.inputWarning.get"))
+    if (IsCommand(commandId, L"motion.source.customEvent.inputWarning.get") &&
+        !ValidateMotionCustomEventInputWarningInvocation(invocation_))
     {
         Refuse("Invalid Motion input warning command");
     }
-    if (IsAnyCommand(commandId, {L"transition.preview.play", L"transition.preview.browser.refresh"}))
+    if (IsTransitionEditorPreviewCommand(commandId) && invocation_.payload.kind != PayloadKind::TransitionEditorPreview)
     {
         Refuse("Invalid transition editor preview command");
     }
-    if (IsCommand(commandId, L"guest.room.password.read"))
+    if (IsCommand(commandId, L"guest.room.password.read") && !ValidateGuestRoomPasswordInvocation(invocation_))
     {
         Refuse("Invalid Guest room password request");
     }
@@ -211,6 +217,123 @@ void OwnedQueuedInvocation::CopyPreviewGuideSettings()
     WriteAt(record, 8, static_cast<const std::uint8_t*>(previewGuideSettings_.data()));
 }
 
+void OwnedQueuedInvocation::CopyViewAt(std::uint8_t* record, std::size_t offset, std::uint64_t cap)
+{
+    const auto length = ReadAt<std::uint64_t>(record, offset + ViewLengthOffset);
+    const auto* data = ReadAt<const char16_t*>(record, offset + ViewDataOffset);
+    if (length > MaxViewUnits || (length != 0 && data == nullptr))
+    {
+        Refuse("Invalid Command text");
+    }
+    if (data == nullptr)
+    {
+        return;
+    }
+    Charge(2 * length + 2, cap);
+    texts_.emplace_back(data, static_cast<std::size_t>(length));
+    WriteAt(record, offset + ViewDataOffset, texts_.back().c_str());
+}
+
+void OwnedQueuedInvocation::CopyDockLayout()
+{
+    std::uint8_t* record = invocation_.payload.record.bytes;
+    CopyViewAt(record, 8);
+    CopyViewAt(record, 32);
+    // The document may be far longer than a text; its validator bounds it, and its
+    // bytes count towards the operation's cost without a cap of their own.
+    const auto length = ReadAt<std::uint64_t>(record, 56 + ViewLengthOffset);
+    const auto* data = ReadAt<const char16_t*>(record, 56 + ViewDataOffset);
+    if (length == 0)
+    {
+        WriteAt(record, 56 + ViewDataOffset, static_cast<const char16_t*>(nullptr));
+        return;
+    }
+    byteCount_ += 2 * length + 2;
+    texts_.emplace_back(data, static_cast<std::size_t>(length));
+    WriteAt(record, 56 + ViewDataOffset, texts_.back().c_str());
+}
+
+void OwnedQueuedInvocation::CopyProjectorStates()
+{
+    constexpr std::size_t StateBytes = 240;
+    std::uint8_t* record = invocation_.payload.record.bytes;
+    const auto count = ReadAt<std::uint64_t>(record, 16);
+    const auto* states = ReadAt<const std::uint8_t*>(record, 8);
+    if (count == 0)
+    {
+        WriteAt(record, 8, static_cast<const void*>(nullptr));
+        return;
+    }
+    Charge(StateBytes * count, MaxProjectorStateBytes);
+    projectorStates_.resize(count);
+    for (std::uint64_t index = 0; index < count; ++index)
+    {
+        std::uint8_t* state = projectorStates_[index].data();
+        std::memcpy(state, states + index * StateBytes, StateBytes);
+        for (std::size_t view = 8; view <= 176; view += 24)
+        {
+            CopyViewAt(state, view, MaxProjectorStateBytes);
+        }
+    }
+    WriteAt(record, 8, static_cast<const void*>(projectorStates_.data()));
+}
+
+void OwnedQueuedInvocation::CopyCoreMutation()
+{
+    std::uint8_t* record = invocation_.payload.record.bytes;
+    const std::uint32_t commandId = invocation_.commandId;
+    const bool qrEncode = IsCommand(commandId, L"internal.link.qr.encode");
+    if (!IsQueuedCoreCatalogCommand(commandId) && !qrEncode)
+    {
+        Refuse("Unsupported queued workspace command");
+    }
+    if (qrEncode)
+    {
+        const auto* link = ReadAt<const char16_t*>(record, 32);
+        std::size_t length = 0;
+        while (link != nullptr && link[length] != u'\0' && length <= 4096)
+        {
+            ++length;
+        }
+        if (invocation_.context.origin != ORVEX_AUTOMATION_ORIGIN_DESKTOP || link == nullptr || length > 4096)
+        {
+            Refuse("Invalid QR request");
+        }
+    }
+    if (IsReleaseUpdateCommand(commandId) && !ValidateReleaseUpdateInvocation(invocation_))
+    {
+        Refuse("Invalid release update command");
+    }
+    if (ReadAt<std::uint32_t>(record, 0) != sizeof(OrvexAutomationCoreDomainMutationPayload))
+    {
+        Refuse("Invalid Command payload");
+    }
+    OrvexAutomationCoreDomainMutationPayload payload;
+    std::memcpy(&payload, record, sizeof(payload));
+    coreMutation_ = std::make_unique<OwnedCoreMutation>(payload);
+    std::memcpy(record, &coreMutation_->Payload(), sizeof(payload));
+}
+
+void OwnedQueuedInvocation::CopyReplayCatalogMutation()
+{
+    std::uint8_t* record = invocation_.payload.record.bytes;
+    const auto numberCount = ReadAt<std::uint64_t>(record, 192);
+    const auto* numbers = ReadAt<const std::uint32_t*>(record, 184);
+    if (numberCount > MaxTextArrayCount || (numberCount != 0 && numbers == nullptr))
+    {
+        Refuse("Invalid Replay inputs");
+    }
+    for (const std::size_t offset : {16, 24, 32, 40, 64, 72, 80, 88, 96, 104, 112, 208, 224})
+    {
+        CopyTextAt(offset);
+    }
+    CopyTextArrayAt(48, ReadAt<std::uint64_t>(record, 56), firstTextArray_);
+    CopyTextArrayAt(168, ReadAt<std::uint64_t>(record, 176), secondTextArray_);
+    Charge(4 * numberCount);
+    numbers_.assign(numbers, numbers + numberCount);
+    WriteAt(record, 184, numbers_.empty() ? static_cast<const std::uint32_t*>(nullptr) : numbers_.data());
+}
+
 void OwnedQueuedInvocation::CopyPayload()
 {
     std::uint8_t* record = invocation_.payload.record.bytes;
@@ -239,6 +362,44 @@ void OwnedQueuedInvocation::CopyPayload()
     }
     switch (kind)
     {
+    case PayloadKind::CoreDomainMutation:
+        CopyCoreMutation();
+        return;
+    case PayloadKind::TransitionEditorPreview:
+        if (!ValidateTransitionEditorPreviewInvocation(invocation_))
+        {
+            Refuse("Invalid transition editor preview command");
+        }
+        for (const std::size_t offset : {24, 40, 48, 272, 112, 120, 176, 184, 192})
+        {
+            CopyTextAt(offset);
+        }
+        return;
+    case PayloadKind::ReplayCatalogMutation:
+        requireSize(240);
+        CopyReplayCatalogMutation();
+        return;
+    case PayloadKind::TriggerScope:
+        if (!IsCommand(commandId, L"trigger.scope.replace") ||
+            invocation_.context.origin != ORVEX_AUTOMATION_ORIGIN_DESKTOP)
+        {
+            Refuse("Unsupported trigger scope command");
+        }
+        triggerScope_ = std::make_unique<OwnedTriggerScope>(record);
+        std::memcpy(record, triggerScope_->Args(), OwnedTriggerScope::ScopeBytes);
+        return;
+    case PayloadKind::OutputProfileReference:
+    {
+        const auto* args = ReadAt<const void*>(record, 0);
+        if (!IsCommand(commandId, L"output.profile.save") ||
+            invocation_.context.origin != ORVEX_AUTOMATION_ORIGIN_DESKTOP || args == nullptr)
+        {
+            Refuse("Invalid output profile command");
+        }
+        outputProfile_ = std::make_unique<OwnedOutputProfile>(args);
+        WriteAt(record, 0, static_cast<const void*>(outputProfile_->Args()));
+        return;
+    }
     case 4:
     case 5:
         requireSize(40);
@@ -269,19 +430,7 @@ void OwnedQueuedInvocation::CopyPayload()
         CopyTextAt(16);
         for (const std::size_t view : {32, 56, 80, 104, 128})
         {
-            const auto length = ReadAt<std::uint64_t>(record, view + ViewLengthOffset);
-            const auto* data = ReadAt<const char16_t*>(record, view + ViewDataOffset);
-            if (length > MaxViewUnits || (length != 0 && data == nullptr))
-            {
-                Refuse("Invalid Command text");
-            }
-            if (data == nullptr)
-            {
-                continue;
-            }
-            Charge(2 * length + 2);
-            texts_.emplace_back(data, static_cast<std::size_t>(length));
-            WriteAt(record, view + ViewDataOffset, texts_.back().c_str());
+            CopyViewAt(record, view);
         }
         return;
     case 19:
@@ -316,10 +465,44 @@ void OwnedQueuedInvocation::CopyPayload()
         requireSize(32);
         CopyPreviewGuideSettings();
         return;
+    case PayloadKind::GuestCommand:
+        if (!IsCommand(commandId, L"guest.room.password.read"))
+        {
+            Refuse("Invalid queued Guest request");
+        }
+        CopyTextAt(8);
+        CopyTextAt(16);
+        return;
+    case PayloadKind::WorkspaceDockLayout:
+        if (!ValidateWorkspaceDockLayoutInvocation(invocation_))
+        {
+            Refuse("Invalid workspace dock layout command");
+        }
+        CopyDockLayout();
+        return;
+    case PayloadKind::FollowMe:
+        if (!ValidateWorkspaceWindowInvocation(invocation_))
+        {
+            Refuse("Invalid Follow Me command");
+        }
+        CopyViewAt(record, 8);
+        return;
+    case PayloadKind::ExternalPanelWindow:
+        if (!ValidateWorkspaceWindowInvocation(invocation_))
+        {
+            Refuse("Invalid external panel window command");
+        }
+        CopyViewAt(record, 8);
+        CopyViewAt(record, 32);
+        return;
+    case PayloadKind::ProjectorWindowStates:
+        if (!ValidateWorkspaceWindowInvocation(invocation_))
+        {
+            Refuse("Invalid projector state command");
+        }
+        CopyProjectorStates();
+        return;
     default:
-        // Kinds whose owned copies (core mutations, trigger scopes, output profiles,
-        // replay catalog mutations, workspace views, guest requests, transition
-        // previews) are not queued yet.
         Refuse("Invalid Command payload kind");
     }
 }

@@ -5,10 +5,12 @@
 // owns, and the invocation's pointers are patched to it. The copy is also where the
 // queued path admits commands and bounds their memory.
 
+#include "automation/src/OwnedCopies.h"
 #include "automation/src/TallyOperations.h"
 
 #include "orvex/automation/automation.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -28,6 +30,9 @@ public:
     static constexpr std::size_t MaxPreviewGuideTextCharacters = 256;
     static constexpr std::uint64_t MaxViewUnits = 524'288;
     static constexpr std::uint64_t MaxTextArrayCount = 4096;
+    // The largest projector state request its validator admits: the record, 64 states
+    // and 512 views of 4096 code units with their terminators.
+    static constexpr std::uint64_t MaxProjectorStateBytes = 4'212'008;
 
     // Throws std::invalid_argument with the reason when the invocation cannot be
     // queued; nothing half-copied survives.
@@ -40,12 +45,19 @@ public:
     // The 1320 bytes of the record plus every copied byte that counts against the
     // limit.
     std::uint64_t ByteCount() const noexcept { return byteCount_; }
+    // The bytes of the owned output profile (payload kind 50), or 0 without one.
+    std::uint64_t OutputProfileByteCount() const noexcept { return outputProfile_ ? outputProfile_->ByteCount() : 0; }
 
 private:
     void CopyPayload();
     void CopyTextAt(std::size_t offset, std::size_t cap = MaxTextCharacters);
     void CopyTextArrayAt(std::size_t pointerOffset, std::uint64_t count, std::vector<const char16_t*>& owned);
     void CopyPreviewGuideSettings();
+    void CopyCoreMutation();
+    void CopyViewAt(std::uint8_t* record, std::size_t offset, std::uint64_t cap = MaxQueuedBytes);
+    void CopyDockLayout();
+    void CopyProjectorStates();
+    void CopyReplayCatalogMutation();
     void Charge(std::uint64_t bytes, std::uint64_t cap = MaxQueuedBytes);
     const char16_t* Copy(const char16_t* text, std::size_t cap);
 
@@ -55,6 +67,11 @@ private:
     std::vector<const char16_t*> firstTextArray_;
     std::vector<const char16_t*> secondTextArray_;
     std::vector<const char16_t*> thirdTextArray_;
+    std::vector<std::uint32_t> numbers_;
+    std::unique_ptr<OwnedCoreMutation> coreMutation_;
+    std::unique_ptr<OwnedTriggerScope> triggerScope_;
+    std::unique_ptr<OwnedOutputProfile> outputProfile_;
+    std::vector<std::array<std::uint8_t, 240>> projectorStates_;
     std::vector<std::uint8_t> previewGuideSettings_;
     std::uint64_t byteCount_ = InvocationBytes;
 };

@@ -1,6 +1,7 @@
 #include "automation/src/ResponseProjections.h"
 
 #include "automation/src/AutomationRecords.h"
+#include "automation/src/JsonBody.h"
 #include "automation/src/handlers/CommandText.h"
 
 #include "foundation/text/TextEncoding.h"
@@ -34,49 +35,6 @@ const char* TransitionKindText(std::uint32_t kind) noexcept
                                         "Stinger", "FadeToColor", "LumaWipe", "Shader", "Browser"};
     return kind >= 1 && kind <= 10 ? names[kind - 1] : "Unknown";
 }
-
-// Members written in order, the comma before every one but the first.
-class Body
-{
-public:
-    Body() { out_.push_back('{'); }
-
-    Body& Text(const char* key, const std::wstring& value) { return Raw(key, JsonString(value)); }
-    Body& Word(const char* key, const char* value) { return Raw(key, std::string("\"") + value + "\""); }
-    Body& Boolean(const char* key, std::uint32_t value) { return Raw(key, value != 0 ? "true" : "false"); }
-    Body& Signed(const char* key, std::int64_t value) { return Raw(key, Decimal(value)); }
-    Body& Unsigned(const char* key, std::uint64_t value) { return Raw(key, Decimal(value)); }
-    Body& Number(const char* key, double value) { return Raw(key, JsonGeneralNumber(value)); }
-
-    std::string Finish()
-    {
-        out_.push_back('}');
-        return std::move(out_);
-    }
-
-private:
-    template <typename Integer> static std::string Decimal(Integer value)
-    {
-        char buffer[24];
-        const auto end = std::to_chars(buffer, buffer + sizeof(buffer), value).ptr;
-        return std::string(buffer, end);
-    }
-
-    Body& Raw(const char* key, const std::string& value)
-    {
-        if (out_.size() > 1)
-        {
-            out_.push_back(',');
-        }
-        out_.push_back('"');
-        out_ += key;
-        out_ += "\":";
-        out_ += value;
-        return *this;
-    }
-
-    std::string out_;
-};
 
 } // namespace
 
@@ -163,7 +121,7 @@ void SetCommandResponseData(OrvexAutomationCommandResult& result, std::string_vi
 
 std::string ProjectStudioModeStatusData(const OrvexRuntimeStudioTransitionSnapshot& snapshot)
 {
-    return Body()
+    return JsonBody()
         .Boolean("studioModeEnabled", snapshot.studioModeEnabled)
         .Boolean("transitionActive", snapshot.transitionActive)
         .Boolean("manualTBarActive", snapshot.transitionManual)

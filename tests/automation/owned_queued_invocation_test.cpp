@@ -4,12 +4,14 @@
 #include "automation/src/OwnedQueuedInvocation.h"
 
 #include "automation/src/CommandCatalog.h"
+#include "automation/src/InvocationRecords.h"
 
 #include "tests/automation/automation_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -229,6 +231,348 @@ TEST(OwnedQueuedInvocation, TheCopyNoLongerReadsTheCallersMemory)
     EXPECT_EQ(Get<std::uint32_t>(copiedSetting, 0), 40u);
     EXPECT_EQ(std::u16string(Get<const char16_t*>(copiedSetting, 8)), u"grid");
     EXPECT_EQ(std::u16string(Get<const char16_t*>(copiedSetting, 24)), u"on");
+}
+
+// A core domain mutation invocation of the command, with the payload the shape sets.
+OrvexAutomationCommandInvocation CoreInvocation(const wchar_t* command, std::uint32_t origin,
+                                                void (*shape)(OrvexAutomationCoreDomainMutationPayload&))
+{
+    OrvexAutomationCommandInvocation invocation = Invocation(command, 6, 1264, origin);
+    OrvexAutomationCoreDomainMutationPayload payload{};
+    payload.size = sizeof(payload);
+    shape(payload);
+    std::memcpy(invocation.payload.record.bytes, &payload, sizeof(payload));
+    return invocation;
+}
+
+const char16_t Link[] = u"ws://127.0.0.1:4455";
+const char16_t Broadcast[] = u"broadcast-1";
+const char16_t Empty[] = u"";
+
+TEST(OwnedQueuedInvocation, ProtectedLinksOpenOnlyInTheDesktopHostsShape)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* command;
+        std::uint32_t origin;
+        void (*shape)(OrvexAutomationCoreDomainMutationPayload&);
+        bool valid;
+    };
+    const Case cases[] = {
+        {"address with every text null", L"websocket.url.open", 4, [](auto&) {}, true},
+        {"address with a first text", L"websocket.url.open", 4, [](auto& p) { p.text1 = Link; }, false},
+        {"address from origin 3", L"websocket.url.open", 3, [](auto&) {}, false},
+        {"address with a mode", L"webcontroller.url.open", 4, [](auto& p) { p.value2 = 1; }, false},
+        {"address with an operation", L"output.ndi.website.open", 4, [](auto& p) { p.operation = 3; }, false},
+        {"address with a text at 24", L"websocket.url.open", 4, [](auto& p) { p.text3 = Link; }, false},
+        {"address with a NaN at 1160", L"websocket.url.open", 4,
+         [](auto& p) { Put(&p, 1160, std::numeric_limits<double>::quiet_NaN()); }, false},
+        {"address with a value at 888", L"websocket.url.open", 4, [](auto& p) { Put(&p, 888, std::uint64_t{1}); },
+         false},
+        {"broadcast link of mode 2, two texts and an empty third", L"output.broadcast.link.open", 4,
+         [](auto& p)
+         {
+             p.text1 = Broadcast;
+             p.text2 = Link;
+             p.text4 = Empty;
+             p.value2 = 2;
+         },
+         true},
+        {"broadcast link of mode 4", L"output.broadcast.link.open", 4,
+         [](auto& p)
+         {
+             p.text1 = Broadcast;
+             p.text2 = Link;
+             p.text4 = Empty;
+             p.value2 = 4;
+         },
+         false},
+        {"broadcast link without its third text", L"output.broadcast.link.open", 4,
+         [](auto& p)
+         {
+             p.text1 = Broadcast;
+             p.text2 = Link;
+             p.value2 = 1;
+         },
+         false},
+        {"broadcast link with an empty first text", L"output.broadcast.link.open", 4,
+         [](auto& p)
+         {
+             p.text1 = Empty;
+             p.text2 = Link;
+             p.text4 = Empty;
+             p.value2 = 3;
+         },
+         false},
+        {"broadcast link with a fourth text", L"output.broadcast.link.open", 4,
+         [](auto& p)
+         {
+             p.text1 = Broadcast;
+             p.text2 = Link;
+             p.text4 = Empty;
+             p.text5 = Empty;
+             p.value2 = 3;
+         },
+         false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        const OrvexAutomationCommandInvocation invocation = CoreInvocation(entry.command, entry.origin, entry.shape);
+        EXPECT_TRUE(IsProtectedLinkOpenCommand(invocation.commandId));
+        EXPECT_EQ(ValidateProtectedLinkOpenInvocation(invocation), entry.valid);
+        EXPECT_EQ(Reason(invocation), entry.valid ? "" : "Invalid protected link command");
+    }
+    EXPECT_FALSE(IsProtectedLinkOpenCommand(IdOf(L"source.show")));
+}
+
+TEST(OwnedQueuedInvocation, CoreMutationsAreAdmittedByCommandAndCopiedWhole)
+{
+    static const std::u16string qrLongest(4096, u'q');
+    static const std::u16string qrTooLong(4097, u'q');
+    static std::vector<std::uint8_t> settings(56 * 4106);
+    for (std::size_t index = 0; index < 4106; ++index)
+    {
+        Put(settings.data() + 56 * index, 0, std::uint32_t{56});
+    }
+    struct Case
+    {
+        const char* name;
+        const wchar_t* command;
+        std::uint32_t origin;
+        void (*shape)(OrvexAutomationCoreDomainMutationPayload&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a core catalog command", L"output.profile.delete", 2, [](auto&) {}, ""},
+        {"a command outside the core catalog", L"replay.loop.toggle", 4, [](auto&) {},
+         "Unsupported queued workspace command"},
+        {"a QR link of 4096 characters", L"internal.link.qr.encode", 4, [](auto& p) { p.text4 = qrLongest.c_str(); },
+         ""},
+        {"a QR link of 4097 characters", L"internal.link.qr.encode", 4, [](auto& p) { p.text4 = qrTooLong.c_str(); },
+         "Invalid QR request"},
+        {"a QR link from origin 2", L"internal.link.qr.encode", 2, [](auto& p) { p.text4 = Link; },
+         "Invalid QR request"},
+        {"a QR request without its link", L"internal.link.qr.encode", 4, [](auto&) {}, "Invalid QR request"},
+        {"a release update check", L"ops.releaseUpdate.check", 4, [](auto& p) { p.operation = 187; }, ""},
+        {"a release update check with a mode", L"ops.releaseUpdate.check", 4,
+         [](auto& p)
+         {
+             p.operation = 187;
+             p.value2 = 1;
+         },
+         "Invalid release update command"},
+        {"4105 settings", L"output.profile.delete", 2,
+         [](auto& p)
+         {
+             p.settings = settings.data();
+             p.settingCount = 4105;
+         },
+         ""},
+        {"4106 settings", L"output.profile.delete", 2,
+         [](auto& p)
+         {
+             p.settings = settings.data();
+             p.settingCount = 4106;
+         },
+         "Invalid command array"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(Reason(CoreInvocation(entry.command, entry.origin, entry.shape)), entry.reason);
+    }
+    OrvexAutomationCommandInvocation shortRecord = CoreInvocation(L"output.profile.delete", 2, [](auto&) {});
+    Put(shortRecord.payload.record.bytes, 0, std::uint32_t{1200});
+    EXPECT_EQ(Reason(shortRecord), "Invalid Command payload");
+
+    std::u16string scene = u"scene-2";
+    std::u16string element = u"entry";
+    std::vector<const char16_t*> texts{element.c_str()};
+    OrvexAutomationCommandInvocation invocation = CoreInvocation(L"output.profile.delete", 2, [](auto&) {});
+    Put(invocation.payload.record.bytes, 8, scene.c_str());
+    Put(invocation.payload.record.bytes, 80, texts.data());
+    Put(invocation.payload.record.bytes, 88, std::uint64_t{1});
+    const auto copy = std::make_unique<OwnedQueuedInvocation>(invocation);
+    scene.assign(scene.size(), u'#');
+    element.assign(element.size(), u'#');
+    texts[0] = nullptr;
+    const std::uint8_t* record = copy->Invocation().payload.record.bytes;
+    EXPECT_EQ(Get<std::uint32_t>(record, 0), 1264u);
+    EXPECT_EQ(std::u16string(Get<const char16_t*>(record, 8)), u"scene-2");
+    EXPECT_EQ(std::u16string(Get<const char16_t* const*>(record, 80)[0]), u"entry");
+}
+
+TEST(OwnedQueuedInvocation, TriggerScopesOutputProfilesAndReplayMutationsOwnTheirNestedRecords)
+{
+    std::u16string text = u"name";
+    std::vector<std::uint8_t> actions(96);
+    Put(actions.data(), 0, std::uint32_t{96});
+    Put(actions.data(), 8, text.c_str());
+    std::vector<std::uint8_t> triggers(88);
+    Put(triggers.data(), 0, std::uint32_t{88});
+    Put(triggers.data(), 48, static_cast<const void*>(actions.data()));
+    Put(triggers.data(), 56, std::uint64_t{1});
+    OrvexAutomationCommandInvocation scope = Invocation(L"trigger.scope.replace", 46, 56);
+    Put(scope.payload.record.bytes, 8, text.c_str());
+    Put(scope.payload.record.bytes, 32, static_cast<const void*>(triggers.data()));
+    Put(scope.payload.record.bytes, 40, std::uint64_t{1});
+    OrvexAutomationCommandInvocation scopeFromRemote = scope;
+    scopeFromRemote.context.origin = ORVEX_AUTOMATION_ORIGIN_OPERATOR;
+    EXPECT_EQ(Reason(scopeFromRemote), "Unsupported trigger scope command");
+
+    std::vector<std::uint8_t> profile(808);
+    Put(profile.data(), 0, std::uint32_t{808});
+    Put(profile.data(), 8, text.c_str());
+    OrvexAutomationCommandInvocation save = Invocation(L"output.profile.save", 50, 0);
+    Put(save.payload.record.bytes, 0, static_cast<const void*>(profile.data()));
+    OrvexAutomationCommandInvocation noProfile = Invocation(L"output.profile.save", 50, 0);
+    EXPECT_EQ(Reason(noProfile), "Invalid output profile command");
+    std::vector<std::uint8_t> tooManyTracks = profile;
+    Put(tooManyTracks.data(), 400, static_cast<const void*>(tooManyTracks.data()));
+    Put(tooManyTracks.data(), 408, std::uint64_t{65});
+    OrvexAutomationCommandInvocation overfull = Invocation(L"output.profile.save", 50, 0);
+    Put(overfull.payload.record.bytes, 0, static_cast<const void*>(tooManyTracks.data()));
+    EXPECT_EQ(Reason(overfull), "Invalid output profile payload");
+
+    std::vector<std::uint32_t> inputs{3, 1, 2};
+    std::vector<const char16_t*> names{text.c_str()};
+    OrvexAutomationCommandInvocation replay = Invocation(L"internal.replay.catalogMutation", 17, 240);
+    Put(replay.payload.record.bytes, 224, text.c_str());
+    Put(replay.payload.record.bytes, 168, names.data());
+    Put(replay.payload.record.bytes, 176, std::uint64_t{1});
+    Put(replay.payload.record.bytes, 184, inputs.data());
+    Put(replay.payload.record.bytes, 192, std::uint64_t{3});
+    for (const std::uint64_t count : {std::uint64_t{4097}, std::uint64_t{0}})
+    {
+        OrvexAutomationCommandInvocation refused = replay;
+        Put(refused.payload.record.bytes, 192, std::uint64_t{count == 0 ? 1 : count});
+        if (count == 0)
+        {
+            Put(refused.payload.record.bytes, 184, static_cast<const std::uint32_t*>(nullptr));
+        }
+        EXPECT_EQ(Reason(refused), "Invalid Replay inputs");
+    }
+
+    const auto scopeCopy = std::make_unique<OwnedQueuedInvocation>(scope);
+    const auto saveCopy = std::make_unique<OwnedQueuedInvocation>(save);
+    const auto replayCopy = std::make_unique<OwnedQueuedInvocation>(replay);
+    text.assign(text.size(), u'#');
+    std::fill(actions.begin(), actions.end(), 0xEE);
+    std::fill(triggers.begin(), triggers.end(), 0xEE);
+    std::fill(profile.begin(), profile.end(), 0xEE);
+    std::fill(inputs.begin(), inputs.end(), 0u);
+    names[0] = nullptr;
+
+    const std::uint8_t* scopeRecord = scopeCopy->Invocation().payload.record.bytes;
+    EXPECT_EQ(std::u16string(Get<const char16_t*>(scopeRecord, 8)), u"name");
+    const auto* ownedTrigger = Get<const std::uint8_t*>(scopeRecord, 32);
+    const auto* ownedAction = Get<const std::uint8_t*>(ownedTrigger, 48);
+    EXPECT_EQ(std::u16string(Get<const char16_t*>(ownedAction, 8)), u"name");
+
+    const auto* ownedProfile = Get<const std::uint8_t*>(saveCopy->Invocation().payload.record.bytes, 0);
+    EXPECT_NE(static_cast<const void*>(ownedProfile), static_cast<const void*>(profile.data()));
+    EXPECT_EQ(Get<std::uint32_t>(ownedProfile, 0), 808u);
+    EXPECT_EQ(std::u16string(Get<const char16_t*>(ownedProfile, 8)), u"name");
+    // The output profile counts its own bytes: the base and one text of four characters.
+    EXPECT_EQ(saveCopy->OutputProfileByteCount(), 1648u + 20);
+    EXPECT_EQ(scopeCopy->OutputProfileByteCount(), 0u);
+
+    const std::uint8_t* replayRecord = replayCopy->Invocation().payload.record.bytes;
+    EXPECT_EQ(std::u16string(Get<const char16_t*>(replayRecord, 224)), u"name");
+    EXPECT_EQ(std::u16string(Get<const char16_t* const*>(replayRecord, 168)[0]), u"name");
+    const auto* ownedInputs = Get<const std::uint32_t*>(replayRecord, 184);
+    EXPECT_EQ(std::vector<std::uint32_t>(ownedInputs, ownedInputs + 3), (std::vector<std::uint32_t>{3, 1, 2}));
+    // The record, one text in the record and one in the array, one slot, three inputs.
+    EXPECT_EQ(replayCopy->ByteCount(), 1320u + 10 + 10 + 8 + 12);
+}
+
+TEST(OwnedQueuedInvocation, TransitionEditorPreviewsNeedTheirOwnRecord)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* command;
+        std::uint32_t kind;
+        std::uint32_t size;
+        std::uint32_t transitionKind;
+        std::uint32_t refresh;
+        std::uint32_t origin;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"play", L"transition.preview.play", 10, 496, 3, 0, 4, ""},
+        {"play without a record", L"transition.preview.play", 0, 0, 0, 0, 4,
+         "Invalid transition editor preview command"},
+        {"play with the refresh flag", L"transition.preview.play", 10, 496, 3, 1, 4,
+         "Invalid transition editor preview command"},
+        {"play from origin 2", L"transition.preview.play", 10, 496, 3, 0, 2,
+         "Invalid transition editor preview command"},
+        {"play with a record of 488 bytes", L"transition.preview.play", 10, 488, 3, 0, 4,
+         "Invalid transition editor preview command"},
+        {"browser refresh", L"transition.preview.browser.refresh", 10, 496, 10, 1, 4, ""},
+        {"browser refresh of another transition kind", L"transition.preview.browser.refresh", 10, 496, 9, 1, 4,
+         "Invalid transition editor preview command"},
+    };
+    std::u16string text = u"stinger.webm";
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        OrvexAutomationCommandInvocation invocation = Invocation(entry.command, entry.kind, entry.size, entry.origin);
+        Put(invocation.payload.record.bytes, 4, entry.transitionKind);
+        Put(invocation.payload.record.bytes, 488, entry.refresh);
+        Put(invocation.payload.record.bytes, 272, text.c_str());
+        EXPECT_EQ(Reason(invocation), entry.reason);
+    }
+    OrvexAutomationCommandInvocation play = Invocation(L"transition.preview.play", 10, 496);
+    Put(play.payload.record.bytes, 272, text.c_str());
+    const auto copy = std::make_unique<OwnedQueuedInvocation>(play);
+    text.assign(text.size(), u'#');
+    EXPECT_EQ(std::u16string(Get<const char16_t*>(copy->Invocation().payload.record.bytes, 272)), u"stinger.webm");
+}
+
+TEST(HasUnrelatedDesktopCommandFields, EveryFieldOutsideTheDesktopRequestCounts)
+{
+    struct Case
+    {
+        const char* name;
+        void (*shape)(OrvexAutomationCoreDomainMutationPayload&);
+        bool allowed; // with mode, second mode and state allowed
+        bool strict;  // with none of them allowed
+    };
+    const Case cases[] = {
+        {"the desktop texts and the operation",
+         [](auto& p)
+         {
+             p.text1 = Link;
+             p.text2 = Link;
+             p.text4 = Link;
+             p.text5 = Link;
+             p.operation = 9;
+         },
+         false, false},
+        {"a third text", [](auto& p) { p.text3 = Link; }, true, true},
+        {"a last text", [](auto& p) { p.text14 = Link; }, true, true},
+        {"a saved transition text", [](auto& p) { Put(p.savedTransition, 40, Link); }, true, true},
+        {"a transform", [](auto& p) { Put(p.transform, 0, std::uint32_t{48}); }, true, true},
+        {"value5", [](auto& p) { p.value5 = 1; }, true, true},
+        {"negative zero", [](auto& p) { p.number6 = -0.0; }, false, false},
+        {"a NaN", [](auto& p) { p.number1 = std::numeric_limits<double>::quiet_NaN(); }, true, true},
+        {"flags", [](auto& p) { p.flags = 2; }, true, true},
+        {"the state", [](auto& p) { p.value1 = 1; }, false, true},
+        {"the mode", [](auto& p) { p.value2 = 1; }, false, true},
+        {"the second mode", [](auto& p) { p.value3 = 1; }, false, true},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        OrvexAutomationCoreDomainMutationPayload payload{};
+        payload.size = sizeof(payload);
+        entry.shape(payload);
+        EXPECT_EQ(HasUnrelatedDesktopCommandFields(payload, true, true, true), entry.allowed);
+        EXPECT_EQ(HasUnrelatedDesktopCommandFields(payload, false, false, false), entry.strict);
+    }
 }
 
 } // namespace

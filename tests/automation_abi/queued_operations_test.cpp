@@ -31,6 +31,7 @@ struct Host
     std::vector<std::string> ran;
     bool open = false;
     std::string seenText;
+    std::thread::id handlerThread;
     OrvexAutomationHandle* destroyFromInside = nullptr;
     std::uint32_t destroyCode = 99;
 
@@ -113,6 +114,54 @@ void RecordsAudio(void* user, const OrvexAutomationCommandInvocation* invocation
                 std::to_string(invocation->context.origin));
     result->code = payload.enabled == 7 ? 1 : 0;
 }
+
+// Records the mutation's operation and first text and the thread it ran on; operation 1
+// is refused, operation 85 answers a value text.
+const char16_t ValueText[] = u"42";
+
+void RecordsMutation(void* user, const OrvexAutomationCommandInvocation* invocation,
+                     OrvexAutomationCommandResult* result)
+{
+    Host& host = *static_cast<Host*>(user);
+    OrvexAutomationCoreDomainMutationPayload payload{};
+    std::memcpy(&payload, invocation->payload.record.bytes, sizeof(payload));
+    {
+        std::lock_guard lock(host.mutex);
+        host.seenText = Ascii(payload.text1);
+        host.handlerThread = std::this_thread::get_id();
+    }
+    result->code = payload.operation == 1 ? 1 : 0;
+    result->message.data = RefusedText;
+    result->message.length = sizeof(RefusedText) / sizeof(char16_t) - 1;
+    result->dataKind = 5;
+    result->data.data = ValueText;
+    result->data.length = 2;
+    host.Record(std::to_string(invocation->payload.kind) + ":" + std::to_string(invocation->context.origin) + ":" +
+                std::to_string(payload.operation));
+}
+
+struct Completion
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    std::thread::id thread;
+
+    static void Call(void* context)
+    {
+        auto& completion = *static_cast<Completion*>(context);
+        std::lock_guard lock(completion.mutex);
+        ++completion.calls;
+        completion.thread = std::this_thread::get_id();
+        completion.changed.notify_all();
+    }
+
+    bool WaitFor(int count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, Generous, [&] { return calls >= count; });
+    }
+};
 
 class QueuedOperations : public AutomationRegistry
 {
@@ -410,6 +459,182 @@ TEST_F(QueuedOperations, AudioControlRefusesMalformedRequests)
             EXPECT_EQ(status.message, "The audio control request is not valid.");
             EXPECT_EQ(id, 0u);
         }
+    }
+}
+
+TEST_F(QueuedOperations, RuntimeStartupCancelHasALaneOfItsOwn)
+{
+    // Lanes 0, 1 and 2 are each held by a command that waits for the gate.
+    Register(u"replay.loop.toggle", WaitsForTheGate);
+    Register(u"replay.audio.toggle", WaitsForTheGate);
+    Register(u"replay.live.toggle", WaitsForTheGate);
+    OrvexAutomationCommandInvocation laneZero = Invocation(Id(u"replay.loop.toggle"), 4, 20);
+    WriteAt<std::uint32_t>(laneZero, 0, 80);
+    OrvexAutomationCommandInvocation laneTwo = Invocation(Id(u"replay.live.toggle"), 4, 19);
+    WriteAt<std::uint32_t>(laneTwo, 0, 136);
+    const std::uint64_t held[] = {Begin(laneZero), Begin(Invocation(Id(u"replay.audio.toggle"), 4, 0)), Begin(laneTwo)};
+    ASSERT_TRUE(host.WaitFor(3));
+
+    OrvexAutomationCommandInvocation cancel = Invocation(Id(u"runtime.startup.cancel"), 4, 2);
+    WriteAt<std::uint32_t>(cancel, 0, 12);
+    const std::uint64_t id = Begin(cancel);
+    OrvexAutomationTallyOperationSnapshot snapshot = WaitForCompletion(id);
+    EXPECT_EQ(snapshot.status, 0u);
+    orvex_automation_tally_operation_snapshot_dispose(&snapshot);
+    {
+        std::lock_guard lock(host.mutex);
+        EXPECT_FALSE(host.open);
+        EXPECT_EQ(host.ran.size(), 3u);
+    }
+    host.Open();
+    for (const std::uint64_t each : held)
+    {
+        snapshot = WaitForCompletion(each);
+        orvex_automation_tally_operation_snapshot_dispose(&snapshot);
+        orvex_automation_release_tally_operation(automation, each);
+    }
+    orvex_automation_release_tally_operation(automation, id);
+}
+
+TEST_F(QueuedOperations, ACoreDomainMutationRunsOnLaneZeroAndCallsItsCompletionOnceWhateverItsResult)
+{
+    Register(u"internal.core.domainMutation", RecordsMutation);
+    Register(u"replay.loop.toggle", WaitsForTheGate);
+    // Lane 0 is held, so the mutation is read only after the caller's copy is gone.
+    OrvexAutomationCommandInvocation laneZero = Invocation(Id(u"replay.loop.toggle"), 4, 20);
+    WriteAt<std::uint32_t>(laneZero, 0, 80);
+    const std::uint64_t held = Begin(laneZero);
+    ASSERT_TRUE(host.WaitFor(1));
+
+    struct Case
+    {
+        std::uint32_t operation;
+        std::uint32_t status;
+        std::uint32_t dataKind;
+        std::string data;
+    };
+    const Case cases[] = {{85, 0, 5, "42"}, {1, 7, 0, ""}, {4, 0, 0, ""}};
+    Completion completion;
+    std::vector<std::uint64_t> ids;
+    for (const Case& entry : cases)
+    {
+        std::u16string scene = u"scene-" + std::u16string(1, static_cast<char16_t>(u'0' + entry.operation % 10));
+        auto payload = std::make_unique<OrvexAutomationCoreDomainMutationPayload>();
+        payload->size = sizeof(*payload);
+        payload->operation = entry.operation;
+        payload->text1 = scene.c_str();
+        std::uint64_t id = 0;
+        ASSERT_EQ(Take(orvex_automation_begin_core_domain_mutation(automation, payload.get(), &id, Completion::Call,
+                                                                   &completion))
+                      .code,
+                  0u);
+        scene.assign(scene.size(), u'#');
+        std::memset(payload.get(), 0xAB, sizeof(*payload));
+        ids.push_back(id);
+    }
+    {
+        std::lock_guard lock(completion.mutex);
+        EXPECT_EQ(completion.calls, 0);
+    }
+    host.Open();
+    ASSERT_TRUE(completion.WaitFor(3));
+    for (std::size_t index = 0; index < ids.size(); ++index)
+    {
+        SCOPED_TRACE(cases[index].operation);
+        OrvexAutomationTallyOperationSnapshot snapshot = WaitForCompletion(ids[index]);
+        EXPECT_EQ(snapshot.status, cases[index].status);
+        EXPECT_EQ(snapshot.resultDataKind, cases[index].dataKind);
+        EXPECT_EQ(Ascii(snapshot.resultData), cases[index].data);
+        EXPECT_EQ(Ascii(snapshot.message), "The host refused.");
+        orvex_automation_tally_operation_snapshot_dispose(&snapshot);
+        orvex_automation_release_tally_operation(automation, ids[index]);
+    }
+    std::lock_guard lock(host.mutex);
+    const std::string prefix = "6:2:";
+    EXPECT_EQ(host.ran, (std::vector<std::string>{"gate-entered", prefix + "85", prefix + "1", prefix + "4"}));
+    EXPECT_EQ(host.seenText, "scene-4");
+    std::lock_guard done(completion.mutex);
+    EXPECT_EQ(completion.calls, 3);
+    EXPECT_EQ(completion.thread, host.handlerThread);
+    EXPECT_NE(completion.thread, std::this_thread::get_id());
+    orvex_automation_release_tally_operation(automation, held);
+}
+
+TEST_F(QueuedOperations, ACoreDomainMutationThatCannotBeCopiedIsRefused)
+{
+    std::vector<std::uint8_t> settings(56 * 4106);
+    for (std::size_t index = 0; index < 4106; ++index)
+    {
+        std::uint32_t size = 56;
+        std::memcpy(settings.data() + 56 * index, &size, sizeof(size));
+    }
+    struct Case
+    {
+        const char* name;
+        std::uint32_t size;
+        std::uint64_t settings;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"4105 settings", 1264, 4105, true},
+        {"4106 settings", 1264, 4106, false},
+        {"a record of 1263 bytes", 1263, 0, false},
+    };
+    Register(u"internal.core.domainMutation", RecordsMutation);
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        OrvexAutomationCoreDomainMutationPayload payload{};
+        payload.size = entry.size;
+        payload.settings = settings.data();
+        payload.settingCount = entry.settings;
+        std::uint64_t id = 9;
+        const Status status =
+            Take(orvex_automation_begin_core_domain_mutation(automation, &payload, &id, nullptr, nullptr));
+        EXPECT_EQ(status.code, entry.admitted ? 0u : 1u);
+        if (entry.admitted)
+        {
+            OrvexAutomationTallyOperationSnapshot snapshot = WaitForCompletion(id);
+            EXPECT_EQ(snapshot.status, 0u);
+            orvex_automation_tally_operation_snapshot_dispose(&snapshot);
+            orvex_automation_release_tally_operation(automation, id);
+        }
+        else
+        {
+            EXPECT_EQ(status.message, "This request could not be started. Check its details and try again.");
+            EXPECT_EQ(id, 0u);
+        }
+    }
+    std::uint64_t id = 9;
+    EXPECT_EQ(Take(orvex_automation_begin_core_domain_mutation(automation, nullptr, &id, nullptr, nullptr)).code, 1u);
+    EXPECT_EQ(id, 0u);
+}
+
+TEST_F(QueuedOperations, WindowAndLayoutRequestsOfTheWrongShapeAreRefusedWithTheirOwnTexts)
+{
+    struct Case
+    {
+        const char16_t* command;
+        std::uint32_t kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"workspace.dockLayout.load", 52, "The panel layout request is not valid."},
+        {u"workspace.followMe.get", 53, "The window state request is not valid."},
+        {u"workspace.projector.state.save", 55, "The window state request is not valid."},
+        {u"output.profile.save", 50, "The output profile could not be saved. Check its settings and try again."},
+        {u"transition.preview.play", 0, "The transition preview request is not valid."},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(Ascii(entry.command));
+        // A record of size 0 fits none of them.
+        const OrvexAutomationCommandInvocation invocation = Invocation(Id(entry.command), 4, entry.kind);
+        std::uint64_t id = 3;
+        const Status status = Take(orvex_automation_begin_queued_command(automation, &invocation, &id));
+        EXPECT_EQ(status.code, 1u);
+        EXPECT_EQ(status.message, entry.message);
+        EXPECT_EQ(id, 0u);
     }
 }
 

@@ -293,6 +293,88 @@ typedef struct OrvexAutomationAudioControlPayload
     const OrvexAutomationAudioControlRoute* route; /* required for operation 17, else null */
 } OrvexAutomationAudioControlPayload;
 
+/* Payload kind 6: one core domain mutation. The positional fields mean what each
+ * operation says; every array pointer is non-null when its count is above zero. */
+typedef struct OrvexAutomationCoreDomainMutationPayload
+{
+    uint32_t size; /* 1264 */
+    uint32_t operation;
+    const OrvexAutomationChar16* text1;
+    const OrvexAutomationChar16* text2;
+    const OrvexAutomationChar16* text3;
+    const OrvexAutomationChar16* text4;
+    const OrvexAutomationChar16* text5;
+    const OrvexAutomationChar16* text6;
+    const OrvexAutomationChar16* text7;
+    const OrvexAutomationChar16* text8;
+    const OrvexAutomationChar16* text9;
+    const OrvexAutomationChar16* const* textList;
+    uint64_t textCount;         /* at most 4096 */
+    const void* settings;       /* 56-byte records: size 56, texts at 8 and 40 */
+    uint64_t settingCount;      /* at most 4105 */
+    const void* switcherItems;  /* 592-byte records: size 592, texts at 8 and 16, a transition override at 56 */
+    uint64_t switcherItemCount; /* at most 4096 */
+    uint8_t transform[48];      /* size 48, then x, y, horizontal and vertical scale, rotation */
+    uint8_t crop[40];           /* size 40, then the left, top, right and bottom edges */
+    uint8_t transitionExtras[168];
+    uint8_t savedTransition[200];    /* texts at its offsets 40, 48, 104, 112 and 120 */
+    uint8_t transitionOverride[312]; /* the runtime's scene transition override arguments */
+    uint8_t reserved0[216];
+    uint32_t value1;
+    uint32_t value2;
+    uint32_t value3;
+    uint32_t value4;
+    uint32_t value5;
+    uint32_t value6;
+    uint32_t value7;
+    uint32_t value8;
+    uint32_t value9;
+    uint32_t reserved1;
+    double number1;
+    double number2;
+    double number3;
+    double number4;
+    double number5;
+    double number6;
+    uint32_t flags;
+    uint32_t reserved2;
+    double number7;
+    double number8;
+    const OrvexAutomationChar16* text10;
+    const OrvexAutomationChar16* text11;
+    const OrvexAutomationChar16* text12;
+    const OrvexAutomationChar16* text13;
+    const OrvexAutomationChar16* text14;
+} OrvexAutomationCoreDomainMutationPayload;
+
+/* One request of the automation panels, begun with orvex_automation_begin_panel_operation.
+ * Only request kinds 7, 11, 17 and 19 carry a payload record, of 112, 48, 64 and 80
+ * bytes. */
+typedef struct OrvexAutomationPanelOperationArgs
+{
+    uint32_t size;        /* 48 */
+    uint32_t requestKind; /* 1 to 33 except 24 and 25 */
+    const void* payloadData;
+    uint64_t payloadSize;
+    const OrvexAutomationChar16* primaryText;
+    const OrvexAutomationChar16* secondaryText;
+    uint32_t primaryValue;
+    uint32_t secondaryValue;
+} OrvexAutomationPanelOperationArgs;
+
+/* What operationData of a finished panel operation points to (all request kinds but
+ * 2 and 23, and only when the request published a result): one command result, or
+ * the command descriptors of request kind 5. It lives until the operation is released
+ * and every snapshot of it is disposed. */
+typedef struct OrvexAutomationPanelResult
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved;
+    uint64_t count;
+    const void* items;
+    uint64_t reserved1;
+} OrvexAutomationPanelResult;
+
 /* A command the host carries out itself. The library prepares the result with size
  * 144 and code 4; the host writes its outcome there (texts it keeps owning). */
 typedef void (*OrvexAutomationNativeHandler)(void* user, const OrvexAutomationCommandInvocation* invocation,
@@ -472,6 +554,78 @@ ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, targ
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, route) == 128,
                                "OrvexAutomationAudioControlPayload.route");
 
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationCoreDomainMutationPayload) == 1264,
+                               "OrvexAutomationCoreDomainMutationPayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, operation) == 4,
+                               "OrvexAutomationCoreDomainMutationPayload.operation");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, text1) == 8,
+                               "OrvexAutomationCoreDomainMutationPayload.text1");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, text9) == 72,
+                               "OrvexAutomationCoreDomainMutationPayload.text9");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, textList) == 80,
+                               "OrvexAutomationCoreDomainMutationPayload.textList");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, textCount) == 88,
+                               "OrvexAutomationCoreDomainMutationPayload.textCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, settings) == 96,
+                               "OrvexAutomationCoreDomainMutationPayload.settings");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, settingCount) == 104,
+                               "OrvexAutomationCoreDomainMutationPayload.settingCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, switcherItems) == 112,
+                               "OrvexAutomationCoreDomainMutationPayload.switcherItems");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, switcherItemCount) == 120,
+                               "OrvexAutomationCoreDomainMutationPayload.switcherItemCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, transform) == 128,
+                               "OrvexAutomationCoreDomainMutationPayload.transform");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, crop) == 176,
+                               "OrvexAutomationCoreDomainMutationPayload.crop");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, transitionExtras) == 216,
+                               "OrvexAutomationCoreDomainMutationPayload.transitionExtras");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, savedTransition) == 384,
+                               "OrvexAutomationCoreDomainMutationPayload.savedTransition");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, transitionOverride) == 584,
+                               "OrvexAutomationCoreDomainMutationPayload.transitionOverride");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, value1) == 1112,
+                               "OrvexAutomationCoreDomainMutationPayload.value1");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, value2) == 1116,
+                               "OrvexAutomationCoreDomainMutationPayload.value2");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, value5) == 1128,
+                               "OrvexAutomationCoreDomainMutationPayload.value5");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, value9) == 1144,
+                               "OrvexAutomationCoreDomainMutationPayload.value9");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, number1) == 1152,
+                               "OrvexAutomationCoreDomainMutationPayload.number1");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, number6) == 1192,
+                               "OrvexAutomationCoreDomainMutationPayload.number6");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, flags) == 1200,
+                               "OrvexAutomationCoreDomainMutationPayload.flags");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, number7) == 1208,
+                               "OrvexAutomationCoreDomainMutationPayload.number7");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, number8) == 1216,
+                               "OrvexAutomationCoreDomainMutationPayload.number8");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, text10) == 1224,
+                               "OrvexAutomationCoreDomainMutationPayload.text10");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationCoreDomainMutationPayload, text14) == 1256,
+                               "OrvexAutomationCoreDomainMutationPayload.text14");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationPanelOperationArgs) == 48,
+                               "OrvexAutomationPanelOperationArgs size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, requestKind) == 4,
+                               "OrvexAutomationPanelOperationArgs.requestKind");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, payloadData) == 8,
+                               "OrvexAutomationPanelOperationArgs.payloadData");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, payloadSize) == 16,
+                               "OrvexAutomationPanelOperationArgs.payloadSize");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, primaryText) == 24,
+                               "OrvexAutomationPanelOperationArgs.primaryText");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, secondaryText) == 32,
+                               "OrvexAutomationPanelOperationArgs.secondaryText");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, primaryValue) == 40,
+                               "OrvexAutomationPanelOperationArgs.primaryValue");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelOperationArgs, secondaryValue) == 44,
+                               "OrvexAutomationPanelOperationArgs.secondaryValue");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationPanelResult) == 32, "OrvexAutomationPanelResult size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelResult, count) == 8, "OrvexAutomationPanelResult.count");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPanelResult, items) == 16, "OrvexAutomationPanelResult.items");
+
 /* 0x00020080. */
 ORVEX_AUTOMATION_API uint32_t orvex_automation_abi_version(void);
 
@@ -519,8 +673,17 @@ ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_queued_command
  * the operation worker; poll the id as for a queued command. */
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_audio_control(
     OrvexAutomationHandle handle, const OrvexAutomationAudioControlPayload* payload, uint64_t* operationId);
+/* Runs the panel request on lane 0; the snapshot's operationWord is the request kind
+ * and its operationData the published OrvexAutomationPanelResult, or 0. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_panel_operation(
+    OrvexAutomationHandle handle, const OrvexAutomationPanelOperationArgs* args, uint64_t* operationId);
 /* Status 4 for an unknown or released id (the snapshot is left as it is). A filled
  * snapshot keeps its texts until orvex_automation_tally_operation_snapshot_dispose. */
+/* Runs the mutation as "internal.core.domainMutation" on lane 0; completion, when
+ * given, is called with completionContext on the worker once the job has finished. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_core_domain_mutation(
+    OrvexAutomationHandle handle, const OrvexAutomationCoreDomainMutationPayload* payload, uint64_t* operationId,
+    void (*completion)(void*), void* completionContext);
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_read_tally_operation(
     OrvexAutomationHandle handle, uint64_t operationId, OrvexAutomationTallyOperationSnapshot* snapshot);
 /* Both answer 0 whether or not the id is known. A released operation that had not
