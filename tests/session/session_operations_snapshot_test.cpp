@@ -6,6 +6,7 @@
 #include "runtime/abi/views/OperationsViews.h"
 #include "runtime/ops/OperationsPerformanceSnapshot.h"
 #include "runtime/ops/OperationsService.h"
+#include "runtime/ops/OperationsServiceHosts.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/OperationsFactRows.h"
 #include "tests/support/TemporaryFolder.h"
@@ -638,6 +639,33 @@ TEST_F(OperationsForwarders, HostDataNeedsTheCoreAndWindowSizesStopOnceDestructi
     const RuntimeResult save = session->SaveDesktopWindowSize(L"main", 640, 480);
     EXPECT_EQ(save.code, RuntimeCode::Closing);
     EXPECT_EQ(save.message, L"The application is closing.");
+}
+
+TEST_F(OperationsForwarders, HelpRoutesAndSoftwareBillsUseTheConfiguredHosts)
+{
+    // The installation's hosts are process-wide: set for this test only.
+    struct HostsGuard
+    {
+        ~HostsGuard() { Ops::SetOperationsServiceHostsOverride(nullptr); }
+    } guard;
+    Ops::OperationsServiceHosts hosts;
+    hosts.productWebsiteOrigin = L"https://www.orvex.example";
+    hosts.spdxNamespaceOrigin = L"https://spdx.orvex.example";
+    Ops::SetOperationsServiceHostsOverride(&hosts);
+    {
+        const auto session = Start();
+        ASSERT_NE(session->OperationsService(), nullptr);
+        const Ops::OperationsHelpRoute route =
+            session->ResolveOperationsHelpRoute(Ops::OperationsHelpTarget::HelpCenter);
+        EXPECT_EQ(route.url.rfind(L"https://www.orvex.example/", 0), 0U);
+        EXPECT_EQ(session->OperationsService()->Config().spdxNamespaceOrigin, L"https://spdx.orvex.example");
+    }
+
+    // Without configured hosts the routes have no address.
+    Ops::OperationsServiceHosts none;
+    Ops::SetOperationsServiceHostsOverride(&none);
+    const auto unconfigured = Start();
+    EXPECT_TRUE(unconfigured->ResolveOperationsHelpRoute(Ops::OperationsHelpTarget::HelpCenter).url.empty());
 }
 
 } // namespace
