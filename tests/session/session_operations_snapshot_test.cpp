@@ -209,10 +209,12 @@ TEST_F(OperationsSnapshot, AStoppableCallNeverHangsOnABusySession)
     // While the session stays busy the call waits; a stop ends it.
     EXPECT_EQ(call.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     flag->store(true);
-    ASSERT_EQ(call.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(call.get().code, RuntimeCode::TimedOut);
+    const std::future_status stopped = call.wait_for(std::chrono::seconds(30));
+    // Free the session before judging, so a call that hangs fails instead of hanging.
     release.set_value();
     holder.join();
+    ASSERT_EQ(stopped, std::future_status::ready);
+    EXPECT_EQ(call.get().code, RuntimeCode::TimedOut);
 
     // Once the session is free a stoppable call that is not stopped succeeds.
     flag->store(false);
