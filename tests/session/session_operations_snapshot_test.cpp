@@ -4,18 +4,22 @@
 
 #include "orvex/runtime/ops.h"
 #include "runtime/abi/views/OperationsViews.h"
+#include "runtime/core/CoreSession.h"
 #include "runtime/ops/OperationsPerformanceSnapshot.h"
 #include "runtime/ops/OperationsService.h"
 #include "runtime/ops/OperationsServiceHosts.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/OperationsFactRows.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -668,6 +672,49 @@ TEST_F(OperationsForwarders, HelpRoutesAndSoftwareBillsUseTheConfiguredHosts)
     Ops::SetOperationsServiceHostsOverride(&none);
     const auto unconfigured = Start();
     EXPECT_TRUE(unconfigured->ResolveOperationsHelpRoute(Ops::OperationsHelpTarget::HelpCenter).url.empty());
+}
+
+TEST_F(OperationsForwarders, TheLateStageWritesHealthSnapshotsAndTheHardwareInventoryFromTheSession)
+{
+    // A data folder of this test's own: other sessions of the program write theirs too.
+    Tests::ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+    const std::filesystem::path database = folder.Path() / "core.db";
+    {
+        Core::CoreSession core([](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{}; },
+                               [](const Core::SourceDefinitionRecord&) { return std::uint32_t{0}; });
+        ASSERT_TRUE(core.Open(database).Succeeded());
+        ASSERT_TRUE(core.SetSettingValue(L"diagnostics.healthSnapshotIntervalSeconds", Core::SettingValue::Int64(5))
+                        .Succeeded());
+        ASSERT_TRUE(core.CommitSettings().Succeeded());
+        static_cast<void>(core.Close());
+    }
+    const auto session = Start();
+    ASSERT_NE(session->OperationsService(), nullptr);
+    EXPECT_FALSE(session->Outcome().operationsStartupFailed);
+    const Ops::OperationsPaths paths = session->OperationsService()->Paths();
+
+    const auto read = [](const std::filesystem::path& path)
+    {
+        std::ifstream stream(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    };
+    // The health snapshot holds rows only the session's provider builds.
+    bool health = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!health && std::chrono::steady_clock::now() < deadline)
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(paths.diagnosticReports, error))
+        {
+            const std::string name = entry.path().filename().string();
+            health = health || (name.rfind("orvex-health-", 0) == 0 &&
+                                read(entry.path()).find("Image assets") != std::string::npos);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(health);
+    EXPECT_NE(read(paths.logs / "orvex-hardware.log").find("Graphics adapter"), std::string::npos);
 }
 
 } // namespace
