@@ -504,6 +504,51 @@ TEST_F(OperationsFacts, VideoRowsFollowTheRenderThreadCountersInTheirOrder)
     EXPECT_EQ(facts[29].value, L"99");
 }
 
+TEST_F(OperationsFacts, WithRenderingTheDetailsAddGraphicsAndVisualPipelineRows)
+{
+    ApplicationSessionTables tables;
+    AppendGraphicsSessionRows(tables);
+    const auto session = Start(std::move(tables));
+    if (session->GraphicsSession() == nullptr)
+    {
+        GTEST_SKIP() << "no Vulkan device on this machine";
+    }
+    Ops::OperationsSnapshot detailed;
+    ASSERT_TRUE(session->CopyOperationsSnapshot(detailed, {}, true, false).Succeeded());
+    const std::vector<Fact>& facts = detailed.facts;
+    EXPECT_EQ(FindFact(facts, L"Application", L"Graphics")->value, L"Ready");
+    for (const wchar_t* name : {L"GPU memory", L"Render queue depth", L"Latest render work posted/executed/failed",
+                                L"CPU frame avg/max", L"Present avg/max", L"Live textures/resources"})
+    {
+        EXPECT_NE(FindFact(facts, L"Graphics diagnostics", name), nullptr) << facts.size();
+    }
+    EXPECT_EQ(FindFact(facts, L"Graphics diagnostics", L"Render thread status"), nullptr);
+    const Fact* designer = FindFact(facts, L"Graphics diagnostics", L"Viruzi Dedovazu display/provider/state");
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->value.find(L"not attached / "), 0U);
+    EXPECT_EQ(designer->severity, Ops::OperationsSeverity::Normal);
+    ASSERT_NE(FindFact(facts, L"Graphics diagnostics", L"Source-frame retained/max bytes"), nullptr);
+    EXPECT_EQ(FindFact(facts, L"Graphics diagnostics", L"Source-frame cache sources/frames")->value, L"0 / 0");
+    EXPECT_EQ(FindFact(facts, L"Graphics diagnostics", L"Source-frame retained/max bytes")->value, L"0 KiB / 0 KiB");
+    EXPECT_EQ(InCategory(facts, L"Visual pipeline diagnostics").size(), 11U);
+    EXPECT_EQ(InCategory(facts, L"Effect work").size(), 10U);
+    EXPECT_EQ(InCategory(facts, L"Video timing").size(), 16U);
+    // The graphics rows come before the runtime's binding counts, the timing rows after.
+    EXPECT_LT(IndexOf(facts, L"Graphics diagnostics", L"GPU memory"), IndexOf(facts, L"Runtime", L"Tracked displays"));
+    EXPECT_GT(IndexOf(facts, L"Video timing", L"Running"), IndexOf(facts, L"Image assets", L"Decode failures"));
+
+    Ops::OperationsSnapshot brief;
+    ASSERT_TRUE(session->CopyOperationsSnapshot(brief, {}, false, false).Succeeded());
+    EXPECT_TRUE(InCategory(brief.facts, L"Graphics diagnostics").empty());
+    EXPECT_TRUE(InCategory(brief.facts, L"Visual pipeline diagnostics").empty());
+    EXPECT_EQ(InCategory(brief.facts, L"Video timing").size(), 16U);
+
+    Ops::OperationsSnapshot statistics;
+    ASSERT_TRUE(session->CopyOperationsSnapshot(statistics, {}, false, true).Succeeded());
+    EXPECT_NE(FindFact(statistics.facts, L"Video rendering", L"Late frames"), nullptr);
+    EXPECT_NE(FindFact(statistics.facts, L"Video rendering", L"Skipped frame intervals"), nullptr);
+}
+
 TEST(OperationsSnapshotView, ASnapshotWithoutFactsHasNoArrayAndDisposesTwiceHarmlessly)
 {
     Ops::OperationsSnapshot snapshot;
