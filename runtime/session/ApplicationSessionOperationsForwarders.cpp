@@ -249,13 +249,15 @@ void ApplicationSession::StartOperationsLateServices(StartupContext& context)
 
 void ApplicationSession::StopReleaseUpdateService() noexcept
 {
-    if (!releaseUpdateService)
-    {
-        return;
-    }
     try
     {
-        releaseUpdateService->Stop();
+        // Under the session mutex, so a release command still in flight never overlaps
+        // the stop.
+        std::lock_guard sessionLock(workspaceEditMutex);
+        if (releaseUpdateService)
+        {
+            releaseUpdateService->Stop();
+        }
     }
     catch (...)
     {

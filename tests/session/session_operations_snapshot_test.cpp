@@ -508,6 +508,16 @@ TEST_F(OperationsFacts, WithRenderingTheDetailsAddGraphicsAndVisualPipelineRows)
 {
     ApplicationSessionTables tables;
     AppendGraphicsSessionRows(tables);
+    // Taken while the session closes, before any area goes down.
+    Ops::OperationsSnapshot closing;
+    RuntimeResult copiedWhileClosing = MakeResult(RuntimeCode::Failed, L"not taken");
+    ShutdownStep probe;
+    probe.order = 1;
+    probe.name = L"snapshot while closing";
+    probe.phase = ShutdownPhase::BeforeDrain;
+    probe.run = [&](ApplicationSession& closingSession)
+    { copiedWhileClosing = closingSession.CopyOperationsSnapshot(closing, {}, true, false); };
+    tables.shutdown.push_back(std::move(probe));
     const auto session = Start(std::move(tables));
     if (session->GraphicsSession() == nullptr)
     {
@@ -547,6 +557,17 @@ TEST_F(OperationsFacts, WithRenderingTheDetailsAddGraphicsAndVisualPipelineRows)
     ASSERT_TRUE(session->CopyOperationsSnapshot(statistics, {}, false, true).Succeeded());
     EXPECT_NE(FindFact(statistics.facts, L"Video rendering", L"Late frames"), nullptr);
     EXPECT_NE(FindFact(statistics.facts, L"Video rendering", L"Skipped frame intervals"), nullptr);
+
+    // Once destruction has begun the areas are no longer read.
+    session->BeginDestroy();
+    ASSERT_TRUE(copiedWhileClosing.Succeeded());
+    const Fact* destroying = FindFact(closing.facts, L"Application", L"Destroying");
+    ASSERT_NE(destroying, nullptr);
+    EXPECT_EQ(destroying->value, L"Yes");
+    EXPECT_EQ(destroying->severity, Ops::OperationsSeverity::Attention);
+    EXPECT_TRUE(InCategory(closing.facts, L"Video timing").empty());
+    EXPECT_EQ(InCategory(closing.facts, L"Image assets").size(), 4U);
+    EXPECT_NE(FindFact(closing.facts, L"NDI timing", L"Output count"), nullptr);
 }
 
 TEST(OperationsSnapshotView, ASnapshotWithoutFactsHasNoArrayAndDisposesTwiceHarmlessly)
