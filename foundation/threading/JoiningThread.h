@@ -19,6 +19,8 @@ public:
     explicit StopToken(std::shared_ptr<std::atomic<bool>> flag) noexcept : stopFlag(std::move(flag)) {}
 
     bool StopRequested() const noexcept { return stopFlag && stopFlag->load(std::memory_order_acquire); }
+    // False for a token made without a flag: no stop can ever be requested through it.
+    bool StopPossible() const noexcept { return stopFlag != nullptr; }
 
 private:
     std::shared_ptr<std::atomic<bool>> stopFlag;

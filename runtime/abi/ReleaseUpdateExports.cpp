@@ -1,5 +1,6 @@
-// The release-update panel's exports. They answer for a live runtime; while the
-// session runs no release update service, the panel reads as unavailable.
+// The release-update panel's exports. They answer for a live runtime through the
+// session's release update service; while the session runs none, the panel reads as
+// unavailable.
 
 #include "orvex/runtime/platform.h"
 
@@ -9,6 +10,7 @@
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/ops/ReleaseUpdate.h"
+#include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <cstring>
@@ -32,15 +34,13 @@ OrvexRuntimeStatus orvex_runtime_release_update_command_implementation(OrvexRunt
     {
         return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"The update action is unavailable.");
     }
-    return WithResolvedRuntime(runtime,
-                               [&](const std::shared_ptr<ApplicationSession>&)
-                               {
-                                   // The text is converted even though no service takes it, so that invalid text
-                                   // is refused the same way whether or not a service runs.
-                                   static_cast<void>(Abi::FromAbiText(text));
-                                   return MakeStatus(ORVEX_RUNTIME_STATUS_FAILED,
-                                                     UiMessage(L"native.f1ca48c65d2bad42"));
-                               });
+    return WithResolvedRuntime(
+        runtime,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            const std::wstring argument = Abi::FromAbiText(text);
+            return ToStatus(session->ExecuteReleaseUpdate(static_cast<Ops::ReleaseUpdateCommand>(action), argument));
+        });
 }
 
 OrvexRuntimeStatus orvex_runtime_release_update_snapshot_implementation(OrvexRuntimeHandle runtime,
@@ -52,9 +52,9 @@ OrvexRuntimeStatus orvex_runtime_release_update_snapshot_implementation(OrvexRun
         return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Update information is unavailable.");
     }
     return WithResolvedRuntime(runtime,
-                               [&](const std::shared_ptr<ApplicationSession>&)
+                               [&](const std::shared_ptr<ApplicationSession>& session)
                                {
-                                   const Ops::ReleaseUpdateSnapshot state = Ops::UnavailableReleaseUpdateSnapshot();
+                                   const Ops::ReleaseUpdateSnapshot state = session->CopyReleaseUpdate();
 
                                    OrvexRuntimeReleaseUpdateSnapshot filled{};
                                    filled.size = ReleaseUpdateSnapshotSize;

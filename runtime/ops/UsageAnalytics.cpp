@@ -9,6 +9,7 @@
 #include "foundation/platform/SecureRandom.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/CoreSession.h"
+#include "runtime/ops/OperationsServiceHosts.h"
 #include "runtime/ops/UtcCalendar.h"
 
 #include <chrono>
@@ -184,21 +185,8 @@ std::optional<UsageAnalyticsEndpoint>& EndpointOverride()
 
 UsageAnalyticsEndpoint LoadPayloadEndpoint()
 {
-    try
-    {
-        const auto path = Platform::Foundation::ResolveRuntimePayloadRoot() / "operations-services.json";
-        std::ifstream stream(path, std::ios::binary);
-        if (!stream)
-        {
-            return {};
-        }
-        const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-        return ParseOperationsServicesConfig(text);
-    }
-    catch (...)
-    {
-        return {};
-    }
+    const std::string text = ReadOperationsServicesDocument();
+    return text.empty() ? UsageAnalyticsEndpoint{} : ParseOperationsServicesConfig(text);
 }
 
 } // namespace

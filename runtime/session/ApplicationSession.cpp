@@ -3,15 +3,16 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
-#include "runtime/audio/AudioGraphSession.h"
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/OperationsService.h"
+#include "runtime/ops/ReleaseUpdateService.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>

@@ -13,6 +13,10 @@
 
 #include "foundation/platform/HardwareFacts.h"
 #include "foundation/threading/JoiningThread.h"
+#include "runtime/ops/ArtifactManifest.h"
+#include "runtime/ops/OperationsValueFormat.h"
+#include "runtime/ops/PackagedDocuments.h"
+#include "runtime/ops/ReleaseUpdate.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
 
@@ -41,7 +45,12 @@ struct OrvexRuntimeExternalCommandExecuteResult;
 namespace Orvex::Native::Runtime::Ops
 {
 class OperationsService;
+class ReleaseUpdateService;
 struct OperationsResult;
+struct OperationsFact;
+struct OperationsSnapshot;
+struct OperationsPerformanceSnapshot;
+struct MemoryPolicySnapshot;
 } // namespace Orvex::Native::Runtime::Ops
 
 namespace Orvex::Native::Runtime::Providers
@@ -88,6 +97,8 @@ struct SceneEditSnapshot;
 namespace Orvex::Native::Graphics
 {
 class GraphicsSession;
+struct GraphicsSessionSnapshot;
+struct SourceFrameCacheSourceSnapshot;
 } // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Runtime
@@ -281,8 +292,10 @@ void AppendGraphicsSessionRows(ApplicationSessionTables& tables);
 
 // The operations service's rows: its creation before every other area (order 2), usage
 // analytics with the saved consent and diagnostics policy after "Core and provider
-// discovery" (order 7), and the stop of usage analytics and health snapshots after
-// the drain (order 14). The service itself goes with the session's last member.
+// discovery" (order 7), health snapshots and the release update service after the
+// initial render (order 23), the release update service's stop before the drain (order
+// 3) and the stop of usage analytics and health snapshots after the drain (order 14).
+// The service itself goes with the session's last member.
 void AppendOperationsSessionRows(ApplicationSessionTables& tables);
 // The start-up message of a failed area as the user may see it: one fixed sentence
 // for a text with a path, an address or an implementation term; otherwise the text
@@ -439,6 +452,49 @@ public:
     // Polls for the lifecycle lock in 1 ms steps and gives up (empty) on a stop.
     std::vector<Platform::Foundation::HardwareDiagnosticFact>
     CollectHardwareDiagnosticFacts(Core::Threading::StopToken stop) const;
+
+    // ---- The operations snapshot, performance figures and forwarders ---------------------
+    // The labelled facts of every area, the operations service's rows first. With a stop
+    // token that can stop, the session mutex is polled (1 ms) and a stop answers code 6;
+    // statisticsOnly gives the statistics panel's short list instead.
+    RuntimeResult CopyOperationsSnapshot(Ops::OperationsSnapshot& snapshot, Core::Threading::StopToken stop,
+                                         bool includeDetails, bool statisticsOnly) const;
+    // CPU, GPU memory, render frame rate and memory policy for the status bar.
+    RuntimeResult CopyOperationsPerformanceSnapshot(Ops::OperationsPerformanceSnapshot& snapshot) const;
+    // The main fact list; the caller holds the session mutex (WorkspaceEditMutex).
+    std::vector<Ops::OperationsFact>
+    BuildOperationsFactsLocked(const std::optional<Graphics::GraphicsSessionSnapshot>& graphics,
+                               const std::vector<Graphics::SourceFrameCacheSourceSnapshot>& sourceFrames,
+                               const Ops::MemoryPolicySnapshot& memory, const std::wstring& graphicsError,
+                               bool includeDetails) const;
+    // Without an operations service each answers code 8 "Native Operations service is
+    // unavailable." (the help route: "Orvex Help" without an address; the document:
+    // "Product information is unavailable.").
+    RuntimeResult ExportOperationsDiagnosticReport(const std::filesystem::path& destination) const;
+    RuntimeResult CleanupOldOperationsDiagnosticLogs(std::uint32_t retentionDays) const;
+    RuntimeResult ExportOperationsArtifactManifest(Ops::OperationsArtifactExportKind kind,
+                                                   const std::filesystem::path& destination) const;
+    RuntimeResult RecordOperationsManagedErrorEvent(const std::wstring& source, const std::wstring& message,
+                                                    const std::wstring& detail, bool fatal,
+                                                    std::uint32_t managedThreadId) const;
+    RuntimeResult RecordOperationsWatchdogHeartbeat(const std::wstring& source, const std::wstring& detail) const;
+    RuntimeResult OpenOperationsShellTarget(const std::wstring& target, const std::wstring& label) const;
+    Ops::OperationsHelpRoute ResolveOperationsHelpRoute(Ops::OperationsHelpTarget target) const;
+    RuntimeResult ReadOperationsDocument(Ops::OperationsDocumentKind kind, std::wstring& text) const;
+    // The motion remote image cache; code 8 while the session has no motion session.
+    RuntimeResult ClearDownloadedImageCache();
+    // Under the session mutex; refused (code 8) while closing or without the service.
+    RuntimeResult ExecuteReleaseUpdate(Ops::ReleaseUpdateCommand command, std::wstring_view argument);
+    Ops::ReleaseUpdateSnapshot CopyReleaseUpdate() const;
+    // The host's small persistent data: code 7 without a core session, and for the
+    // window sizes also once destruction has begun.
+    RuntimeResult AssistantHistory(bool save, std::wstring& history);
+    RuntimeResult LoadDesktopWindowSizes(std::wstring& json);
+    RuntimeResult SaveDesktopWindowSize(const std::wstring& key, std::uint32_t width, std::uint32_t height);
+    // The late start-up stage: health snapshots and hardware facts with the operations
+    // service, then the release update service over an open core session.
+    void StartOperationsLateServices(StartupContext& context);
+    void StopReleaseUpdateService() noexcept;
 
     std::shared_ptr<SessionDestructionSignal> DestructionSignal() const noexcept { return destructionNotice.signal; }
 
@@ -676,6 +732,10 @@ private:
     std::vector<ShutdownStep> shutdownSteps;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
+    // Declared after the core session it reads, so it goes first.
+    std::unique_ptr<Ops::ReleaseUpdateService> releaseUpdateService;
+    // The status bar's frame-rate window; under the session mutex.
+    mutable Ops::RenderFrameRateSample renderFrameRateSample;
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
     std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;

@@ -12,6 +12,7 @@
 #include "runtime/media/capture/CaptureCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/OperationsService.h"
+#include "runtime/ops/OperationsServiceHosts.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -30,6 +31,10 @@ namespace
 constexpr std::uint32_t kOperationsStartupOrder = 2;
 constexpr std::uint32_t kOperationsSettingsOrder = 7;
 constexpr std::uint32_t kOperationsShutdownOrder = 14;
+// After the timing mark "Initial collection render state".
+constexpr std::uint32_t kOperationsLateServicesOrder = 23;
+// Right after the committed-state observer closes, before the workspace jobs stop.
+constexpr std::uint32_t kReleaseUpdateStopOrder = 3;
 
 RuntimeCode RuntimeCodeOf(Ops::OperationsCode code) noexcept
 {
@@ -157,6 +162,9 @@ void ApplicationSession::StartOperationsService(StartupContext&)
     config.arguments = arguments;
     config.productName = L"OrvexStudio";
     config.productVersion = L"2.0.1.0";
+    const Ops::OperationsServiceHosts hosts = Ops::CurrentOperationsServiceHosts();
+    config.productWebsiteOrigin = hosts.productWebsiteOrigin;
+    config.spdxNamespaceOrigin = hosts.spdxNamespaceOrigin;
     operationsService = std::make_unique<Ops::OperationsService>(std::move(config));
 }
 
@@ -388,6 +396,20 @@ void AppendOperationsSessionRows(ApplicationSessionTables& tables)
     settings.onException = StartupFailurePolicy::Swallow;
     settings.run = [](StartupContext& context) { context.Session().StartOperationsAnalyticsAndPolicy(context); };
     tables.startup.push_back(std::move(settings));
+
+    StartupStage late;
+    late.order = kOperationsLateServicesOrder;
+    late.name = L"Health snapshots and release updates";
+    late.onException = StartupFailurePolicy::Swallow;
+    late.run = [](StartupContext& context) { context.Session().StartOperationsLateServices(context); };
+    tables.startup.push_back(std::move(late));
+
+    ShutdownStep releaseUpdates;
+    releaseUpdates.order = kReleaseUpdateStopOrder;
+    releaseUpdates.name = L"Release update service";
+    releaseUpdates.phase = ShutdownPhase::BeforeDrain;
+    releaseUpdates.run = [](ApplicationSession& session) { session.StopReleaseUpdateService(); };
+    tables.shutdown.push_back(std::move(releaseUpdates));
 
     ShutdownStep stop;
     stop.order = kOperationsShutdownOrder;

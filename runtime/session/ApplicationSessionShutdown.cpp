@@ -4,13 +4,14 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
-#include "runtime/audio/AudioGraphSession.h"
 
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/OperationsService.h"
+#include "runtime/ops/ReleaseUpdateService.h"
 
 #include <algorithm>
 #include <cstring>

@@ -65,12 +65,12 @@ TEST(ReleaseUpdateExports, DisposeClearsAndKeepsTheSize)
     orvex_runtime_release_update_snapshot_dispose(nullptr);
 }
 
-// A live runtime without a release update service: the panel reads as unavailable.
+// A live runtime over an open core session runs a release update service.
 class ReleaseUpdateLive : public OrvexLifecycleTest::LifecycleRuntime
 {
 };
 
-TEST_F(ReleaseUpdateLive, AnswersTheUnavailablePanelWithoutAService)
+TEST_F(ReleaseUpdateLive, CommandsAndSnapshotsGoThroughTheRuntimesService)
 {
     OrvexRuntimeReleaseUpdateSnapshot snapshot{};
     snapshot.size = 272;
@@ -78,36 +78,26 @@ TEST_F(ReleaseUpdateLive, AnswersTheUnavailablePanelWithoutAService)
     EXPECT_EQ(snapshot.size, 272u);
     EXPECT_EQ(snapshot.flag1, 0u);
     EXPECT_EQ(snapshot.flag2, 0u);
-    EXPECT_EQ(snapshot.flag3, 0u);
-    for (int index = 0; index < 8; ++index)
-    {
-        EXPECT_EQ(snapshot.texts[index].size, 32u) << index;
-        if (index == 2)
-        {
-            EXPECT_EQ(Text(snapshot.texts[index]),
-                      u"Update information is unavailable. Please restart Orvex and try again.");
-        }
-        else
-        {
-            EXPECT_EQ(snapshot.texts[index].owner, nullptr) << index;
-        }
-    }
+    EXPECT_EQ(Text(snapshot.texts[2]), u"Release information has not been checked yet.");
+    EXPECT_EQ(Text(snapshot.texts[6]), u"Open update page");
+    EXPECT_EQ(snapshot.texts[0].owner, nullptr);
     orvex_runtime_release_update_snapshot_dispose(&snapshot);
     EXPECT_TRUE(IsClearedWithSize(snapshot, 272));
+
+    // A command the service refuses comes back as the update request failure.
+    OrvexRuntimeStatus refused = orvex_runtime_release_update_command(runtime, 1, u"2.4");
+    EXPECT_EQ(refused.code, 8u);
+    EXPECT_EQ(Text(refused.message), u"The update request could not be completed. Please try again.");
+    orvex_runtime_status_dispose(&refused);
+    ASSERT_EQ(CodeOf(orvex_runtime_release_update_command(runtime, 1, u"2.0.1.0")), 0u);
 
     // Whatever the record held is overwritten, never read: the host disposes before
     // it reuses a record, and may hand in one it never initialised past its size.
     auto uninitialised = Patterned<OrvexRuntimeReleaseUpdateSnapshot>(272);
     ASSERT_EQ(CodeOf(orvex_runtime_release_update_snapshot(runtime, &uninitialised)), 0u);
-    EXPECT_EQ(uninitialised.flag1, 0u);
-    EXPECT_EQ(uninitialised.texts[0].owner, nullptr);
-    EXPECT_EQ(Text(uninitialised.texts[2]), u"Update information is unavailable. Please restart Orvex and try again.");
+    EXPECT_EQ(Text(uninitialised.texts[0]), u"2.0.1.0");
+    EXPECT_EQ(uninitialised.flag2, 0u);
     orvex_runtime_release_update_snapshot_dispose(&uninitialised);
-
-    OrvexRuntimeStatus command = orvex_runtime_release_update_command(runtime, 3, u"1.2.3");
-    EXPECT_EQ(command.code, 8u);
-    EXPECT_EQ(Text(command.message), u"Update information is unavailable. Please restart Orvex and try again.");
-    orvex_runtime_status_dispose(&command);
 
     // A destroyed runtime's handle no longer answers.
     OrvexRuntimeHandle copy = runtime;

@@ -138,6 +138,18 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_recording_default_folder(Orve
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_file_browser_thumbnail(const OrvexRuntimeChar16* path, uint32_t size,
                                                                           OrvexRuntimeOwnedBuffer* thumbnail);
 
+/* The host's small persistent data. A non-null text saves the assistant history (the
+ * output stays zero), a null text loads it into the output. Window sizes come as the
+ * stored JSON text; a size is saved under its window identifier. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_assistant_history(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeChar16* text,
+                                                                     OrvexRuntimeOwnedString* history);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_desktop_window_sizes(OrvexRuntimeHandle runtime,
+                                                                        OrvexRuntimeOwnedString* sizes);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_save_desktop_window_size(OrvexRuntimeHandle runtime,
+                                                                            const OrvexRuntimeChar16* identifier,
+                                                                            uint32_t width, uint32_t height);
+
 /* The release-update panel (a runtime handle is needed): action 1 to 5 with an
  * optional zero-terminated text, and the panel's snapshot, freed with its dispose. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_release_update_command(OrvexRuntimeHandle runtime, uint32_t action,

@@ -10,6 +10,7 @@
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/localization.h"
 #include "orvex/runtime/media_records.h"
+#include "orvex/runtime/ops.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/qr_code.h"
 #include "orvex/runtime/types.h"
