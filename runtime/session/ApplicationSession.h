@@ -677,6 +677,9 @@ public:
     // `items` left empty) when no source of a picture type has its spotlight behaviour on.
     bool ProjectDomainViewSpotlight(const Core::DomainSnapshot& domain,
                                     std::vector<Core::SceneItemRecord>& items) const;
+    // A copy of the current workspace (empty when none is loaded); code 8 without a core
+    // session, `out` untouched then.
+    RuntimeResult CopyCoreDomainSnapshot(Core::DomainSnapshot& out) const;
     RuntimeResult CopyCoreSourceTypes(std::vector<Core::SourceTypeMetadataRecord>& out) const;
     RuntimeResult CopyCoreLayoutPresetOptions(std::vector<Core::LayoutPresetOptionRecord>& out) const;
     // The core session's studio mode and transition state.

@@ -43,6 +43,16 @@ void FillSourceTypeAvailability(const std::vector<Core::SourceTypeMetadataRecord
     }
 }
 
+RuntimeResult ApplicationSession::CopyCoreDomainSnapshot(Core::DomainSnapshot& out) const
+{
+    if (coreSession == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    out = coreSession->DomainState();
+    return RuntimeOk();
+}
+
 RuntimeResult ApplicationSession::CopyCoreSourceTypes(std::vector<Core::SourceTypeMetadataRecord>& out) const
 {
     if (coreSession == nullptr)

@@ -68,6 +68,11 @@ TEST_F(DomainViewSource, ThePlainCaseSharesTheCurrentDomainAndListsEveryCatalog)
             << std::string(type.name.begin(), type.name.end());
     }
     EXPECT_TRUE(source.providerCapabilities.empty());
+
+    // The plain copy is a value equal to the shared state, owned by the caller.
+    Core::DomainSnapshot copy;
+    ASSERT_TRUE(session->CopyCoreDomainSnapshot(copy).Succeeded());
+    EXPECT_EQ(copy, *source.domain);
 }
 
 TEST_F(DomainViewSource, WithoutACoreSessionNothingIsCopied)
@@ -82,6 +87,10 @@ TEST_F(DomainViewSource, WithoutACoreSessionNothingIsCopied)
     std::vector<Core::SourceTypeMetadataRecord> types(3);
     EXPECT_EQ(session.CopyCoreSourceTypes(types).code, RuntimeCode::Failed);
     EXPECT_EQ(types.size(), 3u);
+    Core::DomainSnapshot domain;
+    domain.scenes.resize(2);
+    EXPECT_EQ(session.CopyCoreDomainSnapshot(domain).code, RuntimeCode::Failed);
+    EXPECT_EQ(domain.scenes.size(), 2u);
 }
 
 TEST_F(DomainViewSource, WithoutACoreSessionTheViewLeavesTheRecordAsItCame)
