@@ -5,6 +5,7 @@
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/platform/FfmpegHardwareDevice.h"
 #include "runtime/output/OutputGpuFrameReader.h"
+#include "runtime/output/OutputGpuTextureReadback.h"
 #include "runtime/output/PlatformGpuVideoEncoder.h"
 
 #include <algorithm>
@@ -124,6 +125,32 @@ void ConvertRgbToYuv420TenBit(const std::uint8_t* source, std::size_t sourceRowB
     }
 }
 
+// The planes of a GPU conversion laid out by its constants into a frame's planes.
+void CopyConvertedPlanes(const std::uint8_t* from, const OutputRgbToI420Constants& k, AVFrame& frame)
+{
+    const std::size_t w = k.outputWidth;
+    const std::size_t chromaWidth = (w + 1) / 2;
+    for (std::size_t y = 0; y < k.outputHeight; ++y)
+    {
+        std::memcpy(frame.data[0] + y * static_cast<std::size_t>(frame.linesize[0]),
+                    from + k.yPlaneOffsetBytes + y * k.yStrideBytes, w);
+    }
+    for (std::size_t y = 0; y < (k.outputHeight + 1) / 2; ++y)
+    {
+        const std::uint8_t* row = from + k.uPlaneOffsetBytes + y * k.chromaStrideBytes;
+        if (k.interleavedUv != 0)
+        {
+            std::memcpy(frame.data[1] + y * static_cast<std::size_t>(frame.linesize[1]), row, w);
+        }
+        else
+        {
+            std::memcpy(frame.data[1] + y * static_cast<std::size_t>(frame.linesize[1]), row, chromaWidth);
+            std::memcpy(frame.data[2] + y * static_cast<std::size_t>(frame.linesize[2]),
+                        from + k.vPlaneOffsetBytes + y * k.chromaStrideBytes, chromaWidth);
+        }
+    }
+}
+
 class FfmpegGpuVideoEncoder final : public IPlatformGpuVideoEncoder
 {
 public:
@@ -164,7 +191,10 @@ private:
     struct Job
     {
         std::size_t slot = 0;
+        // A surface frame, or a texture object of this process with its event.
         std::shared_ptr<Gpu::Surface> surface;
+        std::shared_ptr<Gpu::Texture> texture;
+        std::shared_ptr<Gpu::SharedEvent> event;
         std::uint64_t waitValue = 0;
         std::shared_ptr<void> lifetime;
         PlatformVideoFrameTiming timing;
@@ -177,6 +207,12 @@ private:
     OutputResult OpenCodec(const AVCodec& codec, bool software);
     void ReleaseCodec();
     void WorkerMain();
+    // Waits in bounded steps for the job's producer, then converts its pixels into
+    // the frame; false when the encoder stopped first or the GPU failed.
+    bool ConvertJob(Job& job, AVFrame& frame);
+    // Waits in bounded steps for the GPU readback; false when it failed (recorded)
+    // or the encoder stopped first.
+    bool AwaitReadback();
     // Sends one frame (or the end with null) and queues every packet that comes out;
     // called with the codec owned by the caller's thread or the worker.
     void SendAndReceive(AVFrame* frame);
@@ -221,6 +257,10 @@ private:
     std::vector<std::byte> codecConfiguration_;
     OutputResult callbackFailure_;
     std::optional<std::int32_t> pendingBitRate_;
+    // A failed GPU conversion, returned once by the next Encode or Drain.
+    std::optional<OutputResult> conversionFailure_;
+    // Only the encoder thread reads texture objects back.
+    OutputGpuTextureReadback readback_;
     PlatformGpuVideoEncoderSnapshot snapshot_;
     std::thread worker_;
 };
@@ -474,6 +514,12 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
         {
             return callbackFailure_;
         }
+        if (conversionFailure_)
+        {
+            OutputResult failed = std::move(*conversionFailure_);
+            conversionFailure_.reset();
+            return failed;
+        }
         TakePacketsLocked(packets);
     }
     ++attempts_;
@@ -510,23 +556,40 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
         }
     }
     const OrvexRuntimePixelFormat format = capture.format.pixelFormat;
-    if (texture.handleKind != ORVEX_GPU_HANDLE_KIND_SURFACE_ID || (format != 1 && format != 2 && format != 3))
+    if (format != 1 && format != 2 && format != 3)
     {
-        // Texture objects of this process would be converted on the GPU; only surface
-        // frames reach the encoder here.
         return Fail(owner, OutputErrorCode::Unsupported, L"The selected video format cannot be encoded.");
     }
     job.rgba = format == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8;
-    job.surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(texture.handle & 0xFFFFFFFFu));
-    if (!job.surface)
+    if (texture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID)
     {
-        return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not open the GPU frame.");
+        job.surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(texture.handle & 0xFFFFFFFFu));
+        if (!job.surface)
+        {
+            return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not open the GPU frame.");
+        }
+        const Gpu::SurfaceProperties properties = job.surface->Properties();
+        if (properties.width != config_.width || properties.height != config_.height ||
+            job.surface->Plane(0).bytesPerRow < std::uint64_t{config_.width} * 4)
+        {
+            return Fail(owner, OutputErrorCode::Unsupported, L"Video encoder requires a compatible GPU texture.");
+        }
     }
-    const Gpu::SurfaceProperties properties = job.surface->Properties();
-    if (properties.width != config_.width || properties.height != config_.height ||
-        job.surface->Plane(0).bytesPerRow < std::uint64_t{config_.width} * 4)
+    else
     {
-        return Fail(owner, OutputErrorCode::Unsupported, L"Video encoder requires a compatible GPU texture.");
+        job.texture = Gpu::Texture::FromHandle(texture.planes[0].handle);
+        job.event = Gpu::SharedEvent::FromHandle(capture.gpuSync.waitEvent);
+        if (!job.texture || !job.event)
+        {
+            return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not open the GPU frame.");
+        }
+        const std::uint32_t expected = job.rgba ? Gpu::kPixelFormatRGBA8Unorm : Gpu::kPixelFormatBGRA8Unorm;
+        if (job.texture->OwningDevice()->Handles().device != config_.gpuContext.context.device ||
+            job.texture->Width() != config_.width || job.texture->Height() != config_.height ||
+            job.texture->Format() != expected || (job.texture->Usage() & Gpu::kTextureUsageShaderRead) == 0)
+        {
+            return Fail(owner, OutputErrorCode::Unsupported, L"Video encoder requires a compatible GPU texture.");
+        }
     }
     {
         const std::lock_guard lock(mutex_);
@@ -561,46 +624,9 @@ void FfmpegGpuVideoEncoder::WorkerMain()
         jobs_.pop_front();
         ++converting_;
         lock.unlock();
-        // The producer's publication counter stands for its GPU work: wait in
-        // bounded steps so that a stop is seen.
-        bool published = false;
-        while (!(published = job.surface->WaitForPublication(job.waitValue, PublicationWaitNanoseconds)))
-        {
-            const std::lock_guard check(mutex_);
-            if (stopping_)
-            {
-                break;
-            }
-        }
         AVFrame* frame = frames_[job.slot];
         const auto conversionStart = std::chrono::steady_clock::now();
-        if (published && Ffmpeg().av_frame_make_writable(frame) >= 0)
-        {
-            const std::uint8_t* source = job.surface->PlaneData(0);
-            const std::size_t sourceRow = static_cast<std::size_t>(job.surface->Plane(0).bytesPerRow);
-            const std::uint32_t colorSpace = config_.colorSpace != 0 ? config_.colorSpace : 3;
-            const std::uint32_t colorRange = config_.colorRange != 0 ? config_.colorRange : 1;
-            if (tenBit_)
-            {
-                ConvertRgbToYuv420TenBit(
-                    source, sourceRow, job.rgba,
-                    BuildOutputRgbToP010Constants(config_.width, config_.height, colorSpace, colorRange), *frame);
-            }
-            else
-            {
-                const bool nv12 = config_.codec == 1;
-                const OutputRgbToI420Constants constants =
-                    BuildOutputRgbToI420Constants(config_.width, config_.height, colorSpace, colorRange, nv12);
-                OutputYuvPlanes planes;
-                planes.y = frame->data[0];
-                planes.yStride = static_cast<std::size_t>(frame->linesize[0]);
-                planes.u = frame->data[1];
-                planes.uStride = static_cast<std::size_t>(frame->linesize[1]);
-                planes.v = nv12 ? frame->data[1] : frame->data[2];
-                planes.vStride = static_cast<std::size_t>(nv12 ? frame->linesize[1] : frame->linesize[2]);
-                ConvertRgbToYuv420Planes(source, sourceRow, job.rgba, constants, planes, 4);
-            }
-        }
+        const bool published = ConvertJob(job, *frame);
         if (EncoderStageLinesEnabled() && (job.attempt < 10 || job.attempt % 30 == 0))
         {
             std::fprintf(stderr, "[encoder-stage] attempt=%llu stage=completed status=%lu total_ms=%.3f gpu_ms=%.3f\n",
@@ -610,6 +636,8 @@ void FfmpegGpuVideoEncoder::WorkerMain()
         // The producer's frame is no longer needed once its pixels are converted.
         job.lifetime.reset();
         job.surface.reset();
+        job.texture.reset();
+        job.event.reset();
         if (published)
         {
             std::optional<std::int32_t> bitRate;
@@ -639,6 +667,111 @@ void FfmpegGpuVideoEncoder::WorkerMain()
         --converting_;
         freeSlots_.push_back(job.slot);
         idle_.notify_all();
+    }
+}
+
+bool FfmpegGpuVideoEncoder::ConvertJob(Job& job, AVFrame& frame)
+{
+    // The producer's publication counter or event stands for its GPU work: wait in
+    // bounded steps so that a stop is seen.
+    const auto published = [&job]
+    {
+        return job.surface ? job.surface->WaitForPublication(job.waitValue, PublicationWaitNanoseconds)
+                           : job.event->WaitForValue(job.waitValue, PublicationWaitNanoseconds);
+    };
+    while (!published())
+    {
+        const std::lock_guard check(mutex_);
+        if (stopping_)
+        {
+            return false;
+        }
+    }
+    if (Ffmpeg().av_frame_make_writable(&frame) < 0)
+    {
+        return false;
+    }
+    const std::uint32_t colorSpace = config_.colorSpace != 0 ? config_.colorSpace : 3;
+    const std::uint32_t colorRange = config_.colorRange != 0 ? config_.colorRange : 1;
+    const bool nv12 = config_.codec == 1;
+    const OutputRgbToI420Constants tenBit =
+        BuildOutputRgbToP010Constants(config_.width, config_.height, colorSpace, colorRange);
+    const OutputRgbToI420Constants eightBit =
+        BuildOutputRgbToI420Constants(config_.width, config_.height, colorSpace, colorRange, nv12);
+    const std::uint8_t* source = nullptr;
+    std::size_t sourceRow = 0;
+    if (job.surface)
+    {
+        source = job.surface->PlaneData(0);
+        sourceRow = static_cast<std::size_t>(job.surface->Plane(0).bytesPerRow);
+    }
+    else if (!tenBit_)
+    {
+        // Texture objects convert on the GPU; the frame takes the planes.
+        const std::uint64_t length = std::uint64_t{eightBit.vPlaneOffsetBytes} +
+                                     std::uint64_t{eightBit.chromaStrideBytes} * ((config_.height + 1) / 2);
+        if (!readback_.SubmitConversion(job.texture, eightBit, length, job.lifetime) || !AwaitReadback())
+        {
+            return false;
+        }
+        CopyConvertedPlanes(readback_.Contents(), eightBit, frame);
+        return true;
+    }
+    else
+    {
+        // The 10-bit samples come from the texture's own rows, copied back by the GPU.
+        sourceRow = static_cast<std::size_t>(PackedReadbackLayout(config_.width, config_.height, 4).alignedRowBytes);
+        if (!readback_.SubmitCopy(job.texture, static_cast<std::uint32_t>(sourceRow), job.lifetime) || !AwaitReadback())
+        {
+            return false;
+        }
+        source = readback_.Contents();
+    }
+    if (tenBit_)
+    {
+        ConvertRgbToYuv420TenBit(source, sourceRow, job.rgba, tenBit, frame);
+    }
+    else
+    {
+        OutputYuvPlanes planes;
+        planes.y = frame.data[0];
+        planes.yStride = static_cast<std::size_t>(frame.linesize[0]);
+        planes.u = frame.data[1];
+        planes.uStride = static_cast<std::size_t>(frame.linesize[1]);
+        planes.v = nv12 ? frame.data[1] : frame.data[2];
+        planes.vStride = static_cast<std::size_t>(nv12 ? frame.linesize[1] : frame.linesize[2]);
+        ConvertRgbToYuv420Planes(source, sourceRow, job.rgba, eightBit, planes, 4);
+    }
+    return true;
+}
+
+bool FfmpegGpuVideoEncoder::AwaitReadback()
+{
+    while (true)
+    {
+        switch (readback_.WaitForCompletion(PublicationWaitNanoseconds))
+        {
+        case OutputGpuTextureReadback::Wait::Completed:
+            return true;
+        case OutputGpuTextureReadback::Wait::Failed:
+        {
+            const std::lock_guard lock(mutex_);
+            snapshot_.lastNativeStatus = readback_.LastError();
+            conversionFailure_ =
+                Fail(config_.ownerId, OutputErrorCode::Failed,
+                     L"Video processing stopped. Try starting the output again.", readback_.LastError());
+            return false;
+        }
+        case OutputGpuTextureReadback::Wait::Pending:
+        {
+            const std::lock_guard lock(mutex_);
+            if (stopping_)
+            {
+                return false;
+            }
+            break;
+        }
+        }
     }
 }
 
@@ -770,7 +903,17 @@ OutputResult FfmpegGpuVideoEncoder::Drain(std::vector<PlatformEncodedVideoPacket
     const std::lock_guard lock(mutex_);
     framesInCompressor_ = 0;
     TakePacketsLocked(packets);
-    return callbackFailure_.Failed() ? callbackFailure_ : reopened;
+    if (callbackFailure_.Failed())
+    {
+        return callbackFailure_;
+    }
+    if (conversionFailure_)
+    {
+        OutputResult failed = std::move(*conversionFailure_);
+        conversionFailure_.reset();
+        return failed;
+    }
+    return reopened;
 }
 
 void FfmpegGpuVideoEncoder::Stop()
