@@ -229,6 +229,87 @@ TEST(PlatformVideoEncoder, RatesFromTheConfiguration)
     EXPECT_FALSE(IsKnownVideoRateControl(L"CBR"));
 }
 
+// What each configuration opens: libx264 and libx265 in the process, h264_vaapi and
+// hevc_vaapi on a render node (which these machines lack, so only the plan is held
+// here).
+TEST(PlatformVideoEncoder, OpenPlansMapTheSettingsToEachEncoder)
+{
+    using Options = std::vector<std::pair<std::string, std::string>>;
+    const std::string x264 = "threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0";
+    const std::string x265 = "bframes=0:rc-lookahead=0:log-level=error";
+    struct Case
+    {
+        std::uint32_t codec;
+        OrvexRuntimeTransferFunction transfer;
+        const wchar_t* preset;
+        const wchar_t* rateControl;
+        std::uint32_t profile;
+        bool hardware;
+        const char* encoder;
+        const char* frameFormat;
+        std::int64_t bitRate, maximumRate, bufferBits;
+        Options options;
+        bool defaultSpeed;
+    };
+    const Case cases[] = {
+        {1, 1, L"veryfast", L"cbr", 1, false, "libx264", "nv12", 6'000'000, 6'000'000, 6'000'000,
+         Options{{"nal-hrd", "cbr"},
+                 {"preset", "veryfast"},
+                 {"profile", "main"},
+                 {"forced-idr", "1"},
+                 {"x264-params", x264}},
+         false},
+        {1, 1, L"realtime", L"abr", 0, false, "libx264", "nv12", 6'000'000, 0, 0,
+         Options{{"preset", "ultrafast"},
+                 {"tune", "zerolatency"},
+                 {"profile", "baseline"},
+                 {"forced-idr", "1"},
+                 {"x264-params", x264}},
+         false},
+        {1, 1, L"fast", L"quality", 2, false, "libx264", "nv12", 0, 0, 0,
+         Options{{"crf", "23"}, {"preset", "medium"}, {"profile", "high"}, {"forced-idr", "1"}, {"x264-params", x264}},
+         false},
+        {2, 1, L"", L"cbr", 1, false, "libx265", "yuv420p", 6'000'000, 6'000'000, 6'000'000,
+         Options{{"preset", "veryfast"}, {"x265-params", x265}}, false},
+        {2, 3, L"veryfast", L"quality", 1, false, "libx265", "yuv420p10le", 0, 0, 0,
+         Options{{"crf", "23"}, {"preset", "veryfast"}, {"x265-params", x265}, {"profile", "main10"}}, false},
+        {1, 1, L"veryfast", L"cbr", 2, true, "h264_vaapi", "nv12", 6'000'000, 6'000'000, 6'000'000,
+         Options{{"rc_mode", "CBR"}, {"profile", "high"}}, true},
+        {1, 1, L"", L"abr", 0, true, "h264_vaapi", "nv12", 6'000'000, 0, 0,
+         Options{{"rc_mode", "VBR"}, {"profile", "constrained_baseline"}}, false},
+        {2, 1, L"realtime", L"abr", 1, true, "hevc_vaapi", "nv12", 6'000'000, 0, 0,
+         Options{{"rc_mode", "VBR"}, {"profile", "main"}}, true},
+        {2, 4, L"", L"quality", 1, true, "hevc_vaapi", "p010le", 0, 0, 0,
+         Options{{"rc_mode", "CQP"}, {"qp", "23"}, {"profile", "main10"}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        PlatformGpuVideoEncoderConfig config = Config(c.codec, 1920, 1080);
+        config.transferFunction = c.transfer;
+        config.preset = c.preset;
+        config.rateControl = c.rateControl;
+        config.h264Profile = c.profile;
+        config.bitrateKbps = 6'000;
+        config.frameRateNumerator = 60;
+        config.keyFrameIntervalSeconds = 2;
+        const PlatformEncoderOpenPlan plan = ResolvePlatformEncoderOpenPlan(config, c.hardware);
+        const std::string label = std::string(c.encoder) + " " + c.frameFormat;
+        EXPECT_EQ(plan.encoder, c.encoder) << label;
+        EXPECT_EQ(plan.frameFormat, c.frameFormat) << label;
+        EXPECT_EQ(plan.bitRate, c.bitRate) << label;
+        EXPECT_EQ(plan.maximumRate, c.maximumRate) << label;
+        EXPECT_EQ(plan.bufferBits, c.bufferBits) << label;
+        EXPECT_EQ(plan.groupOfPictures, 120) << label;
+        EXPECT_EQ(plan.options, c.options) << label;
+        EXPECT_EQ(plan.defaultSpeed, c.defaultSpeed) << label;
+    }
+    PlatformGpuVideoEncoderConfig ntsc = Config(1, 64, 64);
+    ntsc.frameRateNumerator = 30000;
+    ntsc.frameRateDenominator = 1001;
+    ntsc.keyFrameIntervalSeconds = 0;
+    EXPECT_EQ(ResolvePlatformEncoderOpenPlan(ntsc, true).groupOfPictures, 30) << "one second at 30 frames";
+}
+
 TEST(PlatformVideoEncoder, StartRefusesWhatItCannotEncodeBeforeOpeningAnything)
 {
     PlatformGpuVideoEncoderConfig hdr = Config(1, 64, 64);
@@ -439,7 +520,8 @@ protected:
 };
 
 // Texture objects of this process reach the encoder: H.264 through the GPU's NV12
-// conversion, HEVC Main 10 from rows the GPU copies back. A solid red picture
+// conversion, 8-bit HEVC through its I420 one, HEVC Main 10 from rows the GPU copies
+// back. A solid red picture
 // decodes as BT.709 limited red (Y 63, Cb 102, Cr 240), so the planes land where the
 // codec reads them.
 TEST_F(TextureFrameEncoding, TextureObjectsEncodeAndDecodeAsTheirPicture)
@@ -451,7 +533,7 @@ TEST_F(TextureFrameEncoding, TextureObjectsEncodeAndDecodeAsTheirPicture)
         OrvexRuntimeTransferFunction transfer;
         const wchar_t* format;
     };
-    for (const Case& c : {Case{1, 1, L"h264"}, Case{2, 3, L"hevc"}})
+    for (const Case& c : {Case{1, 1, L"h264"}, Case{2, 1, L"hevc"}, Case{2, 3, L"hevc"}})
     {
         PlatformGpuVideoEncoderConfig config = Config(c.codec, 64, 48);
         config.transferFunction = c.transfer;
