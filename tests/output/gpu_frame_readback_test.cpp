@@ -493,6 +493,30 @@ TEST_F(TextureFrameReadback, ALateEventTimesOutAndTheNextCallReadsTheNextFrame)
     EXPECT_EQ(next.pixels[2], std::byte{1});
 }
 
+TEST_F(TextureFrameReadback, AFailedGpuReadbackFailsAndLeavesTheFrameOnTheGpu)
+{
+    const auto lease = Lease();
+    OutputGpuFrameReader reader([lease] { return lease; });
+    std::vector<std::byte> scratch;
+    for (const bool planar : {false, true})
+    {
+        OutputVideoFrameCapture capture = TextureFrame(6, 4, Pattern, 1, true);
+        device->FailNextSubmitAsLostForTesting();
+        const OutputResult failed = Patiently(
+            [&]
+            {
+                return planar ? reader.ReadGpuTextureIntoCpuYuv420(capture, scratch, ORVEX_RUNTIME_PIXEL_FORMAT_NV12, 0)
+                              : reader.ReadGpuTextureIntoCpuPixels(capture, scratch);
+            });
+        EXPECT_EQ(failed.code, OutputErrorCode::Failed) << planar;
+        EXPECT_EQ(failed.message, L"Selected output could not prepare the video frame.");
+        EXPECT_EQ(capture.storage, OutputCaptureGpuTexture);
+        EXPECT_TRUE(capture.gpuLifetime);
+        // The reader keeps its device objects: the same frame reads on the next call.
+        EXPECT_TRUE(Patiently([&] { return reader.ReadGpuTextureIntoCpuPixels(capture, scratch); }).Succeeded());
+    }
+}
+
 TEST_F(TextureFrameReadback, TextureFramesTheReaderCannotRead)
 {
     std::vector<std::byte> scratch;

@@ -612,6 +612,32 @@ TEST_F(TextureFrameEncoding, ATextureFrameWaitsForItsEventAndDrainReturnsIt)
     EXPECT_EQ(Decode(encoder->CodecConfiguration(), packets, "h264").frames, 1);
 }
 
+TEST_F(TextureFrameEncoding, AFailedGpuConversionIsReportedOnceAndTheEncoderGoesOn)
+{
+    const RenderNodeProbe none{fs::path()};
+    PlatformGpuVideoEncoderConfig config = Config(1, 64, 48);
+    config.gpuContext = Lease();
+    auto encoder = CreatePlatformGpuVideoEncoder(config);
+    ASSERT_TRUE(encoder->Start().Succeeded());
+    const auto red = [](std::uint32_t, std::uint32_t) { return Orvex::Tests::Output::Rgb{255, 0, 0}; };
+    std::vector<PlatformEncodedVideoPacket> packets;
+    OutputVideoFrameCapture lost = Timed(TextureFrame(64, 48, red, 1, true), 0);
+    device->FailNextSubmitAsLostForTesting();
+    ASSERT_TRUE(encoder->Encode(lost, true, packets).Succeeded());
+    const OutputResult failed = encoder->Drain(packets);
+    EXPECT_EQ(failed.code, OutputErrorCode::Failed);
+    EXPECT_EQ(failed.message, L"Video processing stopped. Try starting the output again.");
+    EXPECT_TRUE(packets.empty());
+    EXPECT_EQ(encoder->Snapshot().lastNativeStatus, static_cast<std::int32_t>(Gpu::kCommandBufferErrorDeviceLost));
+    EXPECT_EQ(encoder->Snapshot().droppedFrames, 1u);
+
+    OutputVideoFrameCapture next = Timed(TextureFrame(64, 48, red, 1, true), 1);
+    ASSERT_TRUE(encoder->Encode(next, true, packets).Succeeded());
+    ASSERT_TRUE(encoder->Drain(packets).Succeeded());
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(Decode(encoder->CodecConfiguration(), packets, "h264").frames, 1);
+}
+
 TEST_F(TextureFrameEncoding, TextureFramesTheEncoderCannotTake)
 {
     const RenderNodeProbe none{fs::path()};
