@@ -17,8 +17,9 @@
 // H.264 and HEVC packets from GPU frames of the program picture. On these machines
 // the encoder is FFmpeg's: h264_vaapi or hevc_vaapi when a render node's device and
 // the encoder open on it, libx264 or libx265 in the process otherwise (a start
-// without hardware is counted, never a failure). Encode only queues the frame; an encoder thread waits for its
-// producer, converts it and encodes it, so packets come back on later calls.
+// without hardware is counted, never a failure). Encode only queues the frame; an
+// encoder thread waits for its producer, converts it (texture objects on the GPU) and
+// encodes it, so packets come back on later calls.
 namespace Orvex::Native::Output
 {
 
