@@ -346,6 +346,9 @@ std::shared_ptr<Device> Device::Create(std::uint32_t adapterIndex)
     VkPhysicalDeviceVulkan13Features features13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     features13.dynamicRendering = VK_TRUE;
     features13.synchronization2 = VK_TRUE;
+    // Compute modules built for Vulkan 1.3 declare their group size with LocalSizeId,
+    // which needs it (every 1.3 device has it).
+    features13.maintenance4 = VK_TRUE;
     VkPhysicalDeviceVulkan12Features features12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &features13};
     features12.timelineSemaphore = VK_TRUE;
     features12.scalarBlockLayout = VK_TRUE;
@@ -480,7 +483,8 @@ void Device::SetWorkingSetLimitForTesting(std::uint64_t bytes) noexcept
 DeviceActivity Device::Activity() const noexcept
 {
     return {impl_->submissions.load(), impl_->allocations.load(), impl_->readbacks.load(), impl_->renderPasses.load(),
-            impl_->draws.load(),       impl_->barriers.load(),    impl_->uploads.load()};
+            impl_->draws.load(),       impl_->barriers.load(),    impl_->uploads.load(),
+            impl_->dispatches.load()};
 }
 
 void Device::FailNextSubmitAsLostForTesting() noexcept

@@ -56,6 +56,7 @@ struct Device::Impl
     std::atomic<std::uint64_t> draws{0};
     std::atomic<std::uint64_t> barriers{0};
     std::atomic<std::uint64_t> uploads{0};
+    std::atomic<std::uint64_t> dispatches{0};
 
     VkDescriptorSetLayout descriptorLayout = VK_NULL_HANDLE;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
@@ -137,6 +138,15 @@ struct Sampler::Impl
 struct Pipeline::Impl
 {
     std::shared_ptr<Device> device;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    ~Impl();
+};
+
+struct ComputePipeline::Impl
+{
+    std::shared_ptr<Device> device;
+    VkDescriptorSetLayout descriptorLayout = VK_NULL_HANDLE;
+    VkPipelineLayout layout = VK_NULL_HANDLE;
     VkPipeline pipeline = VK_NULL_HANDLE;
     ~Impl();
 };

@@ -90,8 +90,8 @@ class Device;
 
 // What a device did since it was made: command buffers submitted to its queue, device
 // memory objects allocated (imports included) and texture copies back to the CPU; and
-// what its command buffers recorded: render passes, draws, pipeline barriers and copies
-// from buffers into textures (uploads).
+// what its command buffers recorded: render passes, draws, pipeline barriers, copies
+// from buffers into textures (uploads) and compute dispatches.
 struct DeviceActivity
 {
     std::uint64_t submissions = 0;
@@ -101,6 +101,7 @@ struct DeviceActivity
     std::uint64_t draws = 0;
     std::uint64_t barriers = 0;
     std::uint64_t uploads = 0;
+    std::uint64_t dispatches = 0;
 };
 
 // Handles that other libraries receive through the native GPU context.
@@ -326,6 +327,27 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// A compute pipeline of one entry point, "main". Every compute pipeline shares one
+// layout: a push-constant block of up to 128 bytes, a texture at binding 0 (a combined
+// sampler, for texelFetch) and a storage buffer at binding 1, both pushed per dispatch.
+class ComputePipeline
+{
+public:
+    struct Impl;
+    static constexpr std::uint32_t kMaximumConstantBytes = 128;
+
+    // `module` must hold a compute entry point "main" whose bindings fit the layout;
+    // empty when Vulkan refuses the pipeline.
+    static std::shared_ptr<ComputePipeline> Create(const std::shared_ptr<Device>& device, const ShaderModule& module);
+    ~ComputePipeline();
+
+    Impl& Internal() noexcept { return *impl_; }
+
+private:
+    explicit ComputePipeline(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
 struct Region
 {
     std::uint32_t x = 0;
@@ -398,6 +420,16 @@ public:
     void CopyTextureToBuffer(const std::shared_ptr<Texture>& source, const Region& region,
                              const std::shared_ptr<Buffer>& destination, std::uint64_t offset,
                              std::uint32_t bytesPerRow);
+
+    // Compute: `groupsX` x `groupsY` x `groupsZ` work groups of `pipeline`, with
+    // `constants` as its push constants, `texture` at binding 0 and `buffer` at
+    // binding 1. Work recorded before it completes first, and host reads after the
+    // command buffer completed see what it wrote. False (nothing recorded) while a pass
+    // is open, for constants longer than the limit, or without a pipeline, texture or
+    // buffer of this command buffer's device.
+    bool Dispatch(const std::shared_ptr<ComputePipeline>& pipeline, std::span<const std::uint8_t> constants,
+                  const std::shared_ptr<Texture>& texture, const std::shared_ptr<Buffer>& buffer, std::uint32_t groupsX,
+                  std::uint32_t groupsY, std::uint32_t groupsZ);
 
     // Synchronization: the GPU waits before any work of this command buffer, and signals
     // after all of it.

@@ -45,6 +45,7 @@ const std::array<ShaderCatalogEntry, kShaderCatalogRows> kShaderCatalog{{
     ORVEX_SHADER_ROW(kStingerMattePixelShader, Fragment, StingerMattePixelShader),
     ORVEX_SHADER_ROW(kTexturedEffectPixelShader, Fragment, TexturedEffectPixelShader),
     ORVEX_SHADER_ROW(kPointwiseTexturedPixelShader, Fragment, PointwiseTexturedPixelShader),
+    ORVEX_SHADER_ROW(kOutputRgbToI420ComputeShader, Compute, OutputRgbToI420ComputeShader),
 }};
 
 #undef ORVEX_SHADER_ROW

@@ -64,9 +64,9 @@ struct ShaderCatalogEntry
     std::size_t spirvWords;
 };
 
-// The shaders this build ships, in id order. An id without a row names no shader (the
-// renderer's other shaders come with the drawing code that uses them).
-inline constexpr std::size_t kShaderCatalogRows = 26;
+// The shaders this build ships, in id order: every id below the count has its row. The
+// compute entry (26) converts output frames to planar YUV; it is no compositor pipeline.
+inline constexpr std::size_t kShaderCatalogRows = 27;
 extern const std::array<ShaderCatalogEntry, kShaderCatalogRows> kShaderCatalog;
 // The catalog row of an id, or null.
 const ShaderCatalogEntry* FindShader(std::uint32_t id) noexcept;

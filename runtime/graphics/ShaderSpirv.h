@@ -37,6 +37,7 @@ ORVEX_SHADER_SPIRV(SolidColorPixelShader)
 ORVEX_SHADER_SPIRV(StingerMattePixelShader)
 ORVEX_SHADER_SPIRV(TexturedEffectPixelShader)
 ORVEX_SHADER_SPIRV(PointwiseTexturedPixelShader)
+ORVEX_SHADER_SPIRV(OutputRgbToI420ComputeShader)
 
 #undef ORVEX_SHADER_SPIRV
 

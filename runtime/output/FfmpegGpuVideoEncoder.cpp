@@ -5,6 +5,7 @@
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/platform/FfmpegHardwareDevice.h"
 #include "runtime/output/OutputGpuFrameReader.h"
+#include "runtime/output/OutputGpuTextureReadback.h"
 #include "runtime/output/PlatformGpuVideoEncoder.h"
 
 #include <algorithm>
@@ -74,10 +75,13 @@ void StoreBigEndianLength(std::vector<std::byte>& out)
 }
 
 // Luma and 4:2:0 chroma of packed 8-bit RGB rows, quantised to 10 bits and stored as
-// little-endian 16-bit samples (yuv420p10le) in three planes.
+// little-endian 16-bit samples: in three planes (yuv420p10le), or for P010 in the
+// high bits with Cb Cr pairs in one plane.
 void ConvertRgbToYuv420TenBit(const std::uint8_t* source, std::size_t sourceRowBytes, bool rgba,
                               const OutputRgbToI420Constants& k, AVFrame& frame)
 {
+    const bool p010 = frame.format == AV_PIX_FMT_P010LE;
+    const unsigned shift = p010 ? 6 : 0;
     const std::uint32_t w = k.outputWidth;
     const std::uint32_t h = k.outputHeight;
     const auto read = [&](std::uint32_t x, std::uint32_t y, float rgb[3])
@@ -98,14 +102,16 @@ void ConvertRgbToYuv420TenBit(const std::uint8_t* source, std::size_t sourceRowB
         {
             float rgb[3];
             read(x, y, rgb);
-            luma[x] = quantise(dot(rgb, k.yCoefficients));
+            luma[x] = static_cast<std::uint16_t>(quantise(dot(rgb, k.yCoefficients)) << shift);
         }
         if (y % 2 != 0)
         {
             continue;
         }
         auto* cb = reinterpret_cast<std::uint16_t*>(frame.data[1] + std::size_t(frame.linesize[1]) * (y / 2));
-        auto* cr = reinterpret_cast<std::uint16_t*>(frame.data[2] + std::size_t(frame.linesize[2]) * (y / 2));
+        auto* cr =
+            p010 ? cb + 1 : reinterpret_cast<std::uint16_t*>(frame.data[2] + std::size_t(frame.linesize[2]) * (y / 2));
+        const std::size_t step = p010 ? 2 : 1;
         for (std::uint32_t x = 0; x < w; x += 2)
         {
             float sum[3] = {};
@@ -118,8 +124,34 @@ void ConvertRgbToYuv420TenBit(const std::uint8_t* source, std::size_t sourceRowB
                 sum[2] += rgb[2];
             }
             const float average[3] = {sum[0] * 0.25f, sum[1] * 0.25f, sum[2] * 0.25f};
-            cb[x / 2] = quantise(dot(average, k.uCoefficients));
-            cr[x / 2] = quantise(dot(average, k.vCoefficients));
+            cb[x / 2 * step] = static_cast<std::uint16_t>(quantise(dot(average, k.uCoefficients)) << shift);
+            cr[x / 2 * step] = static_cast<std::uint16_t>(quantise(dot(average, k.vCoefficients)) << shift);
+        }
+    }
+}
+
+// The planes of a GPU conversion laid out by its constants into a frame's planes.
+void CopyConvertedPlanes(const std::uint8_t* from, const OutputRgbToI420Constants& k, AVFrame& frame)
+{
+    const std::size_t w = k.outputWidth;
+    const std::size_t chromaWidth = (w + 1) / 2;
+    for (std::size_t y = 0; y < k.outputHeight; ++y)
+    {
+        std::memcpy(frame.data[0] + y * static_cast<std::size_t>(frame.linesize[0]),
+                    from + k.yPlaneOffsetBytes + y * k.yStrideBytes, w);
+    }
+    for (std::size_t y = 0; y < (k.outputHeight + 1) / 2; ++y)
+    {
+        const std::uint8_t* row = from + k.uPlaneOffsetBytes + y * k.chromaStrideBytes;
+        if (k.interleavedUv != 0)
+        {
+            std::memcpy(frame.data[1] + y * static_cast<std::size_t>(frame.linesize[1]), row, w);
+        }
+        else
+        {
+            std::memcpy(frame.data[1] + y * static_cast<std::size_t>(frame.linesize[1]), row, chromaWidth);
+            std::memcpy(frame.data[2] + y * static_cast<std::size_t>(frame.linesize[2]),
+                        from + k.vPlaneOffsetBytes + y * k.chromaStrideBytes, chromaWidth);
         }
     }
 }
@@ -164,7 +196,10 @@ private:
     struct Job
     {
         std::size_t slot = 0;
+        // A surface frame, or a texture object of this process with its event.
         std::shared_ptr<Gpu::Surface> surface;
+        std::shared_ptr<Gpu::Texture> texture;
+        std::shared_ptr<Gpu::SharedEvent> event;
         std::uint64_t waitValue = 0;
         std::shared_ptr<void> lifetime;
         PlatformVideoFrameTiming timing;
@@ -174,9 +209,23 @@ private:
         std::chrono::steady_clock::time_point submitted;
     };
 
-    OutputResult OpenCodec(const AVCodec& codec, bool software);
+    // Opens `codec` as the plan says; a VA-API encoder gets a frames context of 8-bit
+    // or 10-bit surfaces on `device`.
+    OutputResult OpenCodec(const AVCodec& codec, const PlatformEncoderOpenPlan& plan, AVBufferRef* device);
+    // h264_vaapi or hevc_vaapi on the render node, when its device and the encoder
+    // open; false leaves nothing open.
+    bool OpenHardwareEncoder();
     void ReleaseCodec();
     void WorkerMain();
+    // Waits in bounded steps for the job's producer, then converts its pixels into
+    // the frame; false when the encoder stopped first or the GPU failed.
+    bool ConvertJob(Job& job, AVFrame& frame);
+    // Waits in bounded steps for the GPU readback; false when it failed (recorded)
+    // or the encoder stopped first.
+    bool AwaitReadback();
+    // The converted frame on a VA-API surface with its timing and picture type; null
+    // (the frame dropped and the failure recorded) when it cannot be uploaded.
+    AVFrame* UploadToSurface(const AVFrame& frame);
     // Sends one frame (or the end with null) and queues every packet that comes out;
     // called with the codec owned by the caller's thread or the worker.
     void SendAndReceive(AVFrame* frame);
@@ -205,6 +254,12 @@ private:
     bool tenBit_ = false;
     AVCodecContext* context_ = nullptr;
     AVPacket* packet_ = nullptr;
+    // How the codec was opened, to open it again after a drain; for VA-API the render
+    // node's device and the surface a converted frame is uploaded to.
+    PlatformEncoderOpenPlan plan_;
+    bool hardware_ = false;
+    AVBufferRef* hardwareDevice_ = nullptr;
+    AVFrame* surfaceFrame_ = nullptr;
     std::vector<AVFrame*> frames_;
     std::vector<std::size_t> freeSlots_;
     std::uint64_t attempts_ = 0;
@@ -221,6 +276,10 @@ private:
     std::vector<std::byte> codecConfiguration_;
     OutputResult callbackFailure_;
     std::optional<std::int32_t> pendingBitRate_;
+    // A failed GPU conversion, returned once by the next Encode or Drain.
+    std::optional<OutputResult> conversionFailure_;
+    // Only the encoder thread reads texture objects back.
+    OutputGpuTextureReadback readback_;
     PlatformGpuVideoEncoderSnapshot snapshot_;
     std::thread worker_;
 };
@@ -262,38 +321,25 @@ OutputResult FfmpegGpuVideoEncoder::Start()
         Stop();
         return Fail(owner, OutputErrorCode::Unavailable, L"Hardware video encoder could not be opened.");
     }
-    // A render node that opens would carry the hardware encoder. Its upload path
-    // through VA-API frames is not built (these machines have none to exercise it),
-    // so every start encodes in software and counts as one without hardware instead
-    // of failing the output.
-    const std::filesystem::path node = Platform::Media::FindRenderNode();
-    bool deviceOpened = false;
-    if (!node.empty())
+    if (!OpenHardwareEncoder())
     {
-        AVBufferRef* device = nullptr;
-        if (Ffmpeg().av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, node.c_str(), nullptr, 0) >= 0)
         {
-            deviceOpened = true;
-            Ffmpeg().av_buffer_unref(&device);
+            const std::lock_guard lock(mutex_);
+            ++snapshot_.hardwareUnavailableStarts;
         }
-    }
-    {
-        const std::lock_guard lock(mutex_);
-        ++snapshot_.hardwareUnavailableStarts;
-    }
-    syslog(LOG_INFO, deviceOpened
-                         ? "Orvex hardware output is encoding in software beside an open render node"
-                         : "Orvex hardware output is encoding in software: no hardware video encoder is available");
-    const AVCodec* codec = Ffmpeg().avcodec_find_encoder_by_name(config_.codec == 2 ? "libx265" : "libx264");
-    if (codec == nullptr)
-    {
-        Stop();
-        return Fail(owner, OutputErrorCode::Unavailable, L"Hardware video encoder could not be opened.");
-    }
-    if (OutputResult opened = OpenCodec(*codec, true); opened.Failed())
-    {
-        Stop();
-        return opened;
+        syslog(LOG_INFO, "Orvex hardware output is encoding in software: no hardware video encoder is available");
+        const PlatformEncoderOpenPlan plan = ResolvePlatformEncoderOpenPlan(config_, false);
+        const AVCodec* codec = Ffmpeg().avcodec_find_encoder_by_name(plan.encoder.c_str());
+        if (codec == nullptr)
+        {
+            Stop();
+            return Fail(owner, OutputErrorCode::Unavailable, L"Hardware video encoder could not be opened.");
+        }
+        if (OutputResult opened = OpenCodec(*codec, plan, nullptr); opened.Failed())
+        {
+            Stop();
+            return opened;
+        }
     }
     started_ = true;
     drained_ = false;
@@ -315,6 +361,11 @@ void FfmpegGpuVideoEncoder::ReleaseCodec()
         {
             ffmpeg.av_packet_free(&packet_);
         }
+        if (surfaceFrame_ != nullptr)
+        {
+            ffmpeg.av_frame_free(&surfaceFrame_);
+        }
+        // Freeing the context releases its VA-API frames context too.
         if (context_ != nullptr)
         {
             ffmpeg.avcodec_free_context(&context_);
@@ -325,26 +376,86 @@ void FfmpegGpuVideoEncoder::ReleaseCodec()
     freeSlots_.clear();
 }
 
-OutputResult FfmpegGpuVideoEncoder::OpenCodec(const AVCodec& codec, bool)
+bool FfmpegGpuVideoEncoder::OpenHardwareEncoder()
+{
+    const std::filesystem::path node = Platform::Media::FindRenderNode();
+    if (node.empty())
+    {
+        return false;
+    }
+    const Media::FunctionTable& ffmpeg = Ffmpeg();
+    AVBufferRef* device = nullptr;
+    if (ffmpeg.av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, node.c_str(), nullptr, 0) < 0)
+    {
+        return false;
+    }
+    const PlatformEncoderOpenPlan plan = ResolvePlatformEncoderOpenPlan(config_, true);
+    const AVCodec* codec = ffmpeg.avcodec_find_encoder_by_name(plan.encoder.c_str());
+    if (codec == nullptr || OpenCodec(*codec, plan, device).Failed())
+    {
+        ReleaseCodec();
+        ffmpeg.av_buffer_unref(&device);
+        return false;
+    }
+    hardwareDevice_ = device;
+    if (plan.defaultSpeed)
+    {
+        syslog(LOG_INFO, "Orvex hardware output is using the encoder's default speed and quality settings");
+    }
+    return true;
+}
+
+OutputResult FfmpegGpuVideoEncoder::OpenCodec(const AVCodec& codec, const PlatformEncoderOpenPlan& plan,
+                                              AVBufferRef* device)
 {
     const Media::FunctionTable& ffmpeg = Ffmpeg();
     const std::wstring& owner = config_.ownerId;
+    plan_ = plan;
+    hardware_ = device != nullptr;
     context_ = ffmpeg.avcodec_alloc_context3(&codec);
     packet_ = ffmpeg.av_packet_alloc();
     if (context_ == nullptr || packet_ == nullptr)
     {
         return Fail(owner, OutputErrorCode::Unavailable, L"Hardware video encoder could not be opened.");
     }
-    const bool h264 = config_.codec == 1;
-    const PlatformEncoderRates rates = ResolvePlatformEncoderRates(config_);
-    const AVPixelFormat pixelFormat = h264 ? AV_PIX_FMT_NV12 : tenBit_ ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
+    const AVPixelFormat pixelFormat = plan.frameFormat == "nv12"          ? AV_PIX_FMT_NV12
+                                      : plan.frameFormat == "p010le"      ? AV_PIX_FMT_P010LE
+                                      : plan.frameFormat == "yuv420p10le" ? AV_PIX_FMT_YUV420P10LE
+                                                                          : AV_PIX_FMT_YUV420P;
     context_->width = static_cast<int>(config_.width);
     context_->height = static_cast<int>(config_.height);
     context_->pix_fmt = pixelFormat;
+    if (device != nullptr)
+    {
+        AVBufferRef* surfaces = ffmpeg.av_hwframe_ctx_alloc(device);
+        if (surfaces == nullptr)
+        {
+            return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not allocate its GPU surface pool.");
+        }
+        auto* frames = reinterpret_cast<AVHWFramesContext*>(surfaces->data);
+        frames->format = AV_PIX_FMT_VAAPI;
+        frames->sw_format = pixelFormat;
+        frames->width = context_->width;
+        frames->height = context_->height;
+        frames->initial_pool_size = static_cast<int>(FramesInFlight) * 2;
+        if (const int initialised = ffmpeg.av_hwframe_ctx_init(surfaces); initialised < 0)
+        {
+            ffmpeg.av_buffer_unref(&surfaces);
+            return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not allocate its GPU surface pool.",
+                        initialised);
+        }
+        context_->pix_fmt = AV_PIX_FMT_VAAPI;
+        context_->hw_frames_ctx = surfaces;
+        surfaceFrame_ = ffmpeg.av_frame_alloc();
+        if (surfaceFrame_ == nullptr)
+        {
+            return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not allocate a GPU surface.");
+        }
+    }
     context_->time_base = AVRational{1, 1'000'000'000};
     context_->framerate =
         AVRational{static_cast<int>(config_.frameRateNumerator), static_cast<int>(config_.frameRateDenominator)};
-    context_->gop_size = static_cast<int>(rates.expectedFrameRate * rates.keyFrameIntervalSeconds);
+    context_->gop_size = plan.groupOfPictures;
     context_->max_b_frames = 0;
     context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     context_->color_primaries = config_.colorSpace == 4   ? AVCOL_PRI_BT2020
@@ -359,47 +470,12 @@ OutputResult FfmpegGpuVideoEncoder::OpenCodec(const AVCodec& codec, bool)
                           : config_.transferFunction == 5 ? AVCOL_TRC_LINEAR
                                                           : AVCOL_TRC_BT709;
     context_->color_range = config_.colorRange == 2 ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-    if (config_.rateControl == L"quality")
+    context_->bit_rate = plan.bitRate;
+    context_->rc_max_rate = plan.maximumRate;
+    context_->rc_buffer_size = static_cast<int>(plan.bufferBits);
+    for (const auto& [name, value] : plan.options)
     {
-        ffmpeg.av_opt_set(context_->priv_data, "crf", "23", 0);
-    }
-    else
-    {
-        context_->bit_rate = rates.bitRate;
-        if (config_.rateControl == L"cbr")
-        {
-            context_->rc_max_rate = rates.bitRate;
-            context_->rc_buffer_size = rates.bitRate;
-            if (h264)
-            {
-                ffmpeg.av_opt_set(context_->priv_data, "nal-hrd", "cbr", 0);
-            }
-        }
-    }
-    const bool realtime = config_.preset == L"realtime";
-    const char* preset = config_.preset.empty() || config_.preset == L"veryfast" ? "veryfast"
-                         : realtime                                              ? "ultrafast"
-                                                                                 : "medium";
-    ffmpeg.av_opt_set(context_->priv_data, "preset", preset, 0);
-    if (realtime)
-    {
-        ffmpeg.av_opt_set(context_->priv_data, "tune", "zerolatency", 0);
-    }
-    if (h264)
-    {
-        const char* profile = config_.h264Profile == 0 ? "baseline" : config_.h264Profile == 2 ? "high" : "main";
-        ffmpeg.av_opt_set(context_->priv_data, "profile", profile, 0);
-        ffmpeg.av_opt_set(context_->priv_data, "forced-idr", "1", 0);
-        ffmpeg.av_opt_set(context_->priv_data, "x264-params",
-                          "threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0", 0);
-    }
-    else
-    {
-        ffmpeg.av_opt_set(context_->priv_data, "x265-params", "bframes=0:rc-lookahead=0:log-level=error", 0);
-        if (tenBit_)
-        {
-            ffmpeg.av_opt_set(context_->priv_data, "profile", "main10", 0);
-        }
+        ffmpeg.av_opt_set(context_->priv_data, name.c_str(), value.c_str(), 0);
     }
     const int opened = ffmpeg.avcodec_open2(context_, &codec, nullptr);
     if (opened < 0)
@@ -474,6 +550,12 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
         {
             return callbackFailure_;
         }
+        if (conversionFailure_)
+        {
+            OutputResult failed = std::move(*conversionFailure_);
+            conversionFailure_.reset();
+            return failed;
+        }
         TakePacketsLocked(packets);
     }
     ++attempts_;
@@ -510,23 +592,40 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
         }
     }
     const OrvexRuntimePixelFormat format = capture.format.pixelFormat;
-    if (texture.handleKind != ORVEX_GPU_HANDLE_KIND_SURFACE_ID || (format != 1 && format != 2 && format != 3))
+    if (format != 1 && format != 2 && format != 3)
     {
-        // Texture objects of this process would be converted on the GPU; only surface
-        // frames reach the encoder here.
         return Fail(owner, OutputErrorCode::Unsupported, L"The selected video format cannot be encoded.");
     }
     job.rgba = format == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8;
-    job.surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(texture.handle & 0xFFFFFFFFu));
-    if (!job.surface)
+    if (texture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID)
     {
-        return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not open the GPU frame.");
+        job.surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(texture.handle & 0xFFFFFFFFu));
+        if (!job.surface)
+        {
+            return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not open the GPU frame.");
+        }
+        const Gpu::SurfaceProperties properties = job.surface->Properties();
+        if (properties.width != config_.width || properties.height != config_.height ||
+            job.surface->Plane(0).bytesPerRow < std::uint64_t{config_.width} * 4)
+        {
+            return Fail(owner, OutputErrorCode::Unsupported, L"Video encoder requires a compatible GPU texture.");
+        }
     }
-    const Gpu::SurfaceProperties properties = job.surface->Properties();
-    if (properties.width != config_.width || properties.height != config_.height ||
-        job.surface->Plane(0).bytesPerRow < std::uint64_t{config_.width} * 4)
+    else
     {
-        return Fail(owner, OutputErrorCode::Unsupported, L"Video encoder requires a compatible GPU texture.");
+        job.texture = Gpu::Texture::FromHandle(texture.planes[0].handle);
+        job.event = Gpu::SharedEvent::FromHandle(capture.gpuSync.waitEvent);
+        if (!job.texture || !job.event)
+        {
+            return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not open the GPU frame.");
+        }
+        const std::uint32_t expected = job.rgba ? Gpu::kPixelFormatRGBA8Unorm : Gpu::kPixelFormatBGRA8Unorm;
+        if (job.texture->OwningDevice()->Handles().device != config_.gpuContext.context.device ||
+            job.texture->Width() != config_.width || job.texture->Height() != config_.height ||
+            job.texture->Format() != expected || (job.texture->Usage() & Gpu::kTextureUsageShaderRead) == 0)
+        {
+            return Fail(owner, OutputErrorCode::Unsupported, L"Video encoder requires a compatible GPU texture.");
+        }
     }
     {
         const std::lock_guard lock(mutex_);
@@ -561,46 +660,9 @@ void FfmpegGpuVideoEncoder::WorkerMain()
         jobs_.pop_front();
         ++converting_;
         lock.unlock();
-        // The producer's publication counter stands for its GPU work: wait in
-        // bounded steps so that a stop is seen.
-        bool published = false;
-        while (!(published = job.surface->WaitForPublication(job.waitValue, PublicationWaitNanoseconds)))
-        {
-            const std::lock_guard check(mutex_);
-            if (stopping_)
-            {
-                break;
-            }
-        }
         AVFrame* frame = frames_[job.slot];
         const auto conversionStart = std::chrono::steady_clock::now();
-        if (published && Ffmpeg().av_frame_make_writable(frame) >= 0)
-        {
-            const std::uint8_t* source = job.surface->PlaneData(0);
-            const std::size_t sourceRow = static_cast<std::size_t>(job.surface->Plane(0).bytesPerRow);
-            const std::uint32_t colorSpace = config_.colorSpace != 0 ? config_.colorSpace : 3;
-            const std::uint32_t colorRange = config_.colorRange != 0 ? config_.colorRange : 1;
-            if (tenBit_)
-            {
-                ConvertRgbToYuv420TenBit(
-                    source, sourceRow, job.rgba,
-                    BuildOutputRgbToP010Constants(config_.width, config_.height, colorSpace, colorRange), *frame);
-            }
-            else
-            {
-                const bool nv12 = config_.codec == 1;
-                const OutputRgbToI420Constants constants =
-                    BuildOutputRgbToI420Constants(config_.width, config_.height, colorSpace, colorRange, nv12);
-                OutputYuvPlanes planes;
-                planes.y = frame->data[0];
-                planes.yStride = static_cast<std::size_t>(frame->linesize[0]);
-                planes.u = frame->data[1];
-                planes.uStride = static_cast<std::size_t>(frame->linesize[1]);
-                planes.v = nv12 ? frame->data[1] : frame->data[2];
-                planes.vStride = static_cast<std::size_t>(nv12 ? frame->linesize[1] : frame->linesize[2]);
-                ConvertRgbToYuv420Planes(source, sourceRow, job.rgba, constants, planes, 4);
-            }
-        }
+        const bool published = ConvertJob(job, *frame);
         if (EncoderStageLinesEnabled() && (job.attempt < 10 || job.attempt % 30 == 0))
         {
             std::fprintf(stderr, "[encoder-stage] attempt=%llu stage=completed status=%lu total_ms=%.3f gpu_ms=%.3f\n",
@@ -610,6 +672,8 @@ void FfmpegGpuVideoEncoder::WorkerMain()
         // The producer's frame is no longer needed once its pixels are converted.
         job.lifetime.reset();
         job.surface.reset();
+        job.texture.reset();
+        job.event.reset();
         if (published)
         {
             std::optional<std::int32_t> bitRate;
@@ -629,7 +693,14 @@ void FfmpegGpuVideoEncoder::WorkerMain()
             frame->pts = job.timing.presentationTimeNanoseconds;
             frame->pkt_duration = job.timing.durationNanoseconds;
             frame->pict_type = job.keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-            SendAndReceive(frame);
+            if (AVFrame* encoded = hardware_ ? UploadToSurface(*frame) : frame; encoded != nullptr)
+            {
+                SendAndReceive(encoded);
+            }
+            if (hardware_)
+            {
+                Ffmpeg().av_frame_unref(surfaceFrame_);
+            }
         }
         lock.lock();
         if (!published)
@@ -640,6 +711,134 @@ void FfmpegGpuVideoEncoder::WorkerMain()
         freeSlots_.push_back(job.slot);
         idle_.notify_all();
     }
+}
+
+bool FfmpegGpuVideoEncoder::ConvertJob(Job& job, AVFrame& frame)
+{
+    // The producer's publication counter or event stands for its GPU work: wait in
+    // bounded steps so that a stop is seen.
+    const auto published = [&job]
+    {
+        return job.surface ? job.surface->WaitForPublication(job.waitValue, PublicationWaitNanoseconds)
+                           : job.event->WaitForValue(job.waitValue, PublicationWaitNanoseconds);
+    };
+    while (!published())
+    {
+        const std::lock_guard check(mutex_);
+        if (stopping_)
+        {
+            return false;
+        }
+    }
+    if (Ffmpeg().av_frame_make_writable(&frame) < 0)
+    {
+        return false;
+    }
+    const std::uint32_t colorSpace = config_.colorSpace != 0 ? config_.colorSpace : 3;
+    const std::uint32_t colorRange = config_.colorRange != 0 ? config_.colorRange : 1;
+    const bool nv12 = frame.format == AV_PIX_FMT_NV12;
+    const OutputRgbToI420Constants tenBit =
+        BuildOutputRgbToP010Constants(config_.width, config_.height, colorSpace, colorRange);
+    const OutputRgbToI420Constants eightBit =
+        BuildOutputRgbToI420Constants(config_.width, config_.height, colorSpace, colorRange, nv12);
+    const std::uint8_t* source = nullptr;
+    std::size_t sourceRow = 0;
+    if (job.surface)
+    {
+        source = job.surface->PlaneData(0);
+        sourceRow = static_cast<std::size_t>(job.surface->Plane(0).bytesPerRow);
+    }
+    else if (!tenBit_)
+    {
+        // Texture objects convert on the GPU; the frame takes the planes.
+        const std::uint64_t length = std::uint64_t{eightBit.vPlaneOffsetBytes} +
+                                     std::uint64_t{eightBit.chromaStrideBytes} * ((config_.height + 1) / 2);
+        if (!readback_.SubmitConversion(job.texture, eightBit, length, job.lifetime) || !AwaitReadback())
+        {
+            return false;
+        }
+        CopyConvertedPlanes(readback_.Contents(), eightBit, frame);
+        return true;
+    }
+    else
+    {
+        // The 10-bit samples come from the texture's own rows, copied back by the GPU.
+        sourceRow = static_cast<std::size_t>(PackedReadbackLayout(config_.width, config_.height, 4).alignedRowBytes);
+        if (!readback_.SubmitCopy(job.texture, static_cast<std::uint32_t>(sourceRow), job.lifetime) || !AwaitReadback())
+        {
+            return false;
+        }
+        source = readback_.Contents();
+    }
+    if (tenBit_)
+    {
+        ConvertRgbToYuv420TenBit(source, sourceRow, job.rgba, tenBit, frame);
+    }
+    else
+    {
+        OutputYuvPlanes planes;
+        planes.y = frame.data[0];
+        planes.yStride = static_cast<std::size_t>(frame.linesize[0]);
+        planes.u = frame.data[1];
+        planes.uStride = static_cast<std::size_t>(frame.linesize[1]);
+        planes.v = nv12 ? frame.data[1] : frame.data[2];
+        planes.vStride = static_cast<std::size_t>(nv12 ? frame.linesize[1] : frame.linesize[2]);
+        ConvertRgbToYuv420Planes(source, sourceRow, job.rgba, eightBit, planes, 4);
+    }
+    return true;
+}
+
+bool FfmpegGpuVideoEncoder::AwaitReadback()
+{
+    while (true)
+    {
+        switch (readback_.WaitForCompletion(PublicationWaitNanoseconds))
+        {
+        case OutputGpuTextureReadback::Wait::Completed:
+            return true;
+        case OutputGpuTextureReadback::Wait::Failed:
+        {
+            const std::lock_guard lock(mutex_);
+            snapshot_.lastNativeStatus = readback_.LastError();
+            conversionFailure_ =
+                Fail(config_.ownerId, OutputErrorCode::Failed,
+                     L"Video processing stopped. Try starting the output again.", readback_.LastError());
+            return false;
+        }
+        case OutputGpuTextureReadback::Wait::Pending:
+        {
+            const std::lock_guard lock(mutex_);
+            if (stopping_)
+            {
+                return false;
+            }
+            break;
+        }
+        }
+    }
+}
+
+AVFrame* FfmpegGpuVideoEncoder::UploadToSurface(const AVFrame& frame)
+{
+    const Media::FunctionTable& ffmpeg = Ffmpeg();
+    int status = ffmpeg.av_hwframe_get_buffer(context_->hw_frames_ctx, surfaceFrame_, 0);
+    if (status >= 0)
+    {
+        status = ffmpeg.av_hwframe_transfer_data(surfaceFrame_, &frame, 0);
+    }
+    if (status < 0)
+    {
+        const std::lock_guard lock(mutex_);
+        ++snapshot_.droppedFrames;
+        snapshot_.lastNativeStatus = status;
+        RecordFailureLocked(Fail(config_.ownerId, OutputErrorCode::Failed,
+                                 L"Video encoding stopped. Try starting the output again.", status));
+        return nullptr;
+    }
+    surfaceFrame_->pts = frame.pts;
+    surfaceFrame_->pkt_duration = frame.pkt_duration;
+    surfaceFrame_->pict_type = frame.pict_type;
+    return surfaceFrame_;
 }
 
 void FfmpegGpuVideoEncoder::SendAndReceive(AVFrame* frame)
@@ -763,14 +962,25 @@ OutputResult FfmpegGpuVideoEncoder::Drain(std::vector<PlatformEncodedVideoPacket
     else
     {
         const AVCodec* codec = context_->codec;
+        const PlatformEncoderOpenPlan plan = plan_;
         ReleaseCodec();
-        reopened = OpenCodec(*codec, true);
+        reopened = OpenCodec(*codec, plan, hardware_ ? hardwareDevice_ : nullptr);
         drained_ = reopened.Failed();
     }
     const std::lock_guard lock(mutex_);
     framesInCompressor_ = 0;
     TakePacketsLocked(packets);
-    return callbackFailure_.Failed() ? callbackFailure_ : reopened;
+    if (callbackFailure_.Failed())
+    {
+        return callbackFailure_;
+    }
+    if (conversionFailure_)
+    {
+        OutputResult failed = std::move(*conversionFailure_);
+        conversionFailure_.reset();
+        return failed;
+    }
+    return reopened;
 }
 
 void FfmpegGpuVideoEncoder::Stop()
@@ -790,6 +1000,11 @@ void FfmpegGpuVideoEncoder::Stop()
         jobs_.clear();
     }
     ReleaseCodec();
+    if (hardwareDevice_ != nullptr)
+    {
+        Ffmpeg().av_buffer_unref(&hardwareDevice_);
+    }
+    hardware_ = false;
     config_.gpuContext = {};
     started_ = false;
 }
@@ -812,6 +1027,81 @@ PlatformEncoderRates ResolvePlatformEncoderRates(const PlatformGpuVideoEncoderCo
 bool IsTenBitPlatformEncoderConfig(const PlatformGpuVideoEncoderConfig& config) noexcept
 {
     return config.colorSpace == 4 || config.transferFunction == 3 || config.transferFunction == 4;
+}
+
+PlatformEncoderOpenPlan ResolvePlatformEncoderOpenPlan(const PlatformGpuVideoEncoderConfig& config, bool hardware)
+{
+    PlatformEncoderOpenPlan plan;
+    const bool h264 = config.codec == 1;
+    const bool tenBit = IsTenBitPlatformEncoderConfig(config);
+    const PlatformEncoderRates rates = ResolvePlatformEncoderRates(config);
+    plan.groupOfPictures = static_cast<int>(rates.expectedFrameRate * rates.keyFrameIntervalSeconds);
+    const auto option = [&plan](const char* name, const char* value) { plan.options.emplace_back(name, value); };
+    const bool quality = config.rateControl == L"quality";
+    const bool cbr = config.rateControl == L"cbr";
+    if (!quality)
+    {
+        plan.bitRate = rates.bitRate;
+    }
+    if (cbr)
+    {
+        // One second of buffer at the constant rate.
+        plan.maximumRate = rates.bitRate;
+        plan.bufferBits = rates.bitRate;
+    }
+    if (hardware)
+    {
+        // VA-API takes NV12 or P010 surfaces, has no speed presets and forces an IDR
+        // frame for a frame marked as intra.
+        plan.encoder = h264 ? "h264_vaapi" : "hevc_vaapi";
+        plan.frameFormat = tenBit ? "p010le" : "nv12";
+        option("rc_mode", quality ? "CQP" : cbr ? "CBR" : "VBR");
+        if (quality)
+        {
+            option("qp", "23");
+        }
+        const char* profile = !h264                     ? (tenBit ? "main10" : "main")
+                              : config.h264Profile == 0 ? "constrained_baseline"
+                              : config.h264Profile == 2 ? "high"
+                                                        : "main";
+        option("profile", profile);
+        plan.defaultSpeed = !config.preset.empty();
+        return plan;
+    }
+    // libx265 takes neither NV12 nor P010.
+    plan.encoder = h264 ? "libx264" : "libx265";
+    plan.frameFormat = h264 ? "nv12" : tenBit ? "yuv420p10le" : "yuv420p";
+    if (quality)
+    {
+        option("crf", "23");
+    }
+    if (cbr && h264)
+    {
+        option("nal-hrd", "cbr");
+    }
+    const bool realtime = config.preset == L"realtime";
+    option("preset", config.preset.empty() || config.preset == L"veryfast" ? "veryfast"
+                     : realtime                                            ? "ultrafast"
+                                                                           : "medium");
+    if (realtime)
+    {
+        option("tune", "zerolatency");
+    }
+    if (h264)
+    {
+        option("profile", config.h264Profile == 0 ? "baseline" : config.h264Profile == 2 ? "high" : "main");
+        option("forced-idr", "1");
+        option("x264-params", "threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0");
+    }
+    else
+    {
+        option("x265-params", "bframes=0:rc-lookahead=0:log-level=error");
+        if (tenBit)
+        {
+            option("profile", "main10");
+        }
+    }
+    return plan;
 }
 
 std::unique_ptr<IPlatformGpuVideoEncoder> CreatePlatformGpuVideoEncoder(PlatformGpuVideoEncoderConfig config)

@@ -4,6 +4,7 @@
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/av/VideoFormat.h"
 #include "runtime/av/VisualFrameDiagnostics.h"
+#include "runtime/output/OutputGpuTextureReadback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,19 @@ OutputResult IncompatibleFrame(const OutputVideoFrameCapture& capture)
 OutputResult WaitingForVideo(const std::wstring& owner)
 {
     return MakeOutputResult(OutputErrorCode::TimedOut, L"Selected output is waiting for video.", owner);
+}
+
+OutputResult GpuFailure(const std::wstring& owner, std::int32_t native)
+{
+    return MakeOutputResult(OutputErrorCode::Failed, L"Selected output could not prepare the video frame.", owner,
+                            static_cast<std::uint32_t>(native));
+}
+
+bool SameIdentity(const OrvexGpuDeviceIdentity& a, const OrvexGpuDeviceIdentity& b) noexcept
+{
+    return a.size == sizeof(OrvexGpuDeviceIdentity) && b.size == sizeof(OrvexGpuDeviceIdentity) &&
+           a.backend == b.backend && a.reservedIdentity == b.reservedIdentity && a.registryId == b.registryId &&
+           a.reservedIdentity2 == b.reservedIdentity2;
 }
 
 std::uint32_t RoundUp(std::uint32_t value, std::uint32_t multiple) noexcept
@@ -73,9 +87,12 @@ OutputResult ValidateCapture(const OutputVideoFrameCapture& capture, bool planar
 {
     const OrvexGpuTextureResource& texture = capture.gpuTexture;
     const OrvexGpuSynchronizationPoint& sync = capture.gpuSync;
-    if (!HasGpuTextureResource(capture) || texture.backend != ORVEX_GPU_BACKEND_VULKAN ||
-        texture.handleKind != ORVEX_GPU_HANDLE_KIND_SURFACE_ID || texture.planeCount != 1 ||
-        sync.kind != ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT || sync.waitValue == 0)
+    // A surface's own counter is its wait point; texture objects name their event.
+    const bool surface = texture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
+    const bool objects = texture.handleKind == ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS;
+    if (!HasGpuTextureResource(capture) || texture.backend != ORVEX_GPU_BACKEND_VULKAN || !(surface || objects) ||
+        texture.planeCount != 1 || sync.kind != ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT || sync.waitValue == 0 ||
+        (objects && sync.waitEvent == 0))
     {
         return IncompatibleFrame(capture);
     }
@@ -303,6 +320,37 @@ void ConvertChromaRows(const std::uint8_t* source, std::size_t sourceRowBytes, b
     }
 }
 
+// The planes of a conversion laid out by its constants (strided rows at their plane
+// offsets), packed without padding: the luma rows, then for NV12 the interleaved
+// chroma rows, for I420 the U plane and the V plane.
+void CopyStridedYuv420(const std::uint8_t* from, const OutputRgbToI420Constants& k, std::vector<std::byte>& to)
+{
+    const std::size_t w = k.outputWidth;
+    const std::size_t h = k.outputHeight;
+    const std::size_t chromaWidth = (w + 1) / 2;
+    const std::size_t chromaRows = (h + 1) / 2;
+    to.resize(w * h + 2 * chromaWidth * chromaRows);
+    std::byte* out = to.data();
+    for (std::size_t y = 0; y < h; ++y, out += w)
+    {
+        std::memcpy(out, from + k.yPlaneOffsetBytes + y * k.yStrideBytes, w);
+    }
+    for (std::size_t y = 0; y < chromaRows; ++y)
+    {
+        const std::uint8_t* row = from + k.uPlaneOffsetBytes + y * k.chromaStrideBytes;
+        if (k.interleavedUv != 0)
+        {
+            std::memcpy(out + y * w, row, w);
+        }
+        else
+        {
+            std::memcpy(out + y * chromaWidth, row, chromaWidth);
+            std::memcpy(out + chromaWidth * chromaRows + y * chromaWidth,
+                        from + k.vPlaneOffsetBytes + y * k.chromaStrideBytes, chromaWidth);
+        }
+    }
+}
+
 } // namespace
 
 bool HasGpuTextureResource(const OutputVideoFrameCapture& capture) noexcept
@@ -429,28 +477,50 @@ struct OutputGpuFrameReader::State
 {
     std::function<Core::GpuContextLease()> acquireGpuContext;
     std::mutex mutex;
-    // The frame whose publication a timed-out readback still waits for.
+    // The frame whose producer a timed-out readback still waits for: a surface's
+    // counter or a texture's event.
     std::shared_ptr<Gpu::Surface> pendingSurface;
+    std::shared_ptr<Gpu::SharedEvent> pendingEvent;
     std::uint64_t pendingValue = 0;
     std::shared_ptr<void> pendingLifetime;
     std::wstring pendingOwner;
+    // Texture objects: the adopted lease and the GPU readback on its device.
+    Core::GpuContextLease lease;
+    OutputGpuTextureReadback gpu;
+
+    OutputResult TimedOut(const wchar_t* stage)
+    {
+        Diagnostics::RecordVisualFrameBoundary(Diagnostics::VisualFrameBoundaryKind::Synchronization,
+                                               static_cast<Diagnostics::VisualFramePathKind>(5), pendingOwner,
+                                               L"output", stage, 0, 0, 0, true, L"GPU readback timed out");
+        return WaitingForVideo(pendingOwner);
+    }
 
     OutputResult CompletePending()
     {
-        if (!pendingSurface)
+        if (pendingSurface || pendingEvent)
         {
-            return OkOutputResult();
+            const bool published = pendingSurface
+                                       ? pendingSurface->WaitForPublication(pendingValue, PublicationWaitNanoseconds)
+                                       : pendingEvent->WaitForValue(pendingValue, PublicationWaitNanoseconds);
+            if (!published)
+            {
+                return TimedOut(L"output readback wait");
+            }
+            pendingSurface.reset();
+            pendingEvent.reset();
+            pendingLifetime.reset();
+            pendingValue = 0;
         }
-        if (!pendingSurface->WaitForPublication(pendingValue, PublicationWaitNanoseconds))
+        switch (gpu.WaitForCompletion(PublicationWaitNanoseconds))
         {
-            Diagnostics::RecordVisualFrameBoundary(
-                Diagnostics::VisualFrameBoundaryKind::Synchronization, static_cast<Diagnostics::VisualFramePathKind>(5),
-                pendingOwner, L"output", L"output readback wait", 0, 0, 0, true, L"GPU readback timed out");
-            return WaitingForVideo(pendingOwner);
+        case OutputGpuTextureReadback::Wait::Pending:
+            return TimedOut(L"GPU output readback wait");
+        case OutputGpuTextureReadback::Wait::Failed:
+            return GpuFailure(pendingOwner, gpu.LastError());
+        case OutputGpuTextureReadback::Wait::Completed:
+            break;
         }
-        pendingSurface.reset();
-        pendingLifetime.reset();
-        pendingValue = 0;
         return OkOutputResult();
     }
 
@@ -481,6 +551,60 @@ struct OutputGpuFrameReader::State
         pendingOwner = capture.ownerId;
         return CompletePending();
     }
+
+    // A lease on the device of the frame's texture, adopted when it changed; the
+    // frame is incompatible without one.
+    bool AdoptLease(const OutputVideoFrameCapture& capture)
+    {
+        if (!acquireGpuContext)
+        {
+            return false;
+        }
+        Core::GpuContextLease offered = acquireGpuContext();
+        const OrvexNativeGpuContext& context = offered.context;
+        if (!offered.Available() || context.backend != ORVEX_GPU_BACKEND_VULKAN || context.commandQueue == nullptr ||
+            !SameIdentity(context.adapter, capture.gpuTexture.deviceIdentity))
+        {
+            lease = {};
+            return false;
+        }
+        const OrvexNativeGpuContext& held = lease.context;
+        if (!lease.Available() || held.adapterToken != context.adapterToken || held.device != context.device ||
+            held.commandQueue != context.commandQueue || !SameIdentity(held.adapter, context.adapter))
+        {
+            lease = std::move(offered);
+        }
+        return true;
+    }
+
+    // The texture object of a validated frame, on the lease's device, once its
+    // producer's event reached the wait value.
+    OutputResult AwaitTexture(const OutputVideoFrameCapture& capture, bool planar,
+                              std::shared_ptr<Gpu::Texture>& texture)
+    {
+        if (OutputResult previous = CompletePending(); previous.Failed())
+        {
+            return previous;
+        }
+        if (!AdoptLease(capture))
+        {
+            return IncompatibleFrame(capture);
+        }
+        texture = Gpu::Texture::FromHandle(capture.gpuTexture.planes[0].handle);
+        std::shared_ptr<Gpu::SharedEvent> event = Gpu::SharedEvent::FromHandle(capture.gpuSync.waitEvent);
+        if (!texture || !event || texture->OwningDevice()->Handles().device != lease.context.device ||
+            texture->Width() != capture.format.width || texture->Height() != capture.format.height ||
+            texture->Format() != capture.gpuPixelFormat ||
+            (planar && (texture->Usage() & Gpu::kTextureUsageShaderRead) == 0))
+        {
+            return IncompatibleFrame(capture);
+        }
+        pendingEvent = std::move(event);
+        pendingValue = capture.gpuSync.waitValue;
+        pendingLifetime = capture.gpuLifetime;
+        pendingOwner = capture.ownerId;
+        return CompletePending();
+    }
 };
 
 OutputGpuFrameReader::OutputGpuFrameReader(std::function<Core::GpuContextLease()> acquireGpuContext)
@@ -499,16 +623,47 @@ OutputResult OutputGpuFrameReader::ReadGpuTextureIntoCpuPixels(OutputVideoFrameC
         return valid;
     }
     const std::lock_guard lock(state_->mutex);
-    std::shared_ptr<Gpu::Surface> surface;
-    if (OutputResult ready = state_->AwaitSurface(capture, surface); ready.Failed())
-    {
-        return ready;
-    }
+    State& state = *state_;
     const std::uint32_t height = capture.format.height;
     const std::size_t tight =
         std::size_t{capture.format.width} * PackedOutputCaptureBytesPerPixel(capture.format.pixelFormat);
-    const std::size_t pitch = static_cast<std::size_t>(surface->Plane(0).bytesPerRow);
-    const std::uint8_t* rows = surface->PlaneData(0);
+    std::shared_ptr<Gpu::Surface> surface;
+    std::size_t pitch = 0;
+    const std::uint8_t* rows = nullptr;
+    if (capture.gpuTexture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID)
+    {
+        if (OutputResult ready = state.AwaitSurface(capture, surface); ready.Failed())
+        {
+            return ready;
+        }
+        pitch = static_cast<std::size_t>(surface->Plane(0).bytesPerRow);
+        rows = surface->PlaneData(0);
+    }
+    else
+    {
+        std::shared_ptr<Gpu::Texture> texture;
+        if (OutputResult ready = state.AwaitTexture(capture, false, texture); ready.Failed())
+        {
+            return ready;
+        }
+        // The GPU copies rows at a 256-byte aligned pitch; they are compacted below.
+        const OutputPackedReadbackLayout layout = PackedReadbackLayout(
+            capture.format.width, height, PackedOutputCaptureBytesPerPixel(capture.format.pixelFormat));
+        if (layout.totalBytes > MaximumFrameBytes)
+        {
+            return IncompatibleFrame(capture);
+        }
+        if (!state.gpu.SubmitCopy(texture, static_cast<std::uint32_t>(layout.alignedRowBytes), capture.gpuLifetime))
+        {
+            return GpuFailure(capture.ownerId, state.gpu.LastError());
+        }
+        if (OutputResult done = state.CompletePending(); done.Failed())
+        {
+            return done;
+        }
+        pitch = static_cast<std::size_t>(layout.alignedRowBytes);
+        rows = state.gpu.Contents();
+    }
     scratch.resize(tight * height);
     for (std::uint32_t y = 0; y < height; ++y)
     {
@@ -542,19 +697,44 @@ OutputResult OutputGpuFrameReader::ReadGpuTextureIntoCpuYuv420(OutputVideoFrameC
         return valid;
     }
     const std::lock_guard lock(state_->mutex);
-    std::shared_ptr<Gpu::Surface> surface;
-    if (OutputResult ready = state_->AwaitSurface(capture, surface); ready.Failed())
-    {
-        return ready;
-    }
+    State& state = *state_;
     const std::uint32_t colorSpace = capture.format.colorSpace != 0 ? capture.format.colorSpace : 3;
     const std::uint32_t colorRange = capture.format.colorRange != 0 ? capture.format.colorRange : 1;
+    const bool nv12 = format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12;
     const OutputRgbToI420Constants constants =
-        BuildOutputRgbToI420Constants(width, height, colorSpace, colorRange, format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12);
-    scratch.resize(std::size_t{width} * height + 2 * std::size_t{(width + 1) / 2} * ((height + 1) / 2));
-    ConvertRgbToYuv420(surface->PlaneData(0), static_cast<std::size_t>(surface->Plane(0).bytesPerRow),
-                       capture.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, constants, scratch.data(),
-                       ConversionThreads);
+        BuildOutputRgbToI420Constants(width, height, colorSpace, colorRange, nv12);
+    if (capture.gpuTexture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID)
+    {
+        std::shared_ptr<Gpu::Surface> surface;
+        if (OutputResult ready = state.AwaitSurface(capture, surface); ready.Failed())
+        {
+            return ready;
+        }
+        scratch.resize(std::size_t{width} * height + 2 * std::size_t{(width + 1) / 2} * ((height + 1) / 2));
+        ConvertRgbToYuv420(surface->PlaneData(0), static_cast<std::size_t>(surface->Plane(0).bytesPerRow),
+                           capture.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, constants, scratch.data(),
+                           ConversionThreads);
+    }
+    else
+    {
+        std::shared_ptr<Gpu::Texture> texture;
+        if (OutputResult ready = state.AwaitTexture(capture, true, texture); ready.Failed())
+        {
+            return ready;
+        }
+        const std::uint32_t chromaRows = (height + 1) / 2;
+        const std::uint64_t length =
+            std::uint64_t{constants.vPlaneOffsetBytes} + std::uint64_t{constants.chromaStrideBytes} * chromaRows;
+        if (!state.gpu.SubmitConversion(texture, constants, length, capture.gpuLifetime))
+        {
+            return GpuFailure(capture.ownerId, state.gpu.LastError());
+        }
+        if (OutputResult done = state.CompletePending(); done.Failed())
+        {
+            return done;
+        }
+        CopyStridedYuv420(state.gpu.Contents(), constants, scratch);
+    }
     Diagnostics::RecordVisualFrameBoundary(Diagnostics::VisualFrameBoundaryKind::Readback,
                                            static_cast<Diagnostics::VisualFramePathKind>(5), capture.ownerId, L"output",
                                            L"RGB-to-I420 external CPU-only boundary", 1, scratch.size(), 0, false, L"");

@@ -14,9 +14,11 @@
 
 // GPU frames turned into CPU pixels for destinations that take CPU memory only. A
 // surface frame (handle kind 4) is host memory: the reader waits for the producer's
-// publication counter (at most 100 ms per wait), then packs its rows or converts it to
-// NV12 or I420. A wait that times out keeps the readback pending, so the next call
-// first waits for it again.
+// publication counter, then packs its rows or converts it to NV12 or I420 on the CPU.
+// A texture object of this process (handle kind 5) waits for its producer's event and
+// is copied back, or converted to NV12 or I420 by the output compute shader, on the
+// GPU of the lease the reader was given. Every wait lasts at most 100 ms; one that
+// times out keeps the readback pending, so the next call first waits for it again.
 namespace Orvex::Native::Output
 {
 

@@ -11,12 +11,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // H.264 and HEVC packets from GPU frames of the program picture. On these machines
-// the encoder is FFmpeg's: VA-API when a render node opens, libx264 or libx265 in the
-// process otherwise. Encode only queues the frame; an encoder thread waits for its
-// producer, converts it and encodes it, so packets come back on later calls.
+// the encoder is FFmpeg's: h264_vaapi or hevc_vaapi when a render node's device and
+// the encoder open on it, libx264 or libx265 in the process otherwise (a start
+// without hardware is counted, never a failure). Encode only queues the frame; an
+// encoder thread waits for its producer, converts it (texture objects on the GPU) and
+// encodes it, so packets come back on later calls.
 namespace Orvex::Native::Output
 {
 
@@ -83,6 +86,24 @@ PlatformEncoderRates ResolvePlatformEncoderRates(const PlatformGpuVideoEncoderCo
 
 // 10-bit (HEVC Main 10) for BT.2020 colours or a PQ or HLG transfer.
 bool IsTenBitPlatformEncoderConfig(const PlatformGpuVideoEncoderConfig& config) noexcept;
+
+// How a configuration opens FFmpeg's encoder: the encoder's name, the format of the
+// frames the encoder thread fills (VA-API uploads them to its surfaces), the rate
+// fields of the codec context (0 leaves one unset) and the private options, in the
+// order they are set. `defaultSpeed` is set when a speed word has no counterpart in
+// the encoder, which then keeps its own speed and quality settings.
+struct PlatformEncoderOpenPlan
+{
+    std::string encoder;     // "libx264", "libx265", "h264_vaapi", "hevc_vaapi"
+    std::string frameFormat; // "nv12", "yuv420p", "yuv420p10le", "p010le"
+    std::int64_t bitRate = 0;
+    std::int64_t maximumRate = 0;
+    std::int64_t bufferBits = 0;
+    int groupOfPictures = 0;
+    std::vector<std::pair<std::string, std::string>> options;
+    bool defaultSpeed = false;
+};
+PlatformEncoderOpenPlan ResolvePlatformEncoderOpenPlan(const PlatformGpuVideoEncoderConfig& config, bool hardware);
 
 class IPlatformGpuVideoEncoder
 {

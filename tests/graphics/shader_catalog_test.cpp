@@ -24,10 +24,9 @@ TEST(ShaderCatalog, ShipsOneEntryPointPerModuleUnderItsOwnName)
     EXPECT_STREQ(FindShader(kTexturedVertexShader)->name, "TexturedVertexShader");
     EXPECT_EQ(FindShader(kTexturedVertexShader)->stage, ShaderStage::Vertex);
     EXPECT_STREQ(FindShader(kSolidColorPixelShader)->name, "SolidColorPixelShader");
-    for (std::uint32_t id : {26u, 27u})
-    {
-        EXPECT_EQ(FindShader(id), nullptr) << id;
-    }
+    EXPECT_STREQ(FindShader(kOutputRgbToI420ComputeShader)->name, "OutputRgbToI420ComputeShader");
+    EXPECT_EQ(FindShader(kOutputRgbToI420ComputeShader)->stage, ShaderStage::Compute);
+    EXPECT_EQ(FindShader(kShaderCount), nullptr);
 }
 
 TEST(ShaderCatalog, CountsEntryPointsAndRefusesMalformedModules)

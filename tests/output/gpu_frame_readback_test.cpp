@@ -1,6 +1,7 @@
 #include "platform-linux/gpu/GpuLayer.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/output/OutputGpuFrameReader.h"
+#include "tests/output/TextureFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ namespace
 using namespace Orvex::Native::Output;
 namespace Gpu = Orvex::Platform::Gpu;
 
-struct Rgb
-{
-    std::uint8_t r, g, b;
-};
+using Orvex::Tests::Output::Rgb;
 
 // A BGRA surface frame whose pixels `color(x, y)` gives, published at `value` when
 // `publish` is set.
@@ -363,6 +361,202 @@ TEST(GpuFrameReadback, IncompatibleFramesAndSinkRules)
     EXPECT_EQ(reader.ReadGpuTextureIntoCpuPixels(later, scratch).code, OutputErrorCode::TimedOut);
     never->Publish(3);
     EXPECT_TRUE(reader.ReadGpuTextureIntoCpuPixels(later, scratch).Succeeded());
+}
+
+} // namespace
+
+namespace
+{
+
+class TextureFrameReadback : public Orvex::Tests::Output::TextureFrames
+{
+};
+
+// A readback that the CPU driver, compiling its shader variant on a loaded machine,
+// finishes only after the reader's 100 ms wait is tried again: the reader keeps it
+// pending and the next call completes it.
+template <typename Read> OutputResult Patiently(Read read)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    OutputResult result = read();
+    while (result.code == OutputErrorCode::TimedOut && std::chrono::steady_clock::now() < deadline)
+    {
+        result = read();
+    }
+    return result;
+}
+
+Rgb Noise(std::uint32_t x, std::uint32_t y)
+{
+    std::uint32_t seed = (x * 7919u + y * 104729u) ^ 0x5bd1e995u;
+    seed = seed * 1103515245u + 12345u;
+    const std::uint32_t bits = seed >> 8;
+    return {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+            static_cast<std::uint8_t>(bits >> 16)};
+}
+
+// The same odd-sized picture as a surface (converted on the CPU) and as a texture
+// object (converted by the compute shader) gives the same planes: every sample within
+// one step, where only the rounding of a value that lies on a half may differ.
+TEST_F(TextureFrameReadback, TextureObjectsConvertToTheSurfacePathsPlanes)
+{
+    struct Case
+    {
+        std::uint32_t width, height;
+        OrvexRuntimePixelFormat format;
+        std::uint32_t space, range;
+        std::uint32_t gpuFormat;
+    };
+    const Case cases[] = {
+        {37, 7, ORVEX_RUNTIME_PIXEL_FORMAT_I420, 0, 0, Gpu::kPixelFormatBGRA8Unorm},
+        {37, 7, ORVEX_RUNTIME_PIXEL_FORMAT_I420, 2, 2, Gpu::kPixelFormatRGBA8Unorm},
+        {36, 6, ORVEX_RUNTIME_PIXEL_FORMAT_NV12, 4, 1, Gpu::kPixelFormatBGRA8Unorm},
+    };
+    const auto lease = Lease();
+    for (const Case& c : cases)
+    {
+        OutputGpuFrameReader reader([lease] { return lease; });
+        OutputVideoFrameCapture surface = SurfaceFrame(c.width, c.height, Noise, 1, true);
+        surface.format.colorSpace = c.space;
+        surface.format.colorRange = c.range;
+        OutputVideoFrameCapture texture = TextureFrame(c.width, c.height, Noise, 1, true, nullptr, c.gpuFormat);
+        texture.format.colorSpace = c.space;
+        texture.format.colorRange = c.range;
+        std::vector<std::byte> scratch;
+        ASSERT_TRUE(reader.ReadGpuTextureIntoCpuYuv420(surface, scratch, c.format, 0).Succeeded());
+        const OutputResult read =
+            Patiently([&] { return reader.ReadGpuTextureIntoCpuYuv420(texture, scratch, c.format, 0); });
+        ASSERT_TRUE(read.Succeeded()) << std::string(read.message.begin(), read.message.end());
+        EXPECT_EQ(texture.storage, OutputCaptureCpuPixels);
+        EXPECT_FALSE(texture.gpuLifetime);
+        EXPECT_EQ(texture.format.pixelFormat, c.format);
+        EXPECT_EQ(texture.format.colorSpace, surface.format.colorSpace);
+        EXPECT_EQ(texture.format.colorRange, surface.format.colorRange);
+        EXPECT_EQ(texture.rowBytes, c.width);
+        ASSERT_EQ(texture.pixels.size(), surface.pixels.size());
+        std::size_t exact = 0;
+        for (std::size_t i = 0; i < surface.pixels.size(); ++i)
+        {
+            const int cpu = std::to_integer<int>(surface.pixels[i]);
+            const int gpu = std::to_integer<int>(texture.pixels[i]);
+            ASSERT_LE(std::abs(cpu - gpu), 1) << c.width << "x" << c.height << " byte " << i;
+            exact += cpu == gpu ? 1 : 0;
+        }
+        EXPECT_GE(exact * 100, surface.pixels.size() * 99) << "only values on a half may round apart";
+    }
+}
+
+TEST_F(TextureFrameReadback, PackedTexturesLoseTheGpuPitch)
+{
+    const auto lease = Lease();
+    OutputGpuFrameReader reader([lease] { return lease; });
+    OutputVideoFrameCapture capture = TextureFrame(1366, 3, Pattern, 2, true);
+    std::vector<std::byte> scratch;
+    ASSERT_TRUE(Patiently([&] { return reader.ReadGpuTextureIntoCpuPixels(capture, scratch); }).Succeeded());
+    EXPECT_EQ(capture.storage, OutputCaptureCpuPixels);
+    EXPECT_EQ(capture.rowBytes, 5464u);
+    ASSERT_EQ(capture.pixels.size(), 5464u * 3);
+    EXPECT_EQ(capture.gpuPixelFormat, static_cast<std::uint32_t>(Gpu::kPixelFormatBGRA8Unorm));
+    EXPECT_EQ(capture.gpuTexture.handle, 0u);
+    const std::size_t at = 2 * 5464 + 1365 * 4;
+    EXPECT_EQ(capture.pixels[at + 2], std::byte{static_cast<std::uint8_t>(1365 * 7)});
+    EXPECT_EQ(capture.pixels[at + 1], std::byte{2 * 13});
+    EXPECT_EQ(capture.pixels[at], std::byte{static_cast<std::uint8_t>(1365 + 2)});
+}
+
+TEST_F(TextureFrameReadback, ALateEventTimesOutAndTheNextCallReadsTheNextFrame)
+{
+    const auto lease = Lease();
+    OutputGpuFrameReader reader([lease] { return lease; });
+    std::shared_ptr<Gpu::SharedEvent> late;
+    OutputVideoFrameCapture first = TextureFrame(8, 2, Pattern, 5, false, &late);
+    std::vector<std::byte> scratch;
+    const auto begun = std::chrono::steady_clock::now();
+    const OutputResult waiting = reader.ReadGpuTextureIntoCpuYuv420(first, scratch, ORVEX_RUNTIME_PIXEL_FORMAT_I420, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(90));
+    EXPECT_EQ(waiting.code, OutputErrorCode::TimedOut);
+    EXPECT_EQ(waiting.message, L"Selected output is waiting for video.");
+    EXPECT_EQ(first.storage, OutputCaptureGpuTexture);
+    EXPECT_TRUE(first.gpuLifetime);
+
+    OutputVideoFrameCapture next = TextureFrame(
+        8, 2,
+        [](std::uint32_t, std::uint32_t) {
+            return Rgb{1, 2, 3};
+        },
+        9, true);
+    // Still waiting for the first frame's event, the reader refuses the next one.
+    EXPECT_EQ(reader.ReadGpuTextureIntoCpuPixels(next, scratch).code, OutputErrorCode::TimedOut);
+    late->Signal(5);
+    ASSERT_TRUE(Patiently([&] { return reader.ReadGpuTextureIntoCpuPixels(next, scratch); }).Succeeded());
+    EXPECT_EQ(next.pixels[0], std::byte{3});
+    EXPECT_EQ(next.pixels[2], std::byte{1});
+}
+
+TEST_F(TextureFrameReadback, AFailedGpuReadbackFailsAndLeavesTheFrameOnTheGpu)
+{
+    const auto lease = Lease();
+    OutputGpuFrameReader reader([lease] { return lease; });
+    std::vector<std::byte> scratch;
+    for (const bool planar : {false, true})
+    {
+        OutputVideoFrameCapture capture = TextureFrame(6, 4, Pattern, 1, true);
+        device->FailNextSubmitAsLostForTesting();
+        const OutputResult failed = Patiently(
+            [&]
+            {
+                return planar ? reader.ReadGpuTextureIntoCpuYuv420(capture, scratch, ORVEX_RUNTIME_PIXEL_FORMAT_NV12, 0)
+                              : reader.ReadGpuTextureIntoCpuPixels(capture, scratch);
+            });
+        EXPECT_EQ(failed.code, OutputErrorCode::Failed) << planar;
+        EXPECT_EQ(failed.message, L"Selected output could not prepare the video frame.");
+        EXPECT_EQ(capture.storage, OutputCaptureGpuTexture);
+        EXPECT_TRUE(capture.gpuLifetime);
+        // The reader keeps its device objects: the same frame reads on the next call.
+        EXPECT_TRUE(Patiently([&] { return reader.ReadGpuTextureIntoCpuPixels(capture, scratch); }).Succeeded());
+    }
+}
+
+TEST_F(TextureFrameReadback, TextureFramesTheReaderCannotRead)
+{
+    std::vector<std::byte> scratch;
+    const auto lease = Lease();
+    const auto refused = [&](OutputGpuFrameReader& reader, OutputVideoFrameCapture capture)
+    {
+        const OutputResult result =
+            reader.ReadGpuTextureIntoCpuYuv420(capture, scratch, ORVEX_RUNTIME_PIXEL_FORMAT_I420, 0);
+        EXPECT_EQ(capture.storage, OutputCaptureGpuTexture);
+        return result.code == OutputErrorCode::Unsupported &&
+               result.message == L"Selected output requires a compatible video frame.";
+    };
+    OutputGpuFrameReader withoutLease({});
+    EXPECT_TRUE(refused(withoutLease, TextureFrame(4, 2, Pattern, 1, true))) << "no lease to read it with";
+
+    OutputGpuFrameReader reader([lease] { return lease; });
+    OutputVideoFrameCapture foreign = TextureFrame(4, 2, Pattern, 1, true);
+    foreign.gpuTexture.deviceIdentity.registryId ^= 1;
+    EXPECT_TRUE(refused(reader, std::move(foreign))) << "a texture of another device";
+    OutputVideoFrameCapture resized = TextureFrame(4, 2, Pattern, 1, true);
+    resized.format.width = 6;
+    EXPECT_TRUE(refused(reader, std::move(resized))) << "a texture of another size";
+    OutputVideoFrameCapture eventless = TextureFrame(4, 2, Pattern, 1, true);
+    eventless.gpuSync.waitEvent = 0;
+    EXPECT_TRUE(refused(reader, std::move(eventless))) << "no event to wait for";
+    OutputVideoFrameCapture gone = TextureFrame(4, 2, Pattern, 1, true);
+    gone.gpuTexture.planes[0].handle = 0;
+    EXPECT_TRUE(refused(reader, std::move(gone))) << "no texture object";
+
+    auto otherDevice = Gpu::Device::Create(0);
+    ASSERT_TRUE(otherDevice);
+    Orvex::Native::Core::GpuContextLease other = Lease();
+    other.context.device = otherDevice->Handles().device;
+    OutputGpuFrameReader elsewhere([other] { return other; });
+    EXPECT_TRUE(refused(elsewhere, TextureFrame(4, 2, Pattern, 1, true))) << "a lease on another device";
+    // The reader that refused them still reads a compatible frame.
+    OutputVideoFrameCapture fine = TextureFrame(4, 2, Pattern, 1, true);
+    EXPECT_TRUE(
+        Patiently([&] { return reader.ReadGpuTextureIntoCpuYuv420(fine, scratch, ORVEX_RUNTIME_PIXEL_FORMAT_I420, 0); })
+            .Succeeded());
 }
 
 } // namespace

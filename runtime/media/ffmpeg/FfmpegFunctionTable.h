@@ -113,6 +113,11 @@ struct FunctionTable
     ORVEX_FFMPEG_SLOT(sws_freeContext);
     // libavutil: the output encoder's private options
     ORVEX_FFMPEG_SLOT(av_opt_set);
+    // libavutil: the output encoder's VA-API surfaces
+    ORVEX_FFMPEG_SLOT(av_hwframe_ctx_alloc);
+    ORVEX_FFMPEG_SLOT(av_hwframe_ctx_init);
+    ORVEX_FFMPEG_SLOT(av_hwframe_get_buffer);
+    ORVEX_FFMPEG_SLOT(av_hwframe_transfer_data);
 };
 
 #undef ORVEX_FFMPEG_SLOT
