@@ -7,6 +7,7 @@
 #include "runtime/av/GpuContextLease.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/media/capture/CaptureProviderFactories.h"
+#include "runtime/media/capture/camera/CameraSourceProviders.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/ImageSequenceSource.h"
 #include "runtime/media/sources/ImageSlideShowSource.h"
@@ -38,21 +39,22 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
 {
     sourceProviderCatalog = std::make_unique<Providers::SourceProviderCatalog>();
     Providers::SourceProviderCatalog& catalog = *sourceProviderCatalog;
-    catalog.SetDiagnosticSink([](const std::wstring& text) {
-        Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"SourceProvider", text);
-    });
+    catalog.SetDiagnosticSink(
+        [](const std::wstring& text)
+        { Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"SourceProvider", text); });
     // The graphics session starts before this stage and is freed after the catalog's
     // shutdown; without one providers get an empty lease and draw on the CPU.
-    catalog.SetGpuContextProvider([graphics = graphicsSession.get()] {
-        return graphics != nullptr ? graphics->AcquireNativeGpuContext() : Core::GpuContextLease{};
-    });
+    catalog.SetGpuContextProvider(
+        [graphics = graphicsSession.get()]
+        { return graphics != nullptr ? graphics->AcquireNativeGpuContext() : Core::GpuContextLease{}; });
 
     Providers::ApplyStaticSourceProviderRegistrars(catalog);
     context.Mark(L"Static source providers");
 
     // The first failure ends the stage: its message is the one kept, and the reset
     // catalog leaves nothing for the later rows to register into.
-    const auto registerProviders = [this, &context](Registration registration, const wchar_t* failureMessage) {
+    const auto registerProviders = [this, &context](Registration registration, const wchar_t* failureMessage)
+    {
         if (!sourceProviderCatalog || registration(*sourceProviderCatalog).Succeeded())
         {
             return;
@@ -61,6 +63,18 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
         ShutdownAndResetSourceProviderCatalog();
     };
     registerProviders(&Media::Capture::RegisterBaseCaptureProviders, L"Capture source services could not start.");
+    registerProviders(
+        [](Providers::SourceProviderCatalog& target)
+        {
+            return Media::Capture::Camera::RegisterCameraSourceProviders(
+                target,
+                [](const wchar_t* text)
+                {
+                    Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Warning, L"Camera",
+                                                                 text != nullptr ? text : L"");
+                });
+        },
+        L"Camera source services could not start.");
     registerProviders(&Media::Sources::RegisterBasicSourceProviders, L"Media source services could not start.");
     registerProviders(&Media::Capture::Game::RegisterGameCaptureSourceProviders,
                       L"Game capture source services could not start.");
@@ -72,7 +86,8 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
                       L"Image slideshow source services could not start.");
     context.Mark(L"Capture, image and playback providers");
     registerProviders(&Media::Sources::Srt::RegisterSrtInputSourceProviders, L"SRT source services could not start.");
-    registerProviders(&Media::Sources::Rist::RegisterRistInputSourceProviders, L"RIST source services could not start.");
+    registerProviders(&Media::Sources::Rist::RegisterRistInputSourceProviders,
+                      L"RIST source services could not start.");
     registerProviders(&Media::Sources::PdfDocument::RegisterPdfDocumentSourceProvider,
                       L"PDF document source services could not start.");
     registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");
