@@ -39,22 +39,21 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
 {
     sourceProviderCatalog = std::make_unique<Providers::SourceProviderCatalog>();
     Providers::SourceProviderCatalog& catalog = *sourceProviderCatalog;
-    catalog.SetDiagnosticSink(
-        [](const std::wstring& text)
-        { Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"SourceProvider", text); });
+    catalog.SetDiagnosticSink([](const std::wstring& text) {
+        Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"SourceProvider", text);
+    });
     // The graphics session starts before this stage and is freed after the catalog's
     // shutdown; without one providers get an empty lease and draw on the CPU.
-    catalog.SetGpuContextProvider(
-        [graphics = graphicsSession.get()]
-        { return graphics != nullptr ? graphics->AcquireNativeGpuContext() : Core::GpuContextLease{}; });
+    catalog.SetGpuContextProvider([graphics = graphicsSession.get()] {
+        return graphics != nullptr ? graphics->AcquireNativeGpuContext() : Core::GpuContextLease{};
+    });
 
     Providers::ApplyStaticSourceProviderRegistrars(catalog);
     context.Mark(L"Static source providers");
 
     // The first failure ends the stage: its message is the one kept, and the reset
     // catalog leaves nothing for the later rows to register into.
-    const auto registerProviders = [this, &context](Registration registration, const wchar_t* failureMessage)
-    {
+    const auto registerProviders = [this, &context](Registration registration, const wchar_t* failureMessage) {
         if (!sourceProviderCatalog || registration(*sourceProviderCatalog).Succeeded())
         {
             return;
@@ -64,15 +63,11 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     };
     registerProviders(&Media::Capture::RegisterBaseCaptureProviders, L"Capture source services could not start.");
     registerProviders(
-        [](Providers::SourceProviderCatalog& target)
-        {
-            return Media::Capture::Camera::RegisterCameraSourceProviders(
-                target,
-                [](const wchar_t* text)
-                {
-                    Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Warning, L"Camera",
-                                                                 text != nullptr ? text : L"");
-                });
+        [](Providers::SourceProviderCatalog& target) {
+            return Media::Capture::Camera::RegisterCameraSourceProviders(target, [](const wchar_t* text) {
+                Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Warning, L"Camera",
+                                                             text != nullptr ? text : L"");
+            });
         },
         L"Camera source services could not start.");
     registerProviders(&Media::Sources::RegisterBasicSourceProviders, L"Media source services could not start.");
@@ -86,8 +81,7 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
                       L"Image slideshow source services could not start.");
     context.Mark(L"Capture, image and playback providers");
     registerProviders(&Media::Sources::Srt::RegisterSrtInputSourceProviders, L"SRT source services could not start.");
-    registerProviders(&Media::Sources::Rist::RegisterRistInputSourceProviders,
-                      L"RIST source services could not start.");
+    registerProviders(&Media::Sources::Rist::RegisterRistInputSourceProviders, L"RIST source services could not start.");
     registerProviders(&Media::Sources::PdfDocument::RegisterPdfDocumentSourceProvider,
                       L"PDF document source services could not start.");
     registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");
