@@ -59,7 +59,13 @@ struct Source
     }
     // The sinks go with this object: whatever the test left subscribed must not
     // deliver to them afterwards.
-    ~Source() { subscription->CloseAndWaitUntil(Clock::now() + std::chrono::seconds(7)); }
+    ~Source()
+    {
+        if (subscription)
+        {
+            subscription->CloseAndWaitUntil(Clock::now() + std::chrono::seconds(7));
+        }
+    }
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
 
