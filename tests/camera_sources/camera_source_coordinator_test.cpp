@@ -571,7 +571,9 @@ TEST(CameraSourceCallbacks, AudioBlocksOutsideTheLimitsAreRefused)
     EXPECT_EQ(blocks[0].frameCount, 960u);
 
     // A source that takes its sound from an input of its own gets none from the camera.
-    target.source.subscription->settings.useCustomAudioDevice = true;
+    CameraSourceSettings own = *target.source.subscription->settings;
+    own.useCustomAudioDevice = true;
+    target.source.subscription->UpdateSettings(own, target.source.profile);
     OrvexCameraNativeAudioBlock block{samples.data(), 960, 2, 48000, 0, 5000, 4};
     EXPECT_EQ(CameraCaptureDevice::AudioCallback(target.binding, &block), 1);
     EXPECT_EQ(target.source.audio.Blocks().size(), 1u);

@@ -47,12 +47,13 @@ enum class CameraSubscriptionState : std::int32_t
 class CameraCaptureSubscription
 {
 public:
-    // What a callback copies out of the subscription before it calls the sinks.
+    // What a callback copies out of the subscription before it calls the sinks; the
+    // settings are shared, so that a frame's fan-out allocates nothing.
     struct CallbackTarget
     {
         Runtime::Av::IRuntimeVideoSink* videoSink = nullptr;
         Runtime::Av::IRuntimeAudioSink* audioSink = nullptr;
-        CameraSourceSettings settings;
+        std::shared_ptr<const CameraSourceSettings> settings;
     };
 
     CameraCaptureSubscription(std::wstring sourceId, Runtime::Av::IRuntimeVideoSink* videoSink,
@@ -84,7 +85,8 @@ public:
     std::condition_variable idleCondition;
     Runtime::Av::IRuntimeVideoSink* videoSink = nullptr;
     Runtime::Av::IRuntimeAudioSink* audioSink = nullptr;
-    CameraSourceSettings settings;
+    // Replaced as a whole, never changed in place.
+    std::shared_ptr<const CameraSourceSettings> settings;
     CameraCaptureProfile profile;
     CameraSubscriptionState state = CameraSubscriptionState::New;
     Runtime::Providers::SourceProviderResult result;
@@ -130,6 +132,10 @@ public:
     void RemoveSubscriber(const std::shared_ptr<CameraCaptureSubscription>& subscription);
     bool HasSubscribers() const;
     std::vector<std::shared_ptr<CameraCaptureSubscription>> SubscribersSnapshot() const;
+    using SubscriberList = std::shared_ptr<const std::vector<std::shared_ptr<CameraCaptureSubscription>>>;
+    // The subscribers as published at the last change: what the callbacks visit, taken
+    // without allocating.
+    SubscriberList PublishedSubscribers() const;
     void SetProfile(CameraCaptureProfile next);
     bool CloseCallbackGateAndWaitUntil(std::chrono::steady_clock::time_point deadline);
     // Called with the gate closed.
@@ -165,6 +171,7 @@ public:
     std::uint64_t lastEpoch = 0;
     mutable std::mutex subscribersMutex;
     std::vector<std::shared_ptr<CameraCaptureSubscription>> subscribers;
+    SubscriberList publishedSubscribers;
     mutable std::mutex gateMutex;
     OrvexGpuDeviceIdentity adapterIdentity{};
     std::condition_variable gateCondition;

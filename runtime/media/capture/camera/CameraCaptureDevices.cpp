@@ -38,7 +38,8 @@ CameraCaptureSubscription::CameraCaptureSubscription(std::wstring id, Runtime::A
                                                      CameraSourceSettings sourceSettings,
                                                      CameraCaptureProfile sourceProfile)
     : sourceId(std::move(id)), matchKey(sourceProfile.matchKey), videoSink(video), audioSink(audio),
-      settings(std::move(sourceSettings)), profile(std::move(sourceProfile))
+      settings(std::make_shared<const CameraSourceSettings>(std::move(sourceSettings))),
+      profile(std::move(sourceProfile))
 {
 }
 
@@ -54,7 +55,7 @@ void CameraCaptureSubscription::UpdateSettings(const CameraSourceSettings& next,
     std::lock_guard lock(mutex);
     if (!closed)
     {
-        settings = next;
+        settings = std::make_shared<const CameraSourceSettings>(next);
         profile = nextProfile;
     }
 }
@@ -169,12 +170,14 @@ void CameraCaptureDevice::AddSubscriber(const std::shared_ptr<CameraCaptureSubsc
 {
     std::lock_guard lock(subscribersMutex);
     subscribers.push_back(subscription);
+    publishedSubscribers = std::make_shared<const std::vector<std::shared_ptr<CameraCaptureSubscription>>>(subscribers);
 }
 
 void CameraCaptureDevice::RemoveSubscriber(const std::shared_ptr<CameraCaptureSubscription>& subscription)
 {
     std::lock_guard lock(subscribersMutex);
     std::erase(subscribers, subscription);
+    publishedSubscribers = std::make_shared<const std::vector<std::shared_ptr<CameraCaptureSubscription>>>(subscribers);
 }
 
 bool CameraCaptureDevice::HasSubscribers() const
@@ -187,6 +190,12 @@ std::vector<std::shared_ptr<CameraCaptureSubscription>> CameraCaptureDevice::Sub
 {
     std::lock_guard lock(subscribersMutex);
     return subscribers;
+}
+
+CameraCaptureDevice::SubscriberList CameraCaptureDevice::PublishedSubscribers() const
+{
+    std::lock_guard lock(subscribersMutex);
+    return publishedSubscribers;
 }
 
 void CameraCaptureDevice::SetProfile(CameraCaptureProfile next)

@@ -26,6 +26,7 @@ constexpr std::uint32_t kPresentationFlagCamera = 4;
 constexpr std::uint64_t kMaximumPacketBytes = 64ull * 1024 * 1024;
 constexpr std::int64_t kLargestTimestamp100ns = 92'233'720'368'547'758;
 constexpr std::uint32_t kSurfaceHandleKind = 4;
+const std::vector<std::shared_ptr<CameraCaptureSubscription>> kNoSubscribers;
 
 void RecordDiagnostic(std::uint32_t boundary, std::uint32_t path, std::wstring_view source, std::wstring_view component,
                       std::wstring_view stage, std::uint64_t frames, bool failed, std::wstring_view detail) noexcept
@@ -102,7 +103,7 @@ public:
         : subscription_(std::move(subscription))
     {
         std::lock_guard lock(subscription_->mutex);
-        if (!subscription_->closed && subscription_->videoSink != nullptr)
+        if (!subscription_->closed && subscription_->videoSink != nullptr && subscription_->settings)
         {
             subscription_->callbacksInFlight += 1;
             target.videoSink = subscription_->videoSink;
@@ -212,7 +213,7 @@ bool DeliverGpuFrame(CameraCaptureDevice& device, CameraCaptureSubscription& sub
     {
         OrvexRuntimeGpuTextureFrameView view{};
         view.size = sizeof(view);
-        view.format = DescribeCameraFrameFormat(frame, target.settings);
+        view.format = DescribeCameraFrameFormat(frame, *target.settings);
         view.resource = frame.texture;
         view.synchronization = frame.sync;
         const bool discontinuity = frame.discontinuity != 0;
@@ -235,7 +236,7 @@ bool DeliverGpuFrame(CameraCaptureDevice& device, CameraCaptureSubscription& sub
         view.waitValue = frame.sync.waitValue;
         view.frameFlags = discontinuity ? kFrameFlagCapture : 0u;
         view.presentationFlags =
-            CameraFrameOrientationFlags(frame.metadata, target.settings.autorotation) | kPresentationFlagCamera;
+            CameraFrameOrientationFlags(frame.metadata, target.settings->autorotation) | kPresentationFlagCamera;
         if (!Runtime::Av::IsValidGpuTextureFrame(view))
         {
             return refuse();
@@ -306,7 +307,8 @@ std::int32_t CameraCaptureDevice::GpuFrameCallback(void* context, const OrvexCam
     bool accepted = false;
     try
     {
-        for (const auto& subscription : device->SubscribersSnapshot())
+        const CameraCaptureDevice::SubscriberList subscribers = device->PublishedSubscribers();
+        for (const auto& subscription : subscribers ? *subscribers : kNoSubscribers)
         {
             CameraCaptureSubscription::CallbackTarget target;
             CameraSubscriptionCallbackScope scope(subscription, target);
@@ -339,7 +341,8 @@ std::int32_t CameraCaptureDevice::ExternalCpuCallback(void* context, const Orvex
     bool accepted = false;
     try
     {
-        for (const auto& subscription : device->SubscribersSnapshot())
+        const CameraCaptureDevice::SubscriberList subscribers = device->PublishedSubscribers();
+        for (const auto& subscription : subscribers ? *subscribers : kNoSubscribers)
         {
             CameraCaptureSubscription::CallbackTarget target;
             CameraSubscriptionCallbackScope scope(subscription, target);
@@ -348,7 +351,7 @@ std::int32_t CameraCaptureDevice::ExternalCpuCallback(void* context, const Orvex
                 continue;
             }
             OrvexRuntimeVideoFrameView view;
-            if (!PrepareCameraExternalCpuFrame(*frame, target.settings, view))
+            if (!PrepareCameraExternalCpuFrame(*frame, *target.settings, view))
             {
                 subscription->droppedFrames.fetch_add(1);
                 continue;
@@ -413,7 +416,8 @@ std::int32_t CameraCaptureDevice::CompressedCallback(void* context, const OrvexC
         device->decoderFailed.store(false);
         bool consistent = true;
         bool accepted = false;
-        const auto subscribers = device->SubscribersSnapshot();
+        const CameraCaptureDevice::SubscriberList published = device->PublishedSubscribers();
+        const auto& subscribers = published ? *published : kNoSubscribers;
         for (FfmpegDecodedVideoFrame& picture : decoded.frames)
         {
             if (picture.width != static_cast<std::uint32_t>(header.width) ||
@@ -449,7 +453,7 @@ std::int32_t CameraCaptureDevice::CompressedCallback(void* context, const OrvexC
                 {
                     continue;
                 }
-                const OrvexRuntimeVideoFormatDescriptor format = DescribeCameraFrameFormat(described, target.settings);
+                const OrvexRuntimeVideoFormatDescriptor format = DescribeCameraFrameFormat(described, *target.settings);
                 picture.colorSpace = format.colorSpace;
                 picture.colorRange = format.colorRange;
                 picture.transferFunction = format.transferFunction;
@@ -509,12 +513,13 @@ std::int32_t CameraCaptureDevice::AudioCallback(void* context, const OrvexCamera
     std::int32_t result = 1;
     try
     {
-        for (const auto& subscription : device->SubscribersSnapshot())
+        const CameraCaptureDevice::SubscriberList subscribers = device->PublishedSubscribers();
+        for (const auto& subscription : subscribers ? *subscribers : kNoSubscribers)
         {
             CameraCaptureSubscription::CallbackTarget target;
             CameraSubscriptionCallbackScope scope(subscription, target);
-            if (!scope.Entered() || target.audioSink == nullptr || !CameraAudioCaptureEnabled(target.settings) ||
-                target.settings.useCustomAudioDevice)
+            if (!scope.Entered() || target.audioSink == nullptr || !CameraAudioCaptureEnabled(*target.settings) ||
+                target.settings->useCustomAudioDevice)
             {
                 continue;
             }
