@@ -13,6 +13,7 @@
 
 #include "foundation/platform/HardwareFacts.h"
 #include "foundation/threading/JoiningThread.h"
+#include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
 
@@ -669,6 +670,9 @@ private:
     DestructionNotice destructionNotice;
     // Released after every other area, so their last events still reach the log.
     std::unique_ptr<Ops::OperationsService> operationsService;
+    // The camera library logs into the diagnostic events while any session lives; the
+    // camera sources are gone before this is released.
+    CameraDiagnosticsRegistration cameraDiagnostics;
 
     std::vector<std::wstring> arguments;
     std::filesystem::path payloadRoot;
