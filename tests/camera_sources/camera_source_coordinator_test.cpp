@@ -546,6 +546,48 @@ TEST(CameraSourceCallbacks, AGpuFrameOfAnotherAdapterIsRefusedWithTwoDiagnostics
     EXPECT_EQ(CounterFailures(L"callbacks-adapter", L"Camera GPU subscriber fan-out"), 3u);
 }
 
+TEST(CameraSourceCallbacks, AGpuFrameOfTheRendererReachesTheSinkAsATextureReference)
+{
+    DeliveringDevice target(L"callbacks-gpu");
+    OrvexCameraNativeGpuFrame frame{};
+    frame.width = 64;
+    frame.height = 48;
+    frame.pixelKind = 3;
+    frame.sequence = 41;
+    frame.presentationTime100ns = 5000;
+    frame.texture.size = sizeof(OrvexGpuTextureResource);
+    frame.texture.backend = ORVEX_GPU_BACKEND_VULKAN;
+    frame.texture.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
+    frame.texture.handle = 9;
+    frame.texture.deviceIdentity = target.source.profile.gpuContext.adapter;
+    frame.texture.planeCount = 1;
+    frame.texture.planes[0].size = sizeof(OrvexGpuTexturePlane);
+    frame.texture.planes[0].handle = 9;
+    frame.sync.size = sizeof(OrvexGpuSynchronizationPoint);
+    frame.sync.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
+    frame.sync.waitValue = 77;
+
+    ASSERT_EQ(CameraCaptureDevice::GpuFrameCallback(target.binding, &frame, nullptr), 1);
+    frame.texture.flags = ORVEX_GPU_TEXTURE_FLAG_BORROWED;
+    frame.frameInterval100ns = 400'000;
+    ASSERT_EQ(CameraCaptureDevice::GpuFrameCallback(target.binding, &frame, nullptr), 1);
+    const auto frames = target.source.video.GpuFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].resource.handle, 9u);
+    EXPECT_EQ(frames[0].sequenceNumber, 41u);
+    EXPECT_EQ(frames[0].waitValue, 77u);
+    EXPECT_EQ(frames[0].format.width, 64u);
+    EXPECT_EQ(frames[0].format.pixelFormat, ORVEX_RUNTIME_PIXEL_FORMAT_NV12);
+    // Without an interval a frame lasts a thirtieth of a second, in nanoseconds.
+    EXPECT_EQ(frames[0].duration.value, 33'333'333);
+    EXPECT_EQ(frames[0].duration.timebaseDenominator, 1'000'000'000u);
+    EXPECT_EQ(frames[1].duration.value, 400'000);
+    EXPECT_EQ(frames[1].duration.timebaseDenominator, 10'000'000u);
+    EXPECT_EQ(frames[0].presentationFlags & 4u, 4u);
+    EXPECT_EQ(target.source.subscription->deliveredFrames.load(), 2u);
+    EXPECT_EQ(target.source.subscription->State(), CameraSubscriptionState::Active);
+}
+
 TEST(CameraSourceCallbacks, AudioBlocksOutsideTheLimitsAreRefused)
 {
     DeliveringDevice target(L"callbacks-audio");
