@@ -379,7 +379,8 @@ TEST(CameraSourceCoordinator, MotionJpegIsDecodedOnceAndAFrameOfAnotherSizeResta
                     CameraJson("Odd", R"({"fourcc": "MJPG", "width": 128, "height": 96, "intervals": [[1, 30]], )" +
                                           payload + "}") +
                     "]");
-    CameraCaptureCoordinator coordinator(nullptr);
+    std::atomic<int> stallLines{0};
+    CameraCaptureCoordinator coordinator([&](const wchar_t*) { stallLines.fetch_add(1); });
     ASSERT_TRUE(coordinator.PrepareRuntime(RealLibrary()).Succeeded());
 
     Source first(L"jpeg-a", DeviceSettings(CameraId("Jpeg")));
@@ -402,6 +403,7 @@ TEST(CameraSourceCoordinator, MotionJpegIsDecodedOnceAndAFrameOfAnotherSizeResta
     const std::uint64_t epoch = DeviceEpoch(*device);
     ASSERT_TRUE(WaitUntil([&] { return DeviceEpoch(*device) > epoch; }))
         << "a decoded frame of another size must make the recovery pass restart the session";
+    EXPECT_EQ(stallLines.load(), 0) << "the restart is for the decoder failure, not for a stall";
     EXPECT_EQ(odd.video.Count(), 0u);
     EXPECT_NE(odd.subscription->State(), CameraSubscriptionState::Active);
     // The sinks go before the coordinator: stop delivering to them first.

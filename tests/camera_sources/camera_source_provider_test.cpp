@@ -248,13 +248,16 @@ TEST(CameraSourceProviders, AnActiveSourceFollowsItsSettingsAndReleasesTheCamera
 
     auto flipped =
         CameraSettings({BoolSetting(L"deactivateWhenNotShowing", true), BoolSetting(L"flipVertically", true)});
+    const auto subscription = source.Device()->SubscribersSnapshot().at(0);
     ASSERT_TRUE(source.instance->UpdateSettings(flipped, {}).Succeeded());
     EXPECT_EQ(source.Epoch(), epoch) << "a live change keeps the session";
+    EXPECT_EQ(source.Device()->SubscribersSnapshot().at(0), subscription) << "and the subscription";
     EXPECT_EQ(source.instance->Health().messageKey, L"status.CameraSourceProviders.2de12e525573");
 
     flipped.push_back(TextSetting(L"videoFormat", L"NV12"));
     ASSERT_TRUE(source.instance->UpdateSettings(flipped, {}).Succeeded());
     EXPECT_GT(source.Epoch(), epoch) << "another video format re-opens the camera";
+    EXPECT_NE(source.Device()->SubscribersSnapshot().at(0), subscription) << "through a new activation";
     EXPECT_EQ(source.ActiveVideoFormat(), 4);
     EXPECT_TRUE(WaitUntil([&] { return source.instance->Health().state == SourceProviderHealthState::Live; }));
 
