@@ -4,6 +4,7 @@
 #include "runtime/media/capture/PortableCaptureProviderBase.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
 #include "tests/camera_sources/camera_source_test_support.h"
+#include "tests/capture/support/CaptureServers.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,29 @@ TEST(CameraSourceProviders, AChosenInputIsCapturedAndOnlyItRestartsWhenItChanges
     // Block numbers start at 0 and go on across audio sessions of one source.
     EXPECT_EQ(audio.Sequences(), (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5}));
     ASSERT_TRUE(source.instance->Deactivate().Succeeded());
+}
+
+TEST(CameraSourceProviders, AChosenInputIsCapturedFromItsAlsaPcm)
+{
+    Orvex::Tests::Capture::ChildProcess player = Orvex::Tests::Capture::PlayTone();
+    SyntheticDevices devices("[" + CameraJson("Desk", kFormats) + "]");
+    CameraSourceProviderFactory factory(nullptr);
+    CameraSource source(factory, CameraSettings({BoolSetting(L"useCustomAudioDevice", true),
+                                                 TextSetting(L"audioDeviceId", L"orvex_tone")}));
+    source.instance->AttachAudioSink(source.audio);
+    ASSERT_TRUE(source.instance->Show().Succeeded());
+    ASSERT_TRUE(source.instance->Activate().Succeeded());
+    ASSERT_TRUE(WaitUntil([&] { return source.audio.Blocks().size() >= 20; }, std::chrono::milliseconds(30000)))
+        << Narrow(source.instance->Health().statusText);
+    ASSERT_TRUE(source.instance->Deactivate().Succeeded());
+    const auto blocks = source.audio.Blocks();
+    // The source's own counter numbers the blocks, from 0.
+    EXPECT_EQ(blocks.front().sequenceNumber, 0u);
+    for (std::size_t i = 1; i < blocks.size(); ++i)
+    {
+        EXPECT_GT(blocks[i].sequenceNumber, blocks[i - 1].sequenceNumber);
+    }
+    EXPECT_EQ(blocks.front().format.sampleRate, 48000u);
 }
 
 TEST(CameraSourceProviders, AStopWhileTheAudioSessionHangsFailsAndALaterStopJoins)
