@@ -56,8 +56,7 @@ void Install(OrvexCameraLogCallback callback) noexcept
 
 } // namespace
 
-void RecordCameraDiagnostic(std::int32_t level, const OrvexCameraChar16* category,
-                            const OrvexCameraChar16* message) noexcept
+void RecordCameraDiagnostic(std::int32_t level, const char16_t* category, const char16_t* message) noexcept
 {
     (void)category;
     if (message == nullptr)
@@ -72,7 +71,7 @@ void RecordCameraDiagnostic(std::int32_t level, const OrvexCameraChar16* categor
             ++length;
         }
         std::wstring text;
-        if (!Core::Text::TryUtf16ToWide(std::u16string_view(reinterpret_cast<const char16_t*>(message), length), text))
+        if (!Core::Text::TryUtf16ToWide(std::u16string_view(message, length), text))
         {
             Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Warning, L"Camera",
                                                          L"Camera diagnostic information could not be read.");

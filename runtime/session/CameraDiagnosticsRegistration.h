@@ -1,7 +1,5 @@
 #pragma once
 
-#include "orvex/camera/camera.h"
-
 #include <cstdint>
 
 // The camera library's log lines become diagnostic events of category "Camera" while
@@ -12,8 +10,7 @@ namespace Orvex::Native::Runtime
 
 // The library's log callback: at most 512 UTF-16 code units of the message, control
 // characters as spaces, Info below level 2 and Warning from it on. Nothing leaves it.
-void RecordCameraDiagnostic(std::int32_t level, const OrvexCameraChar16* category,
-                            const OrvexCameraChar16* message) noexcept;
+void RecordCameraDiagnostic(std::int32_t level, const char16_t* category, const char16_t* message) noexcept;
 
 class CameraDiagnosticsRegistration
 {
