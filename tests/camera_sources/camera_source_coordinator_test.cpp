@@ -276,7 +276,44 @@ TEST(CameraSourceCoordinator, AnUpdateKeepsOrReopensTheSessionAsTheNewAskNeeds)
 
     const auto elsewhere = coordinator.UpdateSubscription(source.subscription, DeviceSettings(L"v4l2:other"), Lease());
     EXPECT_EQ(elsewhere.messageKey, L"native.44a78d8365da4a50");
+
+    // With a second source on the camera, an update may not ask for what it refuses.
+    Source other(L"other", settings);
+    ASSERT_TRUE(coordinator.Subscribe(other.subscription, other.profile, format).Succeeded());
+    CameraSourceSettings narrower = DeviceSettings(CameraId("Desk"));
+    narrower.videoFormat = 5;
+    const auto conflict = coordinator.UpdateSubscription(source.subscription, narrower, Lease());
+    EXPECT_EQ(conflict.code, 1u);
+    EXPECT_EQ(conflict.messageKey, L"native.CameraSourceProviders.868316e46298");
+    EXPECT_EQ(source.subscription->CaptureProfile().request.videoFormat, 4) << "a refused update changes nothing";
+    ASSERT_TRUE(coordinator.Unsubscribe(other.subscription).Succeeded());
     ASSERT_TRUE(coordinator.Unsubscribe(source.subscription).Succeeded());
+}
+
+TEST(CameraSourceCoordinator, ARefusedCaptureIsRetriedButAnUnsupportedAskIsNotKept)
+{
+    SyntheticDevices devices("[" + CameraJson("Desk", kYuyv30, R"(, "captureOpenError": "EACCES")") + "," +
+                             CameraJson("Small", kYuyv30) + "]");
+    CameraCaptureCoordinator coordinator(nullptr);
+    ASSERT_TRUE(coordinator.PrepareRuntime(RealLibrary()).Succeeded());
+    OrvexCameraNativeCapability format{};
+
+    // A camera that refuses to capture may be released later: it is retried.
+    Source refused(L"refused", DeviceSettings(CameraId("Desk")));
+    ASSERT_TRUE(coordinator.Subscribe(refused.subscription, refused.profile, format).Succeeded());
+    EXPECT_EQ(refused.subscription->State(), CameraSubscriptionState::Degraded);
+    EXPECT_EQ(coordinator.FindDevice(refused.profile.matchKey)->SubscribersSnapshot().size(), 1u);
+
+    // A size the camera does not have is no temporary failure.
+    Source unsupported(L"unsupported", CustomSettings(CameraId("Small"), 1920, 1080, 30, 1));
+    const auto result = coordinator.Subscribe(unsupported.subscription, unsupported.profile, format);
+    EXPECT_EQ(result.code, 1u);
+    EXPECT_EQ(result.messageKey, L"native.10d0ed7eefceec9e");
+    const auto device = coordinator.FindDevice(unsupported.profile.matchKey);
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->SubscribersSnapshot().empty());
+    EXPECT_NE(DeviceState(*device), CameraCaptureDevice::Running);
+    coordinator.Shutdown();
 }
 
 TEST(CameraSourceCoordinator, AMissingCameraIsRetriedWithBackOffUntilItIsPluggedBackIn)
