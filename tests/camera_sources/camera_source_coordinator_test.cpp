@@ -17,6 +17,8 @@
 namespace
 {
 
+std::uint64_t CounterFailures(const std::wstring& owner, std::wstring_view operation);
+
 namespace fs = std::filesystem;
 using namespace Orvex::Native::Media::Capture::Camera;
 using namespace Orvex::Tests::CameraSources;
@@ -445,6 +447,32 @@ TEST(CameraSourceCoordinator, MotionJpegIsDecodedOnceAndAFrameOfAnotherSizeResta
     EXPECT_NE(odd.subscription->State(), CameraSubscriptionState::Active);
     // The sinks go before the coordinator: stop delivering to them first.
     coordinator.Shutdown();
+}
+
+TEST(CameraSourceCoordinator, ADeviceScreenSessionDeliversPicturesAndSoundThroughItsCallbacks)
+{
+    CameraCaptureCoordinator coordinator(nullptr);
+    ASSERT_TRUE(coordinator.PrepareRuntime(fs::path(ORVEX_TEST_CAMERA_ROOTS) / "delivering" / "Orvex.Camera.Native.so")
+                    .Succeeded());
+    CameraSourceSettings settings = DeviceSettings(L"stand-in:1");
+    settings.isAppleDeviceScreen = 1;
+    Source screen(L"device-screen", settings);
+    OrvexCameraNativeCapability format{};
+    const auto subscribed = coordinator.Subscribe(screen.subscription, screen.profile, format);
+    ASSERT_TRUE(subscribed.Succeeded()) << Narrow(subscribed.message);
+
+    // The frame on the renderer's device arrives; the one on another device does not.
+    const auto frames = screen.video.GpuFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].sequenceNumber, 1u);
+    EXPECT_EQ(screen.subscription->droppedFrames.load(), 1u);
+    EXPECT_EQ(CounterFailures(L"device-screen", L"Camera GPU capture adapter contract"), 1u);
+    // A device screen's sound comes from its own session.
+    const auto blocks = screen.audio.Blocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].planes[0].byteLength, 7680u);
+    EXPECT_EQ(screen.subscription->State(), CameraSubscriptionState::Active);
+    ASSERT_TRUE(coordinator.Unsubscribe(screen.subscription).Succeeded());
 }
 
 // A device record whose current session is the binding returned, with one subscriber.
