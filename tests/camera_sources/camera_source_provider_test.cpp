@@ -100,6 +100,7 @@ public:
         CaptureSessionRunners runners;
         runners.audio = [this](const AudioEndpointCaptureSettings& settings, const AudioCaptureCallbacks& callbacks)
         {
+            running_.fetch_add(1);
             {
                 std::lock_guard lock(mutex_);
                 endpoints_.push_back(settings.endpointId);
@@ -112,6 +113,8 @@ public:
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+            // Last touch of this object on the session's thread.
+            running_.fetch_sub(1);
             return Providers::OkProviderResult();
         };
         previous_ = ReplaceCaptureSessionRunners(std::move(runners));
@@ -120,6 +123,8 @@ public:
     {
         released_.store(true);
         ReplaceCaptureSessionRunners(std::move(previous_));
+        // A session thread left behind must be out of the script before it goes.
+        WaitUntil([this] { return running_.load() == 0; });
     }
     ScriptedAudio(const ScriptedAudio&) = delete;
     ScriptedAudio& operator=(const ScriptedAudio&) = delete;
@@ -139,6 +144,7 @@ public:
 private:
     const bool ignoreStop_;
     std::atomic<bool> released_{false};
+    std::atomic<int> running_{0};
     mutable std::mutex mutex_;
     std::vector<std::wstring> endpoints_;
     std::vector<std::uint64_t> sequences_;
@@ -375,6 +381,29 @@ TEST(CameraSourceProviders, AStopWhileTheAudioSessionHangsFailsAndALaterStopJoin
     audio.Release();
     ASSERT_TRUE(source.instance->Deactivate().Succeeded());
     EXPECT_EQ(source.DeviceState(), CameraCaptureDevice::Idle);
+}
+
+TEST(CameraSourceProviders, ASourceLetGoWhileItsAudioHangsStopsItsFramesAndLeavesTheThreadBehind)
+{
+    SyntheticDevices devices("[" + CameraJson("Desk", kFormats) + "]");
+    ScriptedAudio audio(true);
+    CameraSourceProviderFactory factory(nullptr);
+    CameraSource source(
+        factory, CameraSettings({BoolSetting(L"useCustomAudioDevice", true), TextSetting(L"audioDeviceId", L"mic-1")}));
+    source.instance->AttachAudioSink(source.audio);
+    ASSERT_TRUE(source.instance->Show().Succeeded());
+    ASSERT_TRUE(source.instance->Activate().Succeeded());
+    ASSERT_TRUE(WaitUntil([&] { return audio.Endpoints().size() == 1 && source.video.Count() >= 1; }));
+    const auto device = source.Device();
+
+    source.instance.reset();
+    EXPECT_TRUE(device->SubscribersSnapshot().empty());
+    const std::size_t frames = source.video.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(source.video.Count(), frames);
+    // The thread still runs in the scripted session; it ends, and frees the source,
+    // once the session returns.
+    audio.Release();
 }
 
 } // namespace

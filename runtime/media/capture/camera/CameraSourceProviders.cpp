@@ -870,8 +870,19 @@ void CameraSourceProviderInstance::Release() noexcept
         {
             return;
         }
-        // The audio thread holds this instance and the subscription stays with the
-        // coordinator's device: let the thread end on its own.
+        // The audio thread holds this instance: let it end on its own. The frames must
+        // stop reaching the sinks, which go with the owner, even so.
+        std::shared_ptr<CameraCaptureCoordinator> shared;
+        std::shared_ptr<CameraCaptureSubscription> attached;
+        {
+            std::lock_guard lock(mutex);
+            shared = coordinator;
+            attached = subscription;
+        }
+        if (shared && attached)
+        {
+            (void)shared->Unsubscribe(attached);
+        }
         audioStopRequested.store(true);
         std::lock_guard threadLock(audioThreadMutex);
         if (audioThread.joinable() && audioThread.get_id() != std::this_thread::get_id())
