@@ -4,6 +4,8 @@
 //       "capture": true,                     // false: an output-only node
 //       "captureOpenError": "EACCES",        // refuse capture opens with this error
 //       "failAfterFrames": 3,                // ENODEV after this many frames
+//       "stallAfterFrames": 3,               // no more frames after this many, while
+//                                            // streaming goes on (counted per open)
 //       "streamOnError": "EBUSY",            // refuse to start streaming
 //       "formats": [
 //         { "fourcc": "YUYV", "width": 64, "height": 48,
@@ -73,6 +75,7 @@ struct SyntheticDescription
     bool capture = true;
     int captureOpenError = 0;
     std::int64_t failAfterFrames = -1;
+    std::int64_t stallAfterFrames = -1;
     int streamOnError = 0;
     // A payload file named by a format could not be read.
     bool unreadablePayload = false;
@@ -207,6 +210,10 @@ std::vector<SyntheticDescription> ReadDescriptions(const std::string& path)
         device.capture = capture == nullptr || *capture;
         device.captureOpenError = ErrorFromName(ReadText(entry, "captureOpenError"));
         device.streamOnError = ErrorFromName(ReadText(entry, "streamOnError"));
+        if (const std::int64_t* stall = Json::JsonInteger(entry.Find("stallAfterFrames")))
+        {
+            device.stallAfterFrames = *stall;
+        }
         if (const std::int64_t* fail = Json::JsonInteger(entry.Find("failAfterFrames")))
         {
             device.failAfterFrames = *fail;
@@ -636,7 +643,9 @@ private:
                 lost_ = done_.empty();
                 return;
             }
-            if (!queued_.empty())
+            const bool stalled = description_->stallAfterFrames >= 0 &&
+                                 produced_ >= static_cast<std::uint64_t>(description_->stallAfterFrames);
+            if (!stalled && !queued_.empty())
             {
                 Fill(queued_.front());
                 queued_.pop_front();

@@ -13,16 +13,20 @@ bool IsLetterOrDigitCodePoint(wchar_t character) noexcept
     return codePoint <= 0x10FFFF && u_isalnum(static_cast<UChar32>(codePoint)) != 0;
 }
 
+wchar_t LowerCodePoint(wchar_t character) noexcept
+{
+    const auto codePoint = static_cast<std::uint32_t>(character);
+    // Values outside the code space (and surrogates) have no case; ICU leaves them.
+    return codePoint > 0x10FFFF ? character : static_cast<wchar_t>(u_tolower(static_cast<UChar32>(codePoint)));
+}
+
 std::wstring LowerCodePoints(std::wstring_view text)
 {
     std::wstring lowered;
     lowered.reserve(text.size());
     for (const wchar_t character : text)
     {
-        const auto codePoint = static_cast<std::uint32_t>(character);
-        // Values outside the code space (and surrogates) have no case; ICU leaves them.
-        lowered.push_back(codePoint > 0x10FFFF ? character
-                                               : static_cast<wchar_t>(u_tolower(static_cast<UChar32>(codePoint))));
+        lowered.push_back(LowerCodePoint(character));
     }
     return lowered;
 }

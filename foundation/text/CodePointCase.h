@@ -14,6 +14,9 @@ namespace Orvex::Native::Core::Text
 // "-", "_" and a space are not. Values outside the code space are neither.
 bool IsLetterOrDigitCodePoint(wchar_t character) noexcept;
 
+// One code point's simple lower-case form; values without one are kept.
+wchar_t LowerCodePoint(wchar_t character) noexcept;
+
 // Every code point mapped to its simple lower-case form; the length never changes.
 std::wstring LowerCodePoints(std::wstring_view text);
 

@@ -17,6 +17,7 @@
 #include "runtime/ops/OperationsValueFormat.h"
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
+#include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
 
@@ -728,6 +729,9 @@ private:
     DestructionNotice destructionNotice;
     // Released after every other area, so their last events still reach the log.
     std::unique_ptr<Ops::OperationsService> operationsService;
+    // The camera library logs into the diagnostic events while any session lives; the
+    // camera sources are gone before this is released.
+    CameraDiagnosticsRegistration cameraDiagnostics;
 
     std::vector<std::wstring> arguments;
     std::filesystem::path payloadRoot;

@@ -7,6 +7,7 @@
 #include "runtime/av/GpuContextLease.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/media/capture/CaptureProviderFactories.h"
+#include "runtime/media/capture/camera/CameraSourceProviders.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/ImageSequenceSource.h"
 #include "runtime/media/sources/ImageSlideShowSource.h"
@@ -61,6 +62,14 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
         ShutdownAndResetSourceProviderCatalog();
     };
     registerProviders(&Media::Capture::RegisterBaseCaptureProviders, L"Capture source services could not start.");
+    registerProviders(
+        [](Providers::SourceProviderCatalog& target) {
+            return Media::Capture::Camera::RegisterCameraSourceProviders(target, [](const wchar_t* text) {
+                Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Warning, L"Camera",
+                                                             text != nullptr ? text : L"");
+            });
+        },
+        L"Camera source services could not start.");
     registerProviders(&Media::Sources::RegisterBasicSourceProviders, L"Media source services could not start.");
     registerProviders(&Media::Capture::Game::RegisterGameCaptureSourceProviders,
                       L"Game capture source services could not start.");

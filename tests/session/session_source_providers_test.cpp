@@ -3,6 +3,7 @@
 // is skipped, and that shutdown closes every provider session.
 
 #include "runtime/core/domain/SceneRecords.h"
+#include "runtime/media/capture/camera/CameraSourceProviders.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/ImageSequenceSource.h"
 #include "runtime/media/sources/ImageSlideShowSource.h"
@@ -88,16 +89,17 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
         types.push_back(entry.sourceTypeValue);
     }
     std::sort(types.begin(), types.end());
-    // Video, image, display and window capture, audio input and output, text, dynamic
-    // text, solid, Replay Channel, game capture, slideshow, sequence, SRT input, Instant
-    // Replay, audio, gradient, RIST input, the 29 network playback kinds, noise, draw,
-    // scene zoom, application audio, dynamic media and PDF document.
-    std::vector<std::uint32_t> expected = {0, 1, 3, 4, 6, 7, 8, 9, 12, 21, 22, 23, 24, 32, 33, 35, 40, 45};
+    // Video, image, camera, display and window capture, audio input and output, text,
+    // dynamic text, solid, Replay Channel, game capture, slideshow, sequence, SRT input,
+    // Instant Replay, audio, gradient, RIST input, the 29 network playback kinds, noise,
+    // draw, scene zoom, the device screen, application audio, dynamic media and PDF
+    // document.
+    std::vector<std::uint32_t> expected = {0, 1, 2, 3, 4, 6, 7, 8, 9, 12, 21, 22, 23, 24, 32, 33, 35, 40, 45};
     for (std::uint32_t kind = 46; kind <= 74; ++kind)
     {
         expected.push_back(kind);
     }
-    expected.insert(expected.end(), {75, 76, 77, 78, 81, 89});
+    expected.insert(expected.end(), {75, 76, 77, 78, 79, 81, 89});
     EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
@@ -112,6 +114,10 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
         std::wstring message;
     };
     const Case cases[] = {
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Capture::Camera::CameraSourceProviderFactory>(nullptr);
+         },
+         L"Camera source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Media::Sources::ImageSourceProviderFactory>();
          },

@@ -17,6 +17,18 @@ struct OrvexCameraNativeSession
     int marker;
 };
 
+#ifdef STAND_IN_DELIVERS
+// The delivering variant hands a starting session's callbacks, before start returns,
+// a GPU frame on the requested GPU device, one on another device, and (for a device
+// screen) a block of sound.
+namespace
+{
+OrvexCameraNativeRequest openedRequest{};
+OrvexCameraNativeGpuFrameCallback gpuCallback = nullptr;
+void* gpuUserData = nullptr;
+} // namespace
+#endif
+
 namespace
 {
 
@@ -92,13 +104,48 @@ ORVEX_CAMERA_API int32_t orvex_camera_session_destroy(OrvexCameraNativeSession*)
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_open(OrvexCameraNativeSession*, const OrvexCameraChar16*,
-                                                   const OrvexCameraNativeRequest*)
+                                                   const OrvexCameraNativeRequest* request)
 {
+#ifdef STAND_IN_DELIVERS
+    openedRequest = *request;
+#else
+    (void)request;
+#endif
     return 0;
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_start(OrvexCameraNativeSession*)
 {
+#ifdef STAND_IN_DELIVERS
+    if (gpuCallback != nullptr)
+    {
+        OrvexCameraNativeGpuFrame frame{};
+        frame.width = 64;
+        frame.height = 48;
+        frame.pixelKind = 1;
+        frame.sequence = 1;
+        frame.texture.size = sizeof(OrvexGpuTextureResource);
+        frame.texture.backend = ORVEX_GPU_BACKEND_VULKAN;
+        frame.texture.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
+        frame.texture.handle = 5;
+        frame.texture.deviceIdentity = openedRequest.gpuContext.adapter;
+        frame.texture.planeCount = 1;
+        frame.texture.planes[0].size = sizeof(OrvexGpuTexturePlane);
+        frame.texture.planes[0].handle = 5;
+        frame.sync.size = sizeof(OrvexGpuSynchronizationPoint);
+        frame.sync.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
+        gpuCallback(gpuUserData, &frame, nullptr);
+        frame.sequence = 2;
+        frame.texture.deviceIdentity.registryId += 1;
+        gpuCallback(gpuUserData, &frame, nullptr);
+    }
+    if (openedRequest.audioCallback != nullptr)
+    {
+        static float samples[960 * 2] = {};
+        const OrvexCameraNativeAudioBlock block{samples, 960, 2, 48000, 0, 1000, 1};
+        openedRequest.audioCallback(openedRequest.audioUserData, &block);
+    }
+#endif
     return 0;
 }
 
@@ -116,12 +163,27 @@ ORVEX_CAMERA_API int32_t orvex_camera_session_get_active_format(OrvexCameraNativ
                                                                 OrvexCameraNativeCapability* format)
 {
     std::memset(format, 0, sizeof(*format));
+#ifdef STAND_IN_DELIVERS
+    format->width = 64;
+    format->height = 48;
+    format->pixelKind = 1;
+    format->videoFormat = 1;
+    format->frameInterval100ns = 333333;
+#endif
     return 0;
 }
 
 ORVEX_CAMERA_API int32_t orvex_camera_session_set_gpu_frame_callback(OrvexCameraNativeSession*,
-                                                                     OrvexCameraNativeGpuFrameCallback, void*)
+                                                                     OrvexCameraNativeGpuFrameCallback callback,
+                                                                     void* userData)
 {
+#ifdef STAND_IN_DELIVERS
+    gpuCallback = callback;
+    gpuUserData = userData;
+#else
+    (void)callback;
+    (void)userData;
+#endif
     return 0;
 }
 

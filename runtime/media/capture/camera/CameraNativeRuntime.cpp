@@ -520,6 +520,17 @@ MediaResult CameraNativeRuntime::OpenSession(OrvexCameraNativeSession* session, 
                         L"Orvex Camera native session open failed.", deviceId);
 }
 
+MediaResult CameraNativeRuntime::SetLogCallback(OrvexCameraLogCallback callback)
+{
+    MediaResult loaded = Load();
+    if (loaded.Failed())
+    {
+        return loaded;
+    }
+    implementation_->exports.setLogCallback(callback);
+    return OkMediaResult();
+}
+
 MediaResult CameraNativeRuntime::StartSession(OrvexCameraNativeSession* session)
 {
     if (session == nullptr)

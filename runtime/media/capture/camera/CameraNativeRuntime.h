@@ -114,6 +114,8 @@ public:
     MediaResult SetGpuFrameCallback(OrvexCameraNativeSession* session, OrvexCameraNativeGpuFrameCallback callback,
                                     void* userData);
     MediaResult GetDiagnostics(OrvexCameraNativeSession* session, OrvexCameraNativeSessionDiagnostics& diagnostics);
+    // The library's one process-wide log callback; null removes it. Loads on first use.
+    MediaResult SetLogCallback(OrvexCameraLogCallback callback);
 
 private:
     struct Implementation;

@@ -372,7 +372,19 @@ std::wstring ToSettingTextForCameraBuffering(std::int32_t buffering)
 
 bool EqualsIgnoreCase(std::wstring_view left, std::wstring_view right)
 {
-    return left.size() == right.size() && Core::Text::LowerCodePoints(left) == Core::Text::LowerCodePoints(right);
+    // Code point by code point: frame callbacks compare colour settings per frame.
+    if (left.size() != right.size())
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        if (Core::Text::LowerCodePoint(left[i]) != Core::Text::LowerCodePoint(right[i]))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SettingEquals(std::wstring_view text, std::wstring_view literal)
