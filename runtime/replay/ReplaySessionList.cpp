@@ -1,6 +1,7 @@
 #include "runtime/replay/ReplaySessionList.h"
 
-#include "foundation/platform/ApplicationFolders.h"
+#include "runtime/replay/ReplayFolders.h"
+
 #include "foundation/security/CryptoPrimitives.h"
 #include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/TextEncoding.h"
@@ -53,7 +54,7 @@ ReplaySessionListEntry ReadEntry(const Core::PersistedReplayCatalogSessionRow& r
     entry.manifest.manifestPath = manifestPath;
     entry.manifest.sessionFolder = folder;
     entry.result = std::move(read.result);
-    entry.isCurrentLocation = Platform::Foundation::PathsReferToSameLocation(recordingFolder, folder);
+    entry.isCurrentLocation = ReplaySessionPathsReferToSameLocation(recordingFolder, folder);
     entry.earliestModifiedMs = entry.latestModifiedMs = ModifiedUnixMilliseconds(manifestPath);
 
     // The manifest keeps no buffer id: its session name is what the catalog stores.
