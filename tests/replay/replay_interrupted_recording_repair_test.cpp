@@ -10,11 +10,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace Orvex::Native::Replay
 {
@@ -112,12 +114,20 @@ protected:
         WriteBytes(media_, "damaged media");
     }
 
+    // Written under another name with a descriptor no child can inherit, then renamed
+    // into place: a program that any process still holds open for writing cannot be
+    // started (ETXTBSY), and each stand-in gets a fresh file.
     void StandIn(const std::string& body)
     {
         const std::filesystem::path program = tools_ / Platform::Media::LockedFfmpegRuntimePackage().ffmpegFileName;
-        WriteBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                (tools_ / "arguments.txt").string() + "\"\nfor out; do :; done\n" + body + "\n");
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        const std::filesystem::path draft = tools_ / "ffmpeg.draft";
+        const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                   (tools_ / "arguments.txt").string() + "\"\nfor out; do :; done\n" + body + "\n";
+        const int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+        ASSERT_EQ(::close(fd), 0);
+        std::filesystem::rename(draft, program);
     }
 
     Tests::TemporaryFolder folder_;
