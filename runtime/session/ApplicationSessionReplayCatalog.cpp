@@ -1,8 +1,11 @@
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 
 #include "foundation/text/TextEncoding.h"
+#include "runtime/core/CoreSession.h"
 #include "runtime/replay/ReplayCatalogMutation.h"
 #include "runtime/replay/ReplayFolders.h"
+#include "runtime/replay/ReplaySessionList.h"
+#include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -190,6 +193,35 @@ RuntimeResult ApplyReplayInitialCatalogRows(Replay::ReplayCatalogSnapshot& catal
         catalog = std::move(mutated.catalog);
     }
     return RuntimeOk();
+}
+
+RuntimeResult ResolveReplaySavedSession(Core::CoreSession& core, const std::wstring& collectionId,
+                                        std::wstring_view savedSessionId, std::filesystem::path& sessionFolder)
+{
+    const bool wellFormed = savedSessionId.size() == 64 &&
+                            std::all_of(savedSessionId.begin(), savedSessionId.end(),
+                                        [](wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'); });
+    if (!wellFormed)
+    {
+        return MakeResult(
+            RuntimeCode::InvalidArgument,
+            UiMessage(L"automation.replay.sessionUnavailable.ApplicationSession.ResolveReplaySavedSession"));
+    }
+    std::vector<Core::PersistedReplayCatalogSessionRow> rows;
+    if (const Core::CoreResult listed = core.ListReplayCatalogSessions(collectionId, rows); listed.Failed())
+    {
+        return CoreResultToRuntimeStatus(listed);
+    }
+    for (const Core::PersistedReplayCatalogSessionRow& row : rows)
+    {
+        if (Replay::ReplaySavedSessionId(collectionId, row) == savedSessionId)
+        {
+            sessionFolder = std::filesystem::path(row.sessionKey);
+            return RuntimeOk();
+        }
+    }
+    return MakeResult(RuntimeCode::NotFound,
+                      UiMessage(L"automation.replay.sessionUnavailable.ApplicationSession.ResolveReplaySavedSession2"));
 }
 
 } // namespace Orvex::Native::Runtime

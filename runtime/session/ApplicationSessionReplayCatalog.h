@@ -9,8 +9,15 @@
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/RuntimeResult.h"
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace Orvex::Native::Core
+{
+class CoreSession;
+} // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Runtime
 {
@@ -26,5 +33,11 @@ Core::PersistedReplayCatalogRow ToPersistedReplayCatalog(const std::wstring& col
 // name every entry exactly once. Rows applied before a failing one stay applied.
 RuntimeResult ApplyReplayInitialCatalogRows(Replay::ReplayCatalogSnapshot& catalog,
                                             const std::vector<ReplayInitialCatalogRowState>& rows, bool playlists);
+
+// The folder of the collection's session whose saved session id is `savedSessionId`
+// (64 lower-case hexadecimal characters): code 1 for a malformed id, 4 when no session
+// of the collection has it.
+RuntimeResult ResolveReplaySavedSession(Core::CoreSession& core, const std::wstring& collectionId,
+                                        std::wstring_view savedSessionId, std::filesystem::path& sessionFolder);
 
 } // namespace Orvex::Native::Runtime
