@@ -120,7 +120,7 @@ OrvexAutomationStatus CreateSteps(const OrvexAutomationCreateArgs* args, OrvexAu
             return MakeStatus(ORVEX_AUTOMATION_STATUS_ALREADY_EXISTS,
                               L"Only one active Automation CommandRegistry is permitted.");
         }
-        auto registry = std::make_shared<CommandRegistry>(runtime);
+        auto registry = CommandRegistry::CreateShared(runtime);
         const std::uint64_t id = g_nextRegistryHandle;
         registries.emplace(id, RegistryEntry{1, std::move(registry)});
         ++g_nextRegistryHandle;

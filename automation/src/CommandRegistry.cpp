@@ -5,6 +5,7 @@
 #include "automation/src/LifecycleHandlers.h"
 
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace Orvex::Native::Automation
@@ -34,7 +35,45 @@ CommandRegistry::CommandRegistry(OrvexRuntimeHandle runtime) : runtime_(runtime)
 {
     handlers_.max_load_factor(1.0f);
     activeExecutions_.max_load_factor(1.0f);
-    RegisterLifecycleHandlers();
+    try
+    {
+        RegisterLifecycleHandlers();
+    }
+    catch (...)
+    {
+        tallyOperations_.Stop();
+        throw;
+    }
+    // The tally feedback maintenance joins here once it exists.
+    tallyOperations_.Configure({}, {});
+}
+
+namespace
+{
+
+void RetireRegistry(CommandRegistry* registry) noexcept
+{
+    if (registry->IsOwnWorkerThread())
+    {
+        try
+        {
+            std::thread([registry] { delete registry; }).detach();
+        }
+        catch (...)
+        {
+            // No thread to hand the shutdown to: keeping the registry is the one way
+            // left that neither joins this thread from itself nor frees what it runs.
+        }
+        return;
+    }
+    delete registry;
+}
+
+} // namespace
+
+std::shared_ptr<CommandRegistry> CommandRegistry::CreateShared(OrvexRuntimeHandle runtime)
+{
+    return std::shared_ptr<CommandRegistry>(new CommandRegistry(runtime), RetireRegistry);
 }
 
 CommandRegistry::~CommandRegistry()
@@ -43,6 +82,7 @@ CommandRegistry::~CommandRegistry()
         std::lock_guard lock(mutex_);
         shuttingDown_ = true;
     }
+    tallyOperations_.Stop();
     // The table is emptied under the lock and its handlers destroyed after it, so
     // that what a handler captured may still ask the registry while it goes (and
     // hears "Commands are shutting down.").
@@ -57,6 +97,16 @@ CommandRegistry::~CommandRegistry()
 OrvexRuntimeHandle CommandRegistry::Runtime() const noexcept
 {
     return runtime_;
+}
+
+TallyOperations& CommandRegistry::Operations() noexcept
+{
+    return tallyOperations_;
+}
+
+bool CommandRegistry::IsOwnWorkerThread() const noexcept
+{
+    return tallyOperations_.IsWorkerThread();
 }
 
 void CommandRegistry::RegisterLifecycleHandlers()

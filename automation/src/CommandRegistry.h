@@ -9,11 +9,13 @@
 // handler sets, stores and workers join at their own place in that order.
 
 #include "automation/src/CommandResponseProjection.h"
+#include "automation/src/TallyOperations.h"
 
 #include "orvex/automation/automation.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -27,8 +29,13 @@ public:
     using ProjectedHandler = std::function<OrvexAutomationCommandResult(const OrvexAutomationCommandInvocation&,
                                                                         const CommandResponseProjection&)>;
 
-    // Registers the lifecycle handlers. Throws on failure.
+    // Registers the lifecycle handlers and starts the operation worker. Throws on
+    // failure.
     explicit CommandRegistry(OrvexRuntimeHandle runtime);
+    // The registry as the handles share it. Whoever drops the last share on one of
+    // the registry's own worker threads does not destroy it there (its shutdown joins
+    // those threads): a thread of its own runs the whole shutdown instead.
+    static std::shared_ptr<CommandRegistry> CreateShared(OrvexRuntimeHandle runtime);
     // From here on registrations, executions and availability queries answer
     // "Commands are shutting down."; never throws.
     ~CommandRegistry();
@@ -37,6 +44,10 @@ public:
     CommandRegistry& operator=(const CommandRegistry&) = delete;
 
     OrvexRuntimeHandle Runtime() const noexcept;
+    // The asynchronous operations the interface begins and the host polls.
+    TallyOperations& Operations() noexcept;
+    // True on a thread the registry's shutdown joins.
+    bool IsOwnWorkerThread() const noexcept;
 
     // A handler that ignores the projection. Status 1 for an empty handler, 4 for an
     // id the catalog lacks, 6 while shutting down, 3 when the id has a handler (the
@@ -76,6 +87,7 @@ private:
     std::unordered_map<std::uint32_t, RegisteredCommand> handlers_;
     std::unordered_map<std::uint32_t, std::uint32_t> activeExecutions_;
     bool shuttingDown_ = false;
+    TallyOperations tallyOperations_;
 };
 
 } // namespace Orvex::Native::Automation

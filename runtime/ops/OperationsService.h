@@ -8,9 +8,11 @@
 
 #include "foundation/platform/HardwareFacts.h"
 #include "foundation/threading/JoiningThread.h"
+#include "runtime/ops/ArtifactManifest.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/MemoryPolicy.h"
 #include "runtime/ops/OperationsResult.h"
+#include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/UsageAnalytics.h"
 
 #include <atomic>
@@ -43,6 +45,12 @@ struct OperationsServiceConfig
     std::vector<std::wstring> arguments;
     std::wstring productName = L"OrvexStudio";
     std::wstring productVersion = L"0.0.0";
+    // The product web site the help routes point to ("https://host"); empty when the
+    // installation names none, and the help routes then have no address.
+    std::wstring productWebsiteOrigin;
+    // The host of the software bill of materials' document namespace ("https://host");
+    // empty: a reserved name that resolves nowhere.
+    std::wstring spdxNamespaceOrigin;
 };
 
 struct OperationsPaths
@@ -158,6 +166,31 @@ public:
     bool RefreshHardwareSnapshot(const std::shared_ptr<HardwareFactsProvider>& provider,
                                  std::vector<Platform::Foundation::HardwareDiagnosticFact>& lastFacts,
                                  Core::Threading::StopToken stop) const;
+
+    // ---- packaged documents, help routes and shell targets ----
+    OperationsResult ReadPackagedDocument(OperationsDocumentKind kind, std::wstring& text) const;
+    OperationsHelpRoute ResolveHelpRoute(OperationsHelpTarget target) const;
+    OperationsResult OpenShellTarget(const std::wstring& target, const std::wstring& label) const;
+    // Also used without a runtime: opens a URL (http, https, mailto) with the desktop.
+    static OperationsResult OpenProcessShellTarget(const std::wstring& target, const std::wstring& label);
+
+    // ---- host error events and UI heartbeats ----
+    // A breadcrumb and a diagnostic report for an error of the host's own code.
+    OperationsResult RecordManagedErrorEvent(const std::wstring& source, const std::wstring& message,
+                                             const std::wstring& detail, bool fatal,
+                                             std::uint32_t managedThreadId) const;
+    // The same report without a runtime (start-up, after shutdown): the crash folder
+    // below the application data folder is installed for this call only.
+    static OperationsResult RecordProcessManagedErrorEvent(const std::wstring& source, const std::wstring& message,
+                                                           const std::wstring& detail, bool fatal,
+                                                           std::uint32_t managedThreadId);
+    OperationsResult RecordWatchdogHeartbeat(const std::wstring& source, const std::wstring& detail) const;
+
+    // ---- artifact manifest ----
+    // Lists every file of the installation and of the packaged runtimes, with size,
+    // SHA-256 and architecture, as CSV or SPDX tag-value text at `destination`.
+    OperationsResult ExportArtifactManifest(OperationsArtifactExportKind kind,
+                                            const std::filesystem::path& destination) const;
 
 private:
     bool StartDiagnosticsWorkerLocked();

@@ -3,6 +3,7 @@
 // What the release-update panel shows, as the operations service describes it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,11 +13,29 @@ namespace Orvex::Native::Runtime::Ops
 enum class ReleaseUpdateCommand : std::uint32_t
 {
     First = 1,
+    Initialize = 1,
+    CheckNow = 2,
+    RemindTomorrow = 3,
+    Acknowledge = 4,
+    OpenDistribution = 5,
     Last = 5,
 };
 
+// flags: checking, newerRelease, canCheck. texts: the indices below.
 struct ReleaseUpdateSnapshot
 {
+    static constexpr std::size_t kChecking = 0;
+    static constexpr std::size_t kNewerRelease = 1;
+    static constexpr std::size_t kCanCheck = 2;
+    static constexpr std::size_t kCurrentVersion = 0;
+    static constexpr std::size_t kLatestVersion = 1;
+    static constexpr std::size_t kMessage = 2;
+    static constexpr std::size_t kNotes = 3;
+    static constexpr std::size_t kInstalledNotes = 4;
+    static constexpr std::size_t kNotice = 5;
+    static constexpr std::size_t kActionLabel = 6;
+    static constexpr std::size_t kDelivery = 7;
+
     std::array<bool, 3> flags{};
     std::array<std::wstring, 8> texts;
 };

@@ -86,9 +86,10 @@ bool OutputAudioRouter::ReadPending(RouteState& route)
 {
     Audio::AudioOutputTapBlock& block = route.pending;
     block.tapId.clear();
-    block.busId = 0;
+    block.bus = 0;
     block.format = {};
-    block.mediaTime = {};
+    block.clock = {};
+    block.presentationTime = {};
     block.duration = {};
     block.frameCount = 0;
     block.sequence = 0;
@@ -103,7 +104,7 @@ bool OutputAudioRouter::ReadPending(RouteState& route)
     {
         return false;
     }
-    const OrvexRuntimeMediaTime& time = block.mediaTime;
+    const OrvexRuntimeMediaTime& time = block.presentationTime;
     const auto invalidTime = []
     { return std::invalid_argument("Output audio routing requires a valid graph timestamp."); };
     if (time.size != MediaTimeSize || (time.flags & ORVEX_RUNTIME_MEDIA_TIME_FLAG_MISSING) != 0 ||
@@ -169,7 +170,7 @@ bool OutputAudioRouter::Align()
 void OutputAudioRouter::Delay(RouteState& route)
 {
     const Audio::AudioOutputTapBlock& block = route.pending;
-    const bool jumped = (block.mediaTime.flags & ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY) != 0 ||
+    const bool jumped = (block.presentationTime.flags & ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY) != 0 ||
                         (route.deliveredBefore && route.pendingStart != route.expectedStart);
     if (jumped)
     {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "orvex/runtime/media_records.h"
-#include "runtime/audio/AudioOutputTapBlock.h"
+#include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/output/OutputSessionRecords.h"
 
 #include <cstdint>

@@ -58,6 +58,7 @@ namespace Orvex::Native::Audio
 {
 class AudioGraphSession;
 class IAudioFilterDedicatedOutputFactory;
+struct AudioOutputTapBlock;
 } // namespace Orvex::Native::Audio
 
 namespace Orvex::Native::Core
@@ -501,6 +502,23 @@ public:
     // of the shared source the first scene item placing the source shares, else the
     // source's own.
     RuntimeResult RefreshAudioInputFilters(const std::wstring& inputId);
+
+    // Opens (or raises) the editor window of the plug-in instance a VST3 filter runs;
+    // the bridge is loaded on first use. `ownerWindow` is the host's window, passed
+    // through unchanged. Failures are Audio::AudioException.
+    void OpenAudioPluginEditor(const std::wstring& pluginPath, const std::wstring& instanceKey,
+                               void* ownerWindow) const;
+    // Output taps for clients outside the library. Registration copies the tap id, the
+    // bus (0 to 8), the queue depth (0 means 64) and `excludedCount` excluded input ids
+    // (null or empty entries refused, at most 4096). A read takes the tap's oldest
+    // block into `block` and sets `found`; nothing queued is success without a block.
+    // Removing an unknown id is no error. Without a graph each gives code 8.
+    RuntimeResult RegisterAudioOutputTap(const std::wstring& tapId, std::uint32_t busId, std::uint32_t queueDepth,
+                                         std::uint32_t flags, const char16_t* const* excludedInputIds,
+                                         std::uint64_t excludedCount);
+    RuntimeResult ReadAudioOutputTap(const std::wstring& tapId, std::uint32_t flags, Audio::AudioOutputTapBlock& block,
+                                     bool& found);
+    RuntimeResult RemoveAudioOutputTap(const std::wstring& tapId, std::uint32_t flags);
 
     // Rebuilds the render state from the committed workspace and hands it to the graphics
     // session: started with `transition` when one is given, else as the new state. The

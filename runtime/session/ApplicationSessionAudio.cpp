@@ -17,6 +17,7 @@
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/providers/AudioFilterChainBuilder.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -90,19 +91,7 @@ private:
 // the user), the code from the audio error code.
 RuntimeResult AudioExceptionToRuntimeStatus(const Audio::AudioException& failure)
 {
-    RuntimeCode code = RuntimeCode::Failed;
-    switch (failure.Code())
-    {
-    case Audio::AudioErrorCode::InvalidArgument:
-    case Audio::AudioErrorCode::UnsupportedFormat:
-        code = RuntimeCode::InvalidArgument;
-        break;
-    case Audio::AudioErrorCode::InvalidState:
-        code = RuntimeCode::TimedOut;
-        break;
-    default:
-        break;
-    }
+    const RuntimeCode code = AudioFailureCode(failure);
     const std::string_view text = failure.what();
     return MakeResult(code, std::wstring(text.begin(), text.end()), DeriveCategory, ErrorSeverity::Error,
                       ErrorRecoverability::AbandonOperation);

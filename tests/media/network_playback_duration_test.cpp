@@ -1,6 +1,6 @@
 // Network streams that carry a duration play like files through the receive loop: a
 // loopback HTTP server that honours byte ranges serves an MP4 made by ffmpeg.
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "support/MediaTestSupport.h"
 

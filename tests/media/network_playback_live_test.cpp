@@ -1,7 +1,7 @@
 // Live network streams through the receive loop: a test server sends FLV made by
 // ffmpeg over loopback TCP, in chunks with pauses between them, and recording sinks
 // keep every output time.
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "support/MediaTestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "runtime/media/ffmpeg/FfmpegInterleavedDecodeCursor.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/sources/playback/NetworkInputTimeline.h"
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/media/sources/playback/PlaybackInputOpenOptions.h"
 #include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "support/MediaTestSupport.h"
@@ -104,11 +104,13 @@ public:
                           }
                           request.append(buffer, static_cast<std::size_t>(got));
                       }
+                      // Counted before the answer goes out, so a client that has read the
+                      // answer always finds its request counted.
+                      ++requests;
                       const std::string answer =
                           "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
                       ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
                       ::close(connection);
-                      ++requests;
                   }
               })
     {

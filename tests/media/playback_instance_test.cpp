@@ -572,7 +572,7 @@ TEST(PlaybackProviders, RegisterTheLocalAndEveryNetworkKind)
         keys.push_back(entry.providerKey);
     }
     std::vector<std::wstring> expected = {L"Video", L"DynamicMedia", L"Audio"};
-    for (const NetworkPlaybackSourceSpec& spec : NetworkPlaybackSourceSpecs())
+    for (const NetworkPlaybackSourceSpec& spec : NetworkPlaybackSourceRows())
     {
         expected.push_back(spec.providerKey);
     }

@@ -1,5 +1,5 @@
 #include "runtime/media/sources/BasicSourceParsers.h"
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/media/sources/playback/PlaybackSourceSettings.h"
 #include "runtime/media/sources/ImageProviderSupport.h"
 #include "runtime/media/sources/playback/PlaybackSourceTypes.h"

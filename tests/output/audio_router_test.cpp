@@ -39,11 +39,11 @@ AudioOutputTapBlock Block(std::int64_t startFrame, std::uint64_t frames, std::ui
     AudioOutputTapBlock block;
     block.tapId = L"tap";
     block.format = GraphFormat(channels);
-    block.mediaTime.size = 32;
-    block.mediaTime.value = startFrame;
-    block.mediaTime.timebaseNumerator = 1;
-    block.mediaTime.timebaseDenominator = Rate;
-    block.mediaTime.flags = flags;
+    block.presentationTime.size = 32;
+    block.presentationTime.value = startFrame;
+    block.presentationTime.timebaseNumerator = 1;
+    block.presentationTime.timebaseDenominator = Rate;
+    block.presentationTime.flags = flags;
     block.frameCount = frames;
     for (std::uint64_t f = 0; f < frames; ++f)
     {
@@ -100,7 +100,7 @@ TEST(OutputAudioRouter, OneUndelayedRouteIsDeliveredUnchangedWithConsecutiveSequ
         ASSERT_TRUE(router.TryRead(block));
         EXPECT_EQ(block.tapId, L"output-audio-mix");
         EXPECT_EQ(block.sequence, i);
-        EXPECT_EQ(block.mediaTime.value, static_cast<std::int64_t>(i * 480));
+        EXPECT_EQ(block.presentationTime.value, static_cast<std::int64_t>(i * 480));
         ASSERT_EQ(block.samples.size(), 960u);
         EXPECT_EQ(block.samples[1], Ramp(static_cast<std::int64_t>(i * 480), 1));
     }
@@ -183,7 +183,7 @@ TEST(OutputAudioRouter, RoutesAheadOfOthersAreAlignedByDroppingEarlierBlocks)
     OutputAudioRouter router(OutputAudioDeliveryMode::InterleavedTracks, std::move(readers));
     AudioOutputTapBlock block;
     ASSERT_TRUE(router.TryRead(block));
-    EXPECT_EQ(block.mediaTime.value, 480);
+    EXPECT_EQ(block.presentationTime.value, 480);
     EXPECT_EQ(block.samples[0], 480.0f);
     EXPECT_EQ(block.samples[1], 480.0f);
 

@@ -235,6 +235,64 @@ typedef struct OrvexAutomationPlatformPermissionPayload
     void* context;
 } OrvexAutomationPlatformPermissionPayload;
 
+/* What orvex_automation_read_tally_operation reports of an asynchronous operation.
+ * The host sets size before reading. The five texts point into the holder at owner
+ * (their own owner fields are 0): dispose the snapshot, never the texts. Before the
+ * operation has finished, completed is 0, progress is set and all else is 0. */
+typedef struct OrvexAutomationTallyOperationSnapshot
+{
+    uint32_t size; /* 208 */
+    uint32_t completed;
+    uint32_t status; /* OrvexAutomationStatusCode of the operation itself */
+    uint32_t instruction;
+    OrvexAutomationOwnedString message;
+    OrvexAutomationOwnedString data;
+    OrvexAutomationOwnedString text;
+    OrvexAutomationOwnedString detail;
+    uint32_t resultCode; /* the command's own result code (queued commands) */
+    uint32_t resultDataKind;
+    OrvexAutomationOwnedString resultData;
+    uint32_t progress;
+    uint32_t operationWord;
+    uint64_t operationData;
+    void* owner;
+} OrvexAutomationTallyOperationSnapshot;
+
+/* The route of an audio control request (operation 17 only). */
+typedef struct OrvexAutomationAudioControlRoute
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved;
+    const OrvexAutomationChar16* text; /* at most 4095 code units */
+    uint8_t reserved0[32];
+    const void* routeSends;    /* OrvexRuntimeAudioRouteSendSnapshot, 36 bytes each */
+    uint64_t routeSendCount;   /* at most 9 */
+    const void* monitorSends;  /* OrvexRuntimeAudioMonitorSendSnapshot, 36 bytes each */
+    uint64_t monitorSendCount; /* at most 8 */
+    uint64_t value;
+} OrvexAutomationAudioControlRoute;
+
+/* Payload kind 27: one audio control request. Every text is at most 4095 code units. */
+typedef struct OrvexAutomationAudioControlPayload
+{
+    uint32_t size;      /* 136 */
+    uint32_t operation; /* 12 and 13 select named commands; 17 carries a route */
+    const OrvexAutomationChar16* targetId;
+    uint32_t firstIndex;
+    uint32_t reserved0;
+    double gain;
+    uint8_t reserved1[8];
+    uint32_t muted;
+    uint32_t enabled;
+    uint32_t reserved2;
+    uint32_t secondIndex;
+    uint8_t reserved3[32];
+    const OrvexAutomationChar16* texts[4];
+    uint32_t targetSelector; /* 0x100, 0x1000 or 0x4000 pick the monitor and bus commands */
+    uint32_t reserved4;
+    const OrvexAutomationAudioControlRoute* route; /* required for operation 17, else null */
+} OrvexAutomationAudioControlPayload;
+
 /* A command the host carries out itself. The library prepares the result with size
  * 144 and code 4; the host writes its outcome there (texts it keeps owning). */
 typedef void (*OrvexAutomationNativeHandler)(void* user, const OrvexAutomationCommandInvocation* invocation,
@@ -349,6 +407,71 @@ ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPlatformPermissionPayload
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationPlatformPermissionPayload, context) == 16,
                                "OrvexAutomationPlatformPermissionPayload.context");
 
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationTallyOperationSnapshot) == 208,
+                               "OrvexAutomationTallyOperationSnapshot size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, completed) == 4,
+                               "OrvexAutomationTallyOperationSnapshot.completed");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, status) == 8,
+                               "OrvexAutomationTallyOperationSnapshot.status");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, instruction) == 12,
+                               "OrvexAutomationTallyOperationSnapshot.instruction");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, message) == 16,
+                               "OrvexAutomationTallyOperationSnapshot.message");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, data) == 48,
+                               "OrvexAutomationTallyOperationSnapshot.data");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, text) == 80,
+                               "OrvexAutomationTallyOperationSnapshot.text");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, detail) == 112,
+                               "OrvexAutomationTallyOperationSnapshot.detail");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, resultCode) == 144,
+                               "OrvexAutomationTallyOperationSnapshot.resultCode");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, resultDataKind) == 148,
+                               "OrvexAutomationTallyOperationSnapshot.resultDataKind");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, resultData) == 152,
+                               "OrvexAutomationTallyOperationSnapshot.resultData");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, progress) == 184,
+                               "OrvexAutomationTallyOperationSnapshot.progress");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, operationWord) == 188,
+                               "OrvexAutomationTallyOperationSnapshot.operationWord");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, operationData) == 192,
+                               "OrvexAutomationTallyOperationSnapshot.operationData");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationTallyOperationSnapshot, owner) == 200,
+                               "OrvexAutomationTallyOperationSnapshot.owner");
+
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationAudioControlRoute) == 88, "OrvexAutomationAudioControlRoute size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, text) == 8,
+                               "OrvexAutomationAudioControlRoute.text");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, routeSends) == 48,
+                               "OrvexAutomationAudioControlRoute.routeSends");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, routeSendCount) == 56,
+                               "OrvexAutomationAudioControlRoute.routeSendCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, monitorSends) == 64,
+                               "OrvexAutomationAudioControlRoute.monitorSends");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, monitorSendCount) == 72,
+                               "OrvexAutomationAudioControlRoute.monitorSendCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlRoute, value) == 80,
+                               "OrvexAutomationAudioControlRoute.value");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationAudioControlPayload) == 136,
+                               "OrvexAutomationAudioControlPayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, targetId) == 8,
+                               "OrvexAutomationAudioControlPayload.targetId");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, firstIndex) == 16,
+                               "OrvexAutomationAudioControlPayload.firstIndex");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, gain) == 24,
+                               "OrvexAutomationAudioControlPayload.gain");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, muted) == 40,
+                               "OrvexAutomationAudioControlPayload.muted");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, enabled) == 44,
+                               "OrvexAutomationAudioControlPayload.enabled");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, secondIndex) == 52,
+                               "OrvexAutomationAudioControlPayload.secondIndex");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, texts) == 88,
+                               "OrvexAutomationAudioControlPayload.texts");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, targetSelector) == 120,
+                               "OrvexAutomationAudioControlPayload.targetSelector");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationAudioControlPayload, route) == 128,
+                               "OrvexAutomationAudioControlPayload.route");
+
 /* 0x00020080. */
 ORVEX_AUTOMATION_API uint32_t orvex_automation_abi_version(void);
 
@@ -386,6 +509,29 @@ ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_execute(OrvexAutomat
 /* Runs one of the five platform permission commands; needs no registry. */
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_execute_platform_permission(
     const OrvexAutomationCommandInvocation* invocation, OrvexAutomationCommandResult* result);
+
+/* Deep-copies an admitted invocation and runs it on the operation worker; the
+ * caller's memory is not read after the call returns. Poll the id with
+ * orvex_automation_read_tally_operation, then release it. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_queued_command(
+    OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation, uint64_t* operationId);
+/* Copies the request (its route and texts included) and runs its audio command on
+ * the operation worker; poll the id as for a queued command. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_audio_control(
+    OrvexAutomationHandle handle, const OrvexAutomationAudioControlPayload* payload, uint64_t* operationId);
+/* Status 4 for an unknown or released id (the snapshot is left as it is). A filled
+ * snapshot keeps its texts until orvex_automation_tally_operation_snapshot_dispose. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_read_tally_operation(
+    OrvexAutomationHandle handle, uint64_t operationId, OrvexAutomationTallyOperationSnapshot* snapshot);
+/* Both answer 0 whether or not the id is known. A released operation that had not
+ * started never runs. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_cancel_tally_operation(OrvexAutomationHandle handle,
+                                                                                   uint64_t operationId);
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_release_tally_operation(OrvexAutomationHandle handle,
+                                                                                    uint64_t operationId);
+/* Null is ignored; zeroes all 208 bytes, the size included. */
+ORVEX_AUTOMATION_API void
+orvex_automation_tally_operation_snapshot_dispose(OrvexAutomationTallyOperationSnapshot* snapshot);
 
 /* Null is ignored; a disposed record owns nothing and may be disposed again. */
 ORVEX_AUTOMATION_API void orvex_automation_status_dispose(OrvexAutomationStatus* status);

@@ -51,19 +51,6 @@ OrvexRuntimeMediaTime SecondsTime(double seconds, std::uint32_t flags)
     return NanosecondMediaTime(value, flags);
 }
 
-FfmpegVideoColorRangeOverride ColorRangeOf(const FilePlaybackSourceSettings& settings) noexcept
-{
-    if (settings.yuvColorRange == L"Full")
-    {
-        return FfmpegVideoColorRangeOverride::ForceFull;
-    }
-    if (settings.yuvColorRange == L"Partial")
-    {
-        return FfmpegVideoColorRangeOverride::ForceLimited;
-    }
-    return FfmpegVideoColorRangeOverride::FromFrame;
-}
-
 } // namespace
 
 void FilePlaybackSourceProviderInstance::SetNetworkReceiveStatus(std::wstring_view key, std::uint32_t state,
@@ -142,7 +129,7 @@ void FilePlaybackSourceProviderInstance::RunNetworkInput()
     }
     options.inputOptions.shouldInterrupt = [this] { return stopRequested_.load(); };
     options.gpuContext = DecodeTarget();
-    options.colorRangeOverride = ColorRangeOf(settings);
+    options.colorRangeOverride = PlaybackColorRangeOverride(settings);
 
     FfmpegRuntime runtime(toolsRoot);
     if (MediaResult loaded = runtime.Load(); loaded.Failed())

@@ -3,7 +3,7 @@
 #include "runtime/media/MediaResult.h"
 #include "runtime/media/ffmpeg/FfmpegInputOptions.h"
 #include "runtime/media/providers/SourceProvider.h"
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/media/sources/playback/PlaybackSourceSettings.h"
 
 #include <string>

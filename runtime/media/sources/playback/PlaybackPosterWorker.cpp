@@ -48,19 +48,6 @@ std::wstring DecodeFailureMessage(MediaErrorCode code, bool sized)
     }
 }
 
-FfmpegVideoColorRangeOverride ColorRangeOf(const FilePlaybackSourceSettings& settings) noexcept
-{
-    if (settings.yuvColorRange == L"Full")
-    {
-        return FfmpegVideoColorRangeOverride::ForceFull;
-    }
-    if (settings.yuvColorRange == L"Partial")
-    {
-        return FfmpegVideoColorRangeOverride::ForceLimited;
-    }
-    return FfmpegVideoColorRangeOverride::FromFrame;
-}
-
 } // namespace
 
 void FilePlaybackSourceProviderInstance::RunPosterWorker() noexcept
@@ -119,7 +106,7 @@ void FilePlaybackSourceProviderInstance::RunPosterFrame()
                 PublishPlaybackMetadata(metadata);
                 FfmpegVideoDecodeOptions videoOptions;
                 videoOptions.inputOptions = openOptions;
-                videoOptions.colorRangeOverride = ColorRangeOf(settings);
+                videoOptions.colorRangeOverride = PlaybackColorRangeOverride(settings);
                 videoOptions.gpuContext = DecodeTarget();
                 FfmpegVideoDecodeCursorOpenResult opened =
                     runtime.OpenVideoDecodeCursor(ResolvePlaybackInputLocator(settings), videoOptions);

@@ -149,4 +149,17 @@ void ApplyPlaybackSpeedToAudio(FfmpegDecodedAudioBlock& block, double speedPerce
     block.duration.timebaseDenominator = block.format.sampleRate;
 }
 
+FfmpegVideoColorRangeOverride PlaybackColorRangeOverride(const FilePlaybackSourceSettings& settings) noexcept
+{
+    if (settings.yuvColorRange == L"Full")
+    {
+        return FfmpegVideoColorRangeOverride::ForceFull;
+    }
+    if (settings.yuvColorRange == L"Partial")
+    {
+        return FfmpegVideoColorRangeOverride::ForceLimited;
+    }
+    return FfmpegVideoColorRangeOverride::FromFrame;
+}
+
 } // namespace Orvex::Native::Media::Sources::Playback

@@ -19,6 +19,10 @@ std::optional<std::int64_t> MediaTimeNanoseconds(const OrvexRuntimeMediaTime& ti
 
 OrvexRuntimeMediaTime NanosecondMediaTime(std::int64_t nanoseconds, std::uint32_t flags = 0) noexcept;
 
+// The colour range decoders take from the source's "yuvColorRange" setting: "Full" and
+// "Partial" force it, anything else keeps the frame's own.
+FfmpegVideoColorRangeOverride PlaybackColorRangeOverride(const FilePlaybackSourceSettings& settings) noexcept;
+
 // A deep copy for the sink: alpha in linear light marks CPU BGRA frames (0x11), and a
 // speed other than 100 % rescales the time and duration.
 FfmpegDecodedVideoFrame PrepareVideoFrameForPresentation(const FfmpegDecodedVideoFrame& frame,

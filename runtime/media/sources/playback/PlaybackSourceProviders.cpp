@@ -9,6 +9,7 @@
 #include "runtime/media/sources/playback/PlaybackSourceTypes.h"
 
 #include <cmath>
+#include <optional>
 #include <system_error>
 
 namespace Orvex::Native::Media::Sources::Playback
@@ -170,7 +171,7 @@ SourceProviderResult RegisterPlaybackSourceProviders(Runtime::Providers::SourceP
     {
         return result;
     }
-    for (const NetworkPlaybackSourceSpec& spec : NetworkPlaybackSourceSpecs())
+    for (const NetworkPlaybackSourceSpec& spec : NetworkPlaybackSourceRows())
     {
         if (SourceProviderResult result =
                 catalog.RegisterProvider(std::make_shared<NetworkPlaybackSourceProviderFactory>(spec));
@@ -511,29 +512,38 @@ SourceProviderResult FilePlaybackSourceProviderInstance::Hide()
     return Runtime::Providers::OkProviderResult();
 }
 
+std::optional<SourceProviderResult> FilePlaybackSourceProviderInstance::StartWithoutWorkerLocked()
+{
+    if (destroyed_)
+    {
+        return DestroyedFailure();
+    }
+    if (!showing_)
+    {
+        return ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                               StatusMessage(L" provider must be shown before activation."));
+    }
+    if (WithoutMediaLocked(settings_))
+    {
+        running_ = true;
+        paused_ = false;
+        providerState_ = kStateReady;
+        MarkReadySuccessLocked();
+        SetHealthLocked(SourceProviderHealthState::Live, WithoutMediaTextLocked());
+        return Runtime::Providers::OkProviderResult();
+    }
+    return std::nullopt;
+}
+
 SourceProviderResult FilePlaybackSourceProviderInstance::Activate()
 {
     bool startPoster = false;
     {
         std::lock_guard lock(mutex_);
         Observation observation(*this, true);
-        if (destroyed_)
+        if (std::optional<SourceProviderResult> ended = StartWithoutWorkerLocked())
         {
-            return DestroyedFailure();
-        }
-        if (!showing_)
-        {
-            return ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
-                                   StatusMessage(L" provider must be shown before activation."));
-        }
-        if (WithoutMediaLocked(settings_))
-        {
-            running_ = true;
-            paused_ = false;
-            providerState_ = kStateReady;
-            MarkReadySuccessLocked();
-            SetHealthLocked(SourceProviderHealthState::Live, WithoutMediaTextLocked());
-            return Runtime::Providers::OkProviderResult();
+            return *ended;
         }
         const bool start =
             IsNetworkSource() || renderContext_.isPrimarySource || !settings_.closeFileWhenInactive || running_;
@@ -978,23 +988,9 @@ SourceProviderResult FilePlaybackSourceProviderInstance::StartWorker(std::wstrin
     {
         std::lock_guard lock(mutex_);
         Observation observation(*this, true);
-        if (destroyed_)
+        if (std::optional<SourceProviderResult> ended = StartWithoutWorkerLocked())
         {
-            return DestroyedFailure();
-        }
-        if (!showing_)
-        {
-            return ProviderFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
-                                   StatusMessage(L" provider must be shown before activation."));
-        }
-        if (WithoutMediaLocked(settings_))
-        {
-            running_ = true;
-            paused_ = false;
-            providerState_ = kStateReady;
-            MarkReadySuccessLocked();
-            SetHealthLocked(SourceProviderHealthState::Live, WithoutMediaTextLocked());
-            return Runtime::Providers::OkProviderResult();
+            return *ended;
         }
         if (running_)
         {

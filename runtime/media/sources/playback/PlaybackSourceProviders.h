@@ -3,7 +3,7 @@
 #include "runtime/media/MediaProviderDescriptor.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/ImageProviderSupport.h"
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/media/sources/playback/PlaybackClock.h"
 #include "runtime/media/sources/playback/PlaybackMetadata.h"
 #include "runtime/media/sources/playback/PlaybackSourceSettings.h"
@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -140,6 +141,10 @@ private:
     Runtime::Providers::SourceProviderResult UnsupportedLivePlaybackControl() const;
     Runtime::Providers::SourceProviderResult ValidateSettingsForProvider(const FilePlaybackSourceSettings& s) const;
 
+    // Under the lock: the answer of a start that ends before any worker runs (a destroyed
+    // or hidden source, or one without media, which goes live at once); none when a
+    // worker is needed.
+    std::optional<Runtime::Providers::SourceProviderResult> StartWithoutWorkerLocked();
     Runtime::Providers::SourceProviderResult StartWorker(std::wstring statusText, bool startPaused);
     void StopWorker();
     void MarkFailure(const Runtime::Providers::SourceProviderResult& result);

@@ -2,7 +2,7 @@
 
 #include "foundation/text/Ascii.h"
 #include "runtime/media/sources/ImageProviderSupport.h"
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/media/sources/playback/PlaybackSettingReads.h"
 
 #include <cmath>

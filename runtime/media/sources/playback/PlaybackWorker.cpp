@@ -66,19 +66,6 @@ void AddLoopOffset(OrvexRuntimeMediaTime& time, double offsetSeconds) noexcept
     time = NanosecondMediaTime(value, time.flags);
 }
 
-FfmpegVideoColorRangeOverride ColorRangeOf(const FilePlaybackSourceSettings& settings) noexcept
-{
-    if (settings.yuvColorRange == L"Full")
-    {
-        return FfmpegVideoColorRangeOverride::ForceFull;
-    }
-    if (settings.yuvColorRange == L"Partial")
-    {
-        return FfmpegVideoColorRangeOverride::ForceLimited;
-    }
-    return FfmpegVideoColorRangeOverride::FromFrame;
-}
-
 } // namespace
 
 Core::GpuContextLease FilePlaybackSourceProviderInstance::DecodeTarget() const
@@ -447,7 +434,7 @@ void FilePlaybackSourceProviderInstance::RunPlayback()
 
     FfmpegVideoDecodeOptions videoOptions;
     videoOptions.inputOptions = openOptions;
-    videoOptions.colorRangeOverride = ColorRangeOf(settings);
+    videoOptions.colorRangeOverride = PlaybackColorRangeOverride(settings);
 
     std::uint32_t lastWidth = 0;
     std::uint32_t lastHeight = 0;

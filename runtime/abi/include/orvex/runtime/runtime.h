@@ -3,6 +3,7 @@
 
 /* Every public header of Orvex.Native.Runtime. */
 
+#include "orvex/runtime/audio.h"
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/gpu_records.h"

@@ -1,4 +1,4 @@
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 
 #include "foundation/text/CodePointCase.h"
 #include "foundation/text/WideClasses.h"
@@ -14,7 +14,7 @@ namespace Orvex::Native::Media::Sources::Playback
 namespace
 {
 
-constexpr std::array<NetworkPlaybackSourceSpec, 29> kNetworkPlaybackSourceSpecs{{
+constexpr std::array<NetworkPlaybackSourceSpec, 29> kNetworkPlaybackSourceRows{{
     {46, L"HttpInput", L"HTTP Input", L"HttpInput", L"http", L"", false},
     {47, L"HttpsInput", L"HTTPS Input", L"HttpsInput", L"https", L"", false},
     {48, L"HlsInput", L"HLS Input", L"HlsInput", L"http|https", L"hls", false},
@@ -124,9 +124,9 @@ bool IsValidGateway(std::wstring_view gatewayUrl)
     return true;
 }
 
-MediaResult Refuse(const NetworkPlaybackSourceSpec& spec, std::wstring_view suffix)
+MediaResult Refuse(const NetworkPlaybackSourceSpec& row, std::wstring_view suffix)
 {
-    return MakeMediaResult(MediaErrorCode::InvalidArgument, std::wstring(spec.displayName) + std::wstring(suffix));
+    return MakeMediaResult(MediaErrorCode::InvalidArgument, std::wstring(row.displayName) + std::wstring(suffix));
 }
 
 bool IsOneOf(std::wstring_view value, std::initializer_list<std::wstring_view> choices) noexcept
@@ -143,9 +143,9 @@ bool IsOneOf(std::wstring_view value, std::initializer_list<std::wstring_view> c
 
 } // namespace
 
-std::span<const NetworkPlaybackSourceSpec> NetworkPlaybackSourceSpecs() noexcept
+std::span<const NetworkPlaybackSourceSpec> NetworkPlaybackSourceRows() noexcept
 {
-    return kNetworkPlaybackSourceSpecs;
+    return kNetworkPlaybackSourceRows;
 }
 
 const NetworkPlaybackSourceSpec* FindNetworkPlaybackSourceSpec(std::uint32_t kind,
@@ -157,13 +157,13 @@ const NetworkPlaybackSourceSpec* FindNetworkPlaybackSourceSpec(std::uint32_t kin
         {
             return nullptr;
         }
-        return &kNetworkPlaybackSourceSpecs[kind - kFirstNetworkPlaybackKind];
+        return &kNetworkPlaybackSourceRows[kind - kFirstNetworkPlaybackKind];
     }
-    for (const NetworkPlaybackSourceSpec& spec : kNetworkPlaybackSourceSpecs)
+    for (const NetworkPlaybackSourceSpec& row : kNetworkPlaybackSourceRows)
     {
-        if (spec.kind == kind || providerKey == spec.providerKey)
+        if (row.kind == kind || providerKey == row.providerKey)
         {
-            return &spec;
+            return &row;
         }
     }
     return nullptr;
@@ -178,36 +178,36 @@ NetworkPlaybackCapabilities NetworkPlaybackCapabilitiesOf(std::uint32_t kind) no
     return kCapabilities[kind - kFirstNetworkPlaybackKind];
 }
 
-FilePlaybackSourceSettings NetworkPlaybackDefaultSettings(const NetworkPlaybackSourceSpec& spec)
+FilePlaybackSourceSettings NetworkPlaybackDefaultSettings(const NetworkPlaybackSourceSpec& row)
 {
     FilePlaybackSourceSettings settings;
     settings.isLocalFile = false;
     settings.restartPlaybackWhenActive = false;
     settings.closeFileWhenInactive = false;
-    settings.inputFormat = spec.inputFormat;
-    settings.tcpNoDelay = IsRtmpFamily(spec.kind) || spec.kind == 60;
-    if (spec.kind == 57)
+    settings.inputFormat = row.inputFormat;
+    settings.tcpNoDelay = IsRtmpFamily(row.kind) || row.kind == 60;
+    if (row.kind == 57)
     {
         settings.authenticationMode = L"ProtectedKey";
     }
     return settings;
 }
 
-MediaProviderDescriptor BuildNetworkPlaybackSourceDescriptor(const NetworkPlaybackSourceSpec& spec)
+MediaProviderDescriptor BuildNetworkPlaybackSourceDescriptor(const NetworkPlaybackSourceSpec& row)
 {
     MediaProviderDescriptor descriptor = BuildFilePlaybackSourceDescriptor();
-    descriptor.providerKey = spec.providerKey;
-    descriptor.displayName = spec.displayName;
-    descriptor.sourceTypeName = spec.typeName;
-    descriptor.sourceTypeValue = spec.kind;
+    descriptor.providerKey = row.providerKey;
+    descriptor.displayName = row.displayName;
+    descriptor.sourceTypeName = row.typeName;
+    descriptor.sourceTypeValue = row.kind;
     return descriptor;
 }
 
-Runtime::Providers::SourceProviderCatalogEntry NetworkPlaybackCatalogEntry(const NetworkPlaybackSourceSpec& spec)
+Runtime::Providers::SourceProviderCatalogEntry NetworkPlaybackCatalogEntry(const NetworkPlaybackSourceSpec& row)
 {
     Runtime::Providers::SourceProviderCatalogEntry entry =
-        BuildSourceProviderCatalogEntry(BuildNetworkPlaybackSourceDescriptor(spec));
-    const FilePlaybackSourceSettings defaults = NetworkPlaybackDefaultSettings(spec);
+        BuildSourceProviderCatalogEntry(BuildNetworkPlaybackSourceDescriptor(row));
+    const FilePlaybackSourceSettings defaults = NetworkPlaybackDefaultSettings(row);
     auto& list = entry.defaultSettings;
     AddTextDefault(list, L"networkInputUrl", L"");
     AddTextDefault(list, L"inputMode", L"Network");
@@ -344,10 +344,10 @@ bool ContainsForbiddenRequestHeader(std::wstring_view text)
     return false;
 }
 
-MediaResult ValidateNetworkPlaybackSourceSettings(const NetworkPlaybackSourceSpec& spec,
+MediaResult ValidateNetworkPlaybackSourceSettings(const NetworkPlaybackSourceSpec& row,
                                                   const FilePlaybackSourceSettings& settings)
 {
-    const std::uint32_t kind = spec.kind;
+    const std::uint32_t kind = row.kind;
     const NetworkPlaybackCapabilities can = NetworkPlaybackCapabilitiesOf(kind);
     const bool gatewayKind = kind == 69 || kind == 70;
     if (gatewayKind && !IsValidGateway(settings.gatewayUrl))
@@ -368,77 +368,77 @@ MediaResult ValidateNetworkPlaybackSourceSettings(const NetworkPlaybackSourceSpe
     }
     if (settings.isLocalFile || !settings.filePath.empty())
     {
-        return Refuse(spec, L" requires a network endpoint.");
+        return Refuse(row, L" requires a network endpoint.");
     }
     if (settings.networkInputUrl.size() > kMaxEndpointLength)
     {
-        return Refuse(spec, L" endpoint is too long.");
+        return Refuse(row, L" endpoint is too long.");
     }
     if (settings.networkInputUrl.empty())
     {
-        return Refuse(spec, L" requires an endpoint URL.");
+        return Refuse(row, L" requires an endpoint URL.");
     }
     if (EndpointContainsUserInfo(settings.networkInputUrl))
     {
-        return Refuse(spec, L" credentials must be entered in the protected authentication fields.");
+        return Refuse(row, L" credentials must be entered in the protected authentication fields.");
     }
-    if (!IsSchemeAllowed(spec.allowedSchemes, UrlScheme(settings.networkInputUrl)))
+    if (!IsSchemeAllowed(row.allowedSchemes, UrlScheme(settings.networkInputUrl)))
     {
-        return Refuse(spec, L" endpoint uses the wrong protocol.");
+        return Refuse(row, L" endpoint uses the wrong protocol.");
     }
     if (settings.isPlayOnlyMarkedArea || settings.flipHorizontally || settings.flipVertically || settings.playReverse ||
         settings.hasMarkIn || settings.hasMarkOut)
     {
-        return Refuse(spec, L" cannot use local-file playback controls.");
+        return Refuse(row, L" cannot use local-file playback controls.");
     }
     if (!std::isfinite(settings.speedPercent) || std::abs(settings.speedPercent - 100.0) > 0.000001)
     {
-        return Refuse(spec, L" playback speed must remain at normal speed.");
+        return Refuse(row, L" playback speed must remain at normal speed.");
     }
     if (settings.useAs != L"Content")
     {
-        return Refuse(spec, L" use mode is not recognized.");
+        return Refuse(row, L" use mode is not recognized.");
     }
     if (!IsOneOf(settings.yuvColorRange, {L"Auto", L"Partial", L"Full"}))
     {
-        return Refuse(spec, L" color range is not recognized.");
+        return Refuse(row, L" color range is not recognized.");
     }
-    if (Trim(settings.inputFormat) != spec.inputFormat)
+    if (Trim(settings.inputFormat) != row.inputFormat)
     {
-        return Refuse(spec, L" input format is not valid for this source.");
+        return Refuse(row, L" input format is not valid for this source.");
     }
     if (!Trim(settings.ffmpegOptions).empty())
     {
-        return Refuse(spec, L" does not accept unmanaged input options.");
+        return Refuse(row, L" does not accept unmanaged input options.");
     }
     if (settings.reconnectDelaySeconds < 1 || settings.reconnectDelaySeconds > 60)
     {
-        return Refuse(spec, L" reconnect delay is outside the allowed range.");
+        return Refuse(row, L" reconnect delay is outside the allowed range.");
     }
     if (settings.timeoutMilliseconds < 100 || settings.timeoutMilliseconds > 120000)
     {
-        return Refuse(spec, L" timeout is outside the allowed range.");
+        return Refuse(row, L" timeout is outside the allowed range.");
     }
     const std::wstring& mode = settings.authenticationMode;
     if (!IsOneOf(mode, {L"None", L"Basic", L"Bearer", L"ProtectedKey"}))
     {
-        return Refuse(spec, L" authentication mode is not recognized.");
+        return Refuse(row, L" authentication mode is not recognized.");
     }
     if (mode == L"ProtectedKey" && kind != 57)
     {
-        return Refuse(spec, L" cannot use protected key authentication.");
+        return Refuse(row, L" cannot use protected key authentication.");
     }
     if ((mode == L"Basic" || mode == L"Bearer") && !can.basic)
     {
-        return Refuse(spec, L" does not support account authentication.");
+        return Refuse(row, L" does not support account authentication.");
     }
     if (mode == L"Bearer" && !can.bearer)
     {
-        return Refuse(spec, L" does not support bearer authentication.");
+        return Refuse(row, L" does not support bearer authentication.");
     }
     if (mode == L"Basic" && Trim(settings.authenticationUsername).empty())
     {
-        return Refuse(spec, L" account name is required for basic authentication.");
+        return Refuse(row, L" account name is required for basic authentication.");
     }
     if (kind == 57 && mode != L"ProtectedKey")
     {
@@ -446,49 +446,49 @@ MediaResult ValidateNetworkPlaybackSourceSettings(const NetworkPlaybackSourceSpe
     }
     if (mode != L"None" && Trim(settings.authenticationSecret).empty() && Trim(settings.authenticationSecretId).empty())
     {
-        return Refuse(spec, L" protected authentication secret is required.");
+        return Refuse(row, L" protected authentication secret is required.");
     }
     if (settings.listenMode && !can.listener)
     {
-        return Refuse(spec, L" does not support listener mode.");
+        return Refuse(row, L" does not support listener mode.");
     }
     if ((!Trim(settings.localAddress).empty() || settings.localPort != 0) && !can.localBinding)
     {
-        return Refuse(spec, L" does not support a local binding.");
+        return Refuse(row, L" does not support a local binding.");
     }
     if (static_cast<std::uint32_t>(settings.localPort) >= 65536)
     {
-        return Refuse(spec, L" local port is outside the allowed range.");
+        return Refuse(row, L" local port is outside the allowed range.");
     }
     if (static_cast<std::uint32_t>(settings.socketBufferBytes) > kMaxSocketBufferBytes)
     {
-        return Refuse(spec, L" socket buffer is outside the allowed range.");
+        return Refuse(row, L" socket buffer is outside the allowed range.");
     }
-    if (settings.socketBufferBytes != 0 && !spec.supportsSocketBuffer)
+    if (settings.socketBufferBytes != 0 && !row.supportsSocketBuffer)
     {
-        return Refuse(spec, L" does not support a socket receive buffer.");
+        return Refuse(row, L" does not support a socket receive buffer.");
     }
     if (settings.tcpNoDelay && !can.tcpNoDelay)
     {
-        return Refuse(spec, L" does not support TCP no-delay.");
+        return Refuse(row, L" does not support TCP no-delay.");
     }
     if (!IsOneOf(settings.rtspTransport, {L"Auto", L"TCP", L"UDP", L"UDP Multicast", L"HTTP", L"HTTPS"}))
     {
-        return Refuse(spec, L" transport mode is not recognized.");
+        return Refuse(row, L" transport mode is not recognized.");
     }
     if (settings.rtspTransport != L"Auto" && kind != 49)
     {
-        return Refuse(spec, L" cannot use an RTSP transport mode.");
+        return Refuse(row, L" cannot use an RTSP transport mode.");
     }
     const bool tlsInUse = !settings.verifyPeer || !Trim(settings.certificateAuthorityFile).empty() ||
                           !Trim(settings.clientCertificateFile).empty() || !Trim(settings.clientPrivateKeyFile).empty();
     if (tlsInUse && !can.tls)
     {
-        return Refuse(spec, L" cannot use TLS certificate settings.");
+        return Refuse(row, L" cannot use TLS certificate settings.");
     }
     if (settings.clientCertificateFile.empty() != settings.clientPrivateKeyFile.empty())
     {
-        return Refuse(spec, L" client certificate and private key must be selected together.");
+        return Refuse(row, L" client certificate and private key must be selected together.");
     }
     if (kind == 57 && Trim(settings.srtpSuite).empty())
     {
@@ -496,11 +496,11 @@ MediaResult ValidateNetworkPlaybackSourceSettings(const NetworkPlaybackSourceSpe
     }
     if (settings.userAgent.size() > kMaxUserAgentLength || settings.requestHeaders.size() > kMaxRequestHeadersLength)
     {
-        return Refuse(spec, L" request metadata is too long.");
+        return Refuse(row, L" request metadata is too long.");
     }
     if ((!settings.userAgent.empty() || !settings.requestHeaders.empty()) && !can.requestHeaders)
     {
-        return Refuse(spec, L" does not support HTTP request headers.");
+        return Refuse(row, L" does not support HTTP request headers.");
     }
     if (ContainsForbiddenRequestHeader(settings.requestHeaders))
     {

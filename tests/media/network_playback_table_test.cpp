@@ -1,4 +1,4 @@
-#include "runtime/media/sources/playback/NetworkPlaybackSourceSpecs.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +19,20 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
-const NetworkPlaybackSourceSpec& Spec(std::uint32_t kind)
+const NetworkPlaybackSourceSpec& Row(std::uint32_t kind)
 {
-    const NetworkPlaybackSourceSpec* spec = FindNetworkPlaybackSourceSpec(kind, L"");
-    EXPECT_NE(spec, nullptr) << kind;
-    return *spec;
+    const NetworkPlaybackSourceSpec* row = FindNetworkPlaybackSourceSpec(kind, L"");
+    EXPECT_NE(row, nullptr) << kind;
+    return *row;
 }
 
 // Settings of `kind` that pass: the row's defaults, an endpoint of its first scheme,
 // and what the kind requires besides.
 FilePlaybackSourceSettings Valid(std::uint32_t kind)
 {
-    const NetworkPlaybackSourceSpec& spec = Spec(kind);
-    FilePlaybackSourceSettings settings = NetworkPlaybackDefaultSettings(spec);
-    std::wstring scheme = spec.allowedSchemes;
+    const NetworkPlaybackSourceSpec& row = Row(kind);
+    FilePlaybackSourceSettings settings = NetworkPlaybackDefaultSettings(row);
+    std::wstring scheme = row.allowedSchemes;
     scheme = scheme.substr(0, scheme.find(L'|'));
     settings.networkInputUrl = scheme == L"zmq" ? L"zmq:tcp://127.0.0.1:5555" : scheme + L"://127.0.0.1:9000/live";
     if (kind == 69 || kind == 70)
@@ -46,25 +46,25 @@ FilePlaybackSourceSettings Valid(std::uint32_t kind)
     return settings;
 }
 
-TEST(NetworkPlaybackSpecs, TheTableHoldsKinds46To74InOrderWithUniqueKeys)
+TEST(NetworkPlaybackTable, TheTableHoldsKinds46To74InOrderWithUniqueKeys)
 {
-    const auto specs = NetworkPlaybackSourceSpecs();
-    ASSERT_EQ(specs.size(), 29u);
+    const auto rows = NetworkPlaybackSourceRows();
+    ASSERT_EQ(rows.size(), 29u);
     std::set<std::wstring> keys;
-    for (std::size_t index = 0; index < specs.size(); ++index)
+    for (std::size_t index = 0; index < rows.size(); ++index)
     {
-        EXPECT_EQ(specs[index].kind, 46u + index);
-        EXPECT_EQ(std::wstring(specs[index].providerKey), specs[index].typeName);
-        EXPECT_TRUE(keys.insert(specs[index].providerKey).second);
-        EXPECT_EQ(FindNetworkPlaybackSourceSpec(specs[index].kind, L""), &specs[index]);
+        EXPECT_EQ(rows[index].kind, 46u + index);
+        EXPECT_EQ(std::wstring(rows[index].providerKey), rows[index].typeName);
+        EXPECT_TRUE(keys.insert(rows[index].providerKey).second);
+        EXPECT_EQ(FindNetworkPlaybackSourceSpec(rows[index].kind, L""), &rows[index]);
     }
-    EXPECT_EQ(std::wstring(Spec(72).allowedSchemes), L"file|http|https");
-    EXPECT_EQ(std::wstring(Spec(74).inputFormat), L"dash");
-    EXPECT_TRUE(Spec(60).supportsSocketBuffer);
-    EXPECT_FALSE(Spec(61).supportsSocketBuffer);
+    EXPECT_EQ(std::wstring(Row(72).allowedSchemes), L"file|http|https");
+    EXPECT_EQ(std::wstring(Row(74).inputFormat), L"dash");
+    EXPECT_TRUE(Row(60).supportsSocketBuffer);
+    EXPECT_FALSE(Row(61).supportsSocketBuffer);
 }
 
-TEST(NetworkPlaybackSpecs, LookupMatchesByKindOrKeyInRowOrder)
+TEST(NetworkPlaybackTable, LookupMatchesByKindOrKeyInRowOrder)
 {
     EXPECT_EQ(FindNetworkPlaybackSourceSpec(47, L"RtspInput")->providerKey, std::wstring(L"HttpsInput"));
     EXPECT_EQ(FindNetworkPlaybackSourceSpec(0, L"RtspInput")->kind, 49u);
@@ -74,9 +74,9 @@ TEST(NetworkPlaybackSpecs, LookupMatchesByKindOrKeyInRowOrder)
     EXPECT_EQ(FindNetworkPlaybackSourceSpec(0, L"Video"), nullptr);
 }
 
-TEST(NetworkPlaybackSpecs, DescriptorAndEntryCarryTheRowAndItsDefaults)
+TEST(NetworkPlaybackTable, DescriptorAndEntryCarryTheRowAndItsDefaults)
 {
-    const NetworkPlaybackSourceSpec& srtp = Spec(57);
+    const NetworkPlaybackSourceSpec& srtp = Row(57);
     const MediaProviderDescriptor descriptor = BuildNetworkPlaybackSourceDescriptor(srtp);
     EXPECT_EQ(descriptor.providerKey, L"SrtpInput");
     EXPECT_EQ(descriptor.displayName, L"SRTP Input");
@@ -94,13 +94,13 @@ TEST(NetworkPlaybackSpecs, DescriptorAndEntryCarryTheRowAndItsDefaults)
     EXPECT_EQ(entry.defaultSettings[22].textValue, L"ProtectedKey");
     EXPECT_EQ(entry.defaultSettings[39].key, L"srtpSuite");
     EXPECT_EQ(entry.defaultSettings[36].kind, Runtime::Providers::SourceProviderSettingKind::Path);
-    const auto tcp = NetworkPlaybackCatalogEntry(Spec(60));
+    const auto tcp = NetworkPlaybackCatalogEntry(Row(60));
     EXPECT_EQ(tcp.defaultSettings[31].key, L"tcpNoDelay");
     EXPECT_TRUE(tcp.defaultSettings[31].boolValue);
-    EXPECT_EQ(NetworkPlaybackCatalogEntry(Spec(48)).defaultSettings[19].textValue, L"hls");
+    EXPECT_EQ(NetworkPlaybackCatalogEntry(Row(48)).defaultSettings[19].textValue, L"hls");
 }
 
-TEST(NetworkPlaybackSpecs, UrlChecks)
+TEST(NetworkPlaybackTable, UrlChecks)
 {
     EXPECT_EQ(UrlScheme(L"RTMP://host/app"), L"rtmp");
     EXPECT_EQ(UrlScheme(L"ZmQ:tcp://host"), L"zmq");
@@ -149,20 +149,20 @@ struct Rule
     MediaErrorCode code = MediaErrorCode::InvalidArgument;
 };
 
-TEST(NetworkPlaybackSpecs, EveryKindAcceptsItsValidSettings)
+TEST(NetworkPlaybackTable, EveryKindAcceptsItsValidSettings)
 {
-    for (const NetworkPlaybackSourceSpec& spec : NetworkPlaybackSourceSpecs())
+    for (const NetworkPlaybackSourceSpec& row : NetworkPlaybackSourceRows())
     {
-        if (spec.kind == 66 || spec.kind == 68)
+        if (row.kind == 66 || row.kind == 68)
         {
             continue;
         }
-        const MediaResult result = ValidateNetworkPlaybackSourceSettings(spec, Valid(spec.kind));
-        EXPECT_TRUE(result.Succeeded()) << spec.kind << ": " << Narrow(result.message);
+        const MediaResult result = ValidateNetworkPlaybackSourceSettings(row, Valid(row.kind));
+        EXPECT_TRUE(result.Succeeded()) << row.kind << ": " << Narrow(result.message);
     }
 }
 
-TEST(NetworkPlaybackSpecs, ValidationRulesRunInOrder)
+TEST(NetworkPlaybackTable, ValidationRulesRunInOrder)
 {
     const std::wstring longUrl = L"http://" + std::wstring(4089, L'a');
     const std::vector<Rule> rules = {
@@ -293,7 +293,7 @@ TEST(NetworkPlaybackSpecs, ValidationRulesRunInOrder)
         SCOPED_TRACE(rule.name);
         FilePlaybackSourceSettings settings = Valid(rule.kind);
         rule.spoil(settings);
-        const MediaResult result = ValidateNetworkPlaybackSourceSettings(Spec(rule.kind), settings);
+        const MediaResult result = ValidateNetworkPlaybackSourceSettings(Row(rule.kind), settings);
         if (rule.message == nullptr)
         {
             EXPECT_TRUE(result.Succeeded()) << Narrow(result.message);

@@ -33,19 +33,19 @@ inline constexpr std::uint32_t kFirstNetworkPlaybackKind = 46;
 inline constexpr std::uint32_t kLastNetworkPlaybackKind = 74;
 
 // The 29 rows, kinds 46 to 74 in order.
-std::span<const NetworkPlaybackSourceSpec> NetworkPlaybackSourceSpecs() noexcept;
+std::span<const NetworkPlaybackSourceSpec> NetworkPlaybackSourceRows() noexcept;
 
 // With a key: the first row whose kind or key matches (case-sensitive). Without a key:
 // the row of the kind. Null when nothing matches.
 const NetworkPlaybackSourceSpec* FindNetworkPlaybackSourceSpec(std::uint32_t kind,
                                                                std::wstring_view providerKey) noexcept;
 
-FilePlaybackSourceSettings NetworkPlaybackDefaultSettings(const NetworkPlaybackSourceSpec& spec);
-MediaProviderDescriptor BuildNetworkPlaybackSourceDescriptor(const NetworkPlaybackSourceSpec& spec);
+FilePlaybackSourceSettings NetworkPlaybackDefaultSettings(const NetworkPlaybackSourceSpec& row);
+MediaProviderDescriptor BuildNetworkPlaybackSourceDescriptor(const NetworkPlaybackSourceSpec& row);
 // The catalog entry of the kind with its advertised default settings.
-Runtime::Providers::SourceProviderCatalogEntry NetworkPlaybackCatalogEntry(const NetworkPlaybackSourceSpec& spec);
+Runtime::Providers::SourceProviderCatalogEntry NetworkPlaybackCatalogEntry(const NetworkPlaybackSourceSpec& row);
 
-MediaResult ValidateNetworkPlaybackSourceSettings(const NetworkPlaybackSourceSpec& spec,
+MediaResult ValidateNetworkPlaybackSourceSettings(const NetworkPlaybackSourceSpec& row,
                                                   const FilePlaybackSourceSettings& settings);
 
 // What each kind may use besides its endpoint.

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Orvex::Native::Motion::Sources
+{
+
+// Figures of the decoded template image cache.
+struct MotionImageAssetCacheDiagnostics
+{
+    std::uint64_t Hits = 0;
+    std::uint64_t Misses = 0;
+    std::uint64_t Evictions = 0;
+    std::uint64_t Oversized = 0;
+    std::uint64_t Entries = 0;
+    std::uint64_t Bytes = 0;
+    std::uint64_t PeakBytes = 0;
+};
+
+// A decoded template image: BGRA, straight alpha, rows top to bottom.
+struct MotionDocumentBgraFrame
+{
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::uint32_t Stride = 0;
+    std::shared_ptr<const std::uint8_t[]> Pixels;
+};
+
+// Decoded template images by cache key. Locks itself, so callers need no other lock.
+class MotionImageAssetCache
+{
+public:
+    struct State
+    {
+        struct Entry
+        {
+            std::shared_ptr<const MotionDocumentBgraFrame> Image;
+            std::uint64_t Stamp = 0;
+            std::uint64_t LastUse = 0;
+            std::uint64_t Bytes = 0;
+        };
+
+        mutable std::mutex Mutex;
+        std::map<std::wstring, Entry> Entries;
+        std::uint64_t Hits = 0;
+        std::uint64_t Misses = 0;
+        std::uint64_t Evictions = 0;
+        std::uint64_t Oversized = 0;
+        std::uint64_t Bytes = 0;
+        std::uint64_t PeakBytes = 0;
+        std::uint64_t UseClock = 0;
+    };
+
+    MotionImageAssetCache();
+    MotionImageAssetCache(const MotionImageAssetCache&) = delete;
+    MotionImageAssetCache& operator=(const MotionImageAssetCache&) = delete;
+
+    MotionImageAssetCacheDiagnostics DiagnosticsSnapshot() const;
+    // Drops every entry; the counters keep counting.
+    void Clear();
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// Remote images of chat and QR code sources, cached below `folder`. Construction creates
+// nothing on disk; destruction stops and joins the maintenance thread when one runs.
+class MotionRemoteImageCache
+{
+public:
+    explicit MotionRemoteImageCache(std::filesystem::path folder);
+    ~MotionRemoteImageCache();
+    MotionRemoteImageCache(const MotionRemoteImageCache&) = delete;
+    MotionRemoteImageCache& operator=(const MotionRemoteImageCache&) = delete;
+
+    const std::filesystem::path& Folder() const noexcept { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread maintenance_;
+};
+
+} // namespace Orvex::Native::Motion::Sources

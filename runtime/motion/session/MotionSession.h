@@ -1,0 +1,364 @@
+#pragma once
+
+#include "runtime/motion/MotionResult.h"
+#include "runtime/motion/document/MotionTemplateDocument.h"
+#include "runtime/motion/session/MotionDesignerCanvas.h"
+#include "runtime/motion/session/MotionImageCaches.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orvex::Native::Motion
+{
+
+// Renders a document into encoded PNG bytes at the given size.
+using MotionPreviewRenderer = std::function<MotionResult(const MotionTemplateDocumentSnapshot&, std::uint32_t,
+                                                         std::uint32_t, std::vector<std::uint8_t>&)>;
+// Decodes an image file into a BGRA frame; false with the reason in the text on failure.
+using MotionImageFileDecoder =
+    std::function<bool(const std::filesystem::path&, Sources::MotionDocumentBgraFrame&, std::wstring&)>;
+// Reads an image file's pixel size; false with the reason in the text on failure.
+using MotionImageFileDimensionReader =
+    std::function<bool(const std::filesystem::path&, std::uint32_t&, std::uint32_t&, std::wstring&)>;
+
+// What the application session hands the motion session. The image services come from
+// the media area, which lies above this one; either may be absent.
+struct MotionSessionConfig
+{
+    // Empty asks the session to resolve the runtime payload root.
+    std::filesystem::path RuntimeRoot;
+    MotionPreviewRenderer PreviewRenderer;
+    MotionImageFileDecoder DecodeImageFile;
+    MotionImageFileDimensionReader ReadImageDimensions;
+};
+
+struct MotionTemplateCatalogSnapshot
+{
+    std::vector<MotionTemplatePackageRecord> Packages;
+    MotionResult Status;
+};
+
+// Figures of one rendered designer frame.
+struct MotionSessionRenderDiagnostics
+{
+    std::uint64_t BuildNanoseconds = 0;
+    std::uint64_t FrameBytes = 0;
+    std::uint64_t EffectCount = 0;
+    std::uint64_t EffectNanoseconds = 0;
+    std::uint64_t TransformStepCount = 0;
+    std::uint64_t TransformNanoseconds = 0;
+};
+
+struct MotionSessionDiagnostics
+{
+    std::uint64_t DocumentCommandCount = 0;
+    std::array<std::uint64_t, 79> DocumentCommandCountsByKind{};
+    std::uint64_t DocumentSnapshotCount = 0;
+    std::uint64_t DocumentSnapshotBytesTotal = 0;
+    std::uint64_t DocumentSnapshotBytesLast = 0;
+    std::uint64_t DocumentSnapshotBytesMax = 0;
+    std::uint64_t DocumentDeltaCount = 0;
+    std::uint64_t DocumentDeltaBytesTotal = 0;
+    std::uint64_t HitTestCount = 0;
+    std::uint64_t HitTestCountSecondary = 0;
+    std::uint64_t DragBeginCount = 0;
+    std::uint64_t DragUpdateCount = 0;
+    std::uint64_t DragEndCount = 0;
+    std::uint64_t DragMoveUpdateCount = 0;
+    std::uint64_t DragResizeUpdateCount = 0;
+    std::uint64_t DragRotateUpdateCount = 0;
+    std::array<std::uint64_t, 11> DragUpdateCountsByRole{};
+    std::uint64_t NudgeCount = 0;
+    std::uint64_t DesignerFrameCount = 0;
+    std::uint64_t DesignerFrameIncompleteCount = 0;
+    std::uint64_t FrameBuildNanosecondsTotal = 0;
+    std::uint64_t FrameBuildNanosecondsLast = 0;
+    std::uint64_t FrameBuildNanosecondsMax = 0;
+    std::uint64_t FrameBytesTotal = 0;
+    std::uint64_t RenderStatePublicationCount = 0;
+    std::uint64_t RenderStatePublicationIncompleteCount = 0;
+    std::uint64_t CoalescedInteractiveUpdateCount = 0;
+    std::uint64_t EffectCountTotal = 0;
+    std::uint64_t EffectNanosecondsTotal = 0;
+    std::uint64_t EffectNanosecondsLast = 0;
+    std::uint64_t EffectNanosecondsMax = 0;
+    std::uint64_t TransformStepCountTotal = 0;
+    std::uint64_t TransformNanosecondsTotal = 0;
+    std::uint64_t TransformNanosecondsLast = 0;
+    std::uint64_t TransformNanosecondsMax = 0;
+    std::uint64_t MutexAcquisitionCount = 0;
+    std::uint64_t MutexWaitNanosecondsTotal = 0;
+    std::uint64_t MutexWaitNanosecondsMax = 0;
+    std::uint64_t MutexHoldCount = 0;
+    std::uint64_t MutexHoldNanosecondsTotal = 0;
+    std::uint64_t MutexHoldNanosecondsMax = 0;
+    std::uint64_t UndoDepth = 0;
+    std::uint64_t RedoDepth = 0;
+    std::uint64_t UndoRetainedBytes = 0;
+    std::uint64_t RedoRetainedBytes = 0;
+    std::uint64_t HistoryRetainedBytes = 0;
+};
+
+// The weakly canonical form of the path; the path unchanged when the platform fails.
+std::filesystem::path WeaklyCanonicalNoThrow(const std::filesystem::path& path);
+
+// The ids of a line-feed separated list, trimmed, without blanks and repeats, in
+// first-seen order.
+std::vector<std::wstring> ParseMotionDocumentNodeIdList(std::wstring_view text);
+
+// Writes the box (width and height at least 1) and, for an element, its X, Y, Width and
+// Height properties.
+void ApplyDesignerGeometryToNode(MotionTemplateDocumentNodeRecord& node, double x, double y, double width,
+                                 double height);
+// Writes the angle brought into (-180, 180] and, for an element, its RotationZ property.
+void ApplyDesignerRotationToNode(MotionTemplateDocumentNodeRecord& node, double degrees);
+
+// The node or a node below it is a fixed element of the subtitle template document.
+bool MotionSubtreeContainsFixedSubtitleTemplateElement(const MotionTemplateDocumentSnapshot& document,
+                                                       std::wstring_view nodeId);
+
+// The effect belongs to a deleted node, or fits itself to or follows one.
+bool EffectReferencesDeletedNode(const std::set<std::wstring, std::less<>>& deletedIds,
+                                 const MotionTemplateDocumentEffectRecord& effect);
+
+// The document's header fields with all flags false and no records.
+MotionTemplateDocumentDelta CreateDocumentDeltaEnvelope(const MotionTemplateDocumentSnapshot& document);
+
+// The motion area's one stateful object: the working designer document with its history,
+// deltas, parked sibling documents, interaction state, id counters and caches.
+class MotionSession
+{
+public:
+    // Steady-clock time in nanoseconds; tests step it instead of sleeping.
+    using SteadyClock = std::function<std::int64_t()>;
+    // Makes a random identifier (prefix, "_", 32 hex digits); false when it cannot.
+    using IdentityFactory = std::function<bool(std::wstring_view, std::wstring&)>;
+
+    struct DesignerDragNodeStart
+    {
+        std::wstring NodeId;
+        double X = 0.0;
+        double Y = 0.0;
+        double Width = 1.0;
+        double Height = 1.0;
+        double RotationDegrees = 0.0;
+
+        bool operator==(const DesignerDragNodeStart&) const = default;
+    };
+
+    struct DesignerDragState
+    {
+        std::wstring NodeId;
+        MotionTemplateDesignerDragRole Role = MotionTemplateDesignerDragRole::None;
+        double PointerStartX = 0.0;
+        double PointerStartY = 0.0;
+        double BoxStartX = 0.0;
+        double BoxStartY = 0.0;
+        double BoxStartWidth = 1.0;
+        double BoxStartHeight = 1.0;
+        double CenterX = 0.0;
+        double CenterY = 0.0;
+        double StartAngleDegrees = 0.0;
+        bool HasCropEffect = false;
+        std::wstring CropEffectId;
+        double CropStartLeft = 0.0;
+        double CropStartTop = 0.0;
+        double CropStartRight = 0.0;
+        double CropStartBottom = 0.0;
+        bool HistoryCaptured = false;
+        std::vector<DesignerDragNodeStart> NodeStarts;
+
+        bool operator==(const DesignerDragState&) const = default;
+    };
+
+    // Everything of the session that belongs to one designer document.
+    struct DesignerDocumentState
+    {
+        MotionTemplateDocumentSnapshot Document;
+        MotionTemplateDocumentSnapshot CommittedDocument;
+        MotionTemplateDocumentDelta CurrentDelta;
+        std::int64_t LastChangeTime = 0;
+        double PreviewClockBaseSeconds = 0.0;
+        double PreviewClockAnchorSeconds = -1.0;
+        std::wstring LastChangeReason;
+        std::vector<MotionTemplateDocumentSnapshot> UndoStack;
+        std::vector<MotionTemplateDocumentSnapshot> RedoStack;
+        std::uint64_t UndoBytes = 0;
+        std::uint64_t RedoBytes = 0;
+        std::optional<DesignerDragState> DragState;
+        bool CropMode = false;
+    };
+
+    explicit MotionSession(MotionSessionConfig config);
+    // The seams for tests; empty callables mean the steady clock and the secure random
+    // source.
+    MotionSession(MotionSessionConfig config, SteadyClock clock, IdentityFactory identity);
+    ~MotionSession();
+    MotionSession(const MotionSession&) = delete;
+    MotionSession& operator=(const MotionSession&) = delete;
+
+    const MotionSessionConfig& Config() const noexcept { return config_; }
+    MotionTemplateCatalogSnapshot Snapshot() const;
+    Sources::MotionImageAssetCache* ImageAssetCache() noexcept { return imageAssetCache_.get(); }
+    Sources::MotionRemoteImageCache* RemoteImageCache() noexcept { return remoteImageCache_.get(); }
+
+    // History and deltas.
+    MotionTemplateDocumentSnapshot DocumentSnapshot() const;
+    MotionTemplateDocumentSnapshot DocumentSnapshotWithAnimationCatalog() const;
+    void MarkDocumentChanged(MotionResult result, std::wstring reason);
+    void CaptureCommittedDocument();
+    void RefreshHistoryDiagnosticsLocked() const;
+    void TrimDocumentHistoryLocked();
+    void ClearDocumentHistory();
+    MotionResult UndoDocumentEdit();
+    MotionResult RedoDocumentEdit();
+    MotionTemplateDocumentDelta DocumentDelta();
+    void CaptureDocumentDeltaForCommand(const MotionTemplateDocumentCommand& command);
+    void CaptureDocumentDeltaForCommandLocked(const MotionTemplateDocumentCommand& command);
+    void CaptureDocumentDeltaForSelectedNodeChange();
+    void CaptureDocumentDeltaForSelectedNodeChangeLocked();
+
+    // Preview clock and diagnostics.
+    bool AdvancePreviewRenderClock(double renderSeconds, std::uint32_t frameRateNumerator,
+                                   std::uint32_t frameRateDenominator);
+    void CompletePreviewRenderClock();
+    void StopPreviewForDocumentMutation();
+    MotionSessionDiagnostics DiagnosticsSnapshot() const;
+    void RecordDesignerFrameRender(bool complete);
+    void RecordDesignerFrameRender(bool complete, const MotionSessionRenderDiagnostics& diagnostics);
+    void RecordRenderStatePublication(bool complete);
+    void RecordCoalescedInteractiveUpdate();
+    void RecordCoalescedInteractiveUpdates(std::uint64_t count);
+
+    // Preview playback of one animation, one image sequence or ticker element, or the template.
+    MotionResult PlayPreviewAnimation(const std::wstring& targetId, bool loop);
+    MotionResult PlayTemplatePreview(bool loop);
+    MotionResult PausePreviewAnimation();
+    MotionResult StopPreviewAnimation();
+    const MotionTemplateDocumentAnimationRecord* ResolvePreviewAnimation(const std::wstring& targetId) const;
+    const MotionTemplateDocumentNodeRecord* ResolvePreviewImageSequenceNode(const std::wstring& targetId) const;
+    const MotionTemplateDocumentNodeRecord* ResolvePreviewTickerNode(const std::wstring& targetId) const;
+
+    // The node and handle under the pointer; the selected node's handles come first.
+    MotionTemplateDesignerHitTestResult HitTestDesignerCanvas(const MotionTemplateDesignerHitTestArgs& args) const;
+
+    // Moves the primary selection one step (flag 1: 10 px, flag 2: 0.25 px) per axis
+    // direction; every nudge is one history step.
+    MotionResult NudgeSelectedDesignerNode(double dx, double dy, std::uint32_t flags);
+
+    // The transform clipboard, shared by every designer document of the session.
+    MotionResult CopySelectedDesignerTransform();
+    MotionResult PasteSelectedDesignerTransform();
+    // Flips the document's guides without a history step.
+    MotionResult ToggleDesignerGuides();
+
+    // Designer documents.
+    std::wstring NormalizeDesignerDocumentKey(std::wstring_view key) const;
+    MotionResult ResetDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height,
+                               std::wstring_view sourceTemplateId, const std::filesystem::path& packagePath);
+    MotionResult ActivateDesignerDocument(std::wstring_view key, std::wstring_view kind, std::wstring_view title,
+                                          std::uint32_t width, std::uint32_t height);
+    void PersistActiveDesignerDocumentLocked();
+    void LoadDesignerDocumentLocked(std::wstring_view key);
+    bool IsDesignerDocumentActive(std::wstring_view key) const;
+
+    // Nodes.
+    MotionTemplateDocumentNodeRecord& AddDocumentNode(MotionTemplateDocumentNodeKind kind, std::wstring name,
+                                                      std::wstring parentId, std::wstring elementKind);
+    std::wstring NextLayerName() const;
+    MotionTemplateDocumentNodeRecord& EnsureDefaultLayer();
+    std::wstring NextDocumentNodeName(const std::wstring& base) const;
+    std::vector<std::wstring> NormalizeDocumentSelectionIds(const std::wstring& primaryId,
+                                                            const std::vector<std::wstring>& ids) const;
+    bool SetDocumentSelection(const std::wstring& primaryId, const std::vector<std::wstring>& ids);
+    // Renumbers the children of one parent 0, 1, 2 ... by ZIndex, equal keys in list order.
+    void NormalizeSiblingOrder(const std::wstring& parentId);
+    MotionTemplateDocumentEffectRecord& AddNewNodeDefaultEffect(const MotionTemplateDocumentNodeRecord& node,
+                                                                std::wstring_view kind);
+
+    // Structure edits of the node tree; each successful one is one history step.
+    MotionResult ToggleDocumentNodeLock(const std::wstring& id);
+    MotionResult ToggleDocumentNodeVisibility(const std::wstring& id);
+    MotionResult SetDocumentNodesVisibility(const std::wstring& idList, bool visible);
+    MotionResult SetDocumentNodesLock(const std::wstring& idList, bool locked);
+    // Raises the revision without a history step.
+    MotionResult SelectDocumentNode(const std::wstring& primaryId, const std::wstring& idList);
+    MotionResult RenameDocumentNode(const std::wstring& id, const std::wstring& name);
+    MotionResult AlignDocumentNode(const std::wstring& id, MotionTemplateDocumentCommandKind mode);
+    MotionResult GroupDocumentNodes(const std::wstring& name, const std::wstring& idList);
+    MotionResult RemoveDocumentNodeFromGroup(const std::wstring& id);
+    MotionResult UngroupDocumentNode(const std::wstring& id);
+
+    // The subtitle template document, scaled to the canvas (0 means 1920 and 1080).
+    MotionResult ResetSubtitleTemplateDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height);
+
+private:
+    class MutexDiagnosticsScope;
+    friend class MutexDiagnosticsScope;
+
+    std::int64_t Now() const;
+    std::wstring NextEffectId();
+    MotionTemplateDocumentEffectRecord& AddSubtitleTemplateEffect(const std::wstring& nodeId, std::wstring_view kind,
+                                                                  std::wstring_view name);
+    void SetSubtitleTemplateElementProperty(MotionTemplateDocumentNodeRecord& node,
+                                            MotionTemplateElementPropertyRecord record);
+    MotionResult IdentityFailureLocked();
+    MotionResult RecordDesignerChangeLocked();
+    // The node of the trimmed id, or of the primary selection when the id is blank.
+    MotionTemplateDocumentNodeRecord* ResolveTargetNodeLocked(const std::wstring& id);
+    MotionResult CommitStructureEditLocked();
+    MotionResult SetDocumentNodesFlag(const std::wstring& idList, bool value, bool visibility);
+    const MotionTemplateDocumentNodeRecord* ResolvePreviewElementOfKind(const std::wstring& targetId,
+                                                                        std::wstring_view kind) const;
+    void StartOrResumePreviewLocked(const std::wstring& targetId, double length);
+    MotionResult PreviewCommandSucceededLocked();
+    DesignerDocumentState CaptureParkedStateLocked() const;
+
+    MotionSessionConfig config_;
+    std::unique_ptr<Sources::MotionImageAssetCache> imageAssetCache_;
+    std::unique_ptr<Sources::MotionRemoteImageCache> remoteImageCache_;
+    SteadyClock clock_;
+    IdentityFactory identity_;
+    mutable std::recursive_mutex sessionMutex_;
+    // Serialises package saving and the library commands; taken before the session mutex.
+    std::mutex libraryWriteMutex_;
+    std::mutex saveMutex_;
+    std::optional<MotionTemplateAuthoringRenderSettings> lastBuiltInAuthoringSettings_;
+    MotionTemplateCatalogSnapshot catalog_;
+    MotionTemplateDocumentSnapshot document_;
+    MotionTemplateDocumentSnapshot committedDocument_;
+    MotionTemplateDocumentDelta currentDelta_;
+    std::int64_t lastChangeTime_ = 0;
+    double previewClockBaseSeconds_ = 0.0;
+    double previewClockAnchorSeconds_ = -1.0;
+    std::wstring lastChangeReason_;
+    std::vector<MotionTemplateDocumentSnapshot> undoStack_;
+    std::vector<MotionTemplateDocumentSnapshot> redoStack_;
+    std::uint64_t undoBytes_ = 0;
+    std::uint64_t redoBytes_ = 0;
+    std::wstring activeDesignerDocumentKey_;
+    std::map<std::wstring, DesignerDocumentState> designerDocuments_;
+    std::optional<DesignerDragState> dragState_;
+    bool cropMode_ = false;
+    std::optional<MotionTemplateDocumentNodeRecord> transformClipboard_;
+    std::vector<MotionTemplateDocumentNodeRecord> sourceClipboardNodes_;
+    std::vector<MotionTemplateDocumentEffectRecord> sourceClipboardEffects_;
+    std::vector<MotionTemplateDocumentAnimationRecord> sourceClipboardAnimations_;
+    std::int64_t nextNodeNumber_ = 1;
+    std::int64_t nextEffectNumber_ = 1;
+    std::int64_t nextDataFieldNumber_ = 1;
+    std::int64_t nextAnimationNumber_ = 1;
+    mutable MotionSessionDiagnostics diagnostics_;
+};
+
+} // namespace Orvex::Native::Motion
