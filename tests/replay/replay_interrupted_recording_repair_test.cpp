@@ -10,13 +10,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace Orvex::Native::Replay
 {
@@ -101,34 +99,59 @@ TEST(ReplayInterruptedRecordingRepair, TheStagedFfmpegMakesACutFragmentedRecordi
     EXPECT_LT(packets, 60);
 }
 
-// A stand-in `ffmpeg` that writes its arguments beside itself and then behaves as told.
+// A stand-in `ffmpeg` that writes its arguments beside the media it is given and then
+// runs the shell lines the test left there. The program file is written once, before
+// any test runs and so before any thread of this process exists: a program that some
+// forked child still holds open for writing cannot be started (ETXTBSY), and the
+// behaviour a test chooses is only ever read, never executed as a file of its own.
+class StandInFfmpegProgram : public ::testing::Environment
+{
+public:
+    static const std::filesystem::path& Folder() { return folder_; }
+
+    void SetUp() override
+    {
+        root_ = std::make_unique<Tests::TemporaryFolder>();
+        folder_ = root_->Path() / "tools";
+        std::filesystem::create_directories(folder_);
+        const std::filesystem::path program = folder_ / Platform::Media::LockedFfmpegRuntimePackage().ffmpegFileName;
+        WriteBytes(program,
+                   "#!/bin/sh\nin=\nprevious=\nfor a in \"$@\"; do [ \"$previous\" = -i ] && in=$a; previous=$a; "
+                   "done\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$in.arguments\"\n"
+                   "for out; do :; done\n. \"$in.behaviour\"\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+
+    void TearDown() override
+    {
+        root_.reset();
+        folder_.clear();
+    }
+
+private:
+    std::unique_ptr<Tests::TemporaryFolder> root_;
+    static inline std::filesystem::path folder_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kStandInFfmpegProgram =
+    ::testing::AddGlobalTestEnvironment(new StandInFfmpegProgram);
+
 class ReplayRepairWithStandInFfmpeg : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        tools_ = folder_.Path() / "tools";
-        std::filesystem::create_directories(tools_);
+        tools_ = StandInFfmpegProgram::Folder();
+        ASSERT_FALSE(tools_.empty());
         media_ = folder_.Path() / "input_01" / "stream-0002.avi";
         std::filesystem::create_directories(media_.parent_path());
         WriteBytes(media_, "damaged media");
     }
 
-    // Written under another name with a descriptor no child can inherit, then renamed
-    // into place: a program that any process still holds open for writing cannot be
-    // started (ETXTBSY), and each stand-in gets a fresh file.
-    void StandIn(const std::string& body)
-    {
-        const std::filesystem::path program = tools_ / Platform::Media::LockedFfmpegRuntimePackage().ffmpegFileName;
-        const std::filesystem::path draft = tools_ / "ffmpeg.draft";
-        const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                   (tools_ / "arguments.txt").string() + "\"\nfor out; do :; done\n" + body + "\n";
-        const int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
-        ASSERT_EQ(::close(fd), 0);
-        std::filesystem::rename(draft, program);
-    }
+    // The shell lines the stand-in runs for this test's media; `$out` is its last argument.
+    void StandIn(const std::string& body) { WriteBytes(media_.string() + ".behaviour", body + "\n"); }
+
+    std::string Arguments() const { return ReadBytes(media_.string() + ".arguments"); }
 
     Tests::TemporaryFolder folder_;
     std::filesystem::path tools_;
@@ -145,7 +168,7 @@ TEST_F(ReplayRepairWithStandInFfmpeg, TheCopyIsAskedForEveryStreamWithoutReencod
     EXPECT_EQ(ReadBytes(media_), "repaired media");
     EXPECT_FALSE(std::filesystem::exists(TemporaryCopyOf(media_)));
     EXPECT_EQ(
-        ReadBytes(tools_ / "arguments.txt"),
+        Arguments(),
         "-nostdin\n-hide_banner\n-loglevel\nerror\n-fflags\n+genpts+discardcorrupt\n-err_detect\nignore_err\n-i\n" +
             media_.string() + "\n-map\n0\n-c\ncopy\n-avoid_negative_ts\nmake_zero\n-y\n" +
             TemporaryCopyOf(media_).string() + "\n");
@@ -197,7 +220,9 @@ TEST_F(ReplayRepairWithStandInFfmpeg, AMissingPathOrProgramMakesTheRepairUnavail
     EXPECT_EQ(noFolder.message_key, L"native.b96cf0c4b62d94c2");
 
     // No program in the folder: the child cannot start.
-    const ReplayResult noProgram = RecoverInterruptedReplayContainerFile(media_, tools_);
+    const std::filesystem::path empty = folder_.Path() / "no-tools";
+    std::filesystem::create_directories(empty);
+    const ReplayResult noProgram = RecoverInterruptedReplayContainerFile(media_, empty);
     EXPECT_EQ(noProgram.code, ReplayErrorCode::Unsupported);
     EXPECT_EQ(noProgram.message_key, L"native.f15d34bc363ddd15");
     EXPECT_EQ(noProgram.message, L"Replay session recovery could not start.");
