@@ -4,6 +4,7 @@
 #include "foundation/platform/ProcessIdentity.h"
 #include "runtime/media/payload/MediaPayloadPackages.h"
 
+#include "tests/replay/StandInFfmpeg.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -99,49 +100,12 @@ TEST(ReplayInterruptedRecordingRepair, TheStagedFfmpegMakesACutFragmentedRecordi
     EXPECT_LT(packets, 60);
 }
 
-// A stand-in `ffmpeg` that writes its arguments beside the media it is given and then
-// runs the shell lines the test left there. The program file is written once, before
-// any test runs and so before any thread of this process exists: a program that some
-// forked child still holds open for writing cannot be started (ETXTBSY), and the
-// behaviour a test chooses is only ever read, never executed as a file of its own.
-class StandInFfmpegProgram : public ::testing::Environment
-{
-public:
-    static const std::filesystem::path& Folder() { return folder_; }
-
-    void SetUp() override
-    {
-        root_ = std::make_unique<Tests::TemporaryFolder>();
-        folder_ = root_->Path() / "tools";
-        std::filesystem::create_directories(folder_);
-        const std::filesystem::path program = folder_ / Platform::Media::LockedFfmpegRuntimePackage().ffmpegFileName;
-        WriteBytes(program,
-                   "#!/bin/sh\nin=\nprevious=\nfor a in \"$@\"; do [ \"$previous\" = -i ] && in=$a; previous=$a; "
-                   "done\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$in.arguments\"\n"
-                   "for out; do :; done\n. \"$in.behaviour\"\n");
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    }
-
-    void TearDown() override
-    {
-        root_.reset();
-        folder_.clear();
-    }
-
-private:
-    std::unique_ptr<Tests::TemporaryFolder> root_;
-    static inline std::filesystem::path folder_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kStandInFfmpegProgram =
-    ::testing::AddGlobalTestEnvironment(new StandInFfmpegProgram);
-
 class ReplayRepairWithStandInFfmpeg : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        tools_ = StandInFfmpegProgram::Folder();
+        tools_ = Tests::StandInFfmpegProgram::Folder();
         ASSERT_FALSE(tools_.empty());
         media_ = folder_.Path() / "input_01" / "stream-0002.avi";
         std::filesystem::create_directories(media_.parent_path());
