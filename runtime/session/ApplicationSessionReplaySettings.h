@@ -7,11 +7,18 @@
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "runtime/core/settings/ReplayInputSettings.h"
 #include "runtime/replay/ReplayRecordingProfile.h"
+#include "runtime/replay/ReplaySessionSettings.h"
+#include "runtime/session/RuntimeResult.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace Orvex::Native::Core
+{
+class CoreSession;
+}
 
 namespace Orvex::Native::Runtime
 {
@@ -85,5 +92,32 @@ Core::CoreResult ApplyReplayStoredSettings(const std::vector<Core::PersistedSett
 
 // The user's Videos folder, or an empty path when that is not absolute.
 std::filesystem::path ResolveDefaultInstantReplayOutputFolder();
+
+// The settings as a recording takes them, under the active collection's name; only
+// inputs with a scene, an audio source or a storage folder are recorded.
+Replay::ReplaySessionSettingsSnapshot ToReplaySessionSettingsSnapshot(const ReplaySettingsState& state,
+                                                                      const std::wstring& sessionName);
+
+// The "replay." setting rows of `state`, in their stored order.
+std::vector<Core::PersistedSettingRow> BuildReplaySettingRows(const ReplaySettingsState& state);
+
+// The replay settings of the active collection: its replay columns and stored rows,
+// texts trimmed, inputs checked, and an empty instant replay folder filled with the
+// default one. `core` may be null (no core session).
+RuntimeResult CopyReplaySettings(Core::CoreSession* core, ReplaySettingsState& out);
+
+// What a settings change must respect of the running replay buffer.
+struct ReplayRunningBufferState
+{
+    bool exists = false;
+    std::uint32_t recorderState = 5;
+};
+
+// Checks `state` as a whole and saves it with the collection's replay columns and,
+// for a new recording folder, a fresh catalog; the stored settings stay as they were
+// on any failure. Recording, storage and input changes are refused while the buffer
+// starts, records or stops. `saved` receives the state as stored.
+RuntimeResult SaveReplaySettings(Core::CoreSession* core, ReplaySettingsState state,
+                                 const ReplayRunningBufferState& buffer, ReplaySettingsState* saved = nullptr);
 
 } // namespace Orvex::Native::Runtime
