@@ -95,6 +95,7 @@ namespace Orvex::Native::Runtime
 
 class ApplicationSession;
 struct CoreDomainViewSource;
+struct ReplaySettingsState;
 
 // The host's event callback: called on whatever engine thread raised the event,
 // never under a session lock.
@@ -455,6 +456,21 @@ public:
     // close to the process-lifetime quarantine and destroys the catalog. Safe
     // without a catalog; does not throw.
     void ShutdownAndResetSourceProviderCatalog() noexcept;
+
+    // ---- Replay settings ------------------------------------------------------------------
+    // The active collection's replay settings: code 8 without a core session, 4
+    // without an active collection.
+    RuntimeResult CopyReplaySettings(ReplaySettingsState& out);
+    // Saves the settings under the session mutex. With keepCollectionAndPanelFields
+    // the stored Replay and instant replay switches and fields, the channel cards and
+    // the quick mark lengths stay as they are, and the state must still belong to the
+    // active collection.
+    RuntimeResult SetReplaySettings(ReplaySettingsState state, bool keepCollectionAndPanelFields);
+    // As SetReplaySettings without keeping; the caller holds the session mutex.
+    RuntimeResult SetReplaySettingsLocked(ReplaySettingsState state);
+    // Only the channel cards switch and the three quick mark lengths change.
+    RuntimeResult SetReplayPanelPreferences(bool showChannelCards, std::int64_t quickASeconds,
+                                            std::int64_t quickBSeconds, std::int64_t quickCSeconds);
 
     // ---- The core session ----------------------------------------------------------------
     // Exists from its start-up stage until a failed opening or the session's end; null

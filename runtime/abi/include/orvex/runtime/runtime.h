@@ -12,6 +12,7 @@
 #include "orvex/runtime/media_records.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/qr_code.h"
+#include "orvex/runtime/replay.h"
 #include "orvex/runtime/types.h"
 
 #endif

@@ -1,0 +1,318 @@
+// The replay settings exports. Each checks its whole record before the handle is
+// resolved, so a refused record never reaches a session; the settings snapshot owns
+// the texts its views point into until it is disposed.
+
+#include "orvex/runtime/replay.h"
+
+#include "foundation/core/Export.h"
+#include "foundation/text/Paths.h"
+#include "runtime/abi/ResolvedRuntime.h"
+#include "runtime/abi/RuntimeExportWrapper.h"
+#include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/SnapshotDisposal.h"
+#include "runtime/core/settings/ReplayInputSettings.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionReplaySettings.h"
+#include "runtime/session/UiLocalization.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+constexpr std::uint64_t kMaximumInitialRows = 64;
+
+struct OwnedReplaySettingsSnapshot
+{
+    RuntimeAbiTextOwner texts;
+};
+
+OrvexRuntimeStatus Refused(std::wstring_view key)
+{
+    return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(key));
+}
+
+bool IsFlag(std::uint32_t value) noexcept
+{
+    return value <= 1;
+}
+
+bool RowsValid(const OrvexRuntimeReplayInitialCatalogRow* rows, std::uint64_t count) noexcept
+{
+    if (count == 0)
+    {
+        return true;
+    }
+    if (rows == nullptr || count > kMaximumInitialRows)
+    {
+        return false;
+    }
+    for (std::uint64_t index = 0; index < count; ++index)
+    {
+        if (rows[index].size != sizeof(OrvexRuntimeReplayInitialCatalogRow) || !IsFlag(rows[index].enabled))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SettingsArgsValid(const OrvexRuntimeReplaySettingsArgs* args) noexcept
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplaySettingsArgs))
+    {
+        return false;
+    }
+    const std::uint32_t flags[] = {args->replay_suite_enabled,
+                                   args->use_layout_settings,
+                                   args->auto_delete_low_disk,
+                                   args->double_click_plays,
+                                   args->sort_new_by_time,
+                                   args->continue_after_events,
+                                   args->automatically_take_to_output,
+                                   args->play_audio_below_100,
+                                   args->transitions_match_speed,
+                                   args->show_active_angle,
+                                   args->show_all_angles,
+                                   args->show_channel_cards,
+                                   args->instant_replay_enabled,
+                                   args->keep_collection_values};
+    for (const std::uint32_t flag : flags)
+    {
+        if (!IsFlag(flag))
+        {
+            return false;
+        }
+    }
+    return (args->quality == 1 || args->quality == 2) &&
+           RowsValid(args->initial_event_lists, args->initial_event_list_count) &&
+           RowsValid(args->initial_playlists, args->initial_playlist_count);
+}
+
+std::vector<ReplayInitialCatalogRowState> RowsOf(const OrvexRuntimeReplayInitialCatalogRow* rows, std::uint64_t count)
+{
+    std::vector<ReplayInitialCatalogRowState> states;
+    states.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t index = 0; index < count; ++index)
+    {
+        states.push_back(ReplayInitialCatalogRowState{rows[index].number, Abi::FromAbiText(rows[index].name),
+                                                      Abi::FromAbiText(rows[index].tab_name),
+                                                      rows[index].enabled != 0});
+    }
+    return states;
+}
+
+ReplaySettingsState StateOf(const OrvexRuntimeReplaySettingsArgs& a)
+{
+    ReplaySettingsState s;
+    s.replay_suite_enabled = a.replay_suite_enabled != 0;
+    s.recording_folder = Abi::FromAbiText(a.recording_folder);
+    s.width = a.width;
+    s.height = a.height;
+    s.fps_numerator = a.fps_numerator;
+    s.fps_denominator = a.fps_denominator;
+    s.quality = a.quality;
+    s.use_layout_settings = a.use_layout_settings != 0;
+    s.buffer_seconds = a.buffer_seconds;
+    s.low_disk_reserve_bytes = a.low_disk_reserve_bytes;
+    s.auto_delete_low_disk = a.auto_delete_low_disk != 0;
+    s.file_prefix = Abi::FromAbiText(a.file_prefix);
+    s.file_suffix = Abi::FromAbiText(a.file_suffix);
+    s.pre_roll_seconds = a.pre_roll_seconds;
+    s.post_roll_seconds = a.post_roll_seconds;
+    s.event_id_digits = a.event_id_digits;
+    s.playback_audio_source = Abi::FromAbiText(a.playback_audio_source);
+    s.master_audio_primary_bus = Abi::FromAbiText(a.master_audio_primary_bus);
+    s.master_audio_secondary_bus = Abi::FromAbiText(a.master_audio_secondary_bus);
+    s.double_click_plays = a.double_click_plays != 0;
+    s.sort_new_by_time = a.sort_new_by_time != 0;
+    s.continue_after_events = a.continue_after_events != 0;
+    s.automatically_take_to_output = a.automatically_take_to_output != 0;
+    s.play_audio_below_100 = a.play_audio_below_100 != 0;
+    s.transitions_match_speed = a.transitions_match_speed != 0;
+    s.show_active_angle = a.show_active_angle != 0;
+    s.show_all_angles = a.show_all_angles != 0;
+    s.show_channel_cards = a.show_channel_cards != 0;
+    s.quick_a_seconds = a.quick_a_seconds;
+    s.quick_b_seconds = a.quick_b_seconds;
+    s.quick_c_seconds = a.quick_c_seconds;
+    s.collection_id = Abi::FromAbiText(a.collection_id);
+    s.next_slot = a.next_slot;
+    s.transition_in = Abi::FromAbiText(a.transition_in);
+    s.transition_out = Abi::FromAbiText(a.transition_out);
+    s.transition_event = Abi::FromAbiText(a.transition_event);
+    s.transition_playlist = Abi::FromAbiText(a.transition_playlist);
+    s.music_file_path = Abi::FromAbiText(a.music_file_path);
+    s.music_volume_percent = a.music_volume_percent;
+    s.instant_replay_enabled = a.instant_replay_enabled != 0;
+    s.instant_replay_output_folder = Abi::FromAbiText(a.instant_replay_output_folder);
+    s.instant_replay_maximum_seconds = a.instant_replay_maximum_seconds;
+    s.initial_event_lists = RowsOf(a.initial_event_lists, a.initial_event_list_count);
+    s.initial_playlists = RowsOf(a.initial_playlists, a.initial_playlist_count);
+    return s;
+}
+
+void FillSnapshot(const ReplaySettingsState& s, OrvexRuntimeReplaySettingsSnapshot& out)
+{
+    auto owner = std::make_unique<OwnedReplaySettingsSnapshot>();
+    RuntimeAbiTextOwner& t = owner->texts;
+    OrvexRuntimeReplaySettingsSnapshot v{};
+    v.size = sizeof(OrvexRuntimeReplaySettingsSnapshot);
+    v.replay_suite_enabled = s.replay_suite_enabled ? 1u : 0u;
+    v.recording_folder = t.View(s.recording_folder);
+    v.width = static_cast<std::uint32_t>(s.width);
+    v.height = static_cast<std::uint32_t>(s.height);
+    v.fps_numerator = static_cast<std::uint32_t>(s.fps_numerator);
+    v.fps_denominator = static_cast<std::uint32_t>(s.fps_denominator);
+    v.quality = s.quality;
+    v.use_layout_settings = s.use_layout_settings ? 1u : 0u;
+    v.buffer_seconds = s.buffer_seconds;
+    v.low_disk_reserve_bytes = s.low_disk_reserve_bytes;
+    v.auto_delete_low_disk = s.auto_delete_low_disk ? 1u : 0u;
+    v.file_prefix = t.View(s.file_prefix);
+    v.file_suffix = t.View(s.file_suffix);
+    v.pre_roll_seconds = s.pre_roll_seconds;
+    v.post_roll_seconds = s.post_roll_seconds;
+    v.event_id_digits = s.event_id_digits;
+    v.playback_audio_source = t.View(s.playback_audio_source);
+    v.master_audio_primary_bus = t.View(s.master_audio_primary_bus);
+    v.master_audio_secondary_bus = t.View(s.master_audio_secondary_bus);
+    v.double_click_plays = s.double_click_plays ? 1u : 0u;
+    v.sort_new_by_time = s.sort_new_by_time ? 1u : 0u;
+    v.continue_after_events = s.continue_after_events ? 1u : 0u;
+    v.automatically_take_to_output = s.automatically_take_to_output ? 1u : 0u;
+    v.play_audio_below_100 = s.play_audio_below_100 ? 1u : 0u;
+    v.transitions_match_speed = s.transitions_match_speed ? 1u : 0u;
+    v.show_active_angle = s.show_active_angle ? 1u : 0u;
+    v.show_all_angles = s.show_all_angles ? 1u : 0u;
+    v.show_channel_cards = s.show_channel_cards ? 1u : 0u;
+    v.quick_a_seconds = s.quick_a_seconds;
+    v.quick_b_seconds = s.quick_b_seconds;
+    v.quick_c_seconds = s.quick_c_seconds;
+    v.collection_id = t.View(s.collection_id);
+    v.inputs = t.View(Core::EncodeReplayInputs(s.inputs));
+    v.next_slot = s.next_slot;
+    v.transition_in = t.View(s.transition_in);
+    v.transition_out = t.View(s.transition_out);
+    v.transition_event = t.View(s.transition_event);
+    v.transition_playlist = t.View(s.transition_playlist);
+    v.music_file_path = t.View(s.music_file_path);
+    v.music_volume_percent = s.music_volume_percent;
+    v.instant_replay_enabled = s.instant_replay_enabled ? 1u : 0u;
+    v.instant_replay_output_folder = t.View(s.instant_replay_output_folder);
+    v.instant_replay_maximum_seconds = s.instant_replay_maximum_seconds;
+    v.owner = owner.release();
+    out = v;
+}
+
+} // namespace
+
+OrvexRuntimeStatus orvex_runtime_replay_get_settings_implementation(OrvexRuntimeHandle handle,
+                                                                    OrvexRuntimeReplaySettingsSnapshot* snapshot)
+{
+    if (!IsEmptyRecordOfSize(snapshot))
+    {
+        return Refused(L"native.f18ed6ad98564357");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   ReplaySettingsState state;
+                                   if (RuntimeResult copied = session->CopyReplaySettings(state);
+                                       copied.code != RuntimeCode::Success)
+                                   {
+                                       return ToStatus(copied);
+                                   }
+                                   FillSnapshot(state, *snapshot);
+                                   return OkStatus();
+                               });
+}
+
+void orvex_runtime_replay_settings_snapshot_dispose_implementation(OrvexRuntimeReplaySettingsSnapshot* snapshot)
+{
+    DisposeOwnedRecord<OwnedReplaySettingsSnapshot>(snapshot);
+}
+
+OrvexRuntimeStatus orvex_runtime_replay_set_settings_implementation(OrvexRuntimeHandle handle,
+                                                                    const OrvexRuntimeReplaySettingsArgs* args)
+{
+    if (!SettingsArgsValid(args))
+    {
+        return Refused(L"native.a64a88915be1e5c3");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   ReplaySettingsState state = StateOf(*args);
+                                   if (Core::DecodeReplayInputs(Abi::FromAbiText(args->inputs), state.inputs).Failed())
+                                   {
+                                       return Refused(L"replay.inputs.invalid.RuntimeAbi1");
+                                   }
+                                   return ToStatus(
+                                       session->SetReplaySettings(std::move(state), args->keep_collection_values != 0));
+                               });
+}
+
+OrvexRuntimeStatus orvex_runtime_replay_get_default_export_folder_implementation(OrvexRuntimeHandle handle,
+                                                                                 OrvexRuntimeOwnedString* folder)
+{
+    if (folder == nullptr)
+    {
+        return Refused(L"native.88da7d0f76836a16");
+    }
+    std::memset(static_cast<void*>(folder), 0, sizeof(*folder));
+    folder->size = OwnedStringSize;
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            ReplaySettingsState state;
+            if (RuntimeResult copied = session->CopyReplaySettings(state); copied.code != RuntimeCode::Success)
+            {
+                return ToStatus(copied);
+            }
+            if (state.recording_folder.empty())
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_NOT_FOUND, UiMessage(L"native.6604e8c22dd442b8"));
+            }
+            const std::filesystem::path exports =
+                (Core::Paths::FromWideText(state.recording_folder) / "Exports").lexically_normal();
+            *folder = MakeOwnedString(Core::Paths::ToWideText(exports));
+            return OkStatus();
+        });
+}
+
+} // namespace Orvex::Native::Runtime
+
+using namespace Orvex::Native::Runtime;
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_replay_get_settings(OrvexRuntimeHandle runtime, OrvexRuntimeReplaySettingsSnapshot* snapshot)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_get_settings_implementation(runtime, snapshot); });
+}
+
+extern "C" ORVEX_EXPORT void
+orvex_runtime_replay_settings_snapshot_dispose(OrvexRuntimeReplaySettingsSnapshot* snapshot)
+{
+    GuardVoidExport([&] { orvex_runtime_replay_settings_snapshot_dispose_implementation(snapshot); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_set_settings(OrvexRuntimeHandle runtime,
+                                                                             const OrvexRuntimeReplaySettingsArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_set_settings_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_replay_get_default_export_folder(OrvexRuntimeHandle runtime, OrvexRuntimeOwnedString* folder)
+{
+    return GuardStatusExport(
+        [&] { return orvex_runtime_replay_get_default_export_folder_implementation(runtime, folder); });
+}

@@ -1,0 +1,192 @@
+#ifndef ORVEX_RUNTIME_REPLAY_H
+#define ORVEX_RUNTIME_REPLAY_H
+
+/* The replay settings of the active collection and the default folder of replay
+ * exports. Every record starts with its size; "flag" fields are 0 or 1. Texts in
+ * argument records are zero-terminated UTF-16 (null reads as empty); texts in the
+ * settings snapshot stay valid until it is disposed. */
+
+#include "orvex/runtime/types.h"
+
+/* One numbered event list or playlist a new replay catalog starts with. */
+typedef struct OrvexRuntimeReplayInitialCatalogRow
+{
+    uint32_t size; /* 32 */
+    uint32_t number;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* tab_name;
+    uint32_t enabled; /* flag */
+    uint32_t reserved;
+} OrvexRuntimeReplayInitialCatalogRow;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayInitialCatalogRow) == 32,
+                            "OrvexRuntimeReplayInitialCatalogRow size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayInitialCatalogRow, enabled) == 24,
+                            "OrvexRuntimeReplayInitialCatalogRow.enabled");
+
+/* The settings to save. `inputs` is the JSON input list
+ * ([{"Slot":1,"SceneId":"…","AudioSourceId":"…","StorageFolder":"…"},…]). Each row
+ * array holds at most 64 rows; a count of 0 may come with a null pointer. With
+ * keep_collection_values set, the stored Replay and instant replay switches, the
+ * instant replay folder and length, the channel cards switch and the quick mark
+ * lengths stay as they are, and the call fails when collection_id is no longer the
+ * active collection. */
+typedef struct OrvexRuntimeReplaySettingsArgs
+{
+    uint32_t size; /* 328 */
+    uint32_t replay_suite_enabled;
+    const OrvexRuntimeChar16* recording_folder;
+    uint32_t width;
+    uint32_t height;
+    uint32_t fps_numerator;
+    uint32_t fps_denominator;
+    uint32_t quality; /* 1 or 2 */
+    uint32_t use_layout_settings;
+    int64_t buffer_seconds;
+    int64_t low_disk_reserve_bytes;
+    uint32_t auto_delete_low_disk;
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* file_prefix;
+    const OrvexRuntimeChar16* file_suffix;
+    int64_t pre_roll_seconds;
+    int64_t post_roll_seconds;
+    int64_t event_id_digits;
+    const OrvexRuntimeChar16* playback_audio_source;
+    const OrvexRuntimeChar16* master_audio_primary_bus;
+    const OrvexRuntimeChar16* master_audio_secondary_bus;
+    uint32_t double_click_plays;
+    uint32_t sort_new_by_time;
+    uint32_t continue_after_events;
+    uint32_t automatically_take_to_output;
+    uint32_t play_audio_below_100;
+    uint32_t transitions_match_speed;
+    uint32_t show_active_angle;
+    uint32_t show_all_angles;
+    uint32_t show_channel_cards;
+    uint32_t reserved1;
+    int64_t quick_a_seconds;
+    int64_t quick_b_seconds;
+    int64_t quick_c_seconds;
+    const OrvexRuntimeChar16* collection_id;
+    const OrvexRuntimeChar16* inputs;
+    int64_t next_slot;
+    const OrvexRuntimeChar16* transition_in;
+    const OrvexRuntimeChar16* transition_out;
+    const OrvexRuntimeChar16* transition_event;
+    const OrvexRuntimeChar16* transition_playlist;
+    const OrvexRuntimeChar16* music_file_path;
+    double music_volume_percent;
+    uint32_t instant_replay_enabled;
+    uint32_t reserved2;
+    const OrvexRuntimeChar16* instant_replay_output_folder;
+    int64_t instant_replay_maximum_seconds;
+    const OrvexRuntimeReplayInitialCatalogRow* initial_event_lists;
+    uint64_t initial_event_list_count;
+    const OrvexRuntimeReplayInitialCatalogRow* initial_playlists;
+    uint64_t initial_playlist_count;
+    uint32_t keep_collection_values;
+    uint32_t reserved3;
+} OrvexRuntimeReplaySettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySettingsArgs) == 328, "OrvexRuntimeReplaySettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, file_prefix) == 64,
+                            "OrvexRuntimeReplaySettingsArgs.file_prefix");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, double_click_plays) == 128,
+                            "OrvexRuntimeReplaySettingsArgs.double_click_plays");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, quick_a_seconds) == 168,
+                            "OrvexRuntimeReplaySettingsArgs.quick_a_seconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, collection_id) == 192,
+                            "OrvexRuntimeReplaySettingsArgs.collection_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, music_volume_percent) == 256,
+                            "OrvexRuntimeReplaySettingsArgs.music_volume_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, instant_replay_output_folder) == 272,
+                            "OrvexRuntimeReplaySettingsArgs.instant_replay_output_folder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, initial_event_lists) == 288,
+                            "OrvexRuntimeReplaySettingsArgs.initial_event_lists");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, keep_collection_values) == 320,
+                            "OrvexRuntimeReplaySettingsArgs.keep_collection_values");
+
+/* The stored settings. The host sets size and leaves owner null; the runtime fills
+ * the rest, and orvex_runtime_replay_settings_snapshot_dispose frees it. `inputs`
+ * is the JSON input list. */
+typedef struct OrvexRuntimeReplaySettingsSnapshot
+{
+    uint32_t size; /* 520 */
+    uint32_t replay_suite_enabled;
+    OrvexRuntimeTextView recording_folder;
+    uint32_t width;
+    uint32_t height;
+    uint32_t fps_numerator;
+    uint32_t fps_denominator;
+    uint32_t quality;
+    uint32_t use_layout_settings;
+    int64_t buffer_seconds;
+    int64_t low_disk_reserve_bytes;
+    uint32_t auto_delete_low_disk;
+    uint32_t reserved0;
+    OrvexRuntimeTextView file_prefix;
+    OrvexRuntimeTextView file_suffix;
+    int64_t pre_roll_seconds;
+    int64_t post_roll_seconds;
+    int64_t event_id_digits;
+    OrvexRuntimeTextView playback_audio_source;
+    OrvexRuntimeTextView master_audio_primary_bus;
+    OrvexRuntimeTextView master_audio_secondary_bus;
+    uint32_t double_click_plays;
+    uint32_t sort_new_by_time;
+    uint32_t continue_after_events;
+    uint32_t automatically_take_to_output;
+    uint32_t play_audio_below_100;
+    uint32_t transitions_match_speed;
+    uint32_t show_active_angle;
+    uint32_t show_all_angles;
+    uint32_t show_channel_cards;
+    uint32_t reserved1;
+    int64_t quick_a_seconds;
+    int64_t quick_b_seconds;
+    int64_t quick_c_seconds;
+    OrvexRuntimeTextView collection_id;
+    OrvexRuntimeTextView inputs;
+    int64_t next_slot;
+    OrvexRuntimeTextView transition_in;
+    OrvexRuntimeTextView transition_out;
+    OrvexRuntimeTextView transition_event;
+    OrvexRuntimeTextView transition_playlist;
+    OrvexRuntimeTextView music_file_path;
+    double music_volume_percent;
+    uint32_t instant_replay_enabled;
+    uint32_t reserved2;
+    OrvexRuntimeTextView instant_replay_output_folder;
+    int64_t instant_replay_maximum_seconds;
+    void* owner;
+} OrvexRuntimeReplaySettingsSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySettingsSnapshot) == 520,
+                            "OrvexRuntimeReplaySettingsSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, width) == 32,
+                            "OrvexRuntimeReplaySettingsSnapshot.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, file_prefix) == 80,
+                            "OrvexRuntimeReplaySettingsSnapshot.file_prefix");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, double_click_plays) == 224,
+                            "OrvexRuntimeReplaySettingsSnapshot.double_click_plays");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, collection_id) == 288,
+                            "OrvexRuntimeReplaySettingsSnapshot.collection_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, music_volume_percent) == 464,
+                            "OrvexRuntimeReplaySettingsSnapshot.music_volume_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, owner) == 512,
+                            "OrvexRuntimeReplaySettingsSnapshot.owner");
+
+/* Fills a snapshot whose size is 520 and whose owner is null; code 1 otherwise. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_settings(OrvexRuntimeHandle runtime,
+                                                                       OrvexRuntimeReplaySettingsSnapshot* snapshot);
+/* Null is ignored; leaves size 520 and every other field zero. */
+ORVEX_RUNTIME_API void orvex_runtime_replay_settings_snapshot_dispose(OrvexRuntimeReplaySettingsSnapshot* snapshot);
+/* Checks and saves the settings; nothing changes when a check fails. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_set_settings(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeReplaySettingsArgs* args);
+/* The recording folder joined with "Exports"; code 4 without a recording folder.
+ * The string is cleared to size 32 before anything else. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_default_export_folder(OrvexRuntimeHandle runtime,
+                                                                                    OrvexRuntimeOwnedString* folder);
+
+#endif

@@ -1,0 +1,229 @@
+// The replay settings exports as a host meets them: the record contracts checked
+// before any handle, the settings read back as saved, and the export folder.
+
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/replay.h"
+#include "tests/abi/abi_test_support.h"
+#include "tests/abi/lifecycle_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using namespace OrvexLifecycleTest;
+
+namespace
+{
+
+std::u16string View(const OrvexRuntimeTextView& view)
+{
+    return view.data == nullptr ? std::u16string{} : std::u16string(view.data, view.length);
+}
+
+class ReplaySettingsExports : public LifecycleRuntime
+{
+protected:
+    void SetUp() override
+    {
+        LifecycleRuntime::SetUp();
+        OrvexRuntimeCoreCollectionCreateArgs args{};
+        args.size = sizeof(args);
+        args.name = u"Studio";
+        args.brandPrimaryColor = u"#112233";
+        args.brandSecondaryColor = u"#445566";
+        args.brandPrimaryTextColor = u"#FFFFFF";
+        args.brandSecondaryTextColor = u"#000000";
+        args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
+        args.initialLayoutWidth = 1920;
+        args.initialLayoutHeight = 1080;
+        args.functionalityLevel = 2;
+        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+
+    // The stored settings as arguments, texts kept alive in `texts`.
+    OrvexRuntimeReplaySettingsArgs ArgsFromStored()
+    {
+        OrvexRuntimeReplaySettingsSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        EXPECT_EQ(Code(orvex_runtime_replay_get_settings(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        collection_ = View(snapshot.collection_id);
+        inputs_ = View(snapshot.inputs);
+        playback_ = View(snapshot.playback_audio_source);
+        primary_ = View(snapshot.master_audio_primary_bus);
+        instant_ = View(snapshot.instant_replay_output_folder);
+        OrvexRuntimeReplaySettingsArgs args{};
+        args.size = sizeof(args);
+        args.width = snapshot.width;
+        args.height = snapshot.height;
+        args.fps_numerator = snapshot.fps_numerator;
+        args.fps_denominator = snapshot.fps_denominator;
+        args.quality = snapshot.quality;
+        args.use_layout_settings = snapshot.use_layout_settings;
+        args.buffer_seconds = snapshot.buffer_seconds;
+        args.low_disk_reserve_bytes = snapshot.low_disk_reserve_bytes;
+        args.pre_roll_seconds = snapshot.pre_roll_seconds;
+        args.post_roll_seconds = snapshot.post_roll_seconds;
+        args.event_id_digits = snapshot.event_id_digits;
+        args.playback_audio_source = playback_.c_str();
+        args.master_audio_primary_bus = primary_.c_str();
+        args.quick_a_seconds = snapshot.quick_a_seconds;
+        args.quick_b_seconds = snapshot.quick_b_seconds;
+        args.quick_c_seconds = snapshot.quick_c_seconds;
+        args.collection_id = collection_.c_str();
+        args.inputs = inputs_.c_str();
+        args.next_slot = snapshot.next_slot;
+        args.music_volume_percent = snapshot.music_volume_percent;
+        args.instant_replay_output_folder = instant_.c_str();
+        args.instant_replay_maximum_seconds = snapshot.instant_replay_maximum_seconds;
+        orvex_runtime_replay_settings_snapshot_dispose(&snapshot);
+        return args;
+    }
+
+    std::u16string collection_;
+    std::u16string inputs_;
+    std::u16string playback_;
+    std::u16string primary_;
+    std::u16string instant_;
+};
+
+TEST_F(ReplaySettingsExports, TheSettingsAreReadBackAsSavedAndTheSnapshotIsDisposed)
+{
+    OrvexRuntimeReplaySettingsArgs args = ArgsFromStored();
+    const std::filesystem::path folder = std::filesystem::path(database.Folder()) / "replay";
+    const std::u16string folderText = U16(folder.string());
+    args.recording_folder = folderText.c_str();
+    args.width = 1280;
+    args.height = 720;
+    args.pre_roll_seconds = 5;
+    args.show_all_angles = 1;
+    args.file_prefix = u"Final";
+    std::filesystem::create_directories(folder);
+    const Outcome saved = Take(orvex_runtime_replay_set_settings(runtime, &args));
+    ASSERT_EQ(saved.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(saved.message.begin(), saved.message.end());
+
+    OrvexRuntimeReplaySettingsSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_replay_get_settings(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.width, 1280u);
+    EXPECT_EQ(snapshot.height, 720u);
+    EXPECT_EQ(snapshot.pre_roll_seconds, 5);
+    EXPECT_EQ(snapshot.show_all_angles, 1u);
+    EXPECT_EQ(snapshot.quality, 2u);
+    EXPECT_EQ(View(snapshot.file_prefix), u"Final");
+    EXPECT_EQ(View(snapshot.recording_folder), folderText);
+    EXPECT_EQ(View(snapshot.inputs).rfind(u"[{\"Slot\":1,", 0), 0u) << std::string(inputs_.begin(), inputs_.end());
+    EXPECT_NE(snapshot.owner, nullptr);
+
+    // A snapshot still holding its texts is not filled again.
+    EXPECT_EQ(Take(orvex_runtime_replay_get_settings(runtime, &snapshot)).message,
+              u"Replay settings output is not valid.");
+    orvex_runtime_replay_settings_snapshot_dispose(&snapshot);
+    EXPECT_EQ(snapshot.size, sizeof(snapshot));
+    EXPECT_EQ(snapshot.owner, nullptr);
+    EXPECT_EQ(snapshot.recording_folder.data, nullptr);
+    orvex_runtime_replay_settings_snapshot_dispose(nullptr);
+
+    OrvexRuntimeOwnedString exports{};
+    ASSERT_EQ(Code(orvex_runtime_replay_get_default_export_folder(runtime, &exports)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(OrvexAbiTest::Text(exports), U16((folder / "Exports").string()));
+    orvex_runtime_owned_string_dispose(&exports);
+}
+
+TEST_F(ReplaySettingsExports, ARecordThatBreaksItsContractIsRefusedBeforeTheHandle)
+{
+    const OrvexRuntimeReplayInitialCatalogRow row{sizeof(OrvexRuntimeReplayInitialCatalogRow), 1, u"A", u"A", 1, 0};
+    std::vector<OrvexRuntimeReplayInitialCatalogRow> many(65, row);
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeReplaySettingsArgs&)> change;
+    };
+    const Case cases[] = {
+        {"quality 0", [](OrvexRuntimeReplaySettingsArgs& a) { a.quality = 0; }},
+        {"quality 3", [](OrvexRuntimeReplaySettingsArgs& a) { a.quality = 3; }},
+        {"a flag of 2", [](OrvexRuntimeReplaySettingsArgs& a) { a.show_all_angles = 2; }},
+        {"keep of 2", [](OrvexRuntimeReplaySettingsArgs& a) { a.keep_collection_values = 2; }},
+        {"65 playlists",
+         [&](OrvexRuntimeReplaySettingsArgs& a)
+         {
+             a.initial_playlists = many.data();
+             a.initial_playlist_count = many.size();
+         }},
+        {"one row without rows", [](OrvexRuntimeReplaySettingsArgs& a) { a.initial_event_list_count = 1; }},
+        {"a row of another size",
+         [&](OrvexRuntimeReplaySettingsArgs& a)
+         {
+             many[0].size = 24;
+             a.initial_event_lists = many.data();
+             a.initial_event_list_count = 1;
+         }},
+        {"a short record", [](OrvexRuntimeReplaySettingsArgs& a) { a.size = 320; }},
+    };
+    const OrvexRuntimeReplaySettingsArgs good = ArgsFromStored();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexRuntimeReplaySettingsArgs args = good;
+        c.change(args);
+        const OrvexRuntimeHandle none{};
+        for (const OrvexRuntimeHandle handle : {runtime, none})
+        {
+            const Outcome refused = Take(orvex_runtime_replay_set_settings(handle, &args));
+            EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+            EXPECT_EQ(refused.message, u"Replay settings arguments are not valid.");
+        }
+        many[0].size = sizeof(OrvexRuntimeReplayInitialCatalogRow);
+    }
+    EXPECT_EQ(Take(orvex_runtime_replay_set_settings(runtime, nullptr)).message,
+              u"Replay settings arguments are not valid.");
+
+    // Rows with a count of 0 may come without an array; a bad input list is refused
+    // by the session's own check.
+    OrvexRuntimeReplaySettingsArgs args = good;
+    args.initial_playlists = nullptr;
+    args.initial_playlist_count = 0;
+    EXPECT_EQ(Code(orvex_runtime_replay_set_settings(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    args.inputs = u"[{]";
+    EXPECT_EQ(Take(orvex_runtime_replay_set_settings(runtime, &args)).message,
+              u"Replay inputs could not be changed. Check the input list and try again.");
+
+    OrvexRuntimeReplaySettingsSnapshot snapshot{};
+    snapshot.size = 512;
+    EXPECT_EQ(Take(orvex_runtime_replay_get_settings(runtime, &snapshot)).message,
+              u"Replay settings output is not valid.");
+    EXPECT_EQ(Take(orvex_runtime_replay_get_default_export_folder(runtime, nullptr)).message,
+              u"Replay export folder output is not valid.");
+}
+
+TEST_F(ReplaySettingsExports, KeepingCollectionValuesKeepsTheStoredPanelFields)
+{
+    OrvexRuntimeReplaySettingsArgs args = ArgsFromStored();
+    args.quick_a_seconds = 9;
+    args.show_channel_cards = 1;
+    args.pre_roll_seconds = 3;
+    args.keep_collection_values = 1;
+    ASSERT_EQ(Code(orvex_runtime_replay_set_settings(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexRuntimeReplaySettingsSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_replay_get_settings(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.quick_a_seconds, 5);
+    EXPECT_EQ(snapshot.show_channel_cards, 0u);
+    EXPECT_EQ(snapshot.pre_roll_seconds, 3);
+    orvex_runtime_replay_settings_snapshot_dispose(&snapshot);
+
+    args.collection_id = u"col_elsewhere";
+    EXPECT_EQ(Take(orvex_runtime_replay_set_settings(runtime, &args)).message,
+              u"The active collection changed. Reopen Replay settings and try again.");
+
+    // No recording folder yet: no export folder.
+    OrvexRuntimeOwnedString exports{};
+    const Outcome none = Take(orvex_runtime_replay_get_default_export_folder(runtime, &exports));
+    EXPECT_EQ(none.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(none.message, u"Replay export folder is unavailable.");
+    EXPECT_EQ(exports.size, 32u);
+}
+
+} // namespace
