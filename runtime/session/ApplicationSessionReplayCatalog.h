@@ -4,6 +4,7 @@
 // the rows the workspace database keeps, and the seeding of a new catalog's numbered
 // event lists and playlists from the replay settings.
 
+#include "runtime/core/domain/CollectionRecords.h"
 #include "runtime/core/persistence/ReplayCatalog.h"
 #include "runtime/replay/ReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
@@ -39,5 +40,40 @@ RuntimeResult ApplyReplayInitialCatalogRows(Replay::ReplayCatalogSnapshot& catal
 // of the collection has it.
 RuntimeResult ResolveReplaySavedSession(Core::CoreSession& core, const std::wstring& collectionId,
                                         std::wstring_view savedSessionId, std::filesystem::path& sessionFolder);
+
+// The catalog the rows describe for the session in `sessionFolder`: a segment stored
+// by a relative name lies below that folder, one stored absolute keeps its path. A
+// relative name that leaves the folder makes the rows invalid.
+Replay::ReplayResult ToReplayCatalogSnapshot(const Core::PersistedReplayCatalogRow& row,
+                                             const std::filesystem::path& sessionFolder,
+                                             Replay::ReplayCatalogSnapshot& catalog);
+
+// Stores the whole catalog under its collection and session folder.
+RuntimeResult SaveReplayCatalogSnapshot(Core::CoreSession& core, const std::wstring& collectionId,
+                                        const Replay::ReplayCatalogSnapshot& catalog);
+
+// The catalog of the session recording into `folder`. Without a stored one, a new
+// default catalog named after the collection is stored and given when
+// `createWhenMissing` is set; otherwise code 4.
+RuntimeResult LoadReplayCatalogSnapshot(Core::CoreSession& core, const std::wstring& collectionId,
+                                        const std::wstring& collectionName, const std::filesystem::path& folder,
+                                        Replay::ReplayCatalogSnapshot& catalog, bool createWhenMissing);
+
+// The catalog of `requestedFolder` for the collection: that of the running session
+// when it is the collection's recording folder `activeFolder`, else that of the
+// finished session there, whose manifest must be readable and whose stored catalog
+// must belong to the same session.
+RuntimeResult LoadReplayCatalogSnapshotForCollection(Core::CoreSession& core, const Core::CollectionRecord& collection,
+                                                     const std::filesystem::path& activeFolder,
+                                                     const std::filesystem::path& requestedFolder,
+                                                     Replay::ReplayCatalogSnapshot& catalog, bool createWhenMissing);
+
+// The active collection's catalog of `folder` (its recording folder when empty, or the
+// folder of `savedSession`). A non-empty `expectedCollectionId` must still be the
+// active collection (code 6 otherwise), and no catalog is then created.
+RuntimeResult LoadActiveReplayCatalog(Core::CoreSession* core, const std::filesystem::path& folder,
+                                      std::wstring& collectionId, Replay::ReplayCatalogSnapshot& catalog,
+                                      std::wstring_view expectedCollectionId, std::wstring_view savedSession,
+                                      bool createWhenMissing);
 
 } // namespace Orvex::Native::Runtime
