@@ -53,11 +53,11 @@ RuntimeResult SaveReplayCatalogSnapshot(Core::CoreSession& core, const std::wstr
                                         const Replay::ReplayCatalogSnapshot& catalog);
 
 // The catalog of the session recording into `folder`. Without a stored one, a new
-// default catalog named after the collection is stored and given when
+// default catalog with the collection's id as its buffer id is stored and given when
 // `createWhenMissing` is set; otherwise code 4.
 RuntimeResult LoadReplayCatalogSnapshot(Core::CoreSession& core, const std::wstring& collectionId,
-                                        const std::wstring& collectionName, const std::filesystem::path& folder,
-                                        Replay::ReplayCatalogSnapshot& catalog, bool createWhenMissing);
+                                        const std::filesystem::path& folder, Replay::ReplayCatalogSnapshot& catalog,
+                                        bool createWhenMissing);
 
 // The catalog of `requestedFolder` for the collection: that of the running session
 // when it is the collection's recording folder `activeFolder`, else that of the

@@ -113,8 +113,8 @@ RuntimeResult SaveReplayCatalogSnapshot(Core::CoreSession& core, const std::wstr
 }
 
 RuntimeResult LoadReplayCatalogSnapshot(Core::CoreSession& core, const std::wstring& collectionId,
-                                        const std::wstring& collectionName, const std::filesystem::path& folder,
-                                        Replay::ReplayCatalogSnapshot& catalog, bool createWhenMissing)
+                                        const std::filesystem::path& folder, Replay::ReplayCatalogSnapshot& catalog,
+                                        bool createWhenMissing)
 {
     Core::PersistedReplayCatalogRow row;
     bool found = false;
@@ -132,7 +132,10 @@ RuntimeResult LoadReplayCatalogSnapshot(Core::CoreSession& core, const std::wstr
     {
         return Unavailable(L"native.946a46758c907e36");
     }
-    Replay::ReplayCatalogSnapshot created = Replay::CreateDefaultReplayCatalog(folder, collectionName);
+    // The running session records under the collection's id, which its manifest keeps
+    // as the session's name: the catalog carries the same id so that it still belongs to
+    // the session once the recording has finished.
+    Replay::ReplayCatalogSnapshot created = Replay::CreateDefaultReplayCatalog(folder, collectionId);
     if (RuntimeResult saved = SaveReplayCatalogSnapshot(core, collectionId, created);
         saved.code != RuntimeCode::Success)
     {
@@ -155,7 +158,7 @@ RuntimeResult LoadReplayCatalogSnapshotForCollection(Core::CoreSession& core, co
     }
     if (!active.empty() && Replay::ReplaySessionPathsReferToSameLocation(active, requested))
     {
-        return LoadReplayCatalogSnapshot(core, collection.id, collection.name, active, catalog, createWhenMissing);
+        return LoadReplayCatalogSnapshot(core, collection.id, active, catalog, createWhenMissing);
     }
     const Replay::ReplayManifestReadResult manifest =
         Replay::ReadReplayBufferManifest(requested / "session.oxrbmanifest");

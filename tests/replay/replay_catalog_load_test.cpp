@@ -90,8 +90,7 @@ TEST_F(ReplayCatalogLoad, AStoredCatalogReadsBackAsItWasSaved)
     const Replay::ReplayCatalogSnapshot saved = Sample();
     ASSERT_EQ(SaveReplayCatalogSnapshot(*core_, L"col_main", saved).code, RuntimeCode::Success);
     Replay::ReplayCatalogSnapshot loaded;
-    ASSERT_EQ(LoadReplayCatalogSnapshot(*core_, L"col_main", L"Main", session_, loaded, false).code,
-              RuntimeCode::Success);
+    ASSERT_EQ(LoadReplayCatalogSnapshot(*core_, L"col_main", session_, loaded, false).code, RuntimeCode::Success);
     EXPECT_EQ(loaded, saved);
     ASSERT_EQ(loaded.events.size(), 1u);
     EXPECT_EQ(loaded.events[0].clips[0].segments[0].path, session_ / "input_01" / "stream-1.avi");
@@ -102,18 +101,16 @@ TEST_F(ReplayCatalogLoad, AStoredCatalogReadsBackAsItWasSaved)
 TEST_F(ReplayCatalogLoad, AMissingCatalogIsCreatedOnlyWhenAsked)
 {
     Replay::ReplayCatalogSnapshot catalog;
-    const RuntimeResult missing = LoadReplayCatalogSnapshot(*core_, L"col_main", L"Main", session_, catalog, false);
+    const RuntimeResult missing = LoadReplayCatalogSnapshot(*core_, L"col_main", session_, catalog, false);
     EXPECT_EQ(missing.code, RuntimeCode::NotFound);
     EXPECT_EQ(missing.message, L"The selected Darara Didir recording is not available for this collection.");
 
-    ASSERT_EQ(LoadReplayCatalogSnapshot(*core_, L"col_main", L"Main", session_, catalog, true).code,
-              RuntimeCode::Success);
-    EXPECT_EQ(catalog.buffer_id, L"Main");
+    ASSERT_EQ(LoadReplayCatalogSnapshot(*core_, L"col_main", session_, catalog, true).code, RuntimeCode::Success);
+    EXPECT_EQ(catalog.buffer_id, L"col_main");
     EXPECT_EQ(catalog.event_lists.size(), 20u);
     EXPECT_EQ(catalog.playlists.size(), 20u);
     Replay::ReplayCatalogSnapshot again;
-    ASSERT_EQ(LoadReplayCatalogSnapshot(*core_, L"col_main", L"Main", session_, again, false).code,
-              RuntimeCode::Success);
+    ASSERT_EQ(LoadReplayCatalogSnapshot(*core_, L"col_main", session_, again, false).code, RuntimeCode::Success);
     EXPECT_EQ(again, catalog);
 }
 
