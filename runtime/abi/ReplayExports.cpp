@@ -1,4 +1,4 @@
-// The replay settings exports. Each checks its whole record before the handle is
+// The replay settings and housekeeping exports. Each checks its whole record before the handle is
 // resolved, so a refused record never reaches a session; the settings snapshot owns
 // the texts its views point into until it is disposed.
 
@@ -288,6 +288,26 @@ OrvexRuntimeStatus orvex_runtime_replay_get_default_export_folder_implementation
         });
 }
 
+OrvexRuntimeStatus
+orvex_runtime_replay_validate_recording_folder_implementation(OrvexRuntimeHandle handle,
+                                                              const OrvexRuntimeReplayRecordingFolderArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayRecordingFolderArgs) || args->folder == nullptr ||
+        args->reserved != 0)
+    {
+        return Refused(L"native.e073eee55a6601f1");
+    }
+    return WithResolvedRuntime(
+        handle, [&](const std::shared_ptr<ApplicationSession>& session)
+        { return ToStatus(session->ValidateReplayRecordingFolder(Abi::FromAbiText(args->folder))); });
+}
+
+OrvexRuntimeStatus orvex_runtime_replay_delete_all_implementation(OrvexRuntimeHandle handle)
+{
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->DeleteAllReplayContent({})); });
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -315,4 +335,16 @@ orvex_runtime_replay_get_default_export_folder(OrvexRuntimeHandle runtime, Orvex
 {
     return GuardStatusExport(
         [&] { return orvex_runtime_replay_get_default_export_folder_implementation(runtime, folder); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_validate_recording_folder(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayRecordingFolderArgs* args)
+{
+    return GuardStatusExport([&]
+                             { return orvex_runtime_replay_validate_recording_folder_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_delete_all(OrvexRuntimeHandle runtime)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_delete_all_implementation(runtime); });
 }

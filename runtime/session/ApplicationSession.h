@@ -471,7 +471,19 @@ public:
     // Only the channel cards switch and the three quick mark lengths change.
     RuntimeResult SetReplayPanelPreferences(bool showChannelCards, std::int64_t quickASeconds,
                                             std::int64_t quickBSeconds, std::int64_t quickCSeconds);
+    // Whether the host may record into the folder (see ValidateReplayRecordingFolder).
+    RuntimeResult ValidateReplayRecordingFolder(const std::wstring& folder);
+    // Deletes the active collection's recorded replay content, under the replay lock;
+    // a non-empty expected id must be the active collection's.
+    RuntimeResult DeleteAllReplayContent(std::wstring_view expectedCollectionId);
 
+private:
+    // Taken by replay stops and deletes, before the replay catalog lock.
+    std::mutex replayMutex;
+    // Held by every change of a stored replay catalog, from its load to its store.
+    std::mutex replayCatalogMutex;
+
+public:
     // ---- The core session ----------------------------------------------------------------
     // Exists from its start-up stage until a failed opening or the session's end; null
     // outside that span.

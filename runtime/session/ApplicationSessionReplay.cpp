@@ -3,6 +3,7 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -64,6 +65,18 @@ RuntimeResult ApplicationSession::SetReplayPanelPreferences(bool showChannelCard
     state.quick_b_seconds = quickBSeconds;
     state.quick_c_seconds = quickCSeconds;
     return SetReplaySettingsLocked(std::move(state));
+}
+
+RuntimeResult ApplicationSession::ValidateReplayRecordingFolder(const std::wstring& folder)
+{
+    return Runtime::ValidateReplayRecordingFolder(CoreSession(), folder);
+}
+
+RuntimeResult ApplicationSession::DeleteAllReplayContent(std::wstring_view expectedCollectionId)
+{
+    const std::lock_guard replayLock(replayMutex);
+    const std::lock_guard catalogLock(replayCatalogMutex);
+    return Runtime::DeleteAllReplayContent(CoreSession(), expectedCollectionId, ReplayRunningBufferState{});
 }
 
 } // namespace Orvex::Native::Runtime

@@ -76,4 +76,15 @@ RuntimeResult LoadActiveReplayCatalog(Core::CoreSession* core, const std::filesy
                                       std::wstring_view expectedCollectionId, std::wstring_view savedSession,
                                       bool createWhenMissing);
 
+// Whether the host may record into `folder`: an empty folder, or the collection's
+// current recording folder when the session it holds is this collection's.
+RuntimeResult ValidateReplayRecordingFolder(Core::CoreSession* core, const std::wstring& folder);
+
+// Deletes every recorded file and event of the active collection's session while its
+// event lists, playlists and tags stay. Every file is first moved aside (into a
+// staging folder beside the session folder, or beside each input's own folder) so
+// that any failure before the cleared catalog is stored puts everything back.
+RuntimeResult DeleteAllReplayContent(Core::CoreSession* core, std::wstring_view expectedCollectionId,
+                                     const ReplayRunningBufferState& buffer);
+
 } // namespace Orvex::Native::Runtime

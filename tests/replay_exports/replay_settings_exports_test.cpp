@@ -227,3 +227,40 @@ TEST_F(ReplaySettingsExports, KeepingCollectionValuesKeepsTheStoredPanelFields)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ReplaySettingsExports, AFolderIsCheckedAndContentDeletedOnlyWithARecordingFolder)
+{
+    OrvexRuntimeReplayRecordingFolderArgs args{};
+    args.size = sizeof(args);
+    const OrvexRuntimeHandle none{};
+    for (const OrvexRuntimeHandle handle : {runtime, none})
+    {
+        EXPECT_EQ(Take(orvex_runtime_replay_validate_recording_folder(handle, &args)).message,
+                  u"Replay recording folder arguments are not valid.");
+    }
+    const std::filesystem::path empty = std::filesystem::path(database.Folder()) / "empty";
+    std::filesystem::create_directories(empty);
+    const std::u16string emptyText = U16(empty.string());
+    args.folder = emptyText.c_str();
+    args.reserved = 1;
+    EXPECT_EQ(Code(orvex_runtime_replay_validate_recording_folder(runtime, &args)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    args.reserved = 0;
+    EXPECT_EQ(Code(orvex_runtime_replay_validate_recording_folder(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    args.folder = u" ";
+    EXPECT_EQ(Take(orvex_runtime_replay_validate_recording_folder(runtime, &args)).message,
+              u"Select a completely empty folder for Darara Didir recording.");
+
+    EXPECT_EQ(Take(orvex_runtime_replay_delete_all(runtime)).message, u"Select a Darara Didir recording folder first.");
+    OrvexRuntimeReplaySettingsArgs settings = ArgsFromStored();
+    settings.recording_folder = emptyText.c_str();
+    ASSERT_EQ(Code(orvex_runtime_replay_set_settings(runtime, &settings)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    std::filesystem::create_directories(empty / "input_01");
+    EXPECT_EQ(Code(orvex_runtime_replay_delete_all(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(empty / "input_01"));
+}
+
+} // namespace

@@ -176,6 +176,18 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, music_v
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, owner) == 512,
                             "OrvexRuntimeReplaySettingsSnapshot.owner");
 
+/* A folder the host picked for recording. */
+typedef struct OrvexRuntimeReplayRecordingFolderArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* folder; /* required */
+    uint64_t reserved;                /* 0 */
+} OrvexRuntimeReplayRecordingFolderArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayRecordingFolderArgs) == 24,
+                            "OrvexRuntimeReplayRecordingFolderArgs size");
+
 /* Fills a snapshot whose size is 520 and whose owner is null; code 1 otherwise. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_settings(OrvexRuntimeHandle runtime,
                                                                        OrvexRuntimeReplaySettingsSnapshot* snapshot);
@@ -188,5 +200,12 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_set_settings(OrvexRunt
  * The string is cleared to size 32 before anything else. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_default_export_folder(OrvexRuntimeHandle runtime,
                                                                                     OrvexRuntimeOwnedString* folder);
+/* Success when the folder is empty, or is the current recording folder holding this
+ * collection's session. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_validate_recording_folder(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayRecordingFolderArgs* args);
+/* Deletes every recorded file and event of the active collection's replay session;
+ * its event lists, playlists and tags stay. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_delete_all(OrvexRuntimeHandle runtime);
 
 #endif
