@@ -75,6 +75,11 @@ struct SourceTypeMetadataRecord;
 struct LayoutPresetOptionRecord;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Replay
+{
+struct ReplaySessionListResult;
+}
+
 namespace Orvex::Native::Graphics
 {
 struct GraphicsTransitionStart;
@@ -476,6 +481,12 @@ public:
     // Deletes the active collection's recorded replay content, under the replay lock;
     // a non-empty expected id must be the active collection's.
     RuntimeResult DeleteAllReplayContent(std::wstring_view expectedCollectionId);
+    // The active collection's recorded sessions, newest first (see ListReplaySessions).
+    RuntimeResult ListReplaySessions(Replay::ReplaySessionListResult& result, std::wstring_view expectedCollectionId);
+    // Makes the chosen catalog's event and playlist tags those of the two texts.
+    RuntimeResult SyncReplayTags(const std::filesystem::path& sessionFolder, std::wstring_view eventTags,
+                                 std::wstring_view playlistTags, std::wstring_view collectionId,
+                                 std::wstring_view savedSessionId);
 
 private:
     // Taken by replay stops and deletes, before the replay catalog lock.

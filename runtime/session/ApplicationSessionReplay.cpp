@@ -79,4 +79,18 @@ RuntimeResult ApplicationSession::DeleteAllReplayContent(std::wstring_view expec
     return Runtime::DeleteAllReplayContent(CoreSession(), expectedCollectionId, ReplayRunningBufferState{});
 }
 
+RuntimeResult ApplicationSession::ListReplaySessions(Replay::ReplaySessionListResult& result,
+                                                     std::wstring_view expectedCollectionId)
+{
+    return Runtime::ListReplaySessions(CoreSession(), expectedCollectionId, result);
+}
+
+RuntimeResult ApplicationSession::SyncReplayTags(const std::filesystem::path& sessionFolder,
+                                                 std::wstring_view eventTags, std::wstring_view playlistTags,
+                                                 std::wstring_view collectionId, std::wstring_view savedSessionId)
+{
+    const std::lock_guard catalogLock(replayCatalogMutex);
+    return Runtime::SyncReplayTags(CoreSession(), sessionFolder, eventTags, playlistTags, collectionId, savedSessionId);
+}
+
 } // namespace Orvex::Native::Runtime

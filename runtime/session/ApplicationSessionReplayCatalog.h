@@ -7,6 +7,7 @@
 #include "runtime/core/domain/CollectionRecords.h"
 #include "runtime/core/persistence/ReplayCatalog.h"
 #include "runtime/replay/ReplayCatalog.h"
+#include "runtime/replay/ReplaySessionList.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/RuntimeResult.h"
 
@@ -86,5 +87,17 @@ RuntimeResult ValidateReplayRecordingFolder(Core::CoreSession* core, const std::
 // that any failure before the cleared catalog is stored puts everything back.
 RuntimeResult DeleteAllReplayContent(Core::CoreSession* core, std::wstring_view expectedCollectionId,
                                      const ReplayRunningBufferState& buffer);
+
+// The active collection's recorded sessions, each with what its manifest says and
+// whether its media is still there; a non-empty `expectedCollectionId` must be the
+// active collection and gives every available entry its saved session id.
+RuntimeResult ListReplaySessions(Core::CoreSession* core, std::wstring_view expectedCollectionId,
+                                 Replay::ReplaySessionListResult& result);
+
+// Makes the event tags and the playlist tags of the chosen catalog the names of the
+// two texts and stores the catalog; nothing is stored when either scope fails.
+RuntimeResult SyncReplayTags(Core::CoreSession* core, const std::filesystem::path& sessionFolder,
+                             std::wstring_view eventTags, std::wstring_view playlistTags,
+                             std::wstring_view collectionId, std::wstring_view savedSessionId);
 
 } // namespace Orvex::Native::Runtime
