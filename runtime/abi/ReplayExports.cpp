@@ -1,4 +1,4 @@
-// The replay settings and housekeeping exports. Each checks its whole record before the handle is
+// The replay settings, housekeeping, session list and tag exports. Each checks its whole record before the handle is
 // resolved, so a refused record never reaches a session; the settings snapshot owns
 // the texts its views point into until it is disposed.
 
@@ -12,7 +12,9 @@
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/core/settings/ReplayInputSettings.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
+#include "runtime/session/RuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <cstring>
@@ -32,6 +34,25 @@ struct OwnedReplaySettingsSnapshot
 {
     RuntimeAbiTextOwner texts;
 };
+
+struct OwnedReplaySessionList
+{
+    RuntimeAbiTextOwner texts;
+    std::vector<OrvexRuntimeReplaySessionView> views;
+};
+
+// A catalog is named by its folder or by a collection; a saved session only by its
+// collection.
+bool CatalogSelectionValid(const char16_t* sessionDirectory, const char16_t* collectionId,
+                           const char16_t* savedSessionId)
+{
+    const auto given = [](const char16_t* text) { return text != nullptr && text[0] != u'\0'; };
+    if (!given(sessionDirectory) && !given(collectionId))
+    {
+        return false;
+    }
+    return !given(savedSessionId) || (given(collectionId) && !given(sessionDirectory));
+}
 
 OrvexRuntimeStatus Refused(std::wstring_view key)
 {
@@ -308,6 +329,83 @@ OrvexRuntimeStatus orvex_runtime_replay_delete_all_implementation(OrvexRuntimeHa
                                { return ToStatus(session->DeleteAllReplayContent({})); });
 }
 
+OrvexRuntimeStatus orvex_runtime_replay_list_sessions_implementation(OrvexRuntimeHandle handle,
+                                                                     const OrvexRuntimeReplaySessionListQuery* query,
+                                                                     OrvexRuntimeReplaySessionListSnapshot* snapshot)
+{
+    if (query == nullptr || query->size != sizeof(OrvexRuntimeReplaySessionListQuery) || query->reserved != 0 ||
+        !IsEmptyRecordOfSize(snapshot))
+    {
+        return Refused(L"native.54078b101635af89");
+    }
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            Replay::ReplaySessionListResult listed;
+            if (RuntimeResult result = session->ListReplaySessions(listed, Abi::FromAbiText(query->collection_id));
+                result.code != RuntimeCode::Success)
+            {
+                return ToStatus(result);
+            }
+            auto owner = std::make_unique<OwnedReplaySessionList>();
+            owner->views.reserve(listed.entries.size());
+            for (const Replay::ReplaySessionListEntry& entry : listed.entries)
+            {
+                const Replay::ReplayBufferManifest& manifest = entry.manifest;
+                OrvexRuntimeReplaySessionView view{};
+                view.size = sizeof(OrvexRuntimeReplaySessionView);
+                view.session_directory = owner->texts.View(Core::Paths::ToWideText(manifest.sessionFolder));
+                view.buffer_id = owner->texts.View(manifest.sessionName);
+                view.collection_name = owner->texts.View(manifest.settings.collectionText);
+                view.state = manifest.state >= 1 && manifest.state <= 6 ? manifest.state : 5u;
+                view.readable = entry.available ? 1u : 0u;
+                view.is_recording_folder = entry.isCurrentLocation ? 1u : 0u;
+                view.first_write_time_ms = entry.earliestModifiedMs;
+                view.last_write_time_ms = entry.latestModifiedMs;
+                view.total_bytes = manifest.totalBytes;
+                view.segment_count = manifest.segments.size();
+                view.oldest_timestamp_ns = manifest.earliestCapturedTime;
+                view.newest_timestamp_ns = manifest.latestCapturedTime;
+                view.error_code = static_cast<std::uint32_t>(entry.result.code);
+                view.error_message = owner->texts.View(SanitizeUserVisibleRuntimeText(entry.result.message));
+                view.saved_session_id = owner->texts.View(entry.savedSessionId);
+                owner->views.push_back(view);
+            }
+            OrvexRuntimeReplaySessionListSnapshot filled{};
+            filled.size = sizeof(OrvexRuntimeReplaySessionListSnapshot);
+            filled.sessions = owner->views.empty() ? nullptr : owner->views.data();
+            filled.session_count = owner->views.size();
+            filled.owner = owner.release();
+            *snapshot = filled;
+            return OkStatus();
+        });
+}
+
+void orvex_runtime_replay_session_list_snapshot_dispose_implementation(OrvexRuntimeReplaySessionListSnapshot* snapshot)
+{
+    DisposeOwnedRecord<OwnedReplaySessionList>(snapshot);
+}
+
+OrvexRuntimeStatus orvex_runtime_replay_sync_tags_implementation(OrvexRuntimeHandle handle,
+                                                                 const OrvexRuntimeReplayTagSyncArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayTagSyncArgs) || args->reserved != 0 ||
+        !CatalogSelectionValid(args->session_directory, args->collection_id, args->saved_session_id))
+    {
+        return Refused(L"native.f03de2769bff0c5f");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   return ToStatus(session->SyncReplayTags(
+                                       Core::Paths::FromWideText(Abi::FromAbiText(args->session_directory)),
+                                       Abi::FromAbiText(args->event_tags), Abi::FromAbiText(args->playlist_tags),
+                                       Abi::FromAbiText(args->collection_id),
+                                       Abi::FromAbiText(args->saved_session_id)));
+                               });
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -347,4 +445,24 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_validate_recordi
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_delete_all(OrvexRuntimeHandle runtime)
 {
     return GuardStatusExport([&] { return orvex_runtime_replay_delete_all_implementation(runtime); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_replay_list_sessions(OrvexRuntimeHandle runtime, const OrvexRuntimeReplaySessionListQuery* query,
+                                   OrvexRuntimeReplaySessionListSnapshot* snapshot)
+{
+    return GuardStatusExport([&]
+                             { return orvex_runtime_replay_list_sessions_implementation(runtime, query, snapshot); });
+}
+
+extern "C" ORVEX_EXPORT void
+orvex_runtime_replay_session_list_snapshot_dispose(OrvexRuntimeReplaySessionListSnapshot* snapshot)
+{
+    GuardVoidExport([&] { orvex_runtime_replay_session_list_snapshot_dispose_implementation(snapshot); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_sync_tags(OrvexRuntimeHandle runtime,
+                                                                          const OrvexRuntimeReplayTagSyncArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_sync_tags_implementation(runtime, args); });
 }

@@ -264,3 +264,67 @@ TEST_F(ReplaySettingsExports, AFolderIsCheckedAndContentDeletedOnlyWithARecordin
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ReplaySettingsExports, SessionsAreListedAndTagsSyncedThroughTheirRecords)
+{
+    OrvexRuntimeReplaySessionListQuery query{};
+    query.size = sizeof(query);
+    OrvexRuntimeReplaySessionListSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    query.reserved = 1;
+    EXPECT_EQ(Take(orvex_runtime_replay_list_sessions(runtime, &query, &snapshot)).message,
+              u"Replay session list query arguments are not valid.");
+    query.reserved = 0;
+    ASSERT_EQ(Code(orvex_runtime_replay_list_sessions(runtime, &query, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.session_count, 0u);
+    EXPECT_EQ(snapshot.sessions, nullptr);
+    EXPECT_NE(snapshot.owner, nullptr);
+    EXPECT_EQ(Code(orvex_runtime_replay_list_sessions(runtime, &query, &snapshot)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    orvex_runtime_replay_session_list_snapshot_dispose(&snapshot);
+    EXPECT_EQ(snapshot.size, sizeof(snapshot));
+    EXPECT_EQ(snapshot.owner, nullptr);
+
+    OrvexRuntimeReplayTagSyncArgs sync{};
+    sync.size = sizeof(sync);
+    sync.event_tags = u"Goal";
+    struct Case
+    {
+        const char16_t* folder;
+        const char16_t* collection;
+        const char16_t* saved;
+    };
+    const Case refused[] = {
+        {nullptr, nullptr, nullptr}, {u"", u"", nullptr}, {u"/rec", nullptr, u"abc"}, {u"/rec", u"col", u"abc"}};
+    for (const Case& c : refused)
+    {
+        sync.session_directory = c.folder;
+        sync.collection_id = c.collection;
+        sync.saved_session_id = c.saved;
+        EXPECT_EQ(Take(orvex_runtime_replay_sync_tags(runtime, &sync)).message,
+                  u"Replay tag sync arguments are not valid.");
+    }
+
+    const std::filesystem::path folder = std::filesystem::path(database.Folder()) / "replay";
+    std::filesystem::create_directories(folder);
+    const std::u16string folderText = U16(folder.string());
+    OrvexRuntimeReplaySettingsArgs settings = ArgsFromStored();
+    settings.recording_folder = folderText.c_str();
+    ASSERT_EQ(Code(orvex_runtime_replay_set_settings(runtime, &settings)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    sync.session_directory = folderText.c_str();
+    sync.collection_id = nullptr;
+    sync.saved_session_id = nullptr;
+    sync.reserved = 1;
+    EXPECT_EQ(Code(orvex_runtime_replay_sync_tags(runtime, &sync)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    sync.reserved = 0;
+    EXPECT_EQ(Code(orvex_runtime_replay_sync_tags(runtime, &sync)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    sync.session_directory = nullptr;
+    sync.collection_id = u"col_elsewhere";
+    EXPECT_EQ(Take(orvex_runtime_replay_sync_tags(runtime, &sync)).message,
+              u"The active collection changed. Select the Replay item again.");
+}
+
+} // namespace

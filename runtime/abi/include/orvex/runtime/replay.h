@@ -188,6 +188,84 @@ typedef struct OrvexRuntimeReplayRecordingFolderArgs
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayRecordingFolderArgs) == 24,
                             "OrvexRuntimeReplayRecordingFolderArgs size");
 
+/* Which sessions to list: with a collection id (which must be the active one) every
+ * readable session also carries its saved session id. */
+typedef struct OrvexRuntimeReplaySessionListQuery
+{
+    uint32_t size;     /* 16 */
+    uint32_t reserved; /* 0 */
+    const OrvexRuntimeChar16* collection_id;
+} OrvexRuntimeReplaySessionListQuery;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySessionListQuery) == 16,
+                            "OrvexRuntimeReplaySessionListQuery size");
+
+/* One recorded session: what its manifest says and whether its media is there. */
+typedef struct OrvexRuntimeReplaySessionView
+{
+    uint32_t size; /* 200 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView session_directory;
+    OrvexRuntimeTextView buffer_id;
+    OrvexRuntimeTextView collection_name;
+    uint32_t state; /* 1..6 */
+    uint32_t readable;
+    uint32_t is_recording_folder;
+    uint32_t reserved1;
+    int64_t first_write_time_ms;
+    int64_t last_write_time_ms;
+    uint64_t total_bytes;
+    uint64_t segment_count;
+    int64_t oldest_timestamp_ns;
+    int64_t newest_timestamp_ns;
+    uint32_t error_code;
+    uint32_t reserved2;
+    OrvexRuntimeTextView error_message;
+    OrvexRuntimeTextView saved_session_id;
+} OrvexRuntimeReplaySessionView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySessionView) == 200, "OrvexRuntimeReplaySessionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySessionView, state) == 80,
+                            "OrvexRuntimeReplaySessionView.state");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySessionView, error_code) == 144,
+                            "OrvexRuntimeReplaySessionView.error_code");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySessionView, saved_session_id) == 176,
+                            "OrvexRuntimeReplaySessionView.saved_session_id");
+
+/* The sessions, current recording folder first, then newest first. The host sets size
+ * and leaves owner null; freed by orvex_runtime_replay_session_list_snapshot_dispose. */
+typedef struct OrvexRuntimeReplaySessionListSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved;
+    const OrvexRuntimeReplaySessionView* sessions;
+    uint64_t session_count;
+    void* owner;
+} OrvexRuntimeReplaySessionListSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySessionListSnapshot) == 32,
+                            "OrvexRuntimeReplaySessionListSnapshot size");
+
+/* The tag texts to make a catalog's event and playlist tags. The catalog is named by
+ * its session folder or by a collection (with a saved session id, by the collection
+ * alone). */
+typedef struct OrvexRuntimeReplayTagSyncArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* session_directory;
+    const OrvexRuntimeChar16* event_tags;
+    const OrvexRuntimeChar16* playlist_tags;
+    uint32_t reserved; /* 0 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* collection_id;
+    const OrvexRuntimeChar16* saved_session_id;
+} OrvexRuntimeReplayTagSyncArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayTagSyncArgs) == 56, "OrvexRuntimeReplayTagSyncArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayTagSyncArgs, collection_id) == 40,
+                            "OrvexRuntimeReplayTagSyncArgs.collection_id");
+
 /* Fills a snapshot whose size is 520 and whose owner is null; code 1 otherwise. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_settings(OrvexRuntimeHandle runtime,
                                                                        OrvexRuntimeReplaySettingsSnapshot* snapshot);
@@ -207,5 +285,15 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_validate_recording_fol
 /* Deletes every recorded file and event of the active collection's replay session;
  * its event lists, playlists and tags stay. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_delete_all(OrvexRuntimeHandle runtime);
+/* Lists the active collection's recorded sessions. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_list_sessions(OrvexRuntimeHandle runtime, const OrvexRuntimeReplaySessionListQuery* query,
+                                   OrvexRuntimeReplaySessionListSnapshot* snapshot);
+/* Null is ignored; leaves size 32 and every other field zero. */
+ORVEX_RUNTIME_API void
+orvex_runtime_replay_session_list_snapshot_dispose(OrvexRuntimeReplaySessionListSnapshot* snapshot);
+/* Makes the selected catalog's event and playlist tags those of the two texts. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_sync_tags(OrvexRuntimeHandle runtime,
+                                                                    const OrvexRuntimeReplayTagSyncArgs* args);
 
 #endif
