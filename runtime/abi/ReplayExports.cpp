@@ -1,6 +1,6 @@
-// The replay settings, housekeeping, session list and tag exports. Each checks its whole record before the handle is
-// resolved, so a refused record never reaches a session; the settings snapshot owns
-// the texts its views point into until it is disposed.
+// The replay settings, housekeeping, recorder, session list and tag exports. Each checks its whole record before the
+// handle is resolved, so a refused record never reaches a session; the settings snapshot owns the texts its views point
+// into until it is disposed.
 
 #include "orvex/runtime/replay.h"
 
@@ -11,6 +11,7 @@
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/core/settings/ReplayInputSettings.h"
+#include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
@@ -34,6 +35,74 @@ struct OwnedReplaySettingsSnapshot
 {
     RuntimeAbiTextOwner texts;
 };
+
+struct OwnedReplayBufferSnapshot
+{
+    RuntimeAbiTextOwner texts;
+    std::vector<OrvexRuntimeReplayBufferSegmentView> segments;
+};
+
+bool IsRecorderKind(std::uint32_t kind) noexcept
+{
+    return kind == ORVEX_RUNTIME_REPLAY_RECORDER_REPLAY_SUITE || kind == ORVEX_RUNTIME_REPLAY_RECORDER_INSTANT_REPLAY;
+}
+
+void FillBufferSnapshot(const Replay::ReplayBufferSnapshot& s, OrvexRuntimeReplayBufferSnapshot& out)
+{
+    auto owner = std::make_unique<OwnedReplayBufferSnapshot>();
+    RuntimeAbiTextOwner& t = owner->texts;
+    OrvexRuntimeReplayBufferSnapshot v{};
+    v.size = sizeof(OrvexRuntimeReplayBufferSnapshot);
+    v.recorder_kind = s.kind == Replay::kInstantReplayKind ? ORVEX_RUNTIME_REPLAY_RECORDER_INSTANT_REPLAY
+                                                           : ORVEX_RUNTIME_REPLAY_RECORDER_REPLAY_SUITE;
+    v.state = s.state >= 1 && s.state <= 6 ? s.state : Replay::kReplayRecorderStopped;
+    v.buffer_id = t.View(s.bufferId);
+    v.session_directory = t.View(Core::Paths::ToWideText(s.sessionFolder));
+    v.current_segment_path = t.View(Core::Paths::ToWideText(s.currentMediaPath));
+    v.width = s.width;
+    v.height = s.height;
+    v.fps_numerator = s.fpsNumerator;
+    v.fps_denominator = s.fpsDenominator;
+    v.include_audio = s.includeAudio ? 1u : 0u;
+    v.storage_budget_bytes = s.maxBytes;
+    v.bytes_per_second = s.estimatedBytesPerSecond;
+    v.available_bytes = s.availableBytes;
+    v.available_bytes_known = s.availableBytesKnown ? 1u : 0u;
+    v.remaining_seconds = s.remainingSeconds;
+    v.buffer_seconds = s.retentionSeconds;
+    v.segment_seconds = s.mediaFileDurationSeconds;
+    v.segment_count = s.segmentCount;
+    v.total_bytes = s.totalBytes;
+    v.segment_video_frames = s.segmentVideoFrames;
+    v.segment_audio_blocks = s.segmentAudioBlocks;
+    v.captured_video_frames = s.capturedVideoFrames;
+    v.captured_audio_blocks = s.capturedAudioBlocks;
+    v.oldest_timestamp_ns = s.earliestCapturedTime;
+    v.newest_timestamp_ns = s.latestCapturedTime;
+    // A failure with a key shows the key's text in the user's language.
+    const std::wstring failure =
+        s.lastFailure.message_key.empty() ? s.lastFailure.message : UiMessage(s.lastFailure.message_key);
+    v.error_message = t.View(SanitizeUserVisibleRuntimeText(failure));
+    v.error_detail = t.View(std::wstring_view{});
+    v.error_code = static_cast<std::uint32_t>(s.lastFailure.code);
+    owner->segments.reserve(s.segments.size());
+    for (const Replay::ReplayBufferSegmentSnapshot& segment : s.segments)
+    {
+        OrvexRuntimeReplayBufferSegmentView view{};
+        view.size = sizeof(OrvexRuntimeReplayBufferSegmentView);
+        view.file_path = t.View(Core::Paths::ToWideText(segment.path));
+        view.bytes = segment.sizeBytes;
+        view.start_timestamp_ns = segment.startTime;
+        view.end_timestamp_ns = segment.endTime;
+        view.video_frame_count = segment.videoFrames;
+        view.audio_block_count = segment.audioBlocks;
+        owner->segments.push_back(view);
+    }
+    v.segments = owner->segments.empty() ? nullptr : owner->segments.data();
+    v.segment_view_count = owner->segments.size();
+    v.owner = owner.release();
+    out = v;
+}
 
 struct OwnedReplaySessionList
 {
@@ -406,6 +475,95 @@ OrvexRuntimeStatus orvex_runtime_replay_sync_tags_implementation(OrvexRuntimeHan
                                });
 }
 
+OrvexRuntimeStatus orvex_runtime_replay_stop_buffer_implementation(OrvexRuntimeHandle handle,
+                                                                   const OrvexRuntimeReplayBufferControlArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayBufferControlArgs) ||
+        !IsRecorderKind(args->recorder_kind) || args->reserved != 0)
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Replay buffer stop arguments are not valid.");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   return ToStatus(session->StopReplayBuffer(args->recorder_kind,
+                                                                             Abi::FromAbiText(args->buffer_id),
+                                                                             args->timeout_milliseconds));
+                               });
+}
+
+OrvexRuntimeStatus orvex_runtime_replay_get_buffer_snapshot_implementation(OrvexRuntimeHandle handle,
+                                                                           OrvexRuntimeReplayBufferSnapshot* snapshot)
+{
+    if (!IsEmptyRecordOfSize(snapshot) || !IsRecorderKind(snapshot->recorder_kind))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Replay buffer status output is not valid.");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   FillBufferSnapshot(session->ReplayBufferSnapshot(snapshot->recorder_kind),
+                                                      *snapshot);
+                                   return OkStatus();
+                               });
+}
+
+void orvex_runtime_replay_buffer_snapshot_dispose_implementation(OrvexRuntimeReplayBufferSnapshot* snapshot)
+{
+    DisposeOwnedRecord<OwnedReplayBufferSnapshot>(snapshot);
+}
+
+OrvexRuntimeStatus orvex_runtime_replay_mark_in_implementation(OrvexRuntimeHandle handle,
+                                                               const OrvexRuntimeReplayBufferControlArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayBufferControlArgs) ||
+        args->recorder_kind != ORVEX_RUNTIME_REPLAY_RECORDER_REPLAY_SUITE || args->event_list_number == 0 ||
+        args->time_source < 1 || args->time_source > 4 || args->reserved != 0)
+    {
+        return Refused(L"native.dcac82597debc10d");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   return ToStatus(session->MarkReplayIn(Abi::FromAbiText(args->buffer_id),
+                                                                         args->event_list_number, args->time_source));
+                               });
+}
+
+OrvexRuntimeStatus orvex_runtime_replay_mark_event_implementation(OrvexRuntimeHandle handle,
+                                                                  const OrvexRuntimeReplayEventMarkArgs* args,
+                                                                  OrvexRuntimeOwnedString* eventId)
+{
+    if (eventId == nullptr)
+    {
+        return Refused(L"native.58b63093b44e30ef");
+    }
+    std::memset(static_cast<void*>(eventId), 0, sizeof(*eventId));
+    eventId->size = OwnedStringSize;
+    const bool valid = args != nullptr && args->size == sizeof(OrvexRuntimeReplayEventMarkArgs) &&
+                       args->recorder_kind == ORVEX_RUNTIME_REPLAY_RECORDER_REPLAY_SUITE && args->reserved == 0 &&
+                       IsFlag(args->use_mark_in) && args->time_source >= 1 && args->time_source <= 4 &&
+                       ((args->in_timestamp_ns > 0 && args->in_timestamp_ns < args->out_timestamp_ns) ||
+                        args->duration_seconds != 0 || args->use_mark_in == 1);
+    if (!valid)
+    {
+        return Refused(L"native.3830d0cb5a826fc9");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   std::wstring made;
+                                   if (RuntimeResult marked =
+                                           session->MarkReplayEvent(Abi::FromAbiText(args->buffer_id), made);
+                                       marked.code != RuntimeCode::Success)
+                                   {
+                                       return ToStatus(marked);
+                                   }
+                                   *eventId = MakeOwnedString(made);
+                                   return OkStatus();
+                               });
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -465,4 +623,35 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_sync_tags(OrvexR
                                                                           const OrvexRuntimeReplayTagSyncArgs* args)
 {
     return GuardStatusExport([&] { return orvex_runtime_replay_sync_tags_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_replay_stop_buffer(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayBufferControlArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_stop_buffer_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_replay_get_buffer_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeReplayBufferSnapshot* snapshot)
+{
+    return GuardStatusExport([&]
+                             { return orvex_runtime_replay_get_buffer_snapshot_implementation(runtime, snapshot); });
+}
+
+extern "C" ORVEX_EXPORT void orvex_runtime_replay_buffer_snapshot_dispose(OrvexRuntimeReplayBufferSnapshot* snapshot)
+{
+    GuardVoidExport([&] { orvex_runtime_replay_buffer_snapshot_dispose_implementation(snapshot); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_mark_in(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeReplayBufferControlArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_mark_in_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_mark_event(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeReplayEventMarkArgs* args,
+                                                                           OrvexRuntimeOwnedString* event_id)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_mark_event_implementation(runtime, args, event_id); });
 }

@@ -79,6 +79,8 @@ ReplayBufferSnapshot BuildReplayBufferSnapshot(const ReplayBufferConfig& config,
         remaining = std::min(remaining, available);
     }
     snapshot.remainingSeconds = config.estimatedBytesPerSecond == 0 ? 0 : remaining / config.estimatedBytesPerSecond;
+    snapshot.capturedVideoFrames = recorded.capturedVideoFrames;
+    snapshot.capturedAudioBlocks = recorded.capturedAudioBlocks;
     snapshot.droppedFrames = recorded.carriedDroppedFrames;
     snapshot.droppedAudioBlocks = recorded.carriedDroppedAudioBlocks;
     for (const ReplayLiveRecording& recording : live)

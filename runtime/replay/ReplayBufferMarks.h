@@ -56,6 +56,9 @@ struct ReplayBufferSnapshot
     std::uint64_t totalBytes = 0;
     std::uint64_t segmentVideoFrames = 0;
     std::uint64_t segmentAudioBlocks = 0;
+    // Counted since the start or reload.
+    std::uint64_t capturedVideoFrames = 0;
+    std::uint64_t capturedAudioBlocks = 0;
     std::uint64_t droppedFrames = 0;
     std::uint64_t droppedAudioBlocks = 0;
     std::int64_t earliestCapturedTime = 0;

@@ -77,8 +77,9 @@ struct LayoutPresetOptionRecord;
 
 namespace Orvex::Native::Replay
 {
+struct ReplayBufferSnapshot;
 struct ReplaySessionListResult;
-}
+} // namespace Orvex::Native::Replay
 
 namespace Orvex::Native::Graphics
 {
@@ -487,6 +488,15 @@ public:
     RuntimeResult SyncReplayTags(const std::filesystem::path& sessionFolder, std::wstring_view eventTags,
                                  std::wstring_view playlistTags, std::wstring_view collectionId,
                                  std::wstring_view savedSessionId);
+
+    // The recorder of the kind (2 the instant replay recorder, any other the replay
+    // recorder). No recorder runs in this session yet: each reads as stopped, and a
+    // stop or a mark answers that replay is unavailable.
+    Replay::ReplayBufferSnapshot ReplayBufferSnapshot(std::uint32_t recorderKind) const;
+    RuntimeResult StopReplayBuffer(std::uint32_t recorderKind, std::wstring_view bufferId,
+                                   std::uint32_t timeoutMilliseconds);
+    RuntimeResult MarkReplayIn(std::wstring_view bufferId, std::uint32_t eventListNumber, std::uint32_t timeSource);
+    RuntimeResult MarkReplayEvent(std::wstring_view bufferId, std::wstring& eventId);
 
 private:
     // Taken by replay stops and deletes, before the replay catalog lock.

@@ -3,6 +3,7 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/UiLocalization.h"
@@ -91,6 +92,31 @@ RuntimeResult ApplicationSession::SyncReplayTags(const std::filesystem::path& se
 {
     const std::lock_guard catalogLock(replayCatalogMutex);
     return Runtime::SyncReplayTags(CoreSession(), sessionFolder, eventTags, playlistTags, collectionId, savedSessionId);
+}
+
+Replay::ReplayBufferSnapshot ApplicationSession::ReplayBufferSnapshot(std::uint32_t recorderKind) const
+{
+    Replay::ReplayBufferSnapshot snapshot;
+    snapshot.kind = recorderKind == Replay::kInstantReplayKind ? Replay::kInstantReplayKind : Replay::kReplayBufferKind;
+    snapshot.state = Replay::kReplayRecorderStopped;
+    return snapshot;
+}
+
+RuntimeResult ApplicationSession::StopReplayBuffer(std::uint32_t, std::wstring_view, std::uint32_t)
+{
+    const std::lock_guard replayLock(replayMutex);
+    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
+}
+
+RuntimeResult ApplicationSession::MarkReplayIn(std::wstring_view, std::uint32_t, std::uint32_t)
+{
+    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
+}
+
+RuntimeResult ApplicationSession::MarkReplayEvent(std::wstring_view, std::wstring& eventId)
+{
+    eventId.clear();
+    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
 }
 
 } // namespace Orvex::Native::Runtime

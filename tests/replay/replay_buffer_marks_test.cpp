@@ -57,6 +57,7 @@ TEST(ReplayBufferSegments, TheSnapshotSumsTheSegmentsAndNeverShowsANegativeBudge
     ReplayRecordedSegments recorded;
     recorded.closedSegments = {Closed(1, 100, 60), Closed(2, 100, 70)};
     recorded.carriedDroppedFrames = 3;
+    recorded.capturedVideoFrames = 61;
     recorded.earliestCapturedTime = 100;
     recorded.latestCapturedTime = 1'100;
     const std::vector<ReplayLiveRecording> live{{1, {}, 1'100, 10, 0, 0, 2, 1}};
@@ -68,6 +69,7 @@ TEST(ReplayBufferSegments, TheSnapshotSumsTheSegmentsAndNeverShowsANegativeBudge
     EXPECT_EQ(snapshot.remainingSeconds, 0u);
     EXPECT_TRUE(snapshot.availableBytesKnown);
     EXPECT_GT(snapshot.availableBytes, 0u);
+    EXPECT_EQ(snapshot.capturedVideoFrames, 61u);
     EXPECT_EQ(snapshot.droppedFrames, 5u);
     EXPECT_EQ(snapshot.droppedAudioBlocks, 1u);
     EXPECT_EQ(snapshot.bufferId, L"Final");

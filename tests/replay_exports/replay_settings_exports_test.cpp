@@ -328,3 +328,80 @@ TEST_F(ReplaySettingsExports, SessionsAreListedAndTagsSyncedThroughTheirRecords)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAMissingRecorderReadsAsStopped)
+{
+    OrvexRuntimeReplayBufferSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    snapshot.recorder_kind = 2;
+    ASSERT_EQ(Code(orvex_runtime_replay_get_buffer_snapshot(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.recorder_kind, 2u);
+    EXPECT_EQ(snapshot.state, 5u);
+    EXPECT_EQ(snapshot.segments, nullptr);
+    EXPECT_EQ(snapshot.segment_view_count, 0u);
+    EXPECT_NE(snapshot.owner, nullptr);
+    EXPECT_EQ(Take(orvex_runtime_replay_get_buffer_snapshot(runtime, &snapshot)).message,
+              u"Replay buffer status output is not valid.");
+    orvex_runtime_replay_buffer_snapshot_dispose(&snapshot);
+    EXPECT_EQ(snapshot.size, sizeof(snapshot));
+    EXPECT_EQ(snapshot.recorder_kind, 0u);
+    snapshot.recorder_kind = 3;
+    EXPECT_EQ(Code(orvex_runtime_replay_get_buffer_snapshot(runtime, &snapshot)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    const OrvexRuntimeHandle none{};
+    OrvexRuntimeReplayBufferControlArgs control{};
+    control.size = sizeof(control);
+    control.recorder_kind = 1;
+    control.event_list_number = 1;
+    control.time_source = 1;
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeReplayBufferControlArgs&)> change;
+    };
+    const Case markInRefused[] = {
+        {"the instant recorder", [](OrvexRuntimeReplayBufferControlArgs& a) { a.recorder_kind = 2; }},
+        {"bank 0", [](OrvexRuntimeReplayBufferControlArgs& a) { a.event_list_number = 0; }},
+        {"time source 5", [](OrvexRuntimeReplayBufferControlArgs& a) { a.time_source = 5; }},
+        {"time source 0", [](OrvexRuntimeReplayBufferControlArgs& a) { a.time_source = 0; }},
+        {"reserved", [](OrvexRuntimeReplayBufferControlArgs& a) { a.reserved = 1; }},
+    };
+    for (const Case& c : markInRefused)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexRuntimeReplayBufferControlArgs args = control;
+        c.change(args);
+        EXPECT_EQ(Take(orvex_runtime_replay_mark_in(none, &args)).message, u"Replay Mark In arguments are not valid.");
+    }
+    control.recorder_kind = 3;
+    EXPECT_EQ(Take(orvex_runtime_replay_stop_buffer(none, &control)).message,
+              u"Replay buffer stop arguments are not valid.");
+    control.recorder_kind = 2;
+    EXPECT_EQ(Take(orvex_runtime_replay_stop_buffer(runtime, &control)).message, u"Replay is unavailable.");
+
+    OrvexRuntimeReplayEventMarkArgs mark{};
+    mark.size = sizeof(mark);
+    mark.recorder_kind = 1;
+    mark.time_source = 1;
+    mark.out_timestamp_ns = 5'000'000'000;
+    EXPECT_EQ(Take(orvex_runtime_replay_mark_event(none, &mark, nullptr)).message,
+              u"Replay event mark requires an event id receiver.");
+    OrvexRuntimeOwnedString eventId{};
+    eventId.size = 7;
+    // No range, no duration and no pending Mark In: nothing to mark.
+    EXPECT_EQ(Take(orvex_runtime_replay_mark_event(none, &mark, &eventId)).message,
+              u"Replay event mark arguments are not valid.");
+    EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(eventId, 32));
+    mark.in_timestamp_ns = 5'000'000'000;
+    EXPECT_EQ(Code(orvex_runtime_replay_mark_event(none, &mark, &eventId)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    mark.in_timestamp_ns = 1;
+    // The record passes; no recorder runs to take the mark.
+    EXPECT_EQ(Take(orvex_runtime_replay_mark_event(runtime, &mark, &eventId)).message, u"Replay is unavailable.");
+    EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(eventId, 32));
+}
+
+} // namespace

@@ -266,6 +266,121 @@ ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayTagSyncArgs) == 56, "OrvexR
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayTagSyncArgs, collection_id) == 40,
                             "OrvexRuntimeReplayTagSyncArgs.collection_id");
 
+/* 1 the multi-input replay recorder, 2 the instant replay recorder. */
+#define ORVEX_RUNTIME_REPLAY_RECORDER_REPLAY_SUITE 1u
+#define ORVEX_RUNTIME_REPLAY_RECORDER_INSTANT_REPLAY 2u
+
+/* Stop (recorder_kind 1 or 2, an optional buffer id that must be the running one, a
+ * wait of timeout_milliseconds) and Mark In (recorder_kind 1, the event bank number,
+ * time source 1 automatic, 2 live edge, 3 review position, 4 live edge and review). */
+typedef struct OrvexRuntimeReplayBufferControlArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t recorder_kind;
+    const OrvexRuntimeChar16* buffer_id;
+    uint32_t event_list_number;
+    uint32_t timeout_milliseconds;
+    uint32_t time_source;
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeReplayBufferControlArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferControlArgs) == 32,
+                            "OrvexRuntimeReplayBufferControlArgs size");
+
+/* One recorded segment file. */
+typedef struct OrvexRuntimeReplayBufferSegmentView
+{
+    uint32_t size; /* 72 */
+    uint32_t reserved;
+    OrvexRuntimeTextView file_path;
+    uint64_t bytes;
+    int64_t start_timestamp_ns;
+    int64_t end_timestamp_ns;
+    uint64_t video_frame_count;
+    uint64_t audio_block_count;
+} OrvexRuntimeReplayBufferSegmentView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferSegmentView) == 72,
+                            "OrvexRuntimeReplayBufferSegmentView size");
+
+/* A recorder's state and figures. The host sets size and recorder_kind and leaves
+ * owner null; freed by orvex_runtime_replay_buffer_snapshot_dispose. A recorder that
+ * does not exist reads as stopped (state 5) with zero figures. */
+typedef struct OrvexRuntimeReplayBufferSnapshot
+{
+    uint32_t size; /* 304 */
+    uint32_t recorder_kind;
+    uint32_t state; /* 1 configured, 2 starting, 3 active, 4 stopping, 5 stopped, 6 failed */
+    uint32_t reserved0;
+    OrvexRuntimeTextView buffer_id;
+    OrvexRuntimeTextView session_directory;
+    OrvexRuntimeTextView current_segment_path;
+    uint32_t width;
+    uint32_t height;
+    uint32_t fps_numerator;
+    uint32_t fps_denominator;
+    uint32_t include_audio;
+    uint32_t reserved1;
+    uint64_t storage_budget_bytes;
+    uint64_t bytes_per_second;
+    uint64_t available_bytes;
+    uint32_t available_bytes_known;
+    uint32_t reserved2;
+    uint64_t remaining_seconds;
+    uint32_t buffer_seconds;
+    uint32_t segment_seconds;
+    uint64_t segment_count;
+    uint64_t total_bytes;
+    uint64_t segment_video_frames;
+    uint64_t segment_audio_blocks;
+    uint64_t captured_video_frames;
+    uint64_t captured_audio_blocks;
+    int64_t oldest_timestamp_ns;
+    int64_t newest_timestamp_ns;
+    OrvexRuntimeTextView error_message;
+    OrvexRuntimeTextView error_detail;
+    uint32_t error_code;
+    uint32_t reserved3;
+    const OrvexRuntimeReplayBufferSegmentView* segments;
+    uint64_t segment_view_count;
+    void* owner;
+} OrvexRuntimeReplayBufferSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferSnapshot) == 304, "OrvexRuntimeReplayBufferSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, width) == 88,
+                            "OrvexRuntimeReplayBufferSnapshot.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, storage_budget_bytes) == 112,
+                            "OrvexRuntimeReplayBufferSnapshot.storage_budget_bytes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, remaining_seconds) == 144,
+                            "OrvexRuntimeReplayBufferSnapshot.remaining_seconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, error_message) == 224,
+                            "OrvexRuntimeReplayBufferSnapshot.error_message");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, segments) == 280,
+                            "OrvexRuntimeReplayBufferSnapshot.segments");
+
+/* A whole event (an in and out range, or the last duration_seconds) or, with
+ * use_mark_in, the completion of the pending Mark In. */
+typedef struct OrvexRuntimeReplayEventMarkArgs
+{
+    uint32_t size;          /* 72 */
+    uint32_t recorder_kind; /* 1 */
+    const OrvexRuntimeChar16* buffer_id;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* tag;
+    uint32_t event_list_number;
+    uint32_t duration_seconds;
+    int64_t in_timestamp_ns;
+    int64_t out_timestamp_ns;
+    uint32_t use_mark_in; /* flag */
+    uint32_t time_source; /* 1..4 */
+    uint32_t reserved;    /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeReplayEventMarkArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayEventMarkArgs) == 72, "OrvexRuntimeReplayEventMarkArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayEventMarkArgs, use_mark_in) == 56,
+                            "OrvexRuntimeReplayEventMarkArgs.use_mark_in");
+
 /* Fills a snapshot whose size is 520 and whose owner is null; code 1 otherwise. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_settings(OrvexRuntimeHandle runtime,
                                                                        OrvexRuntimeReplaySettingsSnapshot* snapshot);
@@ -295,5 +410,21 @@ orvex_runtime_replay_session_list_snapshot_dispose(OrvexRuntimeReplaySessionList
 /* Makes the selected catalog's event and playlist tags those of the two texts. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_sync_tags(OrvexRuntimeHandle runtime,
                                                                     const OrvexRuntimeReplayTagSyncArgs* args);
+/* Stops the recorder of the kind. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_stop_buffer(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeReplayBufferControlArgs* args);
+/* Fills a snapshot of the recorder named by its recorder_kind. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_get_buffer_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeReplayBufferSnapshot* snapshot);
+/* Null is ignored; leaves size 304 and every other field zero. */
+ORVEX_RUNTIME_API void orvex_runtime_replay_buffer_snapshot_dispose(OrvexRuntimeReplayBufferSnapshot* snapshot);
+/* Opens an event at the mark time in the given bank. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mark_in(OrvexRuntimeHandle runtime,
+                                                                  const OrvexRuntimeReplayBufferControlArgs* args);
+/* Marks an event; event_id (required) is emptied first and receives the id of the
+ * event made or completed. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mark_event(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeReplayEventMarkArgs* args,
+                                                                     OrvexRuntimeOwnedString* event_id);
 
 #endif
