@@ -1,6 +1,6 @@
-// The replay settings, housekeeping, recorder, session list and tag exports. Each checks its whole record before the
-// handle is resolved, so a refused record never reaches a session; the settings snapshot owns the texts its views point
-// into until it is disposed.
+// The replay settings, housekeeping, recorder, catalog edit, session list and tag exports. Each checks its whole record
+// before the handle is resolved, so a refused record never reaches a session; the settings snapshot owns the texts its
+// views point into until it is disposed.
 
 #include "orvex/runtime/replay.h"
 
@@ -110,6 +110,11 @@ struct OwnedReplaySessionList
     std::vector<OrvexRuntimeReplaySessionView> views;
 };
 
+bool IsFlag(std::uint32_t value) noexcept
+{
+    return value <= 1;
+}
+
 // A catalog is named by its folder or by a collection; a saved session only by its
 // collection.
 bool CatalogSelectionValid(const char16_t* sessionDirectory, const char16_t* collectionId,
@@ -123,14 +128,94 @@ bool CatalogSelectionValid(const char16_t* sessionDirectory, const char16_t* col
     return !given(savedSessionId) || (given(collectionId) && !given(sessionDirectory));
 }
 
+bool TextsValid(const char16_t* const* texts, std::uint64_t count) noexcept
+{
+    if (count == 0)
+    {
+        return true;
+    }
+    if (texts == nullptr)
+    {
+        return false;
+    }
+    for (std::uint64_t index = 0; index < count; ++index)
+    {
+        if (texts[index] == nullptr)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MutationArgsValid(const OrvexRuntimeReplayCatalogMutationArgs* a) noexcept
+{
+    return a != nullptr && a->size == sizeof(OrvexRuntimeReplayCatalogMutationArgs) &&
+           CatalogSelectionValid(a->session_directory, a->collection_id, a->saved_session_id) && a->operation >= 1 &&
+           a->operation <= 24 && (a->scope == 1 || a->scope == 2) && IsFlag(a->enabled) &&
+           IsFlag(a->has_in_timestamp) && IsFlag(a->has_out_timestamp) && IsFlag(a->has_selected_input_slots) &&
+           a->patch_fields <= Replay::kReplayPatchAllFields && (a->patch_fields == 0 || a->operation == 8) &&
+           TextsValid(a->tag_names, a->tag_name_count) &&
+           (a->selected_input_slot_count == 0 ||
+            (a->selected_input_slot_count <= 4096 && a->selected_input_slots != nullptr &&
+             a->has_selected_input_slots == 1)) &&
+           (a->selected_id_count == 0 ||
+            (a->selected_id_count <= Replay::kReplayMaxSelectedIds && a->selected_ids != nullptr));
+}
+
+std::vector<std::wstring> TextsOf(const char16_t* const* texts, std::uint64_t count)
+{
+    std::vector<std::wstring> copied;
+    copied.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t index = 0; index < count; ++index)
+    {
+        copied.push_back(Abi::FromAbiText(texts[index]));
+    }
+    return copied;
+}
+
+Replay::ReplayCatalogMutationRequest RequestOf(const OrvexRuntimeReplayCatalogMutationArgs& a)
+{
+    Replay::ReplayCatalogMutationRequest r;
+    r.session_directory = Core::Paths::FromWideText(Abi::FromAbiText(a.session_directory));
+    r.operation = static_cast<Replay::ReplayCatalogMutationOperation>(a.operation);
+    r.scope = a.scope == 2 ? Replay::ReplayTagScope::Playlist : Replay::ReplayTagScope::Event;
+    r.tag_id = Abi::FromAbiText(a.tag_id);
+    r.event_list_id = Abi::FromAbiText(a.event_list_id);
+    r.event_id = Abi::FromAbiText(a.event_id);
+    r.selected_ids = TextsOf(a.selected_ids, a.selected_id_count);
+    r.clip_id = Abi::FromAbiText(a.clip_id);
+    r.playlist_id = Abi::FromAbiText(a.playlist_id);
+    r.item_id = Abi::FromAbiText(a.item_id);
+    r.source_clip_id = Abi::FromAbiText(a.source_clip_id);
+    r.name = Abi::FromAbiText(a.name);
+    r.tab_name = Abi::FromAbiText(a.tab_name);
+    r.display_name = Abi::FromAbiText(a.display_name);
+    r.number = a.number;
+    r.sort_order = a.sort_order;
+    r.enabled = a.enabled != 0;
+    r.has_in_timestamp = a.has_in_timestamp != 0;
+    r.has_out_timestamp = a.has_out_timestamp != 0;
+    r.in_timestamp_ns = a.in_timestamp_ns;
+    r.out_timestamp_ns = a.out_timestamp_ns;
+    r.speed_percent = a.speed_percent;
+    r.tag_names = TextsOf(a.tag_names, a.tag_name_count);
+    r.has_selected_input_slots = a.has_selected_input_slots != 0;
+    if (a.selected_input_slot_count != 0)
+    {
+        r.selected_input_slots.assign(a.selected_input_slots, a.selected_input_slots + a.selected_input_slot_count);
+    }
+    r.primary_angle_slot = a.primary_angle_slot;
+    r.transition_name = Abi::FromAbiText(a.transition_name);
+    r.audio_level_percent = a.audio_level_percent;
+    r.memo = Abi::FromAbiText(a.memo);
+    r.patch_fields = a.patch_fields;
+    return r;
+}
+
 OrvexRuntimeStatus Refused(std::wstring_view key)
 {
     return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(key));
-}
-
-bool IsFlag(std::uint32_t value) noexcept
-{
-    return value <= 1;
 }
 
 bool RowsValid(const OrvexRuntimeReplayInitialCatalogRow* rows, std::uint64_t count) noexcept
@@ -564,6 +649,41 @@ OrvexRuntimeStatus orvex_runtime_replay_mark_event_implementation(OrvexRuntimeHa
                                });
 }
 
+OrvexRuntimeStatus orvex_runtime_replay_mutate_catalog_implementation(OrvexRuntimeHandle handle,
+                                                                      const OrvexRuntimeReplayCatalogMutationArgs* args,
+                                                                      OrvexRuntimeOwnedString* entityId)
+{
+    if (entityId == nullptr)
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                          L"Replay catalog mutation requires an entity id receiver.");
+    }
+    std::memset(static_cast<void*>(entityId), 0, sizeof(*entityId));
+    entityId->size = OwnedStringSize;
+    if (!MutationArgsValid(args))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Replay catalog mutation arguments are not valid.");
+    }
+    if (args->selected_id_count != 0 && !TextsValid(args->selected_ids, args->selected_id_count))
+    {
+        return Refused(L"automation.replay.editorRejected.ApplicationSession.MutateReplayCatalog");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   Replay::ReplayCatalogMutationResult result;
+                                   if (RuntimeResult mutated = session->MutateReplayCatalog(
+                                           RequestOf(*args), Abi::FromAbiText(args->collection_id),
+                                           Abi::FromAbiText(args->saved_session_id), result);
+                                       mutated.code != RuntimeCode::Success)
+                                   {
+                                       return ToStatus(mutated);
+                                   }
+                                   *entityId = MakeOwnedString(result.entity_id);
+                                   return OkStatus();
+                               });
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -654,4 +774,11 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_mark_event(Orvex
                                                                            OrvexRuntimeOwnedString* event_id)
 {
     return GuardStatusExport([&] { return orvex_runtime_replay_mark_event_implementation(runtime, args, event_id); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_mutate_catalog(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayCatalogMutationArgs* args, OrvexRuntimeOwnedString* entity_id)
+{
+    return GuardStatusExport([&]
+                             { return orvex_runtime_replay_mutate_catalog_implementation(runtime, args, entity_id); });
 }

@@ -78,6 +78,8 @@ struct LayoutPresetOptionRecord;
 namespace Orvex::Native::Replay
 {
 struct ReplayBufferSnapshot;
+struct ReplayCatalogMutationRequest;
+struct ReplayCatalogMutationResult;
 struct ReplaySessionListResult;
 } // namespace Orvex::Native::Replay
 
@@ -493,6 +495,9 @@ public:
     // recorder). No recorder runs in this session yet: each reads as stopped, and a
     // stop or a mark answers that replay is unavailable.
     Replay::ReplayBufferSnapshot ReplayBufferSnapshot(std::uint32_t recorderKind) const;
+    // One edit of the chosen catalog under the replay catalog lock (see MutateReplayCatalog).
+    RuntimeResult MutateReplayCatalog(Replay::ReplayCatalogMutationRequest request, std::wstring_view collectionId,
+                                      std::wstring_view savedSessionId, Replay::ReplayCatalogMutationResult& result);
     RuntimeResult StopReplayBuffer(std::uint32_t recorderKind, std::wstring_view bufferId,
                                    std::uint32_t timeoutMilliseconds);
     RuntimeResult MarkReplayIn(std::wstring_view bufferId, std::uint32_t eventListNumber, std::uint32_t timeSource);

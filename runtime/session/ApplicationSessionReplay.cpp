@@ -102,6 +102,14 @@ Replay::ReplayBufferSnapshot ApplicationSession::ReplayBufferSnapshot(std::uint3
     return snapshot;
 }
 
+RuntimeResult ApplicationSession::MutateReplayCatalog(Replay::ReplayCatalogMutationRequest request,
+                                                      std::wstring_view collectionId, std::wstring_view savedSessionId,
+                                                      Replay::ReplayCatalogMutationResult& result)
+{
+    const std::lock_guard catalogLock(replayCatalogMutex);
+    return Runtime::MutateReplayCatalog(CoreSession(), std::move(request), collectionId, savedSessionId, result);
+}
+
 RuntimeResult ApplicationSession::StopReplayBuffer(std::uint32_t, std::wstring_view, std::uint32_t)
 {
     const std::lock_guard replayLock(replayMutex);

@@ -7,6 +7,7 @@
 #include "runtime/core/domain/CollectionRecords.h"
 #include "runtime/core/persistence/ReplayCatalog.h"
 #include "runtime/replay/ReplayCatalog.h"
+#include "runtime/replay/ReplayCatalogMutation.h"
 #include "runtime/replay/ReplaySessionList.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/RuntimeResult.h"
@@ -99,5 +100,13 @@ RuntimeResult ListReplaySessions(Core::CoreSession* core, std::wstring_view expe
 RuntimeResult SyncReplayTags(Core::CoreSession* core, const std::filesystem::path& sessionFolder,
                              std::wstring_view eventTags, std::wstring_view playlistTags,
                              std::wstring_view collectionId, std::wstring_view savedSessionId);
+
+// One edit of the chosen catalog, stored when it succeeds. An empty folder in the
+// request is the loaded catalog's. Moving an event's boundary rebuilds its clips from
+// the session's recorded segments (its manifest's), each clip from the segments of
+// its own input.
+RuntimeResult MutateReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalogMutationRequest request,
+                                  std::wstring_view collectionId, std::wstring_view savedSessionId,
+                                  Replay::ReplayCatalogMutationResult& result);
 
 } // namespace Orvex::Native::Runtime

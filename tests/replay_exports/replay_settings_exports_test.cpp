@@ -405,3 +405,107 @@ TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAMissin
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ReplaySettingsExports, ACatalogEditIsCheckedWholeAndHandsOutWhatItMade)
+{
+    OrvexRuntimeReplayCatalogMutationArgs edit{};
+    edit.size = sizeof(edit);
+    edit.operation = 1;
+    edit.scope = 1;
+    edit.enabled = 1;
+    edit.name = u"Goal";
+    edit.audio_level_percent = 100.0;
+    EXPECT_EQ(Take(orvex_runtime_replay_mutate_catalog(runtime, &edit, nullptr)).message,
+              u"Replay catalog mutation requires an entity id receiver.");
+
+    std::vector<const char16_t*> ids(1025, u"replay-event-1");
+    const std::uint32_t slots[] = {1};
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeReplayCatalogMutationArgs&)> change;
+    };
+    const Case refused[] = {
+        {"no catalog named", [](OrvexRuntimeReplayCatalogMutationArgs&) {}},
+        {"operation 0", [](OrvexRuntimeReplayCatalogMutationArgs& a) { a.operation = 0; }},
+        {"operation 25", [](OrvexRuntimeReplayCatalogMutationArgs& a) { a.operation = 25; }},
+        {"scope 3", [](OrvexRuntimeReplayCatalogMutationArgs& a) { a.scope = 3; }},
+        {"a patch with operation 9",
+         [](OrvexRuntimeReplayCatalogMutationArgs& a)
+         {
+             a.operation = 9;
+             a.patch_fields = 1;
+         }},
+        {"patch 64", [](OrvexRuntimeReplayCatalogMutationArgs& a) { a.operation = 8, a.patch_fields = 64; }},
+        {"1025 selected ids",
+         [&](OrvexRuntimeReplayCatalogMutationArgs& a)
+         {
+             a.selected_ids = ids.data();
+             a.selected_id_count = 1025;
+         }},
+        {"slots without their flag",
+         [&](OrvexRuntimeReplayCatalogMutationArgs& a)
+         {
+             a.selected_input_slots = slots;
+             a.selected_input_slot_count = 1;
+         }},
+        {"a missing tag name",
+         [&](OrvexRuntimeReplayCatalogMutationArgs& a)
+         {
+             a.tag_names = ids.data();
+             a.tag_name_count = 2;
+             ids[1] = nullptr;
+         }},
+        {"a saved session with a folder",
+         [](OrvexRuntimeReplayCatalogMutationArgs& a) { a.saved_session_id = u"abc", a.collection_id = u"c"; }},
+    };
+    const std::filesystem::path folder = std::filesystem::path(database.Folder()) / "replay";
+    std::filesystem::create_directories(folder);
+    const std::u16string folderText = U16(folder.string());
+    const OrvexRuntimeHandle none{};
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexRuntimeReplayCatalogMutationArgs args = edit;
+        if (std::string(c.name) != "no catalog named")
+        {
+            args.session_directory = folderText.c_str();
+        }
+        c.change(args);
+        OrvexRuntimeOwnedString entity{};
+        entity.size = 3;
+        EXPECT_EQ(Take(orvex_runtime_replay_mutate_catalog(none, &args, &entity)).message,
+                  u"Replay catalog mutation arguments are not valid.");
+        EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(entity, 32));
+        ids[1] = u"replay-event-1";
+    }
+    // 1024 selected ids pass the record check; a null one among them is refused by
+    // the session's own check.
+    OrvexRuntimeReplayCatalogMutationArgs batch = edit;
+    batch.session_directory = folderText.c_str();
+    batch.operation = 5;
+    batch.selected_ids = ids.data();
+    batch.selected_id_count = 1024;
+    ids[10] = nullptr;
+    OrvexRuntimeOwnedString entity{};
+    EXPECT_EQ(Take(orvex_runtime_replay_mutate_catalog(runtime, &batch, &entity)).message,
+              u"Replay could not update the item. Check the selected item and values.");
+
+    OrvexRuntimeReplaySettingsArgs settings = ArgsFromStored();
+    settings.recording_folder = folderText.c_str();
+    ASSERT_EQ(Code(orvex_runtime_replay_set_settings(runtime, &settings)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    edit.session_directory = folderText.c_str();
+    const Outcome made = Take(orvex_runtime_replay_mutate_catalog(runtime, &edit, &entity));
+    ASSERT_EQ(made.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(made.message.begin(), made.message.end());
+    EXPECT_EQ(OrvexAbiTest::Text(entity).rfind(u"replay-tag", 0), 0u);
+    orvex_runtime_owned_string_dispose(&entity);
+    // The same name again is refused by the catalog and hands out nothing.
+    const Outcome again = Take(orvex_runtime_replay_mutate_catalog(runtime, &edit, &entity));
+    EXPECT_NE(again.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(entity, 32));
+}
+
+} // namespace

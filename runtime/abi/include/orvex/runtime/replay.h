@@ -381,6 +381,72 @@ ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayEventMarkArgs) == 72, "Orve
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayEventMarkArgs, use_mark_in) == 56,
                             "OrvexRuntimeReplayEventMarkArgs.use_mark_in");
 
+/* One edit of a catalog (operations 1 to 24: tags, events, clips, event banks,
+ * playlists and their items). The catalog is named by its session folder or by a
+ * collection (with a saved session id, by the collection alone). */
+typedef struct OrvexRuntimeReplayCatalogMutationArgs
+{
+    uint32_t size; /* 256 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* session_directory;
+    uint32_t operation;
+    uint32_t scope; /* 1 event tags, 2 playlist tags */
+    const OrvexRuntimeChar16* tag_id;
+    const OrvexRuntimeChar16* event_list_id;
+    const OrvexRuntimeChar16* event_id;
+    const OrvexRuntimeChar16* const* selected_ids;
+    uint64_t selected_id_count; /* at most 1024 */
+    const OrvexRuntimeChar16* clip_id;
+    const OrvexRuntimeChar16* playlist_id;
+    const OrvexRuntimeChar16* item_id;
+    const OrvexRuntimeChar16* source_clip_id;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* tab_name;
+    const OrvexRuntimeChar16* display_name;
+    uint32_t number;
+    uint32_t sort_order;
+    uint32_t enabled;
+    uint32_t has_in_timestamp;
+    uint32_t has_out_timestamp;
+    uint32_t reserved1;
+    int64_t in_timestamp_ns;
+    int64_t out_timestamp_ns;
+    uint32_t speed_percent;
+    uint32_t reserved2;
+    const OrvexRuntimeChar16* const* tag_names;
+    uint64_t tag_name_count;
+    const uint32_t* selected_input_slots;
+    uint64_t selected_input_slot_count; /* at most 4096 */
+    uint32_t has_selected_input_slots;
+    uint32_t primary_angle_slot;
+    const OrvexRuntimeChar16* transition_name;
+    double audio_level_percent;
+    const OrvexRuntimeChar16* memo;
+    uint32_t patch_fields; /* 0..63, with operation 8 only */
+    uint32_t reserved3;
+    const OrvexRuntimeChar16* collection_id;
+    const OrvexRuntimeChar16* saved_session_id;
+} OrvexRuntimeReplayCatalogMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayCatalogMutationArgs) == 256,
+                            "OrvexRuntimeReplayCatalogMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, selected_ids) == 48,
+                            "OrvexRuntimeReplayCatalogMutationArgs.selected_ids");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, number) == 120,
+                            "OrvexRuntimeReplayCatalogMutationArgs.number");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, in_timestamp_ns) == 144,
+                            "OrvexRuntimeReplayCatalogMutationArgs.in_timestamp_ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, tag_names) == 168,
+                            "OrvexRuntimeReplayCatalogMutationArgs.tag_names");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, has_selected_input_slots) == 200,
+                            "OrvexRuntimeReplayCatalogMutationArgs.has_selected_input_slots");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, audio_level_percent) == 216,
+                            "OrvexRuntimeReplayCatalogMutationArgs.audio_level_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, patch_fields) == 232,
+                            "OrvexRuntimeReplayCatalogMutationArgs.patch_fields");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, saved_session_id) == 248,
+                            "OrvexRuntimeReplayCatalogMutationArgs.saved_session_id");
+
 /* Fills a snapshot whose size is 520 and whose owner is null; code 1 otherwise. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_settings(OrvexRuntimeHandle runtime,
                                                                        OrvexRuntimeReplaySettingsSnapshot* snapshot);
@@ -426,5 +492,9 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mark_in(OrvexRuntimeHa
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mark_event(OrvexRuntimeHandle runtime,
                                                                      const OrvexRuntimeReplayEventMarkArgs* args,
                                                                      OrvexRuntimeOwnedString* event_id);
+/* Applies one edit and stores the catalog; entity_id (required) is emptied first and
+ * receives the id of what the edit made or changed. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mutate_catalog(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayCatalogMutationArgs* args, OrvexRuntimeOwnedString* entity_id);
 
 #endif
