@@ -249,7 +249,9 @@ OutputResult FfmpegProcessSupervisor::State::Start(FfmpegProcessLaunchConfig con
         return MakeLocalizedOutputResult(OutputErrorCode::Canceled, L"native.FfmpegSupervisor.7bf796695b48");
     }
     const Platform::Process::ChildProcessSnapshot snapshot = started->Snapshot();
-    if (!snapshot.running)
+    // The spawn reports a program that cannot run; a child that already ran to its end
+    // (a quick one, or a busy machine) did start, and its exit is read when it is waited for.
+    if (!snapshot.running && !snapshot.exited)
     {
         const std::uint32_t childError = snapshot.nativeError;
         started.reset();

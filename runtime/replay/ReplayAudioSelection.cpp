@@ -1,5 +1,7 @@
 #include "runtime/replay/ReplayAudioSelection.h"
 
+#include "foundation/core/ScalarText.h"
+
 namespace Orvex::Native::Replay
 {
 
@@ -61,6 +63,16 @@ bool TryParseReplayAudioBusSelection(std::wstring_view text, std::uint32_t& bus)
     }
     bus = static_cast<std::uint32_t>(digit - L'0');
     return true;
+}
+
+std::wstring ReplayAudioBusSelection(std::uint32_t bus)
+{
+    return L"AudioBus:" + Core::ToWide(bus);
+}
+
+std::wstring ReplayPlaybackAudioInputSelection(std::uint32_t slot)
+{
+    return L"Input:" + Core::ToWide(slot);
 }
 
 } // namespace Orvex::Native::Replay

@@ -4,6 +4,7 @@
 // "Follow", "Input:<slot>") and the Master audio buses ("AudioBus:<0-8>").
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Orvex::Native::Replay
@@ -28,5 +29,11 @@ bool TryParseReplayPlaybackAudioSelection(std::wstring_view text, ReplayPlayback
 
 // "AudioBus:" and one bus number 0 to 8.
 bool TryParseReplayAudioBusSelection(std::wstring_view text, std::uint32_t& bus);
+
+// "AudioBus:" and the bus number in decimal.
+std::wstring ReplayAudioBusSelection(std::uint32_t bus);
+
+// "Input:" and the slot number in decimal.
+std::wstring ReplayPlaybackAudioInputSelection(std::uint32_t slot);
 
 } // namespace Orvex::Native::Replay

@@ -1,7 +1,9 @@
 #include "runtime/replay/ReplayFolders.h"
 
 #include "foundation/text/Ascii.h"
+#include "foundation/text/CodePointCase.h"
 #include "foundation/text/Paths.h"
+#include "foundation/text/TextEncoding.h"
 
 #include <array>
 #include <system_error>
@@ -66,6 +68,51 @@ std::filesystem::path ReplayInputStorageDirectory(const std::filesystem::path& s
     const std::wstring digits = HexDigits(HashFolderText(Core::Paths::ToWideText(session)));
     return NormalizeReplayDirectoryPath(storage_folder) / "Orvex Replay" /
            Core::Paths::FromWideText(L"Session-" + digits) / ("Input" + std::to_string(slot));
+}
+
+std::filesystem::path NormalizeComparableReplaySessionPath(const std::filesystem::path& path)
+{
+    if (path.empty())
+    {
+        return {};
+    }
+    // Made absolute first: this library keeps a relative path relative when none of it
+    // exists, and relative forms of one folder must not differ.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::filesystem::path anchored = error || absolute.empty() ? path : absolute;
+    error.clear();
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(anchored, error);
+    if (!error && !canonical.empty())
+    {
+        return canonical;
+    }
+    return anchored.lexically_normal();
+}
+
+bool ReplaySessionPathsReferToSameLocation(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    const std::filesystem::path left = NormalizeComparableReplaySessionPath(a);
+    const std::filesystem::path right = NormalizeComparableReplaySessionPath(b);
+    if (left.empty() || right.empty())
+    {
+        return false;
+    }
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(left, right, error);
+    if (!error)
+    {
+        return same;
+    }
+    // Text that is not UTF-8 compares byte for byte.
+    std::wstring leftText;
+    std::wstring rightText;
+    if (!Core::Text::TryUtf8ToWide(left.generic_string(), leftText) ||
+        !Core::Text::TryUtf8ToWide(right.generic_string(), rightText))
+    {
+        return left.generic_string() == right.generic_string();
+    }
+    return Core::Text::LowerCodePoints(leftText) == Core::Text::LowerCodePoints(rightText);
 }
 
 bool IsReplayPathWithin(const std::filesystem::path& candidate, const std::filesystem::path& folder)

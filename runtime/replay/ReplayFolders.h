@@ -23,6 +23,15 @@ std::filesystem::path NormalizeReplayDirectoryPath(const std::filesystem::path& 
 std::filesystem::path ReplayInputStorageDirectory(const std::filesystem::path& session_folder,
                                                   const std::filesystem::path& storage_folder, std::uint32_t slot);
 
+// The form in which two session folders are compared and session keys are made:
+// weakly canonical (links of the existing part resolved), else the lexically normal
+// absolute path, else the lexically normal path; empty for an empty path.
+std::filesystem::path NormalizeComparableReplaySessionPath(const std::filesystem::path& path);
+
+// Both compared forms name the same file when the file system can tell; otherwise
+// their generic texts are equal ignoring case. An empty form is never the same.
+bool ReplaySessionPathsReferToSameLocation(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // `candidate` is `folder` or lies below it (absolute, normalised, exact components).
 bool IsReplayPathWithin(const std::filesystem::path& candidate, const std::filesystem::path& folder);
 

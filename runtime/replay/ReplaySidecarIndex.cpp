@@ -189,9 +189,16 @@ void ReplayBufferSidecarIndexWriter::CloseNoThrow() noexcept
 ReplaySidecarIndexSummary ReadReplaySidecarIndex(const std::filesystem::path& index_path, bool video)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(index_path, error))
+    const std::filesystem::file_status status = std::filesystem::status(index_path, error);
+    if (error)
     {
         return IndexFailure(video);
+    }
+    if (!std::filesystem::is_regular_file(status))
+    {
+        // Something that is there but holds no records reads as an empty index; a
+        // video index still needs a record.
+        return video ? IndexFailure(video) : ReplaySidecarIndexSummary{};
     }
     const std::uintmax_t size = std::filesystem::file_size(index_path, error);
     if (error || size % kReplaySidecarRecordBytes != 0 || (video && size == 0))

@@ -63,7 +63,8 @@ struct ReplaySidecarIndexSummary
     std::int64_t last_offset_ns = 0;
 };
 
-// Reads one index file: it must be a regular file whose size is a multiple of 20;
+// Reads one index file: it must exist, and a regular file's size must be a multiple
+// of 20 (anything else that exists, a folder say, reads as no records);
 // a video index must hold at least one record and a last offset that fits 63 bits
 // in nanoseconds. Failures are InvalidState "Replay session video index is
 // incomplete." (the audio index: "Replay session data is incomplete.").

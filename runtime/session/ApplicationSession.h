@@ -85,6 +85,14 @@ struct SourceTypeMetadataRecord;
 struct LayoutPresetOptionRecord;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Replay
+{
+struct ReplayBufferSnapshot;
+struct ReplayCatalogMutationRequest;
+struct ReplayCatalogMutationResult;
+struct ReplaySessionListResult;
+} // namespace Orvex::Native::Replay
+
 namespace Orvex::Native::Graphics
 {
 struct GraphicsTransitionStart;
@@ -107,6 +115,7 @@ namespace Orvex::Native::Runtime
 
 class ApplicationSession;
 struct CoreDomainViewSource;
+struct ReplaySettingsState;
 
 // The host's event callback: called on whatever engine thread raised the event,
 // never under a session lock.
@@ -513,6 +522,51 @@ public:
     // without a catalog; does not throw.
     void ShutdownAndResetSourceProviderCatalog() noexcept;
 
+    // ---- Replay settings ------------------------------------------------------------------
+    // The active collection's replay settings: code 8 without a core session, 4
+    // without an active collection.
+    RuntimeResult CopyReplaySettings(ReplaySettingsState& out);
+    // Saves the settings under the session mutex. With keepCollectionAndPanelFields
+    // the stored Replay and instant replay switches and fields, the channel cards and
+    // the quick mark lengths stay as they are, and the state must still belong to the
+    // active collection.
+    RuntimeResult SetReplaySettings(ReplaySettingsState state, bool keepCollectionAndPanelFields);
+    // As SetReplaySettings without keeping; the caller holds the session mutex.
+    RuntimeResult SetReplaySettingsLocked(ReplaySettingsState state);
+    // Only the channel cards switch and the three quick mark lengths change.
+    RuntimeResult SetReplayPanelPreferences(bool showChannelCards, std::int64_t quickASeconds,
+                                            std::int64_t quickBSeconds, std::int64_t quickCSeconds);
+    // Whether the host may record into the folder (see ValidateReplayRecordingFolder).
+    RuntimeResult ValidateReplayRecordingFolder(const std::wstring& folder);
+    // Deletes the active collection's recorded replay content, under the replay lock;
+    // a non-empty expected id must be the active collection's.
+    RuntimeResult DeleteAllReplayContent(std::wstring_view expectedCollectionId);
+    // The active collection's recorded sessions, newest first (see ListReplaySessions).
+    RuntimeResult ListReplaySessions(Replay::ReplaySessionListResult& result, std::wstring_view expectedCollectionId);
+    // Makes the chosen catalog's event and playlist tags those of the two texts.
+    RuntimeResult SyncReplayTags(const std::filesystem::path& sessionFolder, std::wstring_view eventTags,
+                                 std::wstring_view playlistTags, std::wstring_view collectionId,
+                                 std::wstring_view savedSessionId);
+
+    // The recorder of the kind (2 the instant replay recorder, any other the replay
+    // recorder). No recorder runs in this session yet: each reads as stopped, and a
+    // stop or a mark answers that replay is unavailable.
+    Replay::ReplayBufferSnapshot ReplayBufferSnapshot(std::uint32_t recorderKind) const;
+    // One edit of the chosen catalog under the replay catalog lock (see MutateReplayCatalog).
+    RuntimeResult MutateReplayCatalog(Replay::ReplayCatalogMutationRequest request, std::wstring_view collectionId,
+                                      std::wstring_view savedSessionId, Replay::ReplayCatalogMutationResult& result);
+    RuntimeResult StopReplayBuffer(std::uint32_t recorderKind, std::wstring_view bufferId,
+                                   std::uint32_t timeoutMilliseconds);
+    RuntimeResult MarkReplayIn(std::wstring_view bufferId, std::uint32_t eventListNumber, std::uint32_t timeSource);
+    RuntimeResult MarkReplayEvent(std::wstring_view bufferId, std::wstring& eventId);
+
+private:
+    // Taken by replay stops and deletes, before the replay catalog lock.
+    std::mutex replayMutex;
+    // Held by every change of a stored replay catalog, from its load to its store.
+    std::mutex replayCatalogMutex;
+
+public:
     // ---- The core session ----------------------------------------------------------------
     // Exists from its start-up stage until a failed opening or the session's end; null
     // outside that span.

@@ -13,6 +13,7 @@
 #include "orvex/runtime/ops.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/qr_code.h"
+#include "orvex/runtime/replay.h"
 #include "orvex/runtime/types.h"
 
 #endif

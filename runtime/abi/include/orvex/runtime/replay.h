@@ -1,0 +1,500 @@
+#ifndef ORVEX_RUNTIME_REPLAY_H
+#define ORVEX_RUNTIME_REPLAY_H
+
+/* The replay settings of the active collection and the default folder of replay
+ * exports. Every record starts with its size; "flag" fields are 0 or 1. Texts in
+ * argument records are zero-terminated UTF-16 (null reads as empty); texts in the
+ * settings snapshot stay valid until it is disposed. */
+
+#include "orvex/runtime/types.h"
+
+/* One numbered event list or playlist a new replay catalog starts with. */
+typedef struct OrvexRuntimeReplayInitialCatalogRow
+{
+    uint32_t size; /* 32 */
+    uint32_t number;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* tab_name;
+    uint32_t enabled; /* flag */
+    uint32_t reserved;
+} OrvexRuntimeReplayInitialCatalogRow;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayInitialCatalogRow) == 32,
+                            "OrvexRuntimeReplayInitialCatalogRow size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayInitialCatalogRow, enabled) == 24,
+                            "OrvexRuntimeReplayInitialCatalogRow.enabled");
+
+/* The settings to save. `inputs` is the JSON input list
+ * ([{"Slot":1,"SceneId":"…","AudioSourceId":"…","StorageFolder":"…"},…]). Each row
+ * array holds at most 64 rows; a count of 0 may come with a null pointer. With
+ * keep_collection_values set, the stored Replay and instant replay switches, the
+ * instant replay folder and length, the channel cards switch and the quick mark
+ * lengths stay as they are, and the call fails when collection_id is no longer the
+ * active collection. */
+typedef struct OrvexRuntimeReplaySettingsArgs
+{
+    uint32_t size; /* 328 */
+    uint32_t replay_suite_enabled;
+    const OrvexRuntimeChar16* recording_folder;
+    uint32_t width;
+    uint32_t height;
+    uint32_t fps_numerator;
+    uint32_t fps_denominator;
+    uint32_t quality; /* 1 or 2 */
+    uint32_t use_layout_settings;
+    int64_t buffer_seconds;
+    int64_t low_disk_reserve_bytes;
+    uint32_t auto_delete_low_disk;
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* file_prefix;
+    const OrvexRuntimeChar16* file_suffix;
+    int64_t pre_roll_seconds;
+    int64_t post_roll_seconds;
+    int64_t event_id_digits;
+    const OrvexRuntimeChar16* playback_audio_source;
+    const OrvexRuntimeChar16* master_audio_primary_bus;
+    const OrvexRuntimeChar16* master_audio_secondary_bus;
+    uint32_t double_click_plays;
+    uint32_t sort_new_by_time;
+    uint32_t continue_after_events;
+    uint32_t automatically_take_to_output;
+    uint32_t play_audio_below_100;
+    uint32_t transitions_match_speed;
+    uint32_t show_active_angle;
+    uint32_t show_all_angles;
+    uint32_t show_channel_cards;
+    uint32_t reserved1;
+    int64_t quick_a_seconds;
+    int64_t quick_b_seconds;
+    int64_t quick_c_seconds;
+    const OrvexRuntimeChar16* collection_id;
+    const OrvexRuntimeChar16* inputs;
+    int64_t next_slot;
+    const OrvexRuntimeChar16* transition_in;
+    const OrvexRuntimeChar16* transition_out;
+    const OrvexRuntimeChar16* transition_event;
+    const OrvexRuntimeChar16* transition_playlist;
+    const OrvexRuntimeChar16* music_file_path;
+    double music_volume_percent;
+    uint32_t instant_replay_enabled;
+    uint32_t reserved2;
+    const OrvexRuntimeChar16* instant_replay_output_folder;
+    int64_t instant_replay_maximum_seconds;
+    const OrvexRuntimeReplayInitialCatalogRow* initial_event_lists;
+    uint64_t initial_event_list_count;
+    const OrvexRuntimeReplayInitialCatalogRow* initial_playlists;
+    uint64_t initial_playlist_count;
+    uint32_t keep_collection_values;
+    uint32_t reserved3;
+} OrvexRuntimeReplaySettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySettingsArgs) == 328, "OrvexRuntimeReplaySettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, file_prefix) == 64,
+                            "OrvexRuntimeReplaySettingsArgs.file_prefix");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, double_click_plays) == 128,
+                            "OrvexRuntimeReplaySettingsArgs.double_click_plays");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, quick_a_seconds) == 168,
+                            "OrvexRuntimeReplaySettingsArgs.quick_a_seconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, collection_id) == 192,
+                            "OrvexRuntimeReplaySettingsArgs.collection_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, music_volume_percent) == 256,
+                            "OrvexRuntimeReplaySettingsArgs.music_volume_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, instant_replay_output_folder) == 272,
+                            "OrvexRuntimeReplaySettingsArgs.instant_replay_output_folder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, initial_event_lists) == 288,
+                            "OrvexRuntimeReplaySettingsArgs.initial_event_lists");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsArgs, keep_collection_values) == 320,
+                            "OrvexRuntimeReplaySettingsArgs.keep_collection_values");
+
+/* The stored settings. The host sets size and leaves owner null; the runtime fills
+ * the rest, and orvex_runtime_replay_settings_snapshot_dispose frees it. `inputs`
+ * is the JSON input list. */
+typedef struct OrvexRuntimeReplaySettingsSnapshot
+{
+    uint32_t size; /* 520 */
+    uint32_t replay_suite_enabled;
+    OrvexRuntimeTextView recording_folder;
+    uint32_t width;
+    uint32_t height;
+    uint32_t fps_numerator;
+    uint32_t fps_denominator;
+    uint32_t quality;
+    uint32_t use_layout_settings;
+    int64_t buffer_seconds;
+    int64_t low_disk_reserve_bytes;
+    uint32_t auto_delete_low_disk;
+    uint32_t reserved0;
+    OrvexRuntimeTextView file_prefix;
+    OrvexRuntimeTextView file_suffix;
+    int64_t pre_roll_seconds;
+    int64_t post_roll_seconds;
+    int64_t event_id_digits;
+    OrvexRuntimeTextView playback_audio_source;
+    OrvexRuntimeTextView master_audio_primary_bus;
+    OrvexRuntimeTextView master_audio_secondary_bus;
+    uint32_t double_click_plays;
+    uint32_t sort_new_by_time;
+    uint32_t continue_after_events;
+    uint32_t automatically_take_to_output;
+    uint32_t play_audio_below_100;
+    uint32_t transitions_match_speed;
+    uint32_t show_active_angle;
+    uint32_t show_all_angles;
+    uint32_t show_channel_cards;
+    uint32_t reserved1;
+    int64_t quick_a_seconds;
+    int64_t quick_b_seconds;
+    int64_t quick_c_seconds;
+    OrvexRuntimeTextView collection_id;
+    OrvexRuntimeTextView inputs;
+    int64_t next_slot;
+    OrvexRuntimeTextView transition_in;
+    OrvexRuntimeTextView transition_out;
+    OrvexRuntimeTextView transition_event;
+    OrvexRuntimeTextView transition_playlist;
+    OrvexRuntimeTextView music_file_path;
+    double music_volume_percent;
+    uint32_t instant_replay_enabled;
+    uint32_t reserved2;
+    OrvexRuntimeTextView instant_replay_output_folder;
+    int64_t instant_replay_maximum_seconds;
+    void* owner;
+} OrvexRuntimeReplaySettingsSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySettingsSnapshot) == 520,
+                            "OrvexRuntimeReplaySettingsSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, width) == 32,
+                            "OrvexRuntimeReplaySettingsSnapshot.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, file_prefix) == 80,
+                            "OrvexRuntimeReplaySettingsSnapshot.file_prefix");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, double_click_plays) == 224,
+                            "OrvexRuntimeReplaySettingsSnapshot.double_click_plays");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, collection_id) == 288,
+                            "OrvexRuntimeReplaySettingsSnapshot.collection_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, music_volume_percent) == 464,
+                            "OrvexRuntimeReplaySettingsSnapshot.music_volume_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySettingsSnapshot, owner) == 512,
+                            "OrvexRuntimeReplaySettingsSnapshot.owner");
+
+/* A folder the host picked for recording. */
+typedef struct OrvexRuntimeReplayRecordingFolderArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* folder; /* required */
+    uint64_t reserved;                /* 0 */
+} OrvexRuntimeReplayRecordingFolderArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayRecordingFolderArgs) == 24,
+                            "OrvexRuntimeReplayRecordingFolderArgs size");
+
+/* Which sessions to list: with a collection id (which must be the active one) every
+ * readable session also carries its saved session id. */
+typedef struct OrvexRuntimeReplaySessionListQuery
+{
+    uint32_t size;     /* 16 */
+    uint32_t reserved; /* 0 */
+    const OrvexRuntimeChar16* collection_id;
+} OrvexRuntimeReplaySessionListQuery;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySessionListQuery) == 16,
+                            "OrvexRuntimeReplaySessionListQuery size");
+
+/* One recorded session: what its manifest says and whether its media is there. */
+typedef struct OrvexRuntimeReplaySessionView
+{
+    uint32_t size; /* 200 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView session_directory;
+    OrvexRuntimeTextView buffer_id;
+    OrvexRuntimeTextView collection_name;
+    uint32_t state; /* 1..6 */
+    uint32_t readable;
+    uint32_t is_recording_folder;
+    uint32_t reserved1;
+    int64_t first_write_time_ms;
+    int64_t last_write_time_ms;
+    uint64_t total_bytes;
+    uint64_t segment_count;
+    int64_t oldest_timestamp_ns;
+    int64_t newest_timestamp_ns;
+    uint32_t error_code;
+    uint32_t reserved2;
+    OrvexRuntimeTextView error_message;
+    OrvexRuntimeTextView saved_session_id;
+} OrvexRuntimeReplaySessionView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySessionView) == 200, "OrvexRuntimeReplaySessionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySessionView, state) == 80,
+                            "OrvexRuntimeReplaySessionView.state");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySessionView, error_code) == 144,
+                            "OrvexRuntimeReplaySessionView.error_code");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplaySessionView, saved_session_id) == 176,
+                            "OrvexRuntimeReplaySessionView.saved_session_id");
+
+/* The sessions, current recording folder first, then newest first. The host sets size
+ * and leaves owner null; freed by orvex_runtime_replay_session_list_snapshot_dispose. */
+typedef struct OrvexRuntimeReplaySessionListSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved;
+    const OrvexRuntimeReplaySessionView* sessions;
+    uint64_t session_count;
+    void* owner;
+} OrvexRuntimeReplaySessionListSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplaySessionListSnapshot) == 32,
+                            "OrvexRuntimeReplaySessionListSnapshot size");
+
+/* The tag texts to make a catalog's event and playlist tags. The catalog is named by
+ * its session folder or by a collection (with a saved session id, by the collection
+ * alone). */
+typedef struct OrvexRuntimeReplayTagSyncArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* session_directory;
+    const OrvexRuntimeChar16* event_tags;
+    const OrvexRuntimeChar16* playlist_tags;
+    uint32_t reserved; /* 0 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* collection_id;
+    const OrvexRuntimeChar16* saved_session_id;
+} OrvexRuntimeReplayTagSyncArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayTagSyncArgs) == 56, "OrvexRuntimeReplayTagSyncArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayTagSyncArgs, collection_id) == 40,
+                            "OrvexRuntimeReplayTagSyncArgs.collection_id");
+
+/* 1 the multi-input replay recorder, 2 the instant replay recorder. */
+#define ORVEX_RUNTIME_REPLAY_RECORDER_REPLAY_SUITE 1u
+#define ORVEX_RUNTIME_REPLAY_RECORDER_INSTANT_REPLAY 2u
+
+/* Stop (recorder_kind 1 or 2, an optional buffer id that must be the running one, a
+ * wait of timeout_milliseconds) and Mark In (recorder_kind 1, the event bank number,
+ * time source 1 automatic, 2 live edge, 3 review position, 4 live edge and review). */
+typedef struct OrvexRuntimeReplayBufferControlArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t recorder_kind;
+    const OrvexRuntimeChar16* buffer_id;
+    uint32_t event_list_number;
+    uint32_t timeout_milliseconds;
+    uint32_t time_source;
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeReplayBufferControlArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferControlArgs) == 32,
+                            "OrvexRuntimeReplayBufferControlArgs size");
+
+/* One recorded segment file. */
+typedef struct OrvexRuntimeReplayBufferSegmentView
+{
+    uint32_t size; /* 72 */
+    uint32_t reserved;
+    OrvexRuntimeTextView file_path;
+    uint64_t bytes;
+    int64_t start_timestamp_ns;
+    int64_t end_timestamp_ns;
+    uint64_t video_frame_count;
+    uint64_t audio_block_count;
+} OrvexRuntimeReplayBufferSegmentView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferSegmentView) == 72,
+                            "OrvexRuntimeReplayBufferSegmentView size");
+
+/* A recorder's state and figures. The host sets size and recorder_kind and leaves
+ * owner null; freed by orvex_runtime_replay_buffer_snapshot_dispose. A recorder that
+ * does not exist reads as stopped (state 5) with zero figures. */
+typedef struct OrvexRuntimeReplayBufferSnapshot
+{
+    uint32_t size; /* 304 */
+    uint32_t recorder_kind;
+    uint32_t state; /* 1 configured, 2 starting, 3 active, 4 stopping, 5 stopped, 6 failed */
+    uint32_t reserved0;
+    OrvexRuntimeTextView buffer_id;
+    OrvexRuntimeTextView session_directory;
+    OrvexRuntimeTextView current_segment_path;
+    uint32_t width;
+    uint32_t height;
+    uint32_t fps_numerator;
+    uint32_t fps_denominator;
+    uint32_t include_audio;
+    uint32_t reserved1;
+    uint64_t storage_budget_bytes;
+    uint64_t bytes_per_second;
+    uint64_t available_bytes;
+    uint32_t available_bytes_known;
+    uint32_t reserved2;
+    uint64_t remaining_seconds;
+    uint32_t buffer_seconds;
+    uint32_t segment_seconds;
+    uint64_t segment_count;
+    uint64_t total_bytes;
+    uint64_t segment_video_frames;
+    uint64_t segment_audio_blocks;
+    uint64_t captured_video_frames;
+    uint64_t captured_audio_blocks;
+    int64_t oldest_timestamp_ns;
+    int64_t newest_timestamp_ns;
+    OrvexRuntimeTextView error_message;
+    OrvexRuntimeTextView error_detail;
+    uint32_t error_code;
+    uint32_t reserved3;
+    const OrvexRuntimeReplayBufferSegmentView* segments;
+    uint64_t segment_view_count;
+    void* owner;
+} OrvexRuntimeReplayBufferSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferSnapshot) == 304, "OrvexRuntimeReplayBufferSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, width) == 88,
+                            "OrvexRuntimeReplayBufferSnapshot.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, storage_budget_bytes) == 112,
+                            "OrvexRuntimeReplayBufferSnapshot.storage_budget_bytes");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, remaining_seconds) == 144,
+                            "OrvexRuntimeReplayBufferSnapshot.remaining_seconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, error_message) == 224,
+                            "OrvexRuntimeReplayBufferSnapshot.error_message");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferSnapshot, segments) == 280,
+                            "OrvexRuntimeReplayBufferSnapshot.segments");
+
+/* A whole event (an in and out range, or the last duration_seconds) or, with
+ * use_mark_in, the completion of the pending Mark In. */
+typedef struct OrvexRuntimeReplayEventMarkArgs
+{
+    uint32_t size;          /* 72 */
+    uint32_t recorder_kind; /* 1 */
+    const OrvexRuntimeChar16* buffer_id;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* tag;
+    uint32_t event_list_number;
+    uint32_t duration_seconds;
+    int64_t in_timestamp_ns;
+    int64_t out_timestamp_ns;
+    uint32_t use_mark_in; /* flag */
+    uint32_t time_source; /* 1..4 */
+    uint32_t reserved;    /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeReplayEventMarkArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayEventMarkArgs) == 72, "OrvexRuntimeReplayEventMarkArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayEventMarkArgs, use_mark_in) == 56,
+                            "OrvexRuntimeReplayEventMarkArgs.use_mark_in");
+
+/* One edit of a catalog (operations 1 to 24: tags, events, clips, event banks,
+ * playlists and their items). The catalog is named by its session folder or by a
+ * collection (with a saved session id, by the collection alone). */
+typedef struct OrvexRuntimeReplayCatalogMutationArgs
+{
+    uint32_t size; /* 256 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* session_directory;
+    uint32_t operation;
+    uint32_t scope; /* 1 event tags, 2 playlist tags */
+    const OrvexRuntimeChar16* tag_id;
+    const OrvexRuntimeChar16* event_list_id;
+    const OrvexRuntimeChar16* event_id;
+    const OrvexRuntimeChar16* const* selected_ids;
+    uint64_t selected_id_count; /* at most 1024 */
+    const OrvexRuntimeChar16* clip_id;
+    const OrvexRuntimeChar16* playlist_id;
+    const OrvexRuntimeChar16* item_id;
+    const OrvexRuntimeChar16* source_clip_id;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* tab_name;
+    const OrvexRuntimeChar16* display_name;
+    uint32_t number;
+    uint32_t sort_order;
+    uint32_t enabled;
+    uint32_t has_in_timestamp;
+    uint32_t has_out_timestamp;
+    uint32_t reserved1;
+    int64_t in_timestamp_ns;
+    int64_t out_timestamp_ns;
+    uint32_t speed_percent;
+    uint32_t reserved2;
+    const OrvexRuntimeChar16* const* tag_names;
+    uint64_t tag_name_count;
+    const uint32_t* selected_input_slots;
+    uint64_t selected_input_slot_count; /* at most 4096 */
+    uint32_t has_selected_input_slots;
+    uint32_t primary_angle_slot;
+    const OrvexRuntimeChar16* transition_name;
+    double audio_level_percent;
+    const OrvexRuntimeChar16* memo;
+    uint32_t patch_fields; /* 0..63, with operation 8 only */
+    uint32_t reserved3;
+    const OrvexRuntimeChar16* collection_id;
+    const OrvexRuntimeChar16* saved_session_id;
+} OrvexRuntimeReplayCatalogMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayCatalogMutationArgs) == 256,
+                            "OrvexRuntimeReplayCatalogMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, selected_ids) == 48,
+                            "OrvexRuntimeReplayCatalogMutationArgs.selected_ids");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, number) == 120,
+                            "OrvexRuntimeReplayCatalogMutationArgs.number");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, in_timestamp_ns) == 144,
+                            "OrvexRuntimeReplayCatalogMutationArgs.in_timestamp_ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, tag_names) == 168,
+                            "OrvexRuntimeReplayCatalogMutationArgs.tag_names");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, has_selected_input_slots) == 200,
+                            "OrvexRuntimeReplayCatalogMutationArgs.has_selected_input_slots");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, audio_level_percent) == 216,
+                            "OrvexRuntimeReplayCatalogMutationArgs.audio_level_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, patch_fields) == 232,
+                            "OrvexRuntimeReplayCatalogMutationArgs.patch_fields");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, saved_session_id) == 248,
+                            "OrvexRuntimeReplayCatalogMutationArgs.saved_session_id");
+
+/* Fills a snapshot whose size is 520 and whose owner is null; code 1 otherwise. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_settings(OrvexRuntimeHandle runtime,
+                                                                       OrvexRuntimeReplaySettingsSnapshot* snapshot);
+/* Null is ignored; leaves size 520 and every other field zero. */
+ORVEX_RUNTIME_API void orvex_runtime_replay_settings_snapshot_dispose(OrvexRuntimeReplaySettingsSnapshot* snapshot);
+/* Checks and saves the settings; nothing changes when a check fails. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_set_settings(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeReplaySettingsArgs* args);
+/* The recording folder joined with "Exports"; code 4 without a recording folder.
+ * The string is cleared to size 32 before anything else. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_default_export_folder(OrvexRuntimeHandle runtime,
+                                                                                    OrvexRuntimeOwnedString* folder);
+/* Success when the folder is empty, or is the current recording folder holding this
+ * collection's session. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_validate_recording_folder(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayRecordingFolderArgs* args);
+/* Deletes every recorded file and event of the active collection's replay session;
+ * its event lists, playlists and tags stay. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_delete_all(OrvexRuntimeHandle runtime);
+/* Lists the active collection's recorded sessions. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_list_sessions(OrvexRuntimeHandle runtime, const OrvexRuntimeReplaySessionListQuery* query,
+                                   OrvexRuntimeReplaySessionListSnapshot* snapshot);
+/* Null is ignored; leaves size 32 and every other field zero. */
+ORVEX_RUNTIME_API void
+orvex_runtime_replay_session_list_snapshot_dispose(OrvexRuntimeReplaySessionListSnapshot* snapshot);
+/* Makes the selected catalog's event and playlist tags those of the two texts. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_sync_tags(OrvexRuntimeHandle runtime,
+                                                                    const OrvexRuntimeReplayTagSyncArgs* args);
+/* Stops the recorder of the kind. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_stop_buffer(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeReplayBufferControlArgs* args);
+/* Fills a snapshot of the recorder named by its recorder_kind. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_get_buffer_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeReplayBufferSnapshot* snapshot);
+/* Null is ignored; leaves size 304 and every other field zero. */
+ORVEX_RUNTIME_API void orvex_runtime_replay_buffer_snapshot_dispose(OrvexRuntimeReplayBufferSnapshot* snapshot);
+/* Opens an event at the mark time in the given bank. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mark_in(OrvexRuntimeHandle runtime,
+                                                                  const OrvexRuntimeReplayBufferControlArgs* args);
+/* Marks an event; event_id (required) is emptied first and receives the id of the
+ * event made or completed. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mark_event(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeReplayEventMarkArgs* args,
+                                                                     OrvexRuntimeOwnedString* event_id);
+/* Applies one edit and stores the catalog; entity_id (required) is emptied first and
+ * receives the id of what the edit made or changed. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mutate_catalog(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayCatalogMutationArgs* args, OrvexRuntimeOwnedString* entity_id);
+
+#endif

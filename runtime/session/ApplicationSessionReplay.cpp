@@ -1,0 +1,130 @@
+// The application session's replay settings: read from the active collection and
+// saved through one checked write path, under the session mutex.
+
+#include "runtime/session/ApplicationSession.h"
+
+#include "runtime/replay/ReplayBufferMarks.h"
+#include "runtime/session/ApplicationSessionReplayCatalog.h"
+#include "runtime/session/ApplicationSessionReplaySettings.h"
+#include "runtime/session/UiLocalization.h"
+
+#include <mutex>
+
+namespace Orvex::Native::Runtime
+{
+
+RuntimeResult ApplicationSession::CopyReplaySettings(ReplaySettingsState& out)
+{
+    return Runtime::CopyReplaySettings(CoreSession(), out);
+}
+
+RuntimeResult ApplicationSession::SetReplaySettings(ReplaySettingsState state, bool keepCollectionAndPanelFields)
+{
+    std::lock_guard sessionLock(workspaceEditMutex);
+    if (keepCollectionAndPanelFields)
+    {
+        ReplaySettingsState current;
+        if (RuntimeResult copied = CopyReplaySettings(current); copied.code != RuntimeCode::Success)
+        {
+            return copied;
+        }
+        if (current.collection_id != state.collection_id)
+        {
+            return MakeResult(RuntimeCode::InvalidArgument,
+                              UiMessage(L"replay.inputs.collectionChanged.ApplicationSession.SetReplaySettings"));
+        }
+        state.replay_suite_enabled = current.replay_suite_enabled;
+        state.instant_replay_enabled = current.instant_replay_enabled;
+        state.instant_replay_output_folder = current.instant_replay_output_folder;
+        state.instant_replay_maximum_seconds = current.instant_replay_maximum_seconds;
+        state.show_channel_cards = current.show_channel_cards;
+        state.quick_a_seconds = current.quick_a_seconds;
+        state.quick_b_seconds = current.quick_b_seconds;
+        state.quick_c_seconds = current.quick_c_seconds;
+    }
+    return SetReplaySettingsLocked(std::move(state));
+}
+
+RuntimeResult ApplicationSession::SetReplaySettingsLocked(ReplaySettingsState state)
+{
+    // No replay buffer runs in this session yet, so nothing recording can refuse the
+    // change and nothing running takes the new mark and playback values.
+    return SaveReplaySettings(CoreSession(), std::move(state), ReplayRunningBufferState{});
+}
+
+RuntimeResult ApplicationSession::SetReplayPanelPreferences(bool showChannelCards, std::int64_t quickASeconds,
+                                                            std::int64_t quickBSeconds, std::int64_t quickCSeconds)
+{
+    std::lock_guard sessionLock(workspaceEditMutex);
+    ReplaySettingsState state;
+    if (RuntimeResult copied = CopyReplaySettings(state); copied.code != RuntimeCode::Success)
+    {
+        return copied;
+    }
+    state.show_channel_cards = showChannelCards;
+    state.quick_a_seconds = quickASeconds;
+    state.quick_b_seconds = quickBSeconds;
+    state.quick_c_seconds = quickCSeconds;
+    return SetReplaySettingsLocked(std::move(state));
+}
+
+RuntimeResult ApplicationSession::ValidateReplayRecordingFolder(const std::wstring& folder)
+{
+    return Runtime::ValidateReplayRecordingFolder(CoreSession(), folder);
+}
+
+RuntimeResult ApplicationSession::DeleteAllReplayContent(std::wstring_view expectedCollectionId)
+{
+    const std::lock_guard replayLock(replayMutex);
+    const std::lock_guard catalogLock(replayCatalogMutex);
+    return Runtime::DeleteAllReplayContent(CoreSession(), expectedCollectionId, ReplayRunningBufferState{});
+}
+
+RuntimeResult ApplicationSession::ListReplaySessions(Replay::ReplaySessionListResult& result,
+                                                     std::wstring_view expectedCollectionId)
+{
+    return Runtime::ListReplaySessions(CoreSession(), expectedCollectionId, result);
+}
+
+RuntimeResult ApplicationSession::SyncReplayTags(const std::filesystem::path& sessionFolder,
+                                                 std::wstring_view eventTags, std::wstring_view playlistTags,
+                                                 std::wstring_view collectionId, std::wstring_view savedSessionId)
+{
+    const std::lock_guard catalogLock(replayCatalogMutex);
+    return Runtime::SyncReplayTags(CoreSession(), sessionFolder, eventTags, playlistTags, collectionId, savedSessionId);
+}
+
+Replay::ReplayBufferSnapshot ApplicationSession::ReplayBufferSnapshot(std::uint32_t recorderKind) const
+{
+    Replay::ReplayBufferSnapshot snapshot;
+    snapshot.kind = recorderKind == Replay::kInstantReplayKind ? Replay::kInstantReplayKind : Replay::kReplayBufferKind;
+    snapshot.state = Replay::kReplayRecorderStopped;
+    return snapshot;
+}
+
+RuntimeResult ApplicationSession::MutateReplayCatalog(Replay::ReplayCatalogMutationRequest request,
+                                                      std::wstring_view collectionId, std::wstring_view savedSessionId,
+                                                      Replay::ReplayCatalogMutationResult& result)
+{
+    const std::lock_guard catalogLock(replayCatalogMutex);
+    return Runtime::MutateReplayCatalog(CoreSession(), std::move(request), collectionId, savedSessionId, result);
+}
+
+RuntimeResult ApplicationSession::StopReplayBuffer(std::uint32_t, std::wstring_view, std::uint32_t)
+{
+    const std::lock_guard replayLock(replayMutex);
+    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
+}
+
+RuntimeResult ApplicationSession::MarkReplayIn(std::wstring_view, std::uint32_t, std::uint32_t)
+{
+    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
+}
+
+RuntimeResult ApplicationSession::MarkReplayEvent(std::wstring_view, std::wstring& eventId)
+{
+    eventId.clear();
+    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
+}
+
+} // namespace Orvex::Native::Runtime

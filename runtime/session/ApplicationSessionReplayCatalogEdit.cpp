@@ -1,0 +1,73 @@
+// One edit of a stored replay catalog: loaded, changed and stored back whole.
+
+#include "runtime/session/ApplicationSessionReplayCatalog.h"
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/replay/ReplayBufferManifest.h"
+#include "runtime/replay/ReplayFolders.h"
+#include "runtime/session/ReplayResultStatus.h"
+
+#include <algorithm>
+
+namespace Orvex::Native::Runtime
+{
+
+RuntimeResult MutateReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalogMutationRequest request,
+                                  std::wstring_view collectionId, std::wstring_view savedSessionId,
+                                  Replay::ReplayCatalogMutationResult& result)
+{
+    result = {};
+    if (core == nullptr)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+    }
+    std::wstring collection;
+    Replay::ReplayCatalogSnapshot catalog;
+    if (RuntimeResult loaded = LoadActiveReplayCatalog(core, request.session_directory, collection, catalog,
+                                                       collectionId, savedSessionId, true);
+        loaded.code != RuntimeCode::Success)
+    {
+        return loaded;
+    }
+    if (request.session_directory.empty())
+    {
+        request.session_directory = catalog.session_directory;
+    }
+    if (request.operation == Replay::ReplayCatalogMutationOperation::SetEventBoundary)
+    {
+        // No recorder runs in this session, so the recorded segments are the manifest's.
+        const Replay::ReplayManifestReadResult manifest = Replay::ReadReplayBufferManifest(
+            catalog.session_directory / std::filesystem::path(Replay::kReplayManifestFileName));
+        if (manifest.result.Failed())
+        {
+            return ReplayResultToRuntimeStatus(manifest.result);
+        }
+        for (Replay::ReplayEventSnapshot& event : catalog.events)
+        {
+            if (event.event_id != request.event_id)
+            {
+                continue;
+            }
+            for (Replay::ReplayClipSnapshot& clip : event.clips)
+            {
+                clip.segments.clear();
+                for (const Replay::ReplayBufferSegmentSnapshot& segment : manifest.manifest.segments)
+                {
+                    if (std::find(segment.inputSlots.begin(), segment.inputSlots.end(), clip.input_slot) !=
+                        segment.inputSlots.end())
+                    {
+                        clip.segments.push_back(segment);
+                    }
+                }
+            }
+        }
+    }
+    result = Replay::MutateReplayCatalog(std::move(catalog), std::move(request));
+    if (result.result.Failed())
+    {
+        return ReplayResultToRuntimeStatus(result.result);
+    }
+    return SaveReplayCatalogSnapshot(*core, collection, result.catalog);
+}
+
+} // namespace Orvex::Native::Runtime
