@@ -107,7 +107,9 @@ TEST_F(LifecycleCommandTest, ReleaseUpdateInitializeTakesAVersionTextOfUpTo128Un
         EXPECT_EQ(refused.code, 1u);
         EXPECT_EQ(refused.message, WorkspaceCommandInvalid);
     }
-    EXPECT_EQ(Execute(ReleaseUpdate(initialize, u"1.2.3")).message, accepted.message);
+    // A live runtime has a release update service, so a plain version is taken.
+    const Result plain = Execute(ReleaseUpdate(initialize, u"1.2.3"));
+    EXPECT_EQ(plain.code, 0u) << plain.message;
 }
 
 TEST_F(LifecycleCommandTest, ReleaseUpdateCommandsRefuseAnythingButTheirOwnFields)
