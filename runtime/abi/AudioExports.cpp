@@ -5,8 +5,10 @@
 #include "foundation/core/Export.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
+#include "runtime/abi/views/AudioGraphView.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/audio/AudioGraphRecords.h"
+#include "runtime/audio/AudioMeter.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -38,6 +40,151 @@ OrvexRuntimeStatus AudioAbiExceptionToRuntimeStatus(const Audio::AudioException&
             : ORVEX_RUNTIME_STATUS_FAILED;
     return MakeStatus(status, message, {}, static_cast<std::uint32_t>(exception.NativeError()), DeriveStatusCategory,
                       ORVEX_RUNTIME_SEVERITY_ERROR, ORVEX_RUNTIME_RECOVERABILITY_ABANDON_OPERATION);
+}
+
+OrvexRuntimeStatus orvex_runtime_audio_get_graph_snapshot_implementation(OrvexRuntimeHandle handle,
+                                                                         OrvexRuntimeAudioGraphSnapshot* snapshot)
+{
+    if (snapshot == nullptr || snapshot->size != sizeof(OrvexRuntimeAudioGraphSnapshot))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                          L"Audio graph snapshot output did not match the A0 ABI contract.");
+    }
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return PrepareAudioGraphView(*session, *snapshot); });
+}
+
+namespace
+{
+
+bool MeterFrameArgsValid(const OrvexRuntimeAudioMeterFrameReadArgs* args) noexcept
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeAudioMeterFrameReadArgs) || args->flags != 0)
+    {
+        return false;
+    }
+    const auto fits = [](std::uint32_t capacity, std::uint32_t limit, const void* array)
+    { return capacity <= limit && (capacity == 0 || array != nullptr); };
+    return fits(args->busCapacity, Audio::kAudioBusCount, args->buses) &&
+           fits(args->monitorCapacity, Audio::kAudioMonitorCount, args->monitors) &&
+           fits(args->inputCapacity, Audio::kAudioMeterFrameInputCapacity, args->inputs) &&
+           fits(args->routeCapacity, Audio::kAudioMeterFrameSendCapacity, args->routes);
+}
+
+std::uint32_t KnownOr1(std::uint32_t value, std::uint32_t high) noexcept
+{
+    return value >= 1 && value <= high ? value : 1u;
+}
+
+// The frame every read on this thread fills: large, so it is made once per thread.
+Audio::AudioMeterFrameSnapshot& ThreadMeterFrame()
+{
+    thread_local std::unique_ptr<Audio::AudioMeterFrameSnapshot> frame;
+    if (!frame)
+    {
+        frame = std::make_unique<Audio::AudioMeterFrameSnapshot>();
+        frame->sends.reserve(Audio::kAudioMeterFrameSendCapacity);
+    }
+    return *frame;
+}
+
+void WriteMeterFrame(const Audio::AudioMeterFrameSnapshot* frame, OrvexRuntimeAudioMeterFrameReadArgs& args) noexcept
+{
+    args.hasFrame = frame != nullptr ? 1u : 0u;
+    args.frameSequence = 0;
+    args.skippedPublications = 0;
+    args.layoutRevision = 0;
+    args.running = 0;
+    args.decayRate = 1;
+    args.peakType = 1;
+    args.warningScale = Audio::AudioMeterCalculator::WarningScale(Audio::AudioPeakMeterType::Sample);
+    args.errorScale = Audio::AudioMeterCalculator::ErrorScale(Audio::AudioPeakMeterType::Sample);
+    std::memset(static_cast<void*>(&args.clock), 0, sizeof(args.clock));
+    args.clock.size = sizeof(args.clock);
+    std::memset(static_cast<void*>(&args.program), 0, sizeof(args.program));
+    args.program.size = sizeof(args.program);
+    args.busesWritten = 0;
+    args.monitorsWritten = 0;
+    args.inputTotal = 0;
+    args.inputsWritten = 0;
+    args.reserved2 = 0;
+    args.inputsNotWritten = 0;
+    args.routeTotal = 0;
+    args.routesWritten = 0;
+    args.reserved3 = 0;
+    args.routesNotWritten = 0;
+    if (frame == nullptr)
+    {
+        return;
+    }
+    args.frameSequence = frame->sequence;
+    args.skippedPublications = frame->skippedPublications;
+    args.layoutRevision = frame->configurationRevision;
+    args.running = frame->running ? 1u : 0u;
+    args.decayRate = KnownOr1(static_cast<std::uint32_t>(frame->settings.decayRate), 3);
+    args.peakType = KnownOr1(static_cast<std::uint32_t>(frame->settings.peakType), 2);
+    args.warningScale = frame->warningScale;
+    args.errorScale = frame->errorScale;
+    args.clock = frame->clock;
+    PopulateAudioMeterFrameValueSnapshot(frame->mix, args.program);
+
+    args.busesWritten = std::min<std::uint32_t>(args.busCapacity, Audio::kAudioBusCount);
+    for (std::uint32_t i = 0; i < args.busesWritten; ++i)
+    {
+        PopulateAudioMeterFrameValueSnapshot(frame->buses[i], args.buses[i]);
+    }
+    args.monitorsWritten = std::min<std::uint32_t>(args.monitorCapacity, Audio::kAudioMonitorCount);
+    for (std::uint32_t i = 0; i < args.monitorsWritten; ++i)
+    {
+        PopulateAudioMeterFrameValueSnapshot(frame->monitors[i], args.monitors[i]);
+    }
+    const std::uint32_t stored = std::min<std::uint32_t>(frame->storedInputCount, Audio::kAudioMeterFrameInputCapacity);
+    args.inputTotal = stored;
+    args.inputsWritten = std::min(args.inputCapacity, stored);
+    args.inputsNotWritten = args.inputTotal - args.inputsWritten;
+    for (std::uint32_t i = 0; i < args.inputsWritten; ++i)
+    {
+        OrvexRuntimeAudioInputMeterEntry& entry = args.inputs[i];
+        entry.size = sizeof(entry);
+        entry.reserved = 0;
+        entry.meterId = frame->inputs[i].meterIdentity;
+        PopulateAudioMeterFrameValueSnapshot(frame->inputs[i].meter, entry.value);
+    }
+    args.routeTotal = frame->sends.size();
+    args.routesWritten = static_cast<std::uint32_t>(std::min<std::uint64_t>(args.routeCapacity, frame->sends.size()));
+    args.routesNotWritten = args.routeTotal - args.routesWritten;
+    for (std::uint32_t i = 0; i < args.routesWritten; ++i)
+    {
+        OrvexRuntimeAudioRouteMeterEntry& entry = args.routes[i];
+        entry.size = sizeof(entry);
+        entry.busIndex = frame->sends[i].busIndex;
+        entry.meterId = frame->sends[i].meterIdentity;
+        PopulateAudioMeterFrameValueSnapshot(frame->sends[i].meter, entry.value);
+    }
+}
+
+} // namespace
+
+OrvexRuntimeStatus orvex_runtime_audio_read_meter_frame_implementation(OrvexRuntimeHandle handle,
+                                                                       OrvexRuntimeAudioMeterFrameReadArgs* args)
+{
+    if (!MeterFrameArgsValid(args))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Audio meter frame buffers are invalid.");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   Audio::AudioMeterFrameSnapshot& frame = ThreadMeterFrame();
+                                   bool hasFrame = false;
+                                   const RuntimeResult read = session->CopyAudioMeterFrame(frame, hasFrame);
+                                   if (read.Failed())
+                                   {
+                                       return ToStatus(read);
+                                   }
+                                   WriteMeterFrame(hasFrame ? &frame : nullptr, *args);
+                                   return OkStatus();
+                               });
 }
 
 OrvexRuntimeStatus
@@ -228,6 +375,23 @@ OrvexRuntimeStatus orvex_runtime_audio_show_vst3_editor_implementation(OrvexRunt
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_audio_get_graph_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeAudioGraphSnapshot* snapshot)
+{
+    return GuardStatusExport([&] { return orvex_runtime_audio_get_graph_snapshot_implementation(runtime, snapshot); });
+}
+
+extern "C" ORVEX_EXPORT void orvex_runtime_audio_graph_snapshot_dispose(OrvexRuntimeAudioGraphSnapshot* snapshot)
+{
+    DisposeOwnedRecord<OwnedAudioGraphSnapshot>(snapshot);
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_audio_read_meter_frame(OrvexRuntimeHandle runtime, OrvexRuntimeAudioMeterFrameReadArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_audio_read_meter_frame_implementation(runtime, args); });
+}
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus
 orvex_runtime_audio_register_output_tap(OrvexRuntimeHandle runtime, const OrvexRuntimeAudioOutputTapRegisterArgs* args)

@@ -58,6 +58,8 @@ namespace Orvex::Native::Audio
 {
 class AudioGraphSession;
 class IAudioFilterDedicatedOutputFactory;
+struct AudioGraphSnapshot;
+struct AudioMeterFrameSnapshot;
 struct AudioOutputTapBlock;
 } // namespace Orvex::Native::Audio
 
@@ -95,6 +97,7 @@ namespace Orvex::Native::Runtime
 
 class ApplicationSession;
 struct CoreDomainViewSource;
+struct SceneAudioInputs;
 
 // The host's event callback: called on whatever engine thread raised the event,
 // never under a session lock.
@@ -520,6 +523,22 @@ public:
                                      bool& found);
     RuntimeResult RemoveAudioOutputTap(const std::wstring& tapId, std::uint32_t flags);
 
+    // ---- The audio graph as the host reads it -------------------------------------------
+    // The graph's snapshot completed from the workspace, the settings and the source
+    // providers: input states, fades, critical scopes and alerts, and an inactive entry
+    // for each audio source a scene places that is not running. Code 8 without a graph.
+    RuntimeResult CopyAudioGraphSnapshot(Audio::AudioGraphSnapshot& snapshot) const;
+    // For every layout and scene of the active collection, the inputs of `snapshot`
+    // that the scene uses; scenes that use none are left out.
+    void CopySceneAudioInputs(const Audio::AudioGraphSnapshot& snapshot, std::vector<SceneAudioInputs>& scenes) const;
+    // The latest published meter frame without waiting for the mix thread; its
+    // configuration revision is replaced by the meter layout revision, which grows by 1
+    // whenever the graph's configuration, the endpoints or the source presentation
+    // changed since the last frame read. No frame yet is success with `hasFrame` false.
+    RuntimeResult CopyAudioMeterFrame(Audio::AudioMeterFrameSnapshot& frame, bool& hasFrame) const;
+    // Serialises the preparation of audio graph views.
+    std::mutex& AudioGraphViewMutex() const noexcept { return audioGraphViewMutex; }
+
     // Rebuilds the render state from the committed workspace and hands it to the graphics
     // session: started with `transition` when one is given, else as the new state. The
     // ids of sources that could not be brought up are appended to `failedSources` when
@@ -678,6 +697,18 @@ private:
     std::unique_ptr<Core::CoreSession> coreSession;
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
     std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
+    struct AudioMeterLayoutState
+    {
+        // A leaf: nothing else is taken while it is held.
+        std::mutex mutex;
+        std::uint64_t revision = 1;
+        bool seen = false;
+        std::uint64_t configurationRevision = 0;
+        std::uint64_t endpointRevision = 0;
+        std::uint64_t presentationRevision = 0;
+    };
+    mutable AudioMeterLayoutState audioMeterLayout;
+    mutable std::mutex audioGraphViewMutex;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;
