@@ -10,6 +10,7 @@
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/audio/AudioMeter.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/AudioControlRequest.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <cstring>
@@ -185,6 +186,108 @@ OrvexRuntimeStatus orvex_runtime_audio_read_meter_frame_implementation(OrvexRunt
                                    WriteMeterFrame(hasFrame ? &frame : nullptr, *args);
                                    return OkStatus();
                                });
+}
+
+namespace
+{
+
+std::wstring OptionalText(const OrvexRuntimeChar16* text)
+{
+    return text == nullptr ? std::wstring() : Abi::FromAbiText(text);
+}
+
+AudioInputPropertiesRequest ConvertProperties(const OrvexRuntimeAudioInputPropertiesArgs* args)
+{
+    AudioInputPropertiesRequest request;
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeAudioInputPropertiesArgs) ||
+        args->busSendCount > Audio::kAudioBusCount || args->monitorRouteCount > Audio::kAudioMonitorCount ||
+        (args->busSendCount != 0 && args->busSends == nullptr) ||
+        (args->monitorRouteCount != 0 && args->monitorRoutes == nullptr))
+    {
+        return request;
+    }
+    request.wellFormed = true;
+    request.volume = args->volume;
+    request.balance = args->balance;
+    request.syncOffsetMilliseconds = args->syncOffsetMilliseconds;
+    request.channelMode = args->channelMode;
+    request.muted = args->muted;
+    request.reserved = args->reserved2;
+    request.criticalScope = args->criticalScope;
+    for (std::uint64_t i = 0; i < args->busSendCount; ++i)
+    {
+        const OrvexRuntimeAudioInputBusSendArgs& e = args->busSends[i];
+        request.sends.push_back(
+            {e.size, e.busIndex, e.gain, e.leftGain, e.rightGain, e.enabled, e.muted, e.solo, e.reserved});
+    }
+    for (std::uint64_t i = 0; i < args->monitorRouteCount; ++i)
+    {
+        const OrvexRuntimeAudioInputMonitorRouteArgs& e = args->monitorRoutes[i];
+        request.monitors.push_back(
+            {e.size, e.monitorIndex, e.gain, e.balance, e.enabled, e.muted, e.solo, e.reserved, e.mutedBeforeSolo});
+    }
+    return request;
+}
+
+AudioControlRequest ConvertControl(const OrvexRuntimeAudioControlArgs& args)
+{
+    AudioControlRequest request;
+    request.operation = args.operation;
+    request.targetId = OptionalText(args.targetId);
+    request.bus = args.busIndex;
+    request.value = args.value;
+    request.syncOffsetFrames = args.syncOffsetFrames;
+    request.muted = args.muted;
+    request.enabled = args.enabled != 0;
+    request.channelMode = args.channelMode;
+    request.monitor = args.monitorIndex;
+    request.leftGain = args.leftGain;
+    request.rightGain = args.rightGain;
+    request.monitorBalance = args.monitorBalance;
+    request.solo = args.solo != 0;
+    request.name = OptionalText(args.name);
+    request.displayCode = OptionalText(args.displayCode);
+    request.outputDeviceId = OptionalText(args.outputDeviceId);
+    request.monitorIdText = OptionalText(args.monitorId);
+    request.flags = args.flags;
+    if (args.operation == ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_PROPERTIES)
+    {
+        request.properties = ConvertProperties(args.properties);
+    }
+    return request;
+}
+
+} // namespace
+
+OrvexRuntimeStatus orvex_runtime_audio_control_implementation(OrvexRuntimeHandle handle,
+                                                              const OrvexRuntimeAudioControlArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeAudioControlArgs))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                          L"Audio control arguments did not match the AUTO1/A0 ABI contract.");
+    }
+    // A private copy: the caller's record is never written.
+    const OrvexRuntimeAudioControlArgs copy = *args;
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->ApplyAudioControl(ConvertControl(copy))); });
+}
+
+OrvexRuntimeStatus
+orvex_runtime_audio_input_properties_apply_implementation(OrvexRuntimeHandle handle,
+                                                          const OrvexRuntimeAudioInputPropertiesArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeAudioInputPropertiesArgs) || IsEmptyText(args->inputId))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.bdd7ce39c843f70c"));
+    }
+    OrvexRuntimeAudioControlArgs control{};
+    control.size = sizeof(control);
+    control.operation = ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_PROPERTIES;
+    control.targetId = args->inputId;
+    control.properties = args;
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->ApplyAudioControl(ConvertControl(control))); });
 }
 
 OrvexRuntimeStatus
@@ -391,6 +494,18 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus
 orvex_runtime_audio_read_meter_frame(OrvexRuntimeHandle runtime, OrvexRuntimeAudioMeterFrameReadArgs* args)
 {
     return GuardStatusExport([&] { return orvex_runtime_audio_read_meter_frame_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_audio_control(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeAudioControlArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_audio_control_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_audio_input_properties_apply(OrvexRuntimeHandle runtime, const OrvexRuntimeAudioInputPropertiesArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_audio_input_properties_apply_implementation(runtime, args); });
 }
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus

@@ -98,6 +98,7 @@ namespace Orvex::Native::Runtime
 class ApplicationSession;
 struct CoreDomainViewSource;
 struct SceneAudioInputs;
+struct AudioControlRequest;
 
 // The host's event callback: called on whatever engine thread raised the event,
 // never under a session lock.
@@ -536,6 +537,10 @@ public:
     // whenever the graph's configuration, the endpoints or the source presentation
     // changed since the last frame read. No frame yet is success with `hasFrame` false.
     RuntimeResult CopyAudioMeterFrame(Audio::AudioMeterFrameSnapshot& frame, bool& hasFrame) const;
+    // One mixer change under the audio control mutex: checked, applied to the live graph,
+    // stored in one commit and reverted in the graph when the commit fails. Code 8
+    // without a graph or a core session.
+    RuntimeResult ApplyAudioControl(const AudioControlRequest& request);
     // Serialises the preparation of audio graph views.
     std::mutex& AudioGraphViewMutex() const noexcept { return audioGraphViewMutex; }
 
@@ -709,6 +714,8 @@ private:
     };
     mutable AudioMeterLayoutState audioMeterLayout;
     mutable std::mutex audioGraphViewMutex;
+    // Serialises every audio control operation for its whole run, its commit included.
+    std::mutex audioControlMutex;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;

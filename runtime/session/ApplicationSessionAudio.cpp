@@ -17,7 +17,9 @@
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/providers/AudioFilterChainBuilder.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/ApplicationSessionAudioGraph.h"
 #include "runtime/session/AudioFailureCode.h"
+#include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -316,7 +318,28 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
         Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"FilterProviderStartup", text);
     }
     // Bus chains may use provider kinds, so they follow the provider modules.
-    RestoreAudioBusFilters(coreSession.get(), *audioGraphSession);
+    RuntimeResult restored = coreSession ? RestoreAudioDefinitions(*coreSession, *audioGraphSession) : RuntimeOk();
+    if (restored.Succeeded())
+    {
+        try
+        {
+            RestoreAudioBusFilters(coreSession.get(), *audioGraphSession);
+        }
+        catch (const Audio::AudioException& failure)
+        {
+            restored = AudioExceptionToRuntimeStatus(failure);
+        }
+    }
+    if (restored.Failed())
+    {
+        context.Outcome().RecordFailure(
+            StartupArea::Audio,
+            StatusMessage(restored, L"Native Audio definitions could not be restored from native Core persistence."));
+        registry.UnloadProviderModules();
+        audioGraphSession->Stop();
+        audioGraphSession.reset();
+        return;
+    }
 
     Audio::AudioGraphSession* graph = audioGraphSession.get();
     graphicsSession->SetAudioFrameProviders(MeterFrameReader(graph),

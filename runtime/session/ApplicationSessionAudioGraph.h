@@ -7,6 +7,7 @@
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/media/providers/SourceProvider.h"
+#include "runtime/session/RuntimeResult.h"
 
 #include <cstdint>
 #include <set>
@@ -15,6 +16,7 @@
 
 namespace Orvex::Native::Core
 {
+class CoreSession;
 struct DomainSnapshot;
 struct SourceDefinitionRecord;
 struct SourceSettingRecord;
@@ -53,5 +55,11 @@ Audio::SceneAudioFadeSettings SourceSceneAudioFadeSettings(const Core::SourceDef
 // The first setting with the key when it is an Int64, else the fallback.
 std::int64_t SourceSettingInt64(const std::vector<Core::SourceSettingRecord>& settings, const std::wstring& key,
                                 std::int64_t fallback);
+
+// Brings the saved meter settings, buses (with their monitor sends), default monitor
+// output and monitors from the core settings into the running graph. A meter setting
+// other than "Fast", "Medium", "Slow" or "Sample", "True" (compared exactly) is code 1;
+// a read failure is returned as it is; what the graph refuses is its audio status.
+RuntimeResult RestoreAudioDefinitions(const Core::CoreSession& core, Audio::AudioGraphSession& graph);
 
 } // namespace Orvex::Native::Runtime

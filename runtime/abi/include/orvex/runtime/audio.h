@@ -430,6 +430,150 @@ ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioMeterFrameReadArgs, routeTotal,
 ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioMeterFrameReadArgs, routesWritten, 688);
 ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioMeterFrameReadArgs, routesNotWritten, 696);
 
+/* ---- Control ------------------------------------------------------------- */
+
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_VOLUME 1u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_MUTE 2u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_MUTE_TOGGLE 3u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_BALANCE 4u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_CHANNEL_MODE 5u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_SYNC_OFFSET 6u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_BUS_SEND 7u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_BUS_VOLUME 8u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_BUS_MUTE 9u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_BUS_MUTE_TOGGLE 10u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_MONITOR_SEND 11u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_BUS_DEFINITION 12u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_MONITOR_DEFINITION 13u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_BUS_MONITOR_SEND 14u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_DEFAULT_MONITOR_OUTPUT 15u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_REFRESH_DEVICES 16u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_PROPERTIES 17u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_MONITORING_TOGGLE 18u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_SCENE_FADE 19u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_SCENE_MUTE_TOGGLE 20u
+
+/* Fields the caller supplies in a partial update; the others come from the mixer. */
+#define ORVEX_RUNTIME_AUDIO_CONTROL_SUPPLIES_GAIN 0x100u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_SUPPLIES_BALANCE 0x200u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_SUPPLIES_MUTED 0x400u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_SUPPLIES_SOLO 0x800u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_SUPPLIES_ENABLED 0x1000u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_SUPPLIES_ROUTE_TO_MASTER 0x2000u
+#define ORVEX_RUNTIME_AUDIO_CONTROL_SUPPLIES_OUTPUT_DEVICE 0x4000u
+
+/* One send of an input to a bus in a property set. */
+typedef struct OrvexRuntimeAudioInputBusSendArgs
+{
+    uint32_t size;     /* 36 */
+    uint32_t busIndex; /* 0 to 8, each at most once */
+    float gain;
+    float leftGain;
+    float rightGain;
+    uint32_t enabled;
+    uint32_t muted;
+    uint32_t solo;
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeAudioInputBusSendArgs;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeAudioInputBusSendArgs, 36);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputBusSendArgs, enabled, 20);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputBusSendArgs, reserved, 32);
+
+/* One route of an input to a monitor in a property set. */
+typedef struct OrvexRuntimeAudioInputMonitorRouteArgs
+{
+    uint32_t size;         /* 36 */
+    uint32_t monitorIndex; /* 0 to 7, each at most once */
+    float gain;
+    float balance;
+    uint32_t enabled;
+    uint32_t muted;
+    uint32_t solo;
+    uint32_t reserved; /* 0 */
+    uint32_t mutedBeforeSolo;
+} OrvexRuntimeAudioInputMonitorRouteArgs;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeAudioInputMonitorRouteArgs, 36);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputMonitorRouteArgs, enabled, 16);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputMonitorRouteArgs, mutedBeforeSolo, 32);
+
+/* Every property of one input at once; borrowed for the call. */
+typedef struct OrvexRuntimeAudioInputPropertiesArgs
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* inputId; /* zero-terminated, required */
+    double volume;                     /* 0..1 */
+    double balance;                    /* -1..1 */
+    int32_t syncOffsetMilliseconds;    /* -950..20000 */
+    uint32_t channelMode;              /* 1 stereo, 2 mono */
+    uint32_t muted;
+    uint32_t reserved1;
+    const OrvexRuntimeAudioInputBusSendArgs* busSends; /* required when busSendCount is not 0 */
+    uint64_t busSendCount;                             /* 0 to 9 */
+    const OrvexRuntimeAudioInputMonitorRouteArgs* monitorRoutes;
+    uint64_t monitorRouteCount; /* 0 to 8 */
+    uint32_t reserved2;         /* 0 */
+    uint32_t criticalScope;     /* 0 none, 1 the preview scene tree, 2 always */
+} OrvexRuntimeAudioInputPropertiesArgs;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeAudioInputPropertiesArgs, 88);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputPropertiesArgs, inputId, 8);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputPropertiesArgs, syncOffsetMilliseconds, 32);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputPropertiesArgs, muted, 40);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputPropertiesArgs, busSends, 48);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputPropertiesArgs, monitorRouteCount, 72);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioInputPropertiesArgs, criticalScope, 84);
+
+/* One mixer change. Texts are borrowed zero-terminated UTF-16; null reads as empty.
+ * Which fields an operation reads depends on the operation. */
+typedef struct OrvexRuntimeAudioControlArgs
+{
+    uint32_t size;      /* 136 */
+    uint32_t operation; /* ORVEX_RUNTIME_AUDIO_CONTROL_* */
+    /* The input id; for the bus and monitor operations the active collection's id
+     * (optional: refused when another collection is active); for the scene mute
+     * toggle the scene id. */
+    const OrvexRuntimeChar16* targetId;
+    uint32_t busIndex; /* 0 master, 1 to 8 buses A to H */
+    uint32_t reserved0;
+    double value;             /* volume or gain 0..1, input balance -1..1 */
+    int64_t syncOffsetFrames; /* at the graph's sample rate */
+    uint32_t muted;           /* the scene fade option's value, 0 or 1 */
+    uint32_t enabled;
+    uint32_t channelMode;  /* 1 stereo, 2 mono */
+    uint32_t monitorIndex; /* 0 to 7 */
+    double leftGain;
+    double rightGain;
+    double monitorBalance; /* -1..1 */
+    uint32_t solo;
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* name; /* the layout id of the scene mute toggle */
+    const OrvexRuntimeChar16* displayCode;
+    const OrvexRuntimeChar16* outputDeviceId;
+    const OrvexRuntimeChar16* monitorId;
+    uint32_t flags; /* behaviour bits and ORVEX_RUNTIME_AUDIO_CONTROL_SUPPLIES_* */
+    uint32_t reserved2;
+    const OrvexRuntimeAudioInputPropertiesArgs* properties; /* the input properties operation only */
+} OrvexRuntimeAudioControlArgs;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeAudioControlArgs, 136);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, targetId, 8);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, busIndex, 16);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, value, 24);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, syncOffsetFrames, 32);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, muted, 40);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, monitorIndex, 52);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, leftGain, 56);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, monitorBalance, 72);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, solo, 80);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, name, 88);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, outputDeviceId, 104);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, monitorId, 112);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, flags, 120);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioControlArgs, properties, 128);
+
 /* ---- Output taps --------------------------------------------------------- */
 
 /* Registers a tap on one bus. Everything is copied; the record and its texts may be
@@ -610,6 +754,18 @@ ORVEX_RUNTIME_API void orvex_runtime_audio_graph_snapshot_dispose(OrvexRuntimeAu
  * frame could be read yet. Entries past the written counts are not touched. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_read_meter_frame(OrvexRuntimeHandle runtime,
                                                                           OrvexRuntimeAudioMeterFrameReadArgs* args);
+
+/* Applies the change to the running mixer and stores it so that it comes back after a
+ * restart; when storing fails the mixer gets its previous value back and the store's
+ * failure is returned. Code 1 for a record out of contract (checked before the
+ * handle) and for refused values; 4 for an unknown input, scene or layout; 8 without
+ * an audio graph. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_control(OrvexRuntimeHandle runtime,
+                                                                 const OrvexRuntimeAudioControlArgs* args);
+/* The input properties operation for one input; code 1 when the record or its input id
+ * is missing or out of contract. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_input_properties_apply(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeAudioInputPropertiesArgs* args);
 
 /* Code 1 for a record out of contract (checked before the handle), an unknown bus, or
  * exclusions that are too many or empty; code 8 without an audio graph. */
