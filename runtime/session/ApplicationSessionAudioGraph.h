@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orvex::Native::Core
@@ -55,6 +56,11 @@ Audio::SceneAudioFadeSettings SourceSceneAudioFadeSettings(const Core::SourceDef
 // The first setting with the key when it is an Int64, else the fallback.
 std::int64_t SourceSettingInt64(const std::vector<Core::SourceSettingRecord>& settings, const std::wstring& key,
                                 std::int64_t fallback);
+
+// The meter settings' texts as the graph takes them: "Fast", "Medium", "Slow" and
+// "Sample", "True", compared exactly; anything else is code 1 and leaves `settings`.
+RuntimeResult ParseAudioMeterSettings(std::wstring_view decay, std::wstring_view peak,
+                                      Audio::AudioMeterSettings& settings);
 
 // Brings the saved meter settings, buses (with their monitor sends), default monitor
 // output and monitors from the core settings into the running graph. A meter setting

@@ -76,6 +76,42 @@ private:
 
 } // namespace
 
+RuntimeResult ParseAudioMeterSettings(std::wstring_view decay, std::wstring_view peak,
+                                      Audio::AudioMeterSettings& settings)
+{
+    Audio::AudioMeterSettings parsed;
+    if (decay == L"Fast")
+    {
+        parsed.decayRate = Audio::AudioMeterDecayRate::Fast;
+    }
+    else if (decay == L"Medium")
+    {
+        parsed.decayRate = Audio::AudioMeterDecayRate::Medium;
+    }
+    else if (decay == L"Slow")
+    {
+        parsed.decayRate = Audio::AudioMeterDecayRate::Slow;
+    }
+    else
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.0270cbca64c861f5"));
+    }
+    if (peak == L"Sample")
+    {
+        parsed.peakType = Audio::AudioPeakMeterType::Sample;
+    }
+    else if (peak == L"True")
+    {
+        parsed.peakType = Audio::AudioPeakMeterType::True;
+    }
+    else
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.0affd9729ce52ed4"));
+    }
+    settings = parsed;
+    return RuntimeOk();
+}
+
 RuntimeResult RestoreAudioDefinitions(const Core::CoreSession& core, Audio::AudioGraphSession& graph)
 {
     try
@@ -88,33 +124,9 @@ RuntimeResult RestoreAudioDefinitions(const Core::CoreSession& core, Audio::Audi
             return reads.Status();
         }
         Audio::AudioMeterSettings meters;
-        if (decayText == L"Fast")
+        if (const RuntimeResult parsed = ParseAudioMeterSettings(decayText, peakText, meters); parsed.Failed())
         {
-            meters.decayRate = Audio::AudioMeterDecayRate::Fast;
-        }
-        else if (decayText == L"Medium")
-        {
-            meters.decayRate = Audio::AudioMeterDecayRate::Medium;
-        }
-        else if (decayText == L"Slow")
-        {
-            meters.decayRate = Audio::AudioMeterDecayRate::Slow;
-        }
-        else
-        {
-            return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.0270cbca64c861f5"));
-        }
-        if (peakText == L"Sample")
-        {
-            meters.peakType = Audio::AudioPeakMeterType::Sample;
-        }
-        else if (peakText == L"True")
-        {
-            meters.peakType = Audio::AudioPeakMeterType::True;
-        }
-        else
-        {
-            return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.0affd9729ce52ed4"));
+            return parsed;
         }
         graph.ConfigureMeterSettings(meters);
 
