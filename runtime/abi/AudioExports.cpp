@@ -77,18 +77,6 @@ std::uint32_t KnownOr1(std::uint32_t value, std::uint32_t high) noexcept
     return value >= 1 && value <= high ? value : 1u;
 }
 
-// The frame every read on this thread fills: large, so it is made once per thread.
-Audio::AudioMeterFrameSnapshot& ThreadMeterFrame()
-{
-    thread_local std::unique_ptr<Audio::AudioMeterFrameSnapshot> frame;
-    if (!frame)
-    {
-        frame = std::make_unique<Audio::AudioMeterFrameSnapshot>();
-        frame->sends.reserve(Audio::kAudioMeterFrameSendCapacity);
-    }
-    return *frame;
-}
-
 void WriteMeterFrame(const Audio::AudioMeterFrameSnapshot* frame, OrvexRuntimeAudioMeterFrameReadArgs& args) noexcept
 {
     args.hasFrame = frame != nullptr ? 1u : 0u;
@@ -120,7 +108,7 @@ void WriteMeterFrame(const Audio::AudioMeterFrameSnapshot* frame, OrvexRuntimeAu
     }
     args.frameSequence = frame->sequence;
     args.skippedPublications = frame->skippedPublications;
-    args.layoutRevision = frame->configurationRevision;
+    args.layoutRevision = 0;
     args.running = frame->running ? 1u : 0u;
     args.decayRate = KnownOr1(static_cast<std::uint32_t>(frame->settings.decayRate), 3);
     args.peakType = KnownOr1(static_cast<std::uint32_t>(frame->settings.peakType), 2);
@@ -173,19 +161,31 @@ OrvexRuntimeStatus orvex_runtime_audio_read_meter_frame_implementation(OrvexRunt
     {
         return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Audio meter frame buffers are invalid.");
     }
-    return WithResolvedRuntime(handle,
-                               [&](const std::shared_ptr<ApplicationSession>& session)
-                               {
-                                   Audio::AudioMeterFrameSnapshot& frame = ThreadMeterFrame();
-                                   bool hasFrame = false;
-                                   const RuntimeResult read = session->CopyAudioMeterFrame(frame, hasFrame);
-                                   if (read.Failed())
-                                   {
-                                       return ToStatus(read);
-                                   }
-                                   WriteMeterFrame(hasFrame ? &frame : nullptr, *args);
-                                   return OkStatus();
-                               });
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            // Written straight from the published frame: nothing is copied in between.
+            bool hasFrame = false;
+            std::uint64_t layoutRevision = 0;
+            const RuntimeResult read = session->VisitAudioMeterFrame(
+                [](const Audio::AudioMeterFrameSnapshot& frame, void* context) noexcept
+                { WriteMeterFrame(&frame, *static_cast<OrvexRuntimeAudioMeterFrameReadArgs*>(context)); },
+                args, hasFrame, layoutRevision);
+            if (read.Failed())
+            {
+                return ToStatus(read);
+            }
+            if (!hasFrame)
+            {
+                WriteMeterFrame(nullptr, *args);
+            }
+            else
+            {
+                args->layoutRevision = layoutRevision;
+            }
+            return OkStatus();
+        });
 }
 
 namespace

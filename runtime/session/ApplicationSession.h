@@ -537,6 +537,12 @@ public:
     // whenever the graph's configuration, the endpoints or the source presentation
     // changed since the last frame read. No frame yet is success with `hasFrame` false.
     RuntimeResult CopyAudioMeterFrame(Audio::AudioMeterFrameSnapshot& frame, bool& hasFrame) const;
+    // The same read without the copy: `visit` runs on the published frame in place and
+    // must not block; `layoutRevision` is set once it returned. The frame's own
+    // configuration revision is the graph's, not the layout revision.
+    using AudioMeterFrameVisitor = void (*)(const Audio::AudioMeterFrameSnapshot& frame, void* context) noexcept;
+    RuntimeResult VisitAudioMeterFrame(AudioMeterFrameVisitor visit, void* context, bool& hasFrame,
+                                       std::uint64_t& layoutRevision) const;
     // One mixer change under the audio control mutex: checked, applied to the live graph,
     // stored in one commit and reverted in the graph when the commit fails. Code 8
     // without a graph or a core session.
@@ -713,6 +719,7 @@ private:
         std::uint64_t presentationRevision = 0;
     };
     mutable AudioMeterLayoutState audioMeterLayout;
+    std::uint64_t AdvanceAudioMeterLayout(std::uint64_t configurationRevision, std::uint64_t endpointRevision) const;
     mutable std::mutex audioGraphViewMutex;
     // Serialises every audio control operation for its whole run, its commit included.
     std::mutex audioControlMutex;

@@ -542,6 +542,28 @@ void ApplicationSession::CopySceneAudioInputs(const Audio::AudioGraphSnapshot& s
     }
 }
 
+std::uint64_t ApplicationSession::AdvanceAudioMeterLayout(std::uint64_t configurationRevision,
+                                                          std::uint64_t endpointRevision) const
+{
+    const std::uint64_t presentation = sourceProviderCatalog ? sourceProviderCatalog->PresentationRevision() : 0;
+    const std::lock_guard lock(audioMeterLayout.mutex);
+    AudioMeterLayoutState& layout = audioMeterLayout;
+    const bool same = layout.seen && layout.configurationRevision == configurationRevision &&
+                      layout.endpointRevision == endpointRevision && layout.presentationRevision == presentation;
+    if (!same)
+    {
+        layout.configurationRevision = configurationRevision;
+        layout.endpointRevision = endpointRevision;
+        layout.presentationRevision = presentation;
+        layout.seen = true;
+        if (layout.revision != std::numeric_limits<std::uint64_t>::max())
+        {
+            ++layout.revision;
+        }
+    }
+    return layout.revision;
+}
+
 RuntimeResult ApplicationSession::CopyAudioMeterFrame(Audio::AudioMeterFrameSnapshot& frame, bool& hasFrame) const
 {
     hasFrame = false;
@@ -550,28 +572,42 @@ RuntimeResult ApplicationSession::CopyAudioMeterFrame(Audio::AudioMeterFrameSnap
         return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.e9f970c6bde2"));
     }
     hasFrame = audioGraphSession->TryReadMeterFrame(frame);
-    if (!hasFrame)
+    if (hasFrame)
     {
-        return RuntimeOk();
+        frame.configurationRevision =
+            AdvanceAudioMeterLayout(frame.configurationRevision, frame.endpointCatalogRevision);
     }
-    const std::uint64_t presentation = sourceProviderCatalog ? sourceProviderCatalog->PresentationRevision() : 0;
-    const std::lock_guard lock(audioMeterLayout.mutex);
-    AudioMeterLayoutState& layout = audioMeterLayout;
-    const bool same = layout.seen && layout.configurationRevision == frame.configurationRevision &&
-                      layout.endpointRevision == frame.endpointCatalogRevision &&
-                      layout.presentationRevision == presentation;
-    if (!same)
+    return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::VisitAudioMeterFrame(AudioMeterFrameVisitor visit, void* context, bool& hasFrame,
+                                                       std::uint64_t& layoutRevision) const
+{
+    hasFrame = false;
+    if (!audioGraphSession)
     {
-        layout.configurationRevision = frame.configurationRevision;
-        layout.endpointRevision = frame.endpointCatalogRevision;
-        layout.presentationRevision = presentation;
-        layout.seen = true;
-        if (layout.revision != std::numeric_limits<std::uint64_t>::max())
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.e9f970c6bde2"));
+    }
+    struct Forward
+    {
+        AudioMeterFrameVisitor visit;
+        void* context;
+        std::uint64_t configurationRevision = 0;
+        std::uint64_t endpointRevision = 0;
+    } forward{visit, context};
+    hasFrame = audioGraphSession->TryVisitMeterFrame(
+        [](const Audio::AudioMeterFrameSnapshot& frame, std::uint64_t endpointRevision, void* forwarded) noexcept
         {
-            ++layout.revision;
-        }
+            Forward& target = *static_cast<Forward*>(forwarded);
+            target.configurationRevision = frame.configurationRevision;
+            target.endpointRevision = endpointRevision;
+            target.visit(frame, target.context);
+        },
+        &forward);
+    if (hasFrame)
+    {
+        layoutRevision = AdvanceAudioMeterLayout(forward.configurationRevision, forward.endpointRevision);
     }
-    frame.configurationRevision = layout.revision;
     return RuntimeOk();
 }
 

@@ -355,12 +355,21 @@ void PopulateAudioMeterSnapshot(const Audio::AudioMeterSnapshot& meter,
 void PopulateAudioMeterFrameValueSnapshot(const Audio::AudioMeterFrameValueSnapshot& value,
                                           OrvexRuntimeAudioMeterFrameValueSnapshot& out) noexcept
 {
-    std::memset(static_cast<void*>(&out), 0, sizeof(out));
+    // Read at display rate over thousands of values: only the unused channel slots are
+    // cleared, the used ones are written once.
+    const std::uint32_t count = std::min(value.channelCount, Audio::kAudioMaxChannels);
     out.size = sizeof(out);
-    out.channelCount = std::min(value.channelCount, Audio::kAudioMaxChannels);
-    for (std::uint32_t c = 0; c < out.channelCount; ++c)
+    out.channelCount = count;
+    for (std::uint32_t c = 0; c < count; ++c)
     {
         out.channels[c] = MakeAudioMeterChannelView(value.channels[c]);
+    }
+    // Slot by slot: a fixed-size clear the compiler writes with vector stores, where a
+    // variable-length clear costs more than the few bytes it writes.
+    constexpr OrvexRuntimeAudioMeterChannelSnapshot kEmpty{};
+    for (std::uint32_t c = count; c < Audio::kAudioMaxChannels; ++c)
+    {
+        std::memcpy(static_cast<void*>(&out.channels[c]), &kEmpty, sizeof(kEmpty));
     }
     out.muted = value.muted ? 1u : 0u;
     out.meterWord = value.reserved;
