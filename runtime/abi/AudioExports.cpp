@@ -77,7 +77,10 @@ std::uint32_t KnownOr1(std::uint32_t value, std::uint32_t high) noexcept
     return value >= 1 && value <= high ? value : 1u;
 }
 
-void WriteMeterFrame(const Audio::AudioMeterFrameSnapshot* frame, OrvexRuntimeAudioMeterFrameReadArgs& args) noexcept
+} // namespace
+
+void WriteAudioMeterFrame(const Audio::AudioMeterFrameSnapshot* frame,
+                          OrvexRuntimeAudioMeterFrameReadArgs& args) noexcept
 {
     args.hasFrame = frame != nullptr ? 1u : 0u;
     args.frameSequence = 0;
@@ -152,8 +155,6 @@ void WriteMeterFrame(const Audio::AudioMeterFrameSnapshot* frame, OrvexRuntimeAu
     }
 }
 
-} // namespace
-
 OrvexRuntimeStatus orvex_runtime_audio_read_meter_frame_implementation(OrvexRuntimeHandle handle,
                                                                        OrvexRuntimeAudioMeterFrameReadArgs* args)
 {
@@ -170,7 +171,7 @@ OrvexRuntimeStatus orvex_runtime_audio_read_meter_frame_implementation(OrvexRunt
             std::uint64_t layoutRevision = 0;
             const RuntimeResult read = session->VisitAudioMeterFrame(
                 [](const Audio::AudioMeterFrameSnapshot& frame, void* context) noexcept
-                { WriteMeterFrame(&frame, *static_cast<OrvexRuntimeAudioMeterFrameReadArgs*>(context)); },
+                { WriteAudioMeterFrame(&frame, *static_cast<OrvexRuntimeAudioMeterFrameReadArgs*>(context)); },
                 args, hasFrame, layoutRevision);
             if (read.Failed())
             {
@@ -178,7 +179,7 @@ OrvexRuntimeStatus orvex_runtime_audio_read_meter_frame_implementation(OrvexRunt
             }
             if (!hasFrame)
             {
-                WriteMeterFrame(nullptr, *args);
+                WriteAudioMeterFrame(nullptr, *args);
             }
             else
             {

@@ -231,4 +231,31 @@ TEST_F(AudioMeterFrameExports, TheLayoutRevisionHoldsWhileNothingChanges)
     }
 }
 
+TEST_F(AudioMeterFrameExports, AChangeOfTheMixerRaisesTheLayoutRevisionByExactlyOne)
+{
+    OrvexRuntimeAudioMeterFrameReadArgs first = FrameArgs();
+    ReadFrame(first);
+    ASSERT_EQ(first.hasFrame, 1u);
+
+    // A new enumeration of the devices is a new endpoint catalog, whether or not this
+    // machine has any.
+    OrvexRuntimeAudioControlArgs refresh{};
+    refresh.size = sizeof(refresh);
+    refresh.operation = ORVEX_RUNTIME_AUDIO_CONTROL_REFRESH_DEVICES;
+    Take(orvex_runtime_audio_control(runtime, &refresh));
+
+    // The reader sees one step for the change, read once or many times.
+    const auto deadline = std::chrono::steady_clock::now() + kFrameWait;
+    OrvexRuntimeAudioMeterFrameReadArgs later = FrameArgs();
+    do
+    {
+        later = FrameArgs();
+        ReadFrame(later);
+    } while (later.layoutRevision == first.layoutRevision && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(later.layoutRevision, first.layoutRevision + 1);
+    OrvexRuntimeAudioMeterFrameReadArgs still = FrameArgs();
+    ReadFrame(still);
+    EXPECT_EQ(still.layoutRevision, later.layoutRevision);
+}
+
 } // namespace

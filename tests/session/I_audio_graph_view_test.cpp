@@ -2,6 +2,7 @@
 // audio inputs of a scene tree, the source settings an input's controls come back
 // from, and the meter records handed to the host.
 
+#include "runtime/abi/AudioExports.h"
 #include "runtime/abi/views/AudioGraphView.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/core/domain/DomainSnapshot.h"
@@ -12,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -351,6 +354,80 @@ TEST(AudioGraphViewMeters, ZonesOutsideTheKnownRangeReadAsSilentAndEmptyMetersHa
     PopulateAudioMeterFrameValueSnapshot(value, frameValue);
     EXPECT_EQ(frameValue.channels[2].size, 0u);
     EXPECT_EQ(frameValue.channels[7].peakDb, 0.0f);
+}
+
+TEST(AudioMeterFrameRead, BeforeTheFirstFrameOnlyTheDefaultsAreWritten)
+{
+    std::vector<OrvexRuntimeAudioMeterFrameValueSnapshot> buses(9);
+    OrvexRuntimeAudioMeterFrameReadArgs args;
+    std::memset(&args, 0x5A, sizeof(args));
+    args.busCapacity = 9;
+    args.buses = buses.data();
+    std::memset(buses.data(), 0x5A, buses.size() * sizeof(buses[0]));
+    WriteAudioMeterFrame(nullptr, args);
+    EXPECT_EQ(args.hasFrame, 0u);
+    EXPECT_EQ(args.frameSequence, 0u);
+    EXPECT_EQ(args.decayRate, 1u);
+    EXPECT_EQ(args.peakType, 1u);
+    EXPECT_EQ(args.warningScale, Audio::AudioMeterCalculator::WarningScale(Audio::AudioPeakMeterType::Sample));
+    EXPECT_EQ(args.errorScale, Audio::AudioMeterCalculator::ErrorScale(Audio::AudioPeakMeterType::Sample));
+    EXPECT_EQ(args.clock.size, 72u);
+    EXPECT_EQ(args.clock.running, 0u);
+    EXPECT_EQ(args.program.size, 464u);
+    EXPECT_EQ(args.program.channelCount, 0u);
+    EXPECT_EQ(args.busesWritten, 0u);
+    EXPECT_EQ(args.inputTotal, 0u);
+    EXPECT_EQ(args.routesNotWritten, 0u);
+    EXPECT_EQ(buses[0].size, 0x5A5A5A5Au) << "the arrays are not touched";
+}
+
+TEST(AudioMeterFrameRead, CapacitiesBelowTheCountsReportTheRestAsNotWritten)
+{
+    auto frame = std::make_unique<Audio::AudioMeterFrameSnapshot>();
+    frame->sequence = 41;
+    frame->running = true;
+    frame->settings.decayRate = static_cast<Audio::AudioMeterDecayRate>(7);
+    frame->settings.peakType = Audio::AudioPeakMeterType::True;
+    frame->storedInputCount = 5;
+    for (std::uint32_t i = 0; i < 5; ++i)
+    {
+        frame->inputs[i].meterIdentity = 100 + i;
+        frame->inputs[i].meter.channelCount = 2;
+    }
+    for (std::uint32_t i = 0; i < 7; ++i)
+    {
+        frame->sends.push_back({200 + i, i % 9, {}});
+    }
+    std::vector<OrvexRuntimeAudioInputMeterEntry> inputs(4);
+    std::vector<OrvexRuntimeAudioRouteMeterEntry> routes(3);
+    std::memset(inputs.data(), 0x77, inputs.size() * sizeof(inputs[0]));
+    std::memset(routes.data(), 0x77, routes.size() * sizeof(routes[0]));
+    OrvexRuntimeAudioMeterFrameReadArgs args{};
+    args.size = sizeof(args);
+    args.inputCapacity = 3;
+    args.inputs = inputs.data();
+    args.routeCapacity = 2;
+    args.routes = routes.data();
+    WriteAudioMeterFrame(frame.get(), args);
+    EXPECT_EQ(args.hasFrame, 1u);
+    EXPECT_EQ(args.frameSequence, 41u);
+    EXPECT_EQ(args.running, 1u);
+    EXPECT_EQ(args.decayRate, 1u) << "an unknown decay rate reads as fast";
+    EXPECT_EQ(args.peakType, 2u);
+    EXPECT_EQ(args.inputTotal, 5u);
+    EXPECT_EQ(args.inputsWritten, 3u);
+    EXPECT_EQ(args.inputsNotWritten, 2u);
+    EXPECT_EQ(args.routeTotal, 7u);
+    EXPECT_EQ(args.routesWritten, 2u);
+    EXPECT_EQ(args.routesNotWritten, 5u);
+    EXPECT_EQ(inputs[2].size, 480u);
+    EXPECT_EQ(inputs[2].reserved, 0u);
+    EXPECT_EQ(inputs[2].meterId, 102u);
+    EXPECT_EQ(inputs[2].value.channelCount, 2u);
+    EXPECT_EQ(inputs[3].size, 0x77777777u);
+    EXPECT_EQ(routes[1].busIndex, 1u);
+    EXPECT_EQ(routes[1].meterId, 201u);
+    EXPECT_EQ(routes[2].size, 0x77777777u);
 }
 
 } // namespace
