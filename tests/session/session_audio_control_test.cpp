@@ -3,6 +3,7 @@
 // input that is not running only has its settings changed, and the saved mixer comes
 // back at start-up, or start-up's restore fails on a meter setting it cannot read.
 
+#include "runtime/abi/views/AudioGraphView.h"
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,6 +300,71 @@ TEST_F(AudioControlSession, TheSceneFadeOptionTakesExactlyOneFlag)
     EXPECT_EQ(Control(fade).code, RuntimeCode::InvalidArgument);
 }
 
+TEST_F(AudioControlSession, TheGraphViewShowsCriticalInputsFadesAndTheScenesThatUseThem)
+{
+    const std::wstring critical = PlaceSource(L"AudioInput", L"Host mic");
+    const std::wstring quiet = PlaceSource(L"AudioInput", L"Room mic");
+    RegisterLive(critical);
+    A::AudioInputDescriptor odd = Input(L"odd-origin", A::AudioGraphConfig{}, 8);
+    odd.originKind = 9;
+    session->AudioGraph()->RegisterInput(odd);
+    Core::SourceDefinitionRecord source = Source(critical);
+    std::vector<Core::SourceSettingRecord> settings = source.settings;
+    settings.push_back({L"audio.criticalScope", Core::SettingValue::Int64(7)});
+    settings.push_back({L"audio.fade.useOut", Core::SettingValue::Boolean(true)});
+    ASSERT_TRUE(session->CoreSession()
+                    ->SetSourceDefinitionSettings(critical, settings, &source.settings, false, {})
+                    .Succeeded());
+    AudioControlRequest mute;
+    mute.operation = 2;
+    mute.targetId = critical;
+    mute.muted = 1;
+    ASSERT_TRUE(Control(mute).Succeeded());
+    mute.targetId = quiet;
+    ASSERT_TRUE(Control(mute).Succeeded());
+
+    OrvexRuntimeAudioGraphSnapshot record{};
+    record.size = sizeof(record);
+    OrvexRuntimeStatus status = PrepareAudioGraphView(*session, record);
+    ASSERT_EQ(status.code, 0u);
+    DisposeRuntimeStatus(status);
+    const auto find = [&](const std::wstring& id) -> const OrvexRuntimeAudioInputSnapshot*
+    {
+        const std::u16string wanted(id.begin(), id.end());
+        for (std::uint64_t i = 0; i < record.inputCount; ++i)
+        {
+            const OrvexRuntimeTextView& view = record.inputs[i].id;
+            if (std::u16string(view.data, view.length) == wanted)
+            {
+                return &record.inputs[i];
+            }
+        }
+        return nullptr;
+    };
+    const OrvexRuntimeAudioInputSnapshot* host = find(critical);
+    const OrvexRuntimeAudioInputSnapshot* room = find(quiet);
+    const OrvexRuntimeAudioInputSnapshot* oddInput = find(L"odd-origin");
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(room, nullptr) << "the placed source that is not running is listed";
+    ASSERT_NE(oddInput, nullptr);
+    EXPECT_EQ(oddInput->originKind, 1u);
+    EXPECT_EQ(host->criticalScope, 2u) << "7 is held to the highest scope";
+    EXPECT_EQ(host->criticalState & 1u, 1u) << "muted";
+    EXPECT_EQ(room->criticalScope, 0u);
+    EXPECT_EQ(room->criticalState, 0u);
+    EXPECT_EQ(room->activity, 2u);
+    EXPECT_EQ(host->monitoringFlags & 0x1F00u, 0x1200u) << "fade out, settings known";
+    EXPECT_EQ(host->monitoringFlags & 0x7u, 2u) << "no monitor route on";
+    EXPECT_EQ(host->sendCount, 9u);
+    EXPECT_EQ(host->monitorSendCount, 8u);
+    ASSERT_GE(record.sceneAudioCount, 1u);
+    const OrvexRuntimeSceneAudioSnapshot& scene = record.sceneAudio[0];
+    EXPECT_EQ(scene.inputIdCount, 2u);
+    EXPECT_EQ(scene.allMuted, 1u) << "both inputs of the scene are muted";
+    EXPECT_NE(record.activeCollectionId.data, nullptr);
+    DisposeOwnedRecord<OwnedAudioGraphSnapshot>(&record);
+}
+
 TEST(AudioControlWithoutGraph, EveryOperationIsUnavailable)
 {
     Orvex::Tests::TemporaryFolder folder;
@@ -320,6 +387,15 @@ TEST(AudioControlWithoutGraph, EveryOperationIsUnavailable)
     EXPECT_FALSE(hasFrame);
     A::AudioGraphSnapshot snapshot;
     EXPECT_EQ(session.CopyAudioGraphSnapshot(snapshot).code, RuntimeCode::Failed);
+    // The failed copy leaves the host's record as it was, byte for byte.
+    OrvexRuntimeAudioGraphSnapshot record;
+    std::memset(&record, 0x3C, sizeof(record));
+    record.size = sizeof(record);
+    const OrvexRuntimeAudioGraphSnapshot before = record;
+    OrvexRuntimeStatus status = PrepareAudioGraphView(session, record);
+    EXPECT_EQ(status.code, 8u);
+    DisposeRuntimeStatus(status);
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof(record)), 0);
     session.BeginDestroy();
 }
 
