@@ -20,6 +20,7 @@
 #include "runtime/session/ApplicationSessionAudioGraph.h"
 #include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/PersistedAudioControls.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -324,6 +325,17 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
         try
         {
             RestoreAudioBusFilters(coreSession.get(), *audioGraphSession);
+        }
+        catch (const Audio::AudioException& failure)
+        {
+            restored = AudioExceptionToRuntimeStatus(failure);
+        }
+    }
+    if (restored.Succeeded() && coreSession)
+    {
+        try
+        {
+            SynchronizeAudioPlaybackFadeDefaults(*audioGraphSession, *coreSession);
         }
         catch (const Audio::AudioException& failure)
         {

@@ -114,32 +114,20 @@ struct SettingPair
 };
 
 // All pairs in one atomic commit of the core settings.
-RuntimeResult CommitCoreSettingsAtomically(Core::CoreSession& core, const std::vector<SettingPair>& pairs)
+RuntimeResult CommitPairs(Core::CoreSession& core, const std::vector<SettingPair>& pairs)
 {
-    std::vector<Core::SettingSnapshot> updates;
-    updates.reserve(pairs.size());
+    std::vector<std::pair<std::wstring, Core::SettingValue>> changes;
+    changes.reserve(pairs.size());
     for (const SettingPair& pair : pairs)
     {
-        Core::SettingSnapshot update;
-        update.key = pair.key;
-        update.value = pair.value;
-        updates.push_back(std::move(update));
+        changes.emplace_back(pair.key, pair.value);
     }
-    return CoreResultToRuntimeStatus(core.ApplySettingsAtomically(updates, {}));
+    return CommitCoreSettingsAtomically(core, changes);
 }
 
-void UpsertSourceSetting(std::vector<Core::SourceSettingRecord>& settings, const SettingPair& pair)
+void Upsert(std::vector<Core::SourceSettingRecord>& settings, const SettingPair& pair)
 {
-    const auto found = std::find_if(settings.begin(), settings.end(),
-                                    [&](const Core::SourceSettingRecord& setting) { return setting.key == pair.key; });
-    if (found != settings.end())
-    {
-        found->value = pair.value;
-    }
-    else
-    {
-        settings.push_back({pair.key, pair.value});
-    }
+    UpsertSourceSetting(settings, {pair.key, pair.value});
 }
 
 const Audio::AudioInputGraphSnapshot* FindInput(const Audio::AudioGraphSnapshot& snapshot, const std::wstring& id)
@@ -292,7 +280,7 @@ RuntimeResult AudioControlOperations::StoreInputSettings(const Audio::AudioInput
     std::vector<Core::SourceSettingRecord> settings = source->settings;
     for (const SettingPair& pair : pairs)
     {
-        UpsertSourceSetting(settings, pair);
+        Upsert(settings, pair);
     }
     const RuntimeResult stored = CoreResultToRuntimeStatus(
         c_.core.SetSourceDefinitionSettings(source->id, settings, &source->settings, false, {}));
@@ -905,12 +893,12 @@ RuntimeResult AudioControlOperations::GridPath(const Audio::AudioInputGraphSnaps
     std::vector<Core::SourceSettingRecord> settings = source->settings;
     if (r.operation == 2)
     {
-        UpsertSourceSetting(settings, {kAudioInputMutedSettingKey, Core::SettingValue::Boolean(r.muted != 0)});
+        Upsert(settings, {kAudioInputMutedSettingKey, Core::SettingValue::Boolean(r.muted != 0)});
     }
     else if (r.operation == 18)
     {
         const bool monitored = (ReadGridAudioRoute(*source) & 0x100u) != 0;
-        UpsertSourceSetting(settings, {kAudioGridMonitoringSettingKey, Core::SettingValue::Boolean(!monitored)});
+        Upsert(settings, {kAudioGridMonitoringSettingKey, Core::SettingValue::Boolean(!monitored)});
     }
     else
     {
@@ -951,8 +939,8 @@ RuntimeResult AudioControlOperations::BusValue()
     {
         const float previous = bus.gain;
         c_.graph.SetBusGain(r.bus, static_cast<float>(r.value));
-        const RuntimeResult stored = CommitCoreSettingsAtomically(
-            c_.core, {{AudioBusValueSettingKey(r.bus, L"gain"), Core::SettingValue::Double(r.value)}});
+        const RuntimeResult stored =
+            CommitPairs(c_.core, {{AudioBusValueSettingKey(r.bus, L"gain"), Core::SettingValue::Double(r.value)}});
         if (stored.Failed())
         {
             c_.graph.SetBusGain(r.bus, previous);
@@ -962,8 +950,8 @@ RuntimeResult AudioControlOperations::BusValue()
     const bool previous = bus.muted;
     const bool muted = r.operation == 9 ? r.muted != 0 : !bus.muted;
     c_.graph.SetBusMuted(r.bus, muted);
-    const RuntimeResult stored = CommitCoreSettingsAtomically(
-        c_.core, {{AudioBusValueSettingKey(r.bus, L"muted"), Core::SettingValue::Boolean(muted)}});
+    const RuntimeResult stored =
+        CommitPairs(c_.core, {{AudioBusValueSettingKey(r.bus, L"muted"), Core::SettingValue::Boolean(muted)}});
     if (stored.Failed())
     {
         c_.graph.SetBusMuted(r.bus, previous);
@@ -1005,12 +993,12 @@ RuntimeResult AudioControlOperations::BusDefinition()
     const bool routeToMaster = (r.flags & kBusRoutesToMaster) != 0;
     c_.graph.ConfigureBusDefinition(r.bus, r.name, r.displayCode, r.enabled, r.monitorIdText, routeToMaster);
     const std::wstring_view id = kAudioBusIds[r.bus];
-    const RuntimeResult stored = CommitCoreSettingsAtomically(
-        c_.core, {{AudioBusSettingKey(id, L"name"), Core::SettingValue::Text(r.name)},
-                  {AudioBusSettingKey(id, L"displayCode"), Core::SettingValue::Text(code)},
-                  {AudioBusSettingKey(id, L"enabled"), Core::SettingValue::Boolean(r.enabled)},
-                  {AudioBusSettingKey(id, L"monitorId"), Core::SettingValue::Text(r.monitorIdText)},
-                  {AudioBusSettingKey(id, L"routeToMaster"), Core::SettingValue::Boolean(routeToMaster)}});
+    const RuntimeResult stored =
+        CommitPairs(c_.core, {{AudioBusSettingKey(id, L"name"), Core::SettingValue::Text(r.name)},
+                              {AudioBusSettingKey(id, L"displayCode"), Core::SettingValue::Text(code)},
+                              {AudioBusSettingKey(id, L"enabled"), Core::SettingValue::Boolean(r.enabled)},
+                              {AudioBusSettingKey(id, L"monitorId"), Core::SettingValue::Text(r.monitorIdText)},
+                              {AudioBusSettingKey(id, L"routeToMaster"), Core::SettingValue::Boolean(routeToMaster)}});
     if (stored.Failed())
     {
         c_.graph.ConfigureBusDefinition(r.bus, previous.name, previous.displayCode, previous.enabled,
@@ -1036,7 +1024,7 @@ RuntimeResult AudioControlOperations::MonitorDefinition()
     c_.graph.ConfigureMonitorDefinition(r.monitor, r.monitorIdText, r.name, r.displayCode, r.enabled, r.outputDeviceId,
                                         gain);
     const std::wstring_view id = kAudioMonitorIds[r.monitor];
-    const RuntimeResult stored = CommitCoreSettingsAtomically(
+    const RuntimeResult stored = CommitPairs(
         c_.core, {{AudioMonitorSettingKey(id, L"name"), Core::SettingValue::Text(r.name)},
                   {AudioMonitorSettingKey(id, L"displayCode"), Core::SettingValue::Text(r.displayCode)},
                   {AudioMonitorSettingKey(id, L"enabled"), Core::SettingValue::Boolean(r.monitor == 0 || r.enabled)},
@@ -1069,7 +1057,7 @@ RuntimeResult AudioControlOperations::BusMonitorSend()
     const bool storedMuted = r.solo && !before.solo ? before.muted : after.buses[r.bus].monitorSends[r.monitor].muted;
     const std::wstring_view busId = kAudioBusIds[r.bus];
     const std::wstring_view monitorId = kAudioMonitorIds[r.monitor];
-    const RuntimeResult stored = CommitCoreSettingsAtomically(
+    const RuntimeResult stored = CommitPairs(
         c_.core,
         {{AudioBusMonitorRouteSettingKey(busId, monitorId, L"enabled"), Core::SettingValue::Boolean(r.enabled)},
          {AudioBusMonitorRouteSettingKey(busId, monitorId, L"muted"), Core::SettingValue::Boolean(storedMuted)},
@@ -1098,8 +1086,8 @@ RuntimeResult AudioControlOperations::DefaultMonitorOutput()
         return read;
     }
     c_.graph.ConfigureDefaultMonitorOutputDevice(r.outputDeviceId);
-    const RuntimeResult stored = CommitCoreSettingsAtomically(
-        c_.core, {{L"audio.monitor.defaultOutputDeviceId", Core::SettingValue::Text(r.outputDeviceId)}});
+    const RuntimeResult stored =
+        CommitPairs(c_.core, {{L"audio.monitor.defaultOutputDeviceId", Core::SettingValue::Text(r.outputDeviceId)}});
     if (stored.Failed())
     {
         c_.graph.ConfigureDefaultMonitorOutputDevice(previous);

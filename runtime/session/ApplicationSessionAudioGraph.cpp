@@ -111,24 +111,6 @@ bool IsSceneItemEffectivelyEnabled(const Core::DomainSnapshot& domain, const Cor
     return true;
 }
 
-// A stored Boolean, else the catalog default; true only for a Boolean true.
-bool SettingBooleanOrDefault(const Core::SettingSnapshotList* settings, std::wstring_view key)
-{
-    if (settings == nullptr)
-    {
-        return false;
-    }
-    const auto stored = std::find_if(settings->begin(), settings->end(),
-                                     [key](const Core::SettingSnapshot& setting) { return setting.key == key; });
-    if (stored != settings->end())
-    {
-        return stored->value.kind == Core::SettingValueKind::Boolean && stored->value.booleanValue;
-    }
-    const Core::SettingDescriptor* descriptor = Core::FindCoreSettingDescriptor(key);
-    return descriptor != nullptr && descriptor->defaultValue.kind == Core::SettingValueKind::Boolean &&
-           descriptor->defaultValue.booleanValue;
-}
-
 std::uint32_t StatusClassOfOrigin(Audio::AudioInputOriginKind origin) noexcept
 {
     switch (origin)

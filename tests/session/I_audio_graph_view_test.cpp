@@ -5,10 +5,13 @@
 #include "runtime/abi/AudioExports.h"
 #include "runtime/abi/views/AudioGraphView.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/session/ApplicationSessionAudioGraph.h"
 #include "runtime/session/PersistedAudioControls.h"
+
+#include "tests/audio/support/AudioTestBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +294,100 @@ TEST(PersistedAudioInputControls, AbsentAndMistypedKeysGiveTheDefaults)
     EXPECT_TRUE(input.monitorSends[3].enabled);
     EXPECT_FALSE(input.monitorSends[3].muted);
     EXPECT_TRUE(input.monitorRoutes[3]);
+}
+
+TEST(PersistedAudioInputControls, GainAndMuteTakeTheLastRecordOfTheirKindAndSoloClearsMute)
+{
+    Core::SourceDefinitionRecord source = Source(L"s", Core::SourceType::Audio);
+    Set(source, L"audio.gain", Core::SettingValue::Double(0.2));
+    Set(source, L"audio.gain", Core::SettingValue::Double(0.4));
+    Set(source, L"audio.gain", Core::SettingValue::Text(L"0.9"));
+    Set(source, L"audio.muted", Core::SettingValue::Boolean(true));
+    Set(source, L"audio.channelMode", Core::SettingValue::Text(L"2"));
+    Set(source, L"audio.route.bus.C.solo", Core::SettingValue::Boolean(true));
+    Set(source, L"audio.route.bus.C.muted", Core::SettingValue::Boolean(true));
+    const Audio::AudioInputControlState state = PersistedSourceAudioControlState(source);
+    EXPECT_EQ(state.inputId, L"s");
+    EXPECT_EQ(state.gain, 0.4f);
+    EXPECT_TRUE(state.muted);
+    Audio::AudioInputGraphSnapshot input;
+    PopulatePersistedAudioInputControls(source, input);
+    EXPECT_EQ(input.gain, 0.4f);
+    EXPECT_EQ(input.channelMode, 1u) << "a text is not a channel mode";
+    EXPECT_TRUE(input.routeSends[3].solo);
+    EXPECT_FALSE(input.routeSends[3].muted);
+}
+
+TEST(PersistedAudioInputControls, SettingListsCompareWithoutTheirPresentationAndVideoSizeRecords)
+{
+    const Core::SourceSettingRecord gain{L"audio.gain", Core::SettingValue::Double(0.5)};
+    const Core::SourceSettingRecord muted{L"audio.muted", Core::SettingValue::Boolean(true)};
+    const Core::SourceSettingRecord width{L"geometry.videoWidth", Core::SettingValue::Int64(1920)};
+    const Core::SourceSettingRecord otherWidth{L"geometry.videoWidth", Core::SettingValue::Int64(1280)};
+    const Core::SourceSettingRecord spotlight{L"behavior.spotlight", Core::SettingValue::Boolean(true)};
+    EXPECT_TRUE(SourceSettingsEqual({gain, width, muted}, {gain, otherWidth, muted}));
+    EXPECT_TRUE(SourceSettingsEqual({spotlight, gain}, {gain}));
+    EXPECT_FALSE(SourceSettingsEqual({gain, muted}, {muted, gain}));
+    EXPECT_FALSE(SourceSettingsEqual({gain, muted}, {gain}));
+    EXPECT_FALSE(SourceSettingsEqual({gain}, {{L"audio.gain", Core::SettingValue::Double(0.25)}}));
+    EXPECT_TRUE(SourceSettingsEqual({}, {width}));
+
+    std::vector<Core::SourceSettingRecord> settings = {gain};
+    UpsertSourceSetting(settings, DoubleSourceSetting(L"audio.gain", 0.75));
+    UpsertSourceSetting(settings, BooleanSourceSetting(L"audio.muted", true));
+    UpsertSourceSetting(settings, Int64SourceSetting(L"audio.channelMode", 2));
+    ASSERT_EQ(settings.size(), 3u);
+    EXPECT_EQ(settings[0].value.doubleValue, 0.75);
+    EXPECT_EQ(settings[2].value.int64Value, 2);
+
+    Audio::AudioGraphSnapshot graph;
+    graph.format.sampleRate = 44100;
+    const Audio::AudioInputDescriptor descriptor =
+        MakeRuntimeAudioInput(L"in", L"  Guest one \t", L"phys", 2, 2, true, graph, 0);
+    EXPECT_EQ(descriptor.displayName, L"Guest one");
+    EXPECT_EQ(descriptor.format.sampleRate, 44100u);
+    EXPECT_EQ(descriptor.queueDepth, 1u);
+}
+
+TEST(PersistedAudioInputControls, ARestoredInputTakesItsStoredControlsAndOnlyTheMonitorsWithAStoredKey)
+{
+    Audio::AudioGraphSession graph;
+    graph.Start(Audio::AudioGraphConfig{});
+    graph.RegisterInput(Orvex::Tests::Audio::Input(L"src", Audio::AudioGraphConfig{}, 8));
+    graph.RegisterInput(Orvex::Tests::Audio::Input(L"bare", Audio::AudioGraphConfig{}, 8));
+    for (const wchar_t* id : {L"src", L"bare"})
+    {
+        graph.SetInputGain(id, 0.1f);
+        graph.ConfigureInputSend(id, 4, 1.0f, true, false, false, 1.0f, 1.0f);
+        graph.ConfigureInputMonitorSend(id, 5, 0.5f, true, false, false, 0.0f, true);
+    }
+    Core::DomainSnapshot domain;
+    Core::SourceDefinitionRecord source = Source(L"src", Core::SourceType::Audio);
+    Set(source, L"audio.gain", Core::SettingValue::Double(0.6));
+    Set(source, L"audio.route.monitor.2.gain", Core::SettingValue::Double(0.3));
+    const Core::SourceDefinitionRecord bare = Source(L"bare", Core::SourceType::Audio);
+    RestoreAudioInputState(graph, domain, source, true);
+    RestoreAudioInputState(graph, domain, bare, true);
+
+    const Audio::AudioGraphSnapshot after = graph.Snapshot();
+    const Audio::AudioInputGraphSnapshot* restored = Find(after, L"src");
+    const Audio::AudioInputGraphSnapshot* plain = Find(after, L"bare");
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(restored->gain, 0.6f);
+    EXPECT_EQ(plain->gain, 1.0f);
+    EXPECT_FALSE(plain->muted);
+    EXPECT_TRUE(plain->routeSends[0].enabled);
+    EXPECT_FALSE(plain->routeSends[4].enabled) << "only the master send is on by default";
+    EXPECT_EQ(restored->monitorSends[2].gain, 0.3f);
+    EXPECT_FALSE(restored->monitorSends[2].enabled);
+    EXPECT_TRUE(restored->monitorSends[2].muted);
+    for (const Audio::AudioInputGraphSnapshot* input : {restored, plain})
+    {
+        EXPECT_TRUE(input->monitorSends[5].enabled) << "a monitor without a stored key keeps the graph's route";
+        EXPECT_EQ(input->monitorSends[5].gain, 0.5f);
+    }
+    graph.Stop();
 }
 
 TEST(PersistedAudioSettingKeys, BusZeroIsMasterInRouteKeysAndHasKeysOfItsOwn)
