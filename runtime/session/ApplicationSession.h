@@ -547,6 +547,9 @@ public:
     // stored in one commit and reverted in the graph when the commit fails. Code 8
     // without a graph or a core session.
     RuntimeResult ApplyAudioControl(const AudioControlRequest& request);
+    // When another collection became active since the graph last took the saved buses
+    // and monitors, brings the new collection's in; success without a graph or a core.
+    RuntimeResult RestoreAudioDefinitionsForActiveCollection();
     // Serialises the preparation of audio graph views.
     std::mutex& AudioGraphViewMutex() const noexcept { return audioGraphViewMutex; }
 
@@ -721,8 +724,11 @@ private:
     mutable AudioMeterLayoutState audioMeterLayout;
     std::uint64_t AdvanceAudioMeterLayout(std::uint64_t configurationRevision, std::uint64_t endpointRevision) const;
     mutable std::mutex audioGraphViewMutex;
-    // Serialises every audio control operation for its whole run, its commit included.
+    // Serialises every audio control operation for its whole run, its commit included,
+    // and the restores of the saved mixer.
     std::mutex audioControlMutex;
+    // The collection whose buses and monitors the graph holds; under the control mutex.
+    std::wstring audioDefinitionsCollectionId;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;

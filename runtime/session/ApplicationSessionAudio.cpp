@@ -333,6 +333,13 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
     }
     if (restored.Succeeded() && coreSession)
     {
+        // The graph now holds the buses and monitors of the collection active at start.
+        if (const std::shared_ptr<const Core::DomainSnapshot> domain = coreSession->AcquireDomainState())
+        {
+            const auto active = std::find_if(domain->collections.begin(), domain->collections.end(),
+                                             [](const Core::CollectionRecord& c) { return c.is_active; });
+            audioDefinitionsCollectionId = active != domain->collections.end() ? active->id : std::wstring();
+        }
         try
         {
             SynchronizeAudioPlaybackFadeDefaults(*audioGraphSession, *coreSession);

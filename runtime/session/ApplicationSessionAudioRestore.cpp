@@ -4,6 +4,9 @@
 
 #include "runtime/session/ApplicationSessionAudioGraph.h"
 
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/session/ApplicationSession.h"
+
 #include "runtime/audio/AudioException.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/AudioFailureCode.h"
@@ -221,6 +224,47 @@ RuntimeResult RestoreAudioDefinitions(const Core::CoreSession& core, Audio::Audi
         const std::string_view text = failure.what();
         return MakeResult(AudioFailureCode(failure), std::wstring(text.begin(), text.end()));
     }
+}
+
+namespace
+{
+
+std::wstring ActiveCollectionId(const Core::CoreSession& core)
+{
+    const std::shared_ptr<const Core::DomainSnapshot> domain = core.AcquireDomainState();
+    if (domain)
+    {
+        for (const Core::CollectionRecord& collection : domain->collections)
+        {
+            if (collection.is_active)
+            {
+                return collection.id;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+RuntimeResult ApplicationSession::RestoreAudioDefinitionsForActiveCollection()
+{
+    if (!audioGraphSession || !coreSession)
+    {
+        return RuntimeOk();
+    }
+    const std::lock_guard lock(audioControlMutex);
+    std::wstring active = ActiveCollectionId(*coreSession);
+    if (active == audioDefinitionsCollectionId)
+    {
+        return RuntimeOk();
+    }
+    const RuntimeResult restored = RestoreAudioDefinitions(*coreSession, *audioGraphSession);
+    if (restored.Succeeded())
+    {
+        audioDefinitionsCollectionId = std::move(active);
+    }
+    return restored;
 }
 
 } // namespace Orvex::Native::Runtime

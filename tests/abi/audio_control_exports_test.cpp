@@ -48,18 +48,24 @@ protected:
     void SetUp() override
     {
         LifecycleRuntime::SetUp();
+        ASSERT_TRUE(CreateCollection(u"Studio", ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP));
+    }
+
+    // A new collection, which becomes the active one.
+    bool CreateCollection(const char16_t* name, std::uint32_t flags)
+    {
         OrvexRuntimeCoreCollectionCreateArgs args{};
         args.size = sizeof(args);
-        args.name = u"Studio";
+        args.name = name;
         args.brandPrimaryColor = u"#112233";
         args.brandSecondaryColor = u"#445566";
         args.brandPrimaryTextColor = u"#FFFFFF";
         args.brandSecondaryTextColor = u"#000000";
-        args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
+        args.flags = flags;
         args.initialLayoutWidth = 1920;
         args.initialLayoutHeight = 1080;
         args.functionalityLevel = 2;
-        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        return Code(orvex_runtime_core_create_collection(runtime, &args)) == ORVEX_RUNTIME_STATUS_SUCCESS;
     }
 
     Outcome Apply(const OrvexRuntimeAudioControlArgs& args)
@@ -439,6 +445,26 @@ TEST_F(AudioControlExports, WhenTheDatabaseRefusesToStoreTheGraphGetsItsPrevious
     EXPECT_EQ(graph.buses.at(4).gain, 1.0f);
     EXPECT_EQ(graph.buses.at(4).muted, 0u);
     EXPECT_EQ(graph.buses.at(4).enabled, enabledBefore);
+}
+
+TEST_F(AudioControlExports, EachCollectionBringsItsOwnBusesWhenItBecomesActive)
+{
+    const std::u16string first = Snapshot().activeCollection;
+    OrvexRuntimeAudioControlArgs volume = Control(ORVEX_RUNTIME_AUDIO_CONTROL_BUS_VOLUME);
+    volume.busIndex = 5;
+    volume.value = 0.25;
+    ASSERT_TRUE(Applied(volume));
+
+    ASSERT_TRUE(CreateCollection(u"Second", 0));
+    const std::u16string second = Snapshot().activeCollection;
+    ASSERT_NE(second, first);
+    EXPECT_EQ(Snapshot().buses.at(5).gain, 1.0f) << "the new collection has its own buses";
+
+    OrvexRuntimeCoreEntityIdArgs back{};
+    back.size = sizeof(back);
+    back.id = first.c_str();
+    ASSERT_EQ(Code(orvex_runtime_core_set_active_collection(runtime, &back)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Snapshot().buses.at(5).gain, 0.25f);
 }
 
 } // namespace
