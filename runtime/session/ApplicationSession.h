@@ -502,6 +502,10 @@ public:
     // that shared source id.
     RuntimeResult RefreshAudioFilterChain(std::int32_t ownerKind, const std::wstring& ownerId,
                                           const Core::DomainSnapshot& snapshot);
+    // Whether the owner can carry audio filters: a text TryMapAudioBusText maps (kind 5)
+    // or an input the graph runs (kind 4); code 4 otherwise, 1 for any other kind, 8
+    // without a graph.
+    RuntimeResult ValidateAudioFilterOwner(std::int32_t ownerKind, const std::wstring& ownerId) const;
     // The filter chain of a newly registered input from the committed workspace: that
     // of the shared source the first scene item placing the source shares, else the
     // source's own.

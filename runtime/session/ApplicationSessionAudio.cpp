@@ -228,6 +228,29 @@ RuntimeResult ApplicationSession::RefreshAudioFilterChain(std::int32_t ownerKind
     }
 }
 
+RuntimeResult ApplicationSession::ValidateAudioFilterOwner(std::int32_t ownerKind, const std::wstring& ownerId) const
+{
+    if (!audioGraphSession)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.60cc91ddac4c"));
+    }
+    if (ownerKind == Core::FilterNodeOwnerKinds::AudioMix)
+    {
+        return TryMapAudioBusText(ownerId)
+                   ? RuntimeOk()
+                   : MakeResult(RuntimeCode::NotFound, UiMessage(L"native.ApplicationSession.7c90568d427b"));
+    }
+    if (ownerKind == Core::FilterNodeOwnerKinds::AudioInput)
+    {
+        const Audio::AudioGraphSnapshot graph = audioGraphSession->Snapshot();
+        const bool known =
+            std::any_of(graph.inputs.begin(), graph.inputs.end(),
+                        [&](const Audio::AudioInputGraphSnapshot& input) { return input.id == ownerId; });
+        return known ? RuntimeOk() : MakeResult(RuntimeCode::NotFound, UiMessage(L"native.aa61b5f21f31698e"));
+    }
+    return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.b32240c805e5f31a"));
+}
+
 RuntimeResult ApplicationSession::RefreshAudioInputFilters(const std::wstring& inputId)
 {
     if (!audioGraphSession || !coreSession)

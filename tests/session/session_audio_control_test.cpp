@@ -5,6 +5,7 @@
 
 #include "runtime/abi/views/AudioGraphView.h"
 #include "runtime/audio/AudioGraphSession.h"
+#include "runtime/audio/filters/AudioFilterRecords.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/session/ApplicationSession.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ namespace Core = Orvex::Native::Core;
 using namespace Orvex::Native::Runtime;
 using namespace OrvexSessionTest;
 using namespace Orvex::Tests::Audio;
+
+// The audio domain of a filter edit's completion.
+constexpr std::uint32_t kAudioFilterDomain = 2;
 
 const Core::SettingValue* Setting(const Core::SourceDefinitionRecord& source, const std::wstring& key)
 {
@@ -363,6 +368,51 @@ TEST_F(AudioControlSession, TheGraphViewShowsCriticalInputsFadesAndTheScenesThat
     EXPECT_EQ(scene.allMuted, 1u) << "both inputs of the scene are muted";
     EXPECT_NE(record.activeCollectionId.data, nullptr);
     DisposeOwnedRecord<OwnedAudioGraphSnapshot>(&record);
+}
+
+TEST_F(AudioControlSession, AnAudioFilterEditOfABusNamedByItsLetterReachesTheGraph)
+{
+    Core::CoreSession& core = *session->CoreSession();
+    const auto add = [&](const std::wstring& owner)
+    {
+        const Core::DomainSnapshot previous = *core.AcquireDomainState();
+        Core::FilterNodeRecord node;
+        const Core::CoreResult created = core.CreateFilterNode(Core::FilterNodeOwnerKinds::AudioMix, owner,
+                                                               A::kAudioInvertPolarityFilterKind, node, {});
+        return session->CompleteCoreFilterOperation(created, previous, Core::FilterNodeOwnerKinds::AudioMix, owner,
+                                                    kAudioFilterDomain, {});
+    };
+    ASSERT_TRUE(add(L"B").Succeeded());
+    EXPECT_EQ(session->AudioGraph()->FilterStats().filteredBusCount, 1u);
+    EXPECT_EQ(TryMapAudioBusText(L"B"), std::optional<std::uint32_t>(2u));
+
+    const Core::DomainSnapshot domain = *core.AcquireDomainState();
+    const RuntimeResult unknown = session->RefreshAudioFilterChain(Core::FilterNodeOwnerKinds::AudioMix, L"Z", domain);
+    EXPECT_EQ(unknown.code, RuntimeCode::NotFound);
+    EXPECT_EQ(unknown.message, L"The selected audio mix is unavailable.");
+    EXPECT_EQ(session->AudioGraph()->FilterStats().filteredBusCount, 1u);
+
+    // Who may carry audio filters, asked before an edit is made.
+    const std::wstring mic = PlaceSource(L"AudioInput", L"Mic");
+    RegisterLive(mic);
+    struct Case
+    {
+        std::int32_t kind;
+        std::wstring owner;
+        RuntimeCode code;
+    };
+    const Case owners[] = {
+        {Core::FilterNodeOwnerKinds::AudioMix, L"bus e", RuntimeCode::Success},
+        {Core::FilterNodeOwnerKinds::AudioMix, L"Z", RuntimeCode::NotFound},
+        {Core::FilterNodeOwnerKinds::AudioInput, mic, RuntimeCode::Success},
+        {Core::FilterNodeOwnerKinds::AudioInput, L"not-running", RuntimeCode::NotFound},
+        {Core::FilterNodeOwnerKinds::Source, mic, RuntimeCode::InvalidArgument},
+    };
+    for (const Case& item : owners)
+    {
+        EXPECT_EQ(session->ValidateAudioFilterOwner(item.kind, item.owner).code, item.code)
+            << std::string(item.owner.begin(), item.owner.end());
+    }
 }
 
 TEST(AudioControlWithoutGraph, EveryOperationIsUnavailable)
