@@ -573,7 +573,8 @@ RuntimeResult AudioControlOperations::InputMonitorSend()
     }
     else if (live)
     {
-        if (const Audio::AudioInputGraphSnapshot* after = FindInput(c_.graph.Snapshot(), r.targetId); after != nullptr)
+        const Audio::AudioGraphSnapshot snapshot = c_.graph.Snapshot();
+        if (const Audio::AudioInputGraphSnapshot* after = FindInput(snapshot, r.targetId); after != nullptr)
         {
             storedMuted = after->monitorSends[r.monitor].muted;
         }

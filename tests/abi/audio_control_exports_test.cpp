@@ -88,11 +88,14 @@ protected:
         return ::testing::AssertionFailure() << "code " << outcome.code << ": " << text;
     }
 
-    // The graph as the host reads it, copied out of the record.
+    // The graph as the host reads it, copied out of the record; the records' text views
+    // are copied out as texts, since they die with the record.
     struct Graph
     {
         std::vector<OrvexRuntimeAudioBusSnapshot> buses;
         std::vector<OrvexRuntimeAudioMonitorSnapshot> monitors;
+        std::vector<std::u16string> busNames;
+        std::vector<std::u16string> monitorNames;
         std::u16string deviceId;
         std::u16string activeCollection;
         std::vector<std::u16string> busCodes;
@@ -112,6 +115,11 @@ protected:
         for (const OrvexRuntimeAudioBusSnapshot& bus : graph.buses)
         {
             graph.busCodes.push_back(Read(bus.code));
+            graph.busNames.push_back(Read(bus.name));
+        }
+        for (const OrvexRuntimeAudioMonitorSnapshot& monitor : graph.monitors)
+        {
+            graph.monitorNames.push_back(Read(monitor.name));
         }
         graph.deviceId = Read(record.deviceId);
         graph.activeCollection = Read(record.activeCollectionId);
@@ -345,7 +353,7 @@ TEST_F(AudioControlExports, BusAndMonitorDefinitionsAreCheckedAsTheMixerShowsThe
     bus.displayCode = u"s";
     ASSERT_TRUE(Applied(bus));
     Graph graph = Snapshot();
-    EXPECT_EQ(Read(graph.buses.at(2).name), u"Stream");
+    EXPECT_EQ(graph.busNames.at(2), u"Stream");
     EXPECT_EQ(graph.busCodes.at(2), u"S");
     EXPECT_NE(StoredSetting("audio.bus.B.displayCode").find("=S;"), std::string::npos)
         << StoredSetting("audio.bus.B.displayCode");
@@ -371,8 +379,8 @@ TEST_F(AudioControlExports, BusAndMonitorDefinitionsAreCheckedAsTheMixerShowsThe
     graph = Snapshot();
     EXPECT_EQ(graph.monitors.at(0).enabled, 1u);
     EXPECT_EQ(graph.monitors.at(0).gain, 0.5f);
-    EXPECT_EQ(Read(graph.monitors.at(0).name), u"Desk");
-    EXPECT_EQ(Read(graph.buses.at(2).name), u"Stream two");
+    EXPECT_EQ(graph.monitorNames.at(0), u"Desk");
+    EXPECT_EQ(graph.busNames.at(2), u"Stream two");
     EXPECT_EQ(graph.busCodes.at(2), u"S");
 }
 

@@ -252,7 +252,8 @@ TEST_F(AudioControlSession, MonitoringThatDiffersBetweenRoutesIsRefusedAndProper
     EXPECT_EQ(mixed.message, L"Monitoring differs between assigned channels. Change it in each monitoring channel.");
     graph.ConfigureInputMonitorSend(id, 2, 1.0f, true, false, false, 0.0f, true);
     ASSERT_TRUE(Control(toggle).Succeeded());
-    const A::AudioInputGraphSnapshot* input = LiveInput(graph.Snapshot(), id);
+    A::AudioGraphSnapshot snapshot = graph.Snapshot();
+    const A::AudioInputGraphSnapshot* input = LiveInput(snapshot, id);
     EXPECT_TRUE(input->monitorSends[1].muted);
     EXPECT_TRUE(input->monitorSends[2].muted);
     EXPECT_TRUE(Setting(Source(id), L"audio.route.monitor.2.muted")->booleanValue);
@@ -279,7 +280,8 @@ TEST_F(AudioControlSession, MonitoringThatDiffersBetweenRoutesIsRefusedAndProper
 
     p.sends = {element};
     ASSERT_TRUE(Control(properties).Succeeded());
-    input = LiveInput(graph.Snapshot(), id);
+    snapshot = graph.Snapshot();
+    input = LiveInput(snapshot, id);
     EXPECT_EQ(input->gain, 0.3f);
     EXPECT_EQ(input->channelMode, 2u);
     EXPECT_EQ(input->syncOffsetFrames, 480);
