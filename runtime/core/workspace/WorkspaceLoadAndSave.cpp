@@ -8,6 +8,7 @@
 #include "runtime/core/workspace/rules/FilterParameterDefaults.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -107,18 +108,37 @@ CoreResult RepairStoredDomain(DomainSnapshot& snapshot)
 CoreResult WorkspaceSession::Load(PersistenceSession& persistence)
 {
     DomainSnapshot stored;
-    if (CoreResult loaded = persistence.LoadDomain(stored); loaded.Failed())
+    bool asStored = false;
+    if (CoreResult loaded = persistence.LoadDomain(stored, &asStored); loaded.Failed())
     {
         return loaded;
     }
     const bool empty = stored.collections.empty();
+    // The state as read, kept only while it can spare the save: when the tables hold
+    // exactly what a save of it writes and the preparation changes nothing, they hold
+    // the prepared state already.
+    std::optional<DomainSnapshot> asRead;
+    if (asStored && !empty)
+    {
+        asRead = stored;
+    }
     if (CoreResult installed = InstallLoadedDomain(std::move(stored)); installed.Failed() || empty)
     {
         return installed;
     }
+    const StateLock lock(*this);
+    if (CoreResult prepared = PrepareSaveLocked(); prepared.Failed())
+    {
+        return prepared;
+    }
+    if (asRead.has_value() && state_ == *asRead)
+    {
+        return CoreOk();
+    }
+    asRead.reset();
     // The prepared state goes back in full, so the database holds exactly what is in
     // memory from here on.
-    return Save(persistence, nullptr);
+    return persistence.SaveDomain(state_, nullptr);
 }
 
 CoreResult WorkspaceSession::InstallLoadedDomain(DomainSnapshot loaded)
