@@ -425,8 +425,10 @@ TEST_F(WorkspaceDatabase, AWorkspaceStoredAsItsLoadPreparesItIsLoadedWithoutAWri
     PersistenceSession reopened;
     ASSERT_TRUE(Succeeds(reopened.Open(Path())));
     WorkspaceSession again;
-    ASSERT_TRUE(Succeeds(again.Load(reopened)));
+    DomainSnapshot given;
+    ASSERT_TRUE(Succeeds(again.Load(reopened, given)));
     EXPECT_TRUE(again.Snapshot() == prepared);
+    EXPECT_TRUE(given == prepared);
     EXPECT_EQ(sqlite3_total_changes64(reopened.Connection().NativeHandle()), 0);
     EXPECT_EQ(Changes(), changes);
     EXPECT_EQ(Dump(), before);
@@ -494,7 +496,9 @@ TEST_F(WorkspaceDatabase, ALoadThatChangesOrLeavesOutStoredRowsWritesTheStateBac
         }
 
         WorkspaceSession loaded;
-        ASSERT_TRUE(Succeeds(loaded.Load(database)));
+        DomainSnapshot given;
+        ASSERT_TRUE(Succeeds(loaded.Load(database, given)));
+        EXPECT_TRUE(given == loaded.Snapshot());
         PersistenceSession alone;
         ASSERT_TRUE(Succeeds(alone.Open(file.string() + ".alone")));
         ASSERT_TRUE(Succeeds(alone.SaveDomain(loaded.Snapshot(), nullptr)));

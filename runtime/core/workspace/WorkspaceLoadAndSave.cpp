@@ -107,6 +107,12 @@ CoreResult RepairStoredDomain(DomainSnapshot& snapshot)
 
 CoreResult WorkspaceSession::Load(PersistenceSession& persistence)
 {
+    DomainSnapshot unused;
+    return Load(persistence, unused);
+}
+
+CoreResult WorkspaceSession::Load(PersistenceSession& persistence, DomainSnapshot& snapshot)
+{
     DomainSnapshot stored;
     bool asStored = false;
     if (CoreResult loaded = persistence.LoadDomain(stored, &asStored); loaded.Failed())
@@ -122,23 +128,42 @@ CoreResult WorkspaceSession::Load(PersistenceSession& persistence)
     {
         asRead = stored;
     }
-    if (CoreResult installed = InstallLoadedDomain(std::move(stored)); installed.Failed() || empty)
+    if (CoreResult installed = InstallLoadedDomain(std::move(stored)); installed.Failed())
     {
         return installed;
     }
     const StateLock lock(*this);
+    // What Snapshot() gives: a copy of the state with its scene tabs reconciled.
+    const auto copyState = [&]
+    {
+        snapshot = DomainSnapshot();
+        snapshot = state_;
+        ReconcileSceneTabs(snapshot);
+    };
+    if (empty)
+    {
+        copyState();
+        return CoreOk();
+    }
     if (CoreResult prepared = PrepareSaveLocked(); prepared.Failed())
     {
         return prepared;
     }
     if (asRead.has_value() && state_ == *asRead)
     {
+        snapshot = std::move(*asRead);
+        ReconcileSceneTabs(snapshot);
         return CoreOk();
     }
     asRead.reset();
     // The prepared state goes back in full, so the database holds exactly what is in
     // memory from here on.
-    return persistence.SaveDomain(state_, nullptr);
+    if (CoreResult saved = persistence.SaveDomain(state_, nullptr); saved.Failed())
+    {
+        return saved;
+    }
+    copyState();
+    return CoreOk();
 }
 
 CoreResult WorkspaceSession::InstallLoadedDomain(DomainSnapshot loaded)
