@@ -184,14 +184,22 @@ int RunOpenPeak(const std::filesystem::path& database)
     return 0;
 }
 
+// Bytes the program holds from malloc: the small chunks of the heap and the large
+// blocks malloc maps on their own (record vectors of this size are such blocks).
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 int RunRecordsSize(const std::filesystem::path& database)
 {
     PersistenceSession persistence;
     Check(persistence.Open(database), "open");
-    const std::size_t before = ::mallinfo2().uordblks;
+    const std::size_t before = HeapInUse();
     DomainSnapshot snapshot;
     Check(persistence.LoadDomain(snapshot), "load");
-    const std::size_t after = ::mallinfo2().uordblks;
+    const std::size_t after = HeapInUse();
     std::printf("%.0f\n", static_cast<double>(after - before) + static_cast<double>(sizeof(snapshot)));
     return 0;
 }

@@ -148,7 +148,9 @@ CoreResult CoreSession::OpenWithDraftPath(const std::filesystem::path& database,
         return closeWith(InStage(L"Persistence.MarkStartupInProgress", std::move(result)));
     }
     InstallCoreReferenceServices(workspace_, persistence_);
-    result = workspace_.Load(persistence_);
+    // The opening reads the state through its own copy, which the load gives.
+    DomainSnapshot snapshot;
+    result = workspace_.Load(persistence_, snapshot);
     if (result.Failed())
     {
         // The workspace's own check refuses collections without an active one before
@@ -161,7 +163,6 @@ CoreResult CoreSession::OpenWithDraftPath(const std::filesystem::path& database,
         return closeWith(InStage(L"Workspace.Load", std::move(result)));
     }
 
-    DomainSnapshot snapshot = workspace_.Snapshot();
     if (HasReducedLevelCollection(snapshot))
     {
         result = workspace_.EnsureNormalWorkspaceScenes(true, nullptr);
@@ -174,6 +175,7 @@ CoreResult CoreSession::OpenWithDraftPath(const std::filesystem::path& database,
             workspace_.RestoreSnapshot(std::move(snapshot));
             return closeWith(InStage(L"Workspace.Normal", std::move(result)));
         }
+        snapshot = DomainSnapshot();
         snapshot = workspace_.Snapshot();
     }
 
@@ -236,16 +238,21 @@ CoreResult CoreSession::OpenWithDraftPath(const std::filesystem::path& database,
         {
             return FailLateOpening(std::move(result));
         }
+        // The opening's copy follows the state, one copy at a time.
+        snapshot = DomainSnapshot();
+        snapshot = workspace_.Snapshot();
     }
 
-    result = InitializeNumberedSceneShortcuts(settings_, persistence_, workspace_);
+    // From here the opening's copy is the state itself: the shortcut step reads it and
+    // keeps it current, and it becomes the published state without another copy.
+    result = InitializeNumberedSceneShortcuts(settings_, persistence_, workspace_, snapshot);
     if (result.Failed())
     {
         return FailLateOpening(InStage(L"Shortcuts.Initialize", std::move(result)));
     }
 
     settings_.CaptureRestartRequiredStartupSettings();
-    PublishDomainState();
+    PublishDomainState(std::move(snapshot));
     open_.store(true, std::memory_order_release);
     cleanShutdownMarked_ = false;
     return CoreOk();

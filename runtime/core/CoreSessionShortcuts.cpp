@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace Orvex::Native::Core
 {
@@ -133,22 +134,36 @@ void SeedNumberedSceneShortcuts(DomainSnapshot& snapshot, const std::wstring& co
 CoreResult InitializeNumberedSceneShortcuts(SettingsSession& settings, PersistenceSession& persistence,
                                             WorkspaceSession& workspace)
 {
-    const DomainSnapshot original = workspace.Snapshot();
+    DomainSnapshot current = workspace.Snapshot();
+    return InitializeNumberedSceneShortcuts(settings, persistence, workspace, current);
+}
+
+CoreResult InitializeNumberedSceneShortcuts(SettingsSession& settings, PersistenceSession& persistence,
+                                            WorkspaceSession& workspace, DomainSnapshot& current)
+{
+    const DomainSnapshot& original = current;
     const CollectionRecord* active = FindActiveCollection(original);
     if (active == nullptr)
     {
         return CoreOk();
     }
-    DomainSnapshot working = original;
+    // The working copy is taken only once there is something to change.
+    std::optional<DomainSnapshot> working;
     if (!ReadBooleanSettingOrDefault(settings, kScenePositionShortcutsInitializedSettingKey, false))
     {
-        SeedNumberedSceneShortcuts(working, active->id);
+        working.emplace(original);
+        SeedNumberedSceneShortcuts(*working, active->id);
     }
     else
     {
         const bool hasLegacy = std::any_of(original.shortcut_bindings.begin(), original.shortcut_bindings.end(),
                                            IsLegacyNumberedSceneShortcut);
-        if (original.collections.size() != 1 || !hasLegacy || !MigrateLegacyNumberedShortcuts(working, active->id))
+        if (original.collections.size() != 1 || !hasLegacy)
+        {
+            return CoreOk();
+        }
+        working.emplace(original);
+        if (!MigrateLegacyNumberedShortcuts(*working, active->id))
         {
             return CoreOk();
         }
@@ -156,11 +171,14 @@ CoreResult InitializeNumberedSceneShortcuts(SettingsSession& settings, Persisten
 
     const std::vector<SettingSnapshot> flag = {
         SettingSnapshot{kScenePositionShortcutsInitializedSettingKey, SettingValue::Boolean(true)}};
-    CoreResult saved = settings.ApplyAndCommit(persistence, flag,
-                                               [&]() { return persistence.SaveDomain(working, &original); });
+    CoreResult saved =
+        settings.ApplyAndCommit(persistence, flag, [&]() { return persistence.SaveDomain(*working, &original); });
     if (saved.Succeeded())
     {
-        workspace.RestoreSnapshot(std::move(working));
+        workspace.RestoreSnapshot(std::move(*working));
+        working.reset();
+        current = DomainSnapshot();
+        current = workspace.Snapshot();
     }
     return saved;
 }

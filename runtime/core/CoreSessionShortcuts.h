@@ -55,6 +55,10 @@ void SeedNumberedSceneShortcuts(DomainSnapshot& snapshot, const std::wstring& co
 // succeeds; only a failed save is reported, and it leaves the workspace as it was.
 CoreResult InitializeNumberedSceneShortcuts(SettingsSession& settings, PersistenceSession& persistence,
                                             WorkspaceSession& workspace);
+// The same with the caller's copy of the state (`current`, as Snapshot gives it), which
+// the step reads instead of copying the state again and keeps equal to the state.
+CoreResult InitializeNumberedSceneShortcuts(SettingsSession& settings, PersistenceSession& persistence,
+                                            WorkspaceSession& workspace, DomainSnapshot& current);
 
 // Replaces every binding by those of `document` when the caller edited what is stored
 // now (`expectedDocument`) and, for a non-empty `expectedCollectionId`, that

@@ -3,6 +3,7 @@
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "tests/core/persistence_workspace_support.h"
+#include "tests/core/support/N_OutputProfileBuilders.h"
 #include "tests/core/support/N_SessionFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -407,6 +408,103 @@ TEST_F(WorkspaceDatabase, LoadingSavesThePreparedStateBackInFull)
     ASSERT_TRUE(Succeeds(alone.Open(folder_.Path() / "alone.db")));
     ASSERT_TRUE(Succeeds(alone.SaveDomain(state, nullptr)));
     EXPECT_EQ(Dump(), Orvex::Tests::Persistence::DumpWorkspace(alone.Connection()));
+}
+
+TEST_F(WorkspaceDatabase, AWorkspaceStoredAsItsLoadPreparesItIsLoadedWithoutAWrite)
+{
+    AddSource(L"src_pic", kImage);
+    AddItem(L"itm_a", L"src_pic");
+    LoadValid();
+    ASSERT_TRUE(Succeeds(database_.SaveDomain(HandedOut(snapshot_), nullptr)));
+    WorkspaceSession first;
+    ASSERT_TRUE(Succeeds(first.Load(database_)));
+    const DomainSnapshot prepared = first.Snapshot();
+
+    const auto before = Dump();
+    const sqlite3_int64 changes = Changes();
+    PersistenceSession reopened;
+    ASSERT_TRUE(Succeeds(reopened.Open(Path())));
+    WorkspaceSession again;
+    DomainSnapshot given;
+    ASSERT_TRUE(Succeeds(again.Load(reopened, given)));
+    EXPECT_TRUE(again.Snapshot() == prepared);
+    EXPECT_TRUE(given == prepared);
+    EXPECT_EQ(sqlite3_total_changes64(reopened.Connection().NativeHandle()), 0);
+    EXPECT_EQ(Changes(), changes);
+    EXPECT_EQ(Dump(), before);
+
+    // What the file holds is what a save of the state alone writes into a new file.
+    PersistenceSession alone;
+    ASSERT_TRUE(Succeeds(alone.Open(folder_.Path() / "alone.db")));
+    ASSERT_TRUE(Succeeds(alone.SaveDomain(again.Snapshot(), nullptr)));
+    EXPECT_EQ(Dump(), Orvex::Tests::Persistence::DumpWorkspace(alone.Connection()));
+}
+
+// Each case stores a workspace whose tables differ from what a save of the loaded state
+// writes: the load must write the prepared state back in full.
+TEST_F(WorkspaceDatabase, ALoadThatChangesOrLeavesOutStoredRowsWritesTheStateBackInFull)
+{
+    struct Case
+    {
+        const char* name;
+        // Applied to the stored snapshot before the first save.
+        void (*stored)(DomainSnapshot&);
+        // Run on the file afterwards.
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"a layout state the seed adds again", nullptr,
+         "DELETE FROM core_scene_item_layout_states WHERE scene_item_id='itm_a';"},
+        {"marks of a broadcast without its backup recording, which the repair clears",
+         [](DomainSnapshot& s) { s.output_profiles.push_back(Testing::BroadcastOutputProfile(L"outp_broadcast")); },
+         "UPDATE core_output_profiles SET manual_marking_enabled=1 WHERE id='outp_broadcast';"},
+        {"a scene key the save writes", nullptr, "DELETE FROM core_metadata WHERE key='scene_flexy.scn_main';"},
+        {"a collection key the save writes", nullptr,
+         "DELETE FROM core_metadata WHERE key='collection_assets_directory.col_main';"},
+        {"an item key the save writes", nullptr,
+         "DELETE FROM core_metadata WHERE key='scene_item_transform_origin.itm_a';"},
+        {"a scene number the save writes otherwise", nullptr,
+         "UPDATE core_metadata SET value='007' WHERE key='scene_auto_arrange_margin.scn_main';"},
+        {"a runtime-only source setting the load leaves out", nullptr,
+         "INSERT INTO core_source_settings(source_id, key, kind, text_value, updated_utc) VALUES "
+         "('src_pic', 'behavior.spotlight', 3, 'x', 'old');"},
+    };
+    AddSource(L"src_pic", kImage);
+    AddItem(L"itm_a", L"src_pic");
+    ASSERT_TRUE(Testing::Valid(snapshot_));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder_.Path() / (std::string(c.name) + ".db");
+        DomainSnapshot stored = HandedOut(snapshot_);
+        if (c.stored != nullptr)
+        {
+            c.stored(stored);
+        }
+        PersistenceSession database;
+        ASSERT_TRUE(Succeeds(database.Open(file)));
+        ASSERT_TRUE(Succeeds(database.SaveDomain(stored, nullptr)));
+        {
+            // A first load settles everything but what the case changes afterwards.
+            WorkspaceSession first;
+            ASSERT_TRUE(Succeeds(first.Load(database)));
+        }
+        if (c.sql != nullptr)
+        {
+            ASSERT_EQ(sqlite3_exec(database.Connection().NativeHandle(), c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_changes(database.Connection().NativeHandle()), 1);
+        }
+
+        WorkspaceSession loaded;
+        DomainSnapshot given;
+        ASSERT_TRUE(Succeeds(loaded.Load(database, given)));
+        EXPECT_TRUE(given == loaded.Snapshot());
+        PersistenceSession alone;
+        ASSERT_TRUE(Succeeds(alone.Open(file.string() + ".alone")));
+        ASSERT_TRUE(Succeeds(alone.SaveDomain(loaded.Snapshot(), nullptr)));
+        EXPECT_EQ(Orvex::Tests::Persistence::DumpWorkspace(database.Connection()),
+                  Orvex::Tests::Persistence::DumpWorkspace(alone.Connection()));
+    }
 }
 
 TEST_F(WorkspaceDatabase, SavingTheSnapshotTheDatabaseHoldsWritesNothing)

@@ -221,8 +221,10 @@ public:
     // ---- The whole workspace model ----
     // Reads every workspace table into `snapshot` (emptied first, also on failure) and
     // ends with the scene tab validation; a failed load leaves a partial snapshot that
-    // the caller discards.
-    CoreResult LoadDomain(DomainSnapshot& snapshot);
+    // the caller discards. With `asStored`, it also tells whether a full save of the
+    // snapshot as read would write nothing: no row was left out and every metadata key
+    // the save writes is stored with the text it would write.
+    CoreResult LoadDomain(DomainSnapshot& snapshot, bool* asStored = nullptr);
     // Makes the workspace tables hold `current`. `previous` must be what the database
     // holds (null when unknown: every table is then rewritten); only rows that differ
     // from it are written, in one transaction, and an equal snapshot writes nothing.

@@ -149,10 +149,21 @@ CoreResult ReadRows(WorkspaceLoadContext& load, const std::string& sql,
     return stepped;
 }
 
-CoreResult PersistenceSession::LoadDomain(DomainSnapshot& snapshot)
+bool WorkspaceLoadContext::MetadataAsStored(std::wstring_view prefix, std::wstring_view id,
+                                            std::wstring_view value) const
+{
+    const std::wstring* stored = FindMetadata(prefix, id);
+    return stored != nullptr && *stored == value;
+}
+
+CoreResult PersistenceSession::LoadDomain(DomainSnapshot& snapshot, bool* asStored)
 {
     const std::lock_guard lock(databaseLock_);
     snapshot = DomainSnapshot();
+    if (asStored != nullptr)
+    {
+        *asStored = false;
+    }
     if (!connection_.IsOpen())
     {
         return CoreFailure(CoreErrorCode::NotOpen, L"Core domain cannot be loaded before Persistence opens.");
@@ -175,7 +186,16 @@ CoreResult PersistenceSession::LoadDomain(DomainSnapshot& snapshot)
             return loaded;
         }
     }
-    return ValidateSceneTabs(snapshot);
+    if (CoreResult valid = ValidateSceneTabs(snapshot); valid.Failed())
+    {
+        return valid;
+    }
+    if (asStored != nullptr)
+    {
+        *asStored = !load.rowsLeftOut && CollectionMetadataAsStored(load) && SceneMetadataAsStored(load) &&
+                    ChannelMetadataAsStored(load);
+    }
+    return CoreOk();
 }
 
 } // namespace Orvex::Native::Core

@@ -237,6 +237,8 @@ struct WorkspaceLoadContext
     std::uint32_t ReadMetadataDurationOrDefault(std::wstring_view prefix, std::wstring_view id) const;
     // Digits only with a value from 0 to 2047 set `number`; anything else leaves it.
     void ReadSceneMetadataNumber(std::wstring_view prefix, std::wstring_view sceneId, std::uint32_t& number) const;
+    // Whether prefix + id is stored with exactly `value`, as a save would write it.
+    bool MetadataAsStored(std::wstring_view prefix, std::wstring_view id, std::wstring_view value) const;
 
     SourceDefinitionRecord* LookUpLoadedSourceDefinition(std::wstring_view id);
     DynamicContentItemRecord* LookUpLoadedContentItem(std::wstring_view id);
@@ -252,6 +254,10 @@ struct WorkspaceLoadContext
     };
     // The indexes of the vectors looked up so far, by the vector's address.
     std::unordered_map<const void*, std::unique_ptr<LoadedIndex>> loadedIndexes;
+
+    // Set when a row was read but left out of the snapshot, so that a save of the
+    // snapshot would not write the tables back as they are stored.
+    bool rowsLeftOut = false;
 };
 
 template <class R> R* WorkspaceLoadContext::FindLoaded(std::vector<R>& records, std::wstring_view id)
@@ -389,6 +395,9 @@ CoreResult LoadDirectRenderSettings(WorkspaceLoadContext& load);
 CoreResult WriteCollections(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 CoreResult WriteCollectionChildren(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 CoreResult WriteDirectRenderSettings(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+// Whether every metadata key that the collections' save writes is stored as it would
+// write it.
+bool CollectionMetadataAsStored(const WorkspaceLoadContext& load);
 
 // Broadcast accounts, output profiles with their reclaim marks and audio tracks,
 // layout destination profiles and render profiles.
@@ -419,12 +428,16 @@ CoreResult WriteTriggerActions(WorkspaceRowWriter& writer, const DomainSnapshot&
 CoreResult LoadChannels(WorkspaceLoadContext& load);
 CoreResult WriteChannels(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 CoreResult WriteChannelPanels(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+// The same for the metadata keys of channel layers and panel scenes.
+bool ChannelMetadataAsStored(const WorkspaceLoadContext& load);
 
 // Scene groups, scenes, notes, scene items, item layout states.
 CoreResult LoadScenes(WorkspaceLoadContext& load);
 CoreResult LoadSceneItems(WorkspaceLoadContext& load);
 CoreResult WriteScenes(WorkspaceRowWriter& writer, const DomainSnapshot& part);
 CoreResult WriteSceneItems(WorkspaceRowWriter& writer, const DomainSnapshot& part);
+// The same for the metadata keys of scenes and scene items.
+bool SceneMetadataAsStored(const WorkspaceLoadContext& load);
 
 // Filter nodes and presets, draw tool presets, the shortcut binding document, face
 // analyses, scene tabs.

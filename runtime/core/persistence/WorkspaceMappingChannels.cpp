@@ -3,6 +3,8 @@
 // scenes with their duration keys, excluded scenes and scene channel assignments.
 #include "runtime/core/persistence/WorkspaceMapping.h"
 
+#include <algorithm>
+
 namespace Orvex::Native::Core
 {
 namespace
@@ -454,6 +456,32 @@ CoreResult WriteChannelPanels(WorkspaceRowWriter& writer, const DomainSnapshot& 
                              part.underlay_scene_channel_assignments);
         },
     });
+}
+
+bool ChannelMetadataAsStored(const WorkspaceLoadContext& load)
+{
+    const DomainSnapshot& s = load.snapshot;
+    const auto layersAsStored = [&](const auto& layers)
+    {
+        return std::all_of(layers.begin(), layers.end(),
+                           [&](const auto& layer) {
+                               return load.MetadataAsStored(kLayerDurationKey, layer.id,
+                                                            std::to_wstring(layer.transition_duration_ms));
+                           });
+    };
+    const auto panelScenesAsStored = [&](const PanelSide& side, const std::vector<SceneChannelPanelSceneRecord>& scenes)
+    {
+        return std::all_of(
+            scenes.begin(), scenes.end(),
+            [&](const SceneChannelPanelSceneRecord& scene)
+            {
+                return load.MetadataAsStored(side.inKey, scene.scene_id, std::to_wstring(scene.in_duration_ms)) &&
+                       load.MetadataAsStored(side.outKey, scene.scene_id, std::to_wstring(scene.out_duration_ms));
+            });
+    };
+    return layersAsStored(s.overlay_channel_layers) && layersAsStored(s.underlay_channel_layers) &&
+           panelScenesAsStored(kOverlay, s.overlay_panel_scenes) &&
+           panelScenesAsStored(kUnderlay, s.underlay_panel_scenes);
 }
 
 } // namespace Orvex::Native::Core

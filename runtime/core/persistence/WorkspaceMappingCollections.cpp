@@ -184,9 +184,10 @@ CoreResult ReadCollectionMetadata(const WorkspaceLoadContext& load, CollectionRe
     return CoreOk();
 }
 
-CoreResult WriteCollectionMetadata(WorkspaceRowWriter& writer, const CollectionRecord& c)
+// The metadata keys a collection's save writes, with their values.
+std::array<std::pair<const wchar_t*, std::wstring>, 9> CollectionMetadataKeys(const CollectionRecord& c)
 {
-    const std::pair<const wchar_t*, std::wstring> keys[] = {
+    return {{
         {kNormalUserScenesKey, NormalUserScenesStageText(c)},
         {kNormalContentScreenKey, FlagText(c.normal_content_screen_initialized)},
         {kSimplifiedPreviewKey, FlagText(c.show_simplified_scene_preview)},
@@ -199,7 +200,12 @@ CoreResult WriteCollectionMetadata(WorkspaceRowWriter& writer, const CollectionR
         {kAudioMonitoringKey, FlagsText(std::array<bool, 2>{c.auto_assign_monitoring_channel, c.monitor_new_inputs})},
         {kAssetsDirectoryKey, c.assets_directory},
         {kTransitionSeedKey, std::to_wstring(c.transition_duration_seed_ms)},
-    };
+    }};
+}
+
+CoreResult WriteCollectionMetadata(WorkspaceRowWriter& writer, const CollectionRecord& c)
+{
+    const auto keys = CollectionMetadataKeys(c);
     for (const auto& [prefix, value] : keys)
     {
         if (CoreResult upserted = writer.UpsertIncomingMetadata(prefix, c.id, value); upserted.Failed())
@@ -448,6 +454,21 @@ CoreResult WriteDirectRenderSettings(WorkspaceRowWriter& writer, const DomainSna
         return written;
     }
     return WriteDirectRenderSettingsRows(writer, part.output_profiles, 2);
+}
+
+bool CollectionMetadataAsStored(const WorkspaceLoadContext& load)
+{
+    for (const CollectionRecord& collection : load.snapshot.collections)
+    {
+        for (const auto& [prefix, value] : CollectionMetadataKeys(collection))
+        {
+            if (!load.MetadataAsStored(prefix, collection.id, value))
+            {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace Orvex::Native::Core

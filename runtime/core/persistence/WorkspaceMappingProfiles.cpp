@@ -233,6 +233,10 @@ CoreResult LoadProfiles(WorkspaceLoadContext& load)
                                 {
                                     layout->destination_profile_ids.push_back(statement.ColumnText(1));
                                 }
+                                else
+                                {
+                                    load.rowsLeftOut = true;
+                                }
                                 return CoreOk();
                             });
         },

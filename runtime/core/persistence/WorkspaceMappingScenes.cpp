@@ -4,6 +4,8 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/persistence/WorkspaceMapping.h"
 
+#include <array>
+
 namespace Orvex::Native::Core
 {
 namespace
@@ -177,9 +179,10 @@ CoreResult ReadSceneMetadata(const WorkspaceLoadContext& load, SceneRecord& s)
                                                s.spotlight_transition_duration_ms, true);
 }
 
-CoreResult WriteSceneMetadata(WorkspaceRowWriter& writer, const SceneRecord& s)
+// The metadata keys a scene's save writes, with their values.
+std::array<std::pair<const wchar_t*, std::wstring>, 19> SceneMetadataKeys(const SceneRecord& s)
 {
-    const std::pair<const wchar_t*, std::wstring> keys[] = {
+    return {{
         {L"scene_normal_background.", FlagText(s.normal_background)},
         {L"scene_normal_asset_name.", s.normal_asset_name},
         {L"scene_fixed_source.", s.fixed_source},
@@ -199,7 +202,12 @@ CoreResult WriteSceneMetadata(WorkspaceRowWriter& writer, const SceneRecord& s)
         {L"scene_content_transition_duration.", std::to_wstring(s.content_transition_duration_ms)},
         {L"scene_spotlight_transition.", s.spotlight_transition},
         {L"scene_spotlight_transition_duration.", std::to_wstring(s.spotlight_transition_duration_ms)},
-    };
+    }};
+}
+
+CoreResult WriteSceneMetadata(WorkspaceRowWriter& writer, const SceneRecord& s)
+{
+    const auto keys = SceneMetadataKeys(s);
     for (const auto& [prefix, value] : keys)
     {
         if (CoreResult upserted = writer.UpsertIncomingMetadata(prefix, s.id, value); upserted.Failed())
@@ -405,6 +413,28 @@ CoreResult WriteSceneItems(WorkspaceRowWriter& writer, const DomainSnapshot& par
         }
     }
     return CoreOk();
+}
+
+bool SceneMetadataAsStored(const WorkspaceLoadContext& load)
+{
+    for (const SceneRecord& scene : load.snapshot.scenes)
+    {
+        for (const auto& [prefix, value] : SceneMetadataKeys(scene))
+        {
+            if (!load.MetadataAsStored(prefix, scene.id, value))
+            {
+                return false;
+            }
+        }
+    }
+    for (const SceneItemRecord& item : load.snapshot.scene_items)
+    {
+        if (!load.MetadataAsStored(kTransformOriginKey, item.id, item.transform_origin))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace Orvex::Native::Core

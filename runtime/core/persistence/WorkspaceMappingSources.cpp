@@ -178,6 +178,7 @@ CoreResult LoadSources(WorkspaceLoadContext& load)
                 std::wstring key = statement.ColumnText(1);
                 if (!IsPersistentSourceSetting(source->source_type_value, key))
                 {
+                    load.rowsLeftOut = true;
                     return CoreOk();
                 }
                 source->settings.push_back(SourceSettingRecord{

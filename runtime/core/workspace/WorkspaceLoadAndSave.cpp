@@ -8,6 +8,7 @@
 #include "runtime/core/workspace/rules/FilterParameterDefaults.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -106,19 +107,63 @@ CoreResult RepairStoredDomain(DomainSnapshot& snapshot)
 
 CoreResult WorkspaceSession::Load(PersistenceSession& persistence)
 {
+    DomainSnapshot unused;
+    return Load(persistence, unused);
+}
+
+CoreResult WorkspaceSession::Load(PersistenceSession& persistence, DomainSnapshot& snapshot)
+{
     DomainSnapshot stored;
-    if (CoreResult loaded = persistence.LoadDomain(stored); loaded.Failed())
+    bool asStored = false;
+    if (CoreResult loaded = persistence.LoadDomain(stored, &asStored); loaded.Failed())
     {
         return loaded;
     }
     const bool empty = stored.collections.empty();
-    if (CoreResult installed = InstallLoadedDomain(std::move(stored)); installed.Failed() || empty)
+    // The state as read, kept only while it can spare the save: when the tables hold
+    // exactly what a save of it writes and the preparation changes nothing, they hold
+    // the prepared state already.
+    std::optional<DomainSnapshot> asRead;
+    if (asStored && !empty)
+    {
+        asRead = stored;
+    }
+    if (CoreResult installed = InstallLoadedDomain(std::move(stored)); installed.Failed())
     {
         return installed;
     }
+    const StateLock lock(*this);
+    // What Snapshot() gives: a copy of the state with its scene tabs reconciled.
+    const auto copyState = [&]
+    {
+        snapshot = DomainSnapshot();
+        snapshot = state_;
+        ReconcileSceneTabs(snapshot);
+    };
+    if (empty)
+    {
+        copyState();
+        return CoreOk();
+    }
+    if (CoreResult prepared = PrepareSaveLocked(); prepared.Failed())
+    {
+        return prepared;
+    }
+    if (asRead.has_value() && state_ == *asRead)
+    {
+        snapshot = std::move(*asRead);
+        ReconcileSceneTabs(snapshot);
+        return CoreOk();
+    }
+    asRead.reset();
     // The prepared state goes back in full, so the database holds exactly what is in
     // memory from here on.
-    return Save(persistence, nullptr);
+    if (CoreResult saved = persistence.SaveDomain(state_, nullptr); saved.Failed())
+    {
+        return saved;
+    }
+    copyState();
+    return CoreOk();
 }
 
 CoreResult WorkspaceSession::InstallLoadedDomain(DomainSnapshot loaded)

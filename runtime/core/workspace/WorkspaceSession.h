@@ -212,9 +212,13 @@ public:
 
     // ---- Loading and saving ------------------------------------------------------------
     // Reads the whole workspace from the database and installs it (InstallLoadedDomain);
-    // then saves it in full, so the database holds exactly the state. A database without
-    // collections is installed as read and nothing is written.
+    // then prepares it for a save and saves it in full, so the database holds exactly
+    // the state, unless the tables already hold what that save would write. A database
+    // without collections is installed as read and nothing is written.
     CoreResult Load(PersistenceSession& persistence);
+    // The same; on success `snapshot` becomes what Snapshot() gives afterwards, made
+    // from the state as read where that equals the state, without another copy.
+    CoreResult Load(PersistenceSession& persistence, DomainSnapshot& snapshot);
     // Makes a workspace read from storage the state: repairs it (a failure here leaves
     // the state untouched), installs it and, when it has a collection, completes it with
     // the seed state, derives the layout-bound geometries, synchronises scene transforms
