@@ -196,6 +196,14 @@ IntegrationStatus LocalDataSourceReader::Read(const DataSourceDefinition& defini
     case DataSourceKind::Text:
         result = ReadText(definition, table);
         break;
+    case DataSourceKind::Xml:
+    case DataSourceKind::ApiXml:
+        result = ReadXml(definition, table);
+        break;
+    case DataSourceKind::Json:
+    case DataSourceKind::ApiJson:
+        result = ReadJson(definition, table);
+        break;
     case DataSourceKind::GoogleSheets:
     {
         DataSourceDefinition sheet = definition;
@@ -208,8 +216,7 @@ IntegrationStatus LocalDataSourceReader::Read(const DataSourceDefinition& defini
         break;
     }
     default:
-        // The structured readers (XML, JSON, feeds, workbooks) are not part of this
-        // build yet.
+        // Feeds and workbooks have no reader in this build yet.
         return MakeLocalizedIntegrationStatus(Code::Unsupported, L"native.IntegrationsSession.e81b781012b0");
     }
     if (result.Failed())

@@ -29,6 +29,12 @@ public:
     IntegrationStatus Read(const DataSourceDefinition& definition, DataTable& table) const;
     IntegrationStatus ReadDelimited(const DataSourceDefinition& definition, wchar_t separator, DataTable& table) const;
     IntegrationStatus ReadText(const DataSourceDefinition& definition, DataTable& table) const;
+    // Rows of (node path, value) for the nodes an XPath selects; every text node and
+    // attribute when the selector is blank.
+    IntegrationStatus ReadXml(const DataSourceDefinition& definition, DataTable& table) const;
+    // One row per element of the selected array (or one row for another value), one
+    // column per dotted and indexed path of a scalar inside it.
+    IntegrationStatus ReadJson(const DataSourceDefinition& definition, DataTable& table) const;
 
 private:
     std::wstring googleSheetsDocumentPrefix_;
