@@ -204,6 +204,9 @@ IntegrationStatus LocalDataSourceReader::Read(const DataSourceDefinition& defini
     case DataSourceKind::ApiJson:
         result = ReadJson(definition, table);
         break;
+    case DataSourceKind::Rss:
+        result = ReadRss(definition, table);
+        break;
     case DataSourceKind::GoogleSheets:
     {
         DataSourceDefinition sheet = definition;
@@ -216,7 +219,7 @@ IntegrationStatus LocalDataSourceReader::Read(const DataSourceDefinition& defini
         break;
     }
     default:
-        // Feeds and workbooks have no reader in this build yet.
+        // Workbooks have no reader in this build yet.
         return MakeLocalizedIntegrationStatus(Code::Unsupported, L"native.IntegrationsSession.e81b781012b0");
     }
     if (result.Failed())

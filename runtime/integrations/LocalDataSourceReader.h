@@ -35,6 +35,8 @@ public:
     // One row per element of the selected array (or one row for another value), one
     // column per dotted and indexed path of a scalar inside it.
     IntegrationStatus ReadJson(const DataSourceDefinition& definition, DataTable& table) const;
+    // RSS 2.0, RSS 1.0 and Atom: ten fixed columns, one row per item or entry.
+    IntegrationStatus ReadRss(const DataSourceDefinition& definition, DataTable& table) const;
 
 private:
     std::wstring googleSheetsDocumentPrefix_;

@@ -3,7 +3,7 @@
 #include "foundation/text/WideClasses.h"
 #include "runtime/integrations/DataSourceFetch.h"
 #include "runtime/integrations/LocalDataSourceReader.h"
-#include "runtime/integrations/XmlReaderBounds.h"
+#include "runtime/integrations/ReaderSupport.h"
 
 #include <locale>
 #include <map>
@@ -38,20 +38,9 @@ private:
     std::size_t visited_ = 0;
 };
 
-// A text holding a value that is not a Unicode scalar converts to the empty text.
-std::string ToUtf8(std::wstring_view text)
-{
-    std::string utf8;
-    if (!Core::Text::TryWideToUtf8(text, utf8))
-    {
-        utf8.clear();
-    }
-    return utf8;
-}
-
 std::string TrimmedSelector(const DataSourceDefinition& definition)
 {
-    return ToUtf8(Core::Text::TrimWideSpace(definition.selector));
+    return Utf8OrEmpty(Core::Text::TrimWideSpace(definition.selector));
 }
 
 // The path and value of one selected node, as the XML table shows them.
@@ -79,16 +68,6 @@ struct JsonFlattening
     std::size_t scalars = 0;
     bool failed = false;
 };
-
-std::wstring WideOrEmpty(std::string_view utf8)
-{
-    std::wstring wide;
-    if (!Core::Text::TryUtf8ToWide(utf8, wide))
-    {
-        wide.clear();
-    }
-    return wide;
-}
 
 std::wstring ScalarText(const JsonValue& value)
 {
@@ -236,7 +215,7 @@ IntegrationStatus SelectJson(const JsonValue& root, std::wstring_view selector, 
         }
         else
         {
-            next = selected->Find(ToUtf8(token));
+            next = selected->Find(Utf8OrEmpty(token));
         }
         if (next == nullptr)
         {
@@ -253,6 +232,26 @@ IntegrationStatus SelectJson(const JsonValue& root, std::wstring_view selector, 
 
 } // namespace
 
+std::string Utf8OrEmpty(std::wstring_view text)
+{
+    std::string utf8;
+    if (!Core::Text::TryWideToUtf8(text, utf8))
+    {
+        utf8.clear();
+    }
+    return utf8;
+}
+
+std::wstring WideOrEmpty(std::string_view utf8)
+{
+    std::wstring wide;
+    if (!Core::Text::TryUtf8ToWide(utf8, wide))
+    {
+        wide.clear();
+    }
+    return wide;
+}
+
 bool XmlWithinBounds(const pugi::xml_document& document)
 {
     Walker walker;
@@ -268,7 +267,7 @@ IntegrationStatus LocalDataSourceReader::ReadXml(const DataSourceDefinition& def
     {
         return status;
     }
-    const std::string utf8 = ToUtf8(text);
+    const std::string utf8 = Utf8OrEmpty(text);
     text = std::wstring();
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
@@ -326,7 +325,7 @@ IntegrationStatus LocalDataSourceReader::ReadJson(const DataSourceDefinition& de
     {
         return status;
     }
-    const std::string utf8 = ToUtf8(text);
+    const std::string utf8 = Utf8OrEmpty(text);
     text = std::wstring();
     JsonValue root;
     std::wstring parseError;
