@@ -207,6 +207,9 @@ IntegrationStatus LocalDataSourceReader::Read(const DataSourceDefinition& defini
     case DataSourceKind::Rss:
         result = ReadRss(definition, table);
         break;
+    case DataSourceKind::Excel:
+        result = ReadExcel(definition, table);
+        break;
     case DataSourceKind::GoogleSheets:
     {
         DataSourceDefinition sheet = definition;
@@ -219,7 +222,6 @@ IntegrationStatus LocalDataSourceReader::Read(const DataSourceDefinition& defini
         break;
     }
     default:
-        // Workbooks have no reader in this build yet.
         return MakeLocalizedIntegrationStatus(Code::Unsupported, L"native.IntegrationsSession.e81b781012b0");
     }
     if (result.Failed())

@@ -37,6 +37,9 @@ public:
     IntegrationStatus ReadJson(const DataSourceDefinition& definition, DataTable& table) const;
     // RSS 2.0, RSS 1.0 and Atom: ten fixed columns, one row per item or entry.
     IntegrationStatus ReadRss(const DataSourceDefinition& definition, DataTable& table) const;
+    // One worksheet of an .xlsx workbook (a local file): cells placed by their
+    // references, shared and inline strings resolved, values as stored.
+    IntegrationStatus ReadExcel(const DataSourceDefinition& definition, DataTable& table) const;
 
 private:
     std::wstring googleSheetsDocumentPrefix_;
