@@ -1,10 +1,13 @@
+#include "foundation/network/HttpClient.h"
 #include "integrations_session_fixture.h"
 #include "integrations_test_support.h"
+#include "tests/foundation/support/H_TestServers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cwchar>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,6 +70,13 @@ DataSourceSnapshot Find(const Session& session, const std::wstring& id, const st
     ADD_FAILURE() << "no data source " << std::string(id.begin(), id.end());
     return {};
 }
+
+// Requests may reach loopback addresses only while a test runs.
+struct LoopbackOnly
+{
+    LoopbackOnly() { Platform::Network::SetLoopbackAddressOnlyGuard(true); }
+    ~LoopbackOnly() { Platform::Network::SetLoopbackAddressOnlyGuard(false); }
+};
 
 class IntegrationsSession : public ::testing::Test
 {
@@ -456,6 +466,49 @@ TEST_F(IntegrationsSession, RefreshRefusalsAndAFailedReadEmptyTheTable)
     EXPECT_EQ(output.state, DataSourceState::RefreshFailed);
     EXPECT_TRUE(output.table.rows.empty());
     EXPECT_EQ(output.statusMessage, failed.message);
+}
+
+TEST_F(IntegrationsSession, TheLastRefreshStartedKeepsItsTable)
+{
+    const LoopbackOnly loopbackOnly;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> asked{false};
+    Network::TestHttpServer server(
+        [&](const Network::RecordedRequest&)
+        {
+            asked = true;
+            released.wait_for(std::chrono::seconds(10));
+            return Network::CannedResponse{200, {}, "Name\nslow\n"};
+        });
+    const auto path = WriteFile(folder, "fast.csv", "Name\nA\nB\n");
+    Session session;
+    IntegrationsSessionTestAccess::Put(
+        session, Source(L"s", L"S", L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/first.csv"));
+
+    auto first = std::async(std::launch::async,
+                            [&]
+                            {
+                                DataSourceSnapshot output;
+                                const auto status = session.RefreshDataSource(L"s", &output);
+                                return std::make_pair(status, output);
+                            });
+    ASSERT_TRUE(WaitFor([&] { return asked.load(); }));
+    EXPECT_EQ(Find(session, L"s").state, DataSourceState::Refreshing);
+    EXPECT_EQ(Find(session, L"s").statusMessage, L"Refreshing.");
+    IntegrationsSessionTestAccess::WithRecord(session, L"s",
+                                              [&](Session::Record& record) { record.snapshot.definition.path = path; });
+
+    DataSourceSnapshot second;
+    ASSERT_TRUE(session.RefreshDataSource(L"s", &second).Succeeded());
+    EXPECT_EQ(second.table.rows.size(), 2u);
+    release.set_value();
+    const auto [status, output] = first.get();
+    EXPECT_TRUE(status.Succeeded());
+    EXPECT_EQ(status.message, L"A newer data-source request replaced this refresh.");
+    EXPECT_EQ(output.table.rows.size(), 2u);
+    EXPECT_EQ(Find(session, L"s").table.rows.size(), 2u);
+    EXPECT_EQ(Find(session, L"s").state, DataSourceState::Refreshed);
 }
 
 } // namespace
