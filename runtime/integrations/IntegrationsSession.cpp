@@ -426,9 +426,10 @@ IntegrationStatus IntegrationsSession::RefreshDataSource(std::wstring_view id, D
 
 void IntegrationsSession::SchedulerLoop()
 {
-    IntegrationsClock& clock = CurrentIntegrationsClock();
     for (;;)
     {
+        // Read each pass: a clock installed later must not leave this loop on the old one.
+        IntegrationsClock& clock = CurrentIntegrationsClock();
         std::vector<std::wstring> dueRefreshes;
         std::vector<std::wstring> dueAdvances;
         {
