@@ -1,6 +1,7 @@
 #include "runtime/integrations/IntegrationsSession.h"
 
 #include "foundation/text/Ascii.h"
+#include "foundation/text/Paths.h"
 #include "foundation/text/WideClasses.h"
 #include "runtime/integrations/DataTableShaping.h"
 #include "runtime/integrations/IntegrationsClock.h"
@@ -164,6 +165,11 @@ void IntegrationsSession::JoinThreads()
         }
     }
     dataSourceWorkers_.clear();
+}
+
+std::filesystem::path IntegrationsSession::StorePath() const
+{
+    return Core::Paths::ResolveApplicationDataPath({L"Integrations", L"data-sources-by-collection.oxintegrations"});
 }
 
 bool IntegrationsSession::Running() const

@@ -104,6 +104,10 @@ public:
     IntegrationStatus RefreshDataSource(std::wstring_view id, DataSourceSnapshot* output = nullptr,
                                         std::wstring_view collectionId = {});
 
+    // "Integrations/data-sources-by-collection.oxintegrations" below the application
+    // data root.
+    std::filesystem::path StorePath() const;
+
     bool Running() const;
     std::uint64_t Revision() const;
 
