@@ -3,6 +3,7 @@
 #include "foundation/text/Ascii.h"
 #include "foundation/text/Paths.h"
 #include "foundation/text/WideClasses.h"
+#include "runtime/integrations/DataSourceFetch.h"
 #include "runtime/integrations/DataTableShaping.h"
 #include "runtime/integrations/IntegrationsClock.h"
 
@@ -20,6 +21,8 @@ namespace
 // with the chat stages; until then every pass is the slow one.
 constexpr std::int64_t TickNanoseconds = 100'000'000;
 constexpr std::size_t DataSourceWorkerCount = 2;
+// Collection, account and broadcast ids, in code units.
+constexpr std::size_t MaxIdentifierLength = 256;
 
 std::int32_t RowCount(const DataTable& table) noexcept
 {
@@ -52,6 +55,92 @@ std::wstring IntegrationsSession::NormalizeId(std::wstring_view id)
         c = Core::Text::IsWideSpace(c) ? L'-' : Core::Text::AsciiLower(c);
     }
     return normalized;
+}
+
+IntegrationStatus IntegrationsSession::ValidateDefinition(const DataSourceDefinition& definition)
+{
+    const auto refuse = [](IntegrationStatusCode code, std::wstring_view key)
+    { return MakeLocalizedIntegrationStatus(code, key); };
+    constexpr auto invalid = IntegrationStatusCode::InvalidArgument;
+    if (NormalizeId(definition.id).empty())
+    {
+        return refuse(invalid, L"native.3a3e1a3eee7cb153");
+    }
+    if (definition.collectionId.empty() || definition.collectionId.size() > MaxIdentifierLength)
+    {
+        return refuse(invalid, L"native.2f602896e9aab11e");
+    }
+    if (Core::Text::TrimWideSpace(definition.name).empty())
+    {
+        return refuse(invalid, L"native.95e05b81c5ffcc4d");
+    }
+    if (definition.autoRefresh && definition.refreshIntervalSeconds == 0)
+    {
+        return refuse(invalid, L"native.d4fded8fade8933c");
+    }
+    if (definition.autoNext && definition.rowIntervalSeconds == 0)
+    {
+        return refuse(invalid, L"native.82a2db8cd2eb1ca6");
+    }
+    const std::wstring pathText = definition.path.wstring();
+    const std::wstring_view location = Core::Text::TrimWideSpace(pathText);
+    switch (definition.kind)
+    {
+    case DataSourceKind::Csv:
+    case DataSourceKind::Tsv:
+    case DataSourceKind::Text:
+    case DataSourceKind::Xml:
+    case DataSourceKind::Json:
+    case DataSourceKind::Excel:
+        if (location.empty())
+        {
+            return refuse(invalid, L"native.29012ac0d924483c");
+        }
+        if (definition.kind == DataSourceKind::Excel)
+        {
+            if (definition.urlMode || LooksLikeHttpUrl(location))
+            {
+                return refuse(IntegrationStatusCode::Unsupported, L"native.df6792725cae13a2");
+            }
+        }
+        else if (definition.urlMode && !LooksLikeHttpUrl(location))
+        {
+            return refuse(invalid, L"native.IntegrationsSession.058b9001f3dc");
+        }
+        break;
+    case DataSourceKind::Rss:
+    case DataSourceKind::GoogleSheets:
+    case DataSourceKind::ApiJson:
+    case DataSourceKind::ApiXml:
+        if (location.empty())
+        {
+            return refuse(invalid, L"native.08ea933aee3cc6f0");
+        }
+        if (!LooksLikeHttpUrl(location))
+        {
+            return refuse(invalid, L"native.b17674683100a357");
+        }
+        break;
+    case DataSourceKind::Provider:
+    {
+        const ApplicationDataConfig& data = definition.applicationData;
+        const bool valid = data.dataset >= 1 && data.dataset <= 3 && data.messageFilter <= 4 && data.platform <= 8 &&
+                           data.accountId.size() <= MaxIdentifierLength &&
+                           data.broadcastId.size() <= MaxIdentifierLength &&
+                           data.collectionId.size() <= MaxIdentifierLength && data.rowLimit >= 1 &&
+                           data.rowLimit <= 512 && definition.path.empty() && !definition.urlMode &&
+                           definition.apiKey.empty() && definition.apiKeyPlacement == ApiKeyPlacement::None &&
+                           !definition.transposeRowsAndColumns && !definition.autoRefresh && !definition.autoNext;
+        if (!valid)
+        {
+            return refuse(invalid, L"applicationData.invalidConfiguration");
+        }
+        break;
+    }
+    default:
+        return refuse(IntegrationStatusCode::Unsupported, L"native.IntegrationsSession.e81b781012b0");
+    }
+    return IntegrationOk(L"");
 }
 
 IntegrationStatus IntegrationsSession::Start(IntegrationsSessionConfig config)

@@ -113,6 +113,8 @@ public:
 
     // Trimmed, lower-cased (A to Z), inner white space as '-'.
     static std::wstring NormalizeId(std::wstring_view id);
+    // The first rule the definition breaks, else success.
+    static IntegrationStatus ValidateDefinition(const DataSourceDefinition& definition);
 
     // The callers of the members below hold the session mutex.
     std::uint64_t ScheduleNextRefreshLocked(Record& record, std::uint64_t now);
