@@ -156,6 +156,7 @@ IntegrationStatus IntegrationsSession::Start(IntegrationsSessionConfig config)
         std::lock_guard lock(mutex_);
         config_ = std::move(config);
         running_ = true;
+        LoadStoreLocked();
         const std::uint64_t now = IntegrationsUnixSeconds();
         ids.reserve(records_.size());
         for (auto& [id, record] : records_)
@@ -186,6 +187,13 @@ void IntegrationsSession::Shutdown()
         if (!running_)
         {
             return;
+        }
+        try
+        {
+            (void)SaveStoreLocked();
+        }
+        catch (...)
+        {
         }
         temporaryChatStore = config_.temporaryChatStore;
         running_ = false;
@@ -512,6 +520,11 @@ IntegrationStatus IntegrationsSession::RefreshDataSource(std::wstring_view id, D
     {
         ScheduleNextRowAdvanceLocked(record, now);
     }
+    const IntegrationStatus saved = SaveStoreLocked();
+    if (saved.Failed())
+    {
+        return saved;
+    }
     if (output != nullptr)
     {
         *output = snapshot;
@@ -563,12 +576,23 @@ void IntegrationsSession::SchedulerLoop()
         }
         std::lock_guard lock(mutex_);
         const std::uint64_t now = IntegrationsUnixSeconds();
+        bool changed = false;
         for (const std::wstring& id : dueAdvances)
         {
             const auto found = records_.find(id);
             if (found != records_.end())
             {
-                AdvanceSelectedRowLocked(found->second, now);
+                changed = AdvanceSelectedRowLocked(found->second, now) || changed;
+            }
+        }
+        if (changed)
+        {
+            try
+            {
+                (void)SaveStoreLocked();
+            }
+            catch (...)
+            {
             }
         }
     }

@@ -64,6 +64,9 @@ struct IntegrationsSessionConfig
 };
 
 inline constexpr std::size_t MaxDataSources = 256;
+
+// The secret store purpose of a source's API key; `id` is a normalized id.
+std::wstring DataSourceSecretPurpose(std::wstring_view id);
 inline constexpr std::size_t MaxQueuedRefreshes = 256;
 
 class IntegrationsSession
@@ -124,6 +127,11 @@ public:
     std::vector<std::wstring> DueRowAdvanceDataSourceIds(std::uint64_t now) const;
     bool AdvanceSelectedRowLocked(Record& record, std::uint64_t now);
     void ApplyStatusLocked(Record& record, const IntegrationStatus& status);
+    // Replaces the records with the store file's, or leaves none and refuses every
+    // later save when the file cannot be accepted as a whole.
+    void LoadStoreLocked();
+    // Rewrites the store file through a temporary file; does nothing while not running.
+    IntegrationStatus SaveStoreLocked() const;
 
 private:
     friend struct IntegrationsSessionTestAccess;
@@ -132,12 +140,14 @@ private:
     void DataSourceWorkerLoop();
     void JoinThreads();
     std::uint64_t NextRevisionLocked() { return ++revision_; }
+    bool ReadStoreTextLocked(const std::wstring& text);
 
     mutable std::mutex mutex_;
     IntegrationsSessionConfig config_;
     std::unordered_map<std::wstring, Record> records_;
     std::uint64_t revision_ = 0;
     bool running_ = false;
+    bool storeLoaded_ = false;
     LocalDataSourceReader reader_;
     std::atomic<bool> stopRequested_{false};
     std::vector<std::thread> dataSourceWorkers_;

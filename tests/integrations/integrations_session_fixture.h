@@ -50,6 +50,20 @@ struct IntegrationsSessionTestAccess
         action();
     }
 
+    // Writes the session's records as its store file, as a running session would.
+    static IntegrationStatus SaveAsStore(IntegrationsSession& session)
+    {
+        std::lock_guard lock(session.mutex_);
+        const bool running = session.running_;
+        const bool loaded = session.storeLoaded_;
+        session.running_ = true;
+        session.storeLoaded_ = true;
+        const IntegrationStatus status = session.SaveStoreLocked();
+        session.running_ = running;
+        session.storeLoaded_ = loaded;
+        return status;
+    }
+
     static std::size_t QueuedRefreshes(IntegrationsSession& session)
     {
         std::lock_guard lock(session.mutex_);

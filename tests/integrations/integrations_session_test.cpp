@@ -2,6 +2,7 @@
 #include "integrations_session_fixture.h"
 #include "integrations_test_support.h"
 #include "tests/foundation/support/H_TestServers.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,19 @@ struct LoopbackOnly
 class IntegrationsSession : public ::testing::Test
 {
 protected:
+    IntegrationsSession() { environment.Set("XDG_DATA_HOME", dataRoot.Path().string()); }
+
+    // Starts `session` over a store file holding the records put into it.
+    void StartFromStore(Session& session)
+    {
+        ASSERT_TRUE(IntegrationsSessionTestAccess::SaveAsStore(session).Succeeded());
+        ASSERT_TRUE(session.Start(Config()).Succeeded());
+    }
+
     VirtualClock clock;
     TemporaryFolder folder;
+    TemporaryFolder dataRoot;
+    ScopedEnvironment environment;
 };
 
 TEST_F(IntegrationsSession, StartWithoutSecretStoreRefusesAndStartsNothing)
@@ -104,6 +116,7 @@ TEST_F(IntegrationsSession, StartRefreshesEverySourceAndShutdownEndsTheThreads)
     IntegrationsSessionTestAccess::Put(session, Source(L"  People ", L"People", path));
     IntegrationsSessionTestAccess::Put(session, Source(L"missing", L"Missing", folder.Path() / "absent.csv"));
 
+    ASSERT_TRUE(IntegrationsSessionTestAccess::SaveAsStore(session).Succeeded());
     const std::size_t threads = ProcessThreadCount();
     const auto status = session.Start(Config());
     ASSERT_TRUE(status.Succeeded());
@@ -166,7 +179,7 @@ TEST_F(IntegrationsSession, StartOf256SourcesRefreshesThemAll)
     {
         IntegrationsSessionTestAccess::Put(session, Source(L"s" + std::to_wstring(i), L"S", path));
     }
-    ASSERT_TRUE(session.Start(Config()).Succeeded());
+    StartFromStore(session);
     ASSERT_TRUE(WaitFor(
         [&]
         {
@@ -372,7 +385,7 @@ TEST_F(IntegrationsSession, SchedulerRefreshesAndAdvancesRowsAtTheirDueTimes)
     definition.rowIntervalSeconds = 5;
     definition.loopRows = false;
     IntegrationsSessionTestAccess::Put(session, definition);
-    ASSERT_TRUE(session.Start(Config()).Succeeded());
+    StartFromStore(session);
     const std::uint64_t started = clock.NowSeconds();
     ASSERT_TRUE(WaitFor([&] { return Find(session, L"rows").table.rows.size() == 3; }));
     DataSourceSnapshot rows = Find(session, L"rows");
