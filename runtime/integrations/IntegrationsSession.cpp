@@ -532,6 +532,85 @@ IntegrationStatus IntegrationsSession::RefreshDataSource(std::wstring_view id, D
     return read;
 }
 
+IntegrationStatus IntegrationsSession::SelectDataSourceRow(std::wstring_view id, std::int32_t row,
+                                                           std::wstring_view collectionId)
+{
+    const std::wstring normalized = NormalizeId(id);
+    if (normalized.empty())
+    {
+        return MakeLocalizedIntegrationStatus(IntegrationStatusCode::InvalidArgument, L"native.34a8bd12d371414f");
+    }
+    if (row < -1)
+    {
+        return MakeLocalizedIntegrationStatus(IntegrationStatusCode::InvalidArgument, L"native.d78b5b15ca942e2e");
+    }
+    std::lock_guard lock(mutex_);
+    const auto found = records_.find(normalized);
+    if (found == records_.end())
+    {
+        return MakeLocalizedIntegrationStatus(IntegrationStatusCode::NotFound,
+                                              L"native.IntegrationsSession.e810d18f5231");
+    }
+    Record& record = found->second;
+    if (!collectionId.empty() && record.snapshot.definition.collectionId != collectionId)
+    {
+        return MakeLocalizedIntegrationStatus(
+            IntegrationStatusCode::NotFound,
+            L"dataSources.collection.sourceUnavailable.IntegrationsSession.SelectDataSourceRow");
+    }
+    if (row != -1 && row >= RowCount(record.snapshot.table))
+    {
+        return MakeLocalizedIntegrationStatus(IntegrationStatusCode::InvalidArgument, L"native.38be15f7647ada1e");
+    }
+    const std::wstring keptRowKey = record.selectedRowKey;
+    if (record.snapshot.definition.kind == DataSourceKind::Provider)
+    {
+        const auto& keys = record.snapshot.table.rowKeys;
+        record.selectedRowKey = row == -1 ? L"-" : static_cast<std::size_t>(row) < keys.size() ? keys[row] : L"";
+    }
+    if (row == record.snapshot.selectedRow)
+    {
+        return IntegrationOk(L"Data-source row selection unchanged.");
+    }
+    const DataSourceSnapshot kept = record.snapshot;
+    record.snapshot.selectedRow = row;
+    record.snapshot.revision = NextRevisionLocked();
+    ScheduleNextRowAdvanceLocked(record, IntegrationsUnixSeconds());
+    const IntegrationStatus saved = SaveStoreLocked();
+    if (saved.Failed())
+    {
+        record.snapshot = kept;
+        record.selectedRowKey = keptRowKey;
+        return saved;
+    }
+    return IntegrationOk(row == -1 ? L"Data-source row selection cleared." : L"Data-source row selected.");
+}
+
+IntegrationStatus IntegrationsSession::RefreshAll(std::wstring_view collectionId)
+{
+    std::vector<std::wstring> ids;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, record] : records_)
+        {
+            if (record.snapshot.definition.collectionId == collectionId)
+            {
+                ids.push_back(id);
+            }
+        }
+    }
+    IntegrationStatus result = IntegrationOk(L"All data sources refreshed.");
+    for (const std::wstring& id : ids)
+    {
+        IntegrationStatus status = RefreshDataSource(id, nullptr, collectionId);
+        if (status.Failed())
+        {
+            result = std::move(status);
+        }
+    }
+    return result;
+}
+
 void IntegrationsSession::SchedulerLoop()
 {
     for (;;)

@@ -111,6 +111,11 @@ public:
     // data root.
     std::filesystem::path StorePath() const;
 
+    // -1 clears the selection; an empty collection id means any collection.
+    IntegrationStatus SelectDataSourceRow(std::wstring_view id, std::int32_t row, std::wstring_view collectionId = {});
+    // Every source of exactly this collection in turn; the last failure, else success.
+    IntegrationStatus RefreshAll(std::wstring_view collectionId);
+
     bool Running() const;
     std::uint64_t Revision() const;
 

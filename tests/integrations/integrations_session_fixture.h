@@ -64,6 +64,16 @@ struct IntegrationsSessionTestAccess
         return status;
     }
 
+    // Loads the store file into a running session without starting its threads, so no
+    // refresh changes what was loaded.
+    static void LoadStore(IntegrationsSession& session, std::shared_ptr<IIntegrationSecretStore> secretStore)
+    {
+        std::lock_guard lock(session.mutex_);
+        session.config_.secretStore = std::move(secretStore);
+        session.running_ = true;
+        session.LoadStoreLocked();
+    }
+
     static std::size_t QueuedRefreshes(IntegrationsSession& session)
     {
         std::lock_guard lock(session.mutex_);

@@ -57,8 +57,7 @@ protected:
     std::vector<DataSourceSnapshot> Load(IntegrationsSession& session, const std::string& bytes)
     {
         WriteAll(StoreFile(), bytes);
-        EXPECT_TRUE(session.Start(Config()).Succeeded());
-        session.StopScheduler();
+        IntegrationsSessionTestAccess::LoadStore(session, secrets);
         return session.Snapshot(L"show", ~std::uint64_t{0}).dataSources;
     }
 
@@ -210,7 +209,7 @@ TEST_F(IntegrationsStore, DefinitionsStatusesAndTextsSurviveASaveAndALoad)
     EXPECT_EQ(source.statusMessage, L"Delimited data-source refreshed.");
     EXPECT_EQ(source.statusKey, L"native.IntegrationsSession.42c9490eaf61");
     EXPECT_EQ(source.nextRefreshAt, clock.NowSeconds() + 90);
-    EXPECT_GT(second.Revision(), 41u) << "the session revision passes every stored one";
+    EXPECT_EQ(second.Revision(), 41u) << "the session revision reaches the largest stored one";
 }
 
 TEST_F(IntegrationsStore, LenientFieldsAndCrLfLinesAreAccepted)
