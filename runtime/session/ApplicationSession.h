@@ -54,6 +54,11 @@ struct OperationsPerformanceSnapshot;
 struct MemoryPolicySnapshot;
 } // namespace Orvex::Native::Runtime::Ops
 
+namespace Orvex::Native::Integrations
+{
+struct IntegrationStatus;
+} // namespace Orvex::Native::Integrations
+
 namespace Orvex::Native::Runtime::Providers
 {
 class SourceProviderCatalog;
@@ -318,6 +323,10 @@ std::wstring SanitizeStartupMessage(std::wstring message);
 // An operations result as a runtime result: a key resolved in the interface language,
 // the category from the code, severity error, "abandon the operation".
 RuntimeResult OperationsResultToRuntimeStatus(const Ops::OperationsResult& result);
+// An integrations result as a runtime result: codes 1 and 2 give 1 and 4, every other
+// failure 8; the message is the key's text in the interface language, else the
+// result's own message, else "The connection could not complete the operation.".
+RuntimeResult IntegrationResultToRuntimeStatus(const Integrations::IntegrationStatus& status);
 // The audio graph's rows: its start-up stage (order 11; it needs the core and the
 // graphics areas) and, after the drain, the removal of its input control observer and
 // its stop (order 27).

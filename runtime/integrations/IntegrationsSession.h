@@ -1,0 +1,166 @@
+#pragma once
+
+#include "runtime/integrations/IntegrationTypes.h"
+#include "runtime/integrations/LocalDataSourceReader.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// The integrations session: the data sources of every collection, their refresh queue
+// and the threads that refresh them and advance their selected rows on schedule.
+namespace Orvex::Native::Integrations
+{
+
+// The protected store of data-source API keys.
+class IIntegrationSecretStore
+{
+public:
+    virtual ~IIntegrationSecretStore() = default;
+    virtual IntegrationStatus Replace(std::wstring_view purpose, std::wstring_view secret) = 0;
+    // Fills `secret` and answers true when a secret is stored under `purpose`.
+    virtual bool TryReveal(std::wstring_view purpose, std::wstring& secret) = 0;
+    virtual IntegrationStatus Delete(std::wstring_view purpose) = 0;
+};
+
+// The chat half's temporary message store; its records arrive with the chat stages.
+class IPlatformChatTemporaryStore
+{
+public:
+    virtual ~IPlatformChatTemporaryStore() = default;
+    virtual void BeginNewBroadcast() = 0;
+    virtual void AppendMessage() = 0;
+    virtual void RemoveMessage() = 0;
+    virtual void CloseKeepingData() = 0;
+    virtual void DeleteBroadcastData() = 0;
+};
+
+class IntegrationsSession;
+
+struct IntegrationsSessionConfig
+{
+    std::filesystem::path path;
+    std::shared_ptr<IPlatformChatTemporaryStore> temporaryChatStore;
+    // Required: Start refuses without it.
+    std::shared_ptr<IIntegrationSecretStore> secretStore;
+    bool showMemberMessagesSeparately = false;
+    // Called by the scheduler when the automatic chat queue has a message ready.
+    std::function<void()> automaticChatAdvance;
+    // Called once per scheduler pass, outside the session lock; what it throws is
+    // swallowed.
+    std::function<void(IntegrationsSession&)> schedulerTickHook;
+};
+
+inline constexpr std::size_t MaxDataSources = 256;
+
+// The secret store purpose of a source's API key; `id` is a normalized id.
+std::wstring DataSourceSecretPurpose(std::wstring_view id);
+inline constexpr std::size_t MaxQueuedRefreshes = 256;
+
+class IntegrationsSession
+{
+public:
+    struct Record
+    {
+        DataSourceSnapshot snapshot;
+        // The revision of the latest refresh request or upsert; a refresh finishing
+        // under an older value is discarded.
+        std::uint64_t refreshRevision = 0;
+        std::uint64_t seenChatRevision = ~std::uint64_t{0};
+        std::uint64_t seenMetricsRevision = ~std::uint64_t{0};
+        std::wstring selectedRowKey;
+    };
+
+    IntegrationsSession() = default;
+    IntegrationsSession(const IntegrationsSession&) = delete;
+    IntegrationsSession& operator=(const IntegrationsSession&) = delete;
+    ~IntegrationsSession();
+
+    // Replaces a running start. Must not be called from the session's own threads.
+    IntegrationStatus Start(IntegrationsSessionConfig config);
+    // Safe to call more than once.
+    void Shutdown();
+
+    // Starts every thread unless the scheduler already runs; a thread that cannot be
+    // started stops the others again and its error propagates.
+    void StartScheduler();
+    void StopScheduler();
+
+    // The data sources of one collection sorted by name; none when `knownRevision` is
+    // the current revision.
+    IntegrationsSnapshot Snapshot(std::wstring_view collectionId, std::uint64_t knownRevision) const;
+
+    // Reads one source now; the last request started wins. An empty collection id
+    // means any collection.
+    IntegrationStatus RefreshDataSource(std::wstring_view id, DataSourceSnapshot* output = nullptr,
+                                        std::wstring_view collectionId = {});
+
+    // "Integrations/data-sources-by-collection.oxintegrations" below the application
+    // data root.
+    std::filesystem::path StorePath() const;
+
+    // -1 clears the selection; an empty collection id means any collection.
+    IntegrationStatus SelectDataSourceRow(std::wstring_view id, std::int32_t row, std::wstring_view collectionId = {});
+    // Every source of exactly this collection in turn; the last failure, else success.
+    IntegrationStatus RefreshAll(std::wstring_view collectionId);
+
+    bool Running() const;
+    std::uint64_t Revision() const;
+
+    // Trimmed, lower-cased (A to Z), inner white space as '-'.
+    static std::wstring NormalizeId(std::wstring_view id);
+    // The first rule the definition breaks, else success.
+    static IntegrationStatus ValidateDefinition(const DataSourceDefinition& definition);
+
+    // The callers of the members below hold the session mutex.
+    std::uint64_t ScheduleNextRefreshLocked(Record& record, std::uint64_t now);
+    std::uint64_t ScheduleNextRowAdvanceLocked(Record& record, std::uint64_t now);
+    void QueueDataSourceRefreshLocked(const std::wstring& id);
+    std::vector<std::wstring> DueDataSourceIds(std::uint64_t now) const;
+    std::vector<std::wstring> DueRowAdvanceDataSourceIds(std::uint64_t now) const;
+    bool AdvanceSelectedRowLocked(Record& record, std::uint64_t now);
+    void ApplyStatusLocked(Record& record, const IntegrationStatus& status);
+    // Replaces the records with the store file's, or leaves none and refuses every
+    // later save when the file cannot be accepted as a whole.
+    void LoadStoreLocked();
+    // Rewrites the store file through a temporary file; does nothing while not running.
+    IntegrationStatus SaveStoreLocked() const;
+
+private:
+    friend struct IntegrationsSessionTestAccess;
+
+    void SchedulerLoop();
+    void DataSourceWorkerLoop();
+    void JoinThreads();
+    std::uint64_t NextRevisionLocked() { return ++revision_; }
+    bool ReadStoreTextLocked(const std::wstring& text);
+
+    mutable std::mutex mutex_;
+    IntegrationsSessionConfig config_;
+    std::unordered_map<std::wstring, Record> records_;
+    std::uint64_t revision_ = 0;
+    bool running_ = false;
+    bool storeLoaded_ = false;
+    LocalDataSourceReader reader_;
+    std::atomic<bool> stopRequested_{false};
+    std::vector<std::thread> dataSourceWorkers_;
+    std::thread scheduler_;
+    std::condition_variable schedulerWake_;
+    std::condition_variable dataSourceWake_;
+    std::deque<std::wstring> refreshQueue_;
+    std::unordered_set<std::wstring> queuedIds_;
+};
+
+} // namespace Orvex::Native::Integrations
