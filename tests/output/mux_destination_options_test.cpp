@@ -1,6 +1,7 @@
 #include "runtime/output/MuxDestinationOptions.h"
 
 #include "runtime/core/persistence/RecordingFileCatalog.h"
+#include "runtime/output/NetworkProtocolOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,30 @@ TEST(MuxDestinationOptions, NetworkOptionsPerDestination)
         EXPECT_EQ(AsPairs(config.connectionOptions), item.connectionOptions) << item.name;
         EXPECT_EQ(config.target, item.finalTarget) << item.name;
     }
+}
+
+TEST(MuxDestinationOptions, ARistSecretSurvivesTheTripThroughTheUrl)
+{
+    RistSessionConfig rist;
+    rist.ristHost = L"127.0.0.1";
+    rist.ristPort = 9000;
+    rist.ristSecret = L"a&b=c%41 d?";
+    rist.ristEncryptionKeyLength = 128;
+    OutputSessionSnapshot snapshot;
+    snapshot.kind = OutputDestinationKind::Rist;
+    snapshot.networkConnectTimeoutMs = 5000;
+    Media::FfmpegEncodedMuxConfig config;
+    config.target = ComposeRistDestinationUrl(rist);
+    config.formatName = L"mpegts";
+    AppendMuxBranchOptions(snapshot, {.network = true}, config);
+    EXPECT_EQ(config.target, L"rist://127.0.0.1:9000");
+    EXPECT_EQ(AsPairs(config.connectionOptions), (Pairs{{L"rw_timeout", L"5000000"},
+                                                        {L"rist_profile", L"main"},
+                                                        {L"buffer_size", L"1000"},
+                                                        {L"fifo_size", L"8192"},
+                                                        {L"pkt_size", L"1316"},
+                                                        {L"secret", L"a&b=c%41 d?"},
+                                                        {L"encryption", L"128"}}));
 }
 
 TEST(MuxDestinationOptions, BindAddressIsPassedOnlyWhereTcpKnowsIt)
