@@ -114,6 +114,34 @@ std::uint64_t AudioFramesStartingWithin(std::int64_t spanNs, std::uint32_t sampl
     return frames >= Wide{frameCount} ? frameCount : static_cast<std::uint64_t>(frames);
 }
 
+bool AudioReachesCutoff(std::int64_t acceptedEndNs, std::int64_t cutoffNs) noexcept
+{
+    return acceptedEndNs >= 0 && Wide{acceptedEndNs} + 1 >= cutoffNs;
+}
+
+bool AudioGapBefore(std::int64_t acceptedEndNs, std::int64_t ptsNs, std::uint32_t sampleRate) noexcept
+{
+    if (acceptedEndNs < 0 || sampleRate == 0)
+    {
+        return false;
+    }
+    return Wide{acceptedEndNs} + RoundDiv(NsPerSecond, sampleRate) + 1 < ptsNs;
+}
+
+BroadcastAudioTail LocateBroadcastAudioTail(std::int64_t cutoffNs, std::int64_t lastBlockPtsNs,
+                                            std::uint64_t lastBlockFrames, std::int64_t acceptedEndNs,
+                                            std::uint32_t sampleRate) noexcept
+{
+    BroadcastAudioTail tail;
+    tail.keptFrames =
+        AudioFramesStartingWithin(Saturated(Wide{cutoffNs} - lastBlockPtsNs), sampleRate, lastBlockFrames);
+    tail.firstFrame = lastBlockFrames - tail.keptFrames;
+    tail.startNs = tail.keptFrames == 0
+                       ? acceptedEndNs
+                       : Saturated(Wide{lastBlockPtsNs} + RoundDiv(Wide{tail.keptFrames} * NsPerSecond, sampleRate));
+    return tail;
+}
+
 MuxMediaClock::MuxMediaClock(std::int64_t startNs) noexcept : m_startNs(startNs), m_audioEpochNs(startNs) {}
 
 void MuxMediaClock::NotePaused(std::int64_t monotonicNs) noexcept

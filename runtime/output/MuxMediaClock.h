@@ -52,6 +52,31 @@ std::int64_t AudioFramesDurationNs(std::uint64_t frames, std::uint32_t sampleRat
 std::uint64_t AudioFramesStartingWithin(std::int64_t spanNs, std::uint32_t sampleRate,
                                         std::uint64_t frameCount) noexcept;
 
+// Whether an audio input's accepted audio, ending at media time `acceptedEndNs` (-1 when
+// none was accepted), reaches a cutoff: the last accepted frame ends within 1 ns of it.
+bool AudioReachesCutoff(std::int64_t acceptedEndNs, std::int64_t cutoffNs) noexcept;
+
+// Whether a block starting at `ptsNs` leaves more than one frame (plus 1 ns of rounding)
+// of silence after the accepted audio: audio of a closing broadcast was lost. No gap
+// before the first block or at rate 0.
+bool AudioGapBefore(std::int64_t acceptedEndNs, std::int64_t ptsNs, std::uint32_t sampleRate) noexcept;
+
+// Where the audio held back behind a broadcast cutoff begins. The last accepted block
+// started at `lastBlockPtsNs` with `lastBlockFrames` frames; of those, `keptFrames`
+// start before the cutoff. The tail reader resumes at `firstFrame` (counted from the end
+// of that block's capture) and the tail's media time starts at `startNs`: right after the
+// kept frames, or at the end of the accepted audio when none were kept.
+struct BroadcastAudioTail
+{
+    std::uint64_t keptFrames = 0;
+    std::uint64_t firstFrame = 0;
+    std::int64_t startNs = 0;
+};
+
+BroadcastAudioTail LocateBroadcastAudioTail(std::int64_t cutoffNs, std::int64_t lastBlockPtsNs,
+                                            std::uint64_t lastBlockFrames, std::int64_t acceptedEndNs,
+                                            std::uint32_t sampleRate) noexcept;
+
 // The session's start and its pauses on the monotonic clock.
 class MuxMediaClock
 {

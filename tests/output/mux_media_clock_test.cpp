@@ -207,4 +207,53 @@ TEST(MuxMediaClock, AudioOutsideTheSessionClockIsRefused)
     EXPECT_EQ(PlaceLiveAudioBlock(MuxMediaClock(Second), 0, 48000, 0).placement, AudioPlacement::BeforeEpoch);
 }
 
+TEST(MuxMediaClock, AudioAgainstACutoffAndItsGaps)
+{
+    EXPECT_FALSE(AudioReachesCutoff(-1, 0));
+    EXPECT_TRUE(AudioReachesCutoff(0, 0));
+    EXPECT_TRUE(AudioReachesCutoff(Second - 1, Second));
+    EXPECT_FALSE(AudioReachesCutoff(Second - 2, Second));
+    EXPECT_TRUE(AudioReachesCutoff(Int64Max, Int64Max));
+
+    // One frame at 48 kHz is 20833 ns: a block may start up to a frame and 1 ns late.
+    EXPECT_FALSE(AudioGapBefore(-1, Second, 48000));
+    EXPECT_FALSE(AudioGapBefore(10 * Ms, 10 * Ms, 48000));
+    EXPECT_FALSE(AudioGapBefore(10 * Ms, 10 * Ms + 20'834, 48000));
+    EXPECT_TRUE(AudioGapBefore(10 * Ms, 10 * Ms + 20'835, 48000));
+    EXPECT_FALSE(AudioGapBefore(10 * Ms, Second, 0));
+    EXPECT_FALSE(AudioGapBefore(Int64Max - 1, Int64Max, 1'000'000'000u));
+}
+
+TEST(MuxMediaClock, TheBroadcastTailResumesAfterTheFramesBeforeTheCutoff)
+{
+    // A 10 ms block at 48 kHz that starts 4 ms before the cutoff keeps 192 frames.
+    BroadcastAudioTail tail = LocateBroadcastAudioTail(Second, Second - 4 * Ms, 480, Second + 6 * Ms, 48000);
+    EXPECT_EQ(tail.keptFrames, 192u);
+    EXPECT_EQ(tail.firstFrame, 288u);
+    EXPECT_EQ(tail.startNs, Second);
+
+    // Inside a frame: the frame that starts before the cutoff is kept whole.
+    tail = LocateBroadcastAudioTail(Second, Second - 4 * Ms - 1, 480, Second + 6 * Ms, 48000);
+    EXPECT_EQ(tail.keptFrames, 193u);
+    EXPECT_EQ(tail.startNs, Second - 4 * Ms - 1 + 4'020'833);
+
+    // The whole block lies before the cutoff.
+    tail = LocateBroadcastAudioTail(Second, Second - 20 * Ms, 480, Second - 10 * Ms, 48000);
+    EXPECT_EQ(tail.keptFrames, 480u);
+    EXPECT_EQ(tail.firstFrame, 0u);
+    EXPECT_EQ(tail.startNs, Second - 10 * Ms);
+
+    // A block at or after the cutoff keeps nothing: the tail starts where accepted audio ends.
+    for (const std::int64_t blockStart : {Second, Second + Ms})
+    {
+        tail = LocateBroadcastAudioTail(Second, blockStart, 480, 990 * Ms, 48000);
+        EXPECT_EQ(tail.keptFrames, 0u);
+        EXPECT_EQ(tail.firstFrame, 480u);
+        EXPECT_EQ(tail.startNs, 990 * Ms);
+    }
+    tail = LocateBroadcastAudioTail(Second, 0, 480, 10 * Ms, 0);
+    EXPECT_EQ(tail.keptFrames, 0u);
+    EXPECT_EQ(tail.startNs, 10 * Ms);
+}
+
 } // namespace
