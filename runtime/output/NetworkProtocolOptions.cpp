@@ -268,10 +268,10 @@ std::wstring ComposeRistDestinationUrl(const RistSessionConfig& config)
     number(L"buffer_size", config.ristBufferMs);
     number(L"fifo_size", config.ristFifoSize);
     number(L"pkt_size", config.ristPacketSize);
-    if (!config.ristSecret.empty())
-    {
-        AppendUrlOption(url, L"secret", config.ristSecret);
-    }
+    // Encoded like every query text: a secret holding "&", "=" or "%" must come back
+    // whole when the writer moves the query into librist's options.
+    bool separatorWritten = true;
+    AppendSrtQuery(url, separatorWritten, L"secret", config.ristSecret);
     number(L"encryption", config.ristEncryptionKeyLength);
     return url;
 }
