@@ -1,0 +1,142 @@
+#pragma once
+
+// The plain-function interface of libOrvex.NdiBridge.so. Texts are NUL-terminated
+// UTF-16; every export but OrvexNdi_GetAbiVersion returns a status (0 success,
+// negative failure) and leaves an English text readable with OrvexNdi_GetLastError
+// on the same thread after a failure.
+
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+extern "C"
+{
+#endif
+
+#define ORVEX_NDI_ABI_VERSION 0x30000
+
+    typedef struct OrvexNdiVideoFrameInfo
+    {
+        int32_t frameId;
+        int32_t width;
+        int32_t height;
+        uint32_t fourCc;
+        int32_t frameRateNumerator;
+        int32_t frameRateDenominator;
+        float aspectRatio;
+        int32_t frameFormatType;
+        int64_t timecode;
+        int64_t timestamp;
+        int32_t lineStride;
+        int32_t dataSize;
+        const uint8_t* data;
+        const char* metadata;
+        int32_t metadataLength;
+    } OrvexNdiVideoFrameInfo;
+
+    typedef struct OrvexNdiAudioFrameInfo
+    {
+        int32_t frameId;
+        int32_t sampleRate;
+        int32_t channels;
+        int32_t samples;
+        uint32_t fourCc;
+        int64_t timecode;
+        int64_t timestamp;
+        int32_t channelStride;
+        int32_t dataSize;
+        const uint8_t* data;
+        const char* metadata;
+        int32_t metadataLength;
+    } OrvexNdiAudioFrameInfo;
+
+    typedef struct OrvexNdiMetadataFrameInfo
+    {
+        int32_t frameId;
+        int32_t length;
+        int64_t timecode;
+        const char* data;
+    } OrvexNdiMetadataFrameInfo;
+
+    typedef struct OrvexNdiCaptureFrameInfo
+    {
+        int32_t frameKind;
+        OrvexNdiVideoFrameInfo video;
+        OrvexNdiAudioFrameInfo audio;
+        OrvexNdiMetadataFrameInfo metadata;
+    } OrvexNdiCaptureFrameInfo;
+
+    typedef struct OrvexNdiReceiverStats
+    {
+        int64_t totalVideoFrames;
+        int64_t totalAudioFrames;
+        int64_t totalMetadataFrames;
+        int64_t droppedVideoFrames;
+        int64_t droppedAudioFrames;
+        int64_t droppedMetadataFrames;
+        int32_t queuedVideoFrames;
+        int32_t queuedAudioFrames;
+        int32_t queuedMetadataFrames;
+        int32_t connections;
+        int32_t outstandingVideoFrames;
+        int32_t outstandingAudioFrames;
+        int32_t outstandingMetadataFrames;
+    } OrvexNdiReceiverStats;
+
+    // Laid out with signed counts; readers take them as unsigned.
+    typedef struct OrvexNdiSenderStats
+    {
+        int64_t videoFramesSent;
+        int64_t audioFramesSent;
+        int64_t metadataFramesSent;
+        int64_t videoFramesRefused;
+        int64_t audioFramesRefused;
+        int64_t metadataFramesRefused;
+        int32_t connections;
+    } OrvexNdiSenderStats;
+
+    int32_t OrvexNdi_GetAbiVersion(void);
+    int32_t OrvexNdi_Initialize(const char16_t* runtimePath);
+    int32_t OrvexNdi_Shutdown(void);
+    int32_t OrvexNdi_GetLastError(char16_t* buffer, int32_t capacity);
+    int32_t OrvexNdi_GetVersion(char16_t* buffer, int32_t capacity);
+
+#ifdef __cplusplus
+} // extern "C"
+
+static_assert(sizeof(OrvexNdiVideoFrameInfo) == 80);
+static_assert(offsetof(OrvexNdiVideoFrameInfo, fourCc) == 12);
+static_assert(offsetof(OrvexNdiVideoFrameInfo, aspectRatio) == 24);
+static_assert(offsetof(OrvexNdiVideoFrameInfo, timecode) == 32);
+static_assert(offsetof(OrvexNdiVideoFrameInfo, timestamp) == 40);
+static_assert(offsetof(OrvexNdiVideoFrameInfo, lineStride) == 48);
+static_assert(offsetof(OrvexNdiVideoFrameInfo, dataSize) == 52);
+static_assert(offsetof(OrvexNdiVideoFrameInfo, data) == 56);
+static_assert(offsetof(OrvexNdiVideoFrameInfo, metadata) == 64);
+static_assert(offsetof(OrvexNdiVideoFrameInfo, metadataLength) == 72);
+static_assert(sizeof(OrvexNdiAudioFrameInfo) == 72);
+static_assert(offsetof(OrvexNdiAudioFrameInfo, fourCc) == 16);
+static_assert(offsetof(OrvexNdiAudioFrameInfo, timecode) == 24);
+static_assert(offsetof(OrvexNdiAudioFrameInfo, timestamp) == 32);
+static_assert(offsetof(OrvexNdiAudioFrameInfo, channelStride) == 40);
+static_assert(offsetof(OrvexNdiAudioFrameInfo, dataSize) == 44);
+static_assert(offsetof(OrvexNdiAudioFrameInfo, data) == 48);
+static_assert(offsetof(OrvexNdiAudioFrameInfo, metadata) == 56);
+static_assert(offsetof(OrvexNdiAudioFrameInfo, metadataLength) == 64);
+static_assert(sizeof(OrvexNdiMetadataFrameInfo) == 24);
+static_assert(offsetof(OrvexNdiMetadataFrameInfo, timecode) == 8);
+static_assert(offsetof(OrvexNdiMetadataFrameInfo, data) == 16);
+static_assert(sizeof(OrvexNdiCaptureFrameInfo) == 184);
+static_assert(offsetof(OrvexNdiCaptureFrameInfo, video) == 8);
+static_assert(offsetof(OrvexNdiCaptureFrameInfo, audio) == 88);
+static_assert(offsetof(OrvexNdiCaptureFrameInfo, metadata) == 160);
+static_assert(sizeof(OrvexNdiReceiverStats) == 80);
+static_assert(offsetof(OrvexNdiReceiverStats, queuedVideoFrames) == 48);
+static_assert(offsetof(OrvexNdiReceiverStats, connections) == 60);
+static_assert(offsetof(OrvexNdiReceiverStats, outstandingMetadataFrames) == 72);
+static_assert(sizeof(OrvexNdiSenderStats) == 56);
+static_assert(offsetof(OrvexNdiSenderStats, connections) == 48);
+#endif
