@@ -93,5 +93,10 @@ std::int32_t CopyWideString(const std::wstring& text, char16_t* buffer, std::int
 std::wstring Utf8ToWide(const char* text);
 // Empty for null; throws on an unpaired surrogate.
 std::wstring FromAbiText(const char16_t* text);
+// Interface text to UTF-8: null and empty give empty; an unpaired surrogate throws; a
+// code unit that UTF-8 cannot carry sets "NDI input could not be prepared." and gives false.
+bool TryAbiToUtf8(const char16_t* text, std::string& output);
+// g_initialized, read under g_stateMutex.
+bool IsInitialized();
 
 } // namespace Orvex::NdiBridge

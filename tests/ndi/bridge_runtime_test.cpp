@@ -2,7 +2,7 @@
 // the stand-in NDI runtimes. The bridge keeps a runtime for the life of its process,
 // so every case that initializes runs in a fresh process of its own.
 
-#include "orvex/ndi/ndi_bridge.h"
+#include "tests/ndi/NdiBridgeTestSupport.h"
 #include "tests/support/SharedLibraryChecks.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -21,98 +21,8 @@
 namespace
 {
 
+using namespace Orvex::Tests::Ndi;
 namespace fs = std::filesystem;
-
-struct Bridge
-{
-    decltype(&OrvexNdi_GetAbiVersion) abiVersion = nullptr;
-    decltype(&OrvexNdi_Initialize) initialize = nullptr;
-    decltype(&OrvexNdi_Shutdown) shutdown = nullptr;
-    decltype(&OrvexNdi_GetLastError) lastError = nullptr;
-    decltype(&OrvexNdi_GetVersion) version = nullptr;
-
-    std::u16string LastError() const
-    {
-        char16_t buffer[256] = {};
-        EXPECT_EQ(lastError(buffer, 256), 0);
-        return buffer;
-    }
-};
-
-template <typename Fn> void Bind(void* library, const char* name, Fn& fn)
-{
-    fn = reinterpret_cast<Fn>(dlsym(library, name));
-    ASSERT_NE(fn, nullptr) << name;
-}
-
-const Bridge& TheBridge()
-{
-    static const Bridge bridge = []
-    {
-        Bridge b;
-        void* library = dlopen(ORVEX_TEST_NDI_BRIDGE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(library, nullptr) << dlerror();
-        Bind(library, "OrvexNdi_GetAbiVersion", b.abiVersion);
-        Bind(library, "OrvexNdi_Initialize", b.initialize);
-        Bind(library, "OrvexNdi_Shutdown", b.shutdown);
-        Bind(library, "OrvexNdi_GetLastError", b.lastError);
-        Bind(library, "OrvexNdi_GetVersion", b.version);
-        return b;
-    }();
-    return bridge;
-}
-
-fs::path StubPath(const char* variant)
-{
-    return fs::path(ORVEX_TEST_NDI_STUB_DIR) / variant / "libndi.so";
-}
-
-std::u16string Utf16(const fs::path& path)
-{
-    // The build folder's path is ASCII.
-    const std::string text = path.string();
-    return std::u16string(text.begin(), text.end());
-}
-
-// The stand-in's own count of NDIlib_initialize calls in this process; -1 when that
-// stand-in file is not loaded.
-int InitializeCalls(const char* variant)
-{
-    void* library = dlopen(StubPath(variant).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (library == nullptr)
-    {
-        return -1;
-    }
-    const auto calls = reinterpret_cast<int (*)()>(dlsym(library, "NdiStub_InitializeCalls"));
-    const int result = calls == nullptr ? -1 : calls();
-    dlclose(library);
-    return result;
-}
-
-int DestroyCalls(const char* variant)
-{
-    void* library = dlopen(StubPath(variant).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (library == nullptr)
-    {
-        return -1;
-    }
-    const auto calls = reinterpret_cast<int (*)()>(dlsym(library, "NdiStub_DestroyCalls"));
-    const int result = calls == nullptr ? -1 : calls();
-    dlclose(library);
-    return result;
-}
-
-// Runs the checks in a fresh process; it exits with 1 when one of them failed.
-void InFreshProcess(const std::function<void()>& checks)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            checks();
-            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
-        },
-        testing::ExitedWithCode(0), "");
-}
 
 TEST(NdiBridgeExports, OnlyTheBridgeFunctionsLeaveTheLibrary)
 {

@@ -104,6 +104,30 @@ extern "C"
     int32_t OrvexNdi_GetLastError(char16_t* buffer, int32_t capacity);
     int32_t OrvexNdi_GetVersion(char16_t* buffer, int32_t capacity);
 
+    int32_t OrvexNdi_CreateFinder(void** finder);
+    int32_t OrvexNdi_DestroyFinder(void* finder);
+    // A negative wait counts as 0.
+    int32_t OrvexNdi_FindSources(void* finder, int32_t waitMs);
+    int32_t OrvexNdi_GetSourceCount(void* finder, int32_t* count);
+    int32_t OrvexNdi_GetSourceName(void* finder, int32_t index, char16_t* buffer, int32_t capacity);
+    int32_t OrvexNdi_GetSourceUrl(void* finder, int32_t index, char16_t* buffer, int32_t capacity);
+
+    // Bandwidth -10, 0, 10 or 100; colour format 0 to 3, 100 or 200. Name or URL may be
+    // null, not both.
+    int32_t OrvexNdi_CreateReceiver(const char16_t* name, const char16_t* url, int32_t bandwidth, int32_t colorFormat,
+                                    int32_t allowVideoFields, void** receiver);
+    int32_t OrvexNdi_DestroyReceiver(void* receiver);
+    // 0 a frame (owned by the bridge until freed by its id), 1 nothing before the time-out,
+    // 2 a status or source change.
+    int32_t OrvexNdi_Capture(void* receiver, int32_t timeoutMs, OrvexNdiCaptureFrameInfo* info);
+    int32_t OrvexNdi_FreeVideoFrame(void* receiver, int32_t frameId);
+    int32_t OrvexNdi_FreeAudioFrame(void* receiver, int32_t frameId);
+    int32_t OrvexNdi_FreeMetadataFrame(void* receiver, int32_t frameId);
+    int32_t OrvexNdi_GetReceiverStats(void* receiver, OrvexNdiReceiverStats* stats);
+    int32_t OrvexNdi_SetTally(void* receiver, int32_t onProgram, int32_t onPreview);
+    // Always a failure: PTZ control is not offered.
+    int32_t OrvexNdi_PtzIsSupported(void* receiver, int32_t* supported);
+
 #ifdef __cplusplus
 } // extern "C"
 
