@@ -38,10 +38,7 @@ TEST(NdiBridgeExports, OnlyTheBridgeFunctionsLeaveTheLibrary)
 TEST(NdiBridgeExports, PublicHeaderCompilesAsC)
 {
     std::string output;
-    EXPECT_EQ(Orvex::Tests::CompileHeaderAsC(
-                  "orvex/ndi/ndi_bridge.h",
-                  {fs::path(__FILE__).parent_path().parent_path().parent_path() / "ndi-bridge/include"}, output),
-              0)
+    EXPECT_EQ(Orvex::Tests::CompileHeaderAsC("orvex/ndi/ndi_bridge.h", {ORVEX_TEST_NDI_BRIDGE_INCLUDE_DIR}, output), 0)
         << output;
 }
 
