@@ -42,6 +42,13 @@ struct Bridge
     decltype(&OrvexNdi_GetReceiverStats) receiverStats = nullptr;
     decltype(&OrvexNdi_SetTally) setTally = nullptr;
     decltype(&OrvexNdi_PtzIsSupported) ptzIsSupported = nullptr;
+    decltype(&OrvexNdi_CreateSender) createSender = nullptr;
+    decltype(&OrvexNdi_DestroySender) destroySender = nullptr;
+    decltype(&OrvexNdi_SendVideoFrame) sendVideo = nullptr;
+    decltype(&OrvexNdi_DrainSenderVideo) drainVideo = nullptr;
+    decltype(&OrvexNdi_SendAudioFrame) sendAudio = nullptr;
+    decltype(&OrvexNdi_SendMetadataFrame) sendMetadata = nullptr;
+    decltype(&OrvexNdi_GetSenderStats) senderStats = nullptr;
 
     std::u16string LastError() const
     {
@@ -84,6 +91,13 @@ inline const Bridge& TheBridge()
         Bind(library, "OrvexNdi_GetReceiverStats", b.receiverStats);
         Bind(library, "OrvexNdi_SetTally", b.setTally);
         Bind(library, "OrvexNdi_PtzIsSupported", b.ptzIsSupported);
+        Bind(library, "OrvexNdi_CreateSender", b.createSender);
+        Bind(library, "OrvexNdi_DestroySender", b.destroySender);
+        Bind(library, "OrvexNdi_SendVideoFrame", b.sendVideo);
+        Bind(library, "OrvexNdi_DrainSenderVideo", b.drainVideo);
+        Bind(library, "OrvexNdi_SendAudioFrame", b.sendAudio);
+        Bind(library, "OrvexNdi_SendMetadataFrame", b.sendMetadata);
+        Bind(library, "OrvexNdi_GetSenderStats", b.senderStats);
         return b;
     }();
     return bridge;

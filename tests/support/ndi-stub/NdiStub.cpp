@@ -401,21 +401,67 @@ NDI_STUB_EXPORT bool NDIlib_recv_set_tally(NDIlib_recv_instance_t instance, cons
     return NDIlib_recv_get_no_connections(instance) > 0;
 }
 
-NDI_STUB_EXPORT NDIlib_send_instance_t NDIlib_send_create(const NDIlib_send_create_t*)
+struct Sender
 {
-    return nullptr;
+    std::string name;
+};
+
+// A sender is a source under its own name for as long as it lives.
+NDI_STUB_EXPORT NDIlib_send_instance_t NDIlib_send_create(const NDIlib_send_create_t* settings)
+{
+    if (settings == nullptr || settings->p_ndi_name == nullptr)
+    {
+        return nullptr;
+    }
+    auto* sender = new Sender{settings->p_ndi_name};
+    std::lock_guard lock(g_mutex);
+    g_sources.push_back(sender->name);
+    return sender;
 }
 
-NDI_STUB_EXPORT void NDIlib_send_destroy(NDIlib_send_instance_t) {}
-
-NDI_STUB_EXPORT void NDIlib_send_send_video_async_v2(NDIlib_send_instance_t, const NDIlib_video_frame_v2_t*) {}
-
-NDI_STUB_EXPORT void NDIlib_send_send_audio_v3(NDIlib_send_instance_t, const NDIlib_audio_frame_v3_t*) {}
-
-NDI_STUB_EXPORT void NDIlib_send_send_metadata(NDIlib_send_instance_t, const NDIlib_metadata_frame_t*) {}
-
-NDI_STUB_EXPORT int NDIlib_send_get_no_connections(NDIlib_send_instance_t, std::uint32_t)
+NDI_STUB_EXPORT void NDIlib_send_destroy(NDIlib_send_instance_t instance)
 {
-    return 0;
+    auto* sender = static_cast<Sender*>(instance);
+    {
+        std::lock_guard lock(g_mutex);
+        const auto found = std::find(g_sources.begin(), g_sources.end(), sender->name);
+        if (found != g_sources.end())
+        {
+            g_sources.erase(found);
+        }
+    }
+    delete sender;
+}
+
+// The picture is copied at once, so a flush (no frame) has nothing to wait for.
+NDI_STUB_EXPORT void NDIlib_send_send_video_async_v2(NDIlib_send_instance_t instance,
+                                                     const NDIlib_video_frame_v2_t* video)
+{
+    if (video != nullptr)
+    {
+        NdiStub_QueueVideo(static_cast<Sender*>(instance)->name.c_str(), video);
+    }
+}
+
+NDI_STUB_EXPORT void NDIlib_send_send_audio_v3(NDIlib_send_instance_t instance, const NDIlib_audio_frame_v3_t* audio)
+{
+    NdiStub_QueueAudio(static_cast<Sender*>(instance)->name.c_str(), audio);
+}
+
+NDI_STUB_EXPORT void NDIlib_send_send_metadata(NDIlib_send_instance_t instance, const NDIlib_metadata_frame_t* metadata)
+{
+    NdiStub_QueueMetadata(static_cast<Sender*>(instance)->name.c_str(), metadata->p_data);
+}
+
+NDI_STUB_EXPORT int NDIlib_send_get_no_connections(NDIlib_send_instance_t instance, std::uint32_t)
+{
+    const std::string& name = static_cast<Sender*>(instance)->name;
+    std::lock_guard lock(g_mutex);
+    int connections = 0;
+    for (const Receiver* receiver : g_receivers)
+    {
+        connections += ConnectedTo(*receiver, name) ? 1 : 0;
+    }
+    return connections;
 }
 #endif

@@ -128,6 +128,20 @@ extern "C"
     // Always a failure: PTZ control is not offered.
     int32_t OrvexNdi_PtzIsSupported(void* receiver, int32_t* supported);
 
+    // Groups may be null for none.
+    int32_t OrvexNdi_CreateSender(const char16_t* name, const char16_t* groups, void** sender);
+    int32_t OrvexNdi_DestroySender(void* sender);
+    // The pixels are sent without a copy: they must stay valid and unchanged until the
+    // next send or drain on this sender has returned. FourCC 0 is BGRA, a rate part below 1
+    // is 30000/1001, an aspect ratio of 0 or less is width / height.
+    int32_t OrvexNdi_SendVideoFrame(void* sender, const OrvexNdiVideoFrameInfo* info);
+    // Returns once the runtime has released the last video frame.
+    int32_t OrvexNdi_DrainSenderVideo(void* sender);
+    // FourCC 0 is planar 32-bit float; a channel stride below 1 is samples x 4.
+    int32_t OrvexNdi_SendAudioFrame(void* sender, const OrvexNdiAudioFrameInfo* info);
+    int32_t OrvexNdi_SendMetadataFrame(void* sender, const OrvexNdiMetadataFrameInfo* info);
+    int32_t OrvexNdi_GetSenderStats(void* sender, OrvexNdiSenderStats* stats);
+
 #ifdef __cplusplus
 } // extern "C"
 
