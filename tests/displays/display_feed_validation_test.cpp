@@ -3,6 +3,7 @@
 
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/scenes/PresetPreviewItem.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -331,6 +332,71 @@ TEST(DisplayFeedDomain, LivePreviewsAndVirtualSetPreviewsNameNoWorkspaceRow)
     EXPECT_TRUE(ValidateDisplayFeedDomain(snapshot, scene, nullptr, &previews).Succeeded());
     scene.layoutId = L"LA";
     EXPECT_EQ(ValidateDisplayFeedDomain(snapshot, scene, nullptr, &previews).code, RuntimeCode::NotFound);
+}
+
+} // namespace
+
+namespace
+{
+
+// A multilayer item "layered" in scene SA (collection A) with a child item, and a
+// plain item "flat".
+Core::DomainSnapshot LayeredWorkspace()
+{
+    Core::DomainSnapshot snapshot = Workspace();
+    Core::SourceDefinitionRecord layered;
+    layered.id = L"layered-source";
+    layered.collection_id = L"A";
+    layered.source_type_value = static_cast<std::uint32_t>(Core::SourceType::Multilayer);
+    snapshot.source_definitions.push_back(layered);
+    Core::SceneItemRecord child;
+    child.id = L"layered";
+    child.scene_id = L"SA";
+    child.source_id = L"plain";
+    child.parent_group_item_id = L"someone";
+    snapshot.scene_items.push_back(child); // same id, but not top-level: skipped
+    Core::SceneItemRecord item;
+    item.id = L"layered";
+    item.scene_id = L"SA";
+    item.source_id = L"layered-source";
+    snapshot.scene_items.push_back(item);
+    item.id = L"flat";
+    item.source_id = L"plain";
+    snapshot.scene_items.push_back(item);
+    return snapshot;
+}
+
+TEST(PresetPreviewItem, APreviewIdNamesATopLevelLayeredItem)
+{
+    const Core::DomainSnapshot snapshot = LayeredWorkspace();
+    const Core::SceneItemRecord* found =
+        Core::VirtualSets::FindPresetPreviewItem(snapshot, L"multilayer-preset-preview:layered");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->source_id, L"layered-source") << "the top-level item, not the child of the same id";
+    EXPECT_EQ(Core::VirtualSets::FindPresetPreviewItem(snapshot, L"multilayer-preset-preview:layered:zoom-1"), found)
+        << "a zoom preset id after the item id";
+    for (const wchar_t* id : {L"multilayer-preset-preview:flat", L"multilayer-preset-preview:nothing",
+                              L"multilayer-preset-preview", L"layered", L"Multilayer-preset-preview:layered"})
+    {
+        EXPECT_EQ(Core::VirtualSets::FindPresetPreviewItem(snapshot, id), nullptr) << id;
+    }
+}
+
+TEST(DisplayFeedDomain, APresetPreviewSourceFeedNeedsALayoutOfTheItemsCollection)
+{
+    const Core::DomainSnapshot snapshot = LayeredWorkspace();
+    const std::map<std::wstring, std::wstring> noPreviews;
+    Graphics::DisplayFeedDescriptor feed = Feed(kFeedKindSource);
+    feed.sourceId = L"multilayer-preset-preview:layered";
+    feed.layoutId = L"LA";
+    EXPECT_TRUE(ValidateDisplayFeedDomain(snapshot, feed, nullptr, &noPreviews).Succeeded());
+    EXPECT_EQ(ValidateDisplayFeedDomain(snapshot, feed, nullptr, nullptr).code, RuntimeCode::NotFound)
+        << "only with a map, even an empty one";
+    feed.layoutId = L"LB";
+    EXPECT_EQ(ValidateDisplayFeedDomain(snapshot, feed, nullptr, &noPreviews).code, RuntimeCode::NotFound);
+    feed.layoutId = L"LA";
+    feed.sourceId = L"multilayer-preset-preview:flat";
+    EXPECT_EQ(ValidateDisplayFeedDomain(snapshot, feed, nullptr, &noPreviews).code, RuntimeCode::NotFound);
 }
 
 } // namespace
