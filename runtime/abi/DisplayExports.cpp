@@ -83,6 +83,19 @@ GraphicsDisplayDetachRequest ToDetachRequest(const OrvexRuntimeDisplayDetachArgs
     return request;
 }
 
+GraphicsDisplayInputRequest ToInputRequest(const OrvexRuntimeDisplayInputEvent& event)
+{
+    GraphicsDisplayInputRequest request;
+    request.surfaceId = FromDisplayTextView(event.surfaceId);
+    request.kind = event.kind;
+    request.x = event.x;
+    request.y = event.y;
+    request.wheelSteps = event.wheelSteps;
+    request.modifiers = event.modifiers;
+    request.pressure = event.pressure;
+    return request;
+}
+
 namespace
 {
 
@@ -140,5 +153,18 @@ orvex_runtime_graphics_detach_display(OrvexRuntimeHandle runtime, const OrvexRun
                 runtime, args, L"Graphics display detach arguments did not match the G0 ABI contract.", ToDetachRequest,
                 [](ApplicationSession& session, const GraphicsDisplayDetachRequest& request)
                 { return session.DetachGraphicsDisplay(request); });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_graphics_handle_display_input(OrvexRuntimeHandle runtime, const OrvexRuntimeDisplayInputEvent* event)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            return RunDisplayExport(
+                runtime, event, L"Graphics display input arguments did not match the G0 ABI contract.", ToInputRequest,
+                [](ApplicationSession& session, const GraphicsDisplayInputRequest& request)
+                { return session.HandleGraphicsDisplayInput(request); });
         });
 }

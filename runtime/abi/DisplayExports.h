@@ -24,5 +24,6 @@ Graphics::DisplayFeedDescriptor CopyDisplayFeed(OrvexRuntimeDisplayKind displayK
 GraphicsDisplayAttachRequest ToAttachRequest(const OrvexRuntimeDisplayAttachArgs& args);
 GraphicsDisplayResizeRequest ToResizeRequest(const OrvexRuntimeDisplayResizeArgs& args);
 GraphicsDisplayDetachRequest ToDetachRequest(const OrvexRuntimeDisplayDetachArgs& args);
+GraphicsDisplayInputRequest ToInputRequest(const OrvexRuntimeDisplayInputEvent& event);
 
 } // namespace Orvex::Native::Runtime

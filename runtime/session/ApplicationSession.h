@@ -96,6 +96,7 @@ namespace Orvex::Native::Runtime
 struct GraphicsDisplayAttachRequest;
 struct GraphicsDisplayResizeRequest;
 struct GraphicsDisplayDetachRequest;
+struct GraphicsDisplayInputRequest;
 struct GraphicsDisplayRegistration;
 class SourceDemandRefresh;
 } // namespace Orvex::Native::Runtime
@@ -672,6 +673,9 @@ public:
     RuntimeResult AttachGraphicsDisplay(const GraphicsDisplayAttachRequest& request);
     RuntimeResult ResizeGraphicsDisplay(const GraphicsDisplayResizeRequest& request);
     RuntimeResult DetachGraphicsDisplay(const GraphicsDisplayDetachRequest& request);
+    // Routes a pointer event over a visible attached surface to the render thread's
+    // scene zoom and draw sources without waiting; an invisible one accepts anything.
+    RuntimeResult HandleGraphicsDisplayInput(const GraphicsDisplayInputRequest& event);
     // The feed checked against `snapshot` as the attach path checks it.
     RuntimeResult ValidateLiveDisplayFeedDomain(const Core::DomainSnapshot& snapshot,
                                                 const Graphics::DisplayFeedDescriptor& feed,

@@ -8,6 +8,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionDisplaysState.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -15,15 +16,6 @@
 
 namespace Orvex::Native::Runtime
 {
-
-struct ApplicationSession::DisplayRegistrations
-{
-    mutable std::mutex mutex;
-    std::map<std::wstring, GraphicsDisplayRegistration> bySurface;
-    std::uint32_t designerWidth = 0;
-    std::uint32_t designerHeight = 0;
-    std::shared_ptr<SourceDemandRefresh> demand = std::make_shared<SourceDemandRefresh>();
-};
 
 namespace
 {

@@ -5,12 +5,15 @@
 // the registration kept per host surface id, and the two feed validators.
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/graphics/composition/DrawingSources.h"
+#include "runtime/graphics/composition/SceneZoomSources.h"
 #include "runtime/graphics/renderstate/DisplayRecords.h"
 #include "runtime/session/RuntimeResult.h"
 
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,6 +141,33 @@ struct GraphicsDisplayRegistration
         return surfaceKind == kind && surfaceHandle == handle && surfaceExtra == extra && surfaceReserved == 0;
     }
 };
+
+// A pointer event over a display surface.
+struct GraphicsDisplayInputRequest
+{
+    std::wstring surfaceId;
+    std::uint32_t kind = 0; // 1 moved, 2 pressed, 3 released, 4 wheel, 5-7 ignored, 8 left, 9 cancelled
+    std::int32_t x = 0;     // surface pixels
+    std::int32_t y = 0;
+    std::int32_t wheelSteps = 0;
+    std::uint32_t modifiers = 0; // bits 0 to 2; bit 0 reaches the drawing
+    double pressure = 0.0;       // 0 to 1
+};
+
+// What one accepted event hands to the render thread: always the scene zoom input,
+// and the drawing pointer for every kind but the wheel.
+struct GraphicsDisplayInputs
+{
+    Graphics::SceneZoomSources::DisplayInput zoom;
+    std::optional<Graphics::DrawSources::DisplayPointerInput> draw;
+};
+
+// The inputs of an event on a display with that registration, stamped `nanoseconds`;
+// none for the kinds that are accepted and forwarded nowhere (5 to 7) and for kinds
+// outside 1 to 9.
+std::optional<GraphicsDisplayInputs> BuildGraphicsDisplayInputs(const GraphicsDisplayRegistration& registration,
+                                                                const GraphicsDisplayInputRequest& event,
+                                                                std::uint64_t nanoseconds);
 
 // Asks for a recomputation of which sources must run. Any thread may request; the
 // step that consumes it takes the same mutex.

@@ -453,4 +453,86 @@ TEST_F(DisplayAttach, SourceDemandIsRequestedOnlyWhenWhatIsShownChanges)
     EXPECT_TRUE(demand.Take()) << "a visible display went away";
 }
 
+TEST_F(DisplayAttach, InputIsCheckedOnlyOnVisibleAttachedSurfaces)
+{
+    auto event = [&](const std::u16string& surfaceId, std::uint32_t kind)
+    {
+        OrvexRuntimeDisplayInputEvent record{};
+        record.size = sizeof(record);
+        record.surfaceId = texts_.View(surfaceId);
+        record.kind = kind;
+        record.x = 10;
+        record.y = 10;
+        record.pressure = 1.0;
+        return record;
+    };
+    Outcome outcome = Take(orvex_runtime_graphics_handle_display_input(OrvexRuntimeHandle{}, nullptr));
+    EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(outcome.message, Received(L"Graphics display input arguments did not match the G0 ABI contract."));
+    OrvexRuntimeDisplayInputEvent record = event(u"preview", 1);
+    record.size = 96;
+    EXPECT_EQ(Take(orvex_runtime_graphics_handle_display_input(runtime_, &record)).code,
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    outcome = Take(orvex_runtime_graphics_handle_display_input(runtime_, Ptr(event(u"", 1))));
+    EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(outcome.message, UiMessage(L"native.c4321f0197d35c42"));
+    outcome = Take(orvex_runtime_graphics_handle_display_input(runtime_, Ptr(event(u"preview", 1))));
+    EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(outcome.message, L"The preview surface is no longer available.");
+
+    OrvexRuntimeDisplayAttachArgs args = Attach(u"preview", *first_, ORVEX_RUNTIME_DISPLAY_KIND_PREVIEW, 1);
+    args.visible = 0;
+    ASSERT_EQ(Take(orvex_runtime_graphics_attach_display(runtime_, &args)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexRuntimeDisplayInputEvent wrong = event(u"preview", 10);
+    wrong.modifiers = 8;
+    wrong.pressure = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Take(orvex_runtime_graphics_handle_display_input(runtime_, &wrong)).code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << "an invisible display accepts anything";
+
+    args.visible = 1;
+    ASSERT_EQ(Take(orvex_runtime_graphics_attach_display(runtime_, &args)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    struct Case
+    {
+        const char* name;
+        std::uint32_t kind;
+        std::uint32_t modifiers;
+        double pressure;
+        std::uint32_t code;
+        std::wstring message;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases{
+        {"modifiers 7", 1, 7, 1.0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+        {"modifiers 8", 1, 8, 1.0, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.c295d56cc471c0fa"},
+        {"pressure 0", 2, 0, 0.0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+        {"pressure NaN", 2, 0, nan, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.d8dc517a34a6ad38"},
+        {"pressure above 1", 2, 0, 1.5, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.d8dc517a34a6ad38"},
+        {"pressure below 0", 2, 0, -0.1, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.d8dc517a34a6ad38"},
+        {"kind 0", 0, 0, 1.0, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.2293b749a5cfe378"},
+        {"kind 10", 10, 0, 1.0, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.2293b749a5cfe378"},
+        {"kind 4", 4, 0, 1.0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+        {"kind 6", 6, 0, 1.0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+        {"kind 9", 9, 0, 1.0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+    };
+    for (const Case& item : cases)
+    {
+        OrvexRuntimeDisplayInputEvent input = event(u"preview", item.kind);
+        input.modifiers = item.modifiers;
+        input.pressure = item.pressure;
+        outcome = Take(orvex_runtime_graphics_handle_display_input(runtime_, &input));
+        EXPECT_EQ(outcome.code, item.code) << item.name;
+        if (item.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+        {
+            EXPECT_EQ(outcome.message, UiMessage(item.message)) << item.name;
+        }
+    }
+
+    ASSERT_EQ(Take(orvex_runtime_graphics_detach_display(runtime_, Ptr(Detach(u"preview", 1)))).code,
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    outcome = Take(orvex_runtime_graphics_handle_display_input(runtime_, Ptr(event(u"preview", 1))));
+    EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(outcome.message, UiMessage(L"native.44a354102a3b3b53"));
+}
+
 } // namespace

@@ -183,6 +183,35 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayDetachArgs, generation) 
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayDetachArgs, flags) == 40,
                             "OrvexRuntimeDisplayDetachArgs.flags");
 
+/* A pointer event over an attached surface, in its pixels. */
+typedef struct OrvexRuntimeDisplayInputEvent
+{
+    uint32_t size; /* 104 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView surfaceId;
+    uint32_t kind; /* 1 moved, 2 pressed, 3 released, 4 wheel, 5-7 ignored, 8 left, 9 cancelled */
+    int32_t x;
+    int32_t y;
+    int32_t wheelSteps; /* kind 4 */
+    uint8_t reserved1[12];
+    uint32_t modifiers; /* bits 0 to 2 */
+    uint8_t reserved2[32];
+    double pressure; /* 0 to 1 */
+} OrvexRuntimeDisplayInputEvent;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDisplayInputEvent) == 104, "OrvexRuntimeDisplayInputEvent size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, surfaceId) == 8,
+                            "OrvexRuntimeDisplayInputEvent.surfaceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, kind) == 32, "OrvexRuntimeDisplayInputEvent.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, x) == 36, "OrvexRuntimeDisplayInputEvent.x");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, y) == 40, "OrvexRuntimeDisplayInputEvent.y");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, wheelSteps) == 44,
+                            "OrvexRuntimeDisplayInputEvent.wheelSteps");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, modifiers) == 60,
+                            "OrvexRuntimeDisplayInputEvent.modifiers");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, pressure) == 96,
+                            "OrvexRuntimeDisplayInputEvent.pressure");
+
 /* Code 1 for a record out of contract (checked before the handle), a surface, size,
  * coverage or generation the contract refuses, or a feed the display kind cannot show
  * or that names rows which do not belong together; code 4 for a feed naming rows that
@@ -197,5 +226,12 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_resize_display(Orvex
 /* An unknown surface id or another generation is ignored with success. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_detach_display(OrvexRuntimeHandle runtime,
                                                                            const OrvexRuntimeDisplayDetachArgs* args);
+
+/* Hands the event to the scene zoom and draw sources without waiting for a frame.
+ * Code 4 for a surface id without a registration; an invisible display accepts any
+ * event and forwards nothing; code 1 for modifiers above bit 2, a pressure outside 0
+ * to 1 and a kind outside 1 to 9. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_graphics_handle_display_input(OrvexRuntimeHandle runtime, const OrvexRuntimeDisplayInputEvent* event);
 
 #endif
