@@ -96,6 +96,17 @@ GraphicsDisplayInputRequest ToInputRequest(const OrvexRuntimeDisplayInputEvent& 
     return request;
 }
 
+DrawSourceCommandRequest ToDrawSourceCommandRequest(const OrvexRuntimeDrawSourceCommandArgs& args)
+{
+    return DrawSourceCommandRequest{FromDisplayTextView(args.sourceId), args.command, args.reserved};
+}
+
+SceneZoomCommandRequest ToSceneZoomCommandRequest(const OrvexRuntimeSceneZoomCommandArgs& args)
+{
+    return SceneZoomCommandRequest{
+        FromDisplayTextView(args.sourceId), args.kind, args.reserved, args.value, args.x, args.y};
+}
+
 namespace
 {
 
@@ -166,5 +177,31 @@ orvex_runtime_graphics_handle_display_input(OrvexRuntimeHandle runtime, const Or
                 runtime, event, L"Graphics display input arguments did not match the G0 ABI contract.", ToInputRequest,
                 [](ApplicationSession& session, const GraphicsDisplayInputRequest& request)
                 { return session.HandleGraphicsDisplayInput(request); });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_graphics_execute_draw_source_command(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDrawSourceCommandArgs* args)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            return RunDisplayExport(runtime, args, L"Drawing command arguments did not match the native contract.",
+                                    ToDrawSourceCommandRequest,
+                                    [](ApplicationSession& session, const DrawSourceCommandRequest& request)
+                                    { return session.ExecuteDrawSourceCommand(request); });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_graphics_execute_scene_zoom_command(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeSceneZoomCommandArgs* args)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            return RunDisplayExport(runtime, args, L"Scene Zoom command arguments did not match the native contract.",
+                                    ToSceneZoomCommandRequest,
+                                    [](ApplicationSession& session, const SceneZoomCommandRequest& request)
+                                    { return session.ExecuteSceneZoomCommand(request); });
         });
 }

@@ -25,5 +25,7 @@ GraphicsDisplayAttachRequest ToAttachRequest(const OrvexRuntimeDisplayAttachArgs
 GraphicsDisplayResizeRequest ToResizeRequest(const OrvexRuntimeDisplayResizeArgs& args);
 GraphicsDisplayDetachRequest ToDetachRequest(const OrvexRuntimeDisplayDetachArgs& args);
 GraphicsDisplayInputRequest ToInputRequest(const OrvexRuntimeDisplayInputEvent& event);
+DrawSourceCommandRequest ToDrawSourceCommandRequest(const OrvexRuntimeDrawSourceCommandArgs& args);
+SceneZoomCommandRequest ToSceneZoomCommandRequest(const OrvexRuntimeSceneZoomCommandArgs& args);
 
 } // namespace Orvex::Native::Runtime

@@ -97,6 +97,8 @@ struct GraphicsDisplayAttachRequest;
 struct GraphicsDisplayResizeRequest;
 struct GraphicsDisplayDetachRequest;
 struct GraphicsDisplayInputRequest;
+struct DrawSourceCommandRequest;
+struct SceneZoomCommandRequest;
 struct GraphicsDisplayRegistration;
 class SourceDemandRefresh;
 } // namespace Orvex::Native::Runtime
@@ -676,6 +678,11 @@ public:
     // Routes a pointer event over a visible attached surface to the render thread's
     // scene zoom and draw sources without waiting; an invisible one accepts anything.
     RuntimeResult HandleGraphicsDisplayInput(const GraphicsDisplayInputRequest& event);
+    // A Draw source command, posted to the render thread once the source is found in
+    // any collection. A Scene Zoom command waits for the render thread, which applies
+    // it only to a source the active preview shows.
+    RuntimeResult ExecuteDrawSourceCommand(const DrawSourceCommandRequest& request);
+    RuntimeResult ExecuteSceneZoomCommand(const SceneZoomCommandRequest& request);
     // The feed checked against `snapshot` as the attach path checks it.
     RuntimeResult ValidateLiveDisplayFeedDomain(const Core::DomainSnapshot& snapshot,
                                                 const Graphics::DisplayFeedDescriptor& feed,

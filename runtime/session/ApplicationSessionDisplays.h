@@ -154,6 +154,30 @@ struct GraphicsDisplayInputRequest
     double pressure = 0.0;       // 0 to 1
 };
 
+// A command of a Draw source's toolbar: 1 clear, 2 undo, 3 redo, 4 end the stroke.
+struct DrawSourceCommandRequest
+{
+    std::wstring sourceId;
+    std::uint32_t command = 0;
+    std::uint32_t reserved = 0;
+};
+
+// A command of a Scene Zoom source: 1 toggle following, 2 zoom by `value` steps, 3 place
+// the cursor at (x, y), 4 pulse the marker there; x and y in the canvas, 0 to 1.
+struct SceneZoomCommandRequest
+{
+    std::wstring sourceId;
+    std::uint32_t kind = 0;
+    std::uint32_t reserved = 0;
+    double value = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// The render thread's command of a checked request: the kind less one, the value as
+// given, the position clamped into the canvas.
+Graphics::SceneZoomSources::Command BuildSceneZoomCommand(const SceneZoomCommandRequest& request);
+
 // What one accepted event hands to the render thread: always the scene zoom input,
 // and the drawing pointer for every kind but the wheel.
 struct GraphicsDisplayInputs

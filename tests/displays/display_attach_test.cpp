@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -533,6 +534,133 @@ TEST_F(DisplayAttach, InputIsCheckedOnlyOnVisibleAttachedSurfaces)
     outcome = Take(orvex_runtime_graphics_handle_display_input(runtime_, Ptr(event(u"preview", 1))));
     EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
     EXPECT_EQ(outcome.message, UiMessage(L"native.44a354102a3b3b53"));
+}
+
+TEST_F(DisplayAttach, DrawCommandsNeedADrawSourceOfTheWorkspace)
+{
+    Orvex::Native::Core::SourceDefinitionRecord draw;
+    ASSERT_TRUE(session_->CoreSession()->CreateSourceDefinition(L"Draw", L"Board", draw).Succeeded());
+    Orvex::Native::Core::SourceDefinitionRecord image;
+    ASSERT_TRUE(session_->CoreSession()->CreateSourceDefinition(L"Image", L"Logo", image).Succeeded());
+    auto command = [&](const std::wstring& sourceId, std::uint32_t value, std::uint32_t reserved)
+    {
+        OrvexRuntimeDrawSourceCommandArgs args{};
+        args.size = sizeof(args);
+        args.sourceId = texts_.View(std::u16string(sourceId.begin(), sourceId.end()));
+        args.command = value;
+        args.reserved = reserved;
+        return Take(orvex_runtime_graphics_execute_draw_source_command(runtime_, &args));
+    };
+    const Outcome contract = Take(orvex_runtime_graphics_execute_draw_source_command(runtime_, nullptr));
+    EXPECT_EQ(contract.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(contract.message, Received(L"Drawing command arguments did not match the native contract."));
+    struct Case
+    {
+        const char* name;
+        std::wstring sourceId;
+        std::uint32_t command;
+        std::uint32_t reserved;
+        std::uint32_t code;
+        std::wstring key;
+    };
+    const std::vector<Case> cases{
+        {"reserved before the id", L"", 1, 1, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.b2b58a484d1adc36"},
+        {"empty id", L"", 1, 0, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.972f7072db13f900"},
+        {"unknown source before the command", L"nothing", 5, 0, ORVEX_RUNTIME_STATUS_NOT_FOUND,
+         L"native.c698584a3e17b15b"},
+        {"not a Draw source", image.id, 1, 0, ORVEX_RUNTIME_STATUS_NOT_FOUND, L"native.c698584a3e17b15b"},
+        {"command 5", draw.id, 5, 0, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.c828c9bcf239e84c"},
+        {"command 0", draw.id, 0, 0, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.c828c9bcf239e84c"},
+        {"clear", draw.id, 1, 0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+        {"undo", draw.id, 2, 0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+        {"redo", draw.id, 3, 0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+        {"end stroke", draw.id, 4, 0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+    };
+    for (const Case& item : cases)
+    {
+        const Outcome outcome = command(item.sourceId, item.command, item.reserved);
+        EXPECT_EQ(outcome.code, item.code) << item.name;
+        if (!item.key.empty())
+        {
+            EXPECT_EQ(outcome.message, UiMessage(item.key)) << item.name;
+        }
+    }
+}
+
+// The render state built from the workspace leaves display pointer input off, so the
+// render thread refuses every command here; what it admits is the graphics tests' part.
+TEST_F(DisplayAttach, SceneZoomCommandsNeedASceneZoomSourceOfTheActiveCollection)
+{
+    Orvex::Native::Core::CoreSession& core = *session_->CoreSession();
+    const std::shared_ptr<const Orvex::Native::Core::DomainSnapshot> domain = core.AcquireDomainState();
+    const auto collection = std::find_if(domain->collections.begin(), domain->collections.end(),
+                                         [](const auto& row) { return row.is_active; });
+    ASSERT_NE(collection, domain->collections.end());
+    const auto layout =
+        std::find_if(domain->layouts.begin(), domain->layouts.end(), [](const auto& row) { return row.is_active; });
+    ASSERT_NE(layout, domain->layouts.end());
+    ASSERT_FALSE(collection->preview_scene_id.empty());
+    const std::vector<Orvex::Native::Core::SourceSettingRecord> enabled{
+        {L"zoomEnabled", Orvex::Native::Core::SettingValue::Boolean(true)}};
+    Orvex::Native::Core::SourceDefinitionRecord shown;
+    ASSERT_TRUE(core.CreateSourceDefinition(L"SceneZoom", L"Zoom", enabled, shown).Succeeded());
+    Orvex::Native::Core::SourceDefinitionRecord disabled;
+    ASSERT_TRUE(core.CreateSourceDefinition(L"SceneZoom", L"Off", disabled).Succeeded());
+    Orvex::Native::Core::SceneItemRecord disabledItem;
+    ASSERT_TRUE(core.AddSourceToScene(collection->preview_scene_id, layout->id, disabled.id, disabledItem).Succeeded());
+    Orvex::Native::Core::SceneItemRecord item;
+    ASSERT_TRUE(core.AddSourceToScene(collection->preview_scene_id, layout->id, shown.id, item).Succeeded());
+    Orvex::Native::Core::SourceDefinitionRecord unplaced;
+    ASSERT_TRUE(core.CreateSourceDefinition(L"SceneZoom", L"Elsewhere", enabled, unplaced).Succeeded());
+    Orvex::Native::Core::SourceDefinitionRecord draw;
+    ASSERT_TRUE(core.CreateSourceDefinition(L"Draw", L"Board", draw).Succeeded());
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+    ASSERT_TRUE(
+        session_->GraphicsSession()->WaitForPublishedFrame(session_->GraphicsSession()->RenderedFrames() + 2, 30'000));
+
+    auto command = [&](const std::wstring& sourceId, std::uint32_t kind, double value, double x, double y)
+    {
+        OrvexRuntimeSceneZoomCommandArgs args{};
+        args.size = sizeof(args);
+        args.sourceId = texts_.View(std::u16string(sourceId.begin(), sourceId.end()));
+        args.kind = kind;
+        args.value = value;
+        args.x = x;
+        args.y = y;
+        return Take(orvex_runtime_graphics_execute_scene_zoom_command(runtime_, &args));
+    };
+    const Outcome contract = Take(orvex_runtime_graphics_execute_scene_zoom_command(runtime_, nullptr));
+    EXPECT_EQ(contract.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(contract.message, Received(L"Scene Zoom command arguments did not match the native contract."));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::wstring sourceId;
+        std::uint32_t kind;
+        double x;
+        std::uint32_t code;
+        std::wstring key;
+    };
+    const std::vector<Case> cases{
+        {"x NaN", shown.id, 3, nan, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.750657895e224453"},
+        {"empty id", L"", 3, 0.5, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.3dbb57205f8858d0"},
+        {"a Draw source", draw.id, 3, 0.5, ORVEX_RUNTIME_STATUS_NOT_FOUND, L"native.22c866a7e7d7140d"},
+        {"kind 5", shown.id, 5, 0.5, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.ApplicationSession.4021e40715e8"},
+        {"zoom turned off", disabled.id, 2, 0.5, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+         L"native.sceneZoom.previewControlUnavailable"},
+        {"not on the preview", unplaced.id, 3, 0.5, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+         L"native.sceneZoom.previewControlUnavailable"},
+    };
+    for (const Case& item : cases)
+    {
+        const Outcome outcome = command(item.sourceId, item.kind, 1.0, item.x, -2.0);
+        EXPECT_EQ(outcome.code, item.code) << item.name;
+        if (!item.key.empty())
+        {
+            EXPECT_EQ(outcome.message, UiMessage(item.key)) << item.name;
+        }
+    }
 }
 
 } // namespace

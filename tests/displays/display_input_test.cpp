@@ -82,4 +82,27 @@ TEST(DisplayInputRouting, EachKindReachesTheZoomAndTheDrawingAsItsTableSays)
     EXPECT_FALSE(BuildGraphicsDisplayInputs(registration, event, 0)->draw->Modifier) << "bits 1 and 2 stay behind";
 }
 
+TEST(SceneZoomCommandBuilding, TheKindShiftsAndThePositionIsClampedIntoTheCanvas)
+{
+    SceneZoomCommandRequest request;
+    request.sourceId = L"zoom";
+    request.kind = 3;
+    request.value = -2.5;
+    request.x = 3.5;
+    request.y = -2.0;
+    Orvex::Native::Graphics::SceneZoomSources::Command command = BuildSceneZoomCommand(request);
+    EXPECT_EQ(command.sourceId, L"zoom");
+    EXPECT_EQ(command.kind, Orvex::Native::Graphics::SceneZoomSources::SetCursor);
+    EXPECT_EQ(command.value, -2.5);
+    EXPECT_EQ(command.x, 1.0);
+    EXPECT_EQ(command.y, 0.0);
+    request.kind = 1;
+    request.x = 0.25;
+    request.y = 0.75;
+    command = BuildSceneZoomCommand(request);
+    EXPECT_EQ(command.kind, Orvex::Native::Graphics::SceneZoomSources::ToggleFollow);
+    EXPECT_EQ(command.x, 0.25);
+    EXPECT_EQ(command.y, 0.75);
+}
+
 } // namespace

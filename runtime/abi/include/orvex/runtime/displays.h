@@ -212,6 +212,49 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, modifiers) =
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, pressure) == 96,
                             "OrvexRuntimeDisplayInputEvent.pressure");
 
+/* A Draw source's toolbar command. */
+typedef struct OrvexRuntimeDrawSourceCommandArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView sourceId; /* a Draw source of any collection */
+    uint32_t command;              /* 1 clear, 2 undo, 3 redo, 4 end the stroke */
+    uint32_t reserved;             /* 0 */
+} OrvexRuntimeDrawSourceCommandArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDrawSourceCommandArgs) == 40, "OrvexRuntimeDrawSourceCommandArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDrawSourceCommandArgs, sourceId) == 8,
+                            "OrvexRuntimeDrawSourceCommandArgs.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDrawSourceCommandArgs, command) == 32,
+                            "OrvexRuntimeDrawSourceCommandArgs.command");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDrawSourceCommandArgs, reserved) == 36,
+                            "OrvexRuntimeDrawSourceCommandArgs.reserved");
+
+/* A Scene Zoom source's command. */
+typedef struct OrvexRuntimeSceneZoomCommandArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView sourceId; /* a Scene Zoom source of the active collection */
+    uint32_t kind;                 /* 1 toggle following, 2 zoom, 3 place the cursor, 4 pulse the marker */
+    uint32_t reserved;             /* 0 */
+    double value;                  /* zoom steps for kind 2: in when positive, out when negative */
+    double x;                      /* canvas position, 0 to 1 (clamped) */
+    double y;
+} OrvexRuntimeSceneZoomCommandArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeSceneZoomCommandArgs) == 64, "OrvexRuntimeSceneZoomCommandArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, sourceId) == 8,
+                            "OrvexRuntimeSceneZoomCommandArgs.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, kind) == 32,
+                            "OrvexRuntimeSceneZoomCommandArgs.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, reserved) == 36,
+                            "OrvexRuntimeSceneZoomCommandArgs.reserved");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, value) == 40,
+                            "OrvexRuntimeSceneZoomCommandArgs.value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, x) == 48, "OrvexRuntimeSceneZoomCommandArgs.x");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, y) == 56, "OrvexRuntimeSceneZoomCommandArgs.y");
+
 /* Code 1 for a record out of contract (checked before the handle), a surface, size,
  * coverage or generation the contract refuses, or a feed the display kind cannot show
  * or that names rows which do not belong together; code 4 for a feed naming rows that
@@ -233,5 +276,13 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_detach_display(Orvex
  * to 1 and a kind outside 1 to 9. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_graphics_handle_display_input(OrvexRuntimeHandle runtime, const OrvexRuntimeDisplayInputEvent* event);
+/* Posted to the render thread without waiting. Code 4 for a source id that names no
+ * Draw source; code 1 for reserved bits, an empty id or a command outside 1 to 4. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_execute_draw_source_command(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDrawSourceCommandArgs* args);
+/* Waits for the render thread. Code 4 for a source that is no Scene Zoom source of the
+ * active collection; code 1 when the active preview cannot apply the command. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_execute_scene_zoom_command(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeSceneZoomCommandArgs* args);
 
 #endif
