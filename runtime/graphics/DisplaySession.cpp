@@ -1,6 +1,7 @@
 #include "runtime/graphics/DisplaySession.h"
 
 #include "foundation/memory/RecyclingAllocator.h"
+#include "platform-linux/display/X11WindowPresenter.h"
 #include "platform-linux/gpu/GpuDisplayLayer.h"
 #include "platform-linux/gpu/GpuLayer.h"
 #include "runtime/graphics/GraphicsContracts.h"
@@ -21,6 +22,7 @@ namespace
 namespace Gpu = Platform::Gpu;
 
 constexpr std::uint32_t kHostViewSurfaceKind = 4;
+constexpr std::uint32_t kX11WindowSurfaceKind = 5;
 constexpr std::uint32_t kFramesInFlight = 3;
 constexpr std::uint64_t kTimingSampleInterval = 300;
 
@@ -63,6 +65,38 @@ struct DisplaySession::Impl
     double contentsScale = 1.0;
     bool visible = false;
     bool firstFramePresented = false;
+
+    // A window display keeps its own view for the layer and puts every image that
+    // became the shown one into the window from the main queue.
+    std::shared_ptr<Platform::Display::X11WindowPresenter> window;
+    std::uint64_t windowPresentedCount = 0;
+
+    void PutShownImageIntoWindow()
+    {
+        {
+            std::lock_guard guard(mutex);
+            if (!alive || !window)
+            {
+                return;
+            }
+        }
+        if (layer->PresentedCount() <= windowPresentedCount)
+        {
+            return;
+        }
+        const Gpu::PresentedImage image = layer->ReadPresentedImage();
+        if (image.presentedCount <= windowPresentedCount)
+        {
+            return;
+        }
+        windowPresentedCount = image.presentedCount;
+        if (!window->Put(image.width, image.height, image.bytes.data()))
+        {
+            // The window is gone (or its server): the display reports it on its next frame.
+            int expected = 0;
+            failureCode.compare_exchange_strong(expected, 5);
+        }
+    }
 };
 
 struct DisplayFrame::Context
@@ -93,14 +127,16 @@ struct DisplayFrame::Context
         }
         // Its work still ran on the device: an error (a lost device above all) is the
         // display's to report on its next frame, as for a presented frame.
-        commandBuffer->AddCompletedHandler([impl = impl](Gpu::CommandBuffer& completed) {
-            if (completed.Status() == Gpu::kCommandBufferError)
+        commandBuffer->AddCompletedHandler(
+            [impl = impl](Gpu::CommandBuffer& completed)
             {
-                const std::uint32_t error = completed.Error();
-                impl->failureCode.store(error != 0 ? static_cast<std::int32_t>(error) : 5);
-            }
-            impl->inFlight.release();
-        });
+                if (completed.Status() == Gpu::kCommandBufferError)
+                {
+                    const std::uint32_t error = completed.Error();
+                    impl->failureCode.store(error != 0 ? static_cast<std::int32_t>(error) : 5);
+                }
+                impl->inFlight.release();
+            });
         if (commandBuffer->Status() == Gpu::kCommandBufferNotEnqueued)
         {
             commandBuffer->Commit();
@@ -129,7 +165,8 @@ void DisplaySession::Attach(GraphicsDevice& device)
     {
         throw GraphicsException("The Metal display is already attached.");
     }
-    if (descriptor_.displayId == 0 || descriptor_.surfaceKind != kHostViewSurfaceKind ||
+    const bool windowSurface = descriptor_.surfaceKind == kX11WindowSurfaceKind;
+    if (descriptor_.displayId == 0 || (descriptor_.surfaceKind != kHostViewSurfaceKind && !windowSurface) ||
         descriptor_.nativeSurface == nullptr || descriptor_.width == 0 || descriptor_.height == 0)
     {
         throw GraphicsException("The Metal display descriptor is invalid.");
@@ -140,7 +177,22 @@ void DisplaySession::Attach(GraphicsDevice& device)
     {
         throw GraphicsException("The Metal graphics context is unavailable.");
     }
-    impl->view = Gpu::HeadlessView::FromHandle(descriptor_.nativeSurface);
+    if (windowSurface)
+    {
+        const auto windowId = reinterpret_cast<std::uintptr_t>(descriptor_.nativeSurface);
+        if (windowId <= 0xFFFFFFFFu)
+        {
+            impl->window = Platform::Display::X11WindowPresenter::Open(static_cast<std::uint32_t>(windowId));
+        }
+        if (impl->window)
+        {
+            impl->view = Gpu::HeadlessView::Create(descriptor_.width, descriptor_.height);
+        }
+    }
+    else
+    {
+        impl->view = Gpu::HeadlessView::FromHandle(descriptor_.nativeSurface);
+    }
     if (!impl->view)
     {
         throw GraphicsException("The Metal display surface could not be initialized.", 12);
@@ -167,18 +219,20 @@ void DisplaySession::Attach(GraphicsDevice& device)
         layer->SetHidden(true);
         impl->layer = layer;
 
-        Gpu::PerformOnMainQueue([impl, view = impl->view, layer] {
-            std::lock_guard guard(impl->mutex);
-            if (!impl->alive)
+        Gpu::PerformOnMainQueue(
+            [impl, view = impl->view, layer]
             {
-                return;
-            }
-            view->SetWantsLayer(true);
-            layer->SetFrame(view->LayerBounds());
-            layer->SetAutoresizingMask(Gpu::kLayerWidthSizable | Gpu::kLayerHeightSizable);
-            view->AddSublayer(layer);
-            impl->layerInstalled = true;
-        });
+                std::lock_guard guard(impl->mutex);
+                if (!impl->alive)
+                {
+                    return;
+                }
+                view->SetWantsLayer(true);
+                layer->SetFrame(view->LayerBounds());
+                layer->SetAutoresizingMask(Gpu::kLayerWidthSizable | Gpu::kLayerHeightSizable);
+                view->AddSublayer(layer);
+                impl->layerInstalled = true;
+            });
     }
     if (!impl->layer)
     {
@@ -272,18 +326,25 @@ void DisplaySession::Resize(GraphicsDevice&, std::uint32_t width, std::uint32_t 
         impl->layoutUpdatePending = true;
     }
     // One main-queue layout applies the latest values of a burst of resizes.
-    Gpu::PerformOnMainQueue([impl, layer = impl->layer, view = impl->view] {
-        std::lock_guard guard(impl->mutex);
-        impl->layoutUpdatePending = false;
-        if (!impl->alive)
+    Gpu::PerformOnMainQueue(
+        [impl, layer = impl->layer, view = impl->view]
         {
-            return;
-        }
-        layer->SetContentsScale(impl->contentsScale);
-        layer->SetFrame(view->LayerBounds());
-        layer->SetDrawableSize(impl->drawableWidth, impl->drawableHeight);
-        layer->SetHidden(!(impl->visible && impl->firstFramePresented));
-    });
+            std::lock_guard guard(impl->mutex);
+            impl->layoutUpdatePending = false;
+            if (!impl->alive)
+            {
+                return;
+            }
+            layer->SetContentsScale(impl->contentsScale);
+            if (impl->window)
+            {
+                // The window's own view follows the drawable size the host's resizes give.
+                view->SetSize(impl->drawableWidth, impl->drawableHeight);
+            }
+            layer->SetFrame(view->LayerBounds());
+            layer->SetDrawableSize(impl->drawableWidth, impl->drawableHeight);
+            layer->SetHidden(!(impl->visible && impl->firstFramePresented));
+        });
 }
 
 DisplayFrame DisplaySession::AcquireFrame(GraphicsDevice& device)
@@ -315,20 +376,22 @@ DisplayFrame DisplaySession::AcquireFrame(GraphicsDevice& device)
         if (impl->layerInstalled && !impl->layoutUpdatePending && !impl->drawableRequestInFlight)
         {
             impl->drawableRequestInFlight = true;
-            Gpu::DispatchToWorker([impl, generation = impl->drawableGeneration] {
-                std::shared_ptr<Gpu::LayerDrawable> fetched = impl->layer->NextDrawable();
-                std::lock_guard fetchGuard(impl->mutex);
-                const bool fits = fetched && impl->alive && impl->layerInstalled && !impl->layoutUpdatePending &&
-                                  generation == impl->drawableGeneration &&
-                                  static_cast<double>(fetched->ImageTexture()->Width()) == impl->drawableWidth &&
-                                  static_cast<double>(fetched->ImageTexture()->Height()) == impl->drawableHeight;
-                if (fits)
+            Gpu::DispatchToWorker(
+                [impl, generation = impl->drawableGeneration]
                 {
-                    impl->nextDrawable = std::move(fetched);
-                }
-                impl->drawableRequestInFlight = false;
-                // A drawable that does not fit goes back to the layer as `fetched` ends.
-            });
+                    std::shared_ptr<Gpu::LayerDrawable> fetched = impl->layer->NextDrawable();
+                    std::lock_guard fetchGuard(impl->mutex);
+                    const bool fits = fetched && impl->alive && impl->layerInstalled && !impl->layoutUpdatePending &&
+                                      generation == impl->drawableGeneration &&
+                                      static_cast<double>(fetched->ImageTexture()->Width()) == impl->drawableWidth &&
+                                      static_cast<double>(fetched->ImageTexture()->Height()) == impl->drawableHeight;
+                    if (fits)
+                    {
+                        impl->nextDrawable = std::move(fetched);
+                    }
+                    impl->drawableRequestInFlight = false;
+                    // A drawable that does not fit goes back to the layer as `fetched` ends.
+                });
         }
     }
     if (!drawable)
@@ -345,7 +408,8 @@ DisplayFrame DisplaySession::AcquireFrame(GraphicsDevice& device)
     }
     // Every frame makes these objects anew; their blocks are reused, and so is a target
     // of an earlier frame that nothing holds any more.
-    auto context = std::allocate_shared<DisplayFrame::Context>(Core::Memory::RecyclingAllocator<DisplayFrame::Context>{});
+    auto context =
+        std::allocate_shared<DisplayFrame::Context>(Core::Memory::RecyclingAllocator<DisplayFrame::Context>{});
     context->impl = impl;
     context->commandBuffer = commandBuffer;
     auto targetDrawable = std::allocate_shared<Drawable>(Core::Memory::RecyclingAllocator<Drawable>{});
@@ -389,8 +453,8 @@ void DisplaySession::Render(GraphicsDevice& device, SceneRenderer& renderer, con
     }
     const std::uint64_t start = SteadyNanoseconds();
     DisplayRenderState rendered = renderer.RenderDisplayFeed(
-        device, *frame.target, frame.target->Width(), frame.target->Height(), descriptor_.displayKind,
-        descriptor_.feed, state, frameCache, &snapshot, designerState, descriptor_.canvasCoverage, nullptr);
+        device, *frame.target, frame.target->Width(), frame.target->Height(), descriptor_.displayKind, descriptor_.feed,
+        state, frameCache, &snapshot, designerState, descriptor_.canvasCoverage, nullptr);
     const std::uint64_t elapsed = SteadyNanoseconds() - start;
     rendered.DisplayRenderNanoseconds = elapsed;
     render_.Add(elapsed);
@@ -421,7 +485,8 @@ void DisplaySession::PresentFrame(GraphicsDevice&, DisplayFrame frame)
     if (sampled)
     {
         drawable->AddPresentedHandler(
-            [displayId, kind = descriptor_.displayKind, requested](std::uint64_t presentedAt) {
+            [displayId, kind = descriptor_.displayKind, requested](std::uint64_t presentedAt)
+            {
                 if (presentedAt > 0 && InformationalLoggingOn())
                 {
                     syslog(LOG_INFO, "Orvex display timing: display=%llu kind=%u presentation_ms=%.3f",
@@ -429,23 +494,36 @@ void DisplaySession::PresentFrame(GraphicsDevice&, DisplayFrame frame)
                 }
             });
     }
+    if (impl->window)
+    {
+        drawable->AddPresentedHandler(
+            [weak = std::weak_ptr<Impl>(impl)](std::uint64_t)
+            {
+                if (std::shared_ptr<Impl> shown = weak.lock())
+                {
+                    Gpu::PerformOnMainQueue([shown] { shown->PutShownImageIntoWindow(); });
+                }
+            });
+    }
     drawable->PresentOnCompletion(*frame.commandBuffer);
-    frame.commandBuffer->AddCompletedHandler([impl, displayId, requested, sampled](Gpu::CommandBuffer& completed) {
-        if (sampled && InformationalLoggingOn())
+    frame.commandBuffer->AddCompletedHandler(
+        [impl, displayId, requested, sampled](Gpu::CommandBuffer& completed)
         {
-            const std::uint64_t gpuStart = completed.GpuStartNanoseconds();
-            const std::uint64_t gpuEnd = completed.GpuEndNanoseconds();
-            syslog(LOG_INFO, "Orvex display GPU timing: display=%llu queue_ms=%.3f gpu_ms=%.3f completion_ms=%.3f",
-                   static_cast<unsigned long long>(displayId), Milliseconds(gpuStart, requested),
-                   Milliseconds(gpuEnd, gpuStart), Milliseconds(SteadyNanoseconds(), requested));
-        }
-        if (completed.Status() == Gpu::kCommandBufferError)
-        {
-            const std::uint32_t error = completed.Error();
-            impl->failureCode.store(error != 0 ? static_cast<std::int32_t>(error) : 5);
-        }
-        impl->inFlight.release();
-    });
+            if (sampled && InformationalLoggingOn())
+            {
+                const std::uint64_t gpuStart = completed.GpuStartNanoseconds();
+                const std::uint64_t gpuEnd = completed.GpuEndNanoseconds();
+                syslog(LOG_INFO, "Orvex display GPU timing: display=%llu queue_ms=%.3f gpu_ms=%.3f completion_ms=%.3f",
+                       static_cast<unsigned long long>(displayId), Milliseconds(gpuStart, requested),
+                       Milliseconds(gpuEnd, gpuStart), Milliseconds(SteadyNanoseconds(), requested));
+            }
+            if (completed.Status() == Gpu::kCommandBufferError)
+            {
+                const std::uint32_t error = completed.Error();
+                impl->failureCode.store(error != 0 ? static_cast<std::int32_t>(error) : 5);
+            }
+            impl->inFlight.release();
+        });
     frame.context->submitted = true;
     frame.commandBuffer->Commit();
 
@@ -456,18 +534,20 @@ void DisplaySession::PresentFrame(GraphicsDevice&, DisplayFrame frame)
     if (!firstPresentDone_)
     {
         firstPresentDone_ = true;
-        Gpu::PerformOnMainQueue([impl, layer = impl->layer] {
-            std::lock_guard guard(impl->mutex);
-            if (!impl->alive)
+        Gpu::PerformOnMainQueue(
+            [impl, layer = impl->layer]
             {
-                return;
-            }
-            impl->firstFramePresented = true;
-            if (impl->visible)
-            {
-                layer->SetHidden(false);
-            }
-        });
+                std::lock_guard guard(impl->mutex);
+                if (!impl->alive)
+                {
+                    return;
+                }
+                impl->firstFramePresented = true;
+                if (impl->visible)
+                {
+                    layer->SetHidden(false);
+                }
+            });
     }
 }
 

@@ -117,6 +117,24 @@ struct GraphicsSessionSnapshot;
 struct SourceFrameCacheSourceSnapshot;
 } // namespace Orvex::Native::Graphics
 
+// ---- displays (disp78) ----
+namespace Orvex::Native::Runtime
+{
+struct GraphicsDisplayAttachRequest;
+struct GraphicsDisplayResizeRequest;
+struct GraphicsDisplayDetachRequest;
+struct GraphicsDisplayInputRequest;
+struct DrawSourceCommandRequest;
+struct SceneZoomCommandRequest;
+struct GraphicsDisplayRegistration;
+class SourceDemandRefresh;
+} // namespace Orvex::Native::Runtime
+namespace Orvex::Native::Graphics
+{
+struct DisplayFeedDescriptor;
+} // namespace Orvex::Native::Graphics
+// ---- end displays (disp78) ----
+
 namespace Orvex::Native::Runtime
 {
 
@@ -810,6 +828,34 @@ public:
     };
     AutoSwitcherState CopyAutoSwitcherState() const;
 
+    // ---- displays (disp78) ----
+    // The host's surfaces lent to the graphics session, one registration per surface
+    // id; a larger generation wins over a smaller one for the same surface. The
+    // registrations are guarded by their own mutex, never held across graphics calls.
+    RuntimeResult AttachGraphicsDisplay(const GraphicsDisplayAttachRequest& request);
+    RuntimeResult ResizeGraphicsDisplay(const GraphicsDisplayResizeRequest& request);
+    RuntimeResult DetachGraphicsDisplay(const GraphicsDisplayDetachRequest& request);
+    // Routes a pointer event over a visible attached surface to the render thread's
+    // scene zoom and draw sources without waiting; an invisible one accepts anything.
+    RuntimeResult HandleGraphicsDisplayInput(const GraphicsDisplayInputRequest& event);
+    // A Draw source command, posted to the render thread once the source is found in
+    // any collection. A Scene Zoom command waits for the render thread, which applies
+    // it only to a source the active preview shows.
+    RuntimeResult ExecuteDrawSourceCommand(const DrawSourceCommandRequest& request);
+    RuntimeResult ExecuteSceneZoomCommand(const SceneZoomCommandRequest& request);
+    // The feed checked against `snapshot` as the attach path checks it.
+    RuntimeResult ValidateLiveDisplayFeedDomain(const Core::DomainSnapshot& snapshot,
+                                                const Graphics::DisplayFeedDescriptor& feed,
+                                                const std::set<std::wstring>& allowedIds) const;
+    // Copies of the registrations, ordered by surface id.
+    std::vector<std::pair<std::wstring, GraphicsDisplayRegistration>> CopyGraphicsDisplayRegistrations() const;
+    // The pixel size of the display showing the default designer document; 0 by 0
+    // while none is attached.
+    std::pair<std::uint32_t, std::uint32_t> DesignerDocumentDisplaySize() const;
+    // The shared source demand refresh the display changes request.
+    std::shared_ptr<SourceDemandRefresh> SourceDemand() const;
+    // ---- end displays (disp78) ----
+
 private:
     struct DestructionNotice
     {
@@ -911,6 +957,15 @@ private:
     std::function<void()> collectionSwitchHook;
     std::set<std::wstring> openOutputDockLayouts;
     bool renderRefreshFailed = false;
+
+    // ---- displays (disp78) ----
+    struct DisplayRegistrations;
+    DisplayRegistrations& Displays() const;
+    void BestEffortDetachGraphicsDisplay(std::uint64_t displayId) noexcept;
+    // Made on first use (the type is private to the display files).
+    mutable std::once_flag displayRegistrationsOnce;
+    mutable std::shared_ptr<DisplayRegistrations> displayRegistrations;
+    // ---- end displays (disp78) ----
 };
 
 } // namespace Orvex::Native::Runtime

@@ -23,6 +23,8 @@ struct DisplayFeedDescriptor
     // Bit 31 set: the feed has an order among the displays, held in bits 8 to 30.
     std::uint32_t orderingWord = 0;
     // ---- end feed order (gfx38a) ----
+    // The multiview row a Multiview feed shows; 0 for every other feed.
+    std::uint32_t sceneRow = 0;
 
     bool operator==(const DisplayFeedDescriptor&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "orvex/runtime/audio.h"
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/displays.h"
 #include "orvex/runtime/gpu_records.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/localization.h"

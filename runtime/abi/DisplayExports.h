@@ -1,0 +1,31 @@
+#pragma once
+
+// The display exports' conversion of the interface records into the session's
+// requests.
+
+#include "orvex/runtime/displays.h"
+#include "runtime/graphics/renderstate/DisplayRecords.h"
+#include "runtime/session/ApplicationSessionDisplays.h"
+
+#include <string>
+
+namespace Orvex::Native::Runtime
+{
+
+// A text view as a wide string: null data or length 0 is empty, its size field is
+// ignored. Throws std::invalid_argument for an unpaired surrogate.
+std::wstring FromDisplayTextView(const OrvexRuntimeTextView& view);
+
+// The engine's form of a host feed: the texts converted, scene row and flags as they
+// are, then the display kind's defaults applied.
+Graphics::DisplayFeedDescriptor CopyDisplayFeed(OrvexRuntimeDisplayKind displayKind,
+                                                const OrvexRuntimeDisplayFeedDescriptor& feed);
+
+GraphicsDisplayAttachRequest ToAttachRequest(const OrvexRuntimeDisplayAttachArgs& args);
+GraphicsDisplayResizeRequest ToResizeRequest(const OrvexRuntimeDisplayResizeArgs& args);
+GraphicsDisplayDetachRequest ToDetachRequest(const OrvexRuntimeDisplayDetachArgs& args);
+GraphicsDisplayInputRequest ToInputRequest(const OrvexRuntimeDisplayInputEvent& event);
+DrawSourceCommandRequest ToDrawSourceCommandRequest(const OrvexRuntimeDrawSourceCommandArgs& args);
+SceneZoomCommandRequest ToSceneZoomCommandRequest(const OrvexRuntimeSceneZoomCommandArgs& args);
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,288 @@
+#ifndef ORVEX_RUNTIME_DISPLAYS_H
+#define ORVEX_RUNTIME_DISPLAYS_H
+
+/* The host's surfaces lent to the graphics session: attach one with a display kind and
+ * a feed, resize it, detach it. Native surface kind 4 is a headless view (its handle
+ * is the view), kind 5 an X11 window of the process's display (its handle is the
+ * window id, the extra value 0). Any host thread may call these exports. */
+
+#include "orvex/runtime/types.h"
+
+typedef uint32_t OrvexRuntimeDisplayKind;
+#define ORVEX_RUNTIME_DISPLAY_KIND_PREVIEW 1u
+#define ORVEX_RUNTIME_DISPLAY_KIND_PROGRAM 2u
+#define ORVEX_RUNTIME_DISPLAY_KIND_MULTIVIEW 3u
+#define ORVEX_RUNTIME_DISPLAY_KIND_PROJECTOR 4u
+#define ORVEX_RUNTIME_DISPLAY_KIND_THUMBNAIL 5u
+#define ORVEX_RUNTIME_DISPLAY_KIND_SCOPE_MONITOR 6u
+#define ORVEX_RUNTIME_DISPLAY_KIND_REPLAY 7u
+#define ORVEX_RUNTIME_DISPLAY_KIND_SOURCE_PREVIEW 8u
+#define ORVEX_RUNTIME_DISPLAY_KIND_DESIGNER 9u
+#define ORVEX_RUNTIME_DISPLAY_KIND_TRANSITION_PREVIEW 10u
+#define ORVEX_RUNTIME_DISPLAY_KIND_BROWSER 11u
+
+typedef uint32_t OrvexRuntimeDisplayFeedKind;
+#define ORVEX_RUNTIME_DISPLAY_FEED_DEFAULT 0u
+#define ORVEX_RUNTIME_DISPLAY_FEED_PREVIEW 1u
+#define ORVEX_RUNTIME_DISPLAY_FEED_PROGRAM 2u
+#define ORVEX_RUNTIME_DISPLAY_FEED_SCENE 3u
+#define ORVEX_RUNTIME_DISPLAY_FEED_SOURCE 4u
+#define ORVEX_RUNTIME_DISPLAY_FEED_MULTIVIEW 5u
+#define ORVEX_RUNTIME_DISPLAY_FEED_REPLAY 6u
+#define ORVEX_RUNTIME_DISPLAY_FEED_SCOPE_MONITOR 7u
+#define ORVEX_RUNTIME_DISPLAY_FEED_PROVIDER_PREVIEW 8u
+#define ORVEX_RUNTIME_DISPLAY_FEED_OVERLAY_CHANNEL_LAYER 9u
+#define ORVEX_RUNTIME_DISPLAY_FEED_UNDERLAY_CHANNEL_LAYER 10u
+#define ORVEX_RUNTIME_DISPLAY_FEED_TRANSITION_PREVIEW 11u
+#define ORVEX_RUNTIME_DISPLAY_FEED_DESIGNER_DOCUMENT 12u
+#define ORVEX_RUNTIME_DISPLAY_FEED_BROWSER_FRAME 13u
+
+#define ORVEX_RUNTIME_NATIVE_SURFACE_HEADLESS_VIEW 4u
+#define ORVEX_RUNTIME_NATIVE_SURFACE_X11_WINDOW 5u
+
+/* What a display shows. A text view with a null data or length 0 is empty. */
+typedef struct OrvexRuntimeDisplayFeedDescriptor
+{
+    uint32_t size; /* 136, or 0 */
+    OrvexRuntimeDisplayFeedKind kind;
+    OrvexRuntimeTextView layoutId;
+    OrvexRuntimeTextView sceneId;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView multiviewId;
+    OrvexRuntimeTextView layerId;
+    uint32_t sceneRow; /* Multiview feeds only */
+    uint32_t flags;
+} OrvexRuntimeDisplayFeedDescriptor;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDisplayFeedDescriptor) == 136, "OrvexRuntimeDisplayFeedDescriptor size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayFeedDescriptor, kind) == 4,
+                            "OrvexRuntimeDisplayFeedDescriptor.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayFeedDescriptor, layoutId) == 8,
+                            "OrvexRuntimeDisplayFeedDescriptor.layoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayFeedDescriptor, sceneId) == 32,
+                            "OrvexRuntimeDisplayFeedDescriptor.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayFeedDescriptor, sourceId) == 56,
+                            "OrvexRuntimeDisplayFeedDescriptor.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayFeedDescriptor, multiviewId) == 80,
+                            "OrvexRuntimeDisplayFeedDescriptor.multiviewId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayFeedDescriptor, layerId) == 104,
+                            "OrvexRuntimeDisplayFeedDescriptor.layerId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayFeedDescriptor, sceneRow) == 128,
+                            "OrvexRuntimeDisplayFeedDescriptor.sceneRow");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayFeedDescriptor, flags) == 132,
+                            "OrvexRuntimeDisplayFeedDescriptor.flags");
+
+typedef struct OrvexRuntimeDisplayAttachArgs
+{
+    uint32_t size; /* 264 */
+    uint32_t reserved0;
+    uint32_t nativeSurfaceSize; /* 32 */
+    uint32_t nativeSurfaceKind; /* 4 or 5 */
+    uint64_t nativeSurfaceHandle;
+    uint64_t nativeSurfaceExtra;
+    uint32_t nativeSurfaceReserved; /* 0 */
+    uint32_t reserved1;
+    OrvexRuntimeTextView surfaceId; /* the host's name for the surface, required */
+    OrvexRuntimeDisplayKind displayKind;
+    uint32_t reserved2;
+    OrvexRuntimeDisplayFeedDescriptor feed;
+    uint32_t pixelWidth;
+    uint32_t pixelHeight;
+    double contentsScale;  /* 1.0 is used when not above 0 */
+    double secondScale;    /* kept and reported back */
+    double canvasCoverage; /* above 0, at most 1 */
+    uint32_t visible;
+    uint32_t reserved3;
+    uint64_t generation; /* chosen by the host, non-zero, never decreasing for a surface */
+    uint32_t flags;      /* 0 */
+    uint32_t reserved4;
+} OrvexRuntimeDisplayAttachArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDisplayAttachArgs) == 264, "OrvexRuntimeDisplayAttachArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, nativeSurfaceSize) == 8,
+                            "OrvexRuntimeDisplayAttachArgs.nativeSurfaceSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, nativeSurfaceKind) == 12,
+                            "OrvexRuntimeDisplayAttachArgs.nativeSurfaceKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, nativeSurfaceHandle) == 16,
+                            "OrvexRuntimeDisplayAttachArgs.nativeSurfaceHandle");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, nativeSurfaceExtra) == 24,
+                            "OrvexRuntimeDisplayAttachArgs.nativeSurfaceExtra");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, nativeSurfaceReserved) == 32,
+                            "OrvexRuntimeDisplayAttachArgs.nativeSurfaceReserved");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, surfaceId) == 40,
+                            "OrvexRuntimeDisplayAttachArgs.surfaceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, displayKind) == 64,
+                            "OrvexRuntimeDisplayAttachArgs.displayKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, feed) == 72, "OrvexRuntimeDisplayAttachArgs.feed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, pixelWidth) == 208,
+                            "OrvexRuntimeDisplayAttachArgs.pixelWidth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, pixelHeight) == 212,
+                            "OrvexRuntimeDisplayAttachArgs.pixelHeight");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, contentsScale) == 216,
+                            "OrvexRuntimeDisplayAttachArgs.contentsScale");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, secondScale) == 224,
+                            "OrvexRuntimeDisplayAttachArgs.secondScale");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, canvasCoverage) == 232,
+                            "OrvexRuntimeDisplayAttachArgs.canvasCoverage");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, visible) == 240,
+                            "OrvexRuntimeDisplayAttachArgs.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, generation) == 248,
+                            "OrvexRuntimeDisplayAttachArgs.generation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayAttachArgs, flags) == 256,
+                            "OrvexRuntimeDisplayAttachArgs.flags");
+
+typedef struct OrvexRuntimeDisplayResizeArgs
+{
+    uint32_t size; /* 80 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView surfaceId;
+    uint32_t pixelWidth;
+    uint32_t pixelHeight;
+    double contentsScale;
+    double secondScale;
+    uint32_t visible;
+    uint32_t reserved1;
+    uint64_t generation; /* the registered one; any other is ignored */
+    uint32_t flags;      /* 0 */
+    uint32_t reserved2;
+} OrvexRuntimeDisplayResizeArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDisplayResizeArgs) == 80, "OrvexRuntimeDisplayResizeArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayResizeArgs, surfaceId) == 8,
+                            "OrvexRuntimeDisplayResizeArgs.surfaceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayResizeArgs, pixelWidth) == 32,
+                            "OrvexRuntimeDisplayResizeArgs.pixelWidth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayResizeArgs, pixelHeight) == 36,
+                            "OrvexRuntimeDisplayResizeArgs.pixelHeight");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayResizeArgs, contentsScale) == 40,
+                            "OrvexRuntimeDisplayResizeArgs.contentsScale");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayResizeArgs, secondScale) == 48,
+                            "OrvexRuntimeDisplayResizeArgs.secondScale");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayResizeArgs, visible) == 56,
+                            "OrvexRuntimeDisplayResizeArgs.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayResizeArgs, generation) == 64,
+                            "OrvexRuntimeDisplayResizeArgs.generation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayResizeArgs, flags) == 72,
+                            "OrvexRuntimeDisplayResizeArgs.flags");
+
+typedef struct OrvexRuntimeDisplayDetachArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView surfaceId;
+    uint64_t generation; /* the registered one; any other is ignored */
+    uint32_t flags;      /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeDisplayDetachArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDisplayDetachArgs) == 48, "OrvexRuntimeDisplayDetachArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayDetachArgs, surfaceId) == 8,
+                            "OrvexRuntimeDisplayDetachArgs.surfaceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayDetachArgs, generation) == 32,
+                            "OrvexRuntimeDisplayDetachArgs.generation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayDetachArgs, flags) == 40,
+                            "OrvexRuntimeDisplayDetachArgs.flags");
+
+/* A pointer event over an attached surface, in its pixels. */
+typedef struct OrvexRuntimeDisplayInputEvent
+{
+    uint32_t size; /* 104 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView surfaceId;
+    uint32_t kind; /* 1 moved, 2 pressed, 3 released, 4 wheel, 5-7 ignored, 8 left, 9 cancelled */
+    int32_t x;
+    int32_t y;
+    int32_t wheelSteps; /* kind 4 */
+    uint8_t reserved1[12];
+    uint32_t modifiers; /* bits 0 to 2 */
+    uint8_t reserved2[32];
+    double pressure; /* 0 to 1 */
+} OrvexRuntimeDisplayInputEvent;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDisplayInputEvent) == 104, "OrvexRuntimeDisplayInputEvent size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, surfaceId) == 8,
+                            "OrvexRuntimeDisplayInputEvent.surfaceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, kind) == 32, "OrvexRuntimeDisplayInputEvent.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, x) == 36, "OrvexRuntimeDisplayInputEvent.x");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, y) == 40, "OrvexRuntimeDisplayInputEvent.y");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, wheelSteps) == 44,
+                            "OrvexRuntimeDisplayInputEvent.wheelSteps");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, modifiers) == 60,
+                            "OrvexRuntimeDisplayInputEvent.modifiers");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDisplayInputEvent, pressure) == 96,
+                            "OrvexRuntimeDisplayInputEvent.pressure");
+
+/* A Draw source's toolbar command. */
+typedef struct OrvexRuntimeDrawSourceCommandArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView sourceId; /* a Draw source of any collection */
+    uint32_t command;              /* 1 clear, 2 undo, 3 redo, 4 end the stroke */
+    uint32_t reserved;             /* 0 */
+} OrvexRuntimeDrawSourceCommandArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDrawSourceCommandArgs) == 40, "OrvexRuntimeDrawSourceCommandArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDrawSourceCommandArgs, sourceId) == 8,
+                            "OrvexRuntimeDrawSourceCommandArgs.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDrawSourceCommandArgs, command) == 32,
+                            "OrvexRuntimeDrawSourceCommandArgs.command");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDrawSourceCommandArgs, reserved) == 36,
+                            "OrvexRuntimeDrawSourceCommandArgs.reserved");
+
+/* A Scene Zoom source's command. */
+typedef struct OrvexRuntimeSceneZoomCommandArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView sourceId; /* a Scene Zoom source of the active collection */
+    uint32_t kind;                 /* 1 toggle following, 2 zoom, 3 place the cursor, 4 pulse the marker */
+    uint32_t reserved;             /* 0 */
+    double value;                  /* zoom steps for kind 2: in when positive, out when negative */
+    double x;                      /* canvas position, 0 to 1 (clamped) */
+    double y;
+} OrvexRuntimeSceneZoomCommandArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeSceneZoomCommandArgs) == 64, "OrvexRuntimeSceneZoomCommandArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, sourceId) == 8,
+                            "OrvexRuntimeSceneZoomCommandArgs.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, kind) == 32,
+                            "OrvexRuntimeSceneZoomCommandArgs.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, reserved) == 36,
+                            "OrvexRuntimeSceneZoomCommandArgs.reserved");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, value) == 40,
+                            "OrvexRuntimeSceneZoomCommandArgs.value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, x) == 48, "OrvexRuntimeSceneZoomCommandArgs.x");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, y) == 56, "OrvexRuntimeSceneZoomCommandArgs.y");
+
+/* Code 1 for a record out of contract (checked before the handle), a surface, size,
+ * coverage or generation the contract refuses, or a feed the display kind cannot show
+ * or that names rows which do not belong together; code 4 for a feed naming rows that
+ * do not exist; code 8 without graphics. An attach with a smaller generation than the
+ * registered one for the same surface is ignored with success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_attach_display(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeDisplayAttachArgs* args);
+/* Code 4 for a surface id without a registration; another generation than the
+ * registered one is ignored with success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_resize_display(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeDisplayResizeArgs* args);
+/* An unknown surface id or another generation is ignored with success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_detach_display(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeDisplayDetachArgs* args);
+
+/* Hands the event to the scene zoom and draw sources without waiting for a frame.
+ * Code 4 for a surface id without a registration; an invisible display accepts any
+ * event and forwards nothing; code 1 for modifiers above bit 2, a pressure outside 0
+ * to 1 and a kind outside 1 to 9. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_graphics_handle_display_input(OrvexRuntimeHandle runtime, const OrvexRuntimeDisplayInputEvent* event);
+/* Posted to the render thread without waiting. Code 4 for a source id that names no
+ * Draw source; code 1 for reserved bits, an empty id or a command outside 1 to 4. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_execute_draw_source_command(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDrawSourceCommandArgs* args);
+/* Waits for the render thread. Code 4 for a source that is no Scene Zoom source of the
+ * active collection; code 1 when the active preview cannot apply the command. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_execute_scene_zoom_command(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeSceneZoomCommandArgs* args);
+
+#endif

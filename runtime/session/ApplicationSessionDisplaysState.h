@@ -1,0 +1,25 @@
+#pragma once
+
+// The display registrations' state, shared by the session's display files only.
+
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionDisplays.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Orvex::Native::Runtime
+{
+
+struct ApplicationSession::DisplayRegistrations
+{
+    mutable std::mutex mutex;
+    std::map<std::wstring, GraphicsDisplayRegistration> bySurface;
+    std::uint32_t designerWidth = 0;
+    std::uint32_t designerHeight = 0;
+    std::shared_ptr<SourceDemandRefresh> demand = std::make_shared<SourceDemandRefresh>();
+};
+
+} // namespace Orvex::Native::Runtime
