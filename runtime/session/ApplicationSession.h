@@ -73,6 +73,7 @@ struct SourceDefinitionRecord;
 struct SourcePresentationFlags;
 struct SourceTypeMetadataRecord;
 struct LayoutPresetOptionRecord;
+struct SceneSourceNoteRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -632,6 +633,43 @@ public:
     // Called by a collection switch while it holds the collection locks, before the core
     // switches; tests use it to hold a switch open. Set it before the first switch.
     void SetCollectionSwitchHook(std::function<void()> hook);
+
+    // ---- Scene, source and scene item edits ------------------------------------------------
+    // Each runs one core operation and completes it; code 8 "Native Core is unavailable."
+    // (or the family's own text) without a core session. Scenes are named by id, or where
+    // the core allows it by name.
+    RuntimeResult CreateCoreScene(const std::wstring& collectionId, const std::wstring& name);
+    // `createOptions` as the exported record carries them (exclusions, flags, arrangement).
+    RuntimeResult CreateCoreScene(const std::wstring& collectionId, const std::wstring& name, std::uint32_t sceneType,
+                                  const std::wstring& transitionId, bool allowCardPreview, bool allowHoverPreview,
+                                  bool allowSourceCardPreview, bool allowSourceHoverPreview,
+                                  std::uint32_t createOptions);
+    RuntimeResult RenameCoreScene(const std::wstring& sceneId, const std::wstring& name);
+    RuntimeResult DeleteCoreScene(const std::wstring& sceneId);
+    RuntimeResult DuplicateCoreScene(const std::wstring& sceneId, const std::wstring& name);
+    RuntimeResult CloneCoreScene(const std::wstring& sceneId, const std::wstring& name);
+    // `move` 1 to 4: one place earlier, one later, first, last.
+    RuntimeResult MoveCoreScene(const std::wstring& sceneId, std::uint32_t move);
+    RuntimeResult SetCoreSceneHidden(const std::wstring& sceneId, bool hidden);
+    RuntimeResult SetCoreSceneNormalPanelVisible(const std::wstring& sceneId, bool visible);
+    RuntimeResult SetCoreSceneListColor(const std::wstring& sceneId, const std::wstring& color);
+    RuntimeResult ReadCoreSceneSourceNote(std::int32_t ownerKind, const std::wstring& ownerId,
+                                          Core::SceneSourceNoteRecord& note);
+    // Raises "committed state changed" on success without rebuilding anything.
+    RuntimeResult SetCoreSceneSourceNote(std::int32_t ownerKind, const std::wstring& ownerId,
+                                         const Core::SceneSourceNoteRecord& note);
+    // A provider-backed type has its provider judge the settings before anything is
+    // stored; other types need no provider catalog.
+    RuntimeResult CreateCoreSourceInScene(const std::wstring& sceneId, const std::wstring& layoutId,
+                                          const std::wstring& sourceType, const std::wstring& name, bool enabled);
+    RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
+                                          const std::wstring& itemId, bool enabled, bool requireActiveCollection);
+    RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
+                                             const std::wstring& itemId, bool requireActiveCollection);
+    RuntimeResult SetCoreSceneItemLocked(const std::wstring& sceneId, const std::wstring& layoutId,
+                                         const std::wstring& itemId, bool locked, bool requireActiveCollection);
+    // The flag belongs to the item in every layout.
+    RuntimeResult SetCoreSceneItemHideInMixer(const std::wstring& sceneId, const std::wstring& itemId, bool hide);
 
     // The automatic switcher's state as collection work reads it; its worker runs
     // transitions and is not part of the session yet.

@@ -1,0 +1,277 @@
+#ifndef ORVEX_RUNTIME_CORE_EDITS_H
+#define ORVEX_RUNTIME_CORE_EDITS_H
+
+/* Editing the show: scenes, their notes, sources created in scenes and the flags of
+ * scene items.
+ *
+ * Every export takes the runtime handle first and returns a status. Argument records
+ * are size-first and refused with code 1 unless their size is exact; their texts are
+ * zero-terminated UTF-16 pointers, and a text called required must not be null.
+ * Record checks come before the handle is resolved, so a bad record is reported even
+ * with a stale handle. A successful edit is saved, brought into the running engine and
+ * announced with event 3 (state changed); the edit history steps back over it. */
+
+#include "orvex/runtime/core_settings.h"
+
+/* The parent (for scenes: the collection) and the name of a new child. */
+typedef struct OrvexRuntimeCoreChildNameArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* parentId; /* required */
+    const OrvexRuntimeChar16* name;     /* required */
+    uint32_t options;                   /* not read by the scene create */
+    uint32_t reserved1;
+} OrvexRuntimeCoreChildNameArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreChildNameArgs) == 32, "OrvexRuntimeCoreChildNameArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreChildNameArgs, parentId) == 8,
+                            "OrvexRuntimeCoreChildNameArgs.parentId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreChildNameArgs, name) == 16, "OrvexRuntimeCoreChildNameArgs.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreChildNameArgs, options) == 24,
+                            "OrvexRuntimeCoreChildNameArgs.options");
+
+/* Move kinds: one place towards the start, one towards the end, to the start, to the end. */
+#define ORVEX_RUNTIME_CORE_MOVE_EARLIER 1u
+#define ORVEX_RUNTIME_CORE_MOVE_LATER 2u
+#define ORVEX_RUNTIME_CORE_MOVE_FIRST 3u
+#define ORVEX_RUNTIME_CORE_MOVE_LAST 4u
+
+typedef struct OrvexRuntimeCoreMoveArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id; /* required */
+    uint32_t moveKind;            /* 1 to 4 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreMoveArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreMoveArgs) == 24, "OrvexRuntimeCoreMoveArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveArgs, id) == 8, "OrvexRuntimeCoreMoveArgs.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMoveArgs, moveKind) == 16, "OrvexRuntimeCoreMoveArgs.moveKind");
+
+/* Bits of OrvexRuntimeCoreSceneCreateArgs.createOptions; bits 5, 30 and 31 must be 0. */
+#define ORVEX_RUNTIME_SCENE_CREATE_EXCLUDE_FROM_OVERLAYS 0x1u
+#define ORVEX_RUNTIME_SCENE_CREATE_EXCLUDE_FROM_UNDERLAYS 0x2u
+#define ORVEX_RUNTIME_SCENE_CREATE_FLEXY 0x4u
+#define ORVEX_RUNTIME_SCENE_CREATE_CENTER_AND_FIT 0x8u
+#define ORVEX_RUNTIME_SCENE_CREATE_REFUSE_DROPS 0x10u
+#define ORVEX_RUNTIME_SCENE_CREATE_RESERVED_MASK 0xC0000020u
+#define ORVEX_RUNTIME_SCENE_CREATE_AUTO_ARRANGE_SHIFT 6u /* 2 bits: 0 off, 1 to 3 */
+#define ORVEX_RUNTIME_SCENE_CREATE_MARGIN_SHIFT 8u       /* 11 bits */
+#define ORVEX_RUNTIME_SCENE_CREATE_PADDING_SHIFT 19u     /* 11 bits */
+
+typedef struct OrvexRuntimeCoreSceneCreateArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    const OrvexRuntimeChar16* name;         /* required */
+    uint32_t sceneType;                     /* 0 to 3 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* transitionId; /* optional: null means none */
+    uint32_t allowCardPreview;
+    uint32_t allowHoverPreview;
+    uint32_t allowSourceCardPreview;
+    uint32_t allowSourceHoverPreview;
+    uint32_t createOptions;
+    uint32_t reserved2;
+} OrvexRuntimeCoreSceneCreateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneCreateArgs) == 64, "OrvexRuntimeCoreSceneCreateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneCreateArgs, sceneType) == 24,
+                            "OrvexRuntimeCoreSceneCreateArgs.sceneType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneCreateArgs, transitionId) == 32,
+                            "OrvexRuntimeCoreSceneCreateArgs.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneCreateArgs, createOptions) == 56,
+                            "OrvexRuntimeCoreSceneCreateArgs.createOptions");
+
+typedef struct OrvexRuntimeCoreSceneBoolArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId; /* required */
+    uint32_t value;                    /* non-zero means true */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneBoolArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneBoolArgs) == 24, "OrvexRuntimeCoreSceneBoolArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneBoolArgs, value) == 16,
+                            "OrvexRuntimeCoreSceneBoolArgs.value");
+
+typedef struct OrvexRuntimeCoreSceneListColorArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId; /* required, not empty */
+    const OrvexRuntimeChar16* color;   /* optional: null or empty clears the colour */
+    uint32_t reserved;                 /* must be 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneListColorArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneListColorArgs) == 32,
+                            "OrvexRuntimeCoreSceneListColorArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneListColorArgs, reserved) == 24,
+                            "OrvexRuntimeCoreSceneListColorArgs.reserved");
+
+/* Owners of a note. */
+#define ORVEX_RUNTIME_NOTE_OWNER_SCENE 1u
+#define ORVEX_RUNTIME_NOTE_OWNER_SOURCE 2u
+#define ORVEX_RUNTIME_NOTE_OWNER_DYNAMIC_CONTENT_ITEM 3u
+
+typedef struct OrvexRuntimeCoreSceneSourceNoteArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t ownerKind;
+    const OrvexRuntimeChar16* ownerId; /* required */
+    uint32_t reserved;                 /* must be 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneSourceNoteArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneSourceNoteArgs) == 24,
+                            "OrvexRuntimeCoreSceneSourceNoteArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSourceNoteArgs, ownerId) == 8,
+                            "OrvexRuntimeCoreSceneSourceNoteArgs.ownerId");
+
+typedef struct OrvexRuntimeCoreSceneSourceNoteMutationArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t ownerKind;
+    const OrvexRuntimeChar16* ownerId;           /* required */
+    const OrvexRuntimeChar16* richTextRtfBase64; /* required, may be empty */
+    const OrvexRuntimeChar16* plainText;         /* required, may be empty */
+    uint32_t cursorPosition;
+    uint32_t isLocked;           /* 0 or 1 */
+    double verticalScrollOffset; /* finite, not below zero */
+    uint32_t reserved0;          /* must be 0 */
+    uint32_t reserved1;          /* must be 0 */
+} OrvexRuntimeCoreSceneSourceNoteMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneSourceNoteMutationArgs) == 56,
+                            "OrvexRuntimeCoreSceneSourceNoteMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSourceNoteMutationArgs, cursorPosition) == 32,
+                            "OrvexRuntimeCoreSceneSourceNoteMutationArgs.cursorPosition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSourceNoteMutationArgs, verticalScrollOffset) == 40,
+                            "OrvexRuntimeCoreSceneSourceNoteMutationArgs.verticalScrollOffset");
+
+/* Filled by the read; the texts stay valid until the dispose. */
+typedef struct OrvexRuntimeCoreSceneSourceNoteSnapshot
+{
+    uint32_t size; /* 64 */
+    uint32_t ownerKind;
+    const OrvexRuntimeChar16* ownerId;
+    const OrvexRuntimeChar16* richTextRtfBase64;
+    const OrvexRuntimeChar16* plainText;
+    uint32_t cursorPosition;
+    uint32_t isLocked;
+    double verticalScrollOffset;
+    uint64_t reserved;
+    void* owner; /* the runtime's; never touch */
+} OrvexRuntimeCoreSceneSourceNoteSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneSourceNoteSnapshot) == 64,
+                            "OrvexRuntimeCoreSceneSourceNoteSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSourceNoteSnapshot, verticalScrollOffset) == 40,
+                            "OrvexRuntimeCoreSceneSourceNoteSnapshot.verticalScrollOffset");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSourceNoteSnapshot, owner) == 56,
+                            "OrvexRuntimeCoreSceneSourceNoteSnapshot.owner");
+
+/* A new source of `sourceType` (also its provider key) placed in a scene. */
+typedef struct OrvexRuntimeCoreSourceInSceneCreateArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;    /* required */
+    const OrvexRuntimeChar16* layoutId;   /* required */
+    const OrvexRuntimeChar16* sourceType; /* required */
+    const OrvexRuntimeChar16* name;       /* required */
+    uint32_t enabled;
+    uint32_t reserved1;
+} OrvexRuntimeCoreSourceInSceneCreateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceInSceneCreateArgs) == 48,
+                            "OrvexRuntimeCoreSourceInSceneCreateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateArgs, enabled) == 40,
+                            "OrvexRuntimeCoreSourceInSceneCreateArgs.enabled");
+
+/* One scene item, named by its scene and its id. */
+typedef struct OrvexRuntimeCoreSceneItemArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;     /* required */
+    const OrvexRuntimeChar16* layoutId;    /* required where the export says */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    uint32_t flags;                        /* bit 0: the item must be in the active collection */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneItemArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemArgs) == 40, "OrvexRuntimeCoreSceneItemArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemArgs, flags) == 32,
+                            "OrvexRuntimeCoreSceneItemArgs.flags");
+
+typedef struct OrvexRuntimeCoreSceneItemBoolArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;     /* required */
+    const OrvexRuntimeChar16* layoutId;    /* required by enabled and locked; not read by hide in mixer */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    uint32_t value;                        /* non-zero means true */
+    uint32_t requireActiveCollection;      /* bit 0; not read by hide in mixer */
+} OrvexRuntimeCoreSceneItemBoolArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemBoolArgs) == 40, "OrvexRuntimeCoreSceneItemBoolArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoolArgs, value) == 32,
+                            "OrvexRuntimeCoreSceneItemBoolArgs.value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoolArgs, requireActiveCollection) == 36,
+                            "OrvexRuntimeCoreSceneItemBoolArgs.requireActiveCollection");
+
+/* Scenes. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_scene(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeCoreChildNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_create_scene_configured(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneCreateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_scene(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_scene(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_duplicate_scene(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_clone_scene(OrvexRuntimeHandle runtime,
+                                                                    const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_scene(OrvexRuntimeHandle runtime,
+                                                                   const OrvexRuntimeCoreMoveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_hidden(OrvexRuntimeHandle runtime,
+                                                                         const OrvexRuntimeCoreSceneBoolArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_normal_panel_visible(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneBoolArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_scene_list_color(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneListColorArgs* args);
+
+/* Notes of scenes, sources and dynamic content items. The snapshot is zeroed with size
+ * 64 first; a filled one is freed with the dispose. A note write raises event 3 and
+ * leaves the render state alone. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_read_scene_source_note(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneSourceNoteArgs* args,
+                                          OrvexRuntimeCoreSceneSourceNoteSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_core_scene_source_note_snapshot_dispose(OrvexRuntimeCoreSceneSourceNoteSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_source_note(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneSourceNoteMutationArgs* args);
+
+/* Sources placed in scenes. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceInSceneCreateArgs* args);
+
+/* Scene item flags. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_scene_item_enabled(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemBoolArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_toggle_scene_item_enabled(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_scene_item_locked(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemBoolArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_hide_in_mixer(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemBoolArgs* args);
+
+#endif

@@ -1,0 +1,743 @@
+// The scene, note, source placement and scene item flag exports as a host meets them:
+// the shared frame (record before handle, the handle's shapes, text conversion), the
+// edits with the one state change each raises, undo over them, and a failing save.
+
+#include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_edits.h"
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/lifecycle.h"
+#include "tests/abi/abi_test_support.h"
+#include "tests/abi/lifecycle_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace OrvexLifecycleTest;
+using OrvexAbiTest::IsClearedWithSize;
+
+namespace
+{
+
+std::u16string ViewText(const OrvexRuntimeTextView& view)
+{
+    return view.data == nullptr ? std::u16string() : std::u16string(view.data, view.length);
+}
+
+struct SceneRow
+{
+    std::u16string id;
+    std::u16string name;
+    std::u16string collectionId;
+    std::int64_t displayOrder = 0;
+    bool hidden = false;
+    bool acceptDrop = false;
+    std::uint32_t autoArrangeMargin = 0;
+    std::uint32_t autoArrangePadding = 0;
+    std::u16string listColor;
+};
+
+struct ItemRow
+{
+    std::u16string id;
+    std::u16string sceneId;
+    std::u16string sourceId;
+    bool visible = false;
+    bool locked = false;
+    bool hideInMixer = false;
+};
+
+struct SourceRow
+{
+    std::u16string id;
+    std::u16string name;
+    std::u16string providerKey;
+};
+
+struct Workspace
+{
+    std::vector<SceneRow> scenes;
+    std::vector<ItemRow> items;
+    std::vector<SourceRow> sources;
+
+    const SceneRow* Scene(const std::u16string& name) const
+    {
+        for (const SceneRow& scene : scenes)
+        {
+            if (scene.name == name)
+            {
+                return &scene;
+            }
+        }
+        return nullptr;
+    }
+    const SourceRow* Source(const std::u16string& name) const
+    {
+        for (const SourceRow& source : sources)
+        {
+            if (source.name == name)
+            {
+                return &source;
+            }
+        }
+        return nullptr;
+    }
+    const ItemRow* ItemOf(const std::u16string& sourceId) const
+    {
+        for (const ItemRow& item : items)
+        {
+            if (item.sourceId == sourceId)
+            {
+                return &item;
+            }
+        }
+        return nullptr;
+    }
+    std::vector<std::u16string> SceneNamesInOrder(const std::u16string& collectionId) const
+    {
+        std::vector<const SceneRow*> rows;
+        for (const SceneRow& scene : scenes)
+        {
+            if (scene.collectionId == collectionId)
+            {
+                rows.push_back(&scene);
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const SceneRow* a, const SceneRow* b) { return a->displayOrder < b->displayOrder; });
+        std::vector<std::u16string> names;
+        for (const SceneRow* row : rows)
+        {
+            names.push_back(row->name);
+        }
+        return names;
+    }
+};
+
+// A runtime over a fresh database, set up with one collection, and a dispatcher that
+// counts "committed state changed" events.
+class CoreEditExports : public LifecycleRuntime
+{
+protected:
+    void SetUp() override
+    {
+        LifecycleRuntime::SetUp();
+        OrvexRuntimeDispatcher dispatcher{};
+        dispatcher.size = sizeof(dispatcher);
+        dispatcher.callback = [](void* context, std::uint32_t event, const void*, std::uint32_t)
+        {
+            if (event == 3)
+            {
+                static_cast<std::atomic<int>*>(context)->fetch_add(1);
+            }
+        };
+        dispatcher.context = &stateChanges;
+        ASSERT_EQ(Code(orvex_runtime_register_dispatcher(runtime, &dispatcher)), ORVEX_RUNTIME_STATUS_SUCCESS);
+
+        OrvexRuntimeCoreCollectionCreateArgs args{};
+        args.size = sizeof(args);
+        args.name = u"Studio";
+        args.brandPrimaryColor = u"#112233";
+        args.brandSecondaryColor = u"#445566";
+        args.brandPrimaryTextColor = u"#FFFFFF";
+        args.brandSecondaryTextColor = u"#000000";
+        args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
+        args.initialLayoutWidth = 1920;
+        args.initialLayoutHeight = 1080;
+        args.functionalityLevel = 2;
+        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+
+        OrvexRuntimeOwnedString collection{};
+        OrvexRuntimeOwnedString layout{};
+        ASSERT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
+                  ORVEX_RUNTIME_STATUS_SUCCESS);
+        collectionId = OrvexAbiTest::Text(collection);
+        layoutId = OrvexAbiTest::Text(layout);
+        orvex_runtime_owned_string_dispose(&collection);
+        orvex_runtime_owned_string_dispose(&layout);
+        stateChanges = 0;
+    }
+
+    Workspace Read()
+    {
+        Workspace workspace;
+        OrvexRuntimeCoreDomainSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        for (std::uint64_t index = 0; index < snapshot.sceneCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneView& view = snapshot.scenes[index];
+            workspace.scenes.push_back({ViewText(view.id), ViewText(view.name), ViewText(view.collectionId),
+                                        view.displayOrder, view.isHidden != 0, view.acceptDrop != 0,
+                                        view.autoArrangeMargin, view.autoArrangePadding, ViewText(view.listColor)});
+        }
+        for (std::uint64_t index = 0; index < snapshot.sceneItemCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneItemView& view = snapshot.sceneItems[index];
+            workspace.items.push_back({ViewText(view.id), ViewText(view.sceneId), ViewText(view.sourceId),
+                                       view.visible != 0, view.locked != 0, view.hideInMixer != 0});
+        }
+        for (std::uint64_t index = 0; index < snapshot.sourceCount; ++index)
+        {
+            const OrvexRuntimeCoreSourceView& view = snapshot.sources[index];
+            workspace.sources.push_back({ViewText(view.id), ViewText(view.name), ViewText(view.providerKey)});
+        }
+        orvex_runtime_core_domain_snapshot_dispose(&snapshot);
+        return workspace;
+    }
+
+    Outcome CreateScene(const char16_t* name)
+    {
+        OrvexRuntimeCoreChildNameArgs args{};
+        args.size = sizeof(args);
+        args.parentId = collectionId.c_str();
+        args.name = name;
+        return Take(orvex_runtime_core_create_scene(runtime, &args));
+    }
+
+    OrvexRuntimeCoreSceneCreateArgs ConfiguredRecord(const char16_t* name) const
+    {
+        OrvexRuntimeCoreSceneCreateArgs args{};
+        args.size = sizeof(args);
+        args.collectionId = collectionId.c_str();
+        args.name = name;
+        args.allowCardPreview = args.allowHoverPreview = args.allowSourceCardPreview = args.allowSourceHoverPreview = 1;
+        return args;
+    }
+
+    Outcome PlaceSource(const std::u16string& sceneId, const char16_t* type, const char16_t* name)
+    {
+        OrvexRuntimeCoreSourceInSceneCreateArgs args{};
+        args.size = sizeof(args);
+        args.sceneId = sceneId.c_str();
+        args.layoutId = layoutId.c_str();
+        args.sourceType = type;
+        args.name = name;
+        args.enabled = 1;
+        return Take(orvex_runtime_core_create_source_in_scene(runtime, &args));
+    }
+
+    std::u16string SceneId(const std::u16string& name)
+    {
+        const Workspace workspace = Read();
+        const SceneRow* scene = workspace.Scene(name);
+        return scene == nullptr ? std::u16string() : scene->id;
+    }
+
+    std::atomic<int> stateChanges{0};
+    std::u16string collectionId;
+    std::u16string layoutId;
+};
+
+OrvexRuntimeCoreSceneSourceNoteMutationArgs NoteRecord(const std::u16string& ownerId, const char16_t* plainText)
+{
+    OrvexRuntimeCoreSceneSourceNoteMutationArgs args{};
+    args.size = sizeof(args);
+    args.ownerKind = ORVEX_RUNTIME_NOTE_OWNER_SCENE;
+    args.ownerId = ownerId.c_str();
+    args.richTextRtfBase64 = u"";
+    args.plainText = plainText;
+    return args;
+}
+
+TEST_F(CoreEditExports, RecordsOutsideTheirContractAreRefusedBeforeTheHandleAndChangeNothing)
+{
+    const OrvexRuntimeHandle stale{runtime.id, runtime.generation + 7, runtime.kind, 0};
+    const Workspace before = Read();
+    OrvexRuntimeCoreChildNameArgs create{};
+    create.size = sizeof(create);
+    create.parentId = collectionId.c_str();
+    create.name = u"Interview";
+    OrvexRuntimeCoreEntityNameArgs named{};
+    named.size = sizeof(named);
+    named.id = before.scenes.front().id.c_str();
+    named.name = u"Other";
+    OrvexRuntimeCoreMoveArgs move{};
+    move.size = sizeof(move);
+    move.id = named.id;
+    move.moveKind = 1;
+    OrvexRuntimeCoreSceneListColorArgs color{};
+    color.size = sizeof(color);
+    color.sceneId = named.id;
+    OrvexRuntimeCoreSourceInSceneCreateArgs place{};
+    place.size = sizeof(place);
+    place.sceneId = named.id;
+    place.layoutId = layoutId.c_str();
+    place.sourceType = u"Solid";
+    place.name = u"Backdrop";
+    OrvexRuntimeCoreSceneItemBoolArgs flag{};
+    flag.size = sizeof(flag);
+    flag.sceneId = named.id;
+    flag.layoutId = layoutId.c_str();
+    flag.sceneItemId = u"item";
+    const OrvexRuntimeCoreSceneSourceNoteMutationArgs note = NoteRecord(before.scenes.front().id, u"");
+
+    struct Case
+    {
+        const char* name;
+        const char16_t* message;
+        std::function<OrvexRuntimeStatus(OrvexRuntimeHandle)> call;
+    };
+    // Contract sentences reach the host through the wording filter, masked.
+    const char16_t* masked = u"Request could not be completed.";
+    const char16_t* createContract = masked;
+    const char16_t* configuredContract = masked;
+    const std::vector<Case> cases = {
+        {"create without a record", createContract,
+         [&](OrvexRuntimeHandle h) { return orvex_runtime_core_create_scene(h, nullptr); }},
+        {"create one byte long", createContract,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = create;
+             args.size += 1;
+             return orvex_runtime_core_create_scene(h, &args);
+         }},
+        {"create without a name", createContract,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = create;
+             args.name = nullptr;
+             return orvex_runtime_core_create_scene(h, &args);
+         }},
+        {"configured create of type 4", configuredContract,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = ConfiguredRecord(u"Typed");
+             args.sceneType = 4;
+             return orvex_runtime_core_create_scene_configured(h, &args);
+         }},
+        {"configured create with bit 5", configuredContract,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = ConfiguredRecord(u"Bits");
+             args.createOptions = 0x20;
+             return orvex_runtime_core_create_scene_configured(h, &args);
+         }},
+        {"configured create with bit 30", configuredContract,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = ConfiguredRecord(u"Bits");
+             args.createOptions = 0x40000000;
+             return orvex_runtime_core_create_scene_configured(h, &args);
+         }},
+        {"configured create with bit 31", configuredContract,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = ConfiguredRecord(u"Bits");
+             args.createOptions = 0x80000000;
+             return orvex_runtime_core_create_scene_configured(h, &args);
+         }},
+        {"rename without a name", masked,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = named;
+             args.name = nullptr;
+             return orvex_runtime_core_rename_scene(h, &args);
+         }},
+        {"clone without a name", u"Invalid scene clone request.",
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = named;
+             args.name = nullptr;
+             return orvex_runtime_core_clone_scene(h, &args);
+         }},
+        {"move of kind 0", masked,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = move;
+             args.moveKind = 0;
+             return orvex_runtime_core_move_scene(h, &args);
+         }},
+        {"move of kind 5", masked,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = move;
+             args.moveKind = 5;
+             return orvex_runtime_core_move_scene(h, &args);
+         }},
+        {"list colour of an empty scene id", u"Choose a scene before changing its list color.",
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = color;
+             args.sceneId = u"";
+             return orvex_runtime_core_set_scene_list_color(h, &args);
+         }},
+        {"list colour with the reserved word set", u"Choose a scene before changing its list color.",
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = color;
+             args.reserved = 1;
+             return orvex_runtime_core_set_scene_list_color(h, &args);
+         }},
+        {"note write with a NaN offset", u"The selected note target changes are invalid.",
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = note;
+             args.verticalScrollOffset = std::numeric_limits<double>::quiet_NaN();
+             return orvex_runtime_core_set_scene_source_note(h, &args);
+         }},
+        {"note write with an infinite offset", u"The selected note target changes are invalid.",
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = note;
+             args.verticalScrollOffset = std::numeric_limits<double>::infinity();
+             return orvex_runtime_core_set_scene_source_note(h, &args);
+         }},
+        {"note write with a negative offset", u"The selected note target changes are invalid.",
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = note;
+             args.verticalScrollOffset = -0.5;
+             return orvex_runtime_core_set_scene_source_note(h, &args);
+         }},
+        {"note write locked 2", u"The selected note target changes are invalid.",
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = note;
+             args.isLocked = 2;
+             return orvex_runtime_core_set_scene_source_note(h, &args);
+         }},
+        {"note write of owner kind 4", u"The selected note target changes are invalid.",
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = note;
+             args.ownerKind = 4;
+             return orvex_runtime_core_set_scene_source_note(h, &args);
+         }},
+        {"placement without a type", masked,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = place;
+             args.sourceType = nullptr;
+             return orvex_runtime_core_create_source_in_scene(h, &args);
+         }},
+        {"enabled without a layout", masked,
+         [&](OrvexRuntimeHandle h)
+         {
+             auto args = flag;
+             args.layoutId = nullptr;
+             return orvex_runtime_core_set_scene_item_enabled(h, &args);
+         }},
+    };
+    for (const Case& entry : cases)
+    {
+        for (const OrvexRuntimeHandle handle : {runtime, stale})
+        {
+            const Outcome outcome = Take(entry.call(handle));
+            EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << entry.name;
+            EXPECT_EQ(outcome.message, entry.message) << entry.name;
+        }
+    }
+    const Workspace after = Read();
+    EXPECT_EQ(after.scenes.size(), before.scenes.size());
+    EXPECT_EQ(after.sources.size(), before.sources.size());
+    EXPECT_EQ(stateChanges.load(), 0);
+}
+
+TEST_F(CoreEditExports, TheHandleIsJudgedAfterTheRecordAndTextsAfterTheHandle)
+{
+    OrvexRuntimeCoreChildNameArgs args{};
+    args.size = sizeof(args);
+    args.parentId = collectionId.c_str();
+    args.name = u"Interview";
+
+    const Outcome zero = Take(orvex_runtime_core_create_scene(OrvexRuntimeHandle{}, &args));
+    EXPECT_EQ(zero.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(zero.message, u"Request could not be completed.");
+
+    const std::u16string unpaired = std::u16string(u"Inter") + char16_t(0xD800) + u"view";
+    args.name = unpaired.c_str();
+    const Outcome surrogate = Take(orvex_runtime_core_create_scene(runtime, &args));
+    EXPECT_EQ(surrogate.code, ORVEX_RUNTIME_STATUS_FAILED);
+    EXPECT_EQ(surrogate.message, u"The operation could not be completed.");
+    EXPECT_EQ(Read().Scene(u"Interview"), nullptr);
+    EXPECT_EQ(stateChanges.load(), 0);
+
+    // Once the runtime is gone its handle is stale, with a valid record and without.
+    const OrvexRuntimeHandle destroyed = runtime;
+    ASSERT_EQ(Code(orvex_runtime_destroy(&runtime)), ORVEX_RUNTIME_STATUS_CLOSING);
+    args.name = u"Interview";
+    EXPECT_EQ(Code(orvex_runtime_core_create_scene(destroyed, &args)), ORVEX_RUNTIME_STATUS_STALE_HANDLE);
+    EXPECT_EQ(Code(orvex_runtime_core_create_scene(destroyed, nullptr)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+}
+
+TEST_F(CoreEditExports, SceneEditsRaiseOneStateChangeEachAndUndoStepsBackOverThem)
+{
+    ASSERT_EQ(CreateScene(u"Interview").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(stateChanges.load(), 1);
+    const std::u16string interview = SceneId(u"Interview");
+    ASSERT_FALSE(interview.empty());
+
+    OrvexRuntimeCoreEntityNameArgs rename{};
+    rename.size = sizeof(rename);
+    rename.id = interview.c_str();
+    rename.name = u"Panel";
+    EXPECT_EQ(Code(orvex_runtime_core_rename_scene(runtime, &rename)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(Read().Scene(u"Panel"), nullptr);
+    EXPECT_EQ(stateChanges.load(), 2);
+
+    OrvexRuntimeCoreEntityNameArgs duplicate = rename;
+    duplicate.name = u"Panel copy";
+    EXPECT_EQ(Code(orvex_runtime_core_duplicate_scene(runtime, &duplicate)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    // The core marks a duplicate's name.
+    EXPECT_NE(Read().Scene(u"# Panel copy"), nullptr);
+    const Outcome taken = Take(orvex_runtime_core_duplicate_scene(runtime, &duplicate));
+    EXPECT_EQ(taken.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(stateChanges.load(), 3);
+
+    EXPECT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().Scene(u"# Panel copy"), nullptr);
+    EXPECT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(Read().Scene(u"Interview"), nullptr);
+    EXPECT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().Scene(u"Interview"), nullptr);
+
+    // Not found, conflicting and invalid results keep their own codes.
+    OrvexRuntimeCoreEntityIdArgs missing{};
+    missing.size = sizeof(missing);
+    missing.id = u"scn-none";
+    EXPECT_EQ(Code(orvex_runtime_core_delete_scene(runtime, &missing)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    rename.id = u"scn-none";
+    EXPECT_EQ(Code(orvex_runtime_core_rename_scene(runtime, &rename)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(CreateScene(u"  ").code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+}
+
+TEST_F(CoreEditExports, AConfiguredCreateDecodesItsOptionsAndTheCoreJudgesTheType)
+{
+    OrvexRuntimeCoreSceneCreateArgs args = ConfiguredRecord(u"Arranged");
+    // No drops, arrangement 1, margin and padding at their 11-bit maximum.
+    args.createOptions = 0x10u | (1u << 6) | (2047u << 8) | (2047u << 19);
+    ASSERT_EQ(Code(orvex_runtime_core_create_scene_configured(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const Workspace workspace = Read();
+    const SceneRow* arranged = workspace.Scene(u"Arranged");
+    ASSERT_NE(arranged, nullptr);
+    EXPECT_FALSE(arranged->acceptDrop);
+    EXPECT_EQ(arranged->autoArrangeMargin, 2047u);
+    EXPECT_EQ(arranged->autoArrangePadding, 2047u);
+
+    ASSERT_EQ(CreateScene(u"Plain").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(Read().Scene(u"Plain")->acceptDrop);
+
+    OrvexRuntimeCoreSceneCreateArgs reserved = ConfiguredRecord(u"Reserved");
+    reserved.sceneType = 3;
+    const Outcome refused = Take(orvex_runtime_core_create_scene_configured(runtime, &reserved));
+    // Passes the contract; the core refuses it, in words the host may show.
+    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(refused.message, u"Check the selected options and try again.");
+    EXPECT_EQ(Read().Scene(u"Reserved"), nullptr);
+
+    OrvexRuntimeCoreSceneCreateArgs elsewhere = ConfiguredRecord(u"Elsewhere");
+    elsewhere.collectionId = u"col-none";
+    EXPECT_EQ(Code(orvex_runtime_core_create_scene_configured(runtime, &elsewhere)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(stateChanges.load(), 2);
+}
+
+TEST_F(CoreEditExports, MovingPastAnEndSucceedsUnchangedAndFlagsAndColoursAreStored)
+{
+    ASSERT_EQ(CreateScene(u"Second").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::vector<std::u16string> order = Read().SceneNamesInOrder(collectionId);
+    ASSERT_GE(order.size(), 2u);
+    const std::u16string first = SceneId(order.front());
+
+    OrvexRuntimeCoreMoveArgs move{};
+    move.size = sizeof(move);
+    move.id = first.c_str();
+    move.moveKind = ORVEX_RUNTIME_CORE_MOVE_EARLIER;
+    EXPECT_EQ(Code(orvex_runtime_core_move_scene(runtime, &move)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().SceneNamesInOrder(collectionId), order);
+    move.moveKind = ORVEX_RUNTIME_CORE_MOVE_LAST;
+    EXPECT_EQ(Code(orvex_runtime_core_move_scene(runtime, &move)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().SceneNamesInOrder(collectionId).back(), order.front());
+
+    const std::u16string second = SceneId(u"Second");
+    OrvexRuntimeCoreSceneListColorArgs color{};
+    color.size = sizeof(color);
+    color.sceneId = second.c_str();
+    color.color = u"#12abef";
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_list_color(runtime, &color)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().Scene(u"Second")->listColor, u"#FF12ABEF");
+    color.color = u"not a colour";
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_list_color(runtime, &color)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    color.color = nullptr;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_list_color(runtime, &color)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().Scene(u"Second")->listColor, u"");
+
+    OrvexRuntimeCoreSceneBoolArgs hidden{};
+    hidden.size = sizeof(hidden);
+    hidden.sceneId = second.c_str();
+    hidden.value = 1;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_hidden(runtime, &hidden)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(Read().Scene(u"Second")->hidden);
+    hidden.sceneId = u"scn-none";
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_hidden(runtime, &hidden)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+}
+
+TEST_F(CoreEditExports, NotesAreReadBackAndALockedNoteKeepsItsText)
+{
+    ASSERT_EQ(CreateScene(u"Interview").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string scene = SceneId(u"Interview");
+    const int afterCreate = stateChanges.load();
+
+    OrvexRuntimeCoreSceneSourceNoteMutationArgs write = NoteRecord(scene, u"Cue the guest");
+    write.cursorPosition = 3;
+    write.isLocked = 1;
+    write.verticalScrollOffset = -0.0;
+    ASSERT_EQ(Code(orvex_runtime_core_set_scene_source_note(runtime, &write)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(stateChanges.load(), afterCreate + 1);
+
+    OrvexRuntimeCoreSceneSourceNoteArgs query{};
+    query.size = sizeof(query);
+    query.ownerKind = ORVEX_RUNTIME_NOTE_OWNER_SCENE;
+    query.ownerId = scene.c_str();
+    OrvexRuntimeCoreSceneSourceNoteSnapshot snapshot{};
+    ASSERT_EQ(Code(orvex_runtime_core_read_scene_source_note(runtime, &query, &snapshot)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.size, 64u);
+    EXPECT_EQ(std::u16string(snapshot.plainText), u"Cue the guest");
+    EXPECT_EQ(std::u16string(snapshot.ownerId), scene);
+    EXPECT_EQ(std::u16string(snapshot.richTextRtfBase64), u"");
+    EXPECT_EQ(snapshot.cursorPosition, 3u);
+    EXPECT_EQ(snapshot.isLocked, 1u);
+    orvex_runtime_core_scene_source_note_snapshot_dispose(&snapshot);
+    EXPECT_TRUE(IsClearedWithSize(snapshot, 64));
+
+    // While locked only the caret and the scroll position may move.
+    write.cursorPosition = 5;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_source_note(runtime, &write)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexRuntimeCoreSceneSourceNoteMutationArgs changed = write;
+    changed.plainText = u"Cue the host";
+    const int beforeRefusal = stateChanges.load();
+    const Outcome locked = Take(orvex_runtime_core_set_scene_source_note(runtime, &changed));
+    EXPECT_EQ(locked.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(locked.message, u"Unlock this note before editing it.");
+    EXPECT_EQ(stateChanges.load(), beforeRefusal);
+
+    // A refused read leaves the snapshot zeroed with its size, safe to dispose.
+    for (const std::uint32_t kind : {0u, 4u})
+    {
+        std::memset(static_cast<void*>(&snapshot), 0x5A, sizeof(snapshot));
+        query.ownerKind = kind;
+        const Outcome refused = Take(orvex_runtime_core_read_scene_source_note(runtime, &query, &snapshot));
+        EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;
+        EXPECT_EQ(refused.message, u"The selected note target is invalid.") << kind;
+        EXPECT_TRUE(IsClearedWithSize(snapshot, 64)) << kind;
+        orvex_runtime_core_scene_source_note_snapshot_dispose(&snapshot);
+    }
+    query.ownerKind = ORVEX_RUNTIME_NOTE_OWNER_SCENE;
+    query.ownerId = u"scn-none";
+    EXPECT_EQ(Code(orvex_runtime_core_read_scene_source_note(runtime, &query, &snapshot)),
+              ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_TRUE(IsClearedWithSize(snapshot, 64));
+}
+
+TEST_F(CoreEditExports, ASourcePlacedInASceneGetsAnItemWhoseFlagsTheHostSwitches)
+{
+    ASSERT_EQ(CreateScene(u"Interview").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string scene = SceneId(u"Interview");
+    const int afterCreate = stateChanges.load();
+
+    // Type names are exact: a wrong case is an unknown type; the guest type is refused.
+    const Outcome lower = PlaceSource(scene, u"solid", u"Backdrop");
+    EXPECT_EQ(lower.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(lower.message, u"Core source type was not found in the approved source catalog.");
+    EXPECT_EQ(PlaceSource(scene, u"guestmedia", u"Guest").code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    const Outcome guest = PlaceSource(scene, u"GuestMedia", u"Guest");
+    EXPECT_EQ(guest.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(guest.message, u"Guest media is managed from the Guest panel.");
+    EXPECT_EQ(stateChanges.load(), afterCreate);
+
+    ASSERT_EQ(PlaceSource(scene, u"Solid", u"Backdrop").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(stateChanges.load(), afterCreate + 1);
+    Workspace workspace = Read();
+    const SourceRow* backdrop = workspace.Source(u"Backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->providerKey, u"Solid");
+    const ItemRow* item = workspace.ItemOf(backdrop->id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->sceneId, scene);
+    EXPECT_TRUE(item->visible);
+    const std::u16string itemId = item->id;
+    const std::u16string sourceId = backdrop->id;
+
+    OrvexRuntimeCoreSceneItemBoolArgs flag{};
+    flag.size = sizeof(flag);
+    flag.sceneId = scene.c_str();
+    flag.layoutId = layoutId.c_str();
+    flag.sceneItemId = itemId.c_str();
+    flag.value = 0;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_item_enabled(runtime, &flag)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(Read().ItemOf(sourceId)->visible);
+
+    OrvexRuntimeCoreSceneItemArgs toggle{};
+    toggle.size = sizeof(toggle);
+    toggle.sceneId = scene.c_str();
+    toggle.layoutId = layoutId.c_str();
+    toggle.sceneItemId = itemId.c_str();
+    EXPECT_EQ(Code(orvex_runtime_core_toggle_scene_item_enabled(runtime, &toggle)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(Read().ItemOf(sourceId)->visible);
+
+    flag.value = 1;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_item_locked(runtime, &flag)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(Read().ItemOf(sourceId)->locked);
+
+    // Hiding in the mixer is the item's in every layout: no layout is needed.
+    OrvexRuntimeCoreSceneItemBoolArgs mixer = flag;
+    mixer.layoutId = nullptr;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_item_hide_in_mixer(runtime, &mixer)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(Read().ItemOf(sourceId)->hideInMixer);
+    EXPECT_EQ(stateChanges.load(), afterCreate + 5);
+
+    flag.sceneItemId = u"itm-none";
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_item_enabled(runtime, &flag)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+
+    // Undo takes the edits back one by one, down to the placement itself.
+    for (int step = 0; step < 5; ++step)
+    {
+        ASSERT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS) << step;
+    }
+    EXPECT_EQ(Read().Source(u"Backdrop"), nullptr);
+}
+
+// A trigger that refuses the row is a constraint (a conflicting state, code 1); one
+// whose statement cannot run at all is a failed write (code 8). Neither commits.
+TEST_F(CoreEditExports, AFailedSaveReportsItsFailureAndRaisesNoStateChange)
+{
+    struct Case
+    {
+        const char* sql;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"CREATE TRIGGER refuse_scene BEFORE INSERT ON core_scenes "
+         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;",
+         ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT},
+        {"DROP TRIGGER refuse_scene; CREATE TABLE gone (x INTEGER); "
+         "CREATE TRIGGER break_scene BEFORE INSERT ON core_scenes BEGIN INSERT INTO gone VALUES (1); END; "
+         "DROP TABLE gone;",
+         ORVEX_RUNTIME_STATUS_FAILED},
+    };
+    for (const Case& entry : cases)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((std::filesystem::path(database.Folder()) / "core.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 30000);
+        ASSERT_EQ(sqlite3_exec(db, entry.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+
+        EXPECT_EQ(CreateScene(u"Interview").code, entry.code) << entry.sql;
+        EXPECT_EQ(stateChanges.load(), 0);
+        EXPECT_EQ(Read().Scene(u"Interview"), nullptr);
+        // Nothing was committed: there is no step to undo back over.
+    }
+}
+
+} // namespace
