@@ -19,9 +19,11 @@
 
 #include "orvex/automation/automation.h"
 #include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -197,8 +199,15 @@ const char* EventName(std::uint32_t event)
     }
 }
 
+// Counted for the commands that report how many state changes their edits raised.
+std::atomic<std::uint64_t> stateChangedEvents{0};
+
 void OnEvent(void*, std::uint32_t event, const void*, std::uint32_t payloadSize)
 {
+    if (event == ORVEX_RUNTIME_EVENT_COMMITTED_STATE_CHANGED)
+    {
+        stateChangedEvents.fetch_add(1);
+    }
     Print("event " + std::to_string(event) + " (" + EventName(event) + "), payload " + std::to_string(payloadSize) +
           " bytes");
 }
@@ -454,6 +463,237 @@ void PrintWorkspace(OrvexRuntimeHandle runtime)
                   });
 }
 
+std::u16string ViewText16(const OrvexRuntimeTextView& view)
+{
+    return view.data == nullptr ? std::u16string() : std::u16string(view.data, view.length);
+}
+
+// The ids the edit commands need, found in the workspace view: a scene of the active
+// collection named by id or name, a source named by id or name, and the item that
+// places that source in that scene. Empty texts for what is not there.
+struct EditTargets
+{
+    std::u16string layoutId;
+    std::u16string sceneId;
+    std::u16string sourceId;
+    std::u16string itemId;
+};
+
+bool FindEditTargets(OrvexRuntimeHandle runtime, const std::u16string& scene, const std::u16string& source,
+                     EditTargets& targets)
+{
+    OrvexRuntimeOwnedString collection{};
+    OrvexRuntimeOwnedString layout{};
+    const OrvexRuntimeStatus ids = orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout);
+    const std::u16string collectionId =
+        collection.data == nullptr ? std::u16string() : std::u16string(collection.data, collection.length);
+    targets.layoutId = layout.data == nullptr ? std::u16string() : std::u16string(layout.data, layout.length);
+    orvex_runtime_owned_string_dispose(&collection);
+    orvex_runtime_owned_string_dispose(&layout);
+    if (Report("active workspace ids", ids) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return false;
+    }
+    return WithWorkspace(
+        runtime,
+        [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+        {
+            for (int pass = 0; pass < 2 && !scene.empty() && targets.sceneId.empty(); ++pass)
+            {
+                for (std::uint64_t index = 0; index < workspace.sceneCount; ++index)
+                {
+                    const OrvexRuntimeCoreSceneView& view = workspace.scenes[index];
+                    if (ViewText16(view.collectionId) == collectionId &&
+                        ViewText16(pass == 0 ? view.id : view.name) == scene)
+                    {
+                        targets.sceneId = ViewText16(view.id);
+                        break;
+                    }
+                }
+            }
+            for (int pass = 0; pass < 2 && !source.empty() && targets.sourceId.empty(); ++pass)
+            {
+                for (std::uint64_t index = 0; index < workspace.sourceCount; ++index)
+                {
+                    const OrvexRuntimeCoreSourceView& view = workspace.sources[index];
+                    if (ViewText16(pass == 0 ? view.id : view.name) == source)
+                    {
+                        targets.sourceId = ViewText16(view.id);
+                        break;
+                    }
+                }
+            }
+            for (std::uint64_t index = 0; index < workspace.sceneItemCount && !targets.sourceId.empty(); ++index)
+            {
+                const OrvexRuntimeCoreSceneItemView& view = workspace.sceneItems[index];
+                if (ViewText16(view.sceneId) == targets.sceneId && ViewText16(view.sourceId) == targets.sourceId)
+                {
+                    targets.itemId = ViewText16(view.id);
+                    break;
+                }
+            }
+        });
+}
+
+// The scene named by id or name, reporting when there is none; empty then.
+std::u16string SceneIdFor(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& scene)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, scene, std::u16string(), targets))
+    {
+        return {};
+    }
+    if (targets.sceneId.empty())
+    {
+        Print(what + ": no scene of the active collection has that id or name");
+    }
+    return targets.sceneId;
+}
+
+std::uint32_t CreateScene(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& name)
+{
+    OrvexRuntimeOwnedString collection{};
+    const OrvexRuntimeStatus ids = orvex_runtime_core_get_active_workspace_ids(runtime, &collection, nullptr);
+    const std::u16string collectionId =
+        collection.data == nullptr ? std::u16string() : std::u16string(collection.data, collection.length);
+    orvex_runtime_owned_string_dispose(&collection);
+    if (Report("active workspace ids", ids) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return ORVEX_RUNTIME_STATUS_FAILED;
+    }
+    OrvexRuntimeCoreChildNameArgs args{};
+    args.size = sizeof(args);
+    args.parentId = collectionId.c_str();
+    args.name = name.c_str();
+    return Report(what, orvex_runtime_core_create_scene(runtime, &args));
+}
+
+std::uint32_t RenameScene(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& scene,
+                          const std::u16string& name)
+{
+    const std::u16string sceneId = SceneIdFor(runtime, what, scene);
+    if (sceneId.empty())
+    {
+        return ORVEX_RUNTIME_STATUS_NOT_FOUND;
+    }
+    OrvexRuntimeCoreEntityNameArgs args{};
+    args.size = sizeof(args);
+    args.id = sceneId.c_str();
+    args.name = name.c_str();
+    return Report(what, orvex_runtime_core_rename_scene(runtime, &args));
+}
+
+void DeleteScene(OrvexRuntimeHandle runtime, const std::u16string& scene)
+{
+    const std::u16string sceneId = SceneIdFor(runtime, "delete scene", scene);
+    if (sceneId.empty())
+    {
+        return;
+    }
+    OrvexRuntimeCoreEntityIdArgs args{};
+    args.size = sizeof(args);
+    args.id = sceneId.c_str();
+    Report("delete scene", orvex_runtime_core_delete_scene(runtime, &args));
+}
+
+void AddSource(OrvexRuntimeHandle runtime, const std::u16string& scene, const std::u16string& type,
+               const std::u16string& name)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, scene, std::u16string(), targets))
+    {
+        return;
+    }
+    if (targets.sceneId.empty())
+    {
+        Print("add source: no scene of the active collection has that id or name");
+        return;
+    }
+    OrvexRuntimeCoreSourceInSceneCreateArgs args{};
+    args.size = sizeof(args);
+    args.sceneId = targets.sceneId.c_str();
+    args.layoutId = targets.layoutId.c_str();
+    args.sourceType = type.c_str();
+    args.name = name.c_str();
+    args.enabled = 1;
+    Report("add source", orvex_runtime_core_create_source_in_scene(runtime, &args));
+}
+
+void ShowItem(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& scene,
+              const std::u16string& source, bool shown)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, scene, source, targets))
+    {
+        return;
+    }
+    if (targets.itemId.empty())
+    {
+        Print(what + ": that scene does not show that source");
+        return;
+    }
+    OrvexRuntimeCoreSceneItemBoolArgs args{};
+    args.size = sizeof(args);
+    args.sceneId = targets.sceneId.c_str();
+    args.layoutId = targets.layoutId.c_str();
+    args.sceneItemId = targets.itemId.c_str();
+    args.value = shown ? 1 : 0;
+    Report(what, orvex_runtime_core_set_scene_item_enabled(runtime, &args));
+}
+
+void WriteNote(OrvexRuntimeHandle runtime, const std::u16string& scene, const std::u16string& text)
+{
+    const std::u16string sceneId = SceneIdFor(runtime, "note", scene);
+    if (sceneId.empty())
+    {
+        return;
+    }
+    OrvexRuntimeCoreSceneSourceNoteMutationArgs args{};
+    args.size = sizeof(args);
+    args.ownerKind = ORVEX_RUNTIME_NOTE_OWNER_SCENE;
+    args.ownerId = sceneId.c_str();
+    args.richTextRtfBase64 = u"";
+    args.plainText = text.c_str();
+    args.cursorPosition = static_cast<std::uint32_t>(text.size());
+    if (Report("note", orvex_runtime_core_set_scene_source_note(runtime, &args)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    OrvexRuntimeCoreSceneSourceNoteArgs query{};
+    query.size = sizeof(query);
+    query.ownerKind = ORVEX_RUNTIME_NOTE_OWNER_SCENE;
+    query.ownerId = sceneId.c_str();
+    OrvexRuntimeCoreSceneSourceNoteSnapshot note{};
+    if (Report("read note", orvex_runtime_core_read_scene_source_note(runtime, &query, &note)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        const std::u16string plain(note.plainText);
+        Print("  note \"" + Utf16ToUtf8(plain.data(), plain.size()) + "\"");
+    }
+    orvex_runtime_core_scene_source_note_snapshot_dispose(&note);
+}
+
+// Create, list, rename, undo twice, list: each status, then how many state changes the
+// committed edits raised (one each; undo raises its own).
+void EditRoundTrip(OrvexRuntimeHandle runtime)
+{
+    const std::uint64_t before = stateChangedEvents.load();
+    const std::u16string name = u"Round trip";
+    if (CreateScene(runtime, "round trip create", name) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    const std::uint64_t afterCreate = stateChangedEvents.load();
+    PrintWorkspace(runtime);
+    RenameScene(runtime, "round trip rename", name, u"Round trip renamed");
+    const std::uint64_t afterRename = stateChangedEvents.load();
+    Report("round trip undo", orvex_runtime_core_undo_domain(runtime));
+    Report("round trip undo", orvex_runtime_core_undo_domain(runtime));
+    PrintWorkspace(runtime);
+    Print("round trip state changes: create " + std::to_string(afterCreate - before) + ", rename " +
+          std::to_string(afterRename - afterCreate) + ", in all " + std::to_string(stateChangedEvents.load() - before));
+}
+
 void UseCollection(OrvexRuntimeHandle runtime, const std::u16string& name)
 {
     std::u16string id;
@@ -550,12 +790,37 @@ const HostCommand HostCommands[] = {
      [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("undo", orvex_runtime_core_undo_domain(runtime)); }},
     {"redo", "", "step the workspace edit history forward", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("redo", orvex_runtime_core_redo_domain(runtime)); }},
+    {"create-scene", ":NAME", "add a scene NAME to the active collection", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { CreateScene(runtime, "create scene", arguments[0]); }},
+    {"rename-scene", ":SCENE:NAME", "rename the scene SCENE (id or name) of the active collection to NAME", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { RenameScene(runtime, "rename scene", arguments[0], arguments[1]); }},
+    {"delete-scene", ":SCENE", "delete the scene SCENE (id or name) of the active collection", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { DeleteScene(runtime, arguments[0]); }},
+    {"add-source", ":SCENE:TYPE:NAME",
+     "create a source NAME of TYPE (\"Solid\", \"Image\", ...) shown in SCENE on the active layout", 3, 3,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { AddSource(runtime, arguments[0], arguments[1], arguments[2]); }},
+    {"show-item", ":SCENE:SOURCE", "show the item of SOURCE (id or name) in SCENE on the active layout", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ShowItem(runtime, "show item", arguments[0], arguments[1], true); }},
+    {"hide-item", ":SCENE:SOURCE", "hide the item of SOURCE (id or name) in SCENE on the active layout", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ShowItem(runtime, "hide item", arguments[0], arguments[1], false); }},
+    {"note", ":SCENE:TEXT", "write TEXT as the note of SCENE and print the note read back", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { WriteNote(runtime, arguments[0], arguments[1]); }},
+    {"edit-round-trip", "",
+     "create a scene, list, rename it, undo twice, list again; print each status and the state changes raised", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { EditRoundTrip(runtime); }},
     {"commands", "", "create the command registry and print the catalog's size, first and last command", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintCommandCatalog(runtime); }},
     {"command", ":NAME",
      "create the command registry and run the catalog command NAME with no payload from the desktop origin; print "
      "its result",
-     1, 1, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunCatalogCommand(runtime, arguments[0]); }},
+     1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunCatalogCommand(runtime, arguments[0]); }},
 };
 
 const HostCommand* FindHostCommand(std::string_view name)

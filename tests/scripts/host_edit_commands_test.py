@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The headless host's scene and source edit commands against a real workspace: a
+scene and its source kept across runs, item visibility and notes, the edit round trip
+with one state change per committed edit, and names that match nothing."""
+
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+
+HOST = os.environ.get("ORVEX_TEST_HOST")
+
+
+class HostEditCommands(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.database = os.path.join(self.folder.name, "w.db")
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def run_host(self, *commands):
+        environment = dict(os.environ, XDG_DATA_HOME=os.path.join(self.folder.name, "data"),
+                           HOME=self.folder.name)
+        arguments = [HOST, "--orvex-core-db=" + self.database]
+        arguments += ["--host-command=" + command for command in commands]
+        done = subprocess.run(arguments, capture_output=True, text=True, env=environment, timeout=240)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        return done.stdout
+
+    @staticmethod
+    def counts(output):
+        return [(int(sources), int(items))
+                for sources, items in re.findall(r"sources (\d+), scene items (\d+)", output)]
+
+    def test_a_scene_and_its_source_are_kept_across_runs(self):
+        first = self.run_host("setup", "workspace", "create-scene:Interview",
+                              "add-source:Interview:Solid:Backdrop", "workspace")
+        for line in ("create scene: code 0", "add source: code 0"):
+            self.assertIn(line, first)
+        before, after = self.counts(first)
+        self.assertEqual(after, (before[0] + 1, before[1] + 1))
+        scene = re.search(r'scene (scn_\S+) "Interview" type 0', first)
+        self.assertIsNotNone(scene, first)
+
+        second = self.run_host("workspace", "hide-item:Interview:Backdrop", "show-item:" + scene.group(1) + ":Backdrop",
+                               "note:Interview:Cue the guest: then roll", "rename-scene:Interview:Panel",
+                               "workspace")
+        self.assertIn(f'scene {scene.group(1)} "Interview" type 0', second)
+        self.assertEqual(self.counts(second)[0], after)
+        for line in ("hide item: code 0", "show item: code 0", "note: code 0", "rename scene: code 0"):
+            self.assertIn(line, second)
+        # The last argument keeps its colons.
+        self.assertIn('note "Cue the guest: then roll"', second)
+        self.assertIn(f'scene {scene.group(1)} "Panel" type 0', second)
+
+        third = self.run_host("delete-scene:Panel", "workspace")
+        self.assertIn("delete scene: code 0", third)
+        self.assertNotIn(scene.group(1), third.split("delete scene: code 0")[1])
+
+    def test_the_round_trip_raises_one_state_change_per_committed_edit(self):
+        self.run_host("setup")
+        done = self.run_host("edit-round-trip")
+        for line in ("round trip create: code 0", "round trip rename: code 0"):
+            self.assertIn(line, done)
+        self.assertEqual(done.count("round trip undo: code 0"), 2)
+        self.assertIn("round trip state changes: create 1, rename 1, in all 4", done)
+        listings = done.split("round trip rename")
+        self.assertIn('"Round trip"', listings[0])
+        self.assertNotIn('"Round trip', listings[1])
+
+    def test_unknown_names_and_types_are_reported(self):
+        done = self.run_host("setup", "create-scene:Interview", "add-source:Interview:solid:Backdrop",
+                             "add-source:Nowhere:Solid:Backdrop", "hide-item:Interview:Nobody",
+                             "rename-scene:Nowhere:Other")
+        self.assertIn("add source: code 4 (Core source type was not found in the approved source catalog.)", done)
+        self.assertIn("add source: no scene of the active collection has that id or name", done)
+        self.assertIn("hide item: that scene does not show that source", done)
+        self.assertIn("rename scene: no scene of the active collection has that id or name", done)
+
+    def test_help_lists_the_edit_commands(self):
+        done = subprocess.run([HOST, "--help"], capture_output=True, text=True, timeout=60)
+        for entry in ("create-scene:NAME:", "rename-scene:SCENE:NAME:", "delete-scene:SCENE:",
+                      "add-source:SCENE:TYPE:NAME:", "show-item:SCENE:SOURCE:", "hide-item:SCENE:SOURCE:",
+                      "note:SCENE:TEXT:", "edit-round-trip:"):
+            self.assertIn(entry, done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
