@@ -24,6 +24,8 @@
 #include "orvex/runtime/lifecycle.h"
 
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -673,6 +675,63 @@ void WriteNote(OrvexRuntimeHandle runtime, const std::u16string& scene, const st
     orvex_runtime_core_scene_source_note_snapshot_dispose(&note);
 }
 
+// Moves the item of SOURCE in SCENE to X, Y on the active layout, keeping its size.
+void MoveItem(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    const auto number = [](const std::u16string& text, double& value)
+    {
+        // Plain digits, never the process locale's number format.
+        std::string ascii;
+        for (const char16_t unit : text)
+        {
+            if (unit > 0x7F)
+            {
+                return false;
+            }
+            ascii.push_back(static_cast<char>(unit));
+        }
+        const char* end = ascii.data() + ascii.size();
+        const std::from_chars_result parsed = std::from_chars(ascii.data(), end, value);
+        return !ascii.empty() && parsed.ec == std::errc() && parsed.ptr == end && std::isfinite(value);
+    };
+    double x = 0;
+    double y = 0;
+    if (!number(arguments[2], x) || !number(arguments[3], y))
+    {
+        Print("move item: X and Y must be numbers");
+        return;
+    }
+    EditTargets targets;
+    if (!FindEditTargets(runtime, arguments[0], arguments[1], targets))
+    {
+        return;
+    }
+    if (targets.itemId.empty())
+    {
+        Print("move item: that scene does not show that source");
+        return;
+    }
+    OrvexRuntimeCoreSceneItemTransformArgs args{};
+    args.size = sizeof(args);
+    args.sceneId = targets.sceneId.c_str();
+    args.layoutId = targets.layoutId.c_str();
+    args.sceneItemId = targets.itemId.c_str();
+    args.transformSize = 48;
+    if (Report("read transform", orvex_runtime_core_get_scene_item_transform(runtime, &args)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    args.x = x;
+    args.y = y;
+    if (Report("move item", orvex_runtime_core_set_scene_item_transform(runtime, &args)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  item at " + std::to_string(args.x) + ", " + std::to_string(args.y) + ", drawn " +
+              std::to_string(args.sizeX) + " by " + std::to_string(args.sizeY));
+    }
+}
+
 // Create, list, rename, undo twice, list: each status, then how many state changes the
 // committed edits raised (one each; undo raises its own).
 void EditRoundTrip(OrvexRuntimeHandle runtime)
@@ -808,6 +867,9 @@ const HostCommand HostCommands[] = {
     {"hide-item", ":SCENE:SOURCE", "hide the item of SOURCE (id or name) in SCENE on the active layout", 2, 2,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { ShowItem(runtime, "hide item", arguments[0], arguments[1], false); }},
+    {"move-item", ":SCENE:SOURCE:X:Y",
+     "move the item of SOURCE in SCENE to X, Y on the active layout, keeping its size", 4, 4,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { MoveItem(runtime, arguments); }},
     {"note", ":SCENE:TEXT", "write TEXT as the note of SCENE and print the note read back", 2, 2,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { WriteNote(runtime, arguments[0], arguments[1]); }},

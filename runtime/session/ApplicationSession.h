@@ -74,6 +74,9 @@ struct SourcePresentationFlags;
 struct SourceTypeMetadataRecord;
 struct LayoutPresetOptionRecord;
 struct SceneSourceNoteRecord;
+struct DomainTransform;
+struct DomainCrop;
+struct DomainBounds;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -670,6 +673,22 @@ public:
                                          const std::wstring& itemId, bool locked, bool requireActiveCollection);
     // The flag belongs to the item in every layout.
     RuntimeResult SetCoreSceneItemHideInMixer(const std::wstring& sceneId, const std::wstring& itemId, bool hide);
+    // The item's transform in the layout with its drawn size: a stored scale of
+    // magnitude 1 or less reads as the natural extent less the crops. Code 4 when the
+    // layout, scene, item, layout state or source is missing.
+    RuntimeResult CopyCoreSceneItemTransform(const std::wstring& sceneId, const std::wstring& layoutId,
+                                             const std::wstring& itemId, Core::DomainTransform& transform) const;
+    RuntimeResult SetCoreSceneItemTransform(const std::wstring& sceneId, const std::wstring& layoutId,
+                                            const std::wstring& itemId, const Core::DomainTransform& transform);
+    // Needs the item's natural extent (code 4 without one): the crop keeps its pixel scale.
+    RuntimeResult SetCoreSceneItemCrop(const std::wstring& sceneId, const std::wstring& layoutId,
+                                       const std::wstring& itemId, const Core::DomainCrop& crop);
+    RuntimeResult SetCoreSceneItemTransformAndCrop(const std::wstring& sceneId, const std::wstring& layoutId,
+                                                   const std::wstring& itemId, const Core::DomainTransform& transform,
+                                                   const Core::DomainCrop& crop);
+    RuntimeResult SetCoreSceneItemBounds(const std::wstring& sceneId, const std::wstring& layoutId,
+                                         const std::wstring& itemId, std::uint32_t alignment,
+                                         const Core::DomainBounds& bounds);
 
     // The automatic switcher's state as collection work reads it; its worker runs
     // transitions and is not part of the session yet.

@@ -9,6 +9,7 @@
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionEditsLookups.h"
 #include "runtime/session/UiLocalization.h"
 
 namespace Orvex::Native::Runtime
@@ -17,19 +18,6 @@ namespace Orvex::Native::Runtime
 namespace
 {
 
-const Core::LayoutRecord* FirstLayoutOfCollection(const Core::DomainSnapshot& snapshot,
-                                                  std::wstring_view collectionId) noexcept
-{
-    for (const Core::LayoutRecord& layout : snapshot.layouts)
-    {
-        if (layout.collection_id == collectionId)
-        {
-            return &layout;
-        }
-    }
-    return nullptr;
-}
-
 const Core::LayoutRecord* FirstActiveLayout(const Core::DomainSnapshot& snapshot) noexcept
 {
     for (const Core::LayoutRecord& layout : snapshot.layouts)
@@ -37,27 +25,6 @@ const Core::LayoutRecord* FirstActiveLayout(const Core::DomainSnapshot& snapshot
         if (layout.is_active)
         {
             return &layout;
-        }
-    }
-    return nullptr;
-}
-
-// A scene named by id or name among the scenes of the layout's collection.
-const Core::SceneRecord* FindSceneByIdOrNameInLayout(const Core::DomainSnapshot& snapshot,
-                                                     const Core::LayoutRecord& layout, std::wstring_view key) noexcept
-{
-    for (const Core::SceneRecord& scene : snapshot.scenes)
-    {
-        if (scene.collection_id == layout.collection_id && scene.id == key)
-        {
-            return &scene;
-        }
-    }
-    for (const Core::SceneRecord& scene : snapshot.scenes)
-    {
-        if (scene.collection_id == layout.collection_id && scene.name == key)
-        {
-            return &scene;
         }
     }
     return nullptr;
@@ -74,14 +41,14 @@ const Core::LayoutRecord* LayoutForScene(const Core::DomainSnapshot& snapshot, s
     }
     if (const Core::SceneRecord* scene = Core::FindSceneById(snapshot, sceneId))
     {
-        return FirstLayoutOfCollection(snapshot, scene->collection_id);
+        return Core::FirstLayoutForCollection(snapshot, scene->collection_id);
     }
     const Core::LayoutRecord* active = FirstActiveLayout(snapshot);
     if (active != nullptr)
     {
         if (const Core::SceneRecord* scene = FindSceneByIdOrNameInLayout(snapshot, *active, sceneId))
         {
-            return FirstLayoutOfCollection(snapshot, scene->collection_id);
+            return Core::FirstLayoutForCollection(snapshot, scene->collection_id);
         }
     }
     return active;

@@ -68,6 +68,20 @@ struct Workspace
     std::vector<SceneRow> scenes;
     std::vector<ItemRow> items;
     std::vector<SourceRow> sources;
+    // Left crop of each item in the active layout, by item id.
+    std::vector<std::pair<std::u16string, double>> leftCrops;
+
+    double LeftCrop(const std::u16string& itemId) const
+    {
+        for (const auto& [id, crop] : leftCrops)
+        {
+            if (id == itemId)
+            {
+                return crop;
+            }
+        }
+        return -1.0;
+    }
 
     const SceneRow* Scene(const std::u16string& name) const
     {
@@ -190,6 +204,14 @@ protected:
         {
             const OrvexRuntimeCoreSourceView& view = snapshot.sources[index];
             workspace.sources.push_back({ViewText(view.id), ViewText(view.name), ViewText(view.providerKey)});
+        }
+        for (std::uint64_t index = 0; index < snapshot.sceneItemLayoutStateCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneItemLayoutStateView& view = snapshot.sceneItemLayoutStates[index];
+            if (ViewText(view.layoutId) == layoutId)
+            {
+                workspace.leftCrops.emplace_back(ViewText(view.sceneItemId), view.crop.left);
+            }
         }
         orvex_runtime_core_domain_snapshot_dispose(&snapshot);
         return workspace;
@@ -705,6 +727,109 @@ TEST_F(CoreEditExports, ASourcePlacedInASceneGetsAnItemWhoseFlagsTheHostSwitches
         ASSERT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS) << step;
     }
     EXPECT_EQ(Read().Source(u"Backdrop"), nullptr);
+}
+
+TEST_F(CoreEditExports, GeometryReadsBackAsTheDrawnSizeAndCropsAreWholePixels)
+{
+    ASSERT_EQ(CreateScene(u"Interview").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string scene = SceneId(u"Interview");
+    ASSERT_EQ(PlaceSource(scene, u"Solid", u"Backdrop").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const Workspace workspace = Read();
+    const std::u16string itemId = workspace.ItemOf(workspace.Source(u"Backdrop")->id)->id;
+
+    OrvexRuntimeCoreSceneItemTransformArgs transform{};
+    transform.size = sizeof(transform);
+    transform.sceneId = u"Interview"; // by name
+    transform.layoutId = layoutId.c_str();
+    transform.sceneItemId = itemId.c_str();
+    transform.transformSize = 48;
+    ASSERT_EQ(Code(orvex_runtime_core_get_scene_item_transform(runtime, &transform)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    // A new item is drawn at its natural size, which a solid takes from the layout.
+    EXPECT_EQ(transform.sizeX, 1920.0);
+    EXPECT_EQ(transform.sizeY, 1080.0);
+
+    OrvexRuntimeCoreSceneItemTransformCropArgs both{};
+    both.size = sizeof(both);
+    both.sceneId = scene.c_str();
+    both.layoutId = layoutId.c_str();
+    both.sceneItemId = itemId.c_str();
+    both.transformSize = 48;
+    both.x = 10;
+    both.y = 20;
+    both.sizeX = -1;
+    both.sizeY = 1;
+    both.cropSize = 40;
+    both.cropLeft = 100;
+    both.cropRight = 20;
+    ASSERT_EQ(Code(orvex_runtime_core_set_scene_item_transform_and_crop(runtime, &both)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_EQ(Code(orvex_runtime_core_get_scene_item_transform(runtime, &transform)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(transform.x, 10.0);
+    EXPECT_EQ(transform.y, 20.0);
+    EXPECT_EQ(transform.sizeX, -1800.0);
+    EXPECT_EQ(transform.sizeY, 1080.0);
+
+    // Moving keeps the size the host read back.
+    transform.x = 300;
+    transform.y = 400;
+    ASSERT_EQ(Code(orvex_runtime_core_set_scene_item_transform(runtime, &transform)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexRuntimeCoreSceneItemTransformArgs moved = transform;
+    moved.x = moved.y = moved.sizeX = moved.sizeY = 0;
+    ASSERT_EQ(Code(orvex_runtime_core_get_scene_item_transform(runtime, &moved)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(moved.x, 300.0);
+    EXPECT_EQ(moved.y, 400.0);
+    EXPECT_EQ(moved.sizeX, -1800.0);
+
+    OrvexRuntimeCoreSceneItemCropArgs crop{};
+    crop.size = sizeof(crop);
+    crop.sceneId = scene.c_str();
+    crop.layoutId = layoutId.c_str();
+    crop.sceneItemId = itemId.c_str();
+    crop.cropSize = 40;
+    crop.cropLeft = 10.5;
+    ASSERT_EQ(Code(orvex_runtime_core_set_scene_item_crop(runtime, &crop)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().LeftCrop(itemId), 11.0);
+    crop.cropLeft = -0.5;
+    const Outcome negative = Take(orvex_runtime_core_set_scene_item_crop(runtime, &crop));
+    EXPECT_EQ(negative.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(Read().LeftCrop(itemId), 11.0);
+
+    // Embedded blocks of the wrong size, and a bounds type of 8, are contract refusals.
+    OrvexRuntimeCoreSceneItemTransformArgs shortBlock = transform;
+    shortBlock.transformSize = 40;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_item_transform(runtime, &shortBlock)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    const Outcome incomplete = Take(orvex_runtime_core_get_scene_item_transform(runtime, &shortBlock));
+    EXPECT_EQ(incomplete.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(incomplete.message, u"Source selection is incomplete.");
+    EXPECT_EQ(shortBlock.transformSize, 40u);
+    crop.cropSize = 48;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_item_crop(runtime, &crop)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    OrvexRuntimeCoreSceneItemBoundsArgs bounds{};
+    bounds.size = sizeof(bounds);
+    bounds.sceneId = scene.c_str();
+    bounds.layoutId = layoutId.c_str();
+    bounds.sceneItemId = itemId.c_str();
+    bounds.boundsSize = 32;
+    bounds.boundsType = 8;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_item_bounds(runtime, &bounds)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    bounds.boundsType = 2;
+    bounds.boundsWidth = 640;
+    bounds.boundsHeight = 360;
+    EXPECT_EQ(Code(orvex_runtime_core_set_scene_item_bounds(runtime, &bounds)), ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    // A missing item reads as gone and leaves the record as it was.
+    OrvexRuntimeCoreSceneItemTransformArgs gone = transform;
+    gone.sceneItemId = u"itm-none";
+    const Outcome missing = Take(orvex_runtime_core_get_scene_item_transform(runtime, &gone));
+    EXPECT_EQ(missing.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(missing.message, u"Source is no longer available.");
+    EXPECT_TRUE(OrvexAbiTest::SameBytes(gone,
+                                        [&]
+                                        {
+                                            OrvexRuntimeCoreSceneItemTransformArgs copy = transform;
+                                            copy.sceneItemId = gone.sceneItemId;
+                                            return copy;
+                                        }()));
 }
 
 // A trigger that refuses the row is a constraint (a conflicting state, code 1); one

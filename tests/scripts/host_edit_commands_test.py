@@ -45,14 +45,18 @@ class HostEditCommands(unittest.TestCase):
         self.assertIsNotNone(scene, first)
 
         second = self.run_host("workspace", "hide-item:Interview:Backdrop", "show-item:" + scene.group(1) + ":Backdrop",
-                               "note:Interview:Cue the guest: then roll", "rename-scene:Interview:Panel",
+                               "note:Interview:Cue the guest: then roll", "move-item:Interview:Backdrop:100:-50.5",
+                               "move-item:Interview:Backdrop:1,5:0", "rename-scene:Interview:Panel",
                                "workspace")
         self.assertIn(f'scene {scene.group(1)} "Interview" type 0', second)
         self.assertEqual(self.counts(second)[0], after)
-        for line in ("hide item: code 0", "show item: code 0", "note: code 0", "rename scene: code 0"):
+        for line in ("hide item: code 0", "show item: code 0", "note: code 0", "move item: code 0",
+                     "rename scene: code 0", "move item: X and Y must be numbers"):
             self.assertIn(line, second)
         # The last argument keeps its colons.
         self.assertIn('note "Cue the guest: then roll"', second)
+        # A new solid is drawn at the layout's size, and moving keeps it.
+        self.assertIn("item at 100.000000, -50.500000, drawn 1920.000000 by 1080.000000", second)
         self.assertIn(f'scene {scene.group(1)} "Panel" type 0', second)
 
         third = self.run_host("delete-scene:Panel", "workspace")
@@ -82,7 +86,7 @@ class HostEditCommands(unittest.TestCase):
     def test_help_lists_the_edit_commands(self):
         done = subprocess.run([HOST, "--help"], capture_output=True, text=True, timeout=60)
         for entry in ("create-scene:NAME:", "rename-scene:SCENE:NAME:", "delete-scene:SCENE:",
-                      "add-source:SCENE:TYPE:NAME:", "show-item:SCENE:SOURCE:", "hide-item:SCENE:SOURCE:",
+                      "add-source:SCENE:TYPE:NAME:", "show-item:SCENE:SOURCE:", "move-item:SCENE:SOURCE:X:Y:", "hide-item:SCENE:SOURCE:",
                       "note:SCENE:TEXT:", "edit-round-trip:"):
             self.assertIn(entry, done.stderr)
 

@@ -227,6 +227,109 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoolArgs, value) =
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoolArgs, requireActiveCollection) == 36,
                             "OrvexRuntimeCoreSceneItemBoolArgs.requireActiveCollection");
 
+/* The geometry of a scene item in one layout. sizeX and sizeY are drawn sizes in
+ * layout pixels when their magnitude is above 1; 1 or less stands for the natural size,
+ * and a negative value mirrors. The get export writes the drawn size back. */
+typedef struct OrvexRuntimeCoreSceneItemTransformArgs
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;     /* required: id or name */
+    const OrvexRuntimeChar16* layoutId;    /* required */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    uint32_t transformSize;                /* 48 */
+    uint32_t reserved1;
+    double x;
+    double y;
+    double sizeX;
+    double sizeY;
+    double rotationDegrees;
+    uint64_t unused;
+} OrvexRuntimeCoreSceneItemTransformArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemTransformArgs) == 88,
+                            "OrvexRuntimeCoreSceneItemTransformArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransformArgs, transformSize) == 32,
+                            "OrvexRuntimeCoreSceneItemTransformArgs.transformSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransformArgs, rotationDegrees) == 72,
+                            "OrvexRuntimeCoreSceneItemTransformArgs.rotationDegrees");
+
+/* Pixels cut from each edge of the natural picture, rounded to whole pixels. */
+typedef struct OrvexRuntimeCoreSceneItemCropArgs
+{
+    uint32_t size; /* 80 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;     /* required */
+    const OrvexRuntimeChar16* layoutId;    /* required */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    uint32_t cropSize;                     /* 40 */
+    uint32_t reserved1;
+    double cropLeft;
+    double cropTop;
+    double cropRight;
+    double cropBottom;
+    uint64_t unused;
+} OrvexRuntimeCoreSceneItemCropArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemCropArgs) == 80, "OrvexRuntimeCoreSceneItemCropArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemCropArgs, cropLeft) == 40,
+                            "OrvexRuntimeCoreSceneItemCropArgs.cropLeft");
+
+typedef struct OrvexRuntimeCoreSceneItemTransformCropArgs
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;     /* required */
+    const OrvexRuntimeChar16* layoutId;    /* required */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    uint32_t transformSize;                /* 48 */
+    uint32_t reserved1;
+    double x;
+    double y;
+    double sizeX;
+    double sizeY;
+    double rotationDegrees;
+    uint32_t cropSize; /* 40 */
+    uint32_t reserved2;
+    double cropLeft;
+    double cropTop;
+    double cropRight;
+    double cropBottom;
+    uint64_t unused;
+} OrvexRuntimeCoreSceneItemTransformCropArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemTransformCropArgs) == 128,
+                            "OrvexRuntimeCoreSceneItemTransformCropArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransformCropArgs, cropSize) == 80,
+                            "OrvexRuntimeCoreSceneItemTransformCropArgs.cropSize");
+
+/* boundsType 0 no box, 1 stretch, 2 fit, 3 fill, 4 to width, 5 to height, 6 fit without
+ * enlarging, 7 drawn as 1. */
+typedef struct OrvexRuntimeCoreSceneItemBoundsArgs
+{
+    uint32_t size; /* 80 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;     /* required */
+    const OrvexRuntimeChar16* layoutId;    /* required */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    uint32_t alignment;
+    uint32_t reserved1;
+    uint32_t boundsSize; /* 32 */
+    uint32_t boundsType; /* below 8 */
+    uint32_t boundsAlignment;
+    uint32_t reserved2;
+    double boundsWidth;
+    double boundsHeight;
+    uint64_t unused;
+} OrvexRuntimeCoreSceneItemBoundsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemBoundsArgs) == 80,
+                            "OrvexRuntimeCoreSceneItemBoundsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoundsArgs, boundsSize) == 40,
+                            "OrvexRuntimeCoreSceneItemBoundsArgs.boundsSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoundsArgs, boundsWidth) == 56,
+                            "OrvexRuntimeCoreSceneItemBoundsArgs.boundsWidth");
+
 /* Scenes. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_scene(OrvexRuntimeHandle runtime,
                                                                      const OrvexRuntimeCoreChildNameArgs* args);
@@ -273,5 +376,17 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_core_set_scene_item_locked(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemBoolArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_hide_in_mixer(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemBoolArgs* args);
+
+/* Scene item geometry. The get writes the transform into the record only on success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_get_scene_item_transform(OrvexRuntimeHandle runtime, OrvexRuntimeCoreSceneItemTransformArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_scene_item_transform(OrvexRuntimeHandle runtime, OrvexRuntimeCoreSceneItemTransformArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_scene_item_crop(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemCropArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_transform_and_crop(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemTransformCropArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_scene_item_bounds(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemBoundsArgs* args);
 
 #endif
