@@ -462,6 +462,7 @@ void PrintWorkspace(OrvexRuntimeHandle runtime)
                       }
                       Print("  sources " + std::to_string(workspace.sourceCount) + ", scene items " +
                             std::to_string(workspace.sceneItemCount));
+                      Print("  filters " + std::to_string(workspace.filterNodeCount));
                   });
 }
 
@@ -732,6 +733,27 @@ void MoveItem(OrvexRuntimeHandle runtime, const HostArguments& arguments)
     }
 }
 
+// Adds a filter of KIND (a filter catalog id) to the end of SOURCE's chain.
+void AddFilter(OrvexRuntimeHandle runtime, const std::u16string& source, const std::u16string& kind)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, std::u16string(), source, targets))
+    {
+        return;
+    }
+    if (targets.sourceId.empty())
+    {
+        Print("add filter: no source has that id or name");
+        return;
+    }
+    OrvexRuntimeCoreFilterCreateArgs args{};
+    args.size = sizeof(args);
+    args.ownerKind = 1;
+    args.ownerId = targets.sourceId.c_str();
+    args.filterKind = kind.c_str();
+    Report("add filter", orvex_runtime_core_create_filter_node(runtime, &args));
+}
+
 // Create, list, rename, undo twice, list: each status, then how many state changes the
 // committed edits raised (one each; undo raises its own).
 void EditRoundTrip(OrvexRuntimeHandle runtime)
@@ -870,6 +892,10 @@ const HostCommand HostCommands[] = {
     {"move-item", ":SCENE:SOURCE:X:Y",
      "move the item of SOURCE in SCENE to X, Y on the active layout, keeping its size", 4, 4,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { MoveItem(runtime, arguments); }},
+    {"add-filter", ":SOURCE:KIND", "add a filter of KIND (\"orvex_opacity\", ...) to the chain of SOURCE (id or name)",
+     2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { AddFilter(runtime, arguments[0], arguments[1]); }},
     {"note", ":SCENE:TEXT", "write TEXT as the note of SCENE and print the note read back", 2, 2,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { WriteNote(runtime, arguments[0], arguments[1]); }},

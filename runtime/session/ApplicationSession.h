@@ -74,6 +74,7 @@ struct SourcePresentationFlags;
 struct SourceTypeMetadataRecord;
 struct LayoutPresetOptionRecord;
 struct SceneSourceNoteRecord;
+struct FilterParameterValueRecord;
 struct DomainTransform;
 struct DomainCrop;
 struct DomainBounds;
@@ -689,6 +690,17 @@ public:
     RuntimeResult SetCoreSceneItemBounds(const std::wstring& sceneId, const std::wstring& layoutId,
                                          const std::wstring& itemId, std::uint32_t alignment,
                                          const Core::DomainBounds& bounds);
+    // Filter edits, one at a time under the filter edit mutex. An audio filter needs an
+    // audio owner (an input the graph has, or a bus); a chain the engine cannot take
+    // puts the workspace back as it was before the edit.
+    RuntimeResult ValidateAudioFilterOwner(std::int32_t ownerKind, const std::wstring& ownerId) const;
+    RuntimeResult CreateCoreFilterNode(std::int32_t ownerKind, const std::wstring& ownerId,
+                                       const std::wstring& filterKind,
+                                       const std::vector<Core::FilterParameterValueRecord>& parameters);
+    RuntimeResult RemoveCoreFilterNode(const std::wstring& nodeId);
+    // `move` 1 to 4 as for scenes.
+    RuntimeResult MoveCoreFilterNode(const std::wstring& nodeId, std::uint32_t move);
+    RuntimeResult SetCoreFilterNodeEnabled(const std::wstring& nodeId, bool enabled);
 
     // The automatic switcher's state as collection work reads it; its worker runs
     // transitions and is not part of the session yet.
@@ -783,6 +795,13 @@ private:
     std::function<void()> collectionSwitchHook;
     std::set<std::wstring> openOutputDockLayouts;
     bool renderRefreshFailed = false;
+
+    // Serialises every filter edit; taken before the core session's own lock.
+    std::mutex filterEditMutex;
+    // The shape remove, move and enable share: the node's owner and domain found in the
+    // workspace before `edit` runs, then the owner's chain rebuilt.
+    template <typename Edit>
+    RuntimeResult EditExistingFilterNode(const std::wstring& nodeId, const wchar_t* unknownKindKey, Edit&& edit);
 };
 
 } // namespace Orvex::Native::Runtime

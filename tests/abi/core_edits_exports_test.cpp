@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -63,8 +64,19 @@ struct SourceRow
     std::u16string providerKey;
 };
 
+struct FilterRow
+{
+    std::u16string id;
+    std::uint32_t ownerKind = 0;
+    std::u16string ownerId;
+    std::u16string kind;
+    bool enabled = false;
+    std::int64_t order = 0;
+};
+
 struct Workspace
 {
+    std::vector<FilterRow> filters;
     std::vector<SceneRow> scenes;
     std::vector<ItemRow> items;
     std::vector<SourceRow> sources;
@@ -204,6 +216,12 @@ protected:
         {
             const OrvexRuntimeCoreSourceView& view = snapshot.sources[index];
             workspace.sources.push_back({ViewText(view.id), ViewText(view.name), ViewText(view.providerKey)});
+        }
+        for (std::uint64_t index = 0; index < snapshot.filterNodeCount; ++index)
+        {
+            const OrvexRuntimeCoreFilterNodeView& view = snapshot.filterNodes[index];
+            workspace.filters.push_back({ViewText(view.id), view.ownerKind, ViewText(view.ownerId),
+                                         ViewText(view.nodeKind), view.isEnabled != 0, view.displayOrder});
         }
         for (std::uint64_t index = 0; index < snapshot.sceneItemLayoutStateCount; ++index)
         {
@@ -830,6 +848,120 @@ TEST_F(CoreEditExports, GeometryReadsBackAsTheDrawnSizeAndCropsAreWholePixels)
                                             copy.sceneItemId = gone.sceneItemId;
                                             return copy;
                                         }()));
+}
+
+TEST_F(CoreEditExports, FilterNodesJoinTheirOwnersChainAndAnOwnerOfTheWrongDomainChangesNothing)
+{
+    ASSERT_EQ(CreateScene(u"Interview").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string scene = SceneId(u"Interview");
+    ASSERT_EQ(PlaceSource(scene, u"Solid", u"Backdrop").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    Workspace workspace = Read();
+    const std::u16string sourceId = workspace.Source(u"Backdrop")->id;
+    const std::u16string itemId = workspace.ItemOf(sourceId)->id;
+    const std::size_t nodesBefore = workspace.filters.size();
+    const int before = stateChanges.load();
+
+    OrvexRuntimeCoreFilterCreateArgs create{};
+    create.size = sizeof(create);
+    create.ownerKind = 2;
+    create.ownerId = itemId.c_str();
+    create.filterKind = u"orvex_audio_gain";
+    const Outcome audioOnItem = Take(orvex_runtime_core_create_filter_node(runtime, &create));
+    EXPECT_EQ(audioOnItem.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(audioOnItem.message, u"The selected channel cannot own audio filters.");
+    EXPECT_EQ(Read().filters.size(), nodesBefore);
+    EXPECT_EQ(stateChanges.load(), before);
+
+    // A picture filter on an audio bus is refused; the workspace keeps no node of it.
+    create.ownerKind = 5;
+    create.ownerId = u"Master";
+    create.filterKind = u"orvex_opacity";
+    const Outcome visualOnBus = Take(orvex_runtime_core_create_filter_node(runtime, &create));
+    EXPECT_EQ(visualOnBus.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(visualOnBus.message, u"Filter could not be applied to the selected channel.");
+    EXPECT_EQ(Read().filters.size(), nodesBefore);
+    EXPECT_EQ(stateChanges.load(), before);
+
+    create.ownerKind = 1;
+    create.ownerId = sourceId.c_str();
+    create.filterKind = u"orvex_no_such_filter";
+    EXPECT_NE(Code(orvex_runtime_core_create_filter_node(runtime, &create)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().filters.size(), nodesBefore);
+
+    for (const char16_t* kind : {u"orvex_opacity", u"orvex_blur"})
+    {
+        create.filterKind = kind;
+        ASSERT_EQ(Code(orvex_runtime_core_create_filter_node(runtime, &create)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+    EXPECT_EQ(stateChanges.load(), before + 2);
+    workspace = Read();
+    std::vector<FilterRow> chain;
+    std::copy_if(workspace.filters.begin(), workspace.filters.end(), std::back_inserter(chain),
+                 [&](const FilterRow& row) { return row.ownerKind == 1 && row.ownerId == sourceId; });
+    std::sort(chain.begin(), chain.end(), [](const FilterRow& a, const FilterRow& b) { return a.order < b.order; });
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0].kind, u"orvex_opacity");
+    EXPECT_EQ(chain[1].kind, u"orvex_blur");
+    EXPECT_TRUE(chain[0].enabled);
+
+    OrvexRuntimeCoreFilterMoveArgs move{};
+    move.size = sizeof(move);
+    move.id = chain[1].id.c_str();
+    move.moveKind = ORVEX_RUNTIME_CORE_MOVE_FIRST;
+    ASSERT_EQ(Code(orvex_runtime_core_move_filter_node(runtime, &move)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const auto orderOf = [&](const std::u16string& id)
+    {
+        for (const FilterRow& row : Read().filters)
+        {
+            if (row.id == id)
+            {
+                return row.order;
+            }
+        }
+        return std::int64_t{-1};
+    };
+    EXPECT_LT(orderOf(chain[1].id), orderOf(chain[0].id));
+
+    OrvexRuntimeCoreFilterBoolArgs enable{};
+    enable.size = sizeof(enable);
+    enable.id = chain[0].id.c_str();
+    enable.enabled = 0;
+    ASSERT_EQ(Code(orvex_runtime_core_set_filter_node_enabled(runtime, &enable)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    for (const FilterRow& row : Read().filters)
+    {
+        if (row.id == chain[0].id)
+        {
+            EXPECT_FALSE(row.enabled);
+        }
+    }
+
+    OrvexRuntimeCoreEntityIdArgs remove{};
+    remove.size = sizeof(remove);
+    remove.id = chain[0].id.c_str();
+    ASSERT_EQ(Code(orvex_runtime_core_remove_filter_node(runtime, &remove)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(orderOf(chain[0].id), -1);
+    EXPECT_EQ(stateChanges.load(), before + 5);
+    remove.id = u"flt-none";
+    EXPECT_EQ(Code(orvex_runtime_core_remove_filter_node(runtime, &remove)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+
+    // Undo brings the removed node back.
+    ASSERT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(orderOf(chain[0].id), -1);
+
+    // Owner kinds outside 1 to 6, a missing kind and move kinds outside 1 to 4 are
+    // contract refusals.
+    const OrvexRuntimeHandle stale{runtime.id, runtime.generation + 7, runtime.kind, 0};
+    for (const std::uint32_t ownerKind : {0u, 7u})
+    {
+        OrvexRuntimeCoreFilterCreateArgs bad = create;
+        bad.ownerKind = ownerKind;
+        EXPECT_EQ(Code(orvex_runtime_core_create_filter_node(stale, &bad)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    }
+    OrvexRuntimeCoreFilterCreateArgs noKind = create;
+    noKind.filterKind = nullptr;
+    EXPECT_EQ(Code(orvex_runtime_core_create_filter_node(stale, &noKind)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    move.moveKind = 5;
+    EXPECT_EQ(Code(orvex_runtime_core_move_filter_node(stale, &move)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
 }
 
 // A trigger that refuses the row is a constraint (a conflicting state, code 1); one

@@ -46,7 +46,8 @@ class HostEditCommands(unittest.TestCase):
 
         second = self.run_host("workspace", "hide-item:Interview:Backdrop", "show-item:" + scene.group(1) + ":Backdrop",
                                "note:Interview:Cue the guest: then roll", "move-item:Interview:Backdrop:100:-50.5",
-                               "move-item:Interview:Backdrop:1,5:0", "rename-scene:Interview:Panel",
+                               "move-item:Interview:Backdrop:1,5:0", "add-filter:Backdrop:orvex_opacity",
+                               "add-filter:Backdrop:orvex_audio_gain", "rename-scene:Interview:Panel",
                                "workspace")
         self.assertIn(f'scene {scene.group(1)} "Interview" type 0', second)
         self.assertEqual(self.counts(second)[0], after)
@@ -58,6 +59,11 @@ class HostEditCommands(unittest.TestCase):
         # A new solid is drawn at the layout's size, and moving keeps it.
         self.assertIn("item at 100.000000, -50.500000, drawn 1920.000000 by 1080.000000", second)
         self.assertIn(f'scene {scene.group(1)} "Panel" type 0', second)
+        self.assertIn("add filter: code 0", second)
+        # An audio filter cannot go on a picture source.
+        self.assertIn("add filter: code 1 (The selected channel cannot own audio filters.)", second)
+        filters = [int(count) for count in re.findall(r"filters (\d+)", second)]
+        self.assertEqual(filters[1], filters[0] + 1)
 
         third = self.run_host("delete-scene:Panel", "workspace")
         self.assertIn("delete scene: code 0", third)
@@ -86,7 +92,7 @@ class HostEditCommands(unittest.TestCase):
     def test_help_lists_the_edit_commands(self):
         done = subprocess.run([HOST, "--help"], capture_output=True, text=True, timeout=60)
         for entry in ("create-scene:NAME:", "rename-scene:SCENE:NAME:", "delete-scene:SCENE:",
-                      "add-source:SCENE:TYPE:NAME:", "show-item:SCENE:SOURCE:", "move-item:SCENE:SOURCE:X:Y:", "hide-item:SCENE:SOURCE:",
+                      "add-source:SCENE:TYPE:NAME:", "show-item:SCENE:SOURCE:", "move-item:SCENE:SOURCE:X:Y:", "add-filter:SOURCE:KIND:", "hide-item:SCENE:SOURCE:",
                       "note:SCENE:TEXT:", "edit-round-trip:"):
             self.assertIn(entry, done.stderr)
 

@@ -330,6 +330,45 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoundsArgs, bounds
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemBoundsArgs, boundsWidth) == 56,
                             "OrvexRuntimeCoreSceneItemBoundsArgs.boundsWidth");
 
+/* Owners of a filter chain: 1 source, 2 scene item, 3 scene, 4 audio input, 5 audio
+ * bus, 6 a scene item's independent visual effects. */
+typedef struct OrvexRuntimeCoreFilterCreateArgs
+{
+    uint32_t size;                        /* 32 */
+    uint32_t ownerKind;                   /* 1 to 6 */
+    const OrvexRuntimeChar16* ownerId;    /* required */
+    const OrvexRuntimeChar16* filterKind; /* required: a filter catalog id */
+    uint64_t unused;
+} OrvexRuntimeCoreFilterCreateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterCreateArgs) == 32, "OrvexRuntimeCoreFilterCreateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterCreateArgs, filterKind) == 16,
+                            "OrvexRuntimeCoreFilterCreateArgs.filterKind");
+
+typedef struct OrvexRuntimeCoreFilterMoveArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id; /* required: the node id */
+    uint32_t moveKind;            /* 1 to 4 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreFilterMoveArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterMoveArgs) == 24, "OrvexRuntimeCoreFilterMoveArgs size");
+
+typedef struct OrvexRuntimeCoreFilterBoolArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id; /* required: the node id */
+    uint32_t enabled;
+    uint32_t reserved1;
+} OrvexRuntimeCoreFilterBoolArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterBoolArgs) == 24, "OrvexRuntimeCoreFilterBoolArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterBoolArgs, enabled) == 16,
+                            "OrvexRuntimeCoreFilterBoolArgs.enabled");
+
 /* Scenes. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_scene(OrvexRuntimeHandle runtime,
                                                                      const OrvexRuntimeCoreChildNameArgs* args);
@@ -388,5 +427,16 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_transform
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemTransformCropArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_core_set_scene_item_bounds(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemBoundsArgs* args);
+
+/* Filter nodes. A new node goes to the end of its owner's chain with the catalog's
+ * default values; when the engine cannot take the changed chain, the edit is undone. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_create_filter_node(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreFilterCreateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_filter_node(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_filter_node(OrvexRuntimeHandle runtime,
+                                                                         const OrvexRuntimeCoreFilterMoveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_filter_node_enabled(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreFilterBoolArgs* args);
 
 #endif
