@@ -690,6 +690,19 @@ public:
     RuntimeResult SetCoreSceneItemBounds(const std::wstring& sceneId, const std::wstring& layoutId,
                                          const std::wstring& itemId, std::uint32_t alignment,
                                          const Core::DomainBounds& bounds);
+    // Scene item structure. Group, ungroup and reorder take the item ids in the host's
+    // order; a removal records one usage signal per call. Item moves: 1 one place later,
+    // 2 one place earlier, 3 last, 4 first.
+    RuntimeResult GroupCoreSceneItems(const std::wstring& sceneId, const std::wstring& groupName,
+                                      const std::vector<std::wstring>& itemIds);
+    RuntimeResult UngroupCoreSceneItems(const std::wstring& sceneId, const std::vector<std::wstring>& groupItemIds);
+    RuntimeResult ToggleCoreSceneItemGroupExpanded(const std::wstring& sceneId, const std::wstring& itemId);
+    RuntimeResult RemoveCoreSceneItems(const std::wstring& sceneId, const std::vector<std::wstring>& itemIds);
+    RuntimeResult RemoveCoreSceneItem(const std::wstring& sceneId, const std::wstring& itemId);
+    RuntimeResult DuplicateCoreSceneItem(const std::wstring& sceneId, const std::wstring& itemId);
+    RuntimeResult MoveCoreSceneItem(const std::wstring& sceneId, const std::wstring& itemId, std::uint32_t move);
+    RuntimeResult ReorderCoreSceneItems(const std::wstring& sceneId, const std::vector<std::wstring>& draggedItemIds,
+                                        const std::wstring& targetItemId, bool placeAfter);
     // Filter edits, one at a time under the filter edit mutex. An audio filter needs an
     // audio owner (an input the graph has, or a bus); a chain the engine cannot take
     // puts the workspace back as it was before the edit.

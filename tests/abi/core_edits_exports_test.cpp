@@ -964,6 +964,133 @@ TEST_F(CoreEditExports, FilterNodesJoinTheirOwnersChainAndAnOwnerOfTheWrongDomai
     EXPECT_EQ(Code(orvex_runtime_core_move_filter_node(stale, &move)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
 }
 
+TEST_F(CoreEditExports, ItemStructureEditsCheckTheirIdArraysBeforeTheHandle)
+{
+    ASSERT_EQ(CreateScene(u"Interview").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string scene = SceneId(u"Interview");
+    ASSERT_EQ(PlaceSource(scene, u"Solid", u"Backdrop").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_EQ(PlaceSource(scene, u"Solid", u"Frame").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    Workspace workspace = Read();
+    const std::u16string backdrop = workspace.ItemOf(workspace.Source(u"Backdrop")->id)->id;
+    const std::u16string frame = workspace.ItemOf(workspace.Source(u"Frame")->id)->id;
+    const std::size_t itemsBefore = workspace.items.size();
+    const OrvexRuntimeHandle stale{runtime.id, runtime.generation + 7, runtime.kind, 0};
+    const std::u16string removalContract =
+        u"Source placement removal requires a scene and at least one valid placement.";
+
+    // 4,097 ids are too many; 4,096 pass the record and reach the core.
+    std::vector<std::u16string> many(4097, u"itm-none");
+    std::vector<const OrvexRuntimeChar16*> pointers;
+    for (const std::u16string& id : many)
+    {
+        pointers.push_back(id.c_str());
+    }
+    OrvexRuntimeCoreSceneItemsRemoveArgs remove{};
+    remove.size = sizeof(remove);
+    remove.sceneId = scene.c_str();
+    remove.sceneItemIds = pointers.data();
+    remove.sceneItemIdCount = 4097;
+    const Outcome tooMany = Take(orvex_runtime_core_remove_scene_items(stale, &remove));
+    EXPECT_EQ(tooMany.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(tooMany.message, removalContract);
+    remove.sceneItemIdCount = 4096;
+    EXPECT_EQ(Code(orvex_runtime_core_remove_scene_items(stale, &remove)), ORVEX_RUNTIME_STATUS_STALE_HANDLE);
+    const Outcome unknown = Take(orvex_runtime_core_remove_scene_items(runtime, &remove));
+    EXPECT_NE(unknown.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(unknown.message, removalContract);
+
+    struct RemoveCase
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeCoreSceneItemsRemoveArgs&)> change;
+    };
+    const std::u16string empty;
+    const RemoveCase removeCases[] = {
+        {"no ids", [](OrvexRuntimeCoreSceneItemsRemoveArgs& args) { args.sceneItemIdCount = 0; }},
+        {"an empty scene id", [&](OrvexRuntimeCoreSceneItemsRemoveArgs& args) { args.sceneId = empty.c_str(); }},
+        {"the reserved word set", [](OrvexRuntimeCoreSceneItemsRemoveArgs& args) { args.reserved = 1; }},
+        {"a null element", [&](OrvexRuntimeCoreSceneItemsRemoveArgs&) { pointers[1] = nullptr; }},
+        {"an empty element", [&](OrvexRuntimeCoreSceneItemsRemoveArgs&) { pointers[1] = empty.c_str(); }},
+    };
+    for (const RemoveCase& entry : removeCases)
+    {
+        OrvexRuntimeCoreSceneItemsRemoveArgs args = remove;
+        args.sceneItemIdCount = 2;
+        pointers[1] = many[1].c_str();
+        entry.change(args);
+        const Outcome refused = Take(orvex_runtime_core_remove_scene_items(stale, &args));
+        EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << entry.name;
+        EXPECT_EQ(refused.message, removalContract) << entry.name;
+    }
+
+    const OrvexRuntimeChar16* dragged[] = {frame.c_str(), nullptr};
+    OrvexRuntimeCoreSceneItemsReorderArgs reorder{};
+    reorder.size = sizeof(reorder);
+    reorder.sceneId = scene.c_str();
+    reorder.draggedSceneItemIds = dragged;
+    reorder.draggedSceneItemIdCount = 2;
+    reorder.targetSceneItemId = backdrop.c_str();
+    const Outcome nullDragged = Take(orvex_runtime_core_reorder_scene_items(stale, &reorder));
+    EXPECT_EQ(nullDragged.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(nullDragged.message, u"Core scene-item reorder arguments contained a null dragged scene-item id.");
+    reorder.draggedSceneItemIdCount = 1;
+    EXPECT_EQ(Code(orvex_runtime_core_reorder_scene_items(runtime, &reorder)), ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    OrvexRuntimeCoreSceneItemsUngroupArgs ungroup{};
+    ungroup.size = sizeof(ungroup);
+    ungroup.sceneId = scene.c_str();
+    ungroup.sceneItemIds = dragged;
+    ungroup.sceneItemIdCount = 1;
+    ungroup.reserved = 1;
+    const Outcome ungroupReserved = Take(orvex_runtime_core_ungroup_scene_items(stale, &ungroup));
+    EXPECT_EQ(ungroupReserved.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(ungroupReserved.message, u"The source-group selection is invalid.");
+
+    // An empty group request passes the record and is the core's to judge.
+    OrvexRuntimeCoreSceneItemsGroupArgs group{};
+    group.size = sizeof(group);
+    group.sceneId = scene.c_str();
+    group.groupName = u"Pair";
+    EXPECT_EQ(Code(orvex_runtime_core_group_scene_items(stale, &group)), ORVEX_RUNTIME_STATUS_STALE_HANDLE);
+    const OrvexRuntimeChar16* pair[] = {backdrop.c_str(), frame.c_str()};
+    group.sceneItemIds = pair;
+    group.sceneItemIdCount = 2;
+    const int beforeGroup = stateChanges.load();
+    ASSERT_EQ(Code(orvex_runtime_core_group_scene_items(runtime, &group)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(stateChanges.load(), beforeGroup + 1);
+    EXPECT_NE(Read().Source(u"Pair"), nullptr);
+    ASSERT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    OrvexRuntimeCoreSceneItemArgs item{};
+    item.size = sizeof(item);
+    item.sceneId = scene.c_str();
+    item.sceneItemId = backdrop.c_str();
+    item.flags = 0xFFFFFFFF; // not read
+    ASSERT_EQ(Code(orvex_runtime_core_duplicate_scene_item(runtime, &item)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().items.size(), itemsBefore + 1);
+
+    OrvexRuntimeCoreSceneItemMoveArgs move{};
+    move.size = sizeof(move);
+    move.sceneId = scene.c_str();
+    move.sceneItemId = backdrop.c_str();
+    for (const std::uint32_t kind : {0u, 5u})
+    {
+        move.moveKind = kind;
+        EXPECT_EQ(Code(orvex_runtime_core_move_scene_item(stale, &move)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    }
+    move.moveKind = 4;
+    EXPECT_EQ(Code(orvex_runtime_core_move_scene_item(runtime, &move)), ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    ASSERT_EQ(Code(orvex_runtime_core_remove_scene_item(runtime, &item)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    workspace = Read();
+    EXPECT_EQ(workspace.items.size(), itemsBefore);
+    for (const ItemRow& row : workspace.items)
+    {
+        EXPECT_NE(row.id, backdrop);
+    }
+    EXPECT_EQ(Code(orvex_runtime_core_remove_scene_item(runtime, &item)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+}
+
 // A trigger that refuses the row is a constraint (a conflicting state, code 1); one
 // whose statement cannot run at all is a failed write (code 8). Neither commits.
 TEST_F(CoreEditExports, AFailedSaveReportsItsFailureAndRaisesNoStateChange)

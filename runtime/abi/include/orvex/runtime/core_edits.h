@@ -369,6 +369,82 @@ ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterBoolArgs) == 24, "Orvex
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterBoolArgs, enabled) == 16,
                             "OrvexRuntimeCoreFilterBoolArgs.enabled");
 
+/* Scene item moves: 1 one place later, 2 one place earlier, 3 last, 4 first. */
+typedef struct OrvexRuntimeCoreSceneItemMoveArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;     /* required */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    uint32_t moveKind;                     /* 1 to 4 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneItemMoveArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemMoveArgs) == 32, "OrvexRuntimeCoreSceneItemMoveArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemMoveArgs, moveKind) == 24,
+                            "OrvexRuntimeCoreSceneItemMoveArgs.moveKind");
+
+typedef struct OrvexRuntimeCoreSceneItemsGroupArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;             /* required */
+    const OrvexRuntimeChar16* groupName;           /* required */
+    const OrvexRuntimeChar16* const* sceneItemIds; /* null only with a count of 0 */
+    uint64_t sceneItemIdCount;
+    uint64_t unused; /* not read */
+} OrvexRuntimeCoreSceneItemsGroupArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemsGroupArgs) == 48,
+                            "OrvexRuntimeCoreSceneItemsGroupArgs size");
+
+typedef struct OrvexRuntimeCoreSceneItemsUngroupArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;             /* required */
+    const OrvexRuntimeChar16* const* sceneItemIds; /* required: group item ids */
+    uint64_t sceneItemIdCount;                     /* at least 1 */
+    uint32_t reserved;                             /* must be 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneItemsUngroupArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemsUngroupArgs) == 40,
+                            "OrvexRuntimeCoreSceneItemsUngroupArgs size");
+
+#define ORVEX_RUNTIME_MAX_REMOVED_SCENE_ITEMS 4096u
+
+typedef struct OrvexRuntimeCoreSceneItemsRemoveArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;             /* required, not empty */
+    const OrvexRuntimeChar16* const* sceneItemIds; /* required; each element required and not empty */
+    uint64_t sceneItemIdCount;                     /* 1 to 4096 */
+    uint32_t reserved;                             /* must be 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneItemsRemoveArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemsRemoveArgs) == 40,
+                            "OrvexRuntimeCoreSceneItemsRemoveArgs size");
+
+typedef struct OrvexRuntimeCoreSceneItemsReorderArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;                    /* required */
+    const OrvexRuntimeChar16* const* draggedSceneItemIds; /* required; elements may be empty, not null */
+    uint64_t draggedSceneItemIdCount;                     /* at least 1 */
+    const OrvexRuntimeChar16* targetSceneItemId;          /* required */
+    uint32_t placeAfter;                                  /* non-zero: after the target */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneItemsReorderArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemsReorderArgs) == 48,
+                            "OrvexRuntimeCoreSceneItemsReorderArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemsReorderArgs, placeAfter) == 40,
+                            "OrvexRuntimeCoreSceneItemsReorderArgs.placeAfter");
+
 /* Scenes. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_scene(OrvexRuntimeHandle runtime,
                                                                      const OrvexRuntimeCoreChildNameArgs* args);
@@ -438,5 +514,24 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_filter_node(OrvexRu
                                                                          const OrvexRuntimeCoreFilterMoveArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_core_set_filter_node_enabled(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreFilterBoolArgs* args);
+
+/* Scene item structure. Id arrays are read before the handle, so a null element is
+ * refused whatever the handle. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_group_scene_items(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemsGroupArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_ungroup_scene_items(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemsUngroupArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_toggle_scene_item_group_expanded(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_remove_scene_items(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemsRemoveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_scene_item(OrvexRuntimeHandle runtime,
+                                                                          const OrvexRuntimeCoreSceneItemArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_duplicate_scene_item(OrvexRuntimeHandle runtime,
+                                                                             const OrvexRuntimeCoreSceneItemArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_scene_item(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeCoreSceneItemMoveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_reorder_scene_items(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemsReorderArgs* args);
 
 #endif
