@@ -1,5 +1,6 @@
 // The scene exports: create, configure, rename, delete, duplicate, clone, move, the
-// three presentation flags, and the notes of scenes, sources and dynamic content.
+// three presentation flags, scene groups, and the notes of scenes, sources and dynamic
+// content.
 
 #include "orvex/runtime/core_edits.h"
 
@@ -159,6 +160,47 @@ OrvexRuntimeStatus orvex_runtime_core_move_scene_implementation(OrvexRuntimeHand
                [&](ApplicationSession& session) { return session.MoveCoreScene(Text(args->id), args->moveKind); });
 }
 
+OrvexRuntimeStatus orvex_runtime_core_create_scene_group_implementation(OrvexRuntimeHandle handle,
+                                                                        const OrvexRuntimeCoreChildNameArgs* args)
+{
+    const bool valid = HasSize(args) && args->parentId != nullptr && args->name != nullptr;
+    return Run(handle, valid, L"Core scene group create arguments did not match the E1 ABI contract.",
+               [&](ApplicationSession& session)
+               {
+                   const std::wstring collectionId = Text(args->parentId);
+                   return session.CreateCoreSceneGroup(collectionId, Text(args->name));
+               });
+}
+
+OrvexRuntimeStatus orvex_runtime_core_rename_scene_group_implementation(OrvexRuntimeHandle handle,
+                                                                        const OrvexRuntimeCoreEntityNameArgs* args)
+{
+    const bool valid = HasSize(args) && args->id != nullptr && args->name != nullptr;
+    return Run(handle, valid, L"Core scene group rename arguments did not match the E1 ABI contract.",
+               [&](ApplicationSession& session)
+               {
+                   const std::wstring id = Text(args->id);
+                   return session.RenameCoreSceneGroup(id, Text(args->name));
+               });
+}
+
+OrvexRuntimeStatus orvex_runtime_core_delete_scene_group_implementation(OrvexRuntimeHandle handle,
+                                                                        const OrvexRuntimeCoreEntityIdArgs* args)
+{
+    const bool valid = HasSize(args) && args->id != nullptr;
+    return Run(handle, valid, L"Core scene group delete arguments did not match the E1 ABI contract.",
+               [&](ApplicationSession& session) { return session.DeleteCoreSceneGroup(Text(args->id)); });
+}
+
+OrvexRuntimeStatus
+orvex_runtime_core_toggle_scene_group_expanded_implementation(OrvexRuntimeHandle handle,
+                                                              const OrvexRuntimeCoreEntityIdArgs* args)
+{
+    const bool valid = HasSize(args) && args->id != nullptr;
+    return Run(handle, valid, L"Core scene group expansion arguments did not match the E1 ABI contract.",
+               [&](ApplicationSession& session) { return session.ToggleCoreSceneGroupExpanded(Text(args->id)); });
+}
+
 OrvexRuntimeStatus orvex_runtime_core_set_scene_hidden_implementation(OrvexRuntimeHandle handle,
                                                                       const OrvexRuntimeCoreSceneBoolArgs* args)
 {
@@ -257,6 +299,10 @@ ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_delete_scene, OrvexRuntimeCoreEntityId
 ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_duplicate_scene, OrvexRuntimeCoreEntityNameArgs)
 ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_clone_scene, OrvexRuntimeCoreEntityNameArgs)
 ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_move_scene, OrvexRuntimeCoreMoveArgs)
+ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_create_scene_group, OrvexRuntimeCoreChildNameArgs)
+ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_rename_scene_group, OrvexRuntimeCoreEntityNameArgs)
+ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_delete_scene_group, OrvexRuntimeCoreEntityIdArgs)
+ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_toggle_scene_group_expanded, OrvexRuntimeCoreEntityIdArgs)
 ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_set_scene_hidden, OrvexRuntimeCoreSceneBoolArgs)
 ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_set_scene_normal_panel_visible, OrvexRuntimeCoreSceneBoolArgs)
 ORVEX_CORE_EDIT_EXPORT(orvex_runtime_core_set_scene_list_color, OrvexRuntimeCoreSceneListColorArgs)

@@ -662,6 +662,10 @@ public:
     // Raises "committed state changed" on success without rebuilding anything.
     RuntimeResult SetCoreSceneSourceNote(std::int32_t ownerKind, const std::wstring& ownerId,
                                          const Core::SceneSourceNoteRecord& note);
+    RuntimeResult CreateCoreSceneGroup(const std::wstring& collectionId, const std::wstring& name);
+    RuntimeResult RenameCoreSceneGroup(const std::wstring& groupId, const std::wstring& name);
+    RuntimeResult DeleteCoreSceneGroup(const std::wstring& groupId);
+    RuntimeResult ToggleCoreSceneGroupExpanded(const std::wstring& groupId);
     // A provider-backed type has its provider judge the settings before anything is
     // stored; other types need no provider catalog.
     RuntimeResult CreateCoreSourceInScene(const std::wstring& sceneId, const std::wstring& layoutId,

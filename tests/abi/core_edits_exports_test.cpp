@@ -74,9 +74,29 @@ struct FilterRow
     std::int64_t order = 0;
 };
 
+struct GroupRow
+{
+    std::u16string id;
+    std::u16string name;
+    bool expanded = false;
+};
+
 struct Workspace
 {
     std::vector<FilterRow> filters;
+    std::vector<GroupRow> groups;
+
+    const GroupRow* Group(const std::u16string& name) const
+    {
+        for (const GroupRow& group : groups)
+        {
+            if (group.name == name)
+            {
+                return &group;
+            }
+        }
+        return nullptr;
+    }
     std::vector<SceneRow> scenes;
     std::vector<ItemRow> items;
     std::vector<SourceRow> sources;
@@ -216,6 +236,11 @@ protected:
         {
             const OrvexRuntimeCoreSourceView& view = snapshot.sources[index];
             workspace.sources.push_back({ViewText(view.id), ViewText(view.name), ViewText(view.providerKey)});
+        }
+        for (std::uint64_t index = 0; index < snapshot.sceneGroupCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneGroupView& view = snapshot.sceneGroups[index];
+            workspace.groups.push_back({ViewText(view.id), ViewText(view.name), view.isExpanded != 0});
         }
         for (std::uint64_t index = 0; index < snapshot.filterNodeCount; ++index)
         {
@@ -1089,6 +1114,49 @@ TEST_F(CoreEditExports, ItemStructureEditsCheckTheirIdArraysBeforeTheHandle)
         EXPECT_NE(row.id, backdrop);
     }
     EXPECT_EQ(Code(orvex_runtime_core_remove_scene_item(runtime, &item)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+}
+
+TEST_F(CoreEditExports, SceneGroupsAreCreatedExpandedRenamedFoldedAndDeleted)
+{
+    OrvexRuntimeCoreChildNameArgs create{};
+    create.size = sizeof(create);
+    create.parentId = collectionId.c_str();
+    create.name = u"Segments";
+    create.options = 0xFFFFFFFF; // not read
+    ASSERT_EQ(Code(orvex_runtime_core_create_scene_group(runtime, &create)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(stateChanges.load(), 1);
+    const Workspace workspace = Read();
+    const GroupRow* created = workspace.Group(u"Segments");
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->expanded);
+    const std::u16string groupId = created->id;
+
+    OrvexRuntimeCoreEntityIdArgs id{};
+    id.size = sizeof(id);
+    id.id = groupId.c_str();
+    ASSERT_EQ(Code(orvex_runtime_core_toggle_scene_group_expanded(runtime, &id)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(Read().Group(u"Segments")->expanded);
+
+    OrvexRuntimeCoreEntityNameArgs rename{};
+    rename.size = sizeof(rename);
+    rename.id = groupId.c_str();
+    rename.name = u"Blocks";
+    ASSERT_EQ(Code(orvex_runtime_core_rename_scene_group(runtime, &rename)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(Read().Group(u"Blocks"), nullptr);
+
+    ASSERT_EQ(Code(orvex_runtime_core_delete_scene_group(runtime, &id)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().groups.size(), 0u);
+    EXPECT_EQ(stateChanges.load(), 4);
+    EXPECT_EQ(Code(orvex_runtime_core_delete_scene_group(runtime, &id)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+
+    const OrvexRuntimeHandle stale{runtime.id, runtime.generation + 7, runtime.kind, 0};
+    create.name = nullptr;
+    EXPECT_EQ(Code(orvex_runtime_core_create_scene_group(stale, &create)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    rename.name = nullptr;
+    EXPECT_EQ(Code(orvex_runtime_core_rename_scene_group(stale, &rename)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(Code(orvex_runtime_core_toggle_scene_group_expanded(stale, nullptr)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(stateChanges.load(), 4);
 }
 
 // A trigger that refuses the row is a constraint (a conflicting state, code 1); one

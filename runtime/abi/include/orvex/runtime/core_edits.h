@@ -467,6 +467,16 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_normal_panel_v
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_core_set_scene_list_color(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneListColorArgs* args);
 
+/* Scene groups of the scene panel; the create's parentId is the collection. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_scene_group(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeCoreChildNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_scene_group(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_scene_group(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_toggle_scene_group_expanded(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+
 /* Notes of scenes, sources and dynamic content items. The snapshot is zeroed with size
  * 64 first; a filled one is freed with the dispose. A note write raises event 3 and
  * leaves the render state alone. */
