@@ -5,9 +5,12 @@
 #include "foundation/core/Export.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
+#include "runtime/abi/views/AudioGraphView.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/audio/AudioGraphRecords.h"
+#include "runtime/audio/AudioMeter.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/AudioControlRequest.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <cstring>
@@ -38,6 +41,254 @@ OrvexRuntimeStatus AudioAbiExceptionToRuntimeStatus(const Audio::AudioException&
             : ORVEX_RUNTIME_STATUS_FAILED;
     return MakeStatus(status, message, {}, static_cast<std::uint32_t>(exception.NativeError()), DeriveStatusCategory,
                       ORVEX_RUNTIME_SEVERITY_ERROR, ORVEX_RUNTIME_RECOVERABILITY_ABANDON_OPERATION);
+}
+
+OrvexRuntimeStatus orvex_runtime_audio_get_graph_snapshot_implementation(OrvexRuntimeHandle handle,
+                                                                         OrvexRuntimeAudioGraphSnapshot* snapshot)
+{
+    if (snapshot == nullptr || snapshot->size != sizeof(OrvexRuntimeAudioGraphSnapshot))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                          L"Audio graph snapshot output did not match the A0 ABI contract.");
+    }
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return PrepareAudioGraphView(*session, *snapshot); });
+}
+
+namespace
+{
+
+bool MeterFrameArgsValid(const OrvexRuntimeAudioMeterFrameReadArgs* args) noexcept
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeAudioMeterFrameReadArgs) || args->flags != 0)
+    {
+        return false;
+    }
+    const auto fits = [](std::uint32_t capacity, std::uint32_t limit, const void* array)
+    { return capacity <= limit && (capacity == 0 || array != nullptr); };
+    return fits(args->busCapacity, Audio::kAudioBusCount, args->buses) &&
+           fits(args->monitorCapacity, Audio::kAudioMonitorCount, args->monitors) &&
+           fits(args->inputCapacity, Audio::kAudioMeterFrameInputCapacity, args->inputs) &&
+           fits(args->routeCapacity, Audio::kAudioMeterFrameSendCapacity, args->routes);
+}
+
+std::uint32_t KnownOr1(std::uint32_t value, std::uint32_t high) noexcept
+{
+    return value >= 1 && value <= high ? value : 1u;
+}
+
+} // namespace
+
+void WriteAudioMeterFrame(const Audio::AudioMeterFrameSnapshot* frame,
+                          OrvexRuntimeAudioMeterFrameReadArgs& args) noexcept
+{
+    args.hasFrame = frame != nullptr ? 1u : 0u;
+    args.frameSequence = 0;
+    args.skippedPublications = 0;
+    args.layoutRevision = 0;
+    args.running = 0;
+    args.decayRate = 1;
+    args.peakType = 1;
+    args.warningScale = Audio::AudioMeterCalculator::WarningScale(Audio::AudioPeakMeterType::Sample);
+    args.errorScale = Audio::AudioMeterCalculator::ErrorScale(Audio::AudioPeakMeterType::Sample);
+    std::memset(static_cast<void*>(&args.clock), 0, sizeof(args.clock));
+    args.clock.size = sizeof(args.clock);
+    std::memset(static_cast<void*>(&args.program), 0, sizeof(args.program));
+    args.program.size = sizeof(args.program);
+    args.busesWritten = 0;
+    args.monitorsWritten = 0;
+    args.inputTotal = 0;
+    args.inputsWritten = 0;
+    args.reserved2 = 0;
+    args.inputsNotWritten = 0;
+    args.routeTotal = 0;
+    args.routesWritten = 0;
+    args.reserved3 = 0;
+    args.routesNotWritten = 0;
+    if (frame == nullptr)
+    {
+        return;
+    }
+    args.frameSequence = frame->sequence;
+    args.skippedPublications = frame->skippedPublications;
+    args.layoutRevision = 0;
+    args.running = frame->running ? 1u : 0u;
+    args.decayRate = KnownOr1(static_cast<std::uint32_t>(frame->settings.decayRate), 3);
+    args.peakType = KnownOr1(static_cast<std::uint32_t>(frame->settings.peakType), 2);
+    args.warningScale = frame->warningScale;
+    args.errorScale = frame->errorScale;
+    args.clock = frame->clock;
+    PopulateAudioMeterFrameValueSnapshot(frame->mix, args.program);
+
+    args.busesWritten = std::min<std::uint32_t>(args.busCapacity, Audio::kAudioBusCount);
+    for (std::uint32_t i = 0; i < args.busesWritten; ++i)
+    {
+        PopulateAudioMeterFrameValueSnapshot(frame->buses[i], args.buses[i]);
+    }
+    args.monitorsWritten = std::min<std::uint32_t>(args.monitorCapacity, Audio::kAudioMonitorCount);
+    for (std::uint32_t i = 0; i < args.monitorsWritten; ++i)
+    {
+        PopulateAudioMeterFrameValueSnapshot(frame->monitors[i], args.monitors[i]);
+    }
+    const std::uint32_t stored = std::min<std::uint32_t>(frame->storedInputCount, Audio::kAudioMeterFrameInputCapacity);
+    args.inputTotal = stored;
+    args.inputsWritten = std::min(args.inputCapacity, stored);
+    args.inputsNotWritten = args.inputTotal - args.inputsWritten;
+    for (std::uint32_t i = 0; i < args.inputsWritten; ++i)
+    {
+        OrvexRuntimeAudioInputMeterEntry& entry = args.inputs[i];
+        entry.size = sizeof(entry);
+        entry.reserved = 0;
+        entry.meterId = frame->inputs[i].meterIdentity;
+        PopulateAudioMeterFrameValueSnapshot(frame->inputs[i].meter, entry.value);
+    }
+    args.routeTotal = frame->sends.size();
+    args.routesWritten = static_cast<std::uint32_t>(std::min<std::uint64_t>(args.routeCapacity, frame->sends.size()));
+    args.routesNotWritten = args.routeTotal - args.routesWritten;
+    for (std::uint32_t i = 0; i < args.routesWritten; ++i)
+    {
+        OrvexRuntimeAudioRouteMeterEntry& entry = args.routes[i];
+        entry.size = sizeof(entry);
+        entry.busIndex = frame->sends[i].busIndex;
+        entry.meterId = frame->sends[i].meterIdentity;
+        PopulateAudioMeterFrameValueSnapshot(frame->sends[i].meter, entry.value);
+    }
+}
+
+OrvexRuntimeStatus orvex_runtime_audio_read_meter_frame_implementation(OrvexRuntimeHandle handle,
+                                                                       OrvexRuntimeAudioMeterFrameReadArgs* args)
+{
+    if (!MeterFrameArgsValid(args))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Audio meter frame buffers are invalid.");
+    }
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            // Written straight from the published frame: nothing is copied in between.
+            bool hasFrame = false;
+            std::uint64_t layoutRevision = 0;
+            const RuntimeResult read = session->VisitAudioMeterFrame(
+                [](const Audio::AudioMeterFrameSnapshot& frame, void* context) noexcept
+                { WriteAudioMeterFrame(&frame, *static_cast<OrvexRuntimeAudioMeterFrameReadArgs*>(context)); },
+                args, hasFrame, layoutRevision);
+            if (read.Failed())
+            {
+                return ToStatus(read);
+            }
+            if (!hasFrame)
+            {
+                WriteAudioMeterFrame(nullptr, *args);
+            }
+            else
+            {
+                args->layoutRevision = layoutRevision;
+            }
+            return OkStatus();
+        });
+}
+
+namespace
+{
+
+std::wstring OptionalText(const OrvexRuntimeChar16* text)
+{
+    return text == nullptr ? std::wstring() : Abi::FromAbiText(text);
+}
+
+AudioInputPropertiesRequest ConvertProperties(const OrvexRuntimeAudioInputPropertiesArgs* args)
+{
+    AudioInputPropertiesRequest request;
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeAudioInputPropertiesArgs) ||
+        args->busSendCount > Audio::kAudioBusCount || args->monitorRouteCount > Audio::kAudioMonitorCount ||
+        (args->busSendCount != 0 && args->busSends == nullptr) ||
+        (args->monitorRouteCount != 0 && args->monitorRoutes == nullptr))
+    {
+        return request;
+    }
+    request.wellFormed = true;
+    request.volume = args->volume;
+    request.balance = args->balance;
+    request.syncOffsetMilliseconds = args->syncOffsetMilliseconds;
+    request.channelMode = args->channelMode;
+    request.muted = args->muted;
+    request.reserved = args->reserved2;
+    request.criticalScope = args->criticalScope;
+    for (std::uint64_t i = 0; i < args->busSendCount; ++i)
+    {
+        const OrvexRuntimeAudioInputBusSendArgs& e = args->busSends[i];
+        request.sends.push_back(
+            {e.size, e.busIndex, e.gain, e.leftGain, e.rightGain, e.enabled, e.muted, e.solo, e.reserved});
+    }
+    for (std::uint64_t i = 0; i < args->monitorRouteCount; ++i)
+    {
+        const OrvexRuntimeAudioInputMonitorRouteArgs& e = args->monitorRoutes[i];
+        request.monitors.push_back(
+            {e.size, e.monitorIndex, e.gain, e.balance, e.enabled, e.muted, e.solo, e.reserved, e.mutedBeforeSolo});
+    }
+    return request;
+}
+
+AudioControlRequest ConvertControl(const OrvexRuntimeAudioControlArgs& args)
+{
+    AudioControlRequest request;
+    request.operation = args.operation;
+    request.targetId = OptionalText(args.targetId);
+    request.bus = args.busIndex;
+    request.value = args.value;
+    request.syncOffsetFrames = args.syncOffsetFrames;
+    request.muted = args.muted;
+    request.enabled = args.enabled != 0;
+    request.channelMode = args.channelMode;
+    request.monitor = args.monitorIndex;
+    request.leftGain = args.leftGain;
+    request.rightGain = args.rightGain;
+    request.monitorBalance = args.monitorBalance;
+    request.solo = args.solo != 0;
+    request.name = OptionalText(args.name);
+    request.displayCode = OptionalText(args.displayCode);
+    request.outputDeviceId = OptionalText(args.outputDeviceId);
+    request.monitorIdText = OptionalText(args.monitorId);
+    request.flags = args.flags;
+    if (args.operation == ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_PROPERTIES)
+    {
+        request.properties = ConvertProperties(args.properties);
+    }
+    return request;
+}
+
+} // namespace
+
+OrvexRuntimeStatus orvex_runtime_audio_control_implementation(OrvexRuntimeHandle handle,
+                                                              const OrvexRuntimeAudioControlArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeAudioControlArgs))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                          L"Audio control arguments did not match the AUTO1/A0 ABI contract.");
+    }
+    // A private copy: the caller's record is never written.
+    const OrvexRuntimeAudioControlArgs copy = *args;
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->ApplyAudioControl(ConvertControl(copy))); });
+}
+
+OrvexRuntimeStatus
+orvex_runtime_audio_input_properties_apply_implementation(OrvexRuntimeHandle handle,
+                                                          const OrvexRuntimeAudioInputPropertiesArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeAudioInputPropertiesArgs) || IsEmptyText(args->inputId))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.bdd7ce39c843f70c"));
+    }
+    OrvexRuntimeAudioControlArgs control{};
+    control.size = sizeof(control);
+    control.operation = ORVEX_RUNTIME_AUDIO_CONTROL_INPUT_PROPERTIES;
+    control.targetId = args->inputId;
+    control.properties = args;
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->ApplyAudioControl(ConvertControl(control))); });
 }
 
 OrvexRuntimeStatus
@@ -228,6 +479,35 @@ OrvexRuntimeStatus orvex_runtime_audio_show_vst3_editor_implementation(OrvexRunt
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_audio_get_graph_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeAudioGraphSnapshot* snapshot)
+{
+    return GuardStatusExport([&] { return orvex_runtime_audio_get_graph_snapshot_implementation(runtime, snapshot); });
+}
+
+extern "C" ORVEX_EXPORT void orvex_runtime_audio_graph_snapshot_dispose(OrvexRuntimeAudioGraphSnapshot* snapshot)
+{
+    DisposeOwnedRecord<OwnedAudioGraphSnapshot>(snapshot);
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_audio_read_meter_frame(OrvexRuntimeHandle runtime, OrvexRuntimeAudioMeterFrameReadArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_audio_read_meter_frame_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_audio_control(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeAudioControlArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_audio_control_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_audio_input_properties_apply(OrvexRuntimeHandle runtime, const OrvexRuntimeAudioInputPropertiesArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_audio_input_properties_apply_implementation(runtime, args); });
+}
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus
 orvex_runtime_audio_register_output_tap(OrvexRuntimeHandle runtime, const OrvexRuntimeAudioOutputTapRegisterArgs* args)

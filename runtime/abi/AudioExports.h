@@ -5,6 +5,7 @@
 #include "orvex/runtime/audio.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/audio/AudioException.h"
+#include "runtime/audio/AudioMeter.h"
 #include "runtime/audio/vst3/Vst3BridgeRuntime.h"
 
 #include <string>
@@ -27,6 +28,14 @@ struct OwnedAudioVst3PluginCatalog
     std::vector<Audio::Vst3PluginDescriptor> entries;
     std::vector<OrvexRuntimeAudioVst3PluginView> views;
 };
+
+// Writes a meter frame read's outputs: without a frame the header says no frame with
+// the defaults (decay 1, peak type 1, the sample-peak scales, zeroed clock and program);
+// with one, its header, clock and program and as many entries of each array as the
+// capacities allow, the totals and what was left out. The layout revision is left 0
+// for the caller. Entries past those written are not touched.
+void WriteAudioMeterFrame(const Audio::AudioMeterFrameSnapshot* frame,
+                          OrvexRuntimeAudioMeterFrameReadArgs& args) noexcept;
 
 // Scans the plug-in folders afresh and fills the record (zeroed first, size 40). A
 // failure escapes to the caller; the record then holds no owner.

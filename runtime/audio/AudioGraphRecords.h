@@ -95,7 +95,13 @@ struct SceneAudioFadeSettings
 
 struct AudioInputGraphSnapshot
 {
-    std::array<std::uint32_t, 3> reserved{};
+    // Filled by the session from the workspace and settings, not by the mixer: the
+    // scene fade bits (0x100 fade in, 0x200 fade out, 0x400 and 0x800 excluded from
+    // them, 0x1000 known, 0x2000 and 0x4000 the mixer-wide fades off), the critical
+    // scope (0 to 2) and the critical alerts (bit 0 muted, bit 1 inactive).
+    std::uint32_t fadeFlags = 0;
+    std::uint32_t criticalScope = 0;
+    std::uint32_t criticalAlerts = 0;
     bool echoReferenceMissing = false;
     bool echoCleanupFailed = false;
     std::wstring id;
@@ -104,8 +110,11 @@ struct AudioInputGraphSnapshot
     std::wstring physicalInputId;
     AudioInputOriginKind originKind = 1;
     AudioInputControlPolicy controlPolicy = 1;
-    std::uint32_t reservedKind1 = 1;
-    std::uint32_t reservedKind2 = 1;
+    // 1 sources, 2 remote inputs, 3 guest host inputs, 4 previews and clips.
+    std::uint32_t statusClass = 1;
+    // 1 active, 2 inactive, 3 unavailable, 4 starting or reconnecting, 5 failed.
+    std::uint32_t activity = 1;
+    // The user text of the activity.
     std::wstring state = L"Active";
     bool present = true;
     bool mixerVisible = true;

@@ -716,6 +716,23 @@ bool AudioGraphSession::TryReadMeterFrame(AudioMeterFrameSnapshot& frame) const
     return true;
 }
 
+bool AudioGraphSession::TryVisitMeterFrame(MeterFrameVisitor visit, void* context) const
+{
+    struct Forward
+    {
+        MeterFrameVisitor visit;
+        void* context;
+        std::uint64_t revision;
+    } forward{visit, context, endpointCatalog_.Revision()};
+    return mixer_.TryVisitMeterFrame(
+        [](const AudioMeterFrameSnapshot& frame, void* forwarded) noexcept
+        {
+            const Forward& target = *static_cast<const Forward*>(forwarded);
+            target.visit(frame, target.revision, target.context);
+        },
+        &forward);
+}
+
 AudioEndpointCatalogSnapshot AudioGraphSession::RefreshEndpointCatalog()
 {
     return endpointCatalog_.Refresh();

@@ -149,6 +149,12 @@ public:
     void ConfigurePlaybackFadeDefaults(bool useFadeIn, bool useFadeOut, std::uint32_t durationMilliseconds);
     void ConfigureInputPlaybackFade(const std::wstring& id, SceneAudioFadeSettings settings);
     bool TryReadMeterFrame(AudioMeterFrameSnapshot& frame) const;
+    // Runs `visit` on the latest published frame in place, without copying it, with the
+    // endpoint catalog's revision; `visit` must not block. False without a call when no
+    // frame could be held.
+    using MeterFrameVisitor = void (*)(const AudioMeterFrameSnapshot& frame, std::uint64_t endpointCatalogRevision,
+                                       void* context) noexcept;
+    bool TryVisitMeterFrame(MeterFrameVisitor visit, void* context) const;
     bool TryGetInputPresentationTime(const std::wstring& id, OrvexRuntimeMediaTime& time) const;
     // Enumerates the audio devices again and answers the new list.
     AudioEndpointCatalogSnapshot RefreshEndpointCatalog();

@@ -332,6 +332,24 @@ bool AudioMixer::TryReadMeterFrame(AudioMeterFrameSnapshot& frame) const
     return false;
 }
 
+bool AudioMixer::TryVisitMeterFrame(MeterFrameVisitor visit, void* context) const
+{
+    std::array<MeterFrameBuffer, 3>& buffers = *meterFrames_;
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const std::uint32_t index = currentFrame_.load(std::memory_order_acquire);
+        buffers[index].readers.fetch_add(1, std::memory_order_acq_rel);
+        if (currentFrame_.load(std::memory_order_acquire) == index)
+        {
+            visit(buffers[index].frame, context);
+            buffers[index].readers.fetch_sub(1, std::memory_order_acq_rel);
+            return true;
+        }
+        buffers[index].readers.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    return false;
+}
+
 std::uint64_t AudioMixer::RegisteredInputCount() const
 {
     std::lock_guard lock(mutex_);

@@ -149,6 +149,11 @@ public:
     void ConfigureMeterSettings(AudioMeterSettings settings);
     AudioMeterSettings MeterSettings() const noexcept;
     bool TryReadMeterFrame(AudioMeterFrameSnapshot& frame) const;
+    // Runs `visit` on the latest published frame in place, holding that buffer against
+    // reuse meanwhile (the mix thread publishes into another); false, without a call,
+    // when readers kept changing buffers for eight attempts.
+    using MeterFrameVisitor = void (*)(const AudioMeterFrameSnapshot& frame, void* context) noexcept;
+    bool TryVisitMeterFrame(MeterFrameVisitor visit, void* context) const;
     std::uint64_t StateRevision() const;
 
     // Inputs and admission.

@@ -58,6 +58,8 @@ namespace Orvex::Native::Audio
 {
 class AudioGraphSession;
 class IAudioFilterDedicatedOutputFactory;
+struct AudioGraphSnapshot;
+struct AudioMeterFrameSnapshot;
 struct AudioOutputTapBlock;
 } // namespace Orvex::Native::Audio
 
@@ -100,6 +102,8 @@ namespace Orvex::Native::Runtime
 
 class ApplicationSession;
 struct CoreDomainViewSource;
+struct SceneAudioInputs;
+struct AudioControlRequest;
 
 // The host's event callback: called on whatever engine thread raised the event,
 // never under a session lock.
@@ -503,6 +507,10 @@ public:
     // that shared source id.
     RuntimeResult RefreshAudioFilterChain(std::int32_t ownerKind, const std::wstring& ownerId,
                                           const Core::DomainSnapshot& snapshot);
+    // Whether the owner can carry audio filters: a text TryMapAudioBusText maps (kind 5)
+    // or an input the graph runs (kind 4); code 4 otherwise, 1 for any other kind, 8
+    // without a graph.
+    RuntimeResult ValidateAudioFilterOwner(std::int32_t ownerKind, const std::wstring& ownerId) const;
     // The filter chain of a newly registered input from the committed workspace: that
     // of the shared source the first scene item placing the source shares, else the
     // source's own.
@@ -524,6 +532,35 @@ public:
     RuntimeResult ReadAudioOutputTap(const std::wstring& tapId, std::uint32_t flags, Audio::AudioOutputTapBlock& block,
                                      bool& found);
     RuntimeResult RemoveAudioOutputTap(const std::wstring& tapId, std::uint32_t flags);
+
+    // ---- The audio graph as the host reads it -------------------------------------------
+    // The graph's snapshot completed from the workspace, the settings and the source
+    // providers: input states, fades, critical scopes and alerts, and an inactive entry
+    // for each audio source a scene places that is not running. Code 8 without a graph.
+    RuntimeResult CopyAudioGraphSnapshot(Audio::AudioGraphSnapshot& snapshot) const;
+    // For every layout and scene of the active collection, the inputs of `snapshot`
+    // that the scene uses; scenes that use none are left out.
+    void CopySceneAudioInputs(const Audio::AudioGraphSnapshot& snapshot, std::vector<SceneAudioInputs>& scenes) const;
+    // The latest published meter frame without waiting for the mix thread; its
+    // configuration revision is replaced by the meter layout revision, which grows by 1
+    // whenever the graph's configuration, the endpoints or the source presentation
+    // changed since the last frame read. No frame yet is success with `hasFrame` false.
+    RuntimeResult CopyAudioMeterFrame(Audio::AudioMeterFrameSnapshot& frame, bool& hasFrame) const;
+    // The same read without the copy: `visit` runs on the published frame in place and
+    // must not block; `layoutRevision` is set once it returned. The frame's own
+    // configuration revision is the graph's, not the layout revision.
+    using AudioMeterFrameVisitor = void (*)(const Audio::AudioMeterFrameSnapshot& frame, void* context) noexcept;
+    RuntimeResult VisitAudioMeterFrame(AudioMeterFrameVisitor visit, void* context, bool& hasFrame,
+                                       std::uint64_t& layoutRevision) const;
+    // One mixer change under the audio control mutex: checked, applied to the live graph,
+    // stored in one commit and reverted in the graph when the commit fails. Code 8
+    // without a graph or a core session.
+    RuntimeResult ApplyAudioControl(const AudioControlRequest& request);
+    // When another collection became active since the graph last took the saved buses
+    // and monitors, brings the new collection's in; success without a graph or a core.
+    RuntimeResult RestoreAudioDefinitionsForActiveCollection();
+    // Serialises the preparation of audio graph views.
+    std::mutex& AudioGraphViewMutex() const noexcept { return audioGraphViewMutex; }
 
     // Rebuilds the render state from the committed workspace and hands it to the graphics
     // session: started with `transition` when one is given, else as the new state. The
@@ -764,6 +801,24 @@ private:
     std::unique_ptr<Core::CoreSession> coreSession;
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
     std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
+    struct AudioMeterLayoutState
+    {
+        // A leaf: nothing else is taken while it is held.
+        std::mutex mutex;
+        std::uint64_t revision = 1;
+        bool seen = false;
+        std::uint64_t configurationRevision = 0;
+        std::uint64_t endpointRevision = 0;
+        std::uint64_t presentationRevision = 0;
+    };
+    mutable AudioMeterLayoutState audioMeterLayout;
+    std::uint64_t AdvanceAudioMeterLayout(std::uint64_t configurationRevision, std::uint64_t endpointRevision) const;
+    mutable std::mutex audioGraphViewMutex;
+    // Serialises every audio control operation for its whole run, its commit included,
+    // and the restores of the saved mixer.
+    std::mutex audioControlMutex;
+    // The collection whose buses and monitors the graph holds; under the control mutex.
+    std::wstring audioDefinitionsCollectionId;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;

@@ -17,7 +17,10 @@
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/providers/AudioFilterChainBuilder.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/ApplicationSessionAudioGraph.h"
 #include "runtime/session/AudioFailureCode.h"
+#include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/PersistedAudioControls.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -225,6 +228,29 @@ RuntimeResult ApplicationSession::RefreshAudioFilterChain(std::int32_t ownerKind
     }
 }
 
+RuntimeResult ApplicationSession::ValidateAudioFilterOwner(std::int32_t ownerKind, const std::wstring& ownerId) const
+{
+    if (!audioGraphSession)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.60cc91ddac4c"));
+    }
+    if (ownerKind == Core::FilterNodeOwnerKinds::AudioMix)
+    {
+        return TryMapAudioBusText(ownerId)
+                   ? RuntimeOk()
+                   : MakeResult(RuntimeCode::NotFound, UiMessage(L"native.ApplicationSession.7c90568d427b"));
+    }
+    if (ownerKind == Core::FilterNodeOwnerKinds::AudioInput)
+    {
+        const Audio::AudioGraphSnapshot graph = audioGraphSession->Snapshot();
+        const bool known =
+            std::any_of(graph.inputs.begin(), graph.inputs.end(),
+                        [&](const Audio::AudioInputGraphSnapshot& input) { return input.id == ownerId; });
+        return known ? RuntimeOk() : MakeResult(RuntimeCode::NotFound, UiMessage(L"native.aa61b5f21f31698e"));
+    }
+    return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.b32240c805e5f31a"));
+}
+
 RuntimeResult ApplicationSession::RefreshAudioInputFilters(const std::wstring& inputId)
 {
     if (!audioGraphSession || !coreSession)
@@ -316,7 +342,46 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
         Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"FilterProviderStartup", text);
     }
     // Bus chains may use provider kinds, so they follow the provider modules.
-    RestoreAudioBusFilters(coreSession.get(), *audioGraphSession);
+    RuntimeResult restored = coreSession ? RestoreAudioDefinitions(*coreSession, *audioGraphSession) : RuntimeOk();
+    if (restored.Succeeded())
+    {
+        try
+        {
+            RestoreAudioBusFilters(coreSession.get(), *audioGraphSession);
+        }
+        catch (const Audio::AudioException& failure)
+        {
+            restored = AudioExceptionToRuntimeStatus(failure);
+        }
+    }
+    if (restored.Succeeded() && coreSession)
+    {
+        // The graph now holds the buses and monitors of the collection active at start.
+        if (const std::shared_ptr<const Core::DomainSnapshot> domain = coreSession->AcquireDomainState())
+        {
+            const auto active = std::find_if(domain->collections.begin(), domain->collections.end(),
+                                             [](const Core::CollectionRecord& c) { return c.is_active; });
+            audioDefinitionsCollectionId = active != domain->collections.end() ? active->id : std::wstring();
+        }
+        try
+        {
+            SynchronizeAudioPlaybackFadeDefaults(*audioGraphSession, *coreSession);
+        }
+        catch (const Audio::AudioException& failure)
+        {
+            restored = AudioExceptionToRuntimeStatus(failure);
+        }
+    }
+    if (restored.Failed())
+    {
+        context.Outcome().RecordFailure(
+            StartupArea::Audio,
+            StatusMessage(restored, L"Native Audio definitions could not be restored from native Core persistence."));
+        registry.UnloadProviderModules();
+        audioGraphSession->Stop();
+        audioGraphSession.reset();
+        return;
+    }
 
     Audio::AudioGraphSession* graph = audioGraphSession.get();
     graphicsSession->SetAudioFrameProviders(MeterFrameReader(graph),

@@ -267,6 +267,11 @@ RuntimeResult ApplicationSession::CompleteCoreOperation(const Core::CoreResult& 
     {
         return status;
     }
+    // Buses and monitors belong to a collection: another active one brings its own.
+    if (RuntimeResult restored = RestoreAudioDefinitionsForActiveCollection(); restored.Failed())
+    {
+        return restored;
+    }
     if (RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false); refreshed.Failed())
     {
         return refreshed;
