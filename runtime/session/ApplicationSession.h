@@ -747,7 +747,6 @@ public:
     // Filter edits, one at a time under the filter edit mutex. An audio filter needs an
     // audio owner (an input the graph has, or a bus); a chain the engine cannot take
     // puts the workspace back as it was before the edit.
-    RuntimeResult ValidateAudioFilterOwner(std::int32_t ownerKind, const std::wstring& ownerId) const;
     RuntimeResult CreateCoreFilterNode(std::int32_t ownerKind, const std::wstring& ownerId,
                                        const std::wstring& filterKind,
                                        const std::vector<Core::FilterParameterValueRecord>& parameters);

@@ -41,29 +41,6 @@ std::wstring CreateFailureText(const Core::CoreResult& result)
 
 } // namespace
 
-RuntimeResult ApplicationSession::ValidateAudioFilterOwner(std::int32_t ownerKind, const std::wstring& ownerId) const
-{
-    if (ownerKind != Core::FilterNodeOwnerKinds::AudioInput && ownerKind != Core::FilterNodeOwnerKinds::AudioMix)
-    {
-        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.b32240c805e5f31a"));
-    }
-    Audio::AudioGraphSession* graph = audioGraphSession.get();
-    if (graph == nullptr)
-    {
-        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.60cc91ddac4c"));
-    }
-    if (ownerKind == Core::FilterNodeOwnerKinds::AudioMix)
-    {
-        return TryMapAudioBusText(ownerId)
-                   ? RuntimeOk()
-                   : MakeResult(RuntimeCode::NotFound, UiMessage(L"native.ApplicationSession.7c90568d427b"));
-    }
-    Audio::AudioMeterSnapshot meter;
-    return graph->TryGetInputMeter(ownerId, meter)
-               ? RuntimeOk()
-               : MakeResult(RuntimeCode::NotFound, UiMessage(L"native.aa61b5f21f31698e"));
-}
-
 RuntimeResult ApplicationSession::CreateCoreFilterNode(std::int32_t ownerKind, const std::wstring& ownerId,
                                                        const std::wstring& filterKind,
                                                        const std::vector<Core::FilterParameterValueRecord>& parameters)
