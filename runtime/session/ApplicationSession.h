@@ -77,6 +77,7 @@ struct SourceTypeMetadataRecord;
 struct LayoutPresetOptionRecord;
 struct SceneSourceNoteRecord;
 struct FilterParameterValueRecord;
+struct SourceSettingRecord;
 struct DomainTransform;
 struct DomainCrop;
 struct DomainBounds;
@@ -703,6 +704,19 @@ public:
     RuntimeResult RenameCoreSceneGroup(const std::wstring& groupId, const std::wstring& name);
     RuntimeResult DeleteCoreSceneGroup(const std::wstring& groupId);
     RuntimeResult ToggleCoreSceneGroupExpanded(const std::wstring& groupId);
+    // Sources outside any scene. The type must be in the source type registry under its
+    // exact name; a provider-backed type has its provider judge the settings before
+    // anything is stored. A non-empty `expectedCollectionId` must be the active
+    // collection's.
+    RuntimeResult CreateCoreSource(const std::wstring& typeName, const std::wstring& name);
+    RuntimeResult CreateCoreSourceWithSettings(const std::wstring& typeName, const std::wstring& name,
+                                               bool hiddenInMixer,
+                                               const std::vector<Core::SourceSettingRecord>& settings,
+                                               const std::wstring& expectedCollectionId);
+    RuntimeResult RenameCoreSource(const std::wstring& sourceId, const std::wstring& name);
+    // The name and visibility rule of a group, virtual set or multilayer source.
+    RuntimeResult SetCoreSourceGroupSettings(const std::wstring& sourceId, const std::wstring& name,
+                                             bool singleActiveSource);
     // A provider-backed type has its provider judge the settings before anything is
     // stored; other types need no provider catalog.
     RuntimeResult CreateCoreSourceInScene(const std::wstring& sceneId, const std::wstring& layoutId,

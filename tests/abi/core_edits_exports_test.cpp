@@ -57,11 +57,35 @@ struct ItemRow
     bool hideInMixer = false;
 };
 
+struct SettingRow
+{
+    std::u16string key;
+    std::uint32_t kind = 0;
+    bool booleanValue = false;
+    std::int64_t int64Value = 0;
+    double doubleValue = 0.0;
+    std::u16string textValue;
+};
+
 struct SourceRow
 {
     std::u16string id;
     std::u16string name;
     std::u16string providerKey;
+    bool hiddenInMixer = false;
+    std::vector<SettingRow> settings;
+
+    const SettingRow* Setting(const std::u16string& key) const
+    {
+        for (const SettingRow& setting : settings)
+        {
+            if (setting.key == key)
+            {
+                return &setting;
+            }
+        }
+        return nullptr;
+    }
 };
 
 struct FilterRow
@@ -235,7 +259,15 @@ protected:
         for (std::uint64_t index = 0; index < snapshot.sourceCount; ++index)
         {
             const OrvexRuntimeCoreSourceView& view = snapshot.sources[index];
-            workspace.sources.push_back({ViewText(view.id), ViewText(view.name), ViewText(view.providerKey)});
+            SourceRow row{
+                ViewText(view.id), ViewText(view.name), ViewText(view.providerKey), view.hiddenInMixer != 0, {}};
+            for (std::uint64_t setting = 0; setting < view.settingCount; ++setting)
+            {
+                const OrvexRuntimeCoreSourceSettingView& value = view.settings[setting];
+                row.settings.push_back({ViewText(value.key), value.kind, value.booleanValue != 0, value.int64Value,
+                                        value.doubleValue, ViewText(value.textValue)});
+            }
+            workspace.sources.push_back(std::move(row));
         }
         for (std::uint64_t index = 0; index < snapshot.sceneGroupCount; ++index)
         {
@@ -1190,6 +1222,266 @@ TEST_F(CoreEditExports, AFailedSaveReportsItsFailureAndRaisesNoStateChange)
         EXPECT_EQ(Read().Scene(u"Interview"), nullptr);
         // Nothing was committed: there is no step to undo back over.
     }
+}
+
+OrvexRuntimeCoreSourceSettingArg SettingArg(const char16_t* key, std::uint32_t kind)
+{
+    OrvexRuntimeCoreSourceSettingArg arg{};
+    arg.size = sizeof(arg);
+    arg.key = key;
+    arg.kind = kind;
+    return arg;
+}
+
+TEST_F(CoreEditExports, SourcesAreCreatedOutsideScenesWithTheirSettingsRenamedAndRegrouped)
+{
+    const auto create = [&](const char16_t* type, const char16_t* name)
+    {
+        OrvexRuntimeCoreSourceCreateArgs args{};
+        args.size = sizeof(args);
+        args.typeName = type;
+        args.name = name;
+        return Take(orvex_runtime_core_create_source(runtime, &args));
+    };
+    // Type names are exact, and guest media belongs to the guest panel.
+    const Outcome lower = create(u"guestmedia", u"Guest");
+    EXPECT_EQ(lower.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(lower.message, u"Core source type was not found in the approved source catalog.");
+    const Outcome guest = create(u"GuestMedia", u"Guest");
+    EXPECT_EQ(guest.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(guest.message, u"Guest media is managed from the Guest panel.");
+    EXPECT_EQ(stateChanges.load(), 0);
+
+    ASSERT_EQ(create(u"Solid", u"Backdrop").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(stateChanges.load(), 1);
+    Workspace workspace = Read();
+    const SourceRow* backdrop = workspace.Source(u"Backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->providerKey, u"Solid");
+    EXPECT_FALSE(backdrop->hiddenInMixer);
+    EXPECT_EQ(workspace.ItemOf(backdrop->id), nullptr) << "a source outside scenes has no item";
+    const std::u16string backdropId = backdrop->id;
+
+    // Every value member of an element is kept whatever its kind, in array order.
+    OrvexRuntimeCoreSourceSettingArg settings[3] = {SettingArg(u"label", ORVEX_RUNTIME_CORE_SETTING_TEXT),
+                                                    SettingArg(u"count", ORVEX_RUNTIME_CORE_SETTING_INT64),
+                                                    SettingArg(u"", ORVEX_RUNTIME_CORE_SETTING_BOOLEAN)};
+    settings[0].textValue = u"On air";
+    settings[0].int64Value = 9;
+    settings[1].int64Value = -42;
+    settings[1].doubleValue = 2.5;
+    settings[1].textValue = nullptr;
+    settings[2].booleanValue = 7;
+    OrvexRuntimeCoreSourceCreateSettingsArgs withSettings{};
+    withSettings.size = sizeof(withSettings);
+    withSettings.typeName = u"Solid";
+    withSettings.name = u"Panel";
+    withSettings.hiddenInMixer = 1;
+    withSettings.settings = settings;
+    withSettings.settingCount = 3;
+    // The array accepts an empty key; the core does not, and stores nothing.
+    EXPECT_EQ(Code(orvex_runtime_core_create_source_with_settings(runtime, &withSettings)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(Read().Source(u"Panel"), nullptr);
+    EXPECT_EQ(stateChanges.load(), 1);
+    settings[2].key = u"flag";
+    ASSERT_EQ(Code(orvex_runtime_core_create_source_with_settings(runtime, &withSettings)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    // An empty array may come without a pointer.
+    OrvexRuntimeCoreSourceCreateSettingsArgs bare = withSettings;
+    bare.name = u"Bare";
+    bare.hiddenInMixer = 0;
+    bare.settings = nullptr;
+    bare.settingCount = 0;
+    ASSERT_EQ(Code(orvex_runtime_core_create_source_with_settings(runtime, &bare)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(stateChanges.load(), 3);
+    workspace = Read();
+    const SourceRow* panel = workspace.Source(u"Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->hiddenInMixer);
+    // The core adds its defaults; the given settings keep every member.
+    const SettingRow* label = panel->Setting(u"label");
+    const SettingRow* count = panel->Setting(u"count");
+    const SettingRow* flag = panel->Setting(u"flag");
+    ASSERT_TRUE(label != nullptr && count != nullptr && flag != nullptr);
+    EXPECT_EQ(label->kind, ORVEX_RUNTIME_CORE_SETTING_TEXT);
+    EXPECT_EQ(label->textValue, u"On air");
+    EXPECT_EQ(label->int64Value, 9);
+    EXPECT_EQ(count->kind, ORVEX_RUNTIME_CORE_SETTING_INT64);
+    EXPECT_EQ(count->int64Value, -42);
+    EXPECT_EQ(count->doubleValue, 2.5);
+    EXPECT_EQ(count->textValue, u"");
+    EXPECT_EQ(flag->kind, ORVEX_RUNTIME_CORE_SETTING_BOOLEAN);
+    EXPECT_TRUE(flag->booleanValue);
+    ASSERT_NE(workspace.Source(u"Bare"), nullptr);
+    EXPECT_EQ(workspace.Source(u"Bare")->Setting(u"label"), nullptr);
+
+    OrvexRuntimeCoreEntityNameArgs rename{};
+    rename.size = sizeof(rename);
+    rename.id = backdropId.c_str();
+    rename.name = u"Wall";
+    rename.flags = 5; // not read by the rename
+    ASSERT_EQ(Code(orvex_runtime_core_rename_source(runtime, &rename)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().Source(u"Backdrop"), nullptr);
+    ASSERT_NE(Read().Source(u"Wall"), nullptr);
+    rename.id = u"src-none";
+    EXPECT_EQ(Code(orvex_runtime_core_rename_source(runtime, &rename)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(stateChanges.load(), 4);
+
+    // Group settings: the name and the one-child-at-a-time rule of a group source; a
+    // plain source has none.
+    ASSERT_EQ(create(u"Group", u"Crew").code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string groupId = Read().Source(u"Crew")->id;
+    OrvexRuntimeCoreEntityNameArgs group{};
+    group.size = sizeof(group);
+    group.id = groupId.c_str();
+    group.name = u"Band";
+    ASSERT_EQ(Code(orvex_runtime_core_set_source_group_settings(runtime, &group, 1)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    workspace = Read();
+    const SourceRow* band = workspace.Source(u"Band");
+    ASSERT_NE(band, nullptr);
+    ASSERT_NE(band->Setting(u"singleActiveSource"), nullptr);
+    EXPECT_EQ(band->Setting(u"singleActiveSource")->kind, ORVEX_RUNTIME_CORE_SETTING_BOOLEAN);
+    EXPECT_TRUE(band->Setting(u"singleActiveSource")->booleanValue);
+    ASSERT_EQ(Code(orvex_runtime_core_set_source_group_settings(runtime, &group, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(Read().Source(u"Band")->Setting(u"singleActiveSource")->booleanValue);
+    group.name = u" \t";
+    EXPECT_NE(Code(orvex_runtime_core_set_source_group_settings(runtime, &group, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    group.id = backdropId.c_str();
+    group.name = u"Wall group";
+    EXPECT_NE(Code(orvex_runtime_core_set_source_group_settings(runtime, &group, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(Read().Source(u"Wall"), nullptr);
+    EXPECT_EQ(stateChanges.load(), 7);
+
+    // Undo steps back over the group edits, the rename and the creations.
+    for (int step = 0; step < 3; ++step)
+    {
+        ASSERT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS) << step;
+    }
+    EXPECT_EQ(Read().Source(u"Crew"), nullptr);
+    ASSERT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(Read().Source(u"Backdrop"), nullptr);
+    ASSERT_EQ(Code(orvex_runtime_core_undo_domain(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Read().Source(u"Bare"), nullptr);
+}
+
+// Setting arrays and source records are judged before the handle: a stale handle
+// still hears about the record, and nothing is stored.
+TEST_F(CoreEditExports, SourceRecordsAndSettingArraysAreRefusedBeforeTheHandle)
+{
+    const OrvexRuntimeHandle stale{runtime.id, runtime.generation + 7, runtime.kind, 0};
+    const std::size_t sourcesBefore = Read().sources.size();
+    const OrvexRuntimeCoreSourceSettingArg good = SettingArg(u"label", ORVEX_RUNTIME_CORE_SETTING_TEXT);
+    const auto withArray = [&](std::vector<OrvexRuntimeCoreSourceSettingArg> array, std::uint64_t count, bool nullArray)
+    {
+        return [array, count, nullArray](OrvexRuntimeHandle h) mutable
+        {
+            OrvexRuntimeCoreSourceCreateSettingsArgs args{};
+            args.size = sizeof(args);
+            args.typeName = u"Solid";
+            args.name = u"Refused";
+            args.settings = nullArray ? nullptr : array.data();
+            args.settingCount = count;
+            return orvex_runtime_core_create_source_with_settings(h, &args);
+        };
+    };
+    OrvexRuntimeCoreSourceSettingArg shortElement = good;
+    shortElement.size -= 1;
+    OrvexRuntimeCoreSourceSettingArg noKey = good;
+    noKey.key = nullptr;
+    OrvexRuntimeCoreSourceSettingArg kind0 = good;
+    kind0.kind = 0;
+    OrvexRuntimeCoreSourceSettingArg kind6 = good;
+    kind6.kind = 6;
+    OrvexRuntimeCoreEntityNameArgs named{};
+    named.size = sizeof(named);
+    named.id = u"src";
+    named.name = u"Name";
+
+    struct Case
+    {
+        const char* name;
+        const char16_t* message; // null: masked by the wording filter, compare the code only
+        std::function<OrvexRuntimeStatus(OrvexRuntimeHandle)> call;
+    };
+    const std::vector<Case> cases = {
+        {"create without a record", nullptr,
+         [](OrvexRuntimeHandle h) { return orvex_runtime_core_create_source(h, nullptr); }},
+        {"create without a type", nullptr,
+         [](OrvexRuntimeHandle h)
+         {
+             OrvexRuntimeCoreSourceCreateArgs args{};
+             args.size = sizeof(args);
+             args.name = u"Name";
+             return orvex_runtime_core_create_source(h, &args);
+         }},
+        {"create one byte long", nullptr,
+         [](OrvexRuntimeHandle h)
+         {
+             OrvexRuntimeCoreSourceCreateArgs args{};
+             args.size = sizeof(args) + 1;
+             args.typeName = u"Solid";
+             args.name = u"Name";
+             return orvex_runtime_core_create_source(h, &args);
+         }},
+        {"settings create without a name", nullptr,
+         [](OrvexRuntimeHandle h)
+         {
+             OrvexRuntimeCoreSourceCreateSettingsArgs args{};
+             args.size = sizeof(args);
+             args.typeName = u"Solid";
+             return orvex_runtime_core_create_source_with_settings(h, &args);
+         }},
+        {"a count without an array", nullptr, withArray({}, 1, true)},
+        {"an element one byte short", nullptr, withArray({good, shortElement}, 2, false)},
+        {"an element without a key", nullptr, withArray({good, noKey}, 2, false)},
+        {"an element of kind 0", nullptr, withArray({good, kind0}, 2, false)},
+        {"an element of kind 6", nullptr, withArray({kind6, good}, 2, false)},
+        {"rename without a name", nullptr,
+         [named](OrvexRuntimeHandle h) mutable
+         {
+             named.name = nullptr;
+             return orvex_runtime_core_rename_source(h, &named);
+         }},
+        {"group settings with options", u"The group settings could not be saved. Try again.",
+         [named](OrvexRuntimeHandle h) mutable
+         {
+             named.flags = 1;
+             return orvex_runtime_core_set_source_group_settings(h, &named, 0);
+         }},
+        {"group settings value 2 before the record", u"Choose a valid group visibility setting.",
+         [](OrvexRuntimeHandle h) { return orvex_runtime_core_set_source_group_settings(h, nullptr, 2); }},
+    };
+    for (const Case& entry : cases)
+    {
+        for (const OrvexRuntimeHandle handle : {runtime, stale})
+        {
+            const Outcome outcome = Take(entry.call(handle));
+            EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << entry.name;
+            if (entry.message != nullptr)
+            {
+                EXPECT_EQ(outcome.message, entry.message) << entry.name;
+            }
+        }
+    }
+    EXPECT_EQ(Read().sources.size(), sourcesBefore);
+    EXPECT_EQ(stateChanges.load(), 0);
+
+    // A sound array with a stale handle gets as far as the handle.
+    OrvexRuntimeCoreSourceCreateSettingsArgs sound{};
+    sound.size = sizeof(sound);
+    sound.typeName = u"Solid";
+    sound.name = u"Fine";
+    sound.settings = &good;
+    sound.settingCount = 1;
+    EXPECT_EQ(Code(orvex_runtime_core_create_source_with_settings(stale, &sound)), ORVEX_RUNTIME_STATUS_STALE_HANDLE);
+    // A key that is not valid UTF-16 fails the call after the handle resolved.
+    const std::u16string unpaired = std::u16string(u"la") + char16_t(0xDC00) + u"bel";
+    OrvexRuntimeCoreSourceSettingArg broken = good;
+    broken.key = unpaired.c_str();
+    sound.settings = &broken;
+    EXPECT_EQ(Code(orvex_runtime_core_create_source_with_settings(runtime, &sound)), ORVEX_RUNTIME_STATUS_FAILED);
+    EXPECT_EQ(Read().Source(u"Fine"), nullptr);
 }
 
 } // namespace

@@ -176,6 +176,86 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSourceNoteSnapshot, ve
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSourceNoteSnapshot, owner) == 56,
                             "OrvexRuntimeCoreSceneSourceNoteSnapshot.owner");
 
+/* A source outside any scene: its type name (exact, as the source type catalog spells
+ * it) and its display name, both required. */
+typedef struct OrvexRuntimeCoreSourceCreateArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* typeName;
+    const OrvexRuntimeChar16* name;
+    uint64_t reserved1; /* not read */
+} OrvexRuntimeCoreSourceCreateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceCreateArgs) == 32, "OrvexRuntimeCoreSourceCreateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceCreateArgs, name) == 16,
+                            "OrvexRuntimeCoreSourceCreateArgs.name");
+
+/* Setting value kinds. */
+#define ORVEX_RUNTIME_CORE_SETTING_BOOLEAN 1u
+#define ORVEX_RUNTIME_CORE_SETTING_INT64 2u
+#define ORVEX_RUNTIME_CORE_SETTING_DOUBLE 3u
+#define ORVEX_RUNTIME_CORE_SETTING_TEXT 4u
+#define ORVEX_RUNTIME_CORE_SETTING_SECRET 5u /* textValue is the id of a protected secret */
+
+/* One source setting; elements of an array lie 56 bytes apart. Every value member is
+ * kept whatever the kind; a null textValue reads as the empty text. */
+typedef struct OrvexRuntimeCoreSourceSettingArg
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* key; /* required; may be empty */
+    uint32_t kind;
+    uint32_t booleanValue;
+    int64_t int64Value;
+    double doubleValue;
+    const OrvexRuntimeChar16* textValue;
+    uint64_t reserved1; /* not read */
+} OrvexRuntimeCoreSourceSettingArg;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingArg) == 56, "OrvexRuntimeCoreSourceSettingArg size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingArg, kind) == 16,
+                            "OrvexRuntimeCoreSourceSettingArg.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingArg, textValue) == 40,
+                            "OrvexRuntimeCoreSourceSettingArg.textValue");
+
+/* A source outside any scene with its first settings; `settings` may be null only when
+ * `settingCount` is 0. The array is checked before the handle. */
+typedef struct OrvexRuntimeCoreSourceCreateSettingsArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* typeName; /* required */
+    const OrvexRuntimeChar16* name;     /* required */
+    uint32_t hiddenInMixer;             /* non-zero: starts hidden in the audio mixer */
+    uint32_t reserved1;
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint64_t reserved2; /* not read */
+} OrvexRuntimeCoreSourceCreateSettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceCreateSettingsArgs) == 56,
+                            "OrvexRuntimeCoreSourceCreateSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceCreateSettingsArgs, hiddenInMixer) == 24,
+                            "OrvexRuntimeCoreSourceCreateSettingsArgs.hiddenInMixer");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceCreateSettingsArgs, settings) == 32,
+                            "OrvexRuntimeCoreSourceCreateSettingsArgs.settings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceCreateSettingsArgs, settingCount) == 40,
+                            "OrvexRuntimeCoreSourceCreateSettingsArgs.settingCount");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeCoreSourceCreateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source_with_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceCreateSettingsArgs* args);
+/* `id` the source, `name` its new name; `options` is not read. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_source(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeCoreEntityNameArgs* args);
+/* A group, virtual set or multilayer source: `id`, its new `name`, `options` 0.
+ * `singleActiveSource` 1 shows one child at a time, 0 any number; 2 or more is refused
+ * before the record is read. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_source_group_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityNameArgs* args, uint32_t singleActiveSource);
+
 /* A new source of `sourceType` (also its provider key) placed in a scene. */
 typedef struct OrvexRuntimeCoreSourceInSceneCreateArgs
 {
