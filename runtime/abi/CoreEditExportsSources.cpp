@@ -7,6 +7,7 @@
 #include "runtime/abi/CoreEditExportFrame.h"
 #include "runtime/abi/CoreEditSourceSettings.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
+#include "runtime/session/ApplicationSessionEditsSourceSettings.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <vector>
@@ -84,6 +85,42 @@ OrvexRuntimeStatus orvex_runtime_core_set_source_group_settings_implementation(
                          });
 }
 
+OrvexRuntimeStatus orvex_runtime_core_set_source_settings_implementation(OrvexRuntimeHandle handle,
+                                                                         const OrvexRuntimeCoreSourceSettingsArgs* args)
+{
+    if (!CoreEdit::HasSize(args) || args->sourceId == nullptr || (args->settingCount != 0 && args->settings == nullptr))
+    {
+        return CoreEdit::ContractFailure(L"Core source settings arguments did not match the B1 ABI contract.");
+    }
+    const std::uint32_t options = args->options;
+    if (options > (ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE | ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_TEXT_CONTENT_ONLY) ||
+        ((options & ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_TEXT_CONTENT_ONLY) != 0 &&
+         (options & ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE) == 0))
+    {
+        return CoreEdit::ContractFailure(L"Core source settings options are invalid.");
+    }
+    std::vector<Core::SourceSettingRecord> settings;
+    // The converted list may hold a plain credential: wiped on every way out.
+    struct Wipe
+    {
+        std::vector<Core::SourceSettingRecord>& settings;
+        ~Wipe() { WipeCredentialTexts(settings); }
+    } wipe{settings};
+    if (std::optional<OrvexRuntimeStatus> refused =
+            CoreEdit::CopySourceSettingArgs(args->settings, args->settingCount, settings))
+    {
+        return std::move(*refused);
+    }
+    return CoreEdit::Run(handle, true, {},
+                         [&](ApplicationSession& session)
+                         {
+                             const std::wstring sourceId = CoreEdit::Text(args->sourceId);
+                             return session.SetCoreSourceSettings(
+                                 sourceId, settings, (options & ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE) != 0,
+                                 (options & ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_TEXT_CONTENT_ONLY) != 0, nullptr);
+                         });
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -112,4 +149,10 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_set_source_group_s
 {
     return GuardStatusExport(
         [&] { return orvex_runtime_core_set_source_group_settings_implementation(runtime, args, singleActiveSource); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_core_set_source_settings(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsArgs* args)
+{
+    return GuardStatusExport([&] { return orvex_runtime_core_set_source_settings_implementation(runtime, args); });
 }

@@ -704,6 +704,14 @@ public:
     RuntimeResult RenameCoreSceneGroup(const std::wstring& groupId, const std::wstring& name);
     RuntimeResult DeleteCoreSceneGroup(const std::wstring& groupId);
     RuntimeResult ToggleCoreSceneGroupExpanded(const std::wstring& groupId);
+    // One source's settings: merged into (`merge`) or replacing the stored list, pruned
+    // of what the update makes stale, plain credentials left for the core to seal, judged
+    // by the provider and committed as one change. `textContentOnly` allows only the text
+    // of a Text source that does not read a file; an `expectedDefinition` must still be
+    // the stored one, in the active collection. Serialized by the settings commit mutex.
+    RuntimeResult SetCoreSourceSettings(const std::wstring& sourceId,
+                                        const std::vector<Core::SourceSettingRecord>& settings, bool merge,
+                                        bool textContentOnly, const Core::SourceDefinitionRecord* expectedDefinition);
     // Sources outside any scene. The type must be in the source type registry under its
     // exact name; a provider-backed type has its provider judge the settings before
     // anything is stored. A non-empty `expectedCollectionId` must be the active
@@ -883,6 +891,8 @@ private:
 
     // Serialises every filter edit; taken before the core session's own lock.
     std::mutex filterEditMutex;
+    // Serializes settings commits of sources with each other.
+    std::recursive_mutex settingsCommitMutex;
     // The shape remove, move and enable share: the node's owner and domain found in the
     // workspace before `edit` runs, then the owner's chain rebuilt.
     template <typename Edit>

@@ -1484,4 +1484,102 @@ TEST_F(CoreEditExports, SourceRecordsAndSettingArraysAreRefusedBeforeTheHandle)
     EXPECT_EQ(Read().Source(u"Fine"), nullptr);
 }
 
+TEST_F(CoreEditExports, SourceSettingsMergeRefuseRepeatedKeysAndKeepCredentialsSealed)
+{
+    OrvexRuntimeCoreSourceCreateArgs create{};
+    create.size = sizeof(create);
+    create.typeName = u"Solid";
+    create.name = u"Backdrop";
+    ASSERT_EQ(Code(orvex_runtime_core_create_source(runtime, &create)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string backdrop = Read().Source(u"Backdrop")->id;
+    const std::size_t storedCount = Read().Source(u"Backdrop")->settings.size();
+    const int afterCreate = stateChanges.load();
+
+    OrvexRuntimeCoreSourceSettingArg updates[2] = {SettingArg(u"label", ORVEX_RUNTIME_CORE_SETTING_TEXT),
+                                                   SettingArg(u"label", ORVEX_RUNTIME_CORE_SETTING_TEXT)};
+    updates[0].textValue = u"first";
+    updates[1].textValue = u"second";
+    OrvexRuntimeCoreSourceSettingsArgs args{};
+    args.size = sizeof(args);
+    args.sourceId = backdrop.c_str();
+    args.settings = updates;
+    args.settingCount = 2;
+    args.options = ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE;
+    const Outcome repeated = Take(orvex_runtime_core_set_source_settings(runtime, &args));
+    EXPECT_EQ(repeated.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(repeated.message, u"A source setting update contains duplicate keys.");
+    EXPECT_EQ(Read().Source(u"Backdrop")->Setting(u"label"), nullptr);
+
+    // Options outside merge and merge-plus-text are refused before the array is read.
+    for (const std::uint32_t options : {2u, 4u, 7u})
+    {
+        OrvexRuntimeCoreSourceSettingsArgs refused = args;
+        refused.options = options;
+        refused.settings = nullptr; // would be the array's own refusal if it were read
+        refused.settingCount = 0;
+        EXPECT_EQ(Code(orvex_runtime_core_set_source_settings(runtime, &refused)),
+                  ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
+            << options;
+    }
+    OrvexRuntimeCoreSourceSettingsArgs noArray = args;
+    noArray.settings = nullptr;
+    EXPECT_EQ(Code(orvex_runtime_core_set_source_settings(runtime, &noArray)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    // Only a Text source takes a text-content update.
+    OrvexRuntimeCoreSourceSettingsArgs textOnly = args;
+    textOnly.settingCount = 1;
+    textOnly.options = ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE | ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_TEXT_CONTENT_ONLY;
+    EXPECT_EQ(Take(orvex_runtime_core_set_source_settings(runtime, &textOnly)).code,
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    OrvexRuntimeCoreSourceSettingsArgs unknown = args;
+    unknown.sourceId = u"src-none";
+    unknown.settingCount = 1;
+    EXPECT_EQ(Code(orvex_runtime_core_set_source_settings(runtime, &unknown)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(stateChanges.load(), afterCreate);
+
+    // A merged new key joins the stored ones; a second update replaces its value.
+    args.settingCount = 1;
+    ASSERT_EQ(Code(orvex_runtime_core_set_source_settings(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    updates[0].textValue = u"again";
+    ASSERT_EQ(Code(orvex_runtime_core_set_source_settings(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    Workspace workspace = Read();
+    EXPECT_EQ(workspace.Source(u"Backdrop")->settings.size(), storedCount + 1);
+    EXPECT_EQ(workspace.Source(u"Backdrop")->Setting(u"label")->textValue, u"again");
+    EXPECT_EQ(stateChanges.load(), afterCreate + 2);
+    // Without merge the update is the whole list.
+    args.options = 0;
+    ASSERT_EQ(Code(orvex_runtime_core_set_source_settings(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    workspace = Read();
+    EXPECT_LT(workspace.Source(u"Backdrop")->settings.size(), storedCount + 1);
+    EXPECT_EQ(workspace.Source(u"Backdrop")->Setting(u"label")->textValue, u"again");
+
+    // An SRT input keeps only the id of its sealed passphrase.
+    create.typeName = u"SrtInput";
+    create.name = u"Remote";
+    const Outcome srt = Take(orvex_runtime_core_create_source(runtime, &create));
+    ASSERT_EQ(srt.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(srt.message.begin(), srt.message.end());
+    const std::u16string remote = Read().Source(u"Remote")->id;
+    OrvexRuntimeCoreSourceSettingArg passphrase[2] = {
+        SettingArg(u"passphrase", ORVEX_RUNTIME_CORE_SETTING_TEXT),
+        SettingArg(u"encryptionKeyLength", ORVEX_RUNTIME_CORE_SETTING_INT64)};
+    passphrase[0].textValue = u"open sesame 123";
+    passphrase[1].int64Value = 16;
+    OrvexRuntimeCoreSourceSettingsArgs secret{};
+    secret.size = sizeof(secret);
+    secret.sourceId = remote.c_str();
+    secret.settings = passphrase;
+    secret.settingCount = 2;
+    secret.options = ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE;
+    const Outcome sealed = Take(orvex_runtime_core_set_source_settings(runtime, &secret));
+    ASSERT_EQ(sealed.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(sealed.message.begin(), sealed.message.end());
+    workspace = Read();
+    const SourceRow* source = workspace.Source(u"Remote");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->Setting(u"passphraseSecretId"), nullptr);
+    EXPECT_FALSE(source->Setting(u"passphraseSecretId")->textValue.empty());
+    for (const SettingRow& setting : source->settings)
+    {
+        EXPECT_NE(setting.textValue, u"open sesame 123") << std::string(setting.key.begin(), setting.key.end());
+    }
+}
+
 } // namespace

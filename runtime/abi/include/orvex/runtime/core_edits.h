@@ -243,6 +243,33 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceCreateSettingsArgs, s
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceCreateSettingsArgs, settingCount) == 40,
                             "OrvexRuntimeCoreSourceCreateSettingsArgs.settingCount");
 
+/* Settings update options: merge into the stored list (else replace it), and accept
+ * only the text content of a Text source that does not read a file (needs merge). */
+#define ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE 0x1u
+#define ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_TEXT_CONTENT_ONLY 0x2u
+
+typedef struct OrvexRuntimeCoreSourceSettingsArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId; /* required */
+    const OrvexRuntimeCoreSourceSettingArg* settings; /* may be null only when settingCount is 0 */
+    uint64_t settingCount;
+    uint32_t options;
+    uint32_t reserved1;
+} OrvexRuntimeCoreSourceSettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsArgs) == 40, "OrvexRuntimeCoreSourceSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingsArgs, settingCount) == 24,
+                            "OrvexRuntimeCoreSourceSettingsArgs.settingCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingsArgs, options) == 32,
+                            "OrvexRuntimeCoreSourceSettingsArgs.options");
+
+/* A plain credential (an SRT passphrase, a RIST secret, a network input's
+ * authentication secret) is sealed and the source keeps only the secret's id; the
+ * runtime's copies of the plain value are wiped before the call returns. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_source_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source(OrvexRuntimeHandle runtime,
                                                                       const OrvexRuntimeCoreSourceCreateArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source_with_settings(
