@@ -754,6 +754,34 @@ void AddFilter(OrvexRuntimeHandle runtime, const std::u16string& source, const s
     Report("add filter", orvex_runtime_core_create_filter_node(runtime, &args));
 }
 
+// One Text setting merged into the source's stored settings.
+void SetSourceSetting(OrvexRuntimeHandle runtime, const std::u16string& source, const std::u16string& key,
+                      const std::u16string& text)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, std::u16string(), source, targets))
+    {
+        return;
+    }
+    if (targets.sourceId.empty())
+    {
+        Print("set source setting: no source has that id or name");
+        return;
+    }
+    OrvexRuntimeCoreSourceSettingArg setting{};
+    setting.size = sizeof(setting);
+    setting.key = key.c_str();
+    setting.kind = ORVEX_RUNTIME_CORE_SETTING_TEXT;
+    setting.textValue = text.c_str();
+    OrvexRuntimeCoreSourceSettingsArgs args{};
+    args.size = sizeof(args);
+    args.sourceId = targets.sourceId.c_str();
+    args.settings = &setting;
+    args.settingCount = 1;
+    args.options = ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE;
+    Report("set source setting", orvex_runtime_core_set_source_settings(runtime, &args));
+}
+
 // Create, list, rename, undo twice, list: each status, then how many state changes the
 // committed edits raised (one each; undo raises its own).
 void EditRoundTrip(OrvexRuntimeHandle runtime)
@@ -896,6 +924,10 @@ const HostCommand HostCommands[] = {
      2, 2,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { AddFilter(runtime, arguments[0], arguments[1]); }},
+    {"set-source-setting", ":SOURCE:KEY:TEXT", "merge the text TEXT under KEY into the settings of SOURCE (id or name)",
+     3, 3,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { SetSourceSetting(runtime, arguments[0], arguments[1], arguments[2]); }},
     {"note", ":SCENE:TEXT", "write TEXT as the note of SCENE and print the note read back", 2, 2,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { WriteNote(runtime, arguments[0], arguments[1]); }},

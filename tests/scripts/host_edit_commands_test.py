@@ -47,12 +47,13 @@ class HostEditCommands(unittest.TestCase):
         second = self.run_host("workspace", "hide-item:Interview:Backdrop", "show-item:" + scene.group(1) + ":Backdrop",
                                "note:Interview:Cue the guest: then roll", "move-item:Interview:Backdrop:100:-50.5",
                                "move-item:Interview:Backdrop:1,5:0", "add-filter:Backdrop:orvex_opacity",
-                               "add-filter:Backdrop:orvex_audio_gain", "rename-scene:Interview:Panel",
+                               "add-filter:Backdrop:orvex_audio_gain", "set-source-setting:Backdrop:label:On: air",
+                               "rename-scene:Interview:Panel",
                                "workspace")
         self.assertIn(f'scene {scene.group(1)} "Interview" type 0', second)
         self.assertEqual(self.counts(second)[0], after)
         for line in ("hide item: code 0", "show item: code 0", "note: code 0", "move item: code 0",
-                     "rename scene: code 0", "move item: X and Y must be numbers"):
+                     "rename scene: code 0", "move item: X and Y must be numbers", "set source setting: code 0"):
             self.assertIn(line, second)
         # The last argument keeps its colons.
         self.assertIn('note "Cue the guest: then roll"', second)
@@ -83,17 +84,18 @@ class HostEditCommands(unittest.TestCase):
     def test_unknown_names_and_types_are_reported(self):
         done = self.run_host("setup", "create-scene:Interview", "add-source:Interview:solid:Backdrop",
                              "add-source:Nowhere:Solid:Backdrop", "hide-item:Interview:Nobody",
-                             "rename-scene:Nowhere:Other")
+                             "rename-scene:Nowhere:Other", "set-source-setting:Nobody:label:x")
         self.assertIn("add source: code 4 (Core source type was not found in the approved source catalog.)", done)
         self.assertIn("add source: no scene of the active collection has that id or name", done)
         self.assertIn("hide item: that scene does not show that source", done)
         self.assertIn("rename scene: no scene of the active collection has that id or name", done)
+        self.assertIn("set source setting: no source has that id or name", done)
 
     def test_help_lists_the_edit_commands(self):
         done = subprocess.run([HOST, "--help"], capture_output=True, text=True, timeout=60)
         for entry in ("create-scene:NAME:", "rename-scene:SCENE:NAME:", "delete-scene:SCENE:",
                       "add-source:SCENE:TYPE:NAME:", "show-item:SCENE:SOURCE:", "move-item:SCENE:SOURCE:X:Y:", "add-filter:SOURCE:KIND:", "hide-item:SCENE:SOURCE:",
-                      "note:SCENE:TEXT:", "edit-round-trip:"):
+                      "note:SCENE:TEXT:", "edit-round-trip:", "set-source-setting:SOURCE:KEY:TEXT:"):
             self.assertIn(entry, done.stderr)
 
 
