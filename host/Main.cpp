@@ -19,9 +19,13 @@
 
 #include "orvex/automation/automation.h"
 #include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 
+#include <atomic>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -197,8 +201,15 @@ const char* EventName(std::uint32_t event)
     }
 }
 
+// Counted for the commands that report how many state changes their edits raised.
+std::atomic<std::uint64_t> stateChangedEvents{0};
+
 void OnEvent(void*, std::uint32_t event, const void*, std::uint32_t payloadSize)
 {
+    if (event == ORVEX_RUNTIME_EVENT_COMMITTED_STATE_CHANGED)
+    {
+        stateChangedEvents.fetch_add(1);
+    }
     Print("event " + std::to_string(event) + " (" + EventName(event) + "), payload " + std::to_string(payloadSize) +
           " bytes");
 }
@@ -451,7 +462,345 @@ void PrintWorkspace(OrvexRuntimeHandle runtime)
                       }
                       Print("  sources " + std::to_string(workspace.sourceCount) + ", scene items " +
                             std::to_string(workspace.sceneItemCount));
+                      Print("  filters " + std::to_string(workspace.filterNodeCount));
                   });
+}
+
+std::u16string ViewText16(const OrvexRuntimeTextView& view)
+{
+    return view.data == nullptr ? std::u16string() : std::u16string(view.data, view.length);
+}
+
+// The ids the edit commands need, found in the workspace view: a scene of the active
+// collection named by id or name, a source named by id or name, and the item that
+// places that source in that scene. Empty texts for what is not there.
+struct EditTargets
+{
+    std::u16string layoutId;
+    std::u16string sceneId;
+    std::u16string sourceId;
+    std::u16string itemId;
+};
+
+bool FindEditTargets(OrvexRuntimeHandle runtime, const std::u16string& scene, const std::u16string& source,
+                     EditTargets& targets)
+{
+    OrvexRuntimeOwnedString collection{};
+    OrvexRuntimeOwnedString layout{};
+    const OrvexRuntimeStatus ids = orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout);
+    const std::u16string collectionId =
+        collection.data == nullptr ? std::u16string() : std::u16string(collection.data, collection.length);
+    targets.layoutId = layout.data == nullptr ? std::u16string() : std::u16string(layout.data, layout.length);
+    orvex_runtime_owned_string_dispose(&collection);
+    orvex_runtime_owned_string_dispose(&layout);
+    if (Report("active workspace ids", ids) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return false;
+    }
+    return WithWorkspace(
+        runtime,
+        [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+        {
+            for (int pass = 0; pass < 2 && !scene.empty() && targets.sceneId.empty(); ++pass)
+            {
+                for (std::uint64_t index = 0; index < workspace.sceneCount; ++index)
+                {
+                    const OrvexRuntimeCoreSceneView& view = workspace.scenes[index];
+                    if (ViewText16(view.collectionId) == collectionId &&
+                        ViewText16(pass == 0 ? view.id : view.name) == scene)
+                    {
+                        targets.sceneId = ViewText16(view.id);
+                        break;
+                    }
+                }
+            }
+            for (int pass = 0; pass < 2 && !source.empty() && targets.sourceId.empty(); ++pass)
+            {
+                for (std::uint64_t index = 0; index < workspace.sourceCount; ++index)
+                {
+                    const OrvexRuntimeCoreSourceView& view = workspace.sources[index];
+                    if (ViewText16(pass == 0 ? view.id : view.name) == source)
+                    {
+                        targets.sourceId = ViewText16(view.id);
+                        break;
+                    }
+                }
+            }
+            for (std::uint64_t index = 0; index < workspace.sceneItemCount && !targets.sourceId.empty(); ++index)
+            {
+                const OrvexRuntimeCoreSceneItemView& view = workspace.sceneItems[index];
+                if (ViewText16(view.sceneId) == targets.sceneId && ViewText16(view.sourceId) == targets.sourceId)
+                {
+                    targets.itemId = ViewText16(view.id);
+                    break;
+                }
+            }
+        });
+}
+
+// The scene named by id or name, reporting when there is none; empty then.
+std::u16string SceneIdFor(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& scene)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, scene, std::u16string(), targets))
+    {
+        return {};
+    }
+    if (targets.sceneId.empty())
+    {
+        Print(what + ": no scene of the active collection has that id or name");
+    }
+    return targets.sceneId;
+}
+
+std::uint32_t CreateScene(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& name)
+{
+    OrvexRuntimeOwnedString collection{};
+    const OrvexRuntimeStatus ids = orvex_runtime_core_get_active_workspace_ids(runtime, &collection, nullptr);
+    const std::u16string collectionId =
+        collection.data == nullptr ? std::u16string() : std::u16string(collection.data, collection.length);
+    orvex_runtime_owned_string_dispose(&collection);
+    if (Report("active workspace ids", ids) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return ORVEX_RUNTIME_STATUS_FAILED;
+    }
+    OrvexRuntimeCoreChildNameArgs args{};
+    args.size = sizeof(args);
+    args.parentId = collectionId.c_str();
+    args.name = name.c_str();
+    return Report(what, orvex_runtime_core_create_scene(runtime, &args));
+}
+
+std::uint32_t RenameScene(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& scene,
+                          const std::u16string& name)
+{
+    const std::u16string sceneId = SceneIdFor(runtime, what, scene);
+    if (sceneId.empty())
+    {
+        return ORVEX_RUNTIME_STATUS_NOT_FOUND;
+    }
+    OrvexRuntimeCoreEntityNameArgs args{};
+    args.size = sizeof(args);
+    args.id = sceneId.c_str();
+    args.name = name.c_str();
+    return Report(what, orvex_runtime_core_rename_scene(runtime, &args));
+}
+
+void DeleteScene(OrvexRuntimeHandle runtime, const std::u16string& scene)
+{
+    const std::u16string sceneId = SceneIdFor(runtime, "delete scene", scene);
+    if (sceneId.empty())
+    {
+        return;
+    }
+    OrvexRuntimeCoreEntityIdArgs args{};
+    args.size = sizeof(args);
+    args.id = sceneId.c_str();
+    Report("delete scene", orvex_runtime_core_delete_scene(runtime, &args));
+}
+
+void AddSource(OrvexRuntimeHandle runtime, const std::u16string& scene, const std::u16string& type,
+               const std::u16string& name)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, scene, std::u16string(), targets))
+    {
+        return;
+    }
+    if (targets.sceneId.empty())
+    {
+        Print("add source: no scene of the active collection has that id or name");
+        return;
+    }
+    OrvexRuntimeCoreSourceInSceneCreateArgs args{};
+    args.size = sizeof(args);
+    args.sceneId = targets.sceneId.c_str();
+    args.layoutId = targets.layoutId.c_str();
+    args.sourceType = type.c_str();
+    args.name = name.c_str();
+    args.enabled = 1;
+    Report("add source", orvex_runtime_core_create_source_in_scene(runtime, &args));
+}
+
+void ShowItem(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& scene,
+              const std::u16string& source, bool shown)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, scene, source, targets))
+    {
+        return;
+    }
+    if (targets.itemId.empty())
+    {
+        Print(what + ": that scene does not show that source");
+        return;
+    }
+    OrvexRuntimeCoreSceneItemBoolArgs args{};
+    args.size = sizeof(args);
+    args.sceneId = targets.sceneId.c_str();
+    args.layoutId = targets.layoutId.c_str();
+    args.sceneItemId = targets.itemId.c_str();
+    args.value = shown ? 1 : 0;
+    Report(what, orvex_runtime_core_set_scene_item_enabled(runtime, &args));
+}
+
+void WriteNote(OrvexRuntimeHandle runtime, const std::u16string& scene, const std::u16string& text)
+{
+    const std::u16string sceneId = SceneIdFor(runtime, "note", scene);
+    if (sceneId.empty())
+    {
+        return;
+    }
+    OrvexRuntimeCoreSceneSourceNoteMutationArgs args{};
+    args.size = sizeof(args);
+    args.ownerKind = ORVEX_RUNTIME_NOTE_OWNER_SCENE;
+    args.ownerId = sceneId.c_str();
+    args.richTextRtfBase64 = u"";
+    args.plainText = text.c_str();
+    args.cursorPosition = static_cast<std::uint32_t>(text.size());
+    if (Report("note", orvex_runtime_core_set_scene_source_note(runtime, &args)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    OrvexRuntimeCoreSceneSourceNoteArgs query{};
+    query.size = sizeof(query);
+    query.ownerKind = ORVEX_RUNTIME_NOTE_OWNER_SCENE;
+    query.ownerId = sceneId.c_str();
+    OrvexRuntimeCoreSceneSourceNoteSnapshot note{};
+    if (Report("read note", orvex_runtime_core_read_scene_source_note(runtime, &query, &note)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        const std::u16string plain(note.plainText);
+        Print("  note \"" + Utf16ToUtf8(plain.data(), plain.size()) + "\"");
+    }
+    orvex_runtime_core_scene_source_note_snapshot_dispose(&note);
+}
+
+// Moves the item of SOURCE in SCENE to X, Y on the active layout, keeping its size.
+void MoveItem(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    const auto number = [](const std::u16string& text, double& value)
+    {
+        // Plain digits, never the process locale's number format.
+        std::string ascii;
+        for (const char16_t unit : text)
+        {
+            if (unit > 0x7F)
+            {
+                return false;
+            }
+            ascii.push_back(static_cast<char>(unit));
+        }
+        const char* end = ascii.data() + ascii.size();
+        const std::from_chars_result parsed = std::from_chars(ascii.data(), end, value);
+        return !ascii.empty() && parsed.ec == std::errc() && parsed.ptr == end && std::isfinite(value);
+    };
+    double x = 0;
+    double y = 0;
+    if (!number(arguments[2], x) || !number(arguments[3], y))
+    {
+        Print("move item: X and Y must be numbers");
+        return;
+    }
+    EditTargets targets;
+    if (!FindEditTargets(runtime, arguments[0], arguments[1], targets))
+    {
+        return;
+    }
+    if (targets.itemId.empty())
+    {
+        Print("move item: that scene does not show that source");
+        return;
+    }
+    OrvexRuntimeCoreSceneItemTransformArgs args{};
+    args.size = sizeof(args);
+    args.sceneId = targets.sceneId.c_str();
+    args.layoutId = targets.layoutId.c_str();
+    args.sceneItemId = targets.itemId.c_str();
+    args.transformSize = 48;
+    if (Report("read transform", orvex_runtime_core_get_scene_item_transform(runtime, &args)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    args.x = x;
+    args.y = y;
+    if (Report("move item", orvex_runtime_core_set_scene_item_transform(runtime, &args)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  item at " + std::to_string(args.x) + ", " + std::to_string(args.y) + ", drawn " +
+              std::to_string(args.sizeX) + " by " + std::to_string(args.sizeY));
+    }
+}
+
+// Adds a filter of KIND (a filter catalog id) to the end of SOURCE's chain.
+void AddFilter(OrvexRuntimeHandle runtime, const std::u16string& source, const std::u16string& kind)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, std::u16string(), source, targets))
+    {
+        return;
+    }
+    if (targets.sourceId.empty())
+    {
+        Print("add filter: no source has that id or name");
+        return;
+    }
+    OrvexRuntimeCoreFilterCreateArgs args{};
+    args.size = sizeof(args);
+    args.ownerKind = 1;
+    args.ownerId = targets.sourceId.c_str();
+    args.filterKind = kind.c_str();
+    Report("add filter", orvex_runtime_core_create_filter_node(runtime, &args));
+}
+
+// One Text setting merged into the source's stored settings.
+void SetSourceSetting(OrvexRuntimeHandle runtime, const std::u16string& source, const std::u16string& key,
+                      const std::u16string& text)
+{
+    EditTargets targets;
+    if (!FindEditTargets(runtime, std::u16string(), source, targets))
+    {
+        return;
+    }
+    if (targets.sourceId.empty())
+    {
+        Print("set source setting: no source has that id or name");
+        return;
+    }
+    OrvexRuntimeCoreSourceSettingArg setting{};
+    setting.size = sizeof(setting);
+    setting.key = key.c_str();
+    setting.kind = ORVEX_RUNTIME_CORE_SETTING_TEXT;
+    setting.textValue = text.c_str();
+    OrvexRuntimeCoreSourceSettingsArgs args{};
+    args.size = sizeof(args);
+    args.sourceId = targets.sourceId.c_str();
+    args.settings = &setting;
+    args.settingCount = 1;
+    args.options = ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE;
+    Report("set source setting", orvex_runtime_core_set_source_settings(runtime, &args));
+}
+
+// Create, list, rename, undo twice, list: each status, then how many state changes the
+// committed edits raised (one each; undo raises its own).
+void EditRoundTrip(OrvexRuntimeHandle runtime)
+{
+    const std::uint64_t before = stateChangedEvents.load();
+    const std::u16string name = u"Round trip";
+    if (CreateScene(runtime, "round trip create", name) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    const std::uint64_t afterCreate = stateChangedEvents.load();
+    PrintWorkspace(runtime);
+    RenameScene(runtime, "round trip rename", name, u"Round trip renamed");
+    const std::uint64_t afterRename = stateChangedEvents.load();
+    Report("round trip undo", orvex_runtime_core_undo_domain(runtime));
+    Report("round trip undo", orvex_runtime_core_undo_domain(runtime));
+    PrintWorkspace(runtime);
+    Print("round trip state changes: create " + std::to_string(afterCreate - before) + ", rename " +
+          std::to_string(afterRename - afterCreate) + ", in all " + std::to_string(stateChangedEvents.load() - before));
 }
 
 void UseCollection(OrvexRuntimeHandle runtime, const std::u16string& name)
@@ -550,12 +899,48 @@ const HostCommand HostCommands[] = {
      [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("undo", orvex_runtime_core_undo_domain(runtime)); }},
     {"redo", "", "step the workspace edit history forward", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("redo", orvex_runtime_core_redo_domain(runtime)); }},
+    {"create-scene", ":NAME", "add a scene NAME to the active collection", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { CreateScene(runtime, "create scene", arguments[0]); }},
+    {"rename-scene", ":SCENE:NAME", "rename the scene SCENE (id or name) of the active collection to NAME", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { RenameScene(runtime, "rename scene", arguments[0], arguments[1]); }},
+    {"delete-scene", ":SCENE", "delete the scene SCENE (id or name) of the active collection", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { DeleteScene(runtime, arguments[0]); }},
+    {"add-source", ":SCENE:TYPE:NAME",
+     "create a source NAME of TYPE (\"Solid\", \"Image\", ...) shown in SCENE on the active layout", 3, 3,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { AddSource(runtime, arguments[0], arguments[1], arguments[2]); }},
+    {"show-item", ":SCENE:SOURCE", "show the item of SOURCE (id or name) in SCENE on the active layout", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ShowItem(runtime, "show item", arguments[0], arguments[1], true); }},
+    {"hide-item", ":SCENE:SOURCE", "hide the item of SOURCE (id or name) in SCENE on the active layout", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ShowItem(runtime, "hide item", arguments[0], arguments[1], false); }},
+    {"move-item", ":SCENE:SOURCE:X:Y",
+     "move the item of SOURCE in SCENE to X, Y on the active layout, keeping its size", 4, 4,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { MoveItem(runtime, arguments); }},
+    {"add-filter", ":SOURCE:KIND", "add a filter of KIND (\"orvex_opacity\", ...) to the chain of SOURCE (id or name)",
+     2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { AddFilter(runtime, arguments[0], arguments[1]); }},
+    {"set-source-setting", ":SOURCE:KEY:TEXT", "merge the text TEXT under KEY into the settings of SOURCE (id or name)",
+     3, 3,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { SetSourceSetting(runtime, arguments[0], arguments[1], arguments[2]); }},
+    {"note", ":SCENE:TEXT", "write TEXT as the note of SCENE and print the note read back", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { WriteNote(runtime, arguments[0], arguments[1]); }},
+    {"edit-round-trip", "",
+     "create a scene, list, rename it, undo twice, list again; print each status and the state changes raised", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { EditRoundTrip(runtime); }},
     {"commands", "", "create the command registry and print the catalog's size, first and last command", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintCommandCatalog(runtime); }},
     {"command", ":NAME",
      "create the command registry and run the catalog command NAME with no payload from the desktop origin; print "
      "its result",
-     1, 1, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunCatalogCommand(runtime, arguments[0]); }},
+     1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunCatalogCommand(runtime, arguments[0]); }},
 };
 
 const HostCommand* FindHostCommand(std::string_view name)

@@ -90,6 +90,12 @@ struct SourceDefinitionRecord;
 struct SourcePresentationFlags;
 struct SourceTypeMetadataRecord;
 struct LayoutPresetOptionRecord;
+struct SceneSourceNoteRecord;
+struct FilterParameterValueRecord;
+struct SourceSettingRecord;
+struct DomainTransform;
+struct DomainCrop;
+struct DomainBounds;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Replay
@@ -811,6 +817,107 @@ public:
     // switches; tests use it to hold a switch open. Set it before the first switch.
     void SetCollectionSwitchHook(std::function<void()> hook);
 
+    // ---- Scene, source and scene item edits ------------------------------------------------
+    // Each runs one core operation and completes it; code 8 "Native Core is unavailable."
+    // (or the family's own text) without a core session. Scenes are named by id, or where
+    // the core allows it by name.
+    RuntimeResult CreateCoreScene(const std::wstring& collectionId, const std::wstring& name);
+    // `createOptions` as the exported record carries them (exclusions, flags, arrangement).
+    RuntimeResult CreateCoreScene(const std::wstring& collectionId, const std::wstring& name, std::uint32_t sceneType,
+                                  const std::wstring& transitionId, bool allowCardPreview, bool allowHoverPreview,
+                                  bool allowSourceCardPreview, bool allowSourceHoverPreview,
+                                  std::uint32_t createOptions);
+    RuntimeResult RenameCoreScene(const std::wstring& sceneId, const std::wstring& name);
+    RuntimeResult DeleteCoreScene(const std::wstring& sceneId);
+    RuntimeResult DuplicateCoreScene(const std::wstring& sceneId, const std::wstring& name);
+    RuntimeResult CloneCoreScene(const std::wstring& sceneId, const std::wstring& name);
+    // `move` 1 to 4: one place earlier, one later, first, last.
+    RuntimeResult MoveCoreScene(const std::wstring& sceneId, std::uint32_t move);
+    RuntimeResult SetCoreSceneHidden(const std::wstring& sceneId, bool hidden);
+    RuntimeResult SetCoreSceneNormalPanelVisible(const std::wstring& sceneId, bool visible);
+    RuntimeResult SetCoreSceneListColor(const std::wstring& sceneId, const std::wstring& color);
+    RuntimeResult ReadCoreSceneSourceNote(std::int32_t ownerKind, const std::wstring& ownerId,
+                                          Core::SceneSourceNoteRecord& note);
+    // Raises "committed state changed" on success without rebuilding anything.
+    RuntimeResult SetCoreSceneSourceNote(std::int32_t ownerKind, const std::wstring& ownerId,
+                                         const Core::SceneSourceNoteRecord& note);
+    RuntimeResult CreateCoreSceneGroup(const std::wstring& collectionId, const std::wstring& name);
+    RuntimeResult RenameCoreSceneGroup(const std::wstring& groupId, const std::wstring& name);
+    RuntimeResult DeleteCoreSceneGroup(const std::wstring& groupId);
+    RuntimeResult ToggleCoreSceneGroupExpanded(const std::wstring& groupId);
+    // One source's settings: merged into (`merge`) or replacing the stored list, pruned
+    // of what the update makes stale, plain credentials left for the core to seal, judged
+    // by the provider and committed as one change. `textContentOnly` allows only the text
+    // of a Text source that does not read a file; an `expectedDefinition` must still be
+    // the stored one, in the active collection. Serialized by the settings commit mutex.
+    RuntimeResult SetCoreSourceSettings(const std::wstring& sourceId,
+                                        const std::vector<Core::SourceSettingRecord>& settings, bool merge,
+                                        bool textContentOnly, const Core::SourceDefinitionRecord* expectedDefinition);
+    // Sources outside any scene. The type must be in the source type registry under its
+    // exact name; a provider-backed type has its provider judge the settings before
+    // anything is stored. A non-empty `expectedCollectionId` must be the active
+    // collection's.
+    RuntimeResult CreateCoreSource(const std::wstring& typeName, const std::wstring& name);
+    RuntimeResult CreateCoreSourceWithSettings(const std::wstring& typeName, const std::wstring& name,
+                                               bool hiddenInMixer,
+                                               const std::vector<Core::SourceSettingRecord>& settings,
+                                               const std::wstring& expectedCollectionId);
+    RuntimeResult RenameCoreSource(const std::wstring& sourceId, const std::wstring& name);
+    // The name and visibility rule of a group, virtual set or multilayer source.
+    RuntimeResult SetCoreSourceGroupSettings(const std::wstring& sourceId, const std::wstring& name,
+                                             bool singleActiveSource);
+    // A provider-backed type has its provider judge the settings before anything is
+    // stored; other types need no provider catalog.
+    RuntimeResult CreateCoreSourceInScene(const std::wstring& sceneId, const std::wstring& layoutId,
+                                          const std::wstring& sourceType, const std::wstring& name, bool enabled);
+    RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
+                                          const std::wstring& itemId, bool enabled, bool requireActiveCollection);
+    RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
+                                             const std::wstring& itemId, bool requireActiveCollection);
+    RuntimeResult SetCoreSceneItemLocked(const std::wstring& sceneId, const std::wstring& layoutId,
+                                         const std::wstring& itemId, bool locked, bool requireActiveCollection);
+    // The flag belongs to the item in every layout.
+    RuntimeResult SetCoreSceneItemHideInMixer(const std::wstring& sceneId, const std::wstring& itemId, bool hide);
+    // The item's transform in the layout with its drawn size: a stored scale of
+    // magnitude 1 or less reads as the natural extent less the crops. Code 4 when the
+    // layout, scene, item, layout state or source is missing.
+    RuntimeResult CopyCoreSceneItemTransform(const std::wstring& sceneId, const std::wstring& layoutId,
+                                             const std::wstring& itemId, Core::DomainTransform& transform) const;
+    RuntimeResult SetCoreSceneItemTransform(const std::wstring& sceneId, const std::wstring& layoutId,
+                                            const std::wstring& itemId, const Core::DomainTransform& transform);
+    // Needs the item's natural extent (code 4 without one): the crop keeps its pixel scale.
+    RuntimeResult SetCoreSceneItemCrop(const std::wstring& sceneId, const std::wstring& layoutId,
+                                       const std::wstring& itemId, const Core::DomainCrop& crop);
+    RuntimeResult SetCoreSceneItemTransformAndCrop(const std::wstring& sceneId, const std::wstring& layoutId,
+                                                   const std::wstring& itemId, const Core::DomainTransform& transform,
+                                                   const Core::DomainCrop& crop);
+    RuntimeResult SetCoreSceneItemBounds(const std::wstring& sceneId, const std::wstring& layoutId,
+                                         const std::wstring& itemId, std::uint32_t alignment,
+                                         const Core::DomainBounds& bounds);
+    // Scene item structure. Group, ungroup and reorder take the item ids in the host's
+    // order; a removal records one usage signal per call. Item moves: 1 one place later,
+    // 2 one place earlier, 3 last, 4 first.
+    RuntimeResult GroupCoreSceneItems(const std::wstring& sceneId, const std::wstring& groupName,
+                                      const std::vector<std::wstring>& itemIds);
+    RuntimeResult UngroupCoreSceneItems(const std::wstring& sceneId, const std::vector<std::wstring>& groupItemIds);
+    RuntimeResult ToggleCoreSceneItemGroupExpanded(const std::wstring& sceneId, const std::wstring& itemId);
+    RuntimeResult RemoveCoreSceneItems(const std::wstring& sceneId, const std::vector<std::wstring>& itemIds);
+    RuntimeResult RemoveCoreSceneItem(const std::wstring& sceneId, const std::wstring& itemId);
+    RuntimeResult DuplicateCoreSceneItem(const std::wstring& sceneId, const std::wstring& itemId);
+    RuntimeResult MoveCoreSceneItem(const std::wstring& sceneId, const std::wstring& itemId, std::uint32_t move);
+    RuntimeResult ReorderCoreSceneItems(const std::wstring& sceneId, const std::vector<std::wstring>& draggedItemIds,
+                                        const std::wstring& targetItemId, bool placeAfter);
+    // Filter edits, one at a time under the filter edit mutex. An audio filter needs an
+    // audio owner (an input the graph has, or a bus); a chain the engine cannot take
+    // puts the workspace back as it was before the edit.
+    RuntimeResult CreateCoreFilterNode(std::int32_t ownerKind, const std::wstring& ownerId,
+                                       const std::wstring& filterKind,
+                                       const std::vector<Core::FilterParameterValueRecord>& parameters);
+    RuntimeResult RemoveCoreFilterNode(const std::wstring& nodeId);
+    // `move` 1 to 4 as for scenes.
+    RuntimeResult MoveCoreFilterNode(const std::wstring& nodeId, std::uint32_t move);
+    RuntimeResult SetCoreFilterNodeEnabled(const std::wstring& nodeId, bool enabled);
+
     // The automatic switcher's state as collection work reads it; its worker runs
     // transitions and is not part of the session yet.
     struct AutoSwitcherState
@@ -958,14 +1065,22 @@ private:
     std::set<std::wstring> openOutputDockLayouts;
     bool renderRefreshFailed = false;
 
-    // ---- displays (disp78) ----
+    // Displays lent by the host, one registration per surface.
     struct DisplayRegistrations;
     DisplayRegistrations& Displays() const;
     void BestEffortDetachGraphicsDisplay(std::uint64_t displayId) noexcept;
     // Made on first use (the type is private to the display files).
     mutable std::once_flag displayRegistrationsOnce;
     mutable std::shared_ptr<DisplayRegistrations> displayRegistrations;
-    // ---- end displays (disp78) ----
+
+    // Serialises every filter edit; taken before the core session's own lock.
+    std::mutex filterEditMutex;
+    // Serializes settings commits of sources with each other.
+    std::recursive_mutex settingsCommitMutex;
+    // The shape remove, move and enable share: the node's owner and domain found in the
+    // workspace before `edit` runs, then the owner's chain rebuilt.
+    template <typename Edit>
+    RuntimeResult EditExistingFilterNode(const std::wstring& nodeId, const wchar_t* unknownKindKey, Edit&& edit);
 };
 
 } // namespace Orvex::Native::Runtime

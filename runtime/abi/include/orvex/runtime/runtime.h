@@ -5,6 +5,7 @@
 
 #include "orvex/runtime/audio.h"
 #include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/displays.h"
 #include "orvex/runtime/gpu_records.h"

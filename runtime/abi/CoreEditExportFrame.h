@@ -1,0 +1,47 @@
+#pragma once
+
+// The frame every core edit export shares: the record is checked before anything
+// else, then the handle resolved, then the texts converted and one session method
+// called; its result is the export's status.
+
+#include "runtime/abi/ResolvedRuntime.h"
+#include "runtime/abi/RuntimeStatus.h"
+#include "runtime/session/ApplicationSession.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Orvex::Native::Runtime::CoreEdit
+{
+
+template <typename Record> bool HasSize(const Record* record) noexcept
+{
+    return record != nullptr && record->size == sizeof(Record);
+}
+
+inline OrvexRuntimeStatus ContractFailure(std::wstring message)
+{
+    return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, std::move(message));
+}
+
+// A required text converted; an optional one may be null and reads as empty. An
+// unpaired surrogate throws, which the boundary guard answers with code 8.
+inline std::wstring Text(const char16_t* text)
+{
+    return Abi::FromAbiText(text);
+}
+
+// A refused record answers `contractMessage` without looking at the handle; otherwise
+// `call` runs once on the resolved session.
+template <typename Call>
+OrvexRuntimeStatus Run(OrvexRuntimeHandle handle, bool recordValid, const std::wstring& contractMessage, Call&& call)
+{
+    if (!recordValid)
+    {
+        return ContractFailure(contractMessage);
+    }
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(call(*session)); });
+}
+
+} // namespace Orvex::Native::Runtime::CoreEdit
