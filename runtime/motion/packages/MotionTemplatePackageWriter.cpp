@@ -433,20 +433,6 @@ MotionResult ReadDiskAsset(const std::wstring& reference, std::vector<std::uint8
     return OkMotionResult();
 }
 
-MotionResult ReadZipEntryBytes(const MotionZipReader& archive, std::string_view name, std::vector<std::uint8_t>& bytes)
-{
-    const std::optional<std::uint64_t> index = archive.Locate(name);
-    if (!index)
-    {
-        return MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.c21c9f27a10142ef");
-    }
-    if (archive.Read(*index, bytes) != MotionZipReader::ReadOutcome::Ok)
-    {
-        return MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.6152d8412d1725ac");
-    }
-    return OkMotionResult();
-}
-
 } // namespace
 
 std::string WideToUtf8Lossless(std::wstring_view text)
@@ -731,6 +717,20 @@ MotionResult CollectDocumentImageAssets(const MotionTemplateDocumentSnapshot& do
         }
         assetPaths.emplace(record.Reference, record.EntryWideName);
         assets.push_back(std::move(record));
+    }
+    return OkMotionResult();
+}
+
+MotionResult ReadZipEntryBytes(const MotionZipReader& archive, std::string_view name, std::vector<std::uint8_t>& bytes)
+{
+    const std::optional<std::uint64_t> index = archive.Locate(name);
+    if (!index)
+    {
+        return MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.c21c9f27a10142ef");
+    }
+    if (archive.Read(*index, bytes) != MotionZipReader::ReadOutcome::Ok)
+    {
+        return MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.6152d8412d1725ac");
     }
     return OkMotionResult();
 }

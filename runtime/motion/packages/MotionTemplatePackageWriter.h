@@ -2,6 +2,7 @@
 
 #include "runtime/motion/MotionResult.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
+#include "runtime/motion/packages/MotionZipArchive.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -71,6 +72,11 @@ std::string BuildManifestJson(const MotionTemplateDocumentSnapshot& document, st
 // package keep their entry names, and numbers already kept are skipped.
 MotionResult CollectDocumentImageAssets(const MotionTemplateDocumentSnapshot& document,
                                         std::vector<PackageAssetRecord>& assets, PackageAssetPathMap& assetPaths);
+
+// The whole entry of that name (ASCII letter case ignored); a missing entry is
+// "missing required content", one that cannot be read or records more than the asset
+// limit "could not be read".
+MotionResult ReadZipEntryBytes(const MotionZipReader& archive, std::string_view name, std::vector<std::uint8_t>& bytes);
 
 // Validates the authoring settings, gathers the assets, builds the archive in memory
 // and replaces `target` in one step; a failure leaves `target` as it was.

@@ -256,6 +256,16 @@ public:
     // the working document's.
     MotionResult AdoptReadDocument(MotionTemplateDocumentSnapshot document,
                                    const MotionTemplateDocumentPackageOrdinals& ordinals);
+    // Reads the project document of a template package, validated and normalized, into
+    // `snapshot` with revision 1; a failure leaves `snapshot` as it was. Reads no
+    // session state and takes no lock.
+    static MotionResult ReadDocumentPackageSnapshot(const std::filesystem::path& path,
+                                                    MotionTemplateDocumentSnapshot& snapshot);
+    // The same with the revision to stamp and the highest record numbers found (may be
+    // null; untouched on failure).
+    static MotionResult ReadDocumentPackageSnapshotInternal(const std::filesystem::path& path, std::uint64_t revision,
+                                                            MotionTemplateDocumentSnapshot& snapshot,
+                                                            MotionTemplateDocumentPackageOrdinals* ordinals);
     MotionResult UndoDocumentEdit();
     MotionResult RedoDocumentEdit();
     MotionTemplateDocumentDelta DocumentDelta();

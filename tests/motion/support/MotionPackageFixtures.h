@@ -54,6 +54,8 @@ inline Native::Motion::MotionTemplateDocumentSnapshot LayerDocument()
     layer.Id = L"layer-1";
     layer.Name = L"Layer 1";
     layer.Kind = Native::Motion::MotionTemplateDocumentNodeKind::Layer;
+    layer.Width = 1920;
+    layer.Height = 1080;
     document.Nodes.push_back(layer);
     return document;
 }
