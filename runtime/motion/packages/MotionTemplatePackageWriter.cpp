@@ -1,6 +1,6 @@
 #include "runtime/motion/packages/MotionTemplatePackageWriter.h"
 
-#include "foundation/io/AtomicFileOutput.h"
+#include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/CodePointCase.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/motion/assets/MotionSourceAssets.h"
@@ -11,13 +11,18 @@
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "runtime/motion/vocabulary/MotionText.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <system_error>
+#include <thread>
 #include <tuple>
 
 namespace Orvex::Native::Motion::Packages
@@ -791,16 +796,49 @@ MotionResult WriteDocumentPackage(const std::filesystem::path& target, const Mot
         return MotionFailure(MotionErrorCode::CorruptData, L"Motion template ZIP archive could not be finalized.");
     }
 
-    Core::Paths::AtomicFileOutput output;
-    if (!output.Open(target).Succeeded())
+    return WriteAtomicBytes(target, archive);
+}
+
+MotionResult WriteAtomicBytes(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes)
+{
+    if (target.empty())
     {
-        return MotionFailure(MotionErrorCode::StorageFailure, L"Motion template package could not be written.");
+        return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, L"native.028ee143a5ba22cc");
     }
-    output.stream.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-    output.stream.flush();
-    if (!output.stream || !output.Commit().Succeeded())
+    std::error_code error;
+    if (target.has_parent_path())
     {
-        return MotionFailure(MotionErrorCode::StorageFailure, L"Motion template package could not be written.");
+        std::filesystem::create_directories(target.parent_path(), error);
+        if (error)
+        {
+            return MakeLocalizedMotionResult(MotionErrorCode::StorageFailure, L"native.7c5e4825520e3ac2");
+        }
+    }
+    // A name of this writer alone (process, thread, counter), so two writers never
+    // share a temporary file and no partial file appears under the final name.
+    static std::atomic<std::uint64_t> counter{0};
+    std::ostringstream suffix;
+    suffix << ".tmp-" << ::getpid() << "-" << std::this_thread::get_id() << "-" << ++counter;
+    std::filesystem::path temporary = target;
+    temporary += suffix.str();
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+        {
+            return MakeLocalizedMotionResult(MotionErrorCode::StorageFailure, L"native.beda33e3f0c01882");
+        }
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+        {
+            std::filesystem::remove(temporary, error);
+            return MakeLocalizedMotionResult(MotionErrorCode::StorageFailure, L"native.410001c8045d69e3");
+        }
+    }
+    if (!Platform::Foundation::ReplaceFileAtomically(temporary, target).succeeded)
+    {
+        std::filesystem::remove(temporary, error);
+        return MakeLocalizedMotionResult(MotionErrorCode::StorageFailure, L"native.2121b5ac889e0e67");
     }
     return OkMotionResult();
 }

@@ -78,6 +78,10 @@ MotionResult CollectDocumentImageAssets(const MotionTemplateDocumentSnapshot& do
 // limit "could not be read".
 MotionResult ReadZipEntryBytes(const MotionZipReader& archive, std::string_view name, std::vector<std::uint8_t>& bytes);
 
+// Writes the bytes beside the target under a temporary name and renames it over the
+// target; the target keeps its old content on every failure.
+MotionResult WriteAtomicBytes(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes);
+
 // Validates the authoring settings, gathers the assets, builds the archive in memory
 // and replaces `target` in one step; a failure leaves `target` as it was.
 MotionResult WriteDocumentPackage(const std::filesystem::path& target, const MotionTemplateDocumentSnapshot& document,

@@ -2,6 +2,7 @@
 
 #include "runtime/motion/MotionResult.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
+#include "runtime/motion/library/MotionTemplateLibrary.h"
 #include "runtime/motion/session/MotionDesignerCanvas.h"
 #include "runtime/motion/session/MotionImageCaches.h"
 
@@ -240,6 +241,31 @@ public:
 
     const MotionSessionConfig& Config() const noexcept { return config_; }
     MotionTemplateCatalogSnapshot Snapshot() const;
+
+    // The template library and its catalog. Library writes take the library write
+    // mutex, then the session mutex only briefly.
+    MotionResult RefreshTemplateCatalog();
+    std::vector<std::filesystem::path> ResolveTemplateRoots() const;
+    MotionResult ReadTemplateLibraryPage(std::wstring_view kind, std::optional<std::wstring> folder,
+                                         MotionTemplateLibraryPage& page) const;
+    MotionResult CreateTemplateLibraryFolder(std::wstring_view kind, std::wstring_view name);
+    // A copy of the first catalog record matching the id and/or the path.
+    std::optional<MotionTemplatePackageRecord> FindTemplate(std::wstring_view templateId,
+                                                            const std::filesystem::path& packagePath) const;
+    bool TryGetTemplatePackagePath(std::wstring_view templateId, std::filesystem::path& path) const;
+    MotionResult DeleteTemplateLibraryPackage(std::wstring_view templateId, const std::filesystem::path& packagePath);
+    MotionResult OpenDocumentPackage(const std::filesystem::path& packagePath);
+
+    // Saving the working document as a package: prepared under the session mutex,
+    // written without it, committed only when the document did not change meanwhile.
+    MotionResult SaveDocumentPackage(const std::filesystem::path& target, std::wstring_view title);
+    MotionResult SaveDocumentPackageToLibrary(std::wstring_view kind, std::wstring_view folder, std::wstring_view title,
+                                              bool replaceExisting, std::wstring_view expectedDocumentId);
+    // The template id of the package at the target, trimmed, or a new
+    // "motion-template_" id when no file is there.
+    MotionResult ResolvePackageTemplateId(const std::filesystem::path& target, std::wstring& templateId) const;
+    MotionResult RenderDocumentPreviewPng(const MotionTemplateDocumentSnapshot& document,
+                                          std::vector<std::uint8_t>& png) const;
     Sources::MotionImageAssetCache* ImageAssetCache() noexcept { return imageAssetCache_.get(); }
     Sources::MotionRemoteImageCache* RemoteImageCache() noexcept { return remoteImageCache_.get(); }
 
@@ -456,6 +482,20 @@ private:
     // The drag's history capture and preview stop, once per drag.
     void CaptureDragHistoryOnceLocked(DesignerDragState& drag);
     MotionResult CommitDocumentEditLocked(std::wstring reason);
+    struct PendingDocumentPackageSave
+    {
+        MotionTemplateDocumentSnapshot Document;
+        std::filesystem::path PackagePath;
+        std::wstring Title;
+        std::wstring TemplateId;
+        std::wstring DocumentId;
+        std::uint64_t Revision = 0;
+    };
+    MotionResult SaveDocumentPackageCore(const std::filesystem::path& target, std::wstring_view title,
+                                         std::wstring_view expectedDocumentId);
+    MotionResult PrepareDocumentPackageSaveLocked(const std::filesystem::path& target, std::wstring_view title,
+                                                  PendingDocumentPackageSave& pending) const;
+    MotionResult CommitDocumentPackageSaveLocked(const PendingDocumentPackageSave& pending);
 
     MotionSessionConfig config_;
     std::unique_ptr<Sources::MotionImageAssetCache> imageAssetCache_;
