@@ -54,6 +54,11 @@ namespace Orvex::Native::Core
 class CoreSession;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Motion
+{
+class MotionSession;
+} // namespace Orvex::Native::Motion
+
 namespace Orvex::Native::Audio
 {
 class AudioGraphSession;
@@ -291,6 +296,10 @@ std::wstring SanitizeStartupMessage(std::wstring message);
 // An operations result as a runtime result: a key resolved in the interface language,
 // the category from the code, severity error, "abandon the operation".
 RuntimeResult OperationsResultToRuntimeStatus(const Ops::OperationsResult& result);
+// The motion session's row: its start-up stage (order 18; it needs the core,
+// graphics, audio, output, replay, guest and integrations areas not to have failed),
+// whose failures are swallowed.
+void AppendMotionSessionRows(ApplicationSessionTables& tables);
 // The audio graph's rows: its start-up stage (order 11; it needs the core and the
 // graphics areas) and, after the drain, the removal of its input control observer and
 // its stop (order 27).
@@ -488,6 +497,14 @@ public:
     void StartAudioGraph(StartupContext& context);
     void StopAudioGraph() noexcept;
     void ResetAudioGraph() noexcept;
+
+    // Exists from its start-up stage until a failed start or the session's end; null
+    // outside that span.
+    Motion::MotionSession* MotionSession() const noexcept { return motionSession.get(); }
+    // The start-up stage's body: creates the motion session over the payload root with
+    // the image services and refreshes the template catalog.
+    void StartMotionSession(StartupContext& context);
+    void ResetMotionSession() noexcept;
     // The factory the graph asks for the dedicated outputs of audio filters. Takes
     // effect when the audio stage starts the graph (a stage ordered before it may set
     // it); without one, dedicated output filters cannot be prepared.
@@ -678,6 +695,7 @@ private:
     std::unique_ptr<Core::CoreSession> coreSession;
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
     std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
+    std::unique_ptr<Motion::MotionSession> motionSession;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;
