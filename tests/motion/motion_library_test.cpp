@@ -1,6 +1,7 @@
 #include "foundation/image/PngWriter.h"
 #include "runtime/motion/library/MotionTemplateLibrary.h"
 #include "runtime/motion/library/MotionTemplateLibraryPaths.h"
+#include "runtime/motion/packages/BuiltInMotionTemplates.h"
 #include "runtime/motion/packages/MotionTemplatePackageWriter.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "tests/motion/support/MotionPackageFixtures.h"
@@ -15,6 +16,8 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace Orvex::Tests
@@ -326,6 +329,133 @@ TEST(MotionLibraryNames, OnlyPathsStrictlyBelowAScopeRootAreInside)
     EXPECT_FALSE(M::IsPathInsideMotionTemplateLibrary(library / "Widgets" / ".." / "x.orvextemplet"));
     EXPECT_FALSE(M::IsPathInsideMotionTemplateLibrary(library / "other.orvextemplet"));
     EXPECT_FALSE(M::IsPathInsideMotionTemplateLibrary({}));
+}
+
+} // namespace
+} // namespace Orvex::Tests
+
+namespace Orvex::Tests
+{
+namespace
+{
+
+// Three built-in definitions, one with an image, installed for the life of a test.
+class MotionLibraryBuiltIns : public MotionLibrary
+{
+protected:
+    MotionLibraryBuiltIns()
+    {
+        image_ = folder_.Path() / "badge.png";
+        WriteBytes(image_, Bytes("badge-bytes"));
+        M::Templates::SetBuiltInMotionTemplateCatalogForTesting(
+            [this](const M::MotionTemplateAuthoringRenderSettings& settings)
+            {
+                std::vector<M::Templates::BuiltInMotionTemplateDefinition> definitions;
+                for (const auto& [folder, stem, kind] :
+                     {std::tuple{L"Lower Third", L"Headline", L"Motion Graphic"},
+                      std::tuple{L"", L"Caption", L"Subtitle"}, std::tuple{L"", L"Badge", L"Widgets"}})
+                {
+                    M::Templates::BuiltInMotionTemplateDefinition d;
+                    d.Folder = folder;
+                    d.FileStem = stem;
+                    d.TemplateId = std::wstring(L"orvex-built-in-v3-") + stem;
+                    d.Name = stem;
+                    d.LibraryKind = kind;
+                    d.Document = LayerDocument();
+                    d.Document.AuthoringRenderSettings = settings;
+                    if (std::wstring_view(stem) == L"Badge")
+                    {
+                        d.Document.WidgetTemplate = true;
+                        d.Document.Nodes.push_back(ImageElement(L"badge", image_.wstring()));
+                    }
+                    definitions.push_back(std::move(d));
+                }
+                return definitions;
+            });
+    }
+    ~MotionLibraryBuiltIns() override { M::Templates::SetBuiltInMotionTemplateCatalogForTesting({}); }
+
+    std::filesystem::path BuiltInPackage(const char* group, const char* stem) const
+    {
+        return Library() / group / ".orvex-built-in-v3" / (std::string(stem) + ".orvextemplet");
+    }
+
+    std::filesystem::path image_;
+};
+
+TEST_F(MotionLibraryBuiltIns, AFirstRunInstallsEveryBuiltInFolderAndASecondTouchesNothing)
+{
+    ASSERT_FALSE(session_->SynchronizeBuiltInTemplateCatalog(ConfiguredAuthoring()).Failed());
+    for (const auto& [group, stem] : {std::pair{"Motion Graphic/Lower Third", "Headline"},
+                                      std::pair{"Subtitle", "Caption"}, std::pair{"Widgets", "Badge"}})
+    {
+        EXPECT_TRUE(std::filesystem::is_regular_file(BuiltInPackage(group, stem))) << stem;
+    }
+    EXPECT_EQ(UnzipEntry(BuiltInPackage("Widgets", "Badge"), "assets/asset-001.png"), "badge-bytes");
+    for (const auto& entry : std::filesystem::directory_iterator(Library()))
+    {
+        EXPECT_EQ(entry.path().filename().string().rfind(".orvex-built-in-staging-", 0), std::string::npos);
+    }
+    EXPECT_EQ(session_->Snapshot().Packages.size(), 3u);
+
+    // Another session finds the folders current and rewrites nothing.
+    const auto written = std::filesystem::last_write_time(BuiltInPackage("Subtitle", "Caption"));
+    WriteBytes(Library() / "Subtitle" / ".orvex-built-in-v3" / "notes.txt", Bytes("kept"));
+    M::MotionSession second(M::MotionSessionConfig{}, nullptr, nullptr);
+    ASSERT_FALSE(second.SynchronizeBuiltInTemplateCatalog(ConfiguredAuthoring()).Failed());
+    EXPECT_EQ(std::filesystem::last_write_time(BuiltInPackage("Subtitle", "Caption")), written);
+    EXPECT_TRUE(std::filesystem::exists(Library() / "Subtitle" / ".orvex-built-in-v3" / "notes.txt"));
+    // No preview renderer: a rewrite would have failed.
+    EXPECT_TRUE(second.Snapshot().Status.Failed());
+}
+
+TEST_F(MotionLibraryBuiltIns, ExtraAndRetiredPackagesAndEarlierFoldersAreRemoved)
+{
+    ASSERT_FALSE(session_->SynchronizeBuiltInTemplateCatalog(ConfiguredAuthoring()).Failed());
+    const std::filesystem::path extra = Library() / "Subtitle" / ".orvex-built-in-v3" / "Extra.orvextemplet";
+    ASSERT_FALSE(P::WriteDocumentPackage(extra, LayerDocument(), L"Extra", L"extra", FakePreview()).Failed());
+    const std::filesystem::path retired = Library() / "Motion Graphic" / "Old" / "old.orvextemplet";
+    std::filesystem::create_directories(retired.parent_path());
+    ASSERT_FALSE(
+        P::WriteDocumentPackage(retired, LayerDocument(), L"Old", L"orvex-built-in-v1-score-matchline", FakePreview())
+            .Failed());
+    std::filesystem::create_directories(Library() / "Widgets" / ".orvex-built-in-v1" / "inner");
+
+    M::MotionSession second(session_->Config(), nullptr, nullptr);
+    ASSERT_FALSE(second.SynchronizeBuiltInTemplateCatalog(ConfiguredAuthoring()).Failed());
+    EXPECT_FALSE(std::filesystem::exists(extra));
+    EXPECT_TRUE(std::filesystem::exists(BuiltInPackage("Subtitle", "Caption")));
+    EXPECT_FALSE(std::filesystem::exists(retired));
+    EXPECT_FALSE(std::filesystem::exists(Library() / "Widgets" / ".orvex-built-in-v1"));
+    EXPECT_EQ(second.Snapshot().Packages.size(), 3u);
+}
+
+TEST_F(MotionLibraryBuiltIns, AnEarlierFolderNameTakenByAFileFails)
+{
+    ASSERT_FALSE(M::EnsureMotionTemplateLibraryStructure().Failed());
+    WriteBytes(Library() / "Subtitle" / ".orvex-built-in-v2", Bytes("file"));
+    const M::MotionResult result = session_->SynchronizeBuiltInTemplateCatalog(ConfiguredAuthoring());
+    EXPECT_EQ(result.Code, M::MotionErrorCode::StorageFailure);
+    EXPECT_EQ(result.MessageKey, L"native.ba4e183661608364");
+}
+
+TEST(MotionLibraryBuiltInIds, RetiredIdsMatchExactly)
+{
+    EXPECT_TRUE(M::Templates::IsRetiredBuiltInMotionTemplateId(L"orvex-built-in-v1-score-matchline"));
+    EXPECT_FALSE(M::Templates::IsRetiredBuiltInMotionTemplateId(L"ORVEX-BUILT-IN-V1-SCORE-MATCHLINE"));
+    EXPECT_FALSE(M::Templates::IsRetiredBuiltInMotionTemplateId(L"orvex-built-in-v1-score-matchline "));
+    EXPECT_TRUE(M::Templates::IsRetiredBuiltInMotionTemplateId(L"motion-template_4327d7c8d21d44d392c6e08b9ff86121"));
+    EXPECT_FALSE(M::Templates::IsRetiredBuiltInMotionTemplateId(L"motion-template_4327D7C8D21D44D392C6E08B9FF86121"));
+    EXPECT_FALSE(M::Templates::IsRetiredBuiltInMotionTemplateId(L"orvex-built-in-v1-headline-editorial-focus"));
+    EXPECT_FALSE(M::Templates::IsRetiredBuiltInMotionTemplateId(L""));
+}
+
+TEST_F(MotionLibrary, WithoutBuiltInDefinitionsTheSynchronisationReportsThem)
+{
+    const M::MotionResult result = session_->SynchronizeBuiltInTemplateCatalog(ConfiguredAuthoring());
+    EXPECT_EQ(result.Code, M::MotionErrorCode::UnsupportedContent);
+    EXPECT_EQ(result.MessageKey, L"native.0000d866e82da140");
+    EXPECT_EQ(session_->SynchronizeBuiltInTemplateCatalog({}).MessageKey, L"native.7c2abbd7c60440be");
 }
 
 } // namespace

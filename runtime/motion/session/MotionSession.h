@@ -266,6 +266,17 @@ public:
     MotionResult ResolvePackageTemplateId(const std::filesystem::path& target, std::wstring& templateId) const;
     MotionResult RenderDocumentPreviewPng(const MotionTemplateDocumentSnapshot& document,
                                           std::vector<std::uint8_t>& png) const;
+
+    // Stores the settings into the working document (with `markChanged` false only
+    // into one without settings, as no edit), then synchronises the built-in templates
+    // with the document's settings.
+    MotionResult ApplyDocumentAuthoringRenderSettings(const MotionTemplateAuthoringRenderSettings& settings,
+                                                      bool markChanged);
+    // Rewrites every built-in folder whose packages differ from the built-in
+    // definitions, removes retired built-in packages and earlier built-in folders, and
+    // refreshes the catalog when anything changed. Takes the library write mutex; the
+    // caller must not hold the session mutex.
+    MotionResult SynchronizeBuiltInTemplateCatalog(const MotionTemplateAuthoringRenderSettings& settings);
     Sources::MotionImageAssetCache* ImageAssetCache() noexcept { return imageAssetCache_.get(); }
     Sources::MotionRemoteImageCache* RemoteImageCache() noexcept { return remoteImageCache_.get(); }
 
