@@ -379,6 +379,7 @@ TEST_F(MotionPackageReader, DamagedProjectDataIsCataloguedButRefusedWhenOpened)
         T::MotionTemplatePackageReader{}.ReadPackage(path, L"Library", {true, false});
     std::exit(opened.Result.MessageKey == L"native.MotionTemplatePackageReader.274815b15710" ? 0 : 3);
 }
+#endif
 
 TEST_F(MotionPackageReader, AnEntryThatDeclaresGigabytesIsNeverDecompressed)
 {
@@ -393,9 +394,11 @@ TEST_F(MotionPackageReader, AnEntryThatDeclaresGigabytesIsNeverDecompressed)
     ASSERT_FALSE(catalogued.Result.Failed()) << catalogued.Result.Message;
     EXPECT_EQ(catalogued.Package.ProjectSizeBytes, 0xFFFFFFF0u);
 
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory does not fit a limited address space.
     EXPECT_EXIT(ReadWithinLimitedAddressSpace(path), testing::ExitedWithCode(0), "");
-}
 #endif
+}
 
 } // namespace
 } // namespace Orvex::Tests
