@@ -470,8 +470,28 @@ public:
     // The subtitle template document, scaled to the canvas (0 means 1920 and 1080).
     MotionResult ResetSubtitleTemplateDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height);
 
+    // Checks, counts and carries out one host command; refusals change nothing. Saves,
+    // library writes and the PNG export run outside the session mutex.
+    MotionResult ExecuteDocumentCommand(const MotionTemplateDocumentCommand& command);
+    // Adds one to the command count and, for kinds up to 78, to the kind's own counter.
+    void RecordDocumentCommandDispatchLocked(MotionTemplateDocumentCommandKind kind) const;
+    bool DocumentHasLayer() const;
+    MotionResult ExecuteSaveDocumentPackageCommand(const MotionTemplateDocumentCommand& command);
+    MotionResult ExecuteSaveDocumentPackageToLibraryCommand(const MotionTemplateDocumentCommand& command);
+
 private:
     class MutexDiagnosticsScope;
+    // Inline commands, run under the session mutex.
+    MotionResult NewDocumentLocked(const MotionTemplateDocumentCommand& command);
+    MotionResult OpenCatalogTemplateLocked(const MotionTemplateDocumentCommand& command);
+    MotionResult SetCanvasSizeLocked(std::uint32_t width, std::uint32_t height);
+    MotionResult AddLayerLocked(const MotionTemplateDocumentCommand& command);
+    MotionResult AddElementLocked(const MotionTemplateDocumentCommand& command, bool automation);
+    MotionResult AddGroupLocked(const MotionTemplateDocumentCommand& command, bool automation);
+    MotionResult SetMasterClockPausedLocked(std::wstring_view text);
+    // Commands that take their own locks.
+    MotionResult ExportDocumentPreviewPng(const MotionTemplateDocumentCommand& command);
+    MotionResult ExecuteLibraryWriteCommand(const MotionTemplateDocumentCommand& command);
     friend class MutexDiagnosticsScope;
 
     std::int64_t Now() const;
