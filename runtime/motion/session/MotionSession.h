@@ -110,6 +110,9 @@ struct MotionSessionDiagnostics
     std::uint64_t HistoryRetainedBytes = 0;
 };
 
+// A host command's path text as a path; none for text that is not valid Unicode.
+std::optional<std::filesystem::path> MotionCommandPath(std::wstring_view text);
+
 // The weakly canonical form of the path; the path unchanged when the platform fails.
 std::filesystem::path WeaklyCanonicalNoThrow(const std::filesystem::path& path);
 
@@ -478,6 +481,10 @@ public:
     bool DocumentHasLayer() const;
     MotionResult ExecuteSaveDocumentPackageCommand(const MotionTemplateDocumentCommand& command);
     MotionResult ExecuteSaveDocumentPackageToLibraryCommand(const MotionTemplateDocumentCommand& command);
+    // Imports a package file into a library folder (76), exports a library template to a
+    // file outside the library (77) or duplicates one in its folder (78). Holds the
+    // library write mutex throughout; reads and writes run without the session mutex.
+    MotionResult ExecuteLibraryPackageCommand(const MotionTemplateDocumentCommand& command);
 
 private:
     class MutexDiagnosticsScope;

@@ -23,9 +23,14 @@ MotionResult Refusal(std::wstring_view key)
     return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, key);
 }
 
-// A path from the host's text; none for text that is not valid Unicode, which the
-// path conversion refuses by throwing.
-std::optional<std::filesystem::path> CommandPath(std::wstring_view text)
+bool PausedClockRefuses(MotionTemplateDocumentCommandKind kind)
+{
+    return (kind >= 42 && kind <= 49) || kind == 63 || (kind >= 52 && kind <= 54);
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> MotionCommandPath(std::wstring_view text)
 {
     try
     {
@@ -36,13 +41,6 @@ std::optional<std::filesystem::path> CommandPath(std::wstring_view text)
         return std::nullopt;
     }
 }
-
-bool PausedClockRefuses(MotionTemplateDocumentCommandKind kind)
-{
-    return (kind >= 42 && kind <= 49) || kind == 63 || (kind >= 52 && kind <= 54);
-}
-
-} // namespace
 
 void MotionSession::RecordDocumentCommandDispatchLocked(MotionTemplateDocumentCommandKind kind) const
 {
@@ -68,7 +66,7 @@ MotionResult MotionSession::ExecuteSaveDocumentPackageCommand(const MotionTempla
         MutexDiagnosticsScope scope(*this);
         RecordDocumentCommandDispatchLocked(command.Kind);
     }
-    const std::optional<std::filesystem::path> target = CommandPath(command.Argument);
+    const std::optional<std::filesystem::path> target = MotionCommandPath(command.Argument);
     if (!target)
         return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, kMotionGenericFailureKey);
     return SaveDocumentPackage(*target, command.TargetId);
@@ -86,7 +84,7 @@ MotionResult MotionSession::ExecuteSaveDocumentPackageToLibraryCommand(const Mot
 
 MotionResult MotionSession::ExportDocumentPreviewPng(const MotionTemplateDocumentCommand& command)
 {
-    const std::optional<std::filesystem::path> target = CommandPath(command.Argument);
+    const std::optional<std::filesystem::path> target = MotionCommandPath(command.Argument);
     if (!target || !target->has_root_directory() || Core::Text::AsciiLowered(target->extension().wstring()) != L".png")
     {
         return Refusal(L"motion.png.invalidPath");
@@ -125,7 +123,7 @@ MotionResult MotionSession::ExecuteLibraryWriteCommand(const MotionTemplateDocum
     }
     if (command.Kind == 57)
         return CreateTemplateLibraryFolder(command.Value, command.Argument);
-    const std::optional<std::filesystem::path> packagePath = CommandPath(command.Argument);
+    const std::optional<std::filesystem::path> packagePath = MotionCommandPath(command.Argument);
     if (!packagePath)
         return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, kMotionGenericFailureKey);
     return DeleteTemplateLibraryPackage(command.TargetId, *packagePath);
@@ -147,11 +145,12 @@ MotionResult MotionSession::ExecuteDocumentCommand(const MotionTemplateDocumentC
     case 76:
     case 77:
     case 78:
+        return ExecuteLibraryPackageCommand(command);
     case 81:
     case 82:
     {
-        // The library package and element style operations are not part of this
-        // session yet; the command is counted and reported as not carried out.
+        // The element style operations are not part of this session yet; the command is counted and reported as not
+        // carried out.
         {
             MutexDiagnosticsScope scope(*this);
             RecordDocumentCommandDispatchLocked(command.Kind);
@@ -219,7 +218,7 @@ MotionResult MotionSession::ExecuteDocumentCommand(const MotionTemplateDocumentC
         return SelectDocumentNode(command.Argument, command.Value);
     case 14:
     {
-        const std::optional<std::filesystem::path> packagePath = CommandPath(command.Argument);
+        const std::optional<std::filesystem::path> packagePath = MotionCommandPath(command.Argument);
         if (!packagePath)
             return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, kMotionGenericFailureKey);
         return OpenDocumentPackage(*packagePath);
@@ -377,7 +376,7 @@ MotionResult MotionSession::NewDocumentLocked(const MotionTemplateDocumentComman
 
 MotionResult MotionSession::OpenCatalogTemplateLocked(const MotionTemplateDocumentCommand& command)
 {
-    const std::optional<std::filesystem::path> packagePath = CommandPath(command.Argument);
+    const std::optional<std::filesystem::path> packagePath = MotionCommandPath(command.Argument);
     const std::optional<MotionTemplatePackageRecord> record =
         packagePath ? FindTemplate(command.TargetId, *packagePath) : std::nullopt;
     if (!record)
