@@ -485,6 +485,9 @@ public:
     // file outside the library (77) or duplicates one in its folder (78). Holds the
     // library write mutex throughout; reads and writes run without the session mutex.
     MotionResult ExecuteLibraryPackageCommand(const MotionTemplateDocumentCommand& command);
+    // Saves the target element's appearance as a style package (81) or applies a style
+    // package to it (82). Takes the library write mutex, then the session mutex.
+    MotionResult ExecuteElementStyleCommand(const MotionTemplateDocumentCommand& command);
 
 private:
     class MutexDiagnosticsScope;
@@ -499,6 +502,8 @@ private:
     // Commands that take their own locks.
     MotionResult ExportDocumentPreviewPng(const MotionTemplateDocumentCommand& command);
     MotionResult ExecuteLibraryWriteCommand(const MotionTemplateDocumentCommand& command);
+    MotionResult ApplyElementStyleLocked(const MotionTemplateDocumentSnapshot& style,
+                                         MotionTemplateDocumentNodeRecord& target);
     friend class MutexDiagnosticsScope;
 
     std::int64_t Now() const;

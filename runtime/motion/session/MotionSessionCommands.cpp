@@ -148,15 +148,7 @@ MotionResult MotionSession::ExecuteDocumentCommand(const MotionTemplateDocumentC
         return ExecuteLibraryPackageCommand(command);
     case 81:
     case 82:
-    {
-        // The element style operations are not part of this session yet; the command is counted and reported as not
-        // carried out.
-        {
-            MutexDiagnosticsScope scope(*this);
-            RecordDocumentCommandDispatchLocked(command.Kind);
-        }
-        return MakeLocalizedMotionResult(MotionErrorCode::Unavailable, kMotionGenericFailureKey);
-    }
+        return ExecuteElementStyleCommand(command);
     default:
         break;
     }
