@@ -488,6 +488,11 @@ public:
     // Saves the target element's appearance as a style package (81) or applies a style
     // package to it (82). Takes the library write mutex, then the session mutex.
     MotionResult ExecuteElementStyleCommand(const MotionTemplateDocumentCommand& command);
+    // Sets one property of an element (the selected one for an empty id) with its
+    // checks, then keeps geometry, base effects, frame count, binding and the bound
+    // field's default in step; edits of one key of one node within 750 ms coalesce.
+    MotionResult UpdateSelectedElementProperty(std::uint32_t key, const std::wstring& value,
+                                               const std::wstring& nodeId);
 
 private:
     class MutexDiagnosticsScope;
@@ -502,6 +507,8 @@ private:
     // Commands that take their own locks.
     MotionResult ExportDocumentPreviewPng(const MotionTemplateDocumentCommand& command);
     MotionResult ExecuteLibraryWriteCommand(const MotionTemplateDocumentCommand& command);
+    bool ResolveElementImageDimensionsLocked(const std::wstring& source, std::uint32_t& width,
+                                             std::uint32_t& height) const;
     MotionResult ApplyElementStyleLocked(const MotionTemplateDocumentSnapshot& style,
                                          MotionTemplateDocumentNodeRecord& target);
     friend class MutexDiagnosticsScope;

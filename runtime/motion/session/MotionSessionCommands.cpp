@@ -292,8 +292,7 @@ MotionResult MotionSession::ExecuteDocumentCommand(const MotionTemplateDocumentC
             return Refusal(L"automation.motion.previewChanged.MotionSession.ExecuteDocumentCommand");
         return kind == 53 ? StopPreviewAnimation() : PausePreviewAnimation();
     case 55:
-        // The selected element's property update is not part of this session yet.
-        return MakeLocalizedMotionResult(MotionErrorCode::Unavailable, kMotionGenericFailureKey);
+        return UpdateSelectedElementProperty(command.Width, command.Value, command.Argument);
     case 56:
         return UpdateEffectProperty(command.Argument, static_cast<MotionTemplateEffectPropertyKey>(command.Width),
                                     command.Value);
