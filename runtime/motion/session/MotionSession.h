@@ -491,6 +491,10 @@ public:
     // Sets one property of an element (the selected one for an empty id) with its
     // checks, then keeps geometry, base effects, frame count, binding and the bound
     // field's default in step; edits of one key of one node within 750 ms coalesce.
+    // Turns a layered PSD file into a template package (in the library's "Imported PSD"
+    // folder when no target is given) and opens it as the working document.
+    MotionResult ImportPsdDocument(const std::filesystem::path& psdPath, const std::filesystem::path& targetPath,
+                                   const std::wstring& title);
     MotionResult UpdateSelectedElementProperty(std::uint32_t key, const std::wstring& value,
                                                const std::wstring& nodeId);
 

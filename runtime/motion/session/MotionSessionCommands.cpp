@@ -299,8 +299,13 @@ MotionResult MotionSession::ExecuteDocumentCommand(const MotionTemplateDocumentC
     case 58:
         if (document_.WidgetTemplate)
             return Refusal(L"motion.widget.designerKindMismatch.MotionSession.ExecuteDocumentCommand2");
-        // The PSD import command is not part of this session yet.
-        return MakeLocalizedMotionResult(MotionErrorCode::Unavailable, kMotionGenericFailureKey);
+        {
+            const std::optional<std::filesystem::path> psd = MotionCommandPath(command.Argument);
+            const std::optional<std::filesystem::path> target = MotionCommandPath(command.Value);
+            if (!psd || !target)
+                return MakeLocalizedMotionResult(MotionErrorCode::InvalidArgument, kMotionGenericFailureKey);
+            return ImportPsdDocument(*psd, *target, command.TargetId);
+        }
     case 59:
         return MoveDocumentNodeRelativeToTarget(command.Argument, command.Value);
     case 60:
