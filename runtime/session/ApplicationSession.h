@@ -69,6 +69,11 @@ namespace Orvex::Native::Core
 class CoreSession;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Motion
+{
+class MotionSession;
+} // namespace Orvex::Native::Motion
+
 namespace Orvex::Native::Audio
 {
 class AudioGraphSession;
@@ -123,7 +128,7 @@ struct GraphicsSessionSnapshot;
 struct SourceFrameCacheSourceSnapshot;
 } // namespace Orvex::Native::Graphics
 
-// ---- displays (disp78) ----
+// The display records the session takes from the display exports.
 namespace Orvex::Native::Runtime
 {
 struct GraphicsDisplayAttachRequest;
@@ -139,7 +144,6 @@ namespace Orvex::Native::Graphics
 {
 struct DisplayFeedDescriptor;
 } // namespace Orvex::Native::Graphics
-// ---- end displays (disp78) ----
 
 namespace Orvex::Native::Runtime
 {
@@ -351,6 +355,10 @@ RuntimeResult OperationsResultToRuntimeStatus(const Ops::OperationsResult& resul
 // failure 8; the message is the key's text in the interface language, else the
 // result's own message, else "The connection could not complete the operation.".
 RuntimeResult IntegrationResultToRuntimeStatus(const Integrations::IntegrationStatus& status);
+// The motion session's row: its start-up stage (order 18; it needs the core,
+// graphics, audio, output, replay, guest and integrations areas not to have failed),
+// whose failures are swallowed.
+void AppendMotionSessionRows(ApplicationSessionTables& tables);
 // The audio graph's rows: its start-up stage (order 11; it needs the core and the
 // graphics areas) and, after the drain, the removal of its input control observer and
 // its stop (order 27).
@@ -636,6 +644,14 @@ public:
     void StartAudioGraph(StartupContext& context);
     void StopAudioGraph() noexcept;
     void ResetAudioGraph() noexcept;
+
+    // Exists from its start-up stage until a failed start or the session's end; null
+    // outside that span.
+    Motion::MotionSession* MotionSession() const noexcept { return motionSession.get(); }
+    // The start-up stage's body: creates the motion session over the payload root with
+    // the image services and refreshes the template catalog.
+    void StartMotionSession(StartupContext& context);
+    void ResetMotionSession() noexcept;
     // The factory the graph asks for the dedicated outputs of audio filters. Takes
     // effect when the audio stage starts the graph (a stage ordered before it may set
     // it); without one, dedicated output filters cannot be prepared.
@@ -935,7 +951,6 @@ public:
     };
     AutoSwitcherState CopyAutoSwitcherState() const;
 
-    // ---- displays (disp78) ----
     // The host's surfaces lent to the graphics session, one registration per surface
     // id; a larger generation wins over a smaller one for the same surface. The
     // registrations are guarded by their own mutex, never held across graphics calls.
@@ -961,7 +976,6 @@ public:
     std::pair<std::uint32_t, std::uint32_t> DesignerDocumentDisplaySize() const;
     // The shared source demand refresh the display changes request.
     std::shared_ptr<SourceDemandRefresh> SourceDemand() const;
-    // ---- end displays (disp78) ----
 
 private:
     struct DestructionNotice
@@ -1016,6 +1030,7 @@ private:
     std::mutex audioControlMutex;
     // The collection whose buses and monitors the graph holds; under the control mutex.
     std::wstring audioDefinitionsCollectionId;
+    std::unique_ptr<Motion::MotionSession> motionSession;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;

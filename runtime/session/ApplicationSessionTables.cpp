@@ -15,6 +15,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendGraphicsSessionRows(tables);
     AppendAudioSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
+    AppendMotionSessionRows(tables);
     AppendRenderStateRows(tables);
     return tables;
 }

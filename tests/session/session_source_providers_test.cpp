@@ -70,6 +70,9 @@ std::vector<std::wstring> MarkLabels(CapturingSink& sink)
 // start-up render's last.
 const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L"Graphics and diagnostic settings",
                                                L"Audio device and resampler",  L"Filter provider initialization",
+                                               L"Motion session creation",     L"Motion template catalog",
+                                               L"Motion and transition preview settings",
+                                               L"Built-in Motion template verification",
                                                L"Static source providers",
                                                L"Capture, image and playback providers",
                                                L"Network and replay providers",

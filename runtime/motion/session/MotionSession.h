@@ -2,6 +2,7 @@
 
 #include "runtime/motion/MotionResult.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
+#include "runtime/motion/library/MotionTemplateLibrary.h"
 #include "runtime/motion/session/MotionDesignerCanvas.h"
 #include "runtime/motion/session/MotionImageCaches.h"
 
@@ -108,6 +109,9 @@ struct MotionSessionDiagnostics
     std::uint64_t RedoRetainedBytes = 0;
     std::uint64_t HistoryRetainedBytes = 0;
 };
+
+// A host command's path text as a path; none for text that is not valid Unicode.
+std::optional<std::filesystem::path> MotionCommandPath(std::wstring_view text);
 
 // The weakly canonical form of the path; the path unchanged when the platform fails.
 std::filesystem::path WeaklyCanonicalNoThrow(const std::filesystem::path& path);
@@ -240,6 +244,42 @@ public:
 
     const MotionSessionConfig& Config() const noexcept { return config_; }
     MotionTemplateCatalogSnapshot Snapshot() const;
+
+    // The template library and its catalog. Library writes take the library write
+    // mutex, then the session mutex only briefly.
+    MotionResult RefreshTemplateCatalog();
+    std::vector<std::filesystem::path> ResolveTemplateRoots() const;
+    MotionResult ReadTemplateLibraryPage(std::wstring_view kind, std::optional<std::wstring> folder,
+                                         MotionTemplateLibraryPage& page) const;
+    MotionResult CreateTemplateLibraryFolder(std::wstring_view kind, std::wstring_view name);
+    // A copy of the first catalog record matching the id and/or the path.
+    std::optional<MotionTemplatePackageRecord> FindTemplate(std::wstring_view templateId,
+                                                            const std::filesystem::path& packagePath) const;
+    bool TryGetTemplatePackagePath(std::wstring_view templateId, std::filesystem::path& path) const;
+    MotionResult DeleteTemplateLibraryPackage(std::wstring_view templateId, const std::filesystem::path& packagePath);
+    MotionResult OpenDocumentPackage(const std::filesystem::path& packagePath);
+
+    // Saving the working document as a package: prepared under the session mutex,
+    // written without it, committed only when the document did not change meanwhile.
+    MotionResult SaveDocumentPackage(const std::filesystem::path& target, std::wstring_view title);
+    MotionResult SaveDocumentPackageToLibrary(std::wstring_view kind, std::wstring_view folder, std::wstring_view title,
+                                              bool replaceExisting, std::wstring_view expectedDocumentId);
+    // The template id of the package at the target, trimmed, or a new
+    // "motion-template_" id when no file is there.
+    MotionResult ResolvePackageTemplateId(const std::filesystem::path& target, std::wstring& templateId) const;
+    MotionResult RenderDocumentPreviewPng(const MotionTemplateDocumentSnapshot& document,
+                                          std::vector<std::uint8_t>& png) const;
+
+    // Stores the settings into the working document (with `markChanged` false only
+    // into one without settings, as no edit), then synchronises the built-in templates
+    // with the document's settings.
+    MotionResult ApplyDocumentAuthoringRenderSettings(const MotionTemplateAuthoringRenderSettings& settings,
+                                                      bool markChanged);
+    // Rewrites every built-in folder whose packages differ from the built-in
+    // definitions, removes retired built-in packages and earlier built-in folders, and
+    // refreshes the catalog when anything changed. Takes the library write mutex; the
+    // caller must not hold the session mutex.
+    MotionResult SynchronizeBuiltInTemplateCatalog(const MotionTemplateAuthoringRenderSettings& settings);
     Sources::MotionImageAssetCache* ImageAssetCache() noexcept { return imageAssetCache_.get(); }
     Sources::MotionRemoteImageCache* RemoteImageCache() noexcept { return remoteImageCache_.get(); }
 
@@ -256,6 +296,16 @@ public:
     // the working document's.
     MotionResult AdoptReadDocument(MotionTemplateDocumentSnapshot document,
                                    const MotionTemplateDocumentPackageOrdinals& ordinals);
+    // Reads the project document of a template package, validated and normalized, into
+    // `snapshot` with revision 1; a failure leaves `snapshot` as it was. Reads no
+    // session state and takes no lock.
+    static MotionResult ReadDocumentPackageSnapshot(const std::filesystem::path& path,
+                                                    MotionTemplateDocumentSnapshot& snapshot);
+    // The same with the revision to stamp and the highest record numbers found (may be
+    // null; untouched on failure).
+    static MotionResult ReadDocumentPackageSnapshotInternal(const std::filesystem::path& path, std::uint64_t revision,
+                                                            MotionTemplateDocumentSnapshot& snapshot,
+                                                            MotionTemplateDocumentPackageOrdinals* ordinals);
     MotionResult UndoDocumentEdit();
     MotionResult RedoDocumentEdit();
     MotionTemplateDocumentDelta DocumentDelta();
@@ -423,8 +473,48 @@ public:
     // The subtitle template document, scaled to the canvas (0 means 1920 and 1080).
     MotionResult ResetSubtitleTemplateDocument(std::wstring_view title, std::uint32_t width, std::uint32_t height);
 
+    // Checks, counts and carries out one host command; refusals change nothing. Saves,
+    // library writes and the PNG export run outside the session mutex.
+    MotionResult ExecuteDocumentCommand(const MotionTemplateDocumentCommand& command);
+    // Adds one to the command count and, for kinds up to 78, to the kind's own counter.
+    void RecordDocumentCommandDispatchLocked(MotionTemplateDocumentCommandKind kind) const;
+    bool DocumentHasLayer() const;
+    MotionResult ExecuteSaveDocumentPackageCommand(const MotionTemplateDocumentCommand& command);
+    MotionResult ExecuteSaveDocumentPackageToLibraryCommand(const MotionTemplateDocumentCommand& command);
+    // Imports a package file into a library folder (76), exports a library template to a
+    // file outside the library (77) or duplicates one in its folder (78). Holds the
+    // library write mutex throughout; reads and writes run without the session mutex.
+    MotionResult ExecuteLibraryPackageCommand(const MotionTemplateDocumentCommand& command);
+    // Saves the target element's appearance as a style package (81) or applies a style
+    // package to it (82). Takes the library write mutex, then the session mutex.
+    MotionResult ExecuteElementStyleCommand(const MotionTemplateDocumentCommand& command);
+    // Sets one property of an element (the selected one for an empty id) with its
+    // checks, then keeps geometry, base effects, frame count, binding and the bound
+    // field's default in step; edits of one key of one node within 750 ms coalesce.
+    // Turns a layered PSD file into a template package (in the library's "Imported PSD"
+    // folder when no target is given) and opens it as the working document.
+    MotionResult ImportPsdDocument(const std::filesystem::path& psdPath, const std::filesystem::path& targetPath,
+                                   const std::wstring& title);
+    MotionResult UpdateSelectedElementProperty(std::uint32_t key, const std::wstring& value,
+                                               const std::wstring& nodeId);
+
 private:
     class MutexDiagnosticsScope;
+    // Inline commands, run under the session mutex.
+    MotionResult NewDocumentLocked(const MotionTemplateDocumentCommand& command);
+    MotionResult OpenCatalogTemplateLocked(const MotionTemplateDocumentCommand& command);
+    MotionResult SetCanvasSizeLocked(std::uint32_t width, std::uint32_t height);
+    MotionResult AddLayerLocked(const MotionTemplateDocumentCommand& command);
+    MotionResult AddElementLocked(const MotionTemplateDocumentCommand& command, bool automation);
+    MotionResult AddGroupLocked(const MotionTemplateDocumentCommand& command, bool automation);
+    MotionResult SetMasterClockPausedLocked(std::wstring_view text);
+    // Commands that take their own locks.
+    MotionResult ExportDocumentPreviewPng(const MotionTemplateDocumentCommand& command);
+    MotionResult ExecuteLibraryWriteCommand(const MotionTemplateDocumentCommand& command);
+    bool ResolveElementImageDimensionsLocked(const std::wstring& source, std::uint32_t& width,
+                                             std::uint32_t& height) const;
+    MotionResult ApplyElementStyleLocked(const MotionTemplateDocumentSnapshot& style,
+                                         MotionTemplateDocumentNodeRecord& target);
     friend class MutexDiagnosticsScope;
 
     std::int64_t Now() const;
@@ -446,6 +536,20 @@ private:
     // The drag's history capture and preview stop, once per drag.
     void CaptureDragHistoryOnceLocked(DesignerDragState& drag);
     MotionResult CommitDocumentEditLocked(std::wstring reason);
+    struct PendingDocumentPackageSave
+    {
+        MotionTemplateDocumentSnapshot Document;
+        std::filesystem::path PackagePath;
+        std::wstring Title;
+        std::wstring TemplateId;
+        std::wstring DocumentId;
+        std::uint64_t Revision = 0;
+    };
+    MotionResult SaveDocumentPackageCore(const std::filesystem::path& target, std::wstring_view title,
+                                         std::wstring_view expectedDocumentId);
+    MotionResult PrepareDocumentPackageSaveLocked(const std::filesystem::path& target, std::wstring_view title,
+                                                  PendingDocumentPackageSave& pending) const;
+    MotionResult CommitDocumentPackageSaveLocked(const PendingDocumentPackageSave& pending);
 
     MotionSessionConfig config_;
     std::unique_ptr<Sources::MotionImageAssetCache> imageAssetCache_;
