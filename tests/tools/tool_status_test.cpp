@@ -72,13 +72,14 @@ TEST(ToolStatus, MessagesWithPathsAddressesOrTechnicalWordsBecomeTheSentenceOfTh
 TEST(ToolStatus, EveryTechnicalWordOfTheListIsRefusedAsAWholeWordOnly)
 {
     for (const std::wstring word :
-         {L"abi", L"appdata", L"cef", L"chromium", L"codec", L"codecs", L"contract", L"d3d", L"database", L"decklink",
-          L"descriptor", L"descriptors", L"dll", L"driver", L"drivers", L"dxgi", L"encoder", L"encoders",
-          L"executable", L"ffmpeg", L"flags", L"gpu", L"handle", L"handles", L"hash", L"http", L"hwnd", L"ice",
-          L"interop", L"manifest", L"metal", L"mux", L"native", L"ndi", L"omt", L"payload", L"pipe", L"process",
-          L"processes", L"provider", L"providers", L"runtime", L"runtimes", L"schema", L"sdk", L"sdp", L"sqlite",
-          L"stride", L"texture", L"textures", L"url", L"urls", L"vosk", L"vulkan", L"wayland", L"websocket",
-          L"webrtc", L"whisper", L"win32"})
+         {L"abi",       L"appdata",  L"cef",        L"chromium",    L"codec",   L"codecs",   L"contract",  L"d3d",
+          L"database",  L"decklink", L"descriptor", L"descriptors", L"dll",     L"driver",   L"drivers",   L"dxgi",
+          L"encoder",   L"encoders", L"executable", L"ffmpeg",      L"flags",   L"gpu",      L"handle",    L"handles",
+          L"hash",      L"http",     L"hwnd",       L"ice",         L"interop", L"manifest", L"metal",     L"mux",
+          L"native",    L"ndi",      L"omt",        L"payload",     L"pipe",    L"process",  L"processes", L"provider",
+          L"providers", L"runtime",  L"runtimes",   L"schema",      L"sdk",     L"sdp",      L"sqlite",    L"stride",
+          L"texture",   L"textures", L"url",        L"urls",        L"vosk",    L"vulkan",   L"wayland",   L"websocket",
+          L"webrtc",    L"whisper",  L"win32"})
     {
         EXPECT_FALSE(IsToolUserTextSafe(L"The " + word + L" stopped.")) << word;
         EXPECT_FALSE(IsToolUserTextSafe(word)) << word;

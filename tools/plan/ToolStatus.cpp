@@ -33,33 +33,36 @@ constexpr std::array<DefaultSentence, 9> defaultSentences{{
 const DefaultSentence& DefaultSentenceOf(ToolStatusCode code) noexcept
 {
     const auto index = static_cast<std::uint32_t>(code);
-    return defaultSentences[index < defaultSentences.size() ? index : static_cast<std::uint32_t>(ToolStatusCode::Failed)];
+    return defaultSentences[index < defaultSentences.size() ? index
+                                                            : static_cast<std::uint32_t>(ToolStatusCode::Failed)];
 }
 
 // Path and address markers: a text holding one names a place on a computer or the web.
 constexpr std::array<std::wstring_view, 13> unsafeMarkers{
-    L":\\",         L"\\\\",     L"%localappdata%", L"%appdata%", L"\\appdata\\", L"/users/",  L"/home/",
-    L"/library/application support/", L"/private/var/", L"/var/", L"/tmp/", L"http://", L"https://",
+    L":\\",           L"\\\\",    L"%localappdata%", L"%appdata%",
+    L"\\appdata\\",   L"/users/", L"/home/",         L"/library/application support/",
+    L"/private/var/", L"/var/",   L"/tmp/",          L"http://",
+    L"https://",
 };
 
 // Fragments of diagnostics, matched even inside words.
 constexpr std::array<std::wstring_view, 22> unsafeFragments{
-    L"exception", L"stack trace", L" at ",     L".cs",     L".cpp",        L".h:",          L".hpp",
-    L".dll",      L".so",         L".dylib",   L".pdb",    L".orvexdb",    L"admitted",     L"atomically",
-    L"returned",  L"hresult",     L"getlasterror", L"winhttp", L"loadlibrary", L"createprocess", L"pixel buffer",
-    L"exit code",
+    L"exception",   L"stack trace",   L" at ",         L".cs",       L".cpp",         L".h:",
+    L".hpp",        L".dll",          L".so",          L".dylib",    L".pdb",         L".orvexdb",
+    L"admitted",    L"atomically",    L"returned",     L"hresult",   L"getlasterror", L"winhttp",
+    L"loadlibrary", L"createprocess", L"pixel buffer", L"exit code",
 };
 
 // Technical words, matched only as whole words.
 constexpr std::array<std::wstring_view, 59> unsafeWords{
-    L"abi",        L"appdata",   L"cef",       L"chromium",  L"codec",     L"codecs",     L"contract",  L"d3d",
-    L"database",   L"decklink",  L"descriptor", L"descriptors", L"dll",    L"driver",     L"drivers",   L"dxgi",
-    L"encoder",    L"encoders",  L"executable", L"ffmpeg",   L"flags",     L"gpu",        L"handle",    L"handles",
-    L"hash",       L"http",      L"hwnd",      L"ice",       L"interop",   L"manifest",   L"metal",     L"mux",
-    L"native",     L"ndi",       L"omt",       L"payload",   L"pipe",      L"process",    L"processes", L"provider",
-    L"providers",  L"runtime",   L"runtimes",  L"schema",    L"sdk",       L"sdp",        L"sqlite",    L"stride",
-    L"texture",    L"textures",  L"url",       L"urls",      L"vosk",      L"vulkan",     L"wayland",   L"websocket",
-    L"webrtc",     L"whisper",   L"win32",
+    L"abi",       L"appdata",  L"cef",        L"chromium",    L"codec",   L"codecs",   L"contract",  L"d3d",
+    L"database",  L"decklink", L"descriptor", L"descriptors", L"dll",     L"driver",   L"drivers",   L"dxgi",
+    L"encoder",   L"encoders", L"executable", L"ffmpeg",      L"flags",   L"gpu",      L"handle",    L"handles",
+    L"hash",      L"http",     L"hwnd",       L"ice",         L"interop", L"manifest", L"metal",     L"mux",
+    L"native",    L"ndi",      L"omt",        L"payload",     L"pipe",    L"process",  L"processes", L"provider",
+    L"providers", L"runtime",  L"runtimes",   L"schema",      L"sdk",     L"sdp",      L"sqlite",    L"stride",
+    L"texture",   L"textures", L"url",        L"urls",        L"vosk",    L"vulkan",   L"wayland",   L"websocket",
+    L"webrtc",    L"whisper",  L"win32",
 };
 
 constexpr bool IsWordCharacter(wchar_t c) noexcept
