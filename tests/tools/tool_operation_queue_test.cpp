@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,6 +62,7 @@ public:
     {
         std::lock_guard lock(mutex);
         progressed.push_back(progress);
+        lastProgress[progress.jobId] = progress;
         if (progress.state == ToolJobState::Running)
         {
             runningIds.push_back(progress.jobId);
@@ -70,12 +72,13 @@ public:
     void RecordCompleted(const ToolProgress& progress, const ToolJobResult& result) override
     {
         std::lock_guard lock(mutex);
-        // The matching progress record comes first.
-        EXPECT_FALSE(progressed.empty());
-        if (!progressed.empty())
+        // The job's matching progress record comes first.
+        const auto last = lastProgress.find(progress.jobId);
+        EXPECT_NE(last, lastProgress.end());
+        if (last != lastProgress.end())
         {
-            EXPECT_EQ(progressed.back().jobId, progress.jobId);
-            EXPECT_EQ(progressed.back().state, progress.state);
+            EXPECT_EQ(last->second.state, progress.state);
+            EXPECT_EQ(last->second.message, progress.message);
         }
         completed.push_back({progress, result});
         changed.notify_all();
@@ -126,6 +129,7 @@ public:
     std::vector<ToolProgress> accepted;
     std::vector<ToolProgress> progressed;
     std::vector<std::uint64_t> runningIds;
+    std::map<std::uint64_t, ToolProgress> lastProgress;
     std::vector<Completion> completed;
 };
 
@@ -258,8 +262,9 @@ TEST_F(ToolOperationQueueTest, ControlJobsRunBesideALongMediaJobInsideRuntimeOpe
 {
     auto queue = MakeQueue();
     Gate gate;
-    ASSERT_EQ(queue->Enqueue(Job(1), Blocks(gate)).code, ToolStatusCode::Ok);
-    ASSERT_TRUE(journal.WaitRunning(1));
+    Gate entered;
+    ASSERT_EQ(queue->Enqueue(Job(1), Blocks(gate, ToolJobState::Succeeded, &entered)).code, ToolStatusCode::Ok);
+    entered.Wait();
     // The running job holds a runtime operation open.
     EXPECT_EQ(Quiescence(runtime).openOperations, 1u);
 
@@ -421,13 +426,22 @@ TEST_F(ToolOperationQueueTest, ShutdownCancelsQueuedJobsAndWaitsForTheRunningOne
         ASSERT_EQ(queue->Enqueue(Job(id), Returns(ToolJobState::Succeeded)).code, ToolStatusCode::Ok);
     }
     EXPECT_EQ(queue->ShutdownAndDrain().code, ToolStatusCode::Ok);
-    EXPECT_EQ(journal.CompletedIds(), (std::vector<std::uint64_t>{2, 3, 4, 1}));
-    for (std::size_t index = 0; index < 3; ++index)
+    // The queued ones in their order; the running one may finish before or between them.
+    std::vector<std::uint64_t> queuedIds;
+    for (const auto& completion : journal.completed)
     {
-        EXPECT_EQ(journal.completed[index].result.state, ToolJobState::Canceled);
-        EXPECT_EQ(journal.completed[index].result.message, L"Canceled during Tools shutdown.");
-        EXPECT_EQ(journal.completed[index].progress.message, L"Canceled during Tools shutdown.");
+        if (completion.progress.jobId == 1)
+        {
+            EXPECT_EQ(completion.result.message, L"Operation canceled.");
+            continue;
+        }
+        queuedIds.push_back(completion.progress.jobId);
+        EXPECT_EQ(completion.result.state, ToolJobState::Canceled);
+        EXPECT_EQ(completion.result.message, L"Canceled during Tools shutdown.");
+        EXPECT_EQ(completion.progress.message, L"Canceled during Tools shutdown.");
     }
+    EXPECT_EQ(queuedIds, (std::vector<std::uint64_t>{2, 3, 4}));
+    EXPECT_EQ(journal.completed.size(), 4u);
     EXPECT_EQ(queue->ShutdownAndDrain().code, ToolStatusCode::Ok);
     const auto refused = queue->Enqueue(Job(9), Returns(ToolJobState::Succeeded));
     EXPECT_EQ(refused.code, ToolStatusCode::ShuttingDown);
