@@ -120,4 +120,12 @@ ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsStringListDescriptor, count) == 16,
 ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsStringListDescriptor, items) == 24,
                           "OrvexToolsStringListDescriptor.items");
 
+/* The interface version, ORVEX_TOOLS_ABI_VERSION. */
+ORVEX_TOOLS_API uint32_t orvex_tools_abi_version(void);
+
+/* Dispose exports: each ignores a null pointer and a record that owns nothing, frees
+ * what the record owns and zeroes it, so disposing twice is harmless. */
+ORVEX_TOOLS_API void orvex_tools_status_dispose(OrvexToolsStatus* status);
+ORVEX_TOOLS_API void orvex_tools_owned_string_dispose(OrvexToolsOwnedString* value);
+
 #endif
