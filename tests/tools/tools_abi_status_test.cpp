@@ -150,4 +150,47 @@ TEST(ToolsAbiStatus, SafeStringReadsZeroTerminatedUtf16)
     EXPECT_EQ(SafeString(unpaired), L"");
 }
 
+TEST(ToolsAbiStatus, TextListsOwnEveryTextInOneOwnerAndDisposeWhole)
+{
+    OrvexToolsStringListDescriptor list{};
+    list.size = sizeof(list);
+    ASSERT_TRUE(FillToolsStringList({L"/videos/a.MP4", L"", L"/videos/B \U0001F3AC.mov",
+                                     std::wstring(1, static_cast<wchar_t>(0xD800)),
+                                     L"/videos/a long name that no short text buffer holds.mkv"},
+                                    list));
+    EXPECT_EQ(list.size, 32u);
+    ASSERT_NE(list.owner, nullptr);
+    ASSERT_EQ(list.count, 5u);
+    ASSERT_NE(list.items, nullptr);
+    const std::u16string expected[] = {u"/videos/a.MP4", u"", u"/videos/B \U0001F3AC.mov", u"",
+                                       u"/videos/a long name that no short text buffer holds.mkv"};
+    for (std::uint32_t index = 0; index < list.count; ++index)
+    {
+        SCOPED_TRACE(index);
+        const OrvexToolsOwnedString& item = list.items[index];
+        EXPECT_EQ(item.owner, nullptr);
+        EXPECT_EQ(TextOf(item), expected[index]);
+        if (!expected[index].empty())
+        {
+            EXPECT_EQ(item.data[item.length], u'\0');
+        }
+        else
+        {
+            EXPECT_TRUE(IsEmptyRecord(item));
+        }
+    }
+    DisposeToolsStringList(&list);
+    const OrvexToolsStringListDescriptor zero{};
+    EXPECT_EQ(std::memcmp(&list, &zero, sizeof(list)), 0);
+    DisposeToolsStringList(&list);
+    DisposeToolsStringList(nullptr);
+
+    OrvexToolsStringListDescriptor empty{};
+    empty.size = sizeof(empty);
+    ASSERT_TRUE(FillToolsStringList({}, empty));
+    EXPECT_EQ(empty.count, 0u);
+    EXPECT_EQ(empty.items, nullptr);
+    DisposeToolsStringList(&empty);
+}
+
 } // namespace

@@ -96,6 +96,12 @@ TEST(ToolsExports, DisposingNullOrARecordThatOwnsNothingIsHarmless)
 {
     orvex_tools_status_dispose(nullptr);
     orvex_tools_owned_string_dispose(nullptr);
+    orvex_tools_string_list_descriptor_dispose(nullptr);
+
+    OrvexToolsStringListDescriptor list{};
+    list.size = sizeof(list);
+    orvex_tools_string_list_descriptor_dispose(&list);
+    EXPECT_EQ(list.size, 0u);
 
     OrvexToolsStatus status{};
     status.size = sizeof(status);

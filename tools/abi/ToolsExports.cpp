@@ -18,3 +18,8 @@ ORVEX_TOOLS_EXTERN_C void orvex_tools_owned_string_dispose(OrvexToolsOwnedString
 {
     Orvex::Native::Tools::DisposeOwnedToolsString(value);
 }
+
+ORVEX_TOOLS_EXTERN_C void orvex_tools_string_list_descriptor_dispose(OrvexToolsStringListDescriptor* list)
+{
+    Orvex::Native::Tools::DisposeToolsStringList(list);
+}

@@ -5,6 +5,7 @@
 #include "orvex/runtime/localization.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace Orvex::Native::Tools
@@ -16,6 +17,13 @@ namespace
 namespace Text = Orvex::Native::Core::Text;
 
 constexpr wchar_t kGenericToolFailure[] = L"Tool operation could not be completed.";
+
+// The owner of a handed-out text list: the texts and the items that point into them.
+struct OwnedStringListDescriptor
+{
+    std::vector<std::u16string> texts;
+    std::vector<OrvexToolsOwnedString> items;
+};
 
 } // namespace
 
@@ -159,6 +167,55 @@ void DisposeToolsStatus(OrvexToolsStatus* status) noexcept
     DisposeOwnedToolsString(&status->message);
     DisposeOwnedToolsString(&status->detail);
     std::memset(status, 0, sizeof(*status));
+}
+
+bool FillToolsStringList(const std::vector<std::wstring>& texts, OrvexToolsStringListDescriptor& list)
+{
+    if (texts.size() > UINT32_MAX)
+    {
+        return false;
+    }
+    std::unique_ptr<OwnedStringListDescriptor> owner(new (std::nothrow) OwnedStringListDescriptor());
+    if (owner == nullptr)
+    {
+        return false;
+    }
+    try
+    {
+        owner->texts.resize(texts.size());
+        owner->items.resize(texts.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    for (std::size_t index = 0; index < texts.size(); ++index)
+    {
+        std::u16string& text = owner->texts[index];
+        if (!Text::TryWideToUtf16(texts[index], text) || text.empty() || text.size() > UINT32_MAX - 1)
+        {
+            text.clear();
+            continue;
+        }
+        // The texts are never resized after this, so the items may point into them
+        // (a short text lives inside its element).
+        owner->items[index].data = text.c_str();
+        owner->items[index].length = static_cast<std::uint32_t>(text.size());
+    }
+    list.count = static_cast<std::uint32_t>(owner->items.size());
+    list.items = owner->items.empty() ? nullptr : owner->items.data();
+    list.owner = owner.release();
+    return true;
+}
+
+void DisposeToolsStringList(OrvexToolsStringListDescriptor* list) noexcept
+{
+    if (list == nullptr)
+    {
+        return;
+    }
+    delete static_cast<OwnedStringListDescriptor*>(list->owner);
+    std::memset(list, 0, sizeof(*list));
 }
 
 } // namespace Orvex::Native::Tools

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The status records and owned texts the interface hands out, and their disposal.
 // Every text a status carries went through the tool text sanitizers first.
@@ -40,5 +41,12 @@ std::wstring SafeString(const OrvexToolsChar16* text);
 // Free what a record owns and zero it; null and already disposed records are left alone.
 void DisposeOwnedToolsString(OrvexToolsOwnedString* value) noexcept;
 void DisposeToolsStatus(OrvexToolsStatus* status) noexcept;
+
+// Fills a list descriptor whose size the caller set: one owner holds every text and
+// the item array, whose items own nothing themselves. A text that is not Unicode
+// becomes an empty item. Returns false, leaving the descriptor untouched, when the
+// memory cannot be had.
+bool FillToolsStringList(const std::vector<std::wstring>& texts, OrvexToolsStringListDescriptor& list);
+void DisposeToolsStringList(OrvexToolsStringListDescriptor* list) noexcept;
 
 } // namespace Orvex::Native::Tools

@@ -127,5 +127,6 @@ ORVEX_TOOLS_API uint32_t orvex_tools_abi_version(void);
  * what the record owns and zeroes it, so disposing twice is harmless. */
 ORVEX_TOOLS_API void orvex_tools_status_dispose(OrvexToolsStatus* status);
 ORVEX_TOOLS_API void orvex_tools_owned_string_dispose(OrvexToolsOwnedString* value);
+ORVEX_TOOLS_API void orvex_tools_string_list_descriptor_dispose(OrvexToolsStringListDescriptor* list);
 
 #endif
