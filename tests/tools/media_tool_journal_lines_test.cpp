@@ -184,4 +184,72 @@ TEST(MediaToolJournalLines, IdsSortByUnsignedCodeUnitsWithPrefixesFirst)
     EXPECT_FALSE(MediaToolDocumentIdLess(high, L"z"));
 }
 
+TEST(MediaToolJournalLines, AnnotationEffectsComeWithTheirPropertiesThenTheLayersBottomFirst)
+{
+    Media::ImageAnnotationEffect effect;
+    effect.Id = L"e";
+    effect.Name = L"F";
+    effect.Kind = Media::ImageAnnotationEffectKind::Levels;
+    effect.Enabled = false;
+    Media::ImageAnnotationEffectProperty number;
+    number.Key = L"k";
+    number.Label = L"L";
+    number.Value = 0.1;
+    number.DefaultValue = 0.5;
+    number.Minimum = -1;
+    number.Maximum = 1e300;
+    number.Step = 1;
+    number.ColorValue = 1;
+    number.DefaultColor = 4294967295u;
+    Media::ImageAnnotationEffectProperty colour = number;
+    colour.Key = L"c";
+    colour.Kind = Media::ImageAnnotationEffectPropertyKind::Color;
+    effect.Properties = {number, colour};
+
+    Media::ImageAnnotationLayer bottom;
+    bottom.Id = L"l1";
+    bottom.Name = L"A";
+    bottom.Locked = true;
+    bottom.Opacity = 0.5;
+    bottom.Item.Id = L"i";
+    bottom.Item.Kind = Media::ImageAnnotationKind::Pencil;
+    bottom.Item.Color = 16;
+    bottom.Item.BorderColor = 17;
+    bottom.Item.Thickness = 2;
+    bottom.Item.StartX = 3;
+    bottom.Item.StartY = 4;
+    bottom.Item.EndX = 5;
+    bottom.Item.EndY = 6;
+    bottom.Item.Text = L"T";
+    bottom.Item.FontFamily = L"S";
+    bottom.Item.FontSize = 12.5;
+    bottom.Item.FontWeight = 700;
+    bottom.Item.FontFlags = 5;
+    bottom.Item.Rotation = 45;
+    bottom.Item.ImagePath = "/a.png";
+    bottom.Item.Points = {{1, 2}, {0.25, 1e-300}};
+    Media::ImageAnnotationLayer top;
+    top.Id = L"l2";
+
+    std::string out;
+    AppendImageAnnotationLines(out, L"d", {effect}, {bottom, top});
+    const auto lines = Split(out, '\n');
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "E\t64\t65\t46\t3\t0\t2");
+    EXPECT_EQ(lines[1],
+              "P\t64\t65\t6B\t4C\t1\t0.10000000000000001\t0.5\t-1\t1.0000000000000001e+300\t1\t1\t4294967295");
+    EXPECT_EQ(lines[2].substr(0, 15), "P\t64\t65\t63\t4C\t2");
+    const std::vector<std::string> expected = {
+        "L", "64", "6C31", "41",   "1",   "1", "0.5", "69",           "1", "16", "17", "2",    "1",     "3", "4", "5",
+        "6", "54", "53",   "12.5", "700", "5", "45",  "2F612E706E67", "2", "1",  "2",  "0.25", "1e-300"};
+    EXPECT_EQ(Split(lines[3], '\t'), expected);
+    EXPECT_EQ(lines[4].substr(0, 9), "L\t64\t6C32");
+    EXPECT_EQ(lines[5], "");
+
+    bottom.Item.ImagePath = "/a\xC3\x28.png";
+    std::string kept = "kept\n";
+    EXPECT_THROW(AppendImageAnnotationLines(kept, L"d", {effect}, {bottom}), std::invalid_argument);
+    EXPECT_EQ(kept, "kept\n");
+}
+
 } // namespace

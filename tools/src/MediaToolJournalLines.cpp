@@ -40,6 +40,12 @@ public:
         AppendUnsigned(out_, value);
         return *this;
     }
+    Line& Real(double value)
+    {
+        out_.push_back('\t');
+        out_ += DoubleText(value);
+        return *this;
+    }
     Line& Flag(bool value)
     {
         out_.push_back('\t');
@@ -110,6 +116,65 @@ void AppendMediaToolDocumentLines(std::string& out, const MediaToolDocumentSnaps
     if (!d.StatusMessageKey.empty())
     {
         Line(lines, 'U').Text(d.Id).Text(d.StatusMessageKey);
+    }
+    out += lines;
+}
+
+void AppendImageAnnotationLines(std::string& out, std::wstring_view documentId,
+                                const std::vector<Media::ImageAnnotationEffect>& effects,
+                                const std::vector<Media::ImageAnnotationLayer>& layers)
+{
+    std::string lines;
+    for (const auto& effect : effects)
+    {
+        Line(lines, 'E')
+            .Text(documentId)
+            .Text(effect.Id)
+            .Text(effect.Name)
+            .Number(static_cast<std::uint32_t>(effect.Kind))
+            .Flag(effect.Enabled)
+            .Number(static_cast<std::uint32_t>(effect.Properties.size()));
+        for (const auto& property : effect.Properties)
+        {
+            Line(lines, 'P')
+                .Text(documentId)
+                .Text(effect.Id)
+                .Text(property.Key)
+                .Text(property.Label)
+                .Number(static_cast<std::uint32_t>(property.Kind))
+                .Real(property.Value)
+                .Real(property.DefaultValue)
+                .Real(property.Minimum)
+                .Real(property.Maximum)
+                .Real(property.Step)
+                .Number(property.ColorValue)
+                .Number(property.DefaultColor);
+        }
+    }
+    for (const auto& layer : layers)
+    {
+        const auto& item = layer.Item;
+        Line line(lines, 'L');
+        line.Text(documentId)
+            .Text(layer.Id)
+            .Text(layer.Name)
+            .Flag(layer.Visible)
+            .Flag(layer.Locked)
+            .Real(layer.Opacity);
+        line.Text(item.Id).Number(static_cast<std::uint32_t>(item.Kind)).Number(item.Color).Number(item.BorderColor);
+        line.Real(item.Thickness)
+            .Real(item.Opacity)
+            .Real(item.StartX)
+            .Real(item.StartY)
+            .Real(item.EndX)
+            .Real(item.EndY);
+        line.Text(item.Text).Text(item.FontFamily).Real(item.FontSize).Number(item.FontWeight).Number(item.FontFlags);
+        line.Real(item.Rotation).Path(std::filesystem::path(item.ImagePath));
+        line.Number(static_cast<std::uint32_t>(item.Points.size()));
+        for (const auto& point : item.Points)
+        {
+            line.Real(point.X).Real(point.Y);
+        }
     }
     out += lines;
 }

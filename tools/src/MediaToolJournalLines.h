@@ -1,10 +1,12 @@
 #pragma once
 
+#include "tools/src/ImageAnnotationModel.h"
 #include "tools/src/MediaToolDocuments.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The lines of the media tools journal file: its four header lines and the record
 // lines of each document, every field preceded by one tab and every line ended by one
@@ -25,5 +27,13 @@ bool MediaToolDocumentIdLess(std::wstring_view a, std::wstring_view b) noexcept;
 // The document's D line, then its U line when its status message has a key. Throws
 // std::invalid_argument when a path is not valid UTF-8, as the path conversion does.
 void AppendMediaToolDocumentLines(std::string& out, const MediaToolDocumentSnapshot& document);
+
+// An image annotation document's effects in list order, each E line followed by one
+// P line per property, then one L line per layer, bottom layer first. Throws
+// std::invalid_argument for an image path that is not valid UTF-8 and leaves `out`
+// as it was then.
+void AppendImageAnnotationLines(std::string& out, std::wstring_view documentId,
+                                const std::vector<Media::ImageAnnotationEffect>& effects,
+                                const std::vector<Media::ImageAnnotationLayer>& layers);
 
 } // namespace Orvex::Native::Tools
