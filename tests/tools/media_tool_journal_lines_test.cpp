@@ -1,8 +1,13 @@
 #include "tools/src/MediaToolJournalLines.h"
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -250,6 +255,42 @@ TEST(MediaToolJournalLines, AnnotationEffectsComeWithTheirPropertiesThenTheLayer
     std::string kept = "kept\n";
     EXPECT_THROW(AppendImageAnnotationLines(kept, L"d", {effect}, {bottom}), std::invalid_argument);
     EXPECT_EQ(kept, "kept\n");
+}
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(MediaToolJournalLines, TheJournalFileIsReplacedWholeAndTheTemporaryFileGoes)
+{
+    namespace fs = std::filesystem;
+    const Orvex::Tests::TemporaryFolder folder;
+    const fs::path journal = folder.Path() / "Orvex" / "Tools" / "media-tools-current.oxtools";
+    const std::string empty = FormatMediaToolJournalHeader(1, 1);
+    ASSERT_EQ(WriteMediaToolJournalFile(journal, empty).code, ToolStatusCode::Ok);
+    EXPECT_EQ(ReadAll(journal), empty);
+    ASSERT_EQ(WriteMediaToolJournalFile(journal, "second\n").code, ToolStatusCode::Ok);
+    EXPECT_EQ(ReadAll(journal), "second\n");
+    EXPECT_FALSE(fs::exists(fs::path(journal.string() + ".tmp")));
+
+    // A folder where the journal belongs cannot be replaced: nothing is left behind.
+    const fs::path occupied = folder.Path() / "occupied";
+    fs::create_directories(occupied / "inside");
+    const ToolStatus replaced = WriteMediaToolJournalFile(occupied, "x\n");
+    EXPECT_EQ(replaced.code, ToolStatusCode::Failed);
+    // "atomically" is a technical word: the user reads the plain sentence of the code.
+    EXPECT_EQ(replaced.message, L"Tool operation could not be completed.");
+    EXPECT_FALSE(fs::exists(fs::path(occupied.string() + ".tmp")));
+    EXPECT_TRUE(fs::is_directory(occupied / "inside"));
+
+    // A file where a folder belongs stops the write before anything is written.
+    std::ofstream(folder.Path() / "file") << "keep";
+    const ToolStatus blocked = WriteMediaToolJournalFile(folder.Path() / "file" / "Tools" / "journal", "x\n");
+    EXPECT_EQ(blocked.code, ToolStatusCode::Failed);
+    EXPECT_EQ(blocked.message, L"Media tool journal serialization failed.");
+    EXPECT_EQ(ReadAll(folder.Path() / "file"), "keep");
 }
 
 } // namespace

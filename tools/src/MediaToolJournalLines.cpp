@@ -1,10 +1,15 @@
 #include "tools/src/MediaToolJournalLines.h"
 
+#include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/Paths.h"
+#include "foundation/text/TextEncoding.h"
 #include "tools/src/MediaToolJournalCodecs.h"
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
+#include <fstream>
+#include <system_error>
 
 namespace Orvex::Native::Tools
 {
@@ -118,6 +123,57 @@ void AppendMediaToolDocumentLines(std::string& out, const MediaToolDocumentSnaps
         Line(lines, 'U').Text(d.Id).Text(d.StatusMessageKey);
     }
     out += lines;
+}
+
+ToolStatus WriteMediaToolJournalFile(const std::filesystem::path& journalPath, std::string_view content)
+{
+    namespace fs = std::filesystem;
+    try
+    {
+        fs::path temporary = journalPath;
+        temporary += ".tmp";
+        if (journalPath.has_parent_path())
+        {
+            fs::create_directories(journalPath.parent_path());
+        }
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file.is_open())
+        {
+            return MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.956855dff51d99eb");
+        }
+        file.write(content.data(), static_cast<std::streamsize>(content.size()));
+        file.flush();
+        if (!file)
+        {
+            return MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.MediaToolDocumentStore.ebb0d186beb7");
+        }
+        file.close();
+        if (!Platform::Foundation::ReplaceFileAtomically(temporary, journalPath).succeeded)
+        {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            std::wstring detail;
+            if (!Core::Text::TryUtf8ToWide(journalPath.native(), detail))
+            {
+                detail.clear();
+            }
+            return MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.f4b003bde60bcd32", detail);
+        }
+        return {};
+    }
+    catch (const std::exception& error)
+    {
+        std::wstring detail;
+        if (!Core::Text::TryUtf8ToWide(error.what(), detail))
+        {
+            detail.clear();
+        }
+        return MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.d2b74243ff55d368", detail);
+    }
+    catch (...)
+    {
+        return MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.MediaToolDocumentStore.cb4ce1675f2b");
+    }
 }
 
 void AppendImageAnnotationLines(std::string& out, std::wstring_view documentId,

@@ -36,4 +36,9 @@ void AppendImageAnnotationLines(std::string& out, std::wstring_view documentId,
                                 const std::vector<Media::ImageAnnotationEffect>& effects,
                                 const std::vector<Media::ImageAnnotationLayer>& layers);
 
+// Writes `content` to the journal path's text with ".tmp" appended, creating missing
+// folders, and then replaces the journal with it atomically. A failed write leaves the
+// previous journal whole; a failed replace removes the temporary file.
+ToolStatus WriteMediaToolJournalFile(const std::filesystem::path& journalPath, std::string_view content);
+
 } // namespace Orvex::Native::Tools
