@@ -1,5 +1,6 @@
 // What the tools library exports, and the frame every export shares.
 
+#include "orvex/runtime/lifecycle.h"
 #include "orvex/tools/tools.h"
 
 #include "tests/support/SharedLibraryChecks.h"
@@ -90,6 +91,26 @@ TEST(ToolsExports, TheVersionIsTheInterfaceVersion)
 {
     EXPECT_EQ(orvex_tools_abi_version(), 0x00020011u);
     EXPECT_EQ(orvex_tools_abi_version(), 131089u);
+}
+
+fs::path FolderOfLoadedLibrary(const void* symbol)
+{
+    Dl_info info{};
+    if (::dladdr(symbol, &info) == 0 || info.dli_fname == nullptr)
+    {
+        return {};
+    }
+    return fs::canonical(fs::path(info.dli_fname)).parent_path();
+}
+
+// The tools find their staged FFmpeg programs below the folder they are loaded from,
+// which they accept only when it is the runtime library's.
+TEST(ToolsExports, TheLibraryLiesBesideTheRuntimeLibrary)
+{
+    const fs::path tools = FolderOfLoadedLibrary(reinterpret_cast<const void*>(&orvex_tools_abi_version));
+    const fs::path runtime = FolderOfLoadedLibrary(reinterpret_cast<const void*>(&orvex_runtime_abi_version));
+    ASSERT_FALSE(tools.empty());
+    EXPECT_EQ(tools, runtime);
 }
 
 TEST(ToolsExports, DisposingNullOrARecordThatOwnsNothingIsHarmless)
