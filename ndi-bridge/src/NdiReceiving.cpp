@@ -1,6 +1,7 @@
 // Finders (source discovery with a copied snapshot) and receivers (capture of frames
 // that stay in the runtime's buffers until freed by id, statistics, tally).
 
+#include "ndi-bridge/src/NdiHandlePublish.h"
 #include "ndi-bridge/src/OrvexNdiBridgeState.h"
 
 #include "foundation/text/TextEncoding.h"
@@ -341,21 +342,8 @@ extern "C" ORVEX_NDI_EXPORT std::int32_t OrvexNdi_CreateFinder(void** output)
             }
             auto context = std::make_shared<FinderContext>();
             context->instance = instance;
-            {
-                std::unique_lock lock(g_stateMutex);
-                // A shutdown may have run since the check: the runtime is gone, so is the finder.
-                if (!g_initialized)
-                {
-                    lock.unlock();
-                    g_api.NDIlib_find_destroy(instance);
-                    SetLastErrorMessage(L"NDI bridge is not initialized.");
-                    return kNotInitialized;
-                }
-                g_finders.emplace(context.get(), context);
-            }
-            *output = context.get();
-            ClearLastErrorMessage();
-            return kSuccess;
+            return PublishCreatedHandle(
+                g_finders, context, instance, [](auto created) { g_api.NDIlib_find_destroy(created); }, output);
         });
 }
 
@@ -505,20 +493,8 @@ extern "C" ORVEX_NDI_EXPORT std::int32_t OrvexNdi_CreateReceiver(const char16_t*
                 return kReceiverCreationFailed;
             }
             context->instance = instance;
-            {
-                std::unique_lock lock(g_stateMutex);
-                if (!g_initialized)
-                {
-                    lock.unlock();
-                    g_api.NDIlib_recv_destroy(instance);
-                    SetLastErrorMessage(L"NDI bridge is not initialized.");
-                    return kNotInitialized;
-                }
-                g_receivers.emplace(context.get(), context);
-            }
-            *output = context.get();
-            ClearLastErrorMessage();
-            return kSuccess;
+            return PublishCreatedHandle(
+                g_receivers, context, instance, [](auto created) { g_api.NDIlib_recv_destroy(created); }, output);
         });
 }
 

@@ -2,6 +2,7 @@
 // audio and metadata synchronously, from several threads at once while another thread
 // may destroy it.
 
+#include "ndi-bridge/src/NdiHandlePublish.h"
 #include "ndi-bridge/src/OrvexNdiBridgeState.h"
 
 #include <atomic>
@@ -154,21 +155,8 @@ extern "C" ORVEX_NDI_EXPORT std::int32_t OrvexNdi_CreateSender(const char16_t* n
                 return kSenderCreationFailed;
             }
             context->instance = instance;
-            {
-                std::unique_lock lock(g_stateMutex);
-                // A shutdown may have run since the check.
-                if (!g_initialized)
-                {
-                    lock.unlock();
-                    g_api.NDIlib_send_destroy(instance);
-                    SetLastErrorMessage(L"NDI bridge is not initialized.");
-                    return kNotInitialized;
-                }
-                g_senders.emplace(context.get(), context);
-            }
-            *output = context.get();
-            ClearLastErrorMessage();
-            return kSuccess;
+            return PublishCreatedHandle(
+                g_senders, context, instance, [](auto created) { g_api.NDIlib_send_destroy(created); }, output);
         });
 }
 

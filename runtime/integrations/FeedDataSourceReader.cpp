@@ -1,6 +1,7 @@
 #include "runtime/integrations/DataSourceFetch.h"
 #include "runtime/integrations/LocalDataSourceReader.h"
 #include "runtime/integrations/ReaderSupport.h"
+#include "runtime/integrations/XmlSourceDocument.h"
 
 #include <array>
 
@@ -135,20 +136,11 @@ std::array<std::wstring, ColumnCount> ItemRow(const pugi::xml_node& item, const 
 
 IntegrationStatus LocalDataSourceReader::ReadRss(const DataSourceDefinition& definition, DataTable& table) const
 {
-    std::wstring text;
-    IntegrationStatus status = ReadSourceUtf8(definition, text);
-    if (status.Failed())
-    {
-        return status;
-    }
-    const std::string utf8 = Utf8OrEmpty(text);
-    text = std::wstring();
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed || !XmlWithinBounds(document))
+    if (IntegrationStatus loaded = LoadXmlSourceDocument(definition, document, L"native.c3de9738c33d9c48");
+        loaded.Failed())
     {
-        return MakeLocalizedIntegrationStatus(Code::InvalidData, L"native.c3de9738c33d9c48");
+        return loaded;
     }
     const std::string_view root = LocalName(document.document_element());
     if (root != "rss" && root != "feed" && root != "RDF")

@@ -4,6 +4,7 @@
 #include "runtime/integrations/DataSourceFetch.h"
 #include "runtime/integrations/LocalDataSourceReader.h"
 #include "runtime/integrations/ReaderSupport.h"
+#include "runtime/integrations/XmlSourceDocument.h"
 
 #include <locale>
 #include <map>
@@ -259,7 +260,8 @@ bool XmlWithinBounds(const pugi::xml_document& document)
     return const_cast<pugi::xml_document&>(document).traverse(walker);
 }
 
-IntegrationStatus LocalDataSourceReader::ReadXml(const DataSourceDefinition& definition, DataTable& table) const
+IntegrationStatus LoadXmlSourceDocument(const DataSourceDefinition& definition, pugi::xml_document& document,
+                                        std::wstring_view invalidKey)
 {
     std::wstring text;
     IntegrationStatus status = ReadSourceUtf8(definition, text);
@@ -267,14 +269,25 @@ IntegrationStatus LocalDataSourceReader::ReadXml(const DataSourceDefinition& def
     {
         return status;
     }
+    // The parse copies the bytes, so neither text form is kept past this point.
     const std::string utf8 = Utf8OrEmpty(text);
     text = std::wstring();
-    pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed || !XmlWithinBounds(document))
     {
-        return MakeLocalizedIntegrationStatus(Code::InvalidData, L"native.b5eee4f4b771c97e");
+        return MakeLocalizedIntegrationStatus(Code::InvalidData, invalidKey);
+    }
+    return status;
+}
+
+IntegrationStatus LocalDataSourceReader::ReadXml(const DataSourceDefinition& definition, DataTable& table) const
+{
+    pugi::xml_document document;
+    if (IntegrationStatus loaded = LoadXmlSourceDocument(definition, document, L"native.b5eee4f4b771c97e");
+        loaded.Failed())
+    {
+        return loaded;
     }
     table.columns = {L"Path", L"Value"};
     std::string xpath = TrimmedSelector(definition);

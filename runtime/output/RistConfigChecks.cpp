@@ -1,6 +1,7 @@
 #include "runtime/output/RistConfigChecks.h"
 
 #include "foundation/text/Ascii.h"
+#include "runtime/output/NetworkOutputConfigChecks.h"
 #include "runtime/output/OutputDestinationRules.h"
 #include "runtime/output/OutputSessionChecks.h"
 #include "runtime/output/OutputText.h"
@@ -18,11 +19,6 @@ constexpr std::wstring_view Label = L"RIST";
 OutputResult Refuse(std::wstring_view key, const RistSessionConfig& config, bool withId)
 {
     return MakeLocalizedOutputResult(OutputErrorCode::InvalidArgument, key, withId ? config.sessionId : std::wstring{});
-}
-
-bool IsAsciiWithoutNul(std::wstring_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 1 && c <= 127; });
 }
 
 bool StartsWithRistScheme(std::wstring_view url)
@@ -89,22 +85,7 @@ OutputResult ValidateRistConfig(const RistSessionConfig& config)
     {
         return Refuse(L"native.d590c002b752930a", config, true);
     }
-    const OutputReconnectPolicy& policy = config.reconnectPolicy;
-    if (OutputResult reconnect =
-            ValidateReconnectSettings(policy.maximumRetries, policy.retryDelayMs, policy.maximumRetryDelayMs, Label);
-        reconnect.Failed())
-    {
-        return reconnect;
-    }
-    if (OutputResult feed = ValidateVideoFeedConfig(config.sessionId, config.feed, config.width, config.height,
-                                                    config.frameRateNumerator, config.frameRateDenominator, Label);
-        feed.Failed())
-    {
-        return feed;
-    }
-    return ValidateOutputRenderProfileConfig(config.renderProfile, config.width, config.height,
-                                             config.frameRateNumerator, config.frameRateDenominator,
-                                             config.includeAudio, true, Label);
+    return ValidateNetworkOutputDelivery(config, Label);
 }
 
 } // namespace Orvex::Native::Output

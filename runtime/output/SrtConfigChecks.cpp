@@ -2,6 +2,7 @@
 
 #include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
+#include "runtime/output/NetworkOutputConfigChecks.h"
 #include "runtime/output/OutputDestinationRules.h"
 #include "runtime/output/OutputSessionChecks.h"
 #include "runtime/output/OutputText.h"
@@ -19,11 +20,6 @@ constexpr std::wstring_view Label = L"SRT";
 OutputResult Refuse(std::wstring_view key, const SrtSessionConfig& config, bool withId)
 {
     return MakeLocalizedOutputResult(OutputErrorCode::InvalidArgument, key, withId ? config.sessionId : std::wstring{});
-}
-
-bool IsAsciiWithoutNul(std::wstring_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 1 && c <= 127; });
 }
 
 } // namespace
@@ -82,22 +78,7 @@ OutputResult ValidateSrtConfig(const SrtSessionConfig& config)
     {
         return Refuse(L"native.8875eb03b7dfd1e5", config, true);
     }
-    const OutputReconnectPolicy& policy = config.reconnectPolicy;
-    if (OutputResult reconnect =
-            ValidateReconnectSettings(policy.maximumRetries, policy.retryDelayMs, policy.maximumRetryDelayMs, Label);
-        reconnect.Failed())
-    {
-        return reconnect;
-    }
-    if (OutputResult feed = ValidateVideoFeedConfig(config.sessionId, config.feed, config.width, config.height,
-                                                    config.frameRateNumerator, config.frameRateDenominator, Label);
-        feed.Failed())
-    {
-        return feed;
-    }
-    return ValidateOutputRenderProfileConfig(config.renderProfile, config.width, config.height,
-                                             config.frameRateNumerator, config.frameRateDenominator,
-                                             config.includeAudio, true, Label);
+    return ValidateNetworkOutputDelivery(config, Label);
 }
 
 } // namespace Orvex::Native::Output

@@ -8,6 +8,7 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/replay/ReplayBufferManifest.h"
 #include "runtime/replay/ReplayFolders.h"
+#include "runtime/session/ApplicationSessionReplayStoredSettings.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
@@ -205,21 +206,10 @@ RuntimeResult LoadActiveReplayCatalog(Core::CoreSession* core, const std::filesy
         return MakeResult(RuntimeCode::TimedOut,
                           UiMessage(L"automation.replay.catalogChanged.ApplicationSession.LoadActiveReplayCatalog"));
     }
-    std::vector<Core::PersistedSettingRow> rows;
-    if (const Core::CoreResult read = core->GetReplaySettings(collection->id, rows); read.Failed())
-    {
-        return CoreResultToRuntimeStatus(read);
-    }
     ReplaySettingsState settings;
-    if (const Core::CoreResult applied = ApplyReplayStoredSettings(rows, settings); applied.Failed())
+    if (RuntimeResult read = ReadCheckedReplaySettings(*core, collection->id, settings); read.Failed())
     {
-        return CoreResultToRuntimeStatus(applied);
-    }
-    if (const Core::CoreResult valid =
-            Core::ValidateReplayInputs(settings.inputs, static_cast<std::uint64_t>(settings.next_slot));
-        valid.Failed())
-    {
-        return CoreResultToRuntimeStatus(valid);
+        return read;
     }
     const std::filesystem::path configured(std::wstring(Core::Text::TrimWideSpace(settings.recording_folder)));
     std::filesystem::path effective = folder.empty() ? configured : folder;

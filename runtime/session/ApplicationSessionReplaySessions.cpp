@@ -7,6 +7,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/replay/ReplayTagSync.h"
+#include "runtime/session/ApplicationSessionReplayStoredSettings.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
@@ -34,21 +35,10 @@ RuntimeResult ListReplaySessions(Core::CoreSession* core, std::wstring_view expe
         return MakeResult(RuntimeCode::TimedOut,
                           UiMessage(L"automation.replay.catalogChanged.ApplicationSession.ListReplaySessions"));
     }
-    std::vector<Core::PersistedSettingRow> rows;
-    if (const Core::CoreResult read = core->GetReplaySettings(collection->id, rows); read.Failed())
-    {
-        return CoreResultToRuntimeStatus(read);
-    }
     ReplaySettingsState settings;
-    if (const Core::CoreResult applied = ApplyReplayStoredSettings(rows, settings); applied.Failed())
+    if (RuntimeResult read = ReadCheckedReplaySettings(*core, collection->id, settings); read.Failed())
     {
-        return CoreResultToRuntimeStatus(applied);
-    }
-    if (const Core::CoreResult valid =
-            Core::ValidateReplayInputs(settings.inputs, static_cast<std::uint64_t>(settings.next_slot));
-        valid.Failed())
-    {
-        return CoreResultToRuntimeStatus(valid);
+        return read;
     }
     std::vector<Core::PersistedReplayCatalogSessionRow> sessions;
     if (const Core::CoreResult listed = core->ListReplayCatalogSessions(collection->id, sessions); listed.Failed())

@@ -1,5 +1,7 @@
 #include "runtime/output/RistConfigChecks.h"
 
+#include "tests/output/support/NetworkOutputConfigFixture.h"
+
 #include "runtime/output/NetworkProtocolOptions.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +21,7 @@ RistSessionConfig ValidRist()
     config.sessionId = L"rist1";
     config.ristHost = L"127.0.0.1";
     config.ristPort = 9000;
-    config.width = 1280;
-    config.height = 720;
-    config.frameRateNumerator = 30;
-    config.frameRateDenominator = 1;
-    config.audioRoutes = {OutputAudioRouteConfig{}};
-    OutputRenderProfileConfig& profile = config.renderProfile;
-    profile.renderProfileId = profile.videoPresetId = profile.audioPresetId = L"id";
-    profile.codecProfileId = profile.colorProfileId = profile.resizePolicyId = L"id";
-    profile.captureWidth = 1280;
-    profile.captureHeight = 720;
-    profile.captureFrameRateNumerator = 30;
-    profile.captureFrameRateDenominator = 1;
-    profile.videoEncoder = L"h264_hardware";
-    profile.pixelFormat = L"nv12";
-    profile.audioEncoder = L"aac";
-    profile.audioBitrateKbps = 160;
+    TestSupport::FillValidNetworkDelivery(config);
     config.destinationUrl = ComposeRistDestinationUrl(config);
     return config;
 }

@@ -1,5 +1,7 @@
 #include "runtime/output/SrtConfigChecks.h"
 
+#include "tests/output/support/NetworkOutputConfigFixture.h"
+
 #include "runtime/output/NetworkProtocolOptions.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +21,7 @@ SrtSessionConfig ValidSrt()
     config.sessionId = L"srt1";
     config.srtHost = L"127.0.0.1";
     config.srtPort = 9000;
-    config.width = 1280;
-    config.height = 720;
-    config.frameRateNumerator = 30;
-    config.frameRateDenominator = 1;
-    config.audioRoutes = {OutputAudioRouteConfig{}};
-    OutputRenderProfileConfig& profile = config.renderProfile;
-    profile.renderProfileId = profile.videoPresetId = profile.audioPresetId = L"id";
-    profile.codecProfileId = profile.colorProfileId = profile.resizePolicyId = L"id";
-    profile.captureWidth = 1280;
-    profile.captureHeight = 720;
-    profile.captureFrameRateNumerator = 30;
-    profile.captureFrameRateDenominator = 1;
-    profile.videoEncoder = L"h264_hardware";
-    profile.pixelFormat = L"nv12";
-    profile.audioEncoder = L"aac";
-    profile.audioBitrateKbps = 160;
+    TestSupport::FillValidNetworkDelivery(config);
     return config;
 }
 

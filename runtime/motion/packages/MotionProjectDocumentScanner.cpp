@@ -1,5 +1,7 @@
 #include "runtime/motion/packages/MotionProjectDocumentScanner.h"
 
+#include "runtime/motion/packages/MotionPackageJsonScan.h"
+
 #include "foundation/text/TextEncoding.h"
 
 #include <charconv>
@@ -151,20 +153,11 @@ std::optional<std::string> ReadJsonString(std::string_view text, std::size_t pos
 std::optional<std::uint32_t> ExtractJsonUInt32(std::string_view text, std::string_view name)
 {
     const std::optional<std::size_t> at = FindProjectFieldValue(text, name);
-    if (!at || !IsDigit(text[*at]))
+    if (!at)
     {
         return std::nullopt;
     }
-    std::uint64_t value = 0;
-    for (std::size_t i = *at; i < text.size() && IsDigit(text[i]); ++i)
-    {
-        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (value > 0xFFFFFFFFull)
-        {
-            return std::nullopt;
-        }
-    }
-    return static_cast<std::uint32_t>(value);
+    return ReadDecimalUInt32(text, *at);
 }
 
 std::optional<bool> ExtractJsonBool(std::string_view text, std::string_view name)
@@ -330,63 +323,18 @@ std::vector<std::string_view> ExtractTopLevelObjects(std::string_view text, std:
     {
         return objects;
     }
-    bool inString = false;
-    bool escaped = false;
-    std::uint32_t arrays = 0;
-    std::uint32_t depth = 0;
     constexpr std::size_t kNoStart = std::string_view::npos;
     std::size_t start = kNoStart;
-    for (std::size_t i = *at; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (inString)
+    WalkTopLevelArrayObjects(
+        text, *at, [&](std::size_t open) { start = open; },
+        [&](std::size_t close)
         {
-            if (escaped)
+            if (start != kNoStart)
             {
-                escaped = false;
-            }
-            else if (c == '\\')
-            {
-                escaped = true;
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c)
-        {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-            ++arrays;
-            break;
-        case ']':
-            if (--arrays == 0)
-            {
-                return objects;
-            }
-            break;
-        case '{':
-            if (arrays == 1 && depth == 0)
-            {
-                start = i;
-            }
-            ++depth;
-            break;
-        case '}':
-            if (depth > 0 && --depth == 0 && arrays == 1 && start != kNoStart)
-            {
-                objects.push_back(text.substr(start, i - start + 1));
+                objects.push_back(text.substr(start, close - start + 1));
                 start = kNoStart;
             }
-            break;
-        default:
-            break;
-        }
-    }
+        });
     return objects;
 }
 

@@ -1,6 +1,8 @@
 #include "runtime/motion/packages/MotionTemplatePackageReader.h"
 
 #include "foundation/text/TextEncoding.h"
+#include "runtime/motion/packages/MotionPackageJsonScan.h"
+#include "runtime/motion/packages/MotionProjectDocumentScanner.h"
 #include "runtime/motion/packages/MotionTemplatePackageWriter.h"
 #include "runtime/motion/packages/MotionZipArchive.h"
 #include "runtime/motion/vocabulary/MotionAuthoringRenderSettings.h"
@@ -54,75 +56,28 @@ std::optional<std::size_t> FindFieldValue(std::string_view text, std::string_vie
 std::optional<std::wstring> ExtractString(std::string_view text, std::string_view key)
 {
     const std::optional<std::size_t> start = FindFieldValue(text, key);
-    if (!start || text[*start] != '"')
+    if (!start)
     {
         return std::nullopt;
     }
-    std::string bytes;
-    for (std::size_t i = *start + 1; i < text.size(); ++i)
+    const std::optional<std::string> bytes = Packages::ReadJsonString(text, *start);
+    if (!bytes)
     {
-        const char c = text[i];
-        if (c == '"')
-        {
-            std::wstring wide;
-            Core::Text::TryUtf8ToWide(bytes, wide);
-            return wide;
-        }
-        if (c != '\\')
-        {
-            bytes.push_back(c);
-            continue;
-        }
-        if (++i >= text.size())
-        {
-            return std::nullopt;
-        }
-        switch (text[i])
-        {
-        case '"':
-        case '\\':
-        case '/':
-            bytes.push_back(text[i]);
-            break;
-        case 'b':
-            bytes.push_back('\b');
-            break;
-        case 'f':
-            bytes.push_back('\f');
-            break;
-        case 'n':
-            bytes.push_back('\n');
-            break;
-        case 'r':
-            bytes.push_back('\r');
-            break;
-        case 't':
-            bytes.push_back('\t');
-            break;
-        default:
-            return std::nullopt;
-        }
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::wstring wide;
+    Core::Text::TryUtf8ToWide(*bytes, wide);
+    return wide;
 }
 
 std::optional<std::uint32_t> ExtractUInt32(std::string_view text, std::string_view key)
 {
     const std::optional<std::size_t> start = FindFieldValue(text, key);
-    if (!start || text[*start] < '0' || text[*start] > '9')
+    if (!start)
     {
         return std::nullopt;
     }
-    std::uint64_t value = 0;
-    for (std::size_t i = *start; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    {
-        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (value > 0xFFFFFFFFull)
-        {
-            return std::nullopt;
-        }
-    }
-    return static_cast<std::uint32_t>(value);
+    return Packages::ReadDecimalUInt32(text, *start);
 }
 
 std::uint32_t CountTopLevelObjectsInArray(std::string_view text, std::string_view key)
@@ -132,61 +87,9 @@ std::uint32_t CountTopLevelObjectsInArray(std::string_view text, std::string_vie
     {
         return 0;
     }
-    std::uint32_t arrays = 0;
-    std::uint32_t objects = 0;
     std::uint32_t count = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (std::size_t i = *start; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (inString)
-        {
-            if (escaped)
-            {
-                escaped = false;
-            }
-            else if (c == '\\')
-            {
-                escaped = true;
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c)
-        {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-            ++arrays;
-            break;
-        case ']':
-            if (--arrays == 0)
-            {
-                return count;
-            }
-            break;
-        case '{':
-            if (arrays == 1 && objects == 0)
-            {
-                ++count;
-            }
-            ++objects;
-            break;
-        case '}':
-            if (objects > 0)
-            {
-                --objects;
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    Packages::WalkTopLevelArrayObjects(
+        text, *start, [&](std::size_t) { ++count; }, [](std::size_t) {});
     return count;
 }
 

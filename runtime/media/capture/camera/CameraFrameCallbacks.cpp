@@ -289,10 +289,11 @@ OrvexCameraNativeVideoMetadata DecodedMetadata(OrvexCameraNativeVideoMetadata me
     return metadata;
 }
 
-} // namespace
-
-std::int32_t CameraCaptureDevice::GpuFrameCallback(void* context, const OrvexCameraNativeGpuFrame* frame,
-                                                   const OrvexCameraNativeSessionDiagnostics*)
+// The entry every video callback shares: a live, open device, then each subscription
+// that is entered and has a video sink, in published order. `deliver` answers whether
+// that subscription took the frame; any exception refuses the whole frame.
+template <typename Frame, typename Deliver>
+std::int32_t DeliverToVideoSubscribers(void* context, const Frame* frame, Deliver&& deliver)
 {
     CameraCaptureDevice* device = frame != nullptr ? CurrentDevice(context, true) : nullptr;
     if (device == nullptr)
@@ -316,7 +317,7 @@ std::int32_t CameraCaptureDevice::GpuFrameCallback(void* context, const OrvexCam
             {
                 continue;
             }
-            accepted = DeliverGpuFrame(*device, *subscription, target, *frame) || accepted;
+            accepted = deliver(*device, *subscription, target) || accepted;
         }
     }
     catch (...)
@@ -326,45 +327,32 @@ std::int32_t CameraCaptureDevice::GpuFrameCallback(void* context, const OrvexCam
     return accepted ? 1 : 0;
 }
 
+} // namespace
+
+std::int32_t CameraCaptureDevice::GpuFrameCallback(void* context, const OrvexCameraNativeGpuFrame* frame,
+                                                   const OrvexCameraNativeSessionDiagnostics*)
+{
+    return DeliverToVideoSubscribers(context, frame,
+                                     [&](CameraCaptureDevice& device, CameraCaptureSubscription& subscription,
+                                         const CameraCaptureSubscription::CallbackTarget& target)
+                                     { return DeliverGpuFrame(device, subscription, target, *frame); });
+}
+
 std::int32_t CameraCaptureDevice::ExternalCpuCallback(void* context, const OrvexCameraNativeExternalCpuFrame* frame)
 {
-    CameraCaptureDevice* device = frame != nullptr ? CurrentDevice(context, true) : nullptr;
-    if (device == nullptr)
-    {
-        return 0;
-    }
-    GateEntry gate(*device);
-    if (!gate.Entered())
-    {
-        return 0;
-    }
-    bool accepted = false;
-    try
-    {
-        const CameraCaptureDevice::SubscriberList subscribers = device->PublishedSubscribers();
-        for (const auto& subscription : subscribers ? *subscribers : kNoSubscribers)
-        {
-            CameraCaptureSubscription::CallbackTarget target;
-            CameraSubscriptionCallbackScope scope(subscription, target);
-            if (!scope.Entered() || target.videoSink == nullptr)
-            {
-                continue;
-            }
-            OrvexRuntimeVideoFrameView view;
-            if (!PrepareCameraExternalCpuFrame(*frame, *target.settings, view))
-            {
-                subscription->droppedFrames.fetch_add(1);
-                continue;
-            }
-            accepted =
-                CountSubmission(*device, *subscription, target.videoSink->SubmitVideoFrame(view, nullptr)) || accepted;
-        }
-    }
-    catch (...)
-    {
-        return 0;
-    }
-    return accepted ? 1 : 0;
+    return DeliverToVideoSubscribers(context, frame,
+                                     [&](CameraCaptureDevice& device, CameraCaptureSubscription& subscription,
+                                         const CameraCaptureSubscription::CallbackTarget& target)
+                                     {
+                                         OrvexRuntimeVideoFrameView view;
+                                         if (!PrepareCameraExternalCpuFrame(*frame, *target.settings, view))
+                                         {
+                                             subscription.droppedFrames.fetch_add(1);
+                                             return false;
+                                         }
+                                         return CountSubmission(device, subscription,
+                                                                target.videoSink->SubmitVideoFrame(view, nullptr));
+                                     });
 }
 
 std::int32_t CameraCaptureDevice::CompressedCallback(void* context, const OrvexCameraNativeCompressedFrame* frame)
