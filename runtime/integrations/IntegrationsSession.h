@@ -124,6 +124,19 @@ public:
     // The first rule the definition breaks, else success.
     static IntegrationStatus ValidateDefinition(const DataSourceDefinition& definition);
 
+    // Reads the definition once into `output`; keeps, queues and saves nothing. A
+    // non-empty id must name a source of the same collection.
+    IntegrationStatus PreviewDataSource(const DataSourceDefinition& definition, DataSourceSnapshot& output) const;
+    // An empty id creates a source; any other id replaces that source of the same
+    // collection. The API key goes to the secret store, never to the store file.
+    IntegrationStatus UpsertDataSource(const DataSourceDefinition& definition, DataSourceSnapshot* output = nullptr);
+    // The collection id must match exactly: an empty one matches only a source without.
+    IntegrationStatus RemoveDataSource(std::wstring_view id, std::wstring_view collectionId);
+    // True when the source exists in exactly this collection; copies it into `output`
+    // and sets `changed` only when its revision is not `knownRevision`.
+    bool CopyDataSourceIfChanged(std::wstring_view collectionId, std::wstring_view id, std::uint64_t knownRevision,
+                                 DataSourceSnapshot& output, bool& changed) const;
+
     // The callers of the members below hold the session mutex.
     std::uint64_t ScheduleNextRefreshLocked(Record& record, std::uint64_t now);
     std::uint64_t ScheduleNextRowAdvanceLocked(Record& record, std::uint64_t now);
