@@ -425,6 +425,7 @@ TEST_F(DataSourceEditing, AFailedStoreSaveRollsBackTheRecordAndTheSecret)
     EXPECT_EQ(session.UpsertDataSource(created, &output).code, IntegrationStatusCode::StorageFailure);
     EXPECT_EQ(Sources().size(), 1u) << "the new record is taken out again";
     EXPECT_EQ(output.definition.id, L"") << "no output on failure";
+    EXPECT_EQ(secrets->Count(), 1u) << "the new source's key is deleted again";
 
     EXPECT_EQ(session.RemoveDataSource(L"kept", L"show").code, IntegrationStatusCode::StorageFailure);
     EXPECT_EQ(Sources().size(), 1u) << "a failed removal puts the record back";

@@ -196,6 +196,11 @@ public:
         secrets_.erase(std::wstring(purpose));
         return Native::Integrations::IntegrationOk(L"");
     }
+    std::size_t Count()
+    {
+        std::lock_guard lock(mutex_);
+        return secrets_.size();
+    }
 
 private:
     std::mutex mutex_;
