@@ -62,6 +62,7 @@ struct IntegrationStatus;
 namespace Orvex::Native::Runtime::Providers
 {
 class SourceProviderCatalog;
+class ISourceProviderSecretResolver;
 } // namespace Orvex::Native::Runtime::Providers
 
 namespace Orvex::Native::Core
@@ -1004,6 +1005,8 @@ private:
     std::filesystem::path payloadRoot;
     StartupOutcome outcome;
     std::vector<ShutdownStep> shutdownSteps;
+    // Handed to the catalog's providers; declared first so it outlives the catalog.
+    std::shared_ptr<Providers::ISourceProviderSecretResolver> sourceProviderSecretResolver;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
     // Declared after the core session it reads, so it goes first.

@@ -3,6 +3,7 @@
 // the timing marks between the groups) and its shutdown and reset.
 
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSourceProviderSecretResolver.h"
 
 #include "runtime/av/GpuContextLease.h"
 #include "runtime/graphics/GraphicsSession.h"
@@ -42,6 +43,13 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     catalog.SetDiagnosticSink([](const std::wstring& text) {
         Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"SourceProvider", text);
     });
+    // Providers reveal the protected secrets their settings name (an SRT passphrase,
+    // for instance) through the core session, which starts before this stage.
+    if (coreSession)
+    {
+        sourceProviderSecretResolver = std::make_shared<ApplicationSourceProviderSecretResolver>(coreSession.get());
+        catalog.SetSecretResolver(sourceProviderSecretResolver.get());
+    }
     // The graphics session starts before this stage and is freed after the catalog's
     // shutdown; without one providers get an empty lease and draw on the CPU.
     catalog.SetGpuContextProvider([graphics = graphicsSession.get()] {

@@ -1580,6 +1580,28 @@ TEST_F(CoreEditExports, SourceSettingsMergeRefuseRepeatedKeysAndKeepCredentialsS
     {
         EXPECT_NE(setting.textValue, u"open sesame 123") << std::string(setting.key.begin(), setting.key.end());
     }
+    const std::u16string sealedId = source->Setting(u"passphraseSecretId")->textValue;
+
+    // A later merged update without the passphrase is validated against the sealed
+    // one and keeps its id; the plain text is still stored nowhere.
+    OrvexRuntimeCoreSourceSettingArg keyLength = SettingArg(u"encryptionKeyLength", ORVEX_RUNTIME_CORE_SETTING_INT64);
+    keyLength.int64Value = 32;
+    secret.settings = &keyLength;
+    secret.settingCount = 1;
+    const Outcome resealed = Take(orvex_runtime_core_set_source_settings(runtime, &secret));
+    ASSERT_EQ(resealed.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(resealed.message.begin(), resealed.message.end());
+    workspace = Read();
+    source = workspace.Source(u"Remote");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->Setting(u"encryptionKeyLength"), nullptr);
+    EXPECT_EQ(source->Setting(u"encryptionKeyLength")->int64Value, 32);
+    ASSERT_NE(source->Setting(u"passphraseSecretId"), nullptr);
+    EXPECT_EQ(source->Setting(u"passphraseSecretId")->textValue, sealedId);
+    for (const SettingRow& setting : source->settings)
+    {
+        EXPECT_NE(setting.textValue, u"open sesame 123") << std::string(setting.key.begin(), setting.key.end());
+    }
 }
 
 } // namespace
