@@ -5,7 +5,10 @@
 namespace Orvex::Native::Motion::Sources
 {
 
-MotionImageAssetCache::MotionImageAssetCache() : state_(std::make_unique<State>()) {}
+MotionImageAssetCache::MotionImageAssetCache(MotionImageDecoder decoder)
+    : state_(std::make_unique<State>()), decoder_(std::move(decoder))
+{
+}
 
 MotionImageAssetCacheDiagnostics MotionImageAssetCache::DiagnosticsSnapshot() const
 {

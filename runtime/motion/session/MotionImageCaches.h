@@ -3,11 +3,18 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+
+namespace Orvex::Native::Motion
+{
+struct MotionTemplateDocumentSnapshot;
+}
 
 namespace Orvex::Native::Motion::Sources
 {
@@ -32,6 +39,16 @@ struct MotionDocumentBgraFrame
     std::uint32_t Stride = 0;
     std::shared_ptr<const std::uint8_t[]> Pixels;
 };
+
+// Decodes the first frame of an image file into BGRA. The media layer, which owns the
+// decoders, hands one to the cache. `Pixels` must hold at least Height x Stride bytes,
+// which is the size the cache accounts for; false with the reason in the text on failure.
+using MotionImageDecoder =
+    std::function<bool(const std::filesystem::path& file, MotionDocumentBgraFrame& frame, std::wstring& error)>;
+
+// The most entries and pixel bytes the cache keeps; a larger image is handed out uncached.
+inline constexpr std::size_t kMotionImageAssetCacheEntryLimit = 32;
+inline constexpr std::uint64_t kMotionImageAssetCacheByteLimit = 134'217'728;
 
 // Decoded template images by cache key. Locks itself, so callers need no other lock.
 class MotionImageAssetCache
@@ -58,9 +75,15 @@ public:
         std::uint64_t UseClock = 0;
     };
 
-    MotionImageAssetCache();
+    // Without a decoder every miss fails as "decoder is unavailable".
+    explicit MotionImageAssetCache(MotionImageDecoder decoder = {});
     MotionImageAssetCache(const MotionImageAssetCache&) = delete;
     MotionImageAssetCache& operator=(const MotionImageAssetCache&) = delete;
+
+    // The decoded image of a package reference or an absolute file, shared and immutable;
+    // empty with the reason in `error`. Decoding runs without the lock.
+    std::shared_ptr<const MotionDocumentBgraFrame> Load(const MotionTemplateDocumentSnapshot& document,
+                                                        std::wstring_view reference, std::wstring& error);
 
     MotionImageAssetCacheDiagnostics DiagnosticsSnapshot() const;
     // Drops every entry; the counters keep counting.
@@ -68,6 +91,7 @@ public:
 
 private:
     std::unique_ptr<State> state_;
+    MotionImageDecoder decoder_;
 };
 
 // Remote images of chat and QR code sources, cached below `folder`. Construction creates
