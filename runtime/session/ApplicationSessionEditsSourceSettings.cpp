@@ -13,6 +13,7 @@
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
 
 #include "foundation/security/SecureErase.h"
@@ -94,16 +95,6 @@ bool TemplateReplaced(const Core::SourceDefinitionRecord& stored, const Core::So
 {
     const Core::SourceSettingRecord* current = FindSetting(stored.settings, L"templateId");
     return current == nullptr || !current->value.Equals(update.value);
-}
-
-RuntimeResult FromProviderResult(const Providers::SourceProviderResult& result)
-{
-    if (result.Succeeded())
-    {
-        return RuntimeOk();
-    }
-    return MakeResult(static_cast<RuntimeCode>(result.code),
-                      result.messageKey.empty() ? result.message : UiMessage(result.messageKey));
 }
 
 void WipeText(std::wstring& text) noexcept
@@ -376,7 +367,7 @@ RuntimeResult ApplicationSession::SetCoreSourceSettings(const std::wstring& sour
                 }
             }
         } wipeJudged{Core::FindSourceCredentialFamily(stored->provider_key), judged};
-        const RuntimeResult verdict = FromProviderResult(
+        const RuntimeResult verdict = SourceProviderResultToRuntime(
             catalog->ValidateSettings(updated, judged, SourceProviderRenderContextFromLayout(*domain, active, {}, 0)));
         if (verdict.Failed())
         {

@@ -10,6 +10,7 @@
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionEditsLookups.h"
+#include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <memory>
@@ -58,16 +59,6 @@ const Core::LayoutRecord* LayoutForScene(const Core::DomainSnapshot& snapshot, s
     return active;
 }
 
-RuntimeResult FromProviderResult(const Providers::SourceProviderResult& result)
-{
-    if (result.Succeeded())
-    {
-        return RuntimeOk();
-    }
-    return MakeResult(static_cast<RuntimeCode>(result.code),
-                      result.messageKey.empty() ? result.message : UiMessage(result.messageKey));
-}
-
 // The render context a source placed in that scene renders in.
 Providers::SourceProviderRuntimeRenderContext SourceProviderRenderContextForScene(const Core::DomainSnapshot& snapshot,
                                                                                   std::wstring_view sceneId,
@@ -109,7 +100,7 @@ RuntimeResult JudgeNewSource(Providers::SourceProviderCatalog* catalog, const st
     validation.name = name;
     validation.hidden_in_mixer = hiddenInMixer;
     validation.settings = settings;
-    return FromProviderResult(
+    return SourceProviderResultToRuntime(
         catalog->ValidateSettings(validation, Providers::ToProviderSettings(validation.settings), context));
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/session/SceneEditRenderDelta.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/RenderStateContentTransitions.h"
+#include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -58,12 +59,6 @@ RuntimeResult Failure(std::wstring_view key)
     return MakeResult(RuntimeCode::InvalidArgument, UiMessage(key));
 }
 
-RuntimeResult FromProviderResult(const Providers::SourceProviderResult& result)
-{
-    return MakeResult(static_cast<RuntimeCode>(result.code),
-                      result.messageKey.empty() ? result.message : UiMessage(result.messageKey));
-}
-
 } // namespace
 
 RuntimeResult ResolveLayoutColor(const RenderStateBuildInputs& inputs, const Core::LayoutRecord& layout,
@@ -82,7 +77,7 @@ RuntimeResult ResolveLayoutColor(const RenderStateBuildInputs& inputs, const Cor
     const Providers::SourceProviderResult resolved = ResolveLayoutRenderColorProfile(*preset, resolvedConfig);
     if (resolved.Failed())
     {
-        return FromProviderResult(resolved);
+        return SourceProviderResultToRuntime(resolved);
     }
     config.pixelFormat = resolvedConfig.pixelFormat;
     config.colorSpace = resolvedConfig.colorSpace;
