@@ -1,6 +1,7 @@
 // What the library exports, and what an export does when something fails inside it.
 
 #include "tests/automation_abi/automation_abi_support.h"
+#include "tests/support/ExportListChecks.h"
 #include "tests/support/SharedLibraryChecks.h"
 
 #include <gtest/gtest.h>
@@ -96,60 +97,16 @@ namespace
 using namespace OrvexAutomationAbiTest;
 namespace fs = std::filesystem;
 
-fs::path SourceRoot()
-{
-    const char* root = std::getenv("ORVEX_TEST_SOURCE_DIR");
-    return root != nullptr ? fs::path(root) : fs::path();
-}
-
 TEST(AutomationExports, TheLibraryExportsExactlyTheListedNames)
 {
-    const fs::path root = SourceRoot();
-    ASSERT_FALSE(root.empty()) << "ORVEX_TEST_SOURCE_DIR is not set";
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&orvex_automation_abi_version), &info), 0);
-    const fs::path library(info.dli_fname);
-    ASSERT_NE(library.filename().string().find("Orvex.Native.Automation"), std::string::npos) << library;
-
-    std::set<std::string> listed;
-    for (const auto& entry : fs::directory_iterator(root / "automation/exports"))
-    {
-        std::ifstream stream(entry.path());
-        for (std::string line; std::getline(stream, line);)
-        {
-            if (!line.empty())
-            {
-                EXPECT_TRUE(listed.insert(line).second) << line << " is listed twice";
-                EXPECT_EQ(line.rfind("orvex_automation_", 0), 0u) << line;
-            }
-        }
-    }
-    std::set<std::string> exported;
-    for (const auto& [name, kind] : Orvex::Tests::DefinedDynamicSymbols(library.string()))
-    {
-        exported.insert(name);
-    }
-    ASSERT_FALSE(exported.empty());
-    for (const std::string& name : listed)
-    {
-        EXPECT_TRUE(exported.count(name)) << name << " is listed but not exported";
-    }
-    for (const std::string& name : exported)
-    {
-        EXPECT_TRUE(listed.count(name)) << name << " is exported but in no list";
-    }
-    std::ifstream header(root / "automation/include/orvex/automation/automation.h");
-    const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
-    for (const std::string& name : listed)
-    {
-        const std::regex declaration("ORVEX_AUTOMATION_API[^;]*\\b" + name + "\\s*\\(");
-        EXPECT_TRUE(std::regex_search(text, declaration)) << name << " is not declared in the header";
-    }
+    Orvex::Tests::ExpectExportsMatchLists({reinterpret_cast<const void*>(&orvex_automation_abi_version),
+                                           "Orvex.Native.Automation", "automation/exports", "orvex_automation_",
+                                           "automation/include/orvex/automation/automation.h", "ORVEX_AUTOMATION_API"});
 }
 
 TEST(AutomationExports, ThePublicHeaderCompilesAsC)
 {
-    const fs::path root = SourceRoot();
+    const fs::path root = Orvex::Tests::TestSourceRoot();
     ASSERT_FALSE(root.empty());
     if (std::system("command -v cc >/dev/null 2>&1") != 0)
     {

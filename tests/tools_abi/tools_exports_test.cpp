@@ -3,6 +3,7 @@
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/tools/tools.h"
 
+#include "tests/support/ExportListChecks.h"
 #include "tests/support/SharedLibraryChecks.h"
 
 #include <gtest/gtest.h>
@@ -22,60 +23,16 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path SourceRoot()
-{
-    const char* root = std::getenv("ORVEX_TEST_SOURCE_DIR");
-    return root != nullptr ? fs::path(root) : fs::path();
-}
-
 TEST(ToolsExports, TheLibraryExportsExactlyTheListedNamesAndTheHeaderDeclaresThem)
 {
-    const fs::path root = SourceRoot();
-    ASSERT_FALSE(root.empty()) << "ORVEX_TEST_SOURCE_DIR is not set";
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&orvex_tools_abi_version), &info), 0);
-    const fs::path library(info.dli_fname);
-    ASSERT_NE(library.filename().string().find("Orvex.Native.Tools"), std::string::npos) << library;
-
-    std::set<std::string> listed;
-    for (const auto& entry : fs::directory_iterator(root / "tools/exports"))
-    {
-        std::ifstream stream(entry.path());
-        for (std::string line; std::getline(stream, line);)
-        {
-            if (!line.empty())
-            {
-                EXPECT_TRUE(listed.insert(line).second) << line << " is listed twice";
-                EXPECT_EQ(line.rfind("orvex_tools_", 0), 0u) << line;
-            }
-        }
-    }
-    std::set<std::string> exported;
-    for (const auto& [name, kind] : Orvex::Tests::DefinedDynamicSymbols(library.string()))
-    {
-        exported.insert(name);
-    }
-    ASSERT_FALSE(exported.empty());
-    for (const std::string& name : listed)
-    {
-        EXPECT_TRUE(exported.count(name)) << name << " is listed but not exported";
-    }
-    for (const std::string& name : exported)
-    {
-        EXPECT_TRUE(listed.count(name)) << name << " is exported but in no list";
-    }
-    std::ifstream header(root / "tools/include/orvex/tools/tools.h");
-    const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
-    for (const std::string& name : listed)
-    {
-        const std::regex declaration("ORVEX_TOOLS_API[^;]*\\b" + name + "\\s*\\(");
-        EXPECT_TRUE(std::regex_search(text, declaration)) << name << " is not declared in the header";
-    }
+    Orvex::Tests::ExpectExportsMatchLists({reinterpret_cast<const void*>(&orvex_tools_abi_version),
+                                           "Orvex.Native.Tools", "tools/exports", "orvex_tools_",
+                                           "tools/include/orvex/tools/tools.h", "ORVEX_TOOLS_API"});
 }
 
 TEST(ToolsExports, ThePublicHeaderCompilesAsC)
 {
-    const fs::path root = SourceRoot();
+    const fs::path root = Orvex::Tests::TestSourceRoot();
     ASSERT_FALSE(root.empty());
     if (std::system("command -v cc >/dev/null 2>&1") != 0)
     {
