@@ -124,6 +124,22 @@ RuntimeResult ReadCoreTextSetting(const Core::CoreSession& core, std::wstring_vi
     return RuntimeOk();
 }
 
+RuntimeResult ReadCoreInt64Setting(const Core::CoreSession& core, std::wstring_view key, std::int64_t& value)
+{
+    Core::SettingValue setting;
+    const Core::CoreResult read = core.GetSettingValue(key, setting);
+    if (read.Failed())
+    {
+        return CoreResultToRuntimeStatus(read);
+    }
+    if (setting.kind != Core::SettingValueKind::Int64)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Native Core setting was not an integer value.");
+    }
+    value = setting.int64Value;
+    return RuntimeOk();
+}
+
 RuntimeResult ApplyNativeProcessPriority(const Core::CoreSession& core, std::uint32_t& nativeError)
 {
     nativeError = 0;
@@ -154,7 +170,10 @@ void ApplicationSession::StartCoreSession(StartupContext& context)
     // Without a graphics session every source measures (0, 0); clips are measured by
     // ffprobe.
     coreSession = std::make_unique<Core::CoreSession>(
-        [](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{0, 0}; }, MakeClipDurationResolver());
+        [](const std::wstring&) {
+            return std::pair<std::uint32_t, std::uint32_t>{0, 0};
+        },
+        MakeClipDurationResolver());
 
     Core::CoreResult opened;
     const std::wstring* named = nullptr;
@@ -168,7 +187,8 @@ void ApplicationSession::StartCoreSession(StartupContext& context)
     }
     if (named != nullptr)
     {
-        opened = coreSession->Open(Core::Paths::FromWideText(std::wstring_view(*named).substr(kDatabaseArgumentPrefix.size())));
+        opened = coreSession->Open(
+            Core::Paths::FromWideText(std::wstring_view(*named).substr(kDatabaseArgumentPrefix.size())));
     }
     else
     {
