@@ -13,6 +13,7 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -197,6 +198,15 @@ protected:
         const std::uint64_t revision = snapshot.revision;
         orvex_runtime_integrations_snapshot_dispose(&snapshot);
         return revision;
+    }
+
+    void Execute(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((std::filesystem::path(database.Folder()) / "core.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 30000);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
     }
 
     Orvex::Tests::TemporaryFolder data_;
@@ -472,6 +482,46 @@ TEST_F(IntegrationsExports, APreviewReadsTheSourceAndStoresNothing)
     orvex_runtime_integrations_snapshot_dispose(&preview);
     EXPECT_EQ(CurrentRevision(), before);
     EXPECT_FALSE(std::filesystem::exists(DataRoot() / "Orvex" / "Integrations"));
+}
+
+// Saved chat filters that are not a JSON array stop the integrations stage; every
+// data-source export then answers that the service is unavailable.
+TEST_F(IntegrationsExports, AfterAFailedStartTheExportsAnswerThatTheServiceIsUnavailable)
+{
+    const std::u16string collection = CreateCollection(u"Show");
+    // With the saved defaults the stage starts.
+    OrvexRuntimeIntegrationsSnapshot running = EmptySnapshot();
+    ASSERT_EQ(Code(orvex_runtime_integrations_get_snapshot(runtime, 0, &running)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    orvex_runtime_integrations_snapshot_dispose(&running);
+    Code(orvex_runtime_destroy(&runtime));
+    ASSERT_EQ(Code(orvex_runtime_drain_shutdown(ORVEX_RUNTIME_DRAIN_WITHOUT_LIMIT)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::string id(collection.begin(), collection.end());
+    Execute("INSERT OR REPLACE INTO core_guest_settings(collection_id, key, kind, text_value, updated_utc) VALUES('" +
+            id + "', 'platformChat.broadcast.platformFilters', 4, 'YouTube', '2026-01-01T00:00:00Z')");
+    OrvexLifecycleTest::HostArguments arguments({database.DatabaseArgument()});
+    const OrvexRuntimeCreateArgs args = arguments.Record();
+    ASSERT_EQ(Code(orvex_runtime_create(&args, &runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    OrvexRuntimeIntegrationsSnapshot snapshot = EmptySnapshot();
+    UpsertRecord record;
+    record.collection = collection;
+    record.location = U16(WriteCsv("a.csv", "A\n1\n").string());
+    const std::u16string sourceId = u"a";
+    const OrvexRuntimeIntegrationDataSourceIdArgs idArgs{sizeof(OrvexRuntimeIntegrationDataSourceIdArgs), 0,
+                                                         sourceId.c_str(), 0, 0};
+    const Outcome outcomes[] = {
+        Take(orvex_runtime_integrations_get_snapshot(runtime, 0, &snapshot)),
+        Take(orvex_runtime_integrations_upsert_data_source(runtime, record.Record(), &snapshot)),
+        Take(orvex_runtime_integrations_refresh_data_source(runtime, &idArgs)),
+        Take(orvex_runtime_integrations_refresh_all(runtime)),
+    };
+    for (const Outcome& outcome : outcomes)
+    {
+        EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_FAILED);
+        // "Native Integrations service is unavailable." as the wording filter shows it.
+        EXPECT_EQ(outcome.message, kContract);
+    }
+    EXPECT_TRUE(IsClearedWithSize(snapshot, 40));
 }
 
 // The key goes to the service in its header and stays in the secret store and in
