@@ -191,6 +191,57 @@ TEST_F(IntegrationsStartup, TheAutomaticChatSettingsAreReadFromTheCore)
     session->BeginDestroy();
 }
 
+// The operations work in an active collection: a named one must be active, an empty
+// name picks the first active one.
+TEST_F(IntegrationsStartup, DataSourceOperationsResolveTheirCollection)
+{
+    const auto session = Start();
+    ASSERT_NE(session->IntegrationsSession(), nullptr);
+    EXPECT_EQ(session->ResolveDataSourceCollection({}), L"");
+    CreateCollection(*session);
+    std::wstring first;
+    session->ReadActiveWorkspaceIds(first, nullptr);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(session
+                  ->CreateCoreCollection(L"Later", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1280, 720, false,
+                                         L"", L"", true, true, 0)
+                  .code,
+              RuntimeCode::Success);
+    std::wstring active;
+    session->ReadActiveWorkspaceIds(active, nullptr);
+    ASSERT_NE(active, first);
+    EXPECT_EQ(session->ResolveDataSourceCollection({}), active);
+    EXPECT_EQ(session->ResolveDataSourceCollection(active), active);
+    EXPECT_EQ(session->ResolveDataSourceCollection(first), L"");
+    EXPECT_EQ(session->ResolveDataSourceCollection(L"missing"), L"");
+
+    Integrations::IntegrationsSnapshot snapshot;
+    const RuntimeResult named = session->CopyIntegrationsSnapshot(snapshot, 0, first);
+    EXPECT_EQ(named.code, RuntimeCode::NotFound);
+    EXPECT_EQ(named.message, L"The data source collection is unavailable.");
+
+    Integrations::DataSourceDefinition definition;
+    definition.collectionId = first;
+    definition.name = L"Scores";
+    definition.path = folder_.Path() / "scores.csv";
+    Integrations::DataSourceSnapshot saved;
+    const RuntimeResult inactive = session->UpsertIntegrationDataSource(definition, saved);
+    EXPECT_EQ(inactive.code, RuntimeCode::NotFound);
+    EXPECT_EQ(inactive.message, L"The data source collection is unavailable.");
+    definition.collectionId.clear();
+    EXPECT_EQ(session->UpsertIntegrationDataSource(definition, saved).code, RuntimeCode::NotFound);
+
+    // Saved in the active collection, the source shows in its snapshot only.
+    definition.collectionId = active;
+    ASSERT_EQ(session->UpsertIntegrationDataSource(definition, saved).code, RuntimeCode::Success);
+    ASSERT_EQ(session->CopyIntegrationsSnapshot(snapshot, 0, {}).code, RuntimeCode::Success);
+    ASSERT_EQ(snapshot.dataSources.size(), 1u);
+    EXPECT_EQ(snapshot.dataSources[0].definition.id, saved.definition.id);
+    EXPECT_EQ(session->RemoveIntegrationDataSource(saved.definition.id, first).code, RuntimeCode::NotFound);
+    EXPECT_EQ(session->RemoveIntegrationDataSource(saved.definition.id, {}).code, RuntimeCode::Success);
+    session->BeginDestroy();
+}
+
 TEST_F(IntegrationsStartup, TheStageWaitsForTheAreasBeforeIt)
 {
     ApplicationSessionTables tables = Rows(true);
@@ -219,6 +270,15 @@ TEST_F(IntegrationsStartup, TheSecretStoreAdapterKeepsKeysInTheCoreSecretStore)
     ASSERT_TRUE(adapter.Replace(purpose, L"second").Succeeded());
     ASSERT_TRUE(adapter.TryReveal(purpose, revealed));
     EXPECT_EQ(revealed, L"second");
+    // A secret the core refuses (it keeps no empty secrets) is a storage failure, and the
+    // stored one stays.
+    const Integrations::IntegrationStatus refused = adapter.Replace(purpose, L"");
+    EXPECT_EQ(refused.code, Integrations::IntegrationStatusCode::StorageFailure);
+    EXPECT_EQ(refused.localizationKey, L"native.51a1c6908ab79a61");
+    EXPECT_EQ(refused.message, L"Integration credential could not be saved.");
+    ASSERT_TRUE(adapter.TryReveal(purpose, revealed));
+    EXPECT_EQ(revealed, L"second");
+
     ASSERT_TRUE(adapter.Replace(purpose, L"third").Succeeded());
     EXPECT_TRUE(adapter.Delete(purpose).Succeeded());
     EXPECT_FALSE(adapter.TryReveal(purpose, revealed));
