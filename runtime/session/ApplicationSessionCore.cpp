@@ -170,10 +170,7 @@ void ApplicationSession::StartCoreSession(StartupContext& context)
     // Without a graphics session every source measures (0, 0); clips are measured by
     // ffprobe.
     coreSession = std::make_unique<Core::CoreSession>(
-        [](const std::wstring&) {
-            return std::pair<std::uint32_t, std::uint32_t>{0, 0};
-        },
-        MakeClipDurationResolver());
+        [](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{0, 0}; }, MakeClipDurationResolver());
 
     Core::CoreResult opened;
     const std::wstring* named = nullptr;
@@ -187,8 +184,7 @@ void ApplicationSession::StartCoreSession(StartupContext& context)
     }
     if (named != nullptr)
     {
-        opened = coreSession->Open(
-            Core::Paths::FromWideText(std::wstring_view(*named).substr(kDatabaseArgumentPrefix.size())));
+        opened = coreSession->Open(Core::Paths::FromWideText(std::wstring_view(*named).substr(kDatabaseArgumentPrefix.size())));
     }
     else
     {
