@@ -129,6 +129,32 @@ std::vector<std::string> FilesHolding(const std::filesystem::path& root, const s
     return found;
 }
 
+// Standard error of the process from construction to Take; a test that ends early
+// gives it back too.
+class CapturedStandardError
+{
+public:
+    CapturedStandardError() { testing::internal::CaptureStderr(); }
+    ~CapturedStandardError()
+    {
+        if (!taken_)
+        {
+            (void)testing::internal::GetCapturedStderr();
+        }
+    }
+    CapturedStandardError(const CapturedStandardError&) = delete;
+    CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+    std::string Take()
+    {
+        taken_ = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool taken_ = false;
+};
+
 template <typename Condition> bool WaitFor(Condition condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -538,7 +564,7 @@ TEST_F(IntegrationsExports, AnApiKeyReachesTheServiceAndNoFileOrStandardError)
             response.body = R"([{"team":"Red","points":3}])";
             return response;
         });
-    testing::internal::CaptureStderr();
+    CapturedStandardError captured;
     const std::u16string collection = CreateCollection(u"Show");
     UpsertRecord record;
     record.collection = collection;
@@ -573,12 +599,15 @@ TEST_F(IntegrationsExports, AnApiKeyReachesTheServiceAndNoFileOrStandardError)
     ASSERT_EQ(Code(orvex_runtime_destroy(&runtime)), ORVEX_RUNTIME_STATUS_CLOSING);
     ASSERT_EQ(Code(orvex_runtime_drain_shutdown(ORVEX_RUNTIME_DRAIN_WITHOUT_LIMIT)), ORVEX_RUNTIME_STATUS_SUCCESS);
     runtime = {};
-    const std::string standardError = testing::internal::GetCapturedStderr();
+    const std::string standardError = captured.Take();
 
     const std::filesystem::path store =
         DataRoot() / "Orvex" / "Integrations" / "data-sources-by-collection.oxintegrations";
     ASSERT_TRUE(std::filesystem::exists(store)) << "the store file is written at shutdown";
-    EXPECT_NE(ReadBytes(store).find("Token"), std::string::npos);
+    // The scan reads what the files hold: the key's name is in the store file and the
+    // collection's name in the workspace database.
+    EXPECT_EQ(FilesHolding(DataRoot(), "Token"), std::vector<std::string>{store.string()});
+    EXPECT_FALSE(FilesHolding(database.Folder(), "Show").empty());
     EXPECT_EQ(FilesHolding(DataRoot(), key), std::vector<std::string>{});
     EXPECT_EQ(FilesHolding(database.Folder(), key), std::vector<std::string>{});
     EXPECT_EQ(standardError.find(key), std::string::npos);
