@@ -3,6 +3,7 @@
 #include "foundation/text/Ascii.h"
 #include "foundation/text/Paths.h"
 #include "foundation/text/WideClasses.h"
+#include "runtime/core/accounts/BroadcastServicesConfig.h"
 #include "runtime/integrations/DataSourceFetch.h"
 #include "runtime/integrations/DataTableShaping.h"
 #include "runtime/integrations/IntegrationsClock.h"
@@ -41,6 +42,11 @@ bool RowAdvanceEnabled(const DataSourceSnapshot& snapshot) noexcept
 }
 
 } // namespace
+
+IntegrationsSession::IntegrationsSession()
+    : reader_(Core::Security::CurrentBroadcastServicesConfig().googleSheetsDocumentPrefix)
+{
+}
 
 IntegrationsSession::~IntegrationsSession()
 {

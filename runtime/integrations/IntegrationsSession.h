@@ -2,6 +2,7 @@
 
 #include "runtime/integrations/IntegrationTypes.h"
 #include "runtime/integrations/LocalDataSourceReader.h"
+#include "runtime/integrations/PlatformChatAutomaticSettings.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -56,6 +57,7 @@ struct IntegrationsSessionConfig
     // Required: Start refuses without it.
     std::shared_ptr<IIntegrationSecretStore> secretStore;
     bool showMemberMessagesSeparately = false;
+    PlatformChatAutomaticSettings automaticChatSettings;
     // Called by the scheduler when the automatic chat queue has a message ready.
     std::function<void()> automaticChatAdvance;
     // Called once per scheduler pass, outside the session lock; what it throws is
@@ -83,7 +85,9 @@ public:
         std::wstring selectedRowKey;
     };
 
-    IntegrationsSession() = default;
+    // Google Sheets addresses are resolved with the document prefix of the services
+    // configuration current at construction.
+    IntegrationsSession();
     IntegrationsSession(const IntegrationsSession&) = delete;
     IntegrationsSession& operator=(const IntegrationsSession&) = delete;
     ~IntegrationsSession();

@@ -57,6 +57,11 @@ struct MemoryPolicySnapshot;
 namespace Orvex::Native::Integrations
 {
 struct IntegrationStatus;
+class IntegrationsSession;
+struct IntegrationsSnapshot;
+struct DataSourceDefinition;
+struct DataSourceSnapshot;
+struct PlatformChatAutomaticSettings;
 } // namespace Orvex::Native::Integrations
 
 namespace Orvex::Native::Runtime::Providers
@@ -356,6 +361,15 @@ RuntimeResult OperationsResultToRuntimeStatus(const Ops::OperationsResult& resul
 // failure 8; the message is the key's text in the interface language, else the
 // result's own message, else "The connection could not complete the operation.".
 RuntimeResult IntegrationResultToRuntimeStatus(const Integrations::IntegrationStatus& status);
+// The integrations session's rows: its start-up stage (order 16; it needs the core,
+// graphics, audio, output, replay and guest areas not to have failed) with the timing
+// mark after it (order 17), and its shutdown after the drain (order 21).
+void AppendIntegrationsSessionRows(ApplicationSessionTables& tables);
+// The saved automatic platform chat settings into `settings`, validated: a filter text
+// that is not a JSON array of texts fails validation. Throws std::runtime_error for a
+// filter that is not valid UTF-8.
+RuntimeResult ReadAutomaticChatSettings(const Core::CoreSession& core,
+                                        Integrations::PlatformChatAutomaticSettings& settings);
 // The motion session's row: its start-up stage (order 18; it needs the core,
 // graphics, audio, output, replay, guest and integrations areas not to have failed),
 // whose failures are swallowed.
@@ -1099,6 +1113,41 @@ private:
     // workspace before `edit` runs, then the owner's chain rebuilt.
     template <typename Edit>
     RuntimeResult EditExistingFilterNode(const std::wstring& nodeId, const wchar_t* unknownKindKey, Edit&& edit);
+
+public:
+    // ---- Integrations --------------------------------------------------------------------
+    // Exists from its start-up stage until the session's end; null when the stage failed.
+    // It is declared after the core session, so it goes first.
+    Integrations::IntegrationsSession* IntegrationsSession() const noexcept { return integrationsSession.get(); }
+    // The start-up stage's body: the saved chat settings read into the configuration,
+    // then the session started over the core session's secret store. A failure is
+    // recorded under the integrations area and leaves no integrations session.
+    void StartIntegrationsSession(StartupContext& context);
+    void ShutdownIntegrationsSession() noexcept;
+    void ResetIntegrationsSession() noexcept;
+    // The collection to work in: `collectionId` when it names an active collection, the
+    // first active collection for an empty id; empty without a match or a core session.
+    std::wstring ResolveDataSourceCollection(const std::wstring& collectionId) const;
+    // Each of these answers code 8 without an integrations session and code 4 when the
+    // collection does not resolve; an empty collection id picks the first active one.
+    // A snapshot for an empty id that resolves to nothing is the revision alone.
+    RuntimeResult CopyIntegrationsSnapshot(Integrations::IntegrationsSnapshot& out, std::uint64_t knownRevision,
+                                           const std::wstring& collectionId) const;
+    // The definition's own collection id must name an active collection.
+    RuntimeResult PreviewIntegrationDataSource(const Integrations::DataSourceDefinition& definition,
+                                               Integrations::DataSourceSnapshot& out) const;
+    RuntimeResult UpsertIntegrationDataSource(const Integrations::DataSourceDefinition& definition,
+                                              Integrations::DataSourceSnapshot& out);
+    RuntimeResult RemoveIntegrationDataSource(const std::wstring& id, const std::wstring& collectionId);
+    RuntimeResult RefreshIntegrationDataSource(const std::wstring& id, const std::wstring& collectionId);
+    // -1 clears the selection.
+    RuntimeResult SelectIntegrationDataSourceRow(const std::wstring& id, std::int32_t row,
+                                                 const std::wstring& collectionId);
+    RuntimeResult RefreshAllIntegrationDataSources(const std::wstring& collectionId);
+
+private:
+    RuntimeResult IntegrationsUnavailable() const;
+    std::unique_ptr<Integrations::IntegrationsSession> integrationsSession;
 };
 
 } // namespace Orvex::Native::Runtime

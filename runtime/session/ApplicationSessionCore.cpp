@@ -124,6 +124,22 @@ RuntimeResult ReadCoreTextSetting(const Core::CoreSession& core, std::wstring_vi
     return RuntimeOk();
 }
 
+RuntimeResult ReadCoreInt64Setting(const Core::CoreSession& core, std::wstring_view key, std::int64_t& value)
+{
+    Core::SettingValue setting;
+    const Core::CoreResult read = core.GetSettingValue(key, setting);
+    if (read.Failed())
+    {
+        return CoreResultToRuntimeStatus(read);
+    }
+    if (setting.kind != Core::SettingValueKind::Int64)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Native Core setting was not an integer value.");
+    }
+    value = setting.int64Value;
+    return RuntimeOk();
+}
+
 RuntimeResult ApplyNativeProcessPriority(const Core::CoreSession& core, std::uint32_t& nativeError)
 {
     nativeError = 0;

@@ -1,6 +1,8 @@
 #include "foundation/network/HttpClient.h"
 #include "foundation/network/HttpTrust.h"
+#include "runtime/core/accounts/BroadcastServicesConfig.h"
 #include "runtime/integrations/DataSourceFetch.h"
+#include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/integrations/LocalDataSourceReader.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
@@ -248,6 +250,43 @@ TEST_F(DataSourceFetch, SpreadsheetSourcesReadTheExportWithTheKeyOnce)
     const auto requests = server_->Requests();
     ASSERT_EQ(requests.size(), 1U);
     EXPECT_EQ(requests[0].target, "/spreadsheets/d/ABC/export?format=csv&gid=42&key=sekret");
+}
+
+// The session takes the document prefix from the services configuration; without
+// one the same address is fetched as given.
+TEST_F(DataSourceFetch, TheSessionResolvesSpreadsheetsUnderTheConfiguredDocumentPrefix)
+{
+    server_ = std::make_unique<Network::TestHttpServer>(
+        [](const RecordedRequest&) {
+            return CannedResponse{200, {}, "h\nv\n"};
+        });
+    const std::wstring prefix = Base() + L"/";
+    DataSourceDefinition definition = Web(prefix + L"spreadsheets/d/ABC/edit#gid=42");
+    definition.collectionId = L"c";
+    definition.name = L"Sheet";
+    definition.kind = DataSourceKind::GoogleSheets;
+    struct Case
+    {
+        bool configured;
+        std::string target;
+    };
+    const Case cases[] = {{true, "/spreadsheets/d/ABC/export?format=csv&gid=42"}, {false, "/spreadsheets/d/ABC/edit"}};
+    for (const Case& c : cases)
+    {
+        const std::string prefixUtf8(prefix.begin(), prefix.end());
+        const std::string json =
+            c.configured ? "{\"googleSheetsDocumentPrefix\": \"" + prefixUtf8 + "\"}" : std::string("{}");
+        Native::Core::Security::SetBroadcastServicesConfigOverride(
+            Native::Core::Security::ParseBroadcastServicesConfig(json));
+        IntegrationsSession session;
+        Native::Core::Security::SetBroadcastServicesConfigOverride(std::nullopt);
+        DataSourceSnapshot preview;
+        const IntegrationStatus previewed = session.PreviewDataSource(definition, preview);
+        EXPECT_TRUE(previewed.Succeeded()) << c.configured;
+        const auto requests = server_->Requests();
+        ASSERT_FALSE(requests.empty()) << c.configured;
+        EXPECT_EQ(requests.back().target, c.target) << c.configured;
+    }
 }
 
 } // namespace

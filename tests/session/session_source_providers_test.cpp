@@ -70,6 +70,7 @@ std::vector<std::wstring> MarkLabels(CapturingSink& sink)
 // start-up render's last.
 const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L"Graphics and diagnostic settings",
                                                L"Audio device and resampler",  L"Filter provider initialization",
+                                               L"Output, replay, guest and integrations",
                                                L"Motion session creation",     L"Motion template catalog",
                                                L"Motion and transition preview settings",
                                                L"Built-in Motion template verification",
@@ -186,7 +187,7 @@ TEST(SessionSourceProviders, TheStageIsSkippedAfterAnEarlierAreaFailed)
         {
             marks.insert(marks.end(), {L"Audio device and resampler", L"Filter provider initialization"});
         }
-        marks.push_back(L"Initial collection render state");
+        marks.insert(marks.end(), {L"Output, replay, guest and integrations", L"Initial collection render state"});
         EXPECT_EQ(MarkLabels(*capture), marks);
     }
 }

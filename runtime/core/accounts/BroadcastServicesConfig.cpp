@@ -75,6 +75,7 @@ BroadcastServicesConfig ParseBroadcastServicesConfig(std::string_view utf8)
     config.youTubeStudioBase = ReadText(&root, "youTubeStudioBase");
     config.youTubeImageBase = ReadText(&root, "youTubeImageBase");
     config.primaryRtmpIngestUrl = ReadText(&root, "primaryRtmpIngestUrl");
+    config.googleSheetsDocumentPrefix = ReadText(&root, "googleSheetsDocumentPrefix");
     return config;
 }
 

@@ -41,6 +41,10 @@ struct BroadcastServicesConfig
     std::wstring youTubeStudioBase;
     std::wstring youTubeImageBase;
     std::wstring primaryRtmpIngestUrl;
+    // Scheme and host of the spreadsheet service's documents with a trailing "/"
+    // ("https://docs.example.com/"); a Google Sheets data source under it is read
+    // as its CSV export.
+    std::wstring googleSheetsDocumentPrefix;
 };
 
 // Parses the JSON text of the configuration file. Members that are missing or not
