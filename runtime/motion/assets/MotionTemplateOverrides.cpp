@@ -14,8 +14,11 @@ namespace
 
 constexpr std::uint64_t kLargestOverrideCount = 8192;
 
-MotionResult Invalid()
+MotionResult Invalid(MotionTemplateOverrideFault* fault,
+                     MotionTemplateOverrideFault reason = MotionTemplateOverrideFault::Malformed)
 {
+    if (fault != nullptr)
+        *fault = reason;
     return MotionFailure(MotionErrorCode::InvalidArgument, L"Platform Chat template settings are invalid.");
 }
 
@@ -42,7 +45,7 @@ std::wstring TextSetting(const std::vector<Core::SourceSettingRecord>& settings,
 }
 
 MotionResult ApplyElementOverride(const std::vector<Core::SourceSettingRecord>& settings, const std::wstring& prefix,
-                                  MotionTemplateDocumentSnapshot& document)
+                                  MotionTemplateDocumentSnapshot& document, MotionTemplateOverrideFault* fault)
 {
     const std::wstring nodeId = TrimWhitespace(TextSetting(settings, prefix + L"nodeId"));
     const std::int64_t key = IntegerSetting(settings, prefix + L"key");
@@ -50,25 +53,25 @@ MotionResult ApplyElementOverride(const std::vector<Core::SourceSettingRecord>& 
     const auto node = std::find_if(document.Nodes.begin(), document.Nodes.end(),
                                    [&](const auto& candidate) { return candidate.Id == nodeId; });
     if (node == document.Nodes.end() || key < 1)
-        return Invalid();
+        return Invalid(fault);
     const auto property =
         std::find_if(node->Properties.begin(), node->Properties.end(),
                      [&](const auto& candidate)
                      { return static_cast<std::uint32_t>(candidate.Key) == static_cast<std::uint32_t>(key); });
     if (property == node->Properties.end())
-        return Invalid();
+        return Invalid(fault);
     if (property->ValueKind == kMotionElementValueBoolean)
     {
         const std::optional<bool> flag = ParseElementPropertyBool(value);
         if (!flag)
-            return Invalid();
+            return Invalid(fault);
         property->Boolean = *flag;
     }
     else if (property->ValueKind == kMotionElementValueNumber)
     {
         const std::optional<double> number = ParseWholeFiniteNumber(value);
         if (!number)
-            return Invalid();
+            return Invalid(fault);
         property->Number = *number;
     }
     else
@@ -79,10 +82,10 @@ MotionResult ApplyElementOverride(const std::vector<Core::SourceSettingRecord>& 
     if ((propertyKey == MotionTemplateElementPropertyKey::Width ||
          propertyKey == MotionTemplateElementPropertyKey::Height) &&
         property->Number <= 0.0)
-        return Invalid();
+        return Invalid(fault, MotionTemplateOverrideFault::Dimensions);
     if (MotionTemplateElementBrandColorTarget(propertyKey) != MotionTemplateElementPropertyKey::None &&
         !MotionTemplateBrandColorSelectionIsValid(property->Text))
-        return Invalid();
+        return Invalid(fault, MotionTemplateOverrideFault::BrandColor);
     if (const std::optional<double> number = ParseWholeFiniteNumber(value))
     {
         switch (propertyKey)
@@ -110,31 +113,31 @@ MotionResult ApplyElementOverride(const std::vector<Core::SourceSettingRecord>& 
 }
 
 MotionResult ApplyEffectOverride(const std::vector<Core::SourceSettingRecord>& settings, const std::wstring& prefix,
-                                 MotionTemplateDocumentSnapshot& document)
+                                 MotionTemplateDocumentSnapshot& document, MotionTemplateOverrideFault* fault)
 {
     const std::wstring effectId = TrimWhitespace(TextSetting(settings, prefix + L"effectId"));
     const std::int64_t key = IntegerSetting(settings, prefix + L"key");
     const auto effect = std::find_if(document.Effects.begin(), document.Effects.end(),
                                      [&](const auto& candidate) { return candidate.Id == effectId; });
     if (effect == document.Effects.end() || key < 1)
-        return Invalid();
+        return Invalid(fault);
     const auto property =
         std::find_if(effect->Properties.begin(), effect->Properties.end(),
                      [&](const auto& candidate)
                      { return static_cast<std::uint32_t>(candidate.Key) == static_cast<std::uint32_t>(key); });
     if (property == effect->Properties.end())
-        return Invalid();
+        return Invalid(fault);
     property->Text = TextSetting(settings, prefix + L"value");
     return OkMotionResult();
 }
 
 template <typename Apply>
 MotionResult ApplyFamily(const std::vector<Core::SourceSettingRecord>& settings, const std::wstring& prefix,
-                         Apply apply)
+                         MotionTemplateOverrideFault* fault, Apply apply)
 {
     const auto count = static_cast<std::uint64_t>(IntegerSetting(settings, prefix + L"count"));
     if (count > kLargestOverrideCount)
-        return Invalid();
+        return Invalid(fault);
     for (std::uint64_t index = 0; index < count; ++index)
     {
         const MotionResult applied = apply(prefix + std::to_wstring(index) + L".");
@@ -147,15 +150,18 @@ MotionResult ApplyFamily(const std::vector<Core::SourceSettingRecord>& settings,
 } // namespace
 
 MotionResult ApplyTemplateOverrides(const std::vector<Core::SourceSettingRecord>& settings,
-                                    MotionTemplateDocumentSnapshot& document)
+                                    MotionTemplateDocumentSnapshot& document, MotionTemplateOverrideFault* fault)
 {
-    const MotionResult elements =
-        ApplyFamily(settings, L"templateOverride.element.",
-                    [&](const std::wstring& prefix) { return ApplyElementOverride(settings, prefix, document); });
+    if (fault != nullptr)
+        *fault = MotionTemplateOverrideFault::None;
+    const MotionResult elements = ApplyFamily(settings, L"templateOverride.element.", fault,
+                                              [&](const std::wstring& prefix)
+                                              { return ApplyElementOverride(settings, prefix, document, fault); });
     if (elements.Failed())
         return elements;
-    return ApplyFamily(settings, L"templateOverride.effect.",
-                       [&](const std::wstring& prefix) { return ApplyEffectOverride(settings, prefix, document); });
+    return ApplyFamily(settings, L"templateOverride.effect.", fault,
+                       [&](const std::wstring& prefix)
+                       { return ApplyEffectOverride(settings, prefix, document, fault); });
 }
 
 } // namespace Orvex::Native::Motion::Sources

@@ -191,8 +191,17 @@ MotionSession::SaveInstanceSettings(std::wstring_view templateId, const Settings
         return read;
     if (const MotionResult checked = CheckExpectedValues(settings, document); checked.Failed())
         return checked;
-    if (Sources::ApplyTemplateOverrides(settings, document).Failed())
+    // An override that sets a size or a brand colour the template cannot take gets the
+    // message of that check, as one already in the package would.
+    Sources::MotionTemplateOverrideFault fault = Sources::MotionTemplateOverrideFault::None;
+    if (Sources::ApplyTemplateOverrides(settings, document, &fault).Failed())
+    {
+        if (fault == Sources::MotionTemplateOverrideFault::Dimensions)
+            return Refusal(L"native.templateInstance.dimensionsInvalid");
+        if (fault == Sources::MotionTemplateOverrideFault::BrandColor)
+            return Refusal(L"native.templateInstance.brandColorInvalid");
         return Refusal(L"native.templateInstance.overrideInvalid");
+    }
     if (const MotionResult valid = ValidateOverriddenDocument(document); valid.Failed())
         return valid;
     if (const Templates::MotionTemplatePackageReadResult original =
@@ -249,7 +258,9 @@ MotionSession::SaveInstanceSettings(std::wstring_view templateId, const Settings
         {
             name = document.Title + L" Custom";
         }
-        const std::optional<std::filesystem::path> free = NextAvailableLibraryPackagePath(directory, name);
+        // The free file name may carry a number; the template keeps the chosen name.
+        std::wstring fileTitle = name;
+        const std::optional<std::filesystem::path> free = NextAvailableLibraryPackagePath(directory, fileTitle);
         if (!free)
             return MakeLocalizedMotionResult(MotionErrorCode::StorageFailure, L"native.59407c73a6070a67");
         packagePath = *free;
