@@ -83,6 +83,10 @@ M::MotionTemplateDocumentSnapshot TitleDocument(const std::wstring& title)
     node.Width = 300;
     node.Height = 80;
     node.Properties = M::DefaultElementProperties(L"Text", 300, 80);
+    M::MotionTemplateElementPropertyRecord brand;
+    brand.Key = Key::FillBrandColor;
+    brand.Text = L"No";
+    node.Properties.push_back(brand);
     document.Nodes.push_back(node);
     M::MotionTemplateDocumentEffectRecord fill;
     fill.Id = L"fill";
@@ -247,6 +251,9 @@ TEST_F(MotionLibraryInstanceSettings, RefusalsComeBeforeAnythingIsWritten)
         {"override the document cannot take", L"score",
          Overrides({ElementOverride(0, Key::Underline, L"perhaps", L"false")}),
          L"native.templateInstance.overrideInvalid"},
+        {"brand colour that is none of the five", L"score",
+         Overrides({ElementOverride(0, Key::FillBrandColor, L"Tertiary", L"No")}),
+         L"native.templateInstance.brandColorInvalid"},
         {"zero width", L"score", Overrides({ElementOverride(0, Key::Width, L"0", L"300")}),
          L"native.templateInstance.dimensionsInvalid"},
         {"effect colour that does not read", L"score", Overrides({}, EffectOverride(L"blue", L"#FFFF0000")),
@@ -270,7 +277,8 @@ TEST_F(MotionLibraryInstanceSettings, TheUsersOwnPackageIsRewrittenWithTheOverri
     // width both expect the package's value and the later one wins.
     const Settings settings = Overrides(
         {ElementOverride(0, Key::Width, L"320", L"300.0"), ElementOverride(1, Key::Width, L"360", L"3e2"),
-         ElementOverride(2, Key::Underline, L"yes", L"false"), ElementOverride(3, Key::Text, L"Final", L"TextBlock")},
+         ElementOverride(2, Key::Underline, L"yes", L"false"), ElementOverride(3, Key::Text, L"Final", L"TextBlock"),
+         ElementOverride(4, Key::FillBrandColor, L"Secondary Text", L"No")},
         EffectOverride(L"00ff00", L"#FFFF0000"));
     const M::MotionResult result = Save(L"score", settings, saved);
     ASSERT_FALSE(result.Failed()) << Narrow(result.Message);
@@ -282,6 +290,8 @@ TEST_F(MotionLibraryInstanceSettings, TheUsersOwnPackageIsRewrittenWithTheOverri
     EXPECT_EQ(FindProperty(document, Key::Width)->Number, 360);
     EXPECT_TRUE(FindProperty(document, Key::Underline)->Boolean);
     EXPECT_EQ(FindProperty(document, Key::Text)->Text, L"Final");
+    ASSERT_NE(FindProperty(document, Key::FillBrandColor), nullptr);
+    EXPECT_EQ(FindProperty(document, Key::FillBrandColor)->Text, L"Secondary Text");
     // Effect values are stored in their normalized form.
     EXPECT_EQ(document.Effects.front().Properties.front().Text, L"#FF00FF00");
 
