@@ -2,9 +2,9 @@
 // image services the media area provides, and its template catalog refreshed.
 
 #include "runtime/graphics/GraphicsSession.h"
-#include "runtime/media/sources/ImageMetadataProbe.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionMotionImages.h"
 
 #include <memory>
 
@@ -15,28 +15,16 @@ namespace
 
 constexpr std::uint32_t kMotionStartupOrder = 18;
 
-bool ReadImageDimensions(const std::filesystem::path& path, std::uint32_t& width, std::uint32_t& height,
-                         std::wstring& reason)
-{
-    Media::Sources::ImageSourceFileProbe probe;
-    const Media::MediaResult probed = Media::Sources::ProbeImageMetadataFile(path, probe);
-    if (probed.Failed())
-    {
-        reason = probed.message;
-        return false;
-    }
-    width = probe.width;
-    height = probe.height;
-    return true;
-}
-
 } // namespace
 
 void ApplicationSession::StartMotionSession(StartupContext& context)
 {
     Motion::MotionSessionConfig config;
     config.RuntimeRoot = PayloadRoot();
-    config.ReadImageDimensions = &ReadImageDimensions;
+    config.DecodeImageFile =
+        [root = PayloadRoot()](const std::filesystem::path& file, Motion::Sources::MotionDocumentBgraFrame& frame,
+                               std::wstring& error) { return DecodeMotionImageFile(root, file, frame, error); };
+    config.ReadImageDimensions = &ReadMotionImageFileDimensions;
     motionSession = std::make_unique<Motion::MotionSession>(std::move(config));
     context.Mark(L"Motion session creation");
     // A failed refresh stays in the catalog's status for the host to read.

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -328,10 +330,57 @@ TEST(MotionGpuAssetFiles, AreWrittenWholeOrNotAtAll)
     EXPECT_FALSE(WriteMotionDesignerGpuAssetFile({}, {1}));
     ASSERT_TRUE(WriteMotionDesignerGpuAssetFile(target, {1, 2, 3}));
     EXPECT_EQ(Orvex::Tests::ReadBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    // No temporary sibling is left behind.
+    std::vector<std::filesystem::path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+        names.push_back(entry.path().filename());
+    EXPECT_EQ(names, (std::vector<std::filesystem::path>{target.filename()}));
     // A folder in the way of the parent refuses the write and leaves nothing behind.
     Orvex::Tests::WriteBytes(folder.Path() / "blocked", {9});
     EXPECT_FALSE(WriteMotionDesignerGpuAssetFile(folder.Path() / "blocked" / "asset-1-1.png", {1}));
+}
+
+TEST(MotionGpuAssetFiles, ConcurrentWritersOfOneFileNeverExposeAPartialFile)
+{
+    TemporaryFolder folder;
+    const auto target = folder.Path() / "asset-7-4194304.png";
+    const std::vector<std::uint8_t> content(4u << 20, 0x5A);
+    std::atomic<bool> stop{false};
+    std::atomic<int> partial{0};
+    std::thread watcher(
+        [&]
+        {
+            while (!stop.load())
+            {
+                std::error_code ec;
+                const auto size = std::filesystem::file_size(target, ec);
+                if (!ec && size != content.size())
+                    ++partial;
+            }
+        });
+    std::vector<std::thread> writers;
+    std::atomic<int> failed{0};
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back(
+            [&]
+            {
+                for (int round = 0; round < 12; ++round)
+                {
+                    if (!WriteMotionDesignerGpuAssetFile(target, content))
+                        ++failed;
+                }
+            });
+    for (auto& writer : writers)
+        writer.join();
+    stop = true;
+    watcher.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(partial.load(), 0);
+    EXPECT_EQ(Orvex::Tests::ReadBytes(target), content);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
 }
 
 } // namespace

@@ -117,6 +117,24 @@ TEST_F(MotionImageAssetPreparationTest, ASequencePreparesItsClampedWholeFrameCou
     }
 }
 
+TEST_F(MotionImageAssetPreparationTest, ALongerSequenceIsCutToTheLargestFrameCountInOnePass)
+{
+    // Every frame of the longest sequence is written out in one pass over one open
+    // package; frames past the cap are never asked for.
+    Package(10001);
+    document.Nodes = {
+        Element(L"seq", L"Image Sequence",
+                {Text(Key::ImagePath, L"assets/f00000.png"), Number(Key::ImageSequenceFrameCount, 20000)})};
+    document.Effects = {ImageFill(L"seq")};
+    const MotionResult result = PrepareMotionTemplateImageAssets(document);
+    ASSERT_EQ(result.Code, MotionErrorCode::Ok) << std::string(result.Message.begin(), result.Message.end());
+    ASSERT_NE(document.PackageAssetPaths, nullptr);
+    EXPECT_EQ(document.PackageAssetPaths->size(), 10000u);
+    EXPECT_TRUE(document.PackageAssetPaths->contains(L"assets/f09999.png"));
+    EXPECT_FALSE(document.PackageAssetPaths->contains(L"assets/f10000.png"));
+    EXPECT_EQ(Orvex::Tests::ReadBytes(document.PackageAssetPaths->at(L"assets/f09999.png")), Bytes("frame 9999"));
+}
+
 TEST_F(MotionImageAssetPreparationTest, OnlyEnabledImageFillsPrepareTheImageButLogosAndMasksAlways)
 {
     Package(2);

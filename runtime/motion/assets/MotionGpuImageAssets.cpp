@@ -5,6 +5,7 @@
 #include "foundation/text/CodePointCase.h"
 #include "foundation/text/Paths.h"
 #include "runtime/motion/assets/MotionSourceAssets.h"
+#include "runtime/motion/packages/MotionTemplatePackageWriter.h"
 #include "runtime/motion/packages/MotionZipArchive.h"
 
 #include <array>
@@ -86,8 +87,7 @@ bool WriteMotionDesignerGpuAssetFile(const std::filesystem::path& path, const st
     std::filesystem::create_directories(parent, ec);
     if (ec)
         return false;
-    std::filesystem::path temporary = parent / path.filename();
-    temporary += ".tmp";
+    const std::filesystem::path temporary = Packages::WriterTemporaryPath(path);
     {
         std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
         if (!stream)
@@ -110,6 +110,14 @@ bool WriteMotionDesignerGpuAssetFile(const std::filesystem::path& path, const st
 
 std::wstring ResolveMotionDesignerGpuImageAssetPath(const MotionTemplateDocumentSnapshot& document,
                                                     std::wstring_view reference, std::wstring& error)
+{
+    Packages::MotionZipReader package;
+    return ResolveMotionDesignerGpuImageAssetPath(document, reference, package, error);
+}
+
+std::wstring ResolveMotionDesignerGpuImageAssetPath(const MotionTemplateDocumentSnapshot& document,
+                                                    std::wstring_view reference, Packages::MotionZipReader& reader,
+                                                    std::wstring& error)
 {
     const std::wstring normalized = NormalizeAssetReference(reference);
     if (normalized.empty())
@@ -134,9 +142,8 @@ std::wstring ResolveMotionDesignerGpuImageAssetPath(const MotionTemplateDocument
         error = unreadable;
         return {};
     }
-    Packages::MotionZipReader reader;
     std::vector<std::uint8_t> bytes;
-    if (!reader.Open(std::filesystem::path(packageUtf8)))
+    if (!reader.IsOpen() && !reader.Open(std::filesystem::path(packageUtf8)))
     {
         error = unreadable;
         return {};

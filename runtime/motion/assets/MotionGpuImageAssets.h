@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/motion/document/MotionTemplateDocument.h"
+#include "runtime/motion/packages/MotionZipArchive.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,9 +32,16 @@ std::wstring MotionDesignerGpuAssetFileName(std::wstring_view packagePath, std::
 // Empty with the reason in `error` on failure.
 std::wstring ResolveMotionDesignerGpuImageAssetPath(const MotionTemplateDocumentSnapshot& document,
                                                     std::wstring_view reference, std::wstring& error);
+// The same over a reader of the document's package that the caller keeps across calls:
+// it is opened on first need and stays open, so a pass over many references (every
+// frame of a long sequence) opens the package once.
+std::wstring ResolveMotionDesignerGpuImageAssetPath(const MotionTemplateDocumentSnapshot& document,
+                                                    std::wstring_view reference, Packages::MotionZipReader& package,
+                                                    std::wstring& error);
 
-// Writes through a temporary file and an atomic replacement, so the target name never
-// holds a partial file. False for an empty path or empty content.
+// Writes through a temporary file named for this writer (process, thread, counter) and
+// an atomic replacement, so the target name never holds a partial file, also while
+// another writer prepares the same file. False for an empty path or empty content.
 bool WriteMotionDesignerGpuAssetFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // The stamp a cached decode of a file is checked against: the last write time in

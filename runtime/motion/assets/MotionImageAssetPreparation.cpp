@@ -99,6 +99,8 @@ MotionResult PrepareMotionTemplateImageAssets(MotionTemplateDocumentSnapshot& do
 {
     auto table = std::make_shared<MotionTemplatePackageAssetPaths>();
     std::wstring error;
+    // Opened on the first package image and kept for the whole pass.
+    Packages::MotionZipReader package;
     MotionNodeImageSourceSettings settings;
     settings.WidgetTemplate = document.WidgetTemplate;
 
@@ -107,7 +109,7 @@ MotionResult PrepareMotionTemplateImageAssets(MotionTemplateDocumentSnapshot& do
         const std::wstring normalized = NormalizeAssetReference(reference);
         if (!IsPackageAssetReference(normalized) || table->contains(normalized))
             return true;
-        std::wstring path = ResolveMotionDesignerGpuImageAssetPath(document, normalized, error);
+        std::wstring path = ResolveMotionDesignerGpuImageAssetPath(document, normalized, package, error);
         if (path.empty())
             return false;
         table->emplace(normalized, std::move(path));

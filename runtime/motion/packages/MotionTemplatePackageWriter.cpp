@@ -18,9 +18,10 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -799,6 +800,16 @@ MotionResult WriteDocumentPackage(const std::filesystem::path& target, const Mot
     return WriteAtomicBytes(target, archive);
 }
 
+std::filesystem::path WriterTemporaryPath(const std::filesystem::path& target)
+{
+    static std::atomic<std::uint64_t> counter{0};
+    std::filesystem::path temporary = target;
+    temporary += ".tmp-" + std::to_string(::getpid()) + "-" +
+                 std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "-" +
+                 std::to_string(counter.fetch_add(1, std::memory_order_relaxed) + 1);
+    return temporary;
+}
+
 MotionResult WriteAtomicBytes(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes)
 {
     if (target.empty())
@@ -814,13 +825,7 @@ MotionResult WriteAtomicBytes(const std::filesystem::path& target, const std::ve
             return MakeLocalizedMotionResult(MotionErrorCode::StorageFailure, L"native.7c5e4825520e3ac2");
         }
     }
-    // A name of this writer alone (process, thread, counter), so two writers never
-    // share a temporary file and no partial file appears under the final name.
-    static std::atomic<std::uint64_t> counter{0};
-    std::ostringstream suffix;
-    suffix << ".tmp-" << ::getpid() << "-" << std::this_thread::get_id() << "-" << ++counter;
-    std::filesystem::path temporary = target;
-    temporary += suffix.str();
+    const std::filesystem::path temporary = WriterTemporaryPath(target);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)

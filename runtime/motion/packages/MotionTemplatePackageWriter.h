@@ -78,6 +78,11 @@ MotionResult CollectDocumentImageAssets(const MotionTemplateDocumentSnapshot& do
 // limit "could not be read".
 MotionResult ReadZipEntryBytes(const MotionZipReader& archive, std::string_view name, std::vector<std::uint8_t>& bytes);
 
+// The target's name plus ".tmp-<process>-<thread>-<counter>": a temporary sibling no
+// other writer uses, so concurrent writers of one target never share a file and no
+// partial file appears under the final name.
+std::filesystem::path WriterTemporaryPath(const std::filesystem::path& target);
+
 // Writes the bytes beside the target under a temporary name and renames it over the
 // target; the target keeps its old content on every failure.
 MotionResult WriteAtomicBytes(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "runtime/core/domain/SceneRecords.h"
 #include "runtime/motion/MotionResult.h"
+#include "runtime/motion/MotionSourceDescriptorRecords.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
 #include "runtime/motion/library/MotionTemplateLibrary.h"
 #include "runtime/motion/session/MotionDesignerCanvas.h"
@@ -41,6 +43,16 @@ struct MotionSessionConfig
     MotionPreviewRenderer PreviewRenderer;
     MotionImageFileDecoder DecodeImageFile;
     MotionImageFileDimensionReader ReadImageDimensions;
+};
+
+// Where a source's instance settings are saved as a new library template.
+struct MotionTemplateInstanceSaveDestination
+{
+    // A library kind in any spelling LibraryDirectoryNameForKind accepts.
+    std::wstring LibraryKind;
+    // A folder below the kind's root; empty for the root itself.
+    std::wstring Category;
+    std::wstring Name;
 };
 
 struct MotionTemplateCatalogSnapshot
@@ -280,6 +292,21 @@ public:
     // refreshes the catalog when anything changed. Takes the library write mutex; the
     // caller must not hold the session mutex.
     MotionResult SynchronizeBuiltInTemplateCatalog(const MotionTemplateAuthoringRenderSettings& settings);
+    // The descriptor of a motion source kind (20, 25, 34 or 87) for the template id,
+    // built under the session mutex, the chosen template's package read included. The
+    // third text is not looked at. Failures are reported in the descriptor's Status.
+    MotionSourceDescriptorSnapshot SourceDescriptor(std::uint32_t sourceType, const std::wstring& templateId,
+                                                    const std::wstring& reserved) const;
+    // Saves a source's template overrides into a package: over the user's own library
+    // package, or as a new library package (for a built-in template or a destination).
+    // Checks that every overridden property still holds the value the source expected.
+    // `savedTemplateId` receives the id of the written template (the template's own id
+    // when nothing had to be written). Takes the save mutex, then the library write
+    // mutex; the session mutex only for the catalog lookups and update.
+    MotionResult SaveInstanceSettings(std::wstring_view templateId,
+                                      const std::vector<Core::SourceSettingRecord>& settings,
+                                      std::wstring& savedTemplateId,
+                                      const std::optional<MotionTemplateInstanceSaveDestination>& destination);
     Sources::MotionImageAssetCache* ImageAssetCache() noexcept { return imageAssetCache_.get(); }
     Sources::MotionRemoteImageCache* RemoteImageCache() noexcept { return remoteImageCache_.get(); }
 

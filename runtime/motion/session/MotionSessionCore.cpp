@@ -61,7 +61,8 @@ MotionSession::MutexDiagnosticsScope::~MutexDiagnosticsScope()
 MotionSession::MotionSession(MotionSessionConfig config) : MotionSession(std::move(config), {}, {}) {}
 
 MotionSession::MotionSession(MotionSessionConfig config, SteadyClock clock, IdentityFactory identity)
-    : config_(std::move(config)), imageAssetCache_(std::make_unique<Sources::MotionImageAssetCache>()),
+    : config_(std::move(config)),
+      imageAssetCache_(std::make_unique<Sources::MotionImageAssetCache>(config_.DecodeImageFile)),
       remoteImageCache_(std::make_unique<Sources::MotionRemoteImageCache>(
           Core::Paths::ResolveApplicationDataPath({L"Cache", L"Motion", L"Remote Images"}))),
       clock_(clock ? std::move(clock) : SteadyClock(&SteadyNanosecondsNow)),
