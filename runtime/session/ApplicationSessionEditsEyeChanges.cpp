@@ -65,6 +65,8 @@ RuntimeResult ApplicationSession::ApplySourceEyeChanges(const Core::DomainSnapsh
                                                         const std::function<RuntimeResult()>& apply)
 {
     Graphics::GraphicsSession* graphics = graphicsSession.get();
+    // A graphics session that cannot answer cannot take the transitions either: the
+    // call ends before anything is edited.
     if (graphics != nullptr)
     {
         try
