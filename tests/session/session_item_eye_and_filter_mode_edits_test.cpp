@@ -231,6 +231,29 @@ TEST_F(SessionItemAndFilterEdits, QuickFiltersAreMadeOnFirstUseAndOnlyTheQuickKi
     EXPECT_EQ(stateChanges.load(), 3);
 }
 
+TEST_F(SessionItemAndFilterEdits, AnAudioPreviewTheGraphCannotTakeFailsAndAValueTheCatalogRefusesIsNotShown)
+{
+    // Made on the core alone: this session runs no audio graph.
+    Core::CoreSession& core = *session->CoreSession();
+    Core::FilterNodeRecord gain;
+    ASSERT_TRUE(
+        core.CreateFilterNode(Core::FilterNodeOwnerKinds::AudioMix, L"Master", L"orvex_audio_gain", gain).Succeeded());
+    const Core::DomainSnapshot before = core.DomainState();
+    const RuntimeResult audio =
+        session->PreviewCoreFilterNodeParameter(gain.id, {L"db", Core::SettingValue::Double(3.0)});
+    EXPECT_TRUE(audio.Failed());
+    const Outcome outOfRange =
+        Take(session->PreviewCoreFilterNodeParameter(gain.id, {L"db", Core::SettingValue::Double(90.0)}));
+    EXPECT_EQ(outOfRange.code, 1u);
+    EXPECT_EQ(core.DomainState().filter_nodes, before.filter_nodes) << "a preview never stores its value";
+    EXPECT_EQ(stateChanges.load(), 0);
+
+    const Outcome missing =
+        Take(session->PreviewCoreFilterNodeParameter(L"flt-missing", {L"db", Core::SettingValue::Double(1.0)}));
+    EXPECT_EQ(missing.code, 4u);
+    EXPECT_EQ(missing.message, L"The selected filter is unavailable.");
+}
+
 TEST(SessionItemAndFilterEditsWithoutCore, EachFamilyAnswersWithItsOwnUnavailableStatus)
 {
     ScopedCapture capture;
