@@ -36,7 +36,6 @@ struct PreparedEyeChange
 {
     std::wstring itemId;
     bool shown = false;
-    bool changed = false;
     std::optional<Graphics::SceneRenderVisibilityTransitionStart> transitionStart;
     std::wstring soundContext;
 };
@@ -87,10 +86,9 @@ RuntimeResult ApplicationSession::ApplySourceEyeChanges(const Core::DomainSnapsh
     prepared.reserve(changes.size());
     for (const auto& [itemId, shown] : changes)
     {
-        PreparedEyeChange change{itemId, shown, false, std::nullopt, {}};
+        PreparedEyeChange change{itemId, shown, std::nullopt, {}};
         const Core::SceneItemRecord* item = Core::FindSceneItemById(before, itemId);
         const Core::SceneRecord* scene = item == nullptr ? nullptr : FindScene(before, item->scene_id);
-        change.changed = item != nullptr && item->is_enabled != shown;
         if (item != nullptr && scene != nullptr && scene != normalScene)
         {
             Core::ResolvedTransition resolved;
@@ -141,8 +139,9 @@ RuntimeResult ApplicationSession::ApplySourceEyeChanges(const Core::DomainSnapsh
                                                GraphicsExceptionToRuntimeStatus(exception));
             }
         }
-        // Transition sounds play through the sound effects session, which this engine
-        // does not run: a sound that cannot play counts as played.
+        // A real change would play its transition sound (with `soundContext`) through the
+        // sound effects session, which this engine does not run: the sound counts as
+        // played.
     }
 
     RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false);

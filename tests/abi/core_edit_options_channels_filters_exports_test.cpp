@@ -1054,6 +1054,19 @@ TEST_F(CoreEditOptionsExports, ChannelsTakeUpperCaseKeysAndTheirLayersKeepTheFul
     ASSERT_FALSE(cornerLayer.empty());
     ASSERT_FALSE(wholeLayer.empty());
 
+    // Moving a channel to the front renumbers the family from 0.
+    OrvexRuntimeCoreMoveArgs move{};
+    move.size = sizeof(move);
+    move.id = cornerId.c_str();
+    move.moveKind = ORVEX_RUNTIME_CORE_MOVE_FIRST;
+    ASSERT_EQ(Code(orvex_runtime_core_move_overlay_channel(runtime, &move)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    {
+        const DomainView view(runtime);
+        EXPECT_EQ(DomainView::ById(view->overlayChannels, view->overlayChannelCount, cornerId)->displayOrder, 0);
+    }
+    move.id = u"och-missing";
+    EXPECT_EQ(Code(orvex_runtime_core_move_overlay_channel(runtime, &move)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+
     OrvexRuntimeCoreChannelLayerBoundsArgs bounds{};
     bounds.size = sizeof(bounds);
     bounds.layerId = cornerLayer.c_str();
@@ -1203,6 +1216,17 @@ TEST_F(CoreEditOptionsExports, PanelScenesAreListedOnceAssignedToChannelsAndGive
     add.sceneId = second.c_str();
     ASSERT_EQ(Code(orvex_runtime_core_add_overlay_panel_scene(runtime, &add)), ORVEX_RUNTIME_STATUS_SUCCESS);
     using List = std::vector<std::u16string>;
+    EXPECT_EQ(DomainView(runtime).OverlayPanelScenes(), (List{sceneId, second}));
+    const std::u16string hidden = CreateScene(u"Hidden");
+    OrvexRuntimeCoreSceneBoolArgs hide{};
+    hide.size = sizeof(hide);
+    hide.sceneId = hidden.c_str();
+    hide.value = 1;
+    ASSERT_EQ(Code(orvex_runtime_core_set_scene_hidden(runtime, &hide)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    add.sceneId = hidden.c_str();
+    const Outcome hiddenScene = Take(orvex_runtime_core_add_overlay_panel_scene(runtime, &add));
+    EXPECT_EQ(hiddenScene.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(hiddenScene.message, u"Only a visible user scene can be added to the overlay panel.");
     EXPECT_EQ(DomainView(runtime).OverlayPanelScenes(), (List{sceneId, second}));
 
     OrvexRuntimeCoreSceneChannelMoveArgs move{};
