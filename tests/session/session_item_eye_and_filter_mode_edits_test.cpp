@@ -142,6 +142,27 @@ TEST_F(SessionItemAndFilterEdits, TheBulkShowAndHideStepRunsItsEditOnceAndAnnoun
     EXPECT_TRUE(Item().is_enabled);
 }
 
+TEST_F(SessionItemAndFilterEdits, AnItemTheSpotlightHidesKeepsItsStateUntilTheSpotlightIsOff)
+{
+    Core::CoreSession& core = *session->CoreSession();
+    Core::SourceDefinitionRecord camera;
+    ASSERT_TRUE(core.CreateSourceDefinition(L"Solid", L"Camera", camera).Succeeded());
+    Core::SceneItemRecord cameraItem;
+    ASSERT_TRUE(core.AddSourceToScene(sceneId, layoutId, camera.id, cameraItem).Succeeded());
+    const std::vector<Core::SourceSettingRecord> spotlight = {
+        {L"behavior.spotlight", Core::SettingValue::Boolean(true)}};
+    ASSERT_EQ(Take(session->SetCoreSourceSettings(camera.id, spotlight, true, false, nullptr)).code, 0u);
+    const int before = stateChanges.load();
+
+    const Outcome locked = Take(session->SetCoreSceneItemEnabled(sceneId, layoutId, itemId, false, false));
+    EXPECT_EQ(locked.code, 1u);
+    EXPECT_EQ(locked.message, L"Turn off DuzedazuzUziv to change this source\u2019s visibility.");
+    EXPECT_TRUE(Item().is_enabled);
+    EXPECT_EQ(stateChanges.load(), before);
+    // The spotlight's own item is not locked.
+    EXPECT_EQ(Take(session->SetCoreSceneItemEnabled(sceneId, layoutId, cameraItem.id, false, false)).code, 0u);
+}
+
 TEST_F(SessionItemAndFilterEdits, ASpotlightZoomEndsOnlyForItsPendingGeneration)
 {
     session->ApplySpotlightZoomCompleted(L"scene:one", 4);
