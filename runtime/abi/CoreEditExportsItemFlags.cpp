@@ -25,7 +25,7 @@ orvex_runtime_core_set_scene_item_enabled_implementation(OrvexRuntimeHandle hand
                                                          const OrvexRuntimeCoreSceneItemBoolArgs* args)
 {
     return CoreEdit::Run(handle, NamesItemInLayout(args),
-                         L"Core scene-item enabled arguments did not match the E1 ABI contract.",
+                         L"Core scene-item visibility command arguments did not match the E1 ABI contract.",
                          [&](ApplicationSession& session)
                          {
                              const std::wstring sceneId = CoreEdit::Text(args->sceneId);
@@ -42,7 +42,7 @@ orvex_runtime_core_toggle_scene_item_enabled_implementation(OrvexRuntimeHandle h
 {
     const bool valid = CoreEdit::HasSize(args) && args->sceneId != nullptr && args->layoutId != nullptr &&
                        args->sceneItemId != nullptr;
-    return CoreEdit::Run(handle, valid, L"Core scene-item toggle arguments did not match the E1 ABI contract.",
+    return CoreEdit::Run(handle, valid, L"Core scene-item toggle command arguments did not match the E1 ABI contract.",
                          [&](ApplicationSession& session)
                          {
                              const std::wstring sceneId = CoreEdit::Text(args->sceneId);
@@ -58,7 +58,7 @@ orvex_runtime_core_set_scene_item_locked_implementation(OrvexRuntimeHandle handl
                                                         const OrvexRuntimeCoreSceneItemBoolArgs* args)
 {
     return CoreEdit::Run(handle, NamesItemInLayout(args),
-                         L"Core scene-item locked arguments did not match the E1 ABI contract.",
+                         L"Core scene-item lock command arguments did not match the E1 ABI contract.",
                          [&](ApplicationSession& session)
                          {
                              const std::wstring sceneId = CoreEdit::Text(args->sceneId);

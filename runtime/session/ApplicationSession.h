@@ -107,6 +107,7 @@ struct SourceSettingRecord;
 struct DomainTransform;
 struct DomainCrop;
 struct DomainBounds;
+struct ChannelLayerSettingsUpdate;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Replay
@@ -949,6 +950,160 @@ public:
     RuntimeResult MoveCoreFilterNode(const std::wstring& nodeId, std::uint32_t move);
     RuntimeResult SetCoreFilterNodeEnabled(const std::wstring& nodeId, bool enabled);
 
+    // ---- Scene item options, eye changes, multiviews, channels, panels, filter values ----
+    // Code 4 "assistant.geometry.workspaceUnavailable" without a core or a workspace, code
+    // 4 "assistant.geometry.itemUnavailable" when the item has no natural extent.
+    RuntimeResult PatchCoreSceneItemGeometry(const std::wstring& sceneId, const std::wstring& layoutId,
+                                             const std::wstring& itemId, std::uint32_t property, std::uint32_t mode,
+                                             double value);
+    RuntimeResult SetCoreSceneItemTransition(const std::wstring& sceneId, const std::wstring& itemId, bool show,
+                                             bool enabled, const std::wstring& transitionId,
+                                             std::uint32_t durationMilliseconds, bool requireActiveCollection);
+    // An empty `sourceId` with `hidden` false shows every hidden source again.
+    RuntimeResult ControlMixerVisibility(const std::wstring& collectionId, const std::wstring& sourceId, bool hidden);
+    // The list colour and the render options answer code 4 "Native Core session is not
+    // available." without a core session; the core range-checks the option.
+    RuntimeResult SetCoreSceneItemListColor(const std::wstring& sceneId, const std::wstring& itemId,
+                                            const std::wstring& color);
+    RuntimeResult SetCoreSceneItemScaleFiltering(const std::wstring& sceneId, const std::wstring& itemId,
+                                                 std::uint32_t option);
+    RuntimeResult SetCoreSceneItemBlendingMode(const std::wstring& sceneId, const std::wstring& itemId,
+                                               std::uint32_t option);
+    RuntimeResult SetCoreSceneItemBlendingMethod(const std::wstring& sceneId, const std::wstring& itemId,
+                                                 std::uint32_t option);
+    RuntimeResult SetCoreSceneItemDeinterlacingMode(const std::wstring& sceneId, const std::wstring& itemId,
+                                                    std::uint32_t option);
+    RuntimeResult SetCoreSceneItemDeinterlacingFieldOrder(const std::wstring& sceneId, const std::wstring& itemId,
+                                                          std::uint32_t option);
+    // Shows or hides items: every change's transition is resolved and built before
+    // `apply` runs the edit; only when it succeeded are the transitions handed to the
+    // render thread, the sounds played, the render state refreshed and the host told.
+    // `before` is the workspace as it was before the edit.
+    RuntimeResult ApplySourceEyeChanges(const Core::DomainSnapshot& before,
+                                        const std::vector<std::pair<std::wstring, bool>>& changes,
+                                        const std::function<RuntimeResult()>& apply);
+    // A spotlight zoom the render thread will report as finished under `key`; a newer
+    // generation replaces an older one.
+    void RememberPendingSpotlightZoom(const std::wstring& key, std::uint64_t generation);
+    // The render thread finished the zoom `key` of `generation`: a pending zoom of that
+    // generation ends and the render state is refreshed; a stale report does nothing.
+    void ApplySpotlightZoomCompleted(const std::wstring& key, std::uint64_t generation);
+    // Multiviews: selection mode 1 to 3, grid mode 1 to 6; scene edits as the core's
+    // `MultiviewSceneEdit` numbers them.
+    RuntimeResult CreateCoreMultiview(const std::wstring& collectionId, const std::wstring& name, bool showPreview,
+                                      bool showProgram, bool showScenes, std::uint32_t sceneSelectionMode,
+                                      std::uint32_t gridMode);
+    RuntimeResult UpdateCoreMultiview(const std::wstring& multiviewId, const std::wstring& name, bool showPreview,
+                                      bool showProgram, bool showScenes, std::uint32_t sceneSelectionMode,
+                                      std::uint32_t gridMode);
+    RuntimeResult DeleteCoreMultiview(const std::wstring& multiviewId);
+    RuntimeResult SetCoreMultiviewScenes(const std::wstring& multiviewId, const std::vector<std::wstring>& sceneIds,
+                                         std::uint32_t edit);
+    RuntimeResult AddCoreMultiviewSource(const std::wstring& multiviewId, const std::wstring& sourceId);
+    RuntimeResult RemoveCoreMultiviewSource(const std::wstring& multiviewId, const std::wstring& sourceId);
+    // Overlay and underlay channels and their layers. An overlay type is 1 full screen or
+    // 2 picture in picture.
+    RuntimeResult CreateCoreOverlayChannel(const std::wstring& collectionId, const std::wstring& name,
+                                           const std::wstring& channelKey, std::int32_t overlayType);
+    RuntimeResult UpdateCoreOverlayChannel(const std::wstring& channelId, const std::wstring& name,
+                                           const std::wstring& channelKey, std::int32_t overlayType);
+    RuntimeResult DeleteCoreOverlayChannel(const std::wstring& channelId);
+    RuntimeResult MoveCoreOverlayChannel(const std::wstring& channelId, std::uint32_t move);
+    RuntimeResult SetCoreOverlayChannelLayerBounds(const std::wstring& layerId, double x, double y, double width,
+                                                   double height, double rotation);
+    RuntimeResult SetCoreOverlayChannelLayerSettings(const std::wstring& layerId,
+                                                     const Core::ChannelLayerSettingsUpdate& update);
+    RuntimeResult CreateCoreUnderlayChannel(const std::wstring& collectionId, const std::wstring& name,
+                                            const std::wstring& channelKey, bool willOwnOverlay);
+    RuntimeResult UpdateCoreUnderlayChannel(const std::wstring& channelId, const std::wstring& name,
+                                            const std::wstring& channelKey, bool willOwnOverlay);
+    RuntimeResult DeleteCoreUnderlayChannel(const std::wstring& channelId);
+    RuntimeResult MoveCoreUnderlayChannel(const std::wstring& channelId, std::uint32_t move);
+    RuntimeResult SetCoreUnderlayChannelLayerBounds(const std::wstring& layerId, double x, double y, double width,
+                                                    double height, double rotation);
+    RuntimeResult SetCoreUnderlayChannelLayerSettings(const std::wstring& layerId,
+                                                      const Core::ChannelLayerSettingsUpdate& update);
+    RuntimeResult SetCoreChannelLayerTransition(const std::wstring& collectionId, const std::wstring& layerId,
+                                                const std::wstring& transitionId, bool underlay,
+                                                std::optional<std::uint32_t> durationMilliseconds);
+    // The overlay and underlay panels of a layout's collection. The edits that change
+    // what a channel can show refresh the scene edit state once more after completing.
+    RuntimeResult AddCoreOverlayPanelScene(const std::wstring& layoutId, const std::wstring& sceneId);
+    RuntimeResult RemoveCoreOverlayPanelScene(const std::wstring& layoutId, const std::wstring& sceneId);
+    RuntimeResult MoveCoreOverlayPanelScene(const std::wstring& layoutId, const std::wstring& sceneId,
+                                            std::uint32_t move);
+    RuntimeResult ClearCoreOverlayPanelScenes(const std::wstring& layoutId);
+    RuntimeResult AddCoreOverlayExcludedScene(const std::wstring& layoutId, const std::wstring& sceneId,
+                                              const std::wstring& itemSceneId, bool activeCollectionOnly);
+    RuntimeResult RemoveCoreOverlayExcludedScene(const std::wstring& layoutId, const std::wstring& sceneId,
+                                                 const std::wstring& itemSceneId, bool activeCollectionOnly);
+    RuntimeResult ToggleCoreOverlaySceneChannel(const std::wstring& layoutId, const std::wstring& sceneId,
+                                                const std::wstring& channelKey);
+    RuntimeResult SetCoreOverlaySceneTransitions(const std::wstring& layoutId, const std::wstring& sceneId,
+                                                 const std::wstring& inTransitionId,
+                                                 const std::wstring& outTransitionId,
+                                                 std::optional<std::uint32_t> inDurationMilliseconds,
+                                                 std::optional<std::uint32_t> outDurationMilliseconds);
+    RuntimeResult SetCoreOverlayPanelSettings(const std::wstring& collectionId, bool alsoAddSourceToMultiview,
+                                              bool confirmAddSourceToMultiview);
+    RuntimeResult CreateCoreOverlaySourceScene(const std::wstring& layoutId, const std::wstring& sourceScene,
+                                               const std::wstring& sceneItemId, const std::wstring& multiviewId);
+    RuntimeResult AddCoreUnderlayPanelScene(const std::wstring& layoutId, const std::wstring& sceneId);
+    RuntimeResult RemoveCoreUnderlayPanelScene(const std::wstring& layoutId, const std::wstring& sceneId);
+    RuntimeResult MoveCoreUnderlayPanelScene(const std::wstring& layoutId, const std::wstring& sceneId,
+                                             std::uint32_t move);
+    RuntimeResult ClearCoreUnderlayPanelScenes(const std::wstring& layoutId);
+    RuntimeResult AddCoreUnderlayExcludedScene(const std::wstring& layoutId, const std::wstring& sceneId,
+                                               const std::wstring& itemSceneId, bool activeCollectionOnly);
+    RuntimeResult RemoveCoreUnderlayExcludedScene(const std::wstring& layoutId, const std::wstring& sceneId,
+                                                  const std::wstring& itemSceneId, bool activeCollectionOnly);
+    RuntimeResult AssignCoreUnderlaySceneChannel(const std::wstring& layoutId, const std::wstring& sceneId,
+                                                 const std::wstring& channelKey);
+    RuntimeResult SetCoreUnderlaySceneTransitions(const std::wstring& layoutId, const std::wstring& sceneId,
+                                                  const std::wstring& inTransitionId,
+                                                  const std::wstring& outTransitionId,
+                                                  std::optional<std::uint32_t> inDurationMilliseconds,
+                                                  std::optional<std::uint32_t> outDurationMilliseconds);
+    RuntimeResult SetCoreUnderlayPanelSettings(const std::wstring& collectionId, bool alsoAddSourceToMultiview,
+                                               bool confirmAddSourceToMultiview);
+    // Filter values, modes, chains and presets, under the filter edit mutex. A preview
+    // shows the value live without storing it; a committed edit of the chain ends it.
+    RuntimeResult SetCoreFilterNodeParameter(const std::wstring& nodeId, const Core::FilterParameterValueRecord& value);
+    RuntimeResult SetCoreFilterNodeParameters(const std::wstring& nodeId,
+                                              const std::vector<Core::FilterParameterValueRecord>& values);
+    // `enabledState` -1 keeps the quick filter's enabled flag, 0 switches it off, 1 on.
+    RuntimeResult SetQuickSourceFilterParameters(const std::wstring& targetId, const std::wstring& filterKind,
+                                                 const std::vector<Core::FilterParameterValueRecord>& values,
+                                                 int enabledState);
+    RuntimeResult PreviewCoreFilterNodeParameter(const std::wstring& nodeId,
+                                                 const Core::FilterParameterValueRecord& value);
+    RuntimeResult SetCoreSourceVisualFilterSync(const std::wstring& sourceId, bool on);
+    RuntimeResult SetCoreSourceVisualFilterEdges(const std::wstring& sourceId, bool useCurrentEdges);
+    // These two rebuild the whole render state; a refresh that fails takes the edit back.
+    RuntimeResult SetCoreSceneItemFilterSolo(const std::wstring& itemId, bool on);
+    RuntimeResult SetCoreSceneItemSoloFilterEdges(const std::wstring& itemId, bool useOriginalEdges);
+    // Domains: 1 visual, 2 audio.
+    RuntimeResult CopyCoreFilterChain(std::int32_t ownerKind, const std::wstring& ownerId, std::uint32_t domain);
+    RuntimeResult PasteCoreFilterChain(std::int32_t ownerKind, const std::wstring& ownerId, std::uint32_t domain);
+    RuntimeResult CreateCoreFilterPresetFromNodes(const std::vector<std::wstring>& nodeIds, const std::wstring& name);
+    RuntimeResult CreateCoreFilterNodeFromPreset(std::int32_t ownerKind, const std::wstring& ownerId,
+                                                 const std::wstring& presetId);
+    RuntimeResult RemoveCoreFilterPreset(const std::wstring& presetId);
+
+private:
+    // Pending spotlight zooms by key, with their generations.
+    std::mutex spotlightMutex;
+    std::unordered_map<std::wstring, std::uint64_t> pendingSpotlightZooms;
+    // Shared by the two scene item filter switches: the edit, the full refresh, and the
+    // rollback when the refresh fails.
+    // A panel edit completed, then with `refreshEditStateAgain` the scene edit state
+    // refreshed once more.
+    template <typename Edit> RuntimeResult EditScenePanel(bool refreshEditStateAgain, Edit&& edit);
+    template <typename Edit>
+    RuntimeResult EditSceneItemFilterFlag(const wchar_t* unavailableKey, const wchar_t* rollbackFailedKey,
+                                          const wchar_t* restoreFailedKey, Edit&& edit);
+
+public:
     // The automatic switcher's state as collection work reads it; its worker runs
     // transitions and is not part of the session yet.
     struct AutoSwitcherState

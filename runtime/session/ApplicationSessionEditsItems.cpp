@@ -1,4 +1,5 @@
-// The shown, locked and hidden-in-mixer flags of scene items.
+// The locked and hidden-in-mixer flags of scene items; showing and hiding has its own
+// file, as it runs the item's transitions.
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
@@ -15,25 +16,6 @@ RuntimeResult CoreUnavailable()
 }
 
 } // namespace
-
-RuntimeResult ApplicationSession::SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
-                                                          const std::wstring& itemId, bool enabled,
-                                                          bool requireActiveCollection)
-{
-    Core::CoreSession* core = coreSession.get();
-    return core == nullptr ? CoreUnavailable()
-                           : CompleteCoreOperation(core->SetSceneItemEnabled(sceneId, layoutId, itemId, enabled,
-                                                                             requireActiveCollection));
-}
-
-RuntimeResult ApplicationSession::ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
-                                                             const std::wstring& itemId, bool requireActiveCollection)
-{
-    Core::CoreSession* core = coreSession.get();
-    return core == nullptr ? CoreUnavailable()
-                           : CompleteCoreOperation(
-                                 core->ToggleSceneItemEnabled(sceneId, layoutId, itemId, requireActiveCollection));
-}
 
 RuntimeResult ApplicationSession::SetCoreSceneItemLocked(const std::wstring& sceneId, const std::wstring& layoutId,
                                                          const std::wstring& itemId, bool locked,

@@ -252,14 +252,15 @@ typedef struct OrvexRuntimeCoreSourceSettingsArgs
 {
     uint32_t size; /* 40 */
     uint32_t reserved0;
-    const OrvexRuntimeChar16* sourceId; /* required */
+    const OrvexRuntimeChar16* sourceId;               /* required */
     const OrvexRuntimeCoreSourceSettingArg* settings; /* may be null only when settingCount is 0 */
     uint64_t settingCount;
     uint32_t options;
     uint32_t reserved1;
 } OrvexRuntimeCoreSourceSettingsArgs;
 
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsArgs) == 40, "OrvexRuntimeCoreSourceSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsArgs) == 40,
+                            "OrvexRuntimeCoreSourceSettingsArgs size");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingsArgs, settingCount) == 24,
                             "OrvexRuntimeCoreSourceSettingsArgs.settingCount");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingsArgs, options) == 32,
@@ -268,8 +269,8 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingsArgs, options
 /* A plain credential (an SRT passphrase, a RIST secret, a network input's
  * authentication secret) is sealed and the source keeps only the secret's id; the
  * runtime's copies of the plain value are wiped before the call returns. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_source_settings(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_source_settings(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source(OrvexRuntimeHandle runtime,
                                                                       const OrvexRuntimeCoreSourceCreateArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source_with_settings(
@@ -650,5 +651,516 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_scene_item(OrvexRun
                                                                         const OrvexRuntimeCoreSceneItemMoveArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_core_reorder_scene_items(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemsReorderArgs* args);
+
+/* ---- Scene item options, multiviews, channels, panels and filter chains ---- */
+
+/* Changes one geometry property of a scene item in a layout: `property` 1 x, 2 y,
+ * 3 width, 4 height, 5 rotation, 6 to 9 crop left, top, right, bottom, 10 alignment,
+ * 11 bounds type, 12 bounds alignment, 13 bounds width, 14 bounds height; `mode` 0 sets
+ * the value, 1 adds it, 2 multiplies by it (properties 10 to 12 only set). */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_patch_scene_item_geometry(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* sceneId, const OrvexRuntimeChar16* layoutId,
+    const OrvexRuntimeChar16* sceneItemId, uint32_t property, uint32_t mode, double value);
+
+/* Transition directions of a scene item. */
+#define ORVEX_RUNTIME_SCENE_ITEM_TRANSITION_SHOW 1u
+#define ORVEX_RUNTIME_SCENE_ITEM_TRANSITION_HIDE 2u
+
+typedef struct OrvexRuntimeCoreSceneItemTransitionArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;      /* required */
+    const OrvexRuntimeChar16* sceneItemId;  /* required */
+    uint32_t direction;                     /* 1 show, 2 hide */
+    uint32_t enabled;                       /* non-zero switches the transition on */
+    const OrvexRuntimeChar16* transitionId; /* a saved transition; required and non-empty when enabled */
+    uint32_t durationMilliseconds;          /* 0 keeps the item's duration */
+    uint32_t requireActiveCollection;       /* 0 or 1 */
+} OrvexRuntimeCoreSceneItemTransitionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemTransitionArgs) == 48,
+                            "OrvexRuntimeCoreSceneItemTransitionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransitionArgs, transitionId) == 32,
+                            "OrvexRuntimeCoreSceneItemTransitionArgs.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTransitionArgs, requireActiveCollection) == 44,
+                            "OrvexRuntimeCoreSceneItemTransitionArgs.requireActiveCollection");
+
+/* Hides one source from the audio mixer or shows it again; a null source with `hidden`
+ * 0 shows every hidden source of the collection again. */
+typedef struct OrvexRuntimeCoreMixerVisibilityArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required, non-empty: the active collection */
+    const OrvexRuntimeChar16* sourceId;     /* non-empty, or null with hidden 0 */
+    uint32_t hidden;                        /* 0 or 1 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreMixerVisibilityArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreMixerVisibilityArgs) == 32,
+                            "OrvexRuntimeCoreMixerVisibilityArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMixerVisibilityArgs, hidden) == 24,
+                            "OrvexRuntimeCoreMixerVisibilityArgs.hidden");
+
+/* A text of one scene item: its list colour, "#RRGGBB", "#AARRGGBB" or empty. */
+typedef struct OrvexRuntimeCoreSceneItemTextArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;     /* required */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    const OrvexRuntimeChar16* text;        /* required; empty clears */
+    uint64_t unused;
+} OrvexRuntimeCoreSceneItemTextArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemTextArgs) == 40, "OrvexRuntimeCoreSceneItemTextArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemTextArgs, text) == 24,
+                            "OrvexRuntimeCoreSceneItemTextArgs.text");
+
+/* One render option of a scene item. Values: scale filtering 0 to 5 (disable, point,
+ * bilinear, bicubic, lanczos, area), blending mode 0 to 6 (normal, additive, subtract,
+ * screen, multiply, lighten, darken), blending method 0 to 1 (default, sRGB off),
+ * deinterlacing mode 0 to 8 (disable, discard, retro, blend, blend 2x, linear,
+ * linear 2x, yadif, yadif 2x), field order 0 to 1 (top first, bottom first). */
+typedef struct OrvexRuntimeCoreSceneItemRenderOptionArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;     /* required */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    uint32_t option;
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneItemRenderOptionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemRenderOptionArgs) == 32,
+                            "OrvexRuntimeCoreSceneItemRenderOptionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemRenderOptionArgs, option) == 24,
+                            "OrvexRuntimeCoreSceneItemRenderOptionArgs.option");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_transition(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemTransitionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_control_mixer_visibility(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreMixerVisibilityArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_scene_item_list_color(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemTextArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_scale_filtering(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemRenderOptionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_blending_mode(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemRenderOptionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_blending_method(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemRenderOptionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_deinterlacing_mode(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemRenderOptionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_scene_item_deinterlacing_field_order(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemRenderOptionArgs* args);
+
+/* Multiviews. Scene selection: 1 all scenes, 2 visible scenes, 3 a custom list; grid
+ * modes 1 to 6. At least one of the three show flags must be set. */
+typedef struct OrvexRuntimeCoreMultiviewMutationArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* multiviewId;  /* update: required; create: not read */
+    const OrvexRuntimeChar16* collectionId; /* create: required; update: not read */
+    const OrvexRuntimeChar16* name;         /* required */
+    uint32_t showPreview;
+    uint32_t showProgram;
+    uint32_t showScenes;
+    uint32_t sceneSelectionMode; /* 1 to 3 */
+    uint32_t gridMode;           /* 1 to 6 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreMultiviewMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreMultiviewMutationArgs) == 56,
+                            "OrvexRuntimeCoreMultiviewMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewMutationArgs, showPreview) == 32,
+                            "OrvexRuntimeCoreMultiviewMutationArgs.showPreview");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewMutationArgs, gridMode) == 48,
+                            "OrvexRuntimeCoreMultiviewMutationArgs.gridMode");
+
+/* Scene list edits: 0 replace (any number of ids), then with exactly one id 1 add,
+ * 2 remove, 3 one place up, 4 one place down, 5 to the top, 6 to the bottom. */
+typedef struct OrvexRuntimeCoreMultiviewScenesArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* multiviewId;     /* required */
+    const OrvexRuntimeChar16* const* sceneIds; /* no null entries */
+    uint64_t sceneIdCount;
+    uint32_t edit; /* 0 to 6 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreMultiviewScenesArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreMultiviewScenesArgs) == 40,
+                            "OrvexRuntimeCoreMultiviewScenesArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreMultiviewScenesArgs, edit) == 32,
+                            "OrvexRuntimeCoreMultiviewScenesArgs.edit");
+
+typedef struct OrvexRuntimeCoreMultiviewSourceArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* multiviewId; /* required */
+    const OrvexRuntimeChar16* sourceId;    /* required */
+    uint64_t unused;
+} OrvexRuntimeCoreMultiviewSourceArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreMultiviewSourceArgs) == 32,
+                            "OrvexRuntimeCoreMultiviewSourceArgs size");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_create_multiview(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreMultiviewMutationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_update_multiview(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreMultiviewMutationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_multiview(OrvexRuntimeHandle runtime,
+                                                                         const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_multiview_scenes(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreMultiviewScenesArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_add_multiview_source(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreMultiviewSourceArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_remove_multiview_source(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreMultiviewSourceArgs* args);
+
+/* Overlay and underlay channels: a name and a one-character key (A to Z, 0 to 9). The
+ * overlay type is 2 for picture in picture and 1 or 3 for full screen; the underlay
+ * record carries its will-own-overlay flag in the same place. */
+typedef struct OrvexRuntimeCoreOverlayChannelMutationArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* channelEntityId; /* update: required; create: not read */
+    const OrvexRuntimeChar16* collectionId;    /* create: required; update: not read */
+    const OrvexRuntimeChar16* name;            /* required */
+    const OrvexRuntimeChar16* channelKey;      /* required */
+    uint32_t overlayType;                      /* 1 to 3 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreOverlayChannelMutationArgs;
+
+typedef struct OrvexRuntimeCoreUnderlayChannelMutationArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* channelEntityId; /* update: required; create: not read */
+    const OrvexRuntimeChar16* collectionId;    /* create: required; update: not read */
+    const OrvexRuntimeChar16* name;            /* required */
+    const OrvexRuntimeChar16* channelKey;      /* required */
+    uint32_t willOwnOverlay;                   /* non-zero means true */
+    uint32_t reserved1;
+} OrvexRuntimeCoreUnderlayChannelMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOverlayChannelMutationArgs) == 48,
+                            "OrvexRuntimeCoreOverlayChannelMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOverlayChannelMutationArgs, overlayType) == 40,
+                            "OrvexRuntimeCoreOverlayChannelMutationArgs.overlayType");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreUnderlayChannelMutationArgs) == 48,
+                            "OrvexRuntimeCoreUnderlayChannelMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreUnderlayChannelMutationArgs, willOwnOverlay) == 40,
+                            "OrvexRuntimeCoreUnderlayChannelMutationArgs.willOwnOverlay");
+
+/* The rectangle of a channel layer: finite values, width and height at least 1. */
+typedef struct OrvexRuntimeCoreChannelLayerBoundsArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layerId; /* required */
+    double x;
+    double y;
+    double width;
+    double height;
+    double rotation;   /* degrees */
+    uint32_t reserved; /* must be 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreChannelLayerBoundsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreChannelLayerBoundsArgs) == 64,
+                            "OrvexRuntimeCoreChannelLayerBoundsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreChannelLayerBoundsArgs, reserved) == 56,
+                            "OrvexRuntimeCoreChannelLayerBoundsArgs.reserved");
+
+/* Time units 1 or 2; alpha 0 to 255. */
+typedef struct OrvexRuntimeCoreChannelLayerSettingsArgs
+{
+    uint32_t size; /* 80 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layerId; /* required */
+    const OrvexRuntimeChar16* effect;  /* required */
+    uint32_t effectDuration;
+    uint32_t duration;
+    uint32_t durationUnit; /* 1 or 2 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* stingerInput; /* required */
+    uint32_t stingerCutPoint;
+    uint32_t stingerCutPointUnit; /* 1 or 2 */
+    uint32_t alpha;               /* below 256 */
+    uint32_t reserved2;
+    const OrvexRuntimeChar16* transitionId; /* optional */
+    uint32_t reserved;                      /* must be 0 */
+    uint32_t reserved3;
+} OrvexRuntimeCoreChannelLayerSettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreChannelLayerSettingsArgs) == 80,
+                            "OrvexRuntimeCoreChannelLayerSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreChannelLayerSettingsArgs, stingerInput) == 40,
+                            "OrvexRuntimeCoreChannelLayerSettingsArgs.stingerInput");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreChannelLayerSettingsArgs, alpha) == 56,
+                            "OrvexRuntimeCoreChannelLayerSettingsArgs.alpha");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreChannelLayerSettingsArgs, transitionId) == 64,
+                            "OrvexRuntimeCoreChannelLayerSettingsArgs.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreChannelLayerSettingsArgs, reserved) == 72,
+                            "OrvexRuntimeCoreChannelLayerSettingsArgs.reserved");
+
+typedef struct OrvexRuntimeCoreChannelLayerTransitionArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required, non-empty: the active collection */
+    const OrvexRuntimeChar16* layerId;      /* required, non-empty */
+    const OrvexRuntimeChar16* transitionId; /* optional; empty clears */
+    uint32_t underlay;                      /* 0 overlay layer, 1 underlay layer */
+    uint32_t durationMilliseconds;          /* 0 keeps the duration */
+} OrvexRuntimeCoreChannelLayerTransitionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreChannelLayerTransitionArgs) == 40,
+                            "OrvexRuntimeCoreChannelLayerTransitionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreChannelLayerTransitionArgs, underlay) == 32,
+                            "OrvexRuntimeCoreChannelLayerTransitionArgs.underlay");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_overlay_channel(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOverlayChannelMutationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_update_overlay_channel(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOverlayChannelMutationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_overlay_channel(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_overlay_channel(OrvexRuntimeHandle runtime,
+                                                                             const OrvexRuntimeCoreMoveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_overlay_channel_layer_bounds(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreChannelLayerBoundsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_overlay_channel_layer_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreChannelLayerSettingsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_underlay_channel(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreUnderlayChannelMutationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_update_underlay_channel(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreUnderlayChannelMutationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_underlay_channel(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_underlay_channel(OrvexRuntimeHandle runtime,
+                                                                              const OrvexRuntimeCoreMoveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_underlay_channel_layer_bounds(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreChannelLayerBoundsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_underlay_channel_layer_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreChannelLayerSettingsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_channel_layer_transition(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreChannelLayerTransitionArgs* args);
+
+/* The overlay and underlay panels of the layout's collection. */
+typedef struct OrvexRuntimeCoreSceneChannelSceneArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId; /* required */
+    const OrvexRuntimeChar16* sceneId;  /* required */
+    uint32_t activeCollectionOnly;      /* exclusions: bit 0, the layout must be in the active collection */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* itemSceneId; /* exclusions: optional panel scene */
+} OrvexRuntimeCoreSceneChannelSceneArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneChannelSceneArgs) == 40,
+                            "OrvexRuntimeCoreSceneChannelSceneArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelSceneArgs, itemSceneId) == 32,
+                            "OrvexRuntimeCoreSceneChannelSceneArgs.itemSceneId");
+
+typedef struct OrvexRuntimeCoreSceneChannelMoveArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId; /* required */
+    const OrvexRuntimeChar16* sceneId;  /* required */
+    uint32_t moveKind;                  /* 1 to 4 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneChannelMoveArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneChannelMoveArgs) == 32,
+                            "OrvexRuntimeCoreSceneChannelMoveArgs size");
+
+typedef struct OrvexRuntimeCoreSceneChannelAssignmentArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;   /* required */
+    const OrvexRuntimeChar16* sceneId;    /* required: a panel scene */
+    const OrvexRuntimeChar16* channelKey; /* required */
+    uint64_t unused;
+} OrvexRuntimeCoreSceneChannelAssignmentArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneChannelAssignmentArgs) == 40,
+                            "OrvexRuntimeCoreSceneChannelAssignmentArgs size");
+
+typedef struct OrvexRuntimeCoreSceneChannelTransitionsArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;        /* required */
+    const OrvexRuntimeChar16* sceneId;         /* required */
+    const OrvexRuntimeChar16* inTransitionId;  /* optional; empty clears */
+    const OrvexRuntimeChar16* outTransitionId; /* optional; empty clears */
+    uint32_t unused;
+    uint32_t inDurationMilliseconds;  /* 0 keeps */
+    uint32_t outDurationMilliseconds; /* 0 keeps */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSceneChannelTransitionsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneChannelTransitionsArgs) == 56,
+                            "OrvexRuntimeCoreSceneChannelTransitionsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneChannelTransitionsArgs, inDurationMilliseconds) == 44,
+                            "OrvexRuntimeCoreSceneChannelTransitionsArgs.inDurationMilliseconds");
+
+typedef struct OrvexRuntimeCoreSceneChannelPanelSettingsArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    uint32_t alsoAddSourceToMultiview;
+    uint32_t confirmAddSourceToMultiview;
+    uint64_t unused;
+} OrvexRuntimeCoreSceneChannelPanelSettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneChannelPanelSettingsArgs) == 32,
+                            "OrvexRuntimeCoreSceneChannelPanelSettingsArgs size");
+
+/* A new scene that shows the source of one item of another scene, put on the overlay
+ * panel and, when named, on a multiview. */
+typedef struct OrvexRuntimeCoreOverlaySourceSceneArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;    /* required: the target layout */
+    const OrvexRuntimeChar16* sourceScene; /* required: id or name */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    const OrvexRuntimeChar16* multiviewId; /* optional */
+    uint64_t unused;
+} OrvexRuntimeCoreOverlaySourceSceneArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOverlaySourceSceneArgs) == 48,
+                            "OrvexRuntimeCoreOverlaySourceSceneArgs size");
+
+/* A scene on several overlay channels: the overlay assignment toggles. A scene on at
+ * most one underlay channel: the underlay assignment replaces. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_add_overlay_panel_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelSceneArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_overlay_panel_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelSceneArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_overlay_panel_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelMoveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_clear_overlay_panel_scenes(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_add_overlay_excluded_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelSceneArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_overlay_excluded_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelSceneArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_toggle_overlay_scene_channel(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelAssignmentArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_overlay_scene_transitions(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelTransitionsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_overlay_panel_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelPanelSettingsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_add_underlay_panel_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelSceneArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_underlay_panel_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelSceneArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_underlay_panel_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelMoveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_clear_underlay_panel_scenes(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_add_underlay_excluded_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelSceneArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_underlay_excluded_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelSceneArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_assign_underlay_scene_channel(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelAssignmentArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_underlay_scene_transitions(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelTransitionsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_underlay_panel_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneChannelPanelSettingsArgs* args);
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_overlay_source_scene(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOverlaySourceSceneArgs* args);
+
+/* A filter parameter: kind 1 Boolean, 2 a finite number, 3 text. With `preview` 1 the
+ * value is shown live and not stored; committing a value ends its preview. */
+typedef struct OrvexRuntimeCoreFilterParameterSetArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* nodeId;      /* required */
+    const OrvexRuntimeChar16* parameterId; /* required */
+    uint32_t valueKind;                    /* 1 to 3 */
+    uint32_t booleanValue;
+    double numberValue;
+    const OrvexRuntimeChar16* textValue; /* kind 3: required */
+    uint32_t preview;                    /* 0 commit, 1 preview */
+    uint32_t reserved1;
+} OrvexRuntimeCoreFilterParameterSetArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterParameterSetArgs) == 56,
+                            "OrvexRuntimeCoreFilterParameterSetArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterSetArgs, numberValue) == 32,
+                            "OrvexRuntimeCoreFilterParameterSetArgs.numberValue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterSetArgs, preview) == 48,
+                            "OrvexRuntimeCoreFilterParameterSetArgs.preview");
+
+/* One processing domain (1 visual, 2 audio) of an owner's chain. */
+typedef struct OrvexRuntimeCoreFilterChainArgs
+{
+    uint32_t size;                     /* 24 */
+    uint32_t ownerKind;                /* 1 to 6 */
+    const OrvexRuntimeChar16* ownerId; /* required */
+    uint32_t processingDomain;         /* 1 or 2 */
+    uint32_t reserved0;
+} OrvexRuntimeCoreFilterChainArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterChainArgs) == 24, "OrvexRuntimeCoreFilterChainArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterChainArgs, processingDomain) == 16,
+                            "OrvexRuntimeCoreFilterChainArgs.processingDomain");
+
+typedef struct OrvexRuntimeCoreFilterPresetCreateArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* const* nodeIds; /* required; a null entry reads as an empty id */
+    uint64_t nodeIdCount;                     /* 1 to 1024 */
+    const OrvexRuntimeChar16* presetName;     /* required */
+    uint64_t unused;
+} OrvexRuntimeCoreFilterPresetCreateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterPresetCreateArgs) == 40,
+                            "OrvexRuntimeCoreFilterPresetCreateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterPresetCreateArgs, presetName) == 24,
+                            "OrvexRuntimeCoreFilterPresetCreateArgs.presetName");
+
+typedef struct OrvexRuntimeCoreFilterPresetInstantiateArgs
+{
+    uint32_t size;                      /* 32 */
+    uint32_t ownerKind;                 /* 1 to 6 */
+    const OrvexRuntimeChar16* ownerId;  /* required */
+    const OrvexRuntimeChar16* presetId; /* required */
+    uint64_t unused;
+} OrvexRuntimeCoreFilterPresetInstantiateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterPresetInstantiateArgs) == 32,
+                            "OrvexRuntimeCoreFilterPresetInstantiateArgs size");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_filter_parameter(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreFilterParameterSetArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_copy_filter_chain(OrvexRuntimeHandle runtime,
+                                                                          const OrvexRuntimeCoreFilterChainArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_paste_filter_chain(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeCoreFilterChainArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_filter_preset_from_nodes(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreFilterPresetCreateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_filter_node_from_preset(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreFilterPresetInstantiateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_filter_preset(OrvexRuntimeHandle runtime,
+                                                                             const OrvexRuntimeCoreEntityIdArgs* args);
 
 #endif
