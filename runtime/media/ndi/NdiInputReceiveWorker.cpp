@@ -112,26 +112,6 @@ bool PixelFormatOf(std::uint32_t fourCc, OrvexRuntimePixelFormat& format)
     }
 }
 
-// Empty captures allowed before the time-out behaviour applies.
-std::int32_t EmptyCaptureBudget(std::int32_t discoveryTimeoutMs, std::int32_t captureTimeoutMs)
-{
-    const std::int32_t window = discoveryTimeoutMs > 0 ? discoveryTimeoutMs : 5000;
-    return std::max(window / captureTimeoutMs, 1);
-}
-
-std::int32_t CaptureTimeoutMs(const NdiInputSourceSettings& settings)
-{
-    if (NdiOptionEquals(settings.latency, L"Lowest"))
-    {
-        return 16;
-    }
-    if (NdiOptionEquals(settings.latency, L"Low"))
-    {
-        return 50;
-    }
-    return 100;
-}
-
 SourceProviderResult ProcessingFailure()
 {
     return Runtime::Providers::MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_FAILED,
@@ -282,8 +262,8 @@ void NdiInputSourceProviderInstance::RunNdiInput() noexcept
                 static_cast<void>(sink->SubmitVideoFrame(view, nullptr));
             });
 
-        const std::int32_t captureTimeout = CaptureTimeoutMs(settings);
-        const std::int32_t budget = EmptyCaptureBudget(settings.discoveryTimeoutMs, captureTimeout);
+        const std::int32_t captureTimeout = NdiInputCaptureTimeoutMs(settings);
+        const std::int32_t budget = NdiInputEmptyCaptureBudget(settings);
         std::int32_t emptyCaptures = 0;
         bool cleared = false;
         std::int32_t lastWidth = settings.overrideFrameSize ? settings.width : 1280;

@@ -8,6 +8,7 @@
 #include "foundation/text/CodePointCase.h"
 #include "foundation/text/WideClasses.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -114,9 +115,12 @@ bool IsOneOf(const std::wstring& value, std::initializer_list<std::wstring_view>
     return false;
 }
 
+// The refused text travels as the detail, so the report names what the user wrote.
 MediaResult Refused(std::wstring_view key, std::wstring detail = {})
 {
-    return MakeLocalizedMediaResult(MediaErrorCode::InvalidArgument, key, std::move(detail));
+    MediaResult result = MakeLocalizedMediaResult(MediaErrorCode::InvalidArgument, key);
+    result.detail = std::move(detail);
+    return result;
 }
 
 OrvexRuntimeMediaTime ZeroTime(std::uint32_t denominator)
@@ -308,6 +312,26 @@ OrvexRuntimeMediaTime ResolveNdiInputTimestamp(const std::wstring& syncMode, std
 bool NdiInputRetainsConnectionWhenHidden(const std::wstring& behavior)
 {
     return IsOneOf(behavior, {L"keepactive", L"pausethrottlewhenhidden"});
+}
+
+std::int32_t NdiInputCaptureTimeoutMs(const NdiInputSourceSettings& settings)
+{
+    // The worker's own comparison keeps ".".
+    if (NdiOptionEquals(settings.latency, L"Lowest"))
+    {
+        return 16;
+    }
+    if (NdiOptionEquals(settings.latency, L"Low"))
+    {
+        return 50;
+    }
+    return 100;
+}
+
+std::int32_t NdiInputEmptyCaptureBudget(const NdiInputSourceSettings& settings)
+{
+    const std::int32_t window = settings.discoveryTimeoutMs > 0 ? settings.discoveryTimeoutMs : 5000;
+    return std::max(window / NdiInputCaptureTimeoutMs(settings), 1);
 }
 
 MediaProviderDescriptor BuildNdiInputSourceDescriptor()

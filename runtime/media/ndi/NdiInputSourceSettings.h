@@ -77,6 +77,11 @@ OrvexRuntimeVideoFormatDescriptor DescribeNdiInputVideoFormat(const NdiInputSour
 OrvexRuntimeMediaTime ResolveNdiInputTimestamp(const std::wstring& syncMode, std::int64_t timecode,
                                                std::int64_t timestamp, std::int64_t fallback);
 bool NdiInputRetainsConnectionWhenHidden(const std::wstring& behavior);
+// How long one capture waits: 16 ms for the latency "Lowest", 50 for "Low", else 100.
+std::int32_t NdiInputCaptureTimeoutMs(const NdiInputSourceSettings& settings);
+// Empty captures in a row before the time-out behaviour applies: the discovery time-out
+// (5000 ms when 0) in capture time-outs, at least 1.
+std::int32_t NdiInputEmptyCaptureBudget(const NdiInputSourceSettings& settings);
 MediaProviderDescriptor BuildNdiInputSourceDescriptor();
 
 // Lower case without white space, "-", "." and "_".
