@@ -210,7 +210,7 @@ TEST(PayloadTableTest, TheCompiledTableNamesEveryStagedFile)
     }
     // The folder check refuses a package with a file the table does not name, so
     // every staged file, the NDI bridge included, must have its row.
-    for (const char* folder : {"Tools/ffmpeg", "Tools/ndi"})
+    for (const char* folder : {"Tools/ffmpeg", "Tools/ndi", "Tools/omt"})
     {
         for (const fs::directory_entry& entry : fs::directory_iterator(Orvex::Tests::Media::PayloadRoot() / folder))
         {
@@ -220,13 +220,18 @@ TEST(PayloadTableTest, TheCompiledTableNamesEveryStagedFile)
     EXPECT_EQ(rows.count("Tools/ffmpeg/ffprobe"), 1u);
     EXPECT_EQ(rows.count("Tools/ndi/libOrvex.NdiBridge.so"), 1u);
     EXPECT_EQ(rows.count("Tools/ndi/libndi.so"), 1u);
+    EXPECT_EQ(rows.count("Tools/omt/libomt.so"), 1u);
+    EXPECT_EQ(rows.count("Tools/omt/libvmx.so"), 1u);
 }
 
-TEST(PayloadTableTest, TheStagedNdiPackageAuthenticates)
+TEST(PayloadTableTest, TheStagedNdiAndMediaTransportPackagesAuthenticate)
 {
-    const auto& package = Orvex::Platform::Media::LockedNdiRuntimePackage();
-    EXPECT_TRUE(package.runtime.authenticated);
-    EXPECT_EQ(package.bridgeFileName, fs::path("libOrvex.NdiBridge.so"));
+    const auto& ndi = Orvex::Platform::Media::LockedNdiRuntimePackage();
+    EXPECT_TRUE(ndi.runtime.authenticated);
+    EXPECT_EQ(ndi.bridgeFileName, fs::path("libOrvex.NdiBridge.so"));
+    const auto& omt = Orvex::Platform::Media::LockedOmtRuntimePackage();
+    EXPECT_TRUE(omt.omt.authenticated);
+    EXPECT_TRUE(omt.vmx.authenticated);
 }
 
 } // namespace
