@@ -10,6 +10,7 @@
 #include "runtime/media/capture/CaptureProviderFactories.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
 #include "runtime/media/ndi/NdiInputSourceSettings.h"
+#include "runtime/media/ndi/OmtInputSourceSettings.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/ImageSequenceSource.h"
 #include "runtime/media/sources/ImageSlideShowSource.h"
@@ -92,6 +93,8 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     registerProviders(&Media::Sources::Srt::RegisterSrtInputSourceProviders, L"SRT source services could not start.");
     registerProviders(&Media::Sources::Rist::RegisterRistInputSourceProviders, L"RIST source services could not start.");
     registerProviders(&Media::Sources::Ndi::RegisterNdiInputSourceProviders, L"NDI source services could not start.");
+    registerProviders(&Media::Sources::Omt::RegisterOmtInputSourceProviders,
+                      L"Media transport source services could not start.");
     registerProviders(&Media::Sources::PdfDocument::RegisterPdfDocumentSourceProvider,
                       L"PDF document source services could not start.");
     registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");

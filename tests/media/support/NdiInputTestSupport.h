@@ -30,6 +30,7 @@ struct RecordedVideoFrame
     std::uint32_t pixelFormat = 0;
     std::uint32_t colorSpace = 0;
     std::uint32_t colorRange = 0;
+    std::uint32_t transferFunction = 0;
     std::uint32_t planeCount = 0;
     std::uint32_t presentationFlags = 0;
     OrvexRuntimeMediaTime presentationTime{};
@@ -39,6 +40,9 @@ struct RecordedVideoFrame
     std::uint32_t rowStride = 0;
     // The first byte of plane 0, or -1 without pixels.
     int firstByte = -1;
+    // The first byte and the length of every plane.
+    std::vector<int> planeFirstBytes;
+    std::vector<std::uint64_t> planeLengths;
 };
 
 class RecordingNdiVideoSink final : public Native::Runtime::Av::IRuntimeVideoSink
@@ -56,6 +60,7 @@ public:
         recorded.pixelFormat = frame.format.pixelFormat;
         recorded.colorSpace = frame.format.colorSpace;
         recorded.colorRange = frame.format.colorRange;
+        recorded.transferFunction = frame.format.transferFunction;
         recorded.planeCount = frame.format.planeCount;
         recorded.presentationFlags = frame.presentationFlags;
         recorded.presentationTime = frame.presentationTime;
@@ -66,6 +71,12 @@ public:
         if (frame.planes[0].data != nullptr && frame.planes[0].byteCount > 0)
         {
             recorded.firstByte = *static_cast<const std::uint8_t*>(frame.planes[0].data);
+        }
+        for (std::uint32_t p = 0; p < frame.format.planeCount && p < 4; ++p)
+        {
+            const bool present = frame.planes[p].data != nullptr && frame.planes[p].byteCount > 0;
+            recorded.planeFirstBytes.push_back(present ? *static_cast<const std::uint8_t*>(frame.planes[p].data) : -1);
+            recorded.planeLengths.push_back(frame.planes[p].byteCount);
         }
         EXPECT_EQ(origin, nullptr);
         std::this_thread::sleep_for(delay_);
