@@ -2,8 +2,9 @@
 // input (bridge capture, the binding's copy, the latest-frame dispatch, a counting video
 // sink) and by a media transport input (the binding's copy, the in-place description),
 // process CPU time per frame, against a plain memcpy of the same 4,147,200 bytes in the
-// same run. Counter vs_memcpy: CPU per received frame over the memcpy's (goal at most
-// 2.0). The stand-ins copy each frame once when it is sent, inside the measured time.
+// same run. Counter vs_memcpy: the receiving side's CPU per frame (the process's CPU
+// time less the sending thread's, which holds the stand-in's copy of each frame at
+// send) over the memcpy's (goal at most 2.0); with_send_vs_memcpy counts both sides.
 
 #include "runtime/av/RuntimeVideoSink.h"
 #include "runtime/media/ndi/NdiBridgeRuntime.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +40,13 @@ constexpr std::int32_t kStride = kWidth * 2;
 constexpr std::size_t kBytes = static_cast<std::size_t>(kStride) * kHeight;
 
 double g_memcpyMicrosecondsPerFrame = 0.0;
+
+double ThreadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 double ProcessCpuMicroseconds()
 {
@@ -134,13 +143,15 @@ template <typename Send> void SendUntilReceived(CountingSink& sink, Send&& send)
     throw std::runtime_error("no frame reached the sink");
 }
 
-void ReportAgainstMemcpy(benchmark::State& state, double cpuMicroseconds)
+void ReportAgainstMemcpy(benchmark::State& state, double processMicroseconds, double senderMicroseconds)
 {
-    const double perFrame = cpuMicroseconds / static_cast<double>(state.iterations());
-    state.counters["cpu_us_per_frame"] = perFrame;
+    const double frames = static_cast<double>(state.iterations());
+    const double receiving = (processMicroseconds - senderMicroseconds) / frames;
+    state.counters["cpu_us_per_frame"] = receiving;
     if (g_memcpyMicrosecondsPerFrame > 0.0)
     {
-        state.counters["vs_memcpy"] = perFrame / g_memcpyMicrosecondsPerFrame;
+        state.counters["vs_memcpy"] = receiving / g_memcpyMicrosecondsPerFrame;
+        state.counters["with_send_vs_memcpy"] = processMicroseconds / frames / g_memcpyMicrosecondsPerFrame;
     }
 }
 
@@ -199,14 +210,17 @@ void BM_NdiInputReceive(benchmark::State& state)
     Media::Sources::Ndi::NdiInputSourceProviderFactory factory;
     auto input = StartInput(factory, {Text(L"sourceName", L"Bench NDI Sender")}, sink);
     SendUntilReceived(sink, send);
-    double cpu = 0.0;
+    double process = 0.0;
+    double sending = 0.0;
     for (auto _ : state)
     {
         const double before = ProcessCpuMicroseconds();
+        const double sendBefore = ThreadCpuMicroseconds();
         SendUntilReceived(sink, send);
-        cpu += ProcessCpuMicroseconds() - before;
+        sending += ThreadCpuMicroseconds() - sendBefore;
+        process += ProcessCpuMicroseconds() - before;
     }
-    ReportAgainstMemcpy(state, cpu);
+    ReportAgainstMemcpy(state, process, sending);
     input->Destroy();
     runtime.DestroySender(sender);
 }
@@ -248,14 +262,17 @@ void BM_OmtInputReceive(benchmark::State& state)
     Media::Sources::Omt::OmtInputSourceProviderFactory factory;
     auto input = StartInput(factory, {Text(L"sourceAddress", address)}, sink);
     SendUntilReceived(sink, send);
-    double cpu = 0.0;
+    double process = 0.0;
+    double sending = 0.0;
     for (auto _ : state)
     {
         const double before = ProcessCpuMicroseconds();
+        const double sendBefore = ThreadCpuMicroseconds();
         SendUntilReceived(sink, send);
-        cpu += ProcessCpuMicroseconds() - before;
+        sending += ThreadCpuMicroseconds() - sendBefore;
+        process += ProcessCpuMicroseconds() - before;
     }
-    ReportAgainstMemcpy(state, cpu);
+    ReportAgainstMemcpy(state, process, sending);
     input->Destroy();
     runtime.DestroySender(sender);
 }
