@@ -112,9 +112,8 @@ Providers::SourceProviderSetting Text(std::wstring key, std::wstring value)
     return setting;
 }
 
-std::unique_ptr<Providers::ISourceProviderInstance> StartInput(Providers::ISourceProviderFactory& factory,
-                                                               Providers::SourceProviderSettings settings,
-                                                               CountingSink& sink)
+std::unique_ptr<Providers::ISourceProviderInstance>
+StartInput(Providers::ISourceProviderFactory& factory, Providers::SourceProviderSettings settings, CountingSink& sink)
 {
     Providers::SourceProviderCreateContext context;
     context.source.id = L"bench-source";

@@ -160,8 +160,7 @@ TEST_F(NdiInputInstance, ARefusedUpdateFailsTheHealthAndKeepsTheReceiverRunning)
 
 TEST_F(NdiInputInstance, AChangedUpdateAfterAReceiverFailureStartsItAgain)
 {
-    auto input = CreateNdiInput(
-        Settings({NdiText(L"timeoutBehavior", L"Fail"), NdiInt(L"discoveryTimeoutMs", 10)}));
+    auto input = CreateNdiInput(Settings({NdiText(L"timeoutBehavior", L"Fail"), NdiInt(L"discoveryTimeoutMs", 10)}));
     input->AttachVideoSink(video_);
     ASSERT_TRUE(input->Show().Succeeded());
     ASSERT_TRUE(input->Activate().Succeeded());
@@ -177,8 +176,8 @@ TEST_F(NdiInputInstance, AChangedUpdateAfterAReceiverFailureStartsItAgain)
 
 TEST_F(NdiInputInstance, DisconnectEndsTheReceiverWithoutAFailure)
 {
-    auto input = CreateNdiInput(
-        Settings({NdiText(L"timeoutBehavior", L"disconnect"), NdiInt(L"discoveryTimeoutMs", 10)}));
+    auto input =
+        CreateNdiInput(Settings({NdiText(L"timeoutBehavior", L"disconnect"), NdiInt(L"discoveryTimeoutMs", 10)}));
     input->AttachVideoSink(video_);
     ASSERT_TRUE(input->Show().Succeeded());
     ASSERT_TRUE(input->Activate().Succeeded());

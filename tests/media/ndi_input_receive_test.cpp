@@ -206,8 +206,9 @@ TEST_F(NdiInputReceive, AFrameRateOverrideLetsEveryOtherSixtyHertzFrameThrough)
     // Time stamps 60 frames a second apart, after the first one.
     for (int i = 1; i <= 8; ++i)
     {
-        ASSERT_TRUE(sender_.SendVideo(64, 32, kUyvy, 128, static_cast<std::uint8_t>(100 + i),
-                                      10'000'000 + static_cast<std::int64_t>(i) * 166'667)
+        ASSERT_TRUE(sender_
+                        .SendVideo(64, 32, kUyvy, 128, static_cast<std::uint8_t>(100 + i),
+                                   10'000'000 + static_cast<std::int64_t>(i) * 166'667)
                         .Succeeded());
         // One frame at a time, so the mailbox replaces none.
         const std::uint8_t counter = static_cast<std::uint8_t>(100 + i);

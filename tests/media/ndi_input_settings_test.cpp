@@ -113,7 +113,8 @@ TEST(NdiInputSettings, EachRuleHasItsKeyAndCarriesTheRefusedText)
         const wchar_t* detail;
     };
     const Case cases[] = {
-        {"bandwidth", [](NdiInputSourceSettings& s) { s.bandwidth = L"Medium"; }, L"native.7b54eec85e85fc3c", L"Medium"},
+        {"bandwidth", [](NdiInputSourceSettings& s) { s.bandwidth = L"Medium"; }, L"native.7b54eec85e85fc3c",
+         L"Medium"},
         {"behavior", [](NdiInputSourceSettings& s) { s.behavior = L"Hide"; }, L"native.e83f5908d325ac8f", L"Hide"},
         {"timeout", [](NdiInputSourceSettings& s) { s.timeoutBehavior = L"Retry"; }, L"native.73260f36da3604a7",
          L"Retry"},
@@ -122,10 +123,9 @@ TEST(NdiInputSettings, EachRuleHasItsKeyAndCarriesTheRefusedText)
         {"space", [](NdiInputSourceSettings& s) { s.yuvColorSpace = L"Rec.709"; }, L"native.2d071ccba6327a8d",
          L"Rec.709"},
         {"latency", [](NdiInputSourceSettings& s) { s.latency = L"Ultra"; }, L"native.2407216e9bca675d", L"Ultra"},
-        {"discovery -1", [](NdiInputSourceSettings& s) { s.discoveryTimeoutMs = -1; }, L"native.daf424913442c641",
+        {"discovery -1", [](NdiInputSourceSettings& s) { s.discoveryTimeoutMs = -1; }, L"native.daf424913442c641", L""},
+        {"discovery 30001", [](NdiInputSourceSettings& s) { s.discoveryTimeoutMs = 30001; }, L"native.daf424913442c641",
          L""},
-        {"discovery 30001", [](NdiInputSourceSettings& s) { s.discoveryTimeoutMs = 30001; },
-         L"native.daf424913442c641", L""},
         {"width 0", [](NdiInputSourceSettings& s) { s.width = 0; }, L"native.1b6a8ed9b397d6b5", L""},
         {"height 16385", [](NdiInputSourceSettings& s) { s.height = 16385; }, L"native.1b6a8ed9b397d6b5", L""},
         {"fps 121", [](NdiInputSourceSettings& s) { s.fps = 121; }, L"native.acb1bd493a331d16", L""},
@@ -273,9 +273,8 @@ TEST(NdiInputSettings, CaptureBudgetsCoverTheDiscoveryTimeout)
         std::int32_t budget;
     };
     const Case cases[] = {
-        {L"Lowest", 5000, 16, 312}, {L"Low", 5000, 50, 100},   {L"Normal", 5000, 100, 50},
-        {L"Normal", 0, 100, 50},    {L"Normal", 10, 100, 1},   {L"high", 30000, 100, 300},
-        {L"LOW", 5000, 50, 100},    {L"Lo.w", 5000, 100, 50},
+        {L"Lowest", 5000, 16, 312}, {L"Low", 5000, 50, 100},    {L"Normal", 5000, 100, 50}, {L"Normal", 0, 100, 50},
+        {L"Normal", 10, 100, 1},    {L"high", 30000, 100, 300}, {L"LOW", 5000, 50, 100},    {L"Lo.w", 5000, 100, 50},
     };
     for (const Case& c : cases)
     {
@@ -297,10 +296,25 @@ TEST(NdiInputSettings, TheFactoryPublishesTheDescriptorAndEveryDefaultInOrder)
     EXPECT_EQ(entry.capabilities, 3u);
     EXPECT_EQ(entry.videoDeliveryFlags, 8u);
     EXPECT_EQ(entry.audioDeliveryFlags, 128u);
-    const wchar_t* keys[] = {L"media.providerKind", L"sourceName", L"sourceUrl", L"behavior", L"timeoutBehavior",
-                             L"bandwidth", L"syncMode", L"allowVideoFields", L"fixAlphaBlending", L"audioEnabled",
-                             L"yuvRange", L"yuvColorSpace", L"latency", L"overrideFrameSize",
-                             L"preserveAspectRatio", L"width", L"height", L"overrideFrameRate", L"fps",
+    const wchar_t* keys[] = {L"media.providerKind",
+                             L"sourceName",
+                             L"sourceUrl",
+                             L"behavior",
+                             L"timeoutBehavior",
+                             L"bandwidth",
+                             L"syncMode",
+                             L"allowVideoFields",
+                             L"fixAlphaBlending",
+                             L"audioEnabled",
+                             L"yuvRange",
+                             L"yuvColorSpace",
+                             L"latency",
+                             L"overrideFrameSize",
+                             L"preserveAspectRatio",
+                             L"width",
+                             L"height",
+                             L"overrideFrameRate",
+                             L"fps",
                              L"discoveryTimeoutMs"};
     ASSERT_EQ(entry.defaultSettings.size(), std::size(keys));
     for (std::size_t i = 0; i < std::size(keys); ++i)

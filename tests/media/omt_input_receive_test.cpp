@@ -164,9 +164,10 @@ TEST_F(OmtInputReceive, QualityAppliesLiveWhileANewAddressRestarts)
     const std::wstring otherName = UniqueOmtName(L"Input Other");
     ASSERT_TRUE(runtime_.CreateSender({otherName, OmtQuality::Default}, other).Succeeded());
     const std::string otherAddress = OmtAddressOf(otherName);
-    ASSERT_TRUE(input_->UpdateSettings({NdiText(L"sourceAddress", std::wstring(otherAddress.begin(), otherAddress.end())),
-                                        NdiText(L"quality", L"h.i.g.h")},
-                                       {})
+    ASSERT_TRUE(input_
+                    ->UpdateSettings({NdiText(L"sourceAddress", std::wstring(otherAddress.begin(), otherAddress.end())),
+                                      NdiText(L"quality", L"h.i.g.h")},
+                                     {})
                     .Succeeded());
     EXPECT_EQ(input_->Health().messageKey, L"status.9e5d542a009808ee");
     const std::vector<std::uint32_t> states = published->Snapshot();

@@ -37,10 +37,7 @@ protected:
         EXPECT_TRUE(runtime_.DestroySender(sender_).Succeeded());
     }
 
-    OmtReceiveResult ReceiveOne(std::uint32_t types = 7)
-    {
-        return runtime_.Receive(receiver_, types, 5000);
-    }
+    OmtReceiveResult ReceiveOne(std::uint32_t types = 7) { return runtime_.Receive(receiver_, types, 5000); }
 
     std::wstring name_ = UniqueOmtName(L"Loopback");
     std::string address_ = OmtAddressOf(name_);

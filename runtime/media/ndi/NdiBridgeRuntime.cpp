@@ -75,7 +75,8 @@ MediaResult ArgumentFailure(std::wstring_view key)
 }
 
 template <typename Function>
-bool Resolve(DynamicModuleHandle module, NdiBridgeFunctions& table, const char* name, Function NdiBridgeFunctions::* slot)
+bool Resolve(DynamicModuleHandle module, NdiBridgeFunctions& table, const char* name,
+             Function NdiBridgeFunctions::*slot)
 {
     void* symbol = nullptr;
     if (!Platform::Foundation::ResolveDynamicModuleSymbol(module, name, symbol).succeeded || symbol == nullptr)
@@ -483,12 +484,11 @@ NdiBridgeDiscoveryResult NdiBridgeRuntime::DiscoverSources(std::int32_t timeoutM
                 char16_t name[kSourceTextCapacity] = {};
                 char16_t url[kSourceTextCapacity] = {};
                 NdiBridgeSource source;
-                polled = bridge.getSourceName(finder, index, name, static_cast<std::int32_t>(kSourceTextCapacity)) ==
-                             0 &&
-                         bridge.getSourceUrl(finder, index, url, static_cast<std::int32_t>(kSourceTextCapacity)) ==
-                             0 &&
-                         FromBridgeText(name, kSourceTextCapacity, source.sourceName) &&
-                         FromBridgeText(url, kSourceTextCapacity, source.sourceUrl);
+                polled =
+                    bridge.getSourceName(finder, index, name, static_cast<std::int32_t>(kSourceTextCapacity)) == 0 &&
+                    bridge.getSourceUrl(finder, index, url, static_cast<std::int32_t>(kSourceTextCapacity)) == 0 &&
+                    FromBridgeText(name, kSourceTextCapacity, source.sourceName) &&
+                    FromBridgeText(url, kSourceTextCapacity, source.sourceUrl);
                 if (polled)
                 {
                     discovery.sources.push_back(std::move(source));
@@ -729,8 +729,7 @@ MediaResult NdiBridgeRuntime::SendVideoFrame(NdiBridgeSenderHandle handle, const
     {
         return ArgumentFailure(L"native.NdiBridge.SendUnavailable");
     }
-    if (frame.data == nullptr || frame.dataSize <= 0 || frame.width <= 0 || frame.height <= 0 ||
-        frame.lineStride == 0)
+    if (frame.data == nullptr || frame.dataSize <= 0 || frame.width <= 0 || frame.height <= 0 || frame.lineStride == 0)
     {
         return ArgumentFailure(L"native.b66beeac8456cf72");
     }

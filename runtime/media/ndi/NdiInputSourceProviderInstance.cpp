@@ -261,7 +261,8 @@ SourceProviderResult NdiInputSourceProviderInstance::ExecuteCommand(const Runtim
                                                            L"native.a36fc1c383025355");
 }
 
-bool NdiInputSourceProviderInstance::TryGetPlaybackSnapshot(Runtime::Providers::SourceProviderPlaybackSnapshot& out) const
+bool NdiInputSourceProviderInstance::TryGetPlaybackSnapshot(
+    Runtime::Providers::SourceProviderPlaybackSnapshot& out) const
 {
     std::lock_guard lock(stateMutex_);
     Observation observation(*this, false);
@@ -400,14 +401,14 @@ void NdiInputSourceProviderInstance::RefreshNdiDetailLocked()
     {
         return;
     }
-    health_.detail = L"NDI metadata frames=" + std::to_wstring(metadataFrames_) +
-                     L", status changes=" + std::to_wstring(statusChanges_) +
-                     L", bridge received video=" + std::to_wstring(bridgeStats_.totalVideoFrames) +
-                     L", bridge received audio=" + std::to_wstring(bridgeStats_.totalAudioFrames) +
-                     L", bridge received metadata=" + std::to_wstring(bridgeStats_.totalMetadataFrames) +
-                     L", bridge dropped video=" + std::to_wstring(bridgeStats_.droppedVideoFrames) +
-                     L", bridge dropped audio=" + std::to_wstring(bridgeStats_.droppedAudioFrames) +
-                     L", bridge connections=" + std::to_wstring(bridgeStats_.connections);
+    health_.detail = L"NDI metadata frames=" + std::to_wstring(metadataFrames_) + L", status changes=" +
+                     std::to_wstring(statusChanges_) + L", bridge received video=" +
+                     std::to_wstring(bridgeStats_.totalVideoFrames) + L", bridge received audio=" +
+                     std::to_wstring(bridgeStats_.totalAudioFrames) + L", bridge received metadata=" +
+                     std::to_wstring(bridgeStats_.totalMetadataFrames) + L", bridge dropped video=" +
+                     std::to_wstring(bridgeStats_.droppedVideoFrames) + L", bridge dropped audio=" +
+                     std::to_wstring(bridgeStats_.droppedAudioFrames) + L", bridge connections=" +
+                     std::to_wstring(bridgeStats_.connections);
 }
 
 } // namespace Orvex::Native::Media::Sources::Ndi

@@ -267,7 +267,8 @@ OrvexRuntimeVideoFormatDescriptor DescribeNdiInputVideoFormat(const NdiInputSour
     if (pixelFormat != ORVEX_RUNTIME_PIXEL_FORMAT_UYVY)
     {
         return Runtime::Av::DescribeVideoFormat(pixelFormat, width, height, ORVEX_RUNTIME_COLOR_SPACE_REC709,
-                                                ORVEX_RUNTIME_COLOR_RANGE_FULL, ORVEX_RUNTIME_TRANSFER_FUNCTION_STANDARD);
+                                                ORVEX_RUNTIME_COLOR_RANGE_FULL,
+                                                ORVEX_RUNTIME_TRANSFER_FUNCTION_STANDARD);
     }
     const std::wstring space = LowerInvariant(settings.yuvColorSpace);
     OrvexRuntimeColorSpace colorSpace = ORVEX_RUNTIME_COLOR_SPACE_REC709;
@@ -281,12 +282,13 @@ OrvexRuntimeVideoFormatDescriptor DescribeNdiInputVideoFormat(const NdiInputSour
     }
     else if (space == L"auto")
     {
-        colorSpace = (width > 1920 || height > 1080)  ? ORVEX_RUNTIME_COLOR_SPACE_REC2020
+        colorSpace = (width > 1920 || height > 1080) ? ORVEX_RUNTIME_COLOR_SPACE_REC2020
                      : (width > 720 || height > 576) ? ORVEX_RUNTIME_COLOR_SPACE_REC709
                                                      : ORVEX_RUNTIME_COLOR_SPACE_REC601;
     }
-    const OrvexRuntimeColorRange range =
-        LowerInvariant(settings.yuvRange) == L"full" ? ORVEX_RUNTIME_COLOR_RANGE_FULL : ORVEX_RUNTIME_COLOR_RANGE_LIMITED;
+    const OrvexRuntimeColorRange range = LowerInvariant(settings.yuvRange) == L"full"
+                                             ? ORVEX_RUNTIME_COLOR_RANGE_FULL
+                                             : ORVEX_RUNTIME_COLOR_RANGE_LIMITED;
     return Runtime::Av::DescribeVideoFormat(pixelFormat, width, height, colorSpace, range,
                                             ORVEX_RUNTIME_TRANSFER_FUNCTION_STANDARD);
 }
@@ -357,8 +359,7 @@ MediaProviderDescriptor BuildNdiInputSourceDescriptor()
     audio.channelCount = 2;
     audio.planeCount = 2;
     audio.bytesPerSample = 4;
-    descriptor.tracks.push_back(
-        MakeAudioTrackDescriptor(L"audio", MediaCodecKind::Audio, audio, ZeroTime(48000), 128));
+    descriptor.tracks.push_back(MakeAudioTrackDescriptor(L"audio", MediaCodecKind::Audio, audio, ZeroTime(48000), 128));
     return descriptor;
 }
 

@@ -66,9 +66,9 @@ OrvexRuntimeMediaTime PresentationTime(std::int64_t timestamp)
     {
         return MakeTime(timestamp, 10'000'000);
     }
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     return MakeTime(now / 100, 10'000'000, kHostMonotonicTime);
 }
 
@@ -82,8 +82,7 @@ bool LayOutPlanes(const OmtVideoFrame& frame, PreparedOmtVideoFrame& prepared)
     const std::int64_t s = frame.stride;
     const std::int64_t n = static_cast<std::int64_t>(frame.data.size());
     const std::uint8_t* bytes = frame.data.data();
-    const auto plane = [&](std::uint32_t index, std::int64_t offset, std::int64_t length)
-    {
+    const auto plane = [&](std::uint32_t index, std::int64_t offset, std::int64_t length) {
         prepared.planes[index] = {bytes + offset, static_cast<std::uint64_t>(length), static_cast<std::uint32_t>(s)};
     };
     switch (frame.codec)
@@ -135,7 +134,7 @@ bool LayOutPlanes(const OmtVideoFrame& frame, PreparedOmtVideoFrame& prepared)
             return false;
         }
         prepared.pixelFormat = frame.codec == FourCc('B', 'G', 'R', 'A') ? ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8
-                                                                          : ORVEX_RUNTIME_PIXEL_FORMAT_BGRX8;
+                                                                         : ORVEX_RUNTIME_PIXEL_FORMAT_BGRX8;
         prepared.planeCount = 1;
         plane(0, 0, length);
         return true;
@@ -150,7 +149,7 @@ bool LayOutPlanes(const OmtVideoFrame& frame, PreparedOmtVideoFrame& prepared)
             return false;
         }
         prepared.pixelFormat = frame.codec == FourCc('U', 'Y', 'V', 'Y') ? ORVEX_RUNTIME_PIXEL_FORMAT_UYVY
-                                                                          : ORVEX_RUNTIME_PIXEL_FORMAT_YUYV;
+                                                                         : ORVEX_RUNTIME_PIXEL_FORMAT_YUYV;
         prepared.planeCount = 1;
         plane(0, 0, length);
         return true;
@@ -251,7 +250,8 @@ void OmtInputSourceProviderInstance::RunOmtInput() noexcept
                 settings = settings_;
             }
         }
-        ready = runtime->SetReceiverSuggestedQuality(receiver, static_cast<OmtQuality>(OmtQualityValue(settings.quality)));
+        ready =
+            runtime->SetReceiverSuggestedQuality(receiver, static_cast<OmtQuality>(OmtQualityValue(settings.quality)));
         if (ready.Succeeded())
         {
             ready = runtime->SetReceiverFlags(receiver, settings.previewMode ? 1u : 0u);
@@ -337,17 +337,18 @@ void OmtInputSourceProviderInstance::RunReceiveLoops(const std::shared_ptr<OmtRu
     }
     std::atomic<bool> audioFailed{false};
     // Joined when this scope ends, also when the video loop throws.
-    std::jthread audio([this, &runtime, receiver, &audioFailed](std::stop_token stop)
-                       {
-                           while (!stop.stop_requested() && !audioFailed.load())
-                           {
-                               if (stopRequested_.load())
-                               {
-                                   return;
-                               }
-                               RunAudio(runtime, receiver, audioFailed);
-                           }
-                       });
+    std::jthread audio(
+        [this, &runtime, receiver, &audioFailed](std::stop_token stop)
+        {
+            while (!stop.stop_requested() && !audioFailed.load())
+            {
+                if (stopRequested_.load())
+                {
+                    return;
+                }
+                RunAudio(runtime, receiver, audioFailed);
+            }
+        });
     auto nextStatistics = std::chrono::steady_clock::now();
     while (!stopRequested_.load() && !audioFailed.load())
     {
@@ -427,8 +428,7 @@ void OmtInputSourceProviderInstance::DeliverVideo(const OmtInputSourceSettings& 
     OrvexRuntimeVideoFrameView view{};
     view.size = sizeof(OrvexRuntimeVideoFrameView);
     view.format = Runtime::Av::DescribeVideoFormat(prepared.pixelFormat, prepared.width, prepared.height,
-                                                   prepared.colorSpace, prepared.colorRange,
-                                                   prepared.transferFunction);
+                                                   prepared.colorSpace, prepared.colorRange, prepared.transferFunction);
     if (view.format.planeCount != prepared.planeCount)
     {
         return;
@@ -498,8 +498,7 @@ void OmtInputSourceProviderInstance::RunAudio(const std::shared_ptr<OmtRuntime>&
         const std::int32_t samples = received.audioSamplesPerChannel;
         if (received.audioCodec != OmtLibrary::kPlanarFloatAudio || received.audioSampleRate <= 0 || channels < 1 ||
             channels > 8 || channels == 7 || samples <= 0 || received.audioData.empty() ||
-            static_cast<std::uint64_t>(samples) * 4u * static_cast<std::uint64_t>(channels) >
-                received.audioData.size())
+            static_cast<std::uint64_t>(samples) * 4u * static_cast<std::uint64_t>(channels) > received.audioData.size())
         {
             return;
         }

@@ -264,7 +264,8 @@ OmtInputSourceProviderInstance::UpdateSettings(const Runtime::Providers::SourceP
             }
             else
             {
-                SetHealthMessageLocked(SourceProviderHealthState::Visible, L"status.OmtInputSourceProviders.e601d061d8f9");
+                SetHealthMessageLocked(SourceProviderHealthState::Visible,
+                                       L"status.OmtInputSourceProviders.e601d061d8f9");
             }
         }
     }
@@ -309,7 +310,8 @@ SourceProviderResult OmtInputSourceProviderInstance::ExecuteCommand(const Runtim
                                                            L"native.4f9dfd924f64ab20");
 }
 
-bool OmtInputSourceProviderInstance::TryGetPlaybackSnapshot(Runtime::Providers::SourceProviderPlaybackSnapshot& out) const
+bool OmtInputSourceProviderInstance::TryGetPlaybackSnapshot(
+    Runtime::Providers::SourceProviderPlaybackSnapshot& out) const
 {
     std::lock_guard lock(stateMutex_);
     Observation observation(*this, false);
@@ -439,11 +441,11 @@ void OmtInputSourceProviderInstance::RefreshDetailLocked()
     {
         return;
     }
-    health_.detail = L"OMT metadata frames=" + std::to_wstring(metadataFrames_) +
-                     L", video frames=" + std::to_wstring(statistics_.videoCounters[2]) +
-                     L", audio frames=" + std::to_wstring(statistics_.audioCounters[2]) +
-                     L", dropped video=" + std::to_wstring(statistics_.videoCounters[4]) +
-                     L", dropped audio=" + std::to_wstring(statistics_.audioCounters[4]);
+    health_.detail = L"OMT metadata frames=" + std::to_wstring(metadataFrames_) + L", video frames=" +
+                     std::to_wstring(statistics_.videoCounters[2]) + L", audio frames=" +
+                     std::to_wstring(statistics_.audioCounters[2]) + L", dropped video=" +
+                     std::to_wstring(statistics_.videoCounters[4]) + L", dropped audio=" +
+                     std::to_wstring(statistics_.audioCounters[4]);
 }
 
 } // namespace Orvex::Native::Media::Sources::Omt

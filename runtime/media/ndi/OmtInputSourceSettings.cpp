@@ -46,7 +46,6 @@ MediaResult Refused(std::wstring_view key, std::wstring detail = {})
     return result;
 }
 
-
 } // namespace
 
 // The same normalization as the NDI input's option texts.

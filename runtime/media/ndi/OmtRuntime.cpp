@@ -63,8 +63,7 @@ struct OmtFunctions
     Omt::SettingsSetInteger settingsSetInteger = nullptr;
 };
 
-template <typename Function>
-bool Resolve(DynamicModuleHandle module, const char* name, Function& slot)
+template <typename Function> bool Resolve(DynamicModuleHandle module, const char* name, Function& slot)
 {
     void* symbol = nullptr;
     if (!Platform::Foundation::ResolveDynamicModuleSymbol(module, name, symbol).succeeded || symbol == nullptr)
@@ -95,8 +94,7 @@ bool ResolveFunctions(DynamicModuleHandle module, OmtFunctions& f)
            Resolve(module, "omt_send_getaddress", f.sendGetAddress) &&
            Resolve(module, "omt_send_destroy", f.sendDestroy) && Resolve(module, "omt_send", f.send) &&
            Resolve(module, "omt_send_connections", f.sendConnections) &&
-           Resolve(module, "omt_send_receive", f.sendReceive) &&
-           Resolve(module, "omt_send_gettally", f.sendGetTally) &&
+           Resolve(module, "omt_send_receive", f.sendReceive) && Resolve(module, "omt_send_gettally", f.sendGetTally) &&
            Resolve(module, "omt_send_getvideostatistics", f.sendGetVideoStatistics) &&
            Resolve(module, "omt_send_getaudiostatistics", f.sendGetAudioStatistics) &&
            Resolve(module, "omt_setloggingfilename", f.setLoggingFilename) &&
@@ -656,9 +654,8 @@ MediaResult OmtRuntime::SendVideoFrame(OmtSenderHandle handle, const OmtSenderVi
     native.flags = frame.flags;
     native.frameRateN = frame.frameRateN <= 0 ? 30 : frame.frameRateN;
     native.frameRateD = frame.frameRateD <= 0 ? 1 : frame.frameRateD;
-    native.aspectRatio = frame.aspectRatio <= 0.0f
-                             ? static_cast<float>(frame.width) / static_cast<float>(frame.height)
-                             : frame.aspectRatio;
+    native.aspectRatio = frame.aspectRatio <= 0.0f ? static_cast<float>(frame.width) / static_cast<float>(frame.height)
+                                                   : frame.aspectRatio;
     native.colorSpace = frame.colorSpace;
     native.data = frame.data;
     native.dataLength = frame.dataLength;

@@ -87,9 +87,9 @@ public:
         changed_.notify_all();
         return ORVEX_RUNTIME_QUEUE_ADMITTED;
     }
-    OrvexRuntimeQueueAdmission SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&,
-                                                     const Native::Core::MediaFrameOrigin*, std::shared_ptr<void>,
-                                                     std::shared_ptr<const Native::Runtime::Av::VideoFrameLayout>) override
+    OrvexRuntimeQueueAdmission
+    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Native::Core::MediaFrameOrigin*,
+                          std::shared_ptr<void>, std::shared_ptr<const Native::Runtime::Av::VideoFrameLayout>) override
     {
         ADD_FAILURE() << "the NDI input hands over frames in memory";
         return ORVEX_RUNTIME_QUEUE_INVALID;
@@ -273,10 +273,10 @@ inline std::uint32_t NdiPlaybackState(const Native::Runtime::Providers::ISourceP
 }
 
 // Polls the health until `predicate` holds.
-inline bool WaitForNdiHealth(
-    const Native::Runtime::Providers::ISourceProviderInstance& instance,
-    const std::function<bool(const Native::Runtime::Providers::SourceProviderHealthSnapshot&)>& predicate,
-    std::chrono::steady_clock::duration bound = kNdiGenerousWait)
+inline bool
+WaitForNdiHealth(const Native::Runtime::Providers::ISourceProviderInstance& instance,
+                 const std::function<bool(const Native::Runtime::Providers::SourceProviderHealthSnapshot&)>& predicate,
+                 std::chrono::steady_clock::duration bound = kNdiGenerousWait)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline)

@@ -68,8 +68,8 @@ public:
     void AddDiscoveryEntry(const char* bytes) const { Get<void (*)(const char*)>("OmtStub_AddDiscoveryEntry")(bytes); }
     void QueueFrame(const std::string& address, const Native::Media::OmtLibrary::MediaFrame& frame) const
     {
-        Get<void (*)(const char*, const Native::Media::OmtLibrary::MediaFrame*)>("OmtStub_QueueFrame")(
-            address.c_str(), &frame);
+        Get<void (*)(const char*, const Native::Media::OmtLibrary::MediaFrame*)>("OmtStub_QueueFrame")(address.c_str(),
+                                                                                                       &frame);
     }
     int SendCalls() const { return Get<int (*)()>("OmtStub_SendCalls")(); }
     int LastCreateFlags() const { return Get<int (*)()>("OmtStub_LastCreateFlags")(); }

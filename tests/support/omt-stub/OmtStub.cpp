@@ -333,9 +333,7 @@ OMT_STUB_EXPORT void omt_receive_setsuggestedquality(void*, int quality)
     g_lastSuggestedQuality = quality;
 }
 
-OMT_STUB_EXPORT void omt_receive_getsenderinformation(void*, SenderInfo*)
-{
-}
+OMT_STUB_EXPORT void omt_receive_getsenderinformation(void*, SenderInfo*) {}
 
 OMT_STUB_EXPORT void omt_receive_getvideostatistics(void* instance, Statistics* statistics)
 {
@@ -384,13 +382,9 @@ OMT_STUB_EXPORT void omt_send_setsenderinformation(void* instance, SenderInfo* i
     }
 }
 
-OMT_STUB_EXPORT void omt_send_addconnectionmetadata(void*, const char*)
-{
-}
+OMT_STUB_EXPORT void omt_send_addconnectionmetadata(void*, const char*) {}
 
-OMT_STUB_EXPORT void omt_send_clearconnectionmetadata(void*)
-{
-}
+OMT_STUB_EXPORT void omt_send_clearconnectionmetadata(void*) {}
 
 OMT_STUB_EXPORT int omt_send_getaddress(void* instance, char* address, int capacity)
 {
@@ -466,13 +460,9 @@ OMT_STUB_EXPORT void omt_send_getaudiostatistics(void* instance, Statistics* sta
 
 // ---- Library settings ------------------------------------------------------------
 
-OMT_STUB_EXPORT void omt_setloggingfilename(const char*)
-{
-}
+OMT_STUB_EXPORT void omt_setloggingfilename(const char*) {}
 
-OMT_STUB_EXPORT void omt_setloggingcallback(Orvex::Native::Media::OmtLibrary::LoggingCallback)
-{
-}
+OMT_STUB_EXPORT void omt_setloggingcallback(Orvex::Native::Media::OmtLibrary::LoggingCallback) {}
 
 OMT_STUB_EXPORT int omt_settings_get_string(const char*, char*, int)
 {
@@ -493,6 +483,4 @@ OMT_STUB_EXPORT int omt_settings_get_integer(const char*)
     return 0;
 }
 
-OMT_STUB_EXPORT void omt_settings_set_integer(const char*, int)
-{
-}
+OMT_STUB_EXPORT void omt_settings_set_integer(const char*, int) {}
