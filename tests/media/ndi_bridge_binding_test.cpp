@@ -223,8 +223,9 @@ TEST(NdiRuntimeBinding, SendsAreCheckedBeforeTheBridgeSeesThem)
     video.width = 480;
     video.height = 4;
     video.dataSize = static_cast<std::int32_t>(pixels.size());
-    // The last row first: a bottom-up picture is a valid frame.
-    video.data = pixels.data() + 1920 * 3;
+    // A bottom-up picture is a valid frame. The stand-in copies the rows forward from the
+    // pointer, so it points at the start of the storage.
+    video.data = pixels.data();
     video.lineStride = -1920;
     EXPECT_TRUE(runtime.SendVideoFrame(sender.Handle(), video).Succeeded());
     EXPECT_TRUE(runtime.DrainSenderVideo(sender.Handle()).Succeeded());
