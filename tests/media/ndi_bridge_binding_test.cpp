@@ -290,6 +290,8 @@ TEST(NdiRuntimeBinding, ReceiverAndSenderArgumentsAreChecked)
     NdiBridgeReceiverStatsSnapshot stats;
     EXPECT_EQ(runtime.GetReceiverStats({}, stats).messageKey, L"native.1e8da21cc157c0ec");
     EXPECT_EQ(runtime.SetTally({}, true, false).messageKey, L"native.98f940282e6408da");
+    NdiBridgeSenderStatsSnapshot senderStats;
+    EXPECT_EQ(runtime.GetSenderStats({}, senderStats).messageKey, L"native.3cb437449807aaa5");
 }
 
 TEST(NdiRuntimeBinding, ASenderTheBridgeNoLongerKnowsIsForgotten)
