@@ -40,6 +40,29 @@ TEST(NdiRuntimeBinding, TwoInstancesOfOnePayloadInitializeTheBridgeOnce)
     EXPECT_EXIT(LoadTwoInstancesInAFreshProcess(), testing::ExitedWithCode(0), "");
 }
 
+// The bridge ends its session from an exit handler, after the main thread's own
+// objects are gone; an error text it keeps for that thread must not be touched then
+// (the sanitizer pass sees it).
+void CaptureOnceThenExit()
+{
+    NdiBridgeRuntime runtime = StagedNdiRuntime();
+    NdiBridgeReceiverSettings settings;
+    settings.sourceName = L"Nobody At Exit";
+    NdiBridgeReceiverHandle receiver;
+    if (runtime.CreateReceiver(settings, receiver).Failed() || runtime.Capture(receiver, 0).result.Failed() ||
+        runtime.DestroyReceiver(receiver).Failed())
+    {
+        std::exit(2);
+    }
+    std::exit(0);
+}
+
+TEST(NdiRuntimeBinding, AProcessThatUsedTheBridgeExitsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CaptureOnceThenExit(), testing::ExitedWithCode(0), "");
+}
+
 TEST(NdiRuntimeBinding, ABridgeOfAnotherPayloadIsRefusedOnceOneIsActive)
 {
     NdiBridgeRuntime staged = StagedNdiRuntime();
