@@ -29,7 +29,39 @@ void* g_ndiModule = nullptr;
 namespace
 {
 
-thread_local std::wstring t_lastError;
+// The calling thread's last error text. It lives on the heap behind trivially
+// destructible thread-locals, so a call made after the thread's objects were destroyed
+// (a shutdown from an exit handler on the main thread runs after them) finds no text
+// instead of a destroyed string.
+thread_local std::wstring* t_lastError = nullptr;
+thread_local bool t_lastErrorClosed = false;
+
+struct LastErrorOwner
+{
+    ~LastErrorOwner()
+    {
+        delete t_lastError;
+        t_lastError = nullptr;
+        t_lastErrorClosed = true;
+    }
+};
+thread_local LastErrorOwner t_lastErrorOwner;
+
+// Null once the thread's objects are gone.
+std::wstring* ThreadLastError()
+{
+    if (t_lastErrorClosed)
+    {
+        return nullptr;
+    }
+    if (t_lastError == nullptr)
+    {
+        // Using the owner registers its destructor for this thread.
+        static_cast<void>(&t_lastErrorOwner);
+        t_lastError = new std::wstring;
+    }
+    return t_lastError;
+}
 
 // Both name the same existing file; any error counts as another file.
 bool IsSameRuntimeFile(const std::wstring& loaded, const std::filesystem::path& candidate)
@@ -145,14 +177,20 @@ void SetLastErrorMessage(std::wstring message)
     {
         message = L"Unknown NDI bridge error.";
     }
-    t_lastError = message;
+    if (std::wstring* text = ThreadLastError())
+    {
+        *text = message;
+    }
     std::lock_guard lock(g_errorMutex);
     g_lastGlobalError = std::move(message);
 }
 
 void ClearLastErrorMessage() noexcept
 {
-    t_lastError.clear();
+    if (t_lastError != nullptr)
+    {
+        t_lastError->clear();
+    }
 }
 
 std::int32_t ReturnUnhandledException() noexcept
@@ -297,7 +335,7 @@ extern "C" ORVEX_NDI_EXPORT std::int32_t OrvexNdi_GetLastError(char16_t* buffer,
 {
     try
     {
-        std::wstring text = t_lastError;
+        std::wstring text = t_lastError != nullptr ? *t_lastError : std::wstring();
         if (text.empty())
         {
             std::lock_guard lock(g_errorMutex);

@@ -9,6 +9,8 @@
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/media/capture/CaptureProviderFactories.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
+#include "runtime/media/ndi/NdiInputSourceSettings.h"
+#include "runtime/media/ndi/OmtInputSourceSettings.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/ImageSequenceSource.h"
 #include "runtime/media/sources/ImageSlideShowSource.h"
@@ -90,6 +92,9 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     context.Mark(L"Capture, image and playback providers");
     registerProviders(&Media::Sources::Srt::RegisterSrtInputSourceProviders, L"SRT source services could not start.");
     registerProviders(&Media::Sources::Rist::RegisterRistInputSourceProviders, L"RIST source services could not start.");
+    registerProviders(&Media::Sources::Ndi::RegisterNdiInputSourceProviders, L"NDI source services could not start.");
+    registerProviders(&Media::Sources::Omt::RegisterOmtInputSourceProviders,
+                      L"Media transport source services could not start.");
     registerProviders(&Media::Sources::PdfDocument::RegisterPdfDocumentSourceProvider,
                       L"PDF document source services could not start.");
     registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");

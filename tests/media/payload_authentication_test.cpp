@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <fstream>
+#include <set>
 
 namespace
 {
@@ -195,17 +196,42 @@ TEST(PayloadAuthenticationTest, EachPackageIsJudgedOnItsOwnFolderAndRows)
     EXPECT_EQ(packages.ndi.runtime.byteSize, 3u);
 }
 
-TEST(PayloadTableTest, TheCompiledTableNamesTheNineStagedFiles)
+TEST(PayloadTableTest, TheCompiledTableNamesEveryStagedFile)
 {
     const auto table = CompiledPayloadDigestTable();
-    ASSERT_EQ(table.size(), 9u);
+    std::set<std::string> rows;
     for (const PayloadDigestRow& row : table)
     {
+        rows.insert(std::string(row.path));
         const fs::path file = Orvex::Tests::Media::PayloadRoot() / std::string(row.path);
         ASSERT_TRUE(fs::is_regular_file(file)) << row.path;
         EXPECT_EQ(fs::file_size(file), row.byteSize);
         EXPECT_EQ(HexOf(file), row.sha256);
     }
+    // The folder check refuses a package with a file the table does not name, so
+    // every staged file, the NDI bridge included, must have its row.
+    for (const char* folder : {"Tools/ffmpeg", "Tools/ndi", "Tools/omt"})
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(Orvex::Tests::Media::PayloadRoot() / folder))
+        {
+            EXPECT_EQ(rows.count(std::string(folder) + "/" + entry.path().filename().string()), 1u) << entry.path();
+        }
+    }
+    EXPECT_EQ(rows.count("Tools/ffmpeg/ffprobe"), 1u);
+    EXPECT_EQ(rows.count("Tools/ndi/libOrvex.NdiBridge.so"), 1u);
+    EXPECT_EQ(rows.count("Tools/ndi/libndi.so"), 1u);
+    EXPECT_EQ(rows.count("Tools/omt/libomt.so"), 1u);
+    EXPECT_EQ(rows.count("Tools/omt/libvmx.so"), 1u);
+}
+
+TEST(PayloadTableTest, TheStagedNdiAndMediaTransportPackagesAuthenticate)
+{
+    const auto& ndi = Orvex::Platform::Media::LockedNdiRuntimePackage();
+    EXPECT_TRUE(ndi.runtime.authenticated);
+    EXPECT_EQ(ndi.bridgeFileName, fs::path("libOrvex.NdiBridge.so"));
+    const auto& omt = Orvex::Platform::Media::LockedOmtRuntimePackage();
+    EXPECT_TRUE(omt.omt.authenticated);
+    EXPECT_TRUE(omt.vmx.authenticated);
 }
 
 } // namespace

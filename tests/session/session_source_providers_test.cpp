@@ -4,6 +4,8 @@
 
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
+#include "runtime/media/ndi/NdiInputSourceSettings.h"
+#include "runtime/media/ndi/OmtInputSourceSettings.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/ImageSequenceSource.h"
 #include "runtime/media/sources/ImageSlideShowSource.h"
@@ -94,11 +96,11 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     }
     std::sort(types.begin(), types.end());
     // Video, image, camera, display and window capture, audio input and output, text,
-    // dynamic text, solid, Replay Channel, game capture, slideshow, sequence, SRT input,
-    // Instant Replay, audio, gradient, RIST input, the 29 network playback kinds, noise,
+    // dynamic text, solid, Replay Channel, game capture, slideshow, sequence, NDI input, SRT input,
+    // Instant Replay, audio, gradient, OMT input, RIST input, the 29 network playback kinds, noise,
     // draw, scene zoom, the device screen, application audio, dynamic media and PDF
     // document.
-    std::vector<std::uint32_t> expected = {0, 1, 2, 3, 4, 6, 7, 8, 9, 12, 21, 22, 23, 24, 32, 33, 35, 40, 45};
+    std::vector<std::uint32_t> expected = {0, 1, 2, 3, 4, 6, 7, 8, 9, 12, 21, 22, 23, 24, 31, 32, 33, 35, 40, 42, 45};
     for (std::uint32_t kind = 46; kind <= 74; ++kind)
     {
         expected.push_back(kind);
@@ -146,6 +148,14 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
              return std::make_shared<Media::Sources::Rist::RistInputSourceProviderFactory>();
          },
          L"RIST source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::Ndi::NdiInputSourceProviderFactory>();
+         },
+         L"NDI source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Media::Sources::Omt::OmtInputSourceProviderFactory>();
+         },
+         L"Media transport source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Media::Sources::PdfDocument::PdfProviderFactory>();
          },

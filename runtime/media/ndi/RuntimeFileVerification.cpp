@@ -165,6 +165,11 @@ MediaResult ResolveLockedNdiBridgeRuntimePaths(const fs::path& payloadRoot, fs::
                                                 runtimePath);
 }
 
+MediaResult ValidateLockedNdiBridgeBinary(const fs::path& bridgePath)
+{
+    return ValidateNdiBridgeBinary(Platform::Media::LockedNdiRuntimePackage(), bridgePath);
+}
+
 MediaResult ValidateLockedNdiRuntimeBinary(const fs::path& runtimePath)
 {
     return Detail::ValidateNdiRuntimeBinary(Platform::Media::LockedNdiRuntimePackage(), runtimePath);

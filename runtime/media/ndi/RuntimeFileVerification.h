@@ -49,6 +49,9 @@ const std::vector<OmtRuntimeBinary>& LockedOmtRuntimeBinaries();
 // keyed "unavailable" result.
 MediaResult ResolveLockedNdiBridgeRuntimePaths(const std::filesystem::path& payloadRoot,
                                                std::filesystem::path& bridgePath, std::filesystem::path& runtimePath);
+// The bridge is only checked for being a regular file of the package's name that this
+// process can load; the NDI runtime also for its size and digest.
+MediaResult ValidateLockedNdiBridgeBinary(const std::filesystem::path& bridgePath);
 MediaResult ValidateLockedNdiRuntimeBinary(const std::filesystem::path& runtimePath);
 
 // Fills `paths` in both outcomes, so callers can report where the files belong.

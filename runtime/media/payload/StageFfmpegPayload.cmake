@@ -1,8 +1,9 @@
-# Build step (cmake -P): copies the FFmpeg libraries and programs into one or more
-# "Tools/ffmpeg" folders as plain files, or writes the size and SHA-256 table of
-# those files as C++ source.
-#   -DMODE=stage -DDESTINATION=<folder> -DSOURCES=<src=name;...>
-#   -DMODE=table -DOUTPUT=<file.cpp> -DSOURCES=<src=name;...>
+# Build step (cmake -P): copies the files of one payload folder (the FFmpeg libraries
+# and programs, the NDI bridge and runtime, the OMT libraries) into a "Tools/<name>"
+# folder as plain files, or writes the size and SHA-256 table of every payload file
+# as C++ source, one row per file below "Tools/ffmpeg", "Tools/ndi" and "Tools/omt".
+#   -DMODE=stage -DDESTINATION=<folder> -DSOURCES=<src=name|...>
+#   -DMODE=table -DOUTPUT=<file.cpp> -DSOURCES=<src=name|...> [-DNDI_SOURCES=...] [-DOMT_SOURCES=...]
 string(REPLACE "|" ";" entries "${SOURCES}")
 if(MODE STREQUAL "stage")
   file(MAKE_DIRECTORY "${DESTINATION}")
@@ -19,16 +20,25 @@ if(MODE STREQUAL "stage")
   endforeach()
 elseif(MODE STREQUAL "table")
   set(rows "")
-  foreach(entry IN LISTS entries)
-    string(REGEX REPLACE "=.*$" "" source "${entry}")
-    string(REGEX REPLACE "^.*=" "" name "${entry}")
-    file(SIZE "${source}" size)
-    file(SHA256 "${source}" digest)
-    string(TOUPPER "${digest}" digest)
-    string(APPEND rows "    {\"Tools/ffmpeg/${name}\", ${size}u, \"${digest}\"},\n")
+  foreach(folder ffmpeg ndi omt)
+    if(folder STREQUAL "ffmpeg")
+      set(folder_entries ${entries})
+    elseif(folder STREQUAL "ndi")
+      string(REPLACE "|" ";" folder_entries "${NDI_SOURCES}")
+    else()
+      string(REPLACE "|" ";" folder_entries "${OMT_SOURCES}")
+    endif()
+    foreach(entry IN LISTS folder_entries)
+      string(REGEX REPLACE "=.*$" "" source "${entry}")
+      string(REGEX REPLACE "^.*=" "" name "${entry}")
+      file(SIZE "${source}" size)
+      file(SHA256 "${source}" digest)
+      string(TOUPPER "${digest}" digest)
+      string(APPEND rows "    {\"Tools/${folder}/${name}\", ${size}u, \"${digest}\"},\n")
+    endforeach()
   endforeach()
   file(WRITE "${OUTPUT}.tmp"
-"// Generated at build time from the staged FFmpeg payload. Do not edit.
+"// Generated at build time from the staged payload. Do not edit.
 #include \"runtime/media/payload/MediaPayloadPackages.h\"
 
 namespace Orvex::Platform::Media

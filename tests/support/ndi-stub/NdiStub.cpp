@@ -74,16 +74,29 @@ bool ConnectedTo(const Receiver& receiver, const std::string& source)
     return receiver.name == source || receiver.url == UrlOf(source);
 }
 
+// Every connected receiver gets a copy; the last one takes the frame itself, so the
+// usual single receiver costs no second copy of the picture.
 void Deliver(const std::string& source, Frame frame)
 {
     std::lock_guard lock(g_mutex);
+    Receiver* last = nullptr;
     for (Receiver* receiver : g_receivers)
     {
-        if (ConnectedTo(*receiver, source))
+        if (!ConnectedTo(*receiver, source))
         {
-            receiver->queue.push_back(frame);
-            receiver->arrived.notify_all();
+            continue;
         }
+        if (last != nullptr)
+        {
+            last->queue.push_back(frame);
+            last->arrived.notify_all();
+        }
+        last = receiver;
+    }
+    if (last != nullptr)
+    {
+        last->queue.push_back(std::move(frame));
+        last->arrived.notify_all();
     }
 }
 
