@@ -57,6 +57,17 @@ std::optional<std::int64_t> MediaTimeToNs(const OrvexRuntimeMediaTime& time)
     return static_cast<std::int64_t>(ns);
 }
 
+// The frame number a capture is stamped with: the value of its presentation time.
+std::uint64_t CaptureSequence(const OutputVideoFrameCapture& capture)
+{
+    const OrvexRuntimeMediaTime& time = capture.presentationTime;
+    if (time.size != sizeof(OrvexRuntimeMediaTime) || time.timebaseDenominator == 0 || time.value < 0)
+    {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(time.value);
+}
+
 bool ValidAudioFormat(const OrvexRuntimeAudioFormatDescriptor& format)
 {
     return format.size == sizeof(OrvexRuntimeAudioFormatDescriptor) &&
@@ -706,8 +717,15 @@ bool State::SubmitPackets(std::vector<PlatformEncodedVideoPacket>& packets)
     {
         lastPacketAt = MuxSteadyNowNs();
     }
+    const std::int64_t frameInterval = FrameIntervalNs(FrameRate());
     for (PlatformEncodedVideoPacket& packet : packets)
     {
+        // Every packet is one frame of the session; the encoder leaves the last one it
+        // flushes without a length, which would end the stream a frame early.
+        if (packet.durationNanoseconds <= 1)
+        {
+            packet.durationNanoseconds = frameInterval;
+        }
         videoBytesSubmitted += packet.data.size();
         EncodedItem item;
         item.kind = EncodedItem::Video;
@@ -801,6 +819,7 @@ void State::ProducerMain()
     bool extraPassDecided = false;
     bool extraPass = false;
     std::uint64_t previousSequence = 0;
+    std::int64_t previousCaptureNs = -1;
     std::uint64_t captureAttempts = 0;
     std::uint64_t captureTimeouts = 0;
     std::uint64_t duplicateTimes = 0;
@@ -961,12 +980,14 @@ void State::ProducerMain()
                 failedLocally = true;
                 break;
             }
+            // The capture carries no capture instant of its own: it is taken now. Its
+            // sequence is the frame number the capture stamped it with.
+            const std::int64_t capturedAt = MuxMonotonicNowNs();
+            const std::uint64_t sequence = CaptureSequence(capture);
             std::int64_t frameIndex = target;
             if (closing)
             {
-                // The capture carries no capture instant of its own: it is taken now.
-                const std::uint64_t capturedAt = static_cast<std::uint64_t>(MuxMonotonicNowNs());
-                if (capturedAt <= stopAtNs)
+                if (capturedAt <= static_cast<std::int64_t>(stopAtNs.load()))
                 {
                     frameIndex = std::min(LastStopVideoFrame(), target);
                     if (frameIndex > lastEncodedFrameIndex + 1)
@@ -976,8 +997,11 @@ void State::ProducerMain()
                 }
                 else
                 {
-                    heldFinalPublication = capture.gpuSync.waitValue == previousSequence + 1 &&
-                                           lastEncodedFrameIndex >= 0 &&
+                    // The frame before the cutoff was already published when the stop came,
+                    // and this is the next one: the destination has everything it can get.
+                    heldFinalPublication = previousCaptureNs >= 0 &&
+                                           previousCaptureNs <= static_cast<std::int64_t>(stopAtNs.load()) &&
+                                           sequence == previousSequence + 1 && lastEncodedFrameIndex >= 0 &&
                                            LastStopVideoFrame() - lastEncodedFrameIndex == 1;
                     break;
                 }
@@ -998,7 +1022,6 @@ void State::ProducerMain()
                                 s.frameRateNumerator,          0, 0};
             const bool force = forceKeyFrame.exchange(false);
             packets.clear();
-            const std::uint64_t sequence = capture.gpuSync.waitValue;
             OutputResult encoded = encoder->Encode(capture, force, packets);
             if (encoded.Failed())
             {
@@ -1022,6 +1045,7 @@ void State::ProducerMain()
             }
             lastEncodedFrameIndex = frameIndex;
             previousSequence = sequence;
+            previousCaptureNs = capturedAt;
             mediaDurationNs = static_cast<std::uint64_t>(MediaDurationThroughFrameNs(frameIndex, rate));
             captureCounters.RecordSharedTextureCapture();
             videoFramesSubmitted += 1;
@@ -1138,6 +1162,23 @@ void State::ProducerMain()
                 {
                     tailIncomplete = true;
                 }
+            }
+        }
+        if (BroadcastDiagnosticsEnabled())
+        {
+            std::fprintf(stderr,
+                         "[broadcast-cutoff] branch=%llu cutoff_ns=%lld video_end_ns=%lld incomplete=%u "
+                         "cutoff_monotonic_ns=%llu held_final_publication=%u\n",
+                         static_cast<unsigned long long>(primary.branchId), static_cast<long long>(cutoff),
+                         static_cast<long long>(primary.videoEndNs), tailIncomplete ? 1u : 0u,
+                         static_cast<unsigned long long>(stopAtNs.load()), heldFinalPublication ? 1u : 0u);
+            for (std::size_t i = 0; i < primary.audioWrittenEndNs.size(); ++i)
+            {
+                std::fprintf(
+                    stderr, "[broadcast-cutoff-audio] branch=%llu track=%zu accepted_end_ns=%lld written_end_ns=%lld\n",
+                    static_cast<unsigned long long>(primary.branchId), i + 1,
+                    static_cast<long long>(audioClocks[i].acceptedEndNs),
+                    static_cast<long long>(primary.audioWrittenEndNs[i]));
             }
         }
         if (abortRequested || primaryLost || tailIncomplete)
