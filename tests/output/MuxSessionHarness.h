@@ -224,12 +224,22 @@ inline OutputSessionSnapshot RecordingSnapshot(const fs::path& path)
     return snapshot;
 }
 
-inline FfmpegMuxSessionStartConfig StartConfig(OutputSessionSnapshot snapshot, Harness& harness, bool finite)
+inline fs::path StagedFfmpegRuntime()
+{
+#ifdef ORVEX_TEST_HELPER_DIR
+    return fs::path(ORVEX_TEST_HELPER_DIR) / "Tools" / "ffmpeg";
+#else
+    return {};
+#endif
+}
+
+inline FfmpegMuxSessionStartConfig StartConfig(OutputSessionSnapshot snapshot, Harness& harness, bool finite,
+                                               fs::path ffmpegRuntime = StagedFfmpegRuntime())
 {
     FfmpegMuxSessionStartConfig config;
     config.snapshot = std::move(snapshot);
     config.finite = finite;
-    config.ffmpegRuntimeDirectory = fs::path(ORVEX_TEST_HELPER_DIR) / "Tools" / "ffmpeg";
+    config.ffmpegRuntimeDirectory = std::move(ffmpegRuntime);
     config.captureVideoFrame = [&harness](std::vector<std::byte>&) { return harness.frames.Capture(); };
     config.acquireGpuContext = [] { return Lease(); };
     config.stateObserver = [&harness](const OutputSessionSnapshot& s, bool)
@@ -248,6 +258,7 @@ inline FfmpegMuxSessionStartConfig StartConfig(OutputSessionSnapshot snapshot, H
     return config;
 }
 
+#ifdef ORVEX_TEST_FFPROBE_PROGRAM
 // What ffprobe reads of a file: "video.frames", "audio.codec", "duration", ...
 inline std::map<std::string, std::string> Probe(const fs::path& file, const std::vector<std::wstring>& extra = {})
 {
@@ -333,6 +344,8 @@ inline std::vector<double> VideoPacketTimes(const fs::path& file)
     }
     return times;
 }
+
+#endif
 
 template <typename Condition> bool WaitFor(Condition condition, std::chrono::seconds bound = 60s)
 {

@@ -221,3 +221,71 @@ TEST(MuxSession, TheReconnectPolicyRuleHoldsForUpdates)
 }
 
 } // namespace
+
+namespace
+{
+
+// A recording killed without warning after `killAtMs` of media, in a child program.
+struct KilledRecording
+{
+    fs::path file;
+    Process::ChildProcess child;
+    std::atomic<std::uint64_t> mediaMs{0};
+    std::string output;
+    std::mutex mutex;
+};
+
+TEST(MuxSession, ARecordingKilledMidwayKeepsItsMediaUpToTheLastKeyFrame)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    // The custom movflags join the session's fragment flags instead of replacing them.
+    const std::vector<std::pair<const char*, std::vector<std::wstring>>> cases = {
+        {"killed.mp4", {L"-movflags", L"+faststart"}}, {"killed.mov", {}}, {"killed.mkv", {}}, {"killed.ts", {}}};
+    std::vector<std::unique_ptr<KilledRecording>> recordings;
+    for (const auto& [name, arguments] : cases)
+    {
+        auto recording = std::make_unique<KilledRecording>();
+        recording->file = folder.Path() / name;
+        Process::ChildProcessStartRequest request;
+        request.executable = fs::path(ORVEX_TEST_HELPER_DIR) / "mux_recorder_main";
+        request.workingDirectory = folder.Path();
+        request.arguments = {StagedFfmpegRuntime().wstring(), recording->file.wstring()};
+        request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+        KilledRecording* target = recording.get();
+        request.standardOutput = [target](std::span<const std::uint8_t> chunk)
+        {
+            const std::lock_guard lock(target->mutex);
+            target->output.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+            const std::size_t end = target->output.find_last_of('\n');
+            if (end == std::string::npos)
+            {
+                return;
+            }
+            const std::size_t start = target->output.find_last_of('\n', end == 0 ? 0 : end - 1);
+            const std::string line = target->output.substr(start == std::string::npos ? 0 : start + 1,
+                                                           end - (start == std::string::npos ? 0 : start + 1));
+            if (!line.empty())
+            {
+                target->mediaMs = std::stoull(line);
+            }
+        };
+        std::uint32_t error = 0;
+        recording->child = Process::ChildProcess::Start(request, error);
+        ASSERT_EQ(error, 0u) << name;
+        recordings.push_back(std::move(recording));
+    }
+    for (const auto& recording : recordings)
+    {
+        ASSERT_TRUE(WaitFor([&] { return recording->mediaMs >= 5200; }, 120s)) << recording->file;
+        recording->child.TerminateAndWait(0, 10'000);
+    }
+    for (const auto& recording : recordings)
+    {
+        const auto facts = Probe(recording->file);
+        // Key frames every 2 s: everything before the one at 4 s is complete.
+        EXPECT_GE(Number(facts, "video.frames"), 3.9 * Fps) << recording->file;
+        EXPECT_EQ(facts.count("audio.codec"), 1u) << recording->file;
+    }
+}
+
+} // namespace
