@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -122,6 +125,255 @@ TEST(MuxStream, AStreamWithoutReconnectsFailsWhenItsServerIsGone)
     EXPECT_FALSE(failed.connected);
     EXPECT_EQ(failed.reconnectCount, 0u);
     EXPECT_FALSE(session.Stop(30s).Succeeded());
+}
+
+TEST(MuxStream, APrimaryThatGivesUpWhileTheBackupRecordsLeavesTheBroadcastRunning)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    const fs::path received = folder.Path() / "received.flv";
+    const fs::path backupFile = folder.Path() / "backup" / "backup.mkv";
+    Process::ChildProcess listener = StartRtmpListener(port, received);
+    Harness harness;
+    OutputSessionSnapshot snapshot = RtmpSnapshot(port);
+    snapshot.broadcastBackupEnabled = true;
+    snapshot.broadcastBackupRecording = true;
+    snapshot.broadcastBackupOutputPath = backupFile;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().connected && session.Snapshot().broadcastBackupRecording; }));
+    // From now on the first failure of the destination is final.
+    ASSERT_TRUE(session.UpdateReconnectPolicy({0, 0, 0}).Succeeded());
+    const std::uint64_t before = session.Snapshot().videoFramesSubmitted;
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= before + 30; }));
+    ::kill(static_cast<pid_t>(listener.Snapshot().processId), SIGTERM);
+    ASSERT_EQ(listener.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().primaryLost; }));
+    const std::uint64_t lostAt = session.Snapshot().videoFramesSubmitted;
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= lostAt + 30; }));
+    OutputSessionSnapshot running = session.Snapshot();
+    EXPECT_EQ(running.state, OutputSessionState::Running);
+    EXPECT_EQ(running.reconnectCount, 0u);
+    EXPECT_TRUE(running.broadcastBackupRecording);
+    EXPECT_FALSE(running.broadcastBackupFailed);
+    EXPECT_GT(running.broadcastBackupDurationNs, 1'000'000'000u);
+    EXPECT_EQ(running.broadcastBackupOutputPath, backupFile);
+
+    // The destination did not get the end of the broadcast, and the stop says so.
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_EQ(stopped.localizationKey, L"output.broadcast.tailIncomplete");
+    const OutputSessionSnapshot end = session.Snapshot();
+    const auto facts = Probe(backupFile);
+    EXPECT_EQ(facts.at("audio.codec"), "aac");
+    // The backup started with the broadcast and kept every frame after the loss.
+    EXPECT_GE(Number(facts, "video.frames"), static_cast<double>(end.videoFramesSubmitted) - 2);
+}
+
+// Whether a loopback socket is bound to `port` ("tcp": listening, "udp": bound), from
+// the kernel's table.
+bool PortIsBound(const char* protocol, std::uint16_t port)
+{
+    std::ifstream table(std::string("/proc/net/") + protocol);
+    std::string line;
+    std::getline(table, line);
+    char wanted[8];
+    std::snprintf(wanted, sizeof(wanted), ":%04X", port);
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local.size() >= 5 && local.compare(local.size() - 5, 5, wanted) == 0 &&
+            (std::strcmp(protocol, "udp") == 0 || state == "0A"))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+Process::ChildProcess StartFfmpeg(const fs::path& folder, std::vector<std::wstring> arguments)
+{
+    Process::ChildProcessStartRequest request;
+    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+    request.workingDirectory = folder;
+    request.arguments = {L"-v", L"error", L"-y"};
+    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+    std::uint32_t error = 0;
+    Process::ChildProcess child = Process::ChildProcess::Start(request, error);
+    EXPECT_EQ(error, 0u);
+    return child;
+}
+
+// Ends an ffmpeg receiver so that it closes its file.
+void FinishReceiver(Process::ChildProcess& receiver)
+{
+    ::kill(static_cast<pid_t>(receiver.Snapshot().processId), SIGTERM);
+    EXPECT_EQ(receiver.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+}
+
+// Three seconds of the program to the destination, then the stop.
+void StreamFor3Seconds(FfmpegMuxSession& session)
+{
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= 3 * Fps; }));
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+}
+
+void ExpectVideoAndAudio(const fs::path& file)
+{
+    const auto facts = Probe(file);
+    ASSERT_EQ(facts.count("video.codec"), 1u) << file;
+    EXPECT_EQ(facts.at("video.codec"), "h264");
+    EXPECT_GT(Number(facts, "video.frames"), 30) << file;
+    EXPECT_EQ(facts.count("audio.codec"), 1u) << file;
+}
+
+OutputSessionSnapshot NetworkSnapshot(OutputDestinationKind kind, OutputStreamingProtocol protocol, std::string url)
+{
+    OutputSessionSnapshot snapshot = RtmpSnapshot(0);
+    snapshot.kind = kind;
+    snapshot.streamingProtocol = protocol;
+    snapshot.targetUrl = Wide(url);
+    return snapshot;
+}
+
+// A datagram receiver of the test kit: writes every datagram on a loopback port into a
+// file, without the first `headerBytes` of each (12 strips the RTP header).
+class DatagramReceiver
+{
+public:
+    DatagramReceiver(std::uint16_t port, fs::path file, std::size_t headerBytes)
+        : socket_(::socket(AF_INET, SOCK_DGRAM, 0)), out_(file, std::ios::binary), headerBytes_(headerBytes)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const int size = 8 << 20;
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+        bound_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        timeval wait{0, 50'000};
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        thread_ = std::thread(
+            [this]
+            {
+                std::vector<char> datagram(65536);
+                while (!stop_)
+                {
+                    const ssize_t got = ::recv(socket_, datagram.data(), datagram.size(), 0);
+                    if (got > static_cast<ssize_t>(headerBytes_))
+                    {
+                        out_.write(datagram.data() + headerBytes_, got - static_cast<ssize_t>(headerBytes_));
+                    }
+                }
+            });
+    }
+    ~DatagramReceiver() { Finish(); }
+
+    bool Bound() const { return bound_; }
+    void Finish()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+        {
+            thread_.join();
+            out_.close();
+            ::close(socket_);
+        }
+    }
+
+private:
+    int socket_;
+    std::ofstream out_;
+    std::size_t headerBytes_;
+    bool bound_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST(MuxStream, MpegTsReachesUdpAndRtpReceivers)
+{
+    struct Case
+    {
+        const char* name;
+        OutputDestinationKind kind;
+        OutputStreamingProtocol protocol;
+        const char* scheme;
+        std::size_t header;
+    };
+    const Case cases[] = {
+        {"udp", OutputDestinationKind::UdpMpegTs, OutputStreamingProtocol::Udp, "udp", 0},
+        {"rtp", OutputDestinationKind::RtpMpegTs, OutputStreamingProtocol::Rtp, "rtp", 12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Orvex::Tests::TemporaryFolder folder;
+        const std::uint16_t port = FreeTcpPort();
+        const fs::path file = folder.Path() / "received.ts";
+        DatagramReceiver receiver(port, file, c.header);
+        ASSERT_TRUE(receiver.Bound());
+        Harness harness;
+        FfmpegMuxSession session(StartConfig(
+            NetworkSnapshot(c.kind, c.protocol, std::string(c.scheme) + "://127.0.0.1:" + std::to_string(port)),
+            harness, false));
+        StreamFor3Seconds(session);
+        receiver.Finish();
+        ExpectVideoAndAudio(file);
+    }
+}
+
+TEST(MuxStream, MpegTsReachesATcpReceiver)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    const std::string address = "tcp://127.0.0.1:" + std::to_string(port);
+    const fs::path file = folder.Path() / "received.ts";
+    Process::ChildProcess receiver = StartFfmpeg(
+        folder.Path(), {L"-i", Wide(address + "?listen=1"), L"-c", L"copy", L"-f", L"mpegts", file.wstring()});
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+    Harness harness;
+    FfmpegMuxSession session(StartConfig(
+        NetworkSnapshot(OutputDestinationKind::TcpMpegTs, OutputStreamingProtocol::Tcp, address), harness, false));
+    StreamFor3Seconds(session);
+    // The stream's end closes the connection, and the receiver its file.
+    EXPECT_EQ(receiver.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+    ExpectVideoAndAudio(file);
+}
+
+TEST(MuxStream, SrtCarriesTheStreamToAListenerWithItsPassphraseAndRefusesAWrongOne)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    const std::string listener =
+        "srt://127.0.0.1:" + std::to_string(port) + "?mode=listener&passphrase=correcthorse&pbkeylen=16";
+    const fs::path file = folder.Path() / "received.ts";
+    Process::ChildProcess receiver =
+        StartFfmpeg(folder.Path(), {L"-i", Wide(listener), L"-c", L"copy", L"-f", L"mpegts", file.wstring()});
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("udp", port); }));
+
+    Harness wrongHarness;
+    OutputSessionSnapshot wrong =
+        NetworkSnapshot(OutputDestinationKind::Srt, OutputStreamingProtocol::Rtmp,
+                        "srt://127.0.0.1:" + std::to_string(port) + "?mode=caller&passphrase=wronghorse1&pbkeylen=16");
+    wrong.reconnectMaximumAttempts = 0;
+    FfmpegMuxSession refused(StartConfig(wrong, wrongHarness, false));
+    ASSERT_TRUE(refused.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return refused.Snapshot().state == OutputSessionState::Failed; }));
+    EXPECT_FALSE(refused.Snapshot().errorMessage.empty());
+    EXPECT_EQ(refused.Snapshot().reconnectCount, 0u);
+
+    Harness harness;
+    FfmpegMuxSession session(StartConfig(
+        NetworkSnapshot(OutputDestinationKind::Srt, OutputStreamingProtocol::Rtmp,
+                        "srt://127.0.0.1:" + std::to_string(port) + "?mode=caller&passphrase=correcthorse&pbkeylen=16"),
+        harness, false));
+    StreamFor3Seconds(session);
+    FinishReceiver(receiver);
+    ExpectVideoAndAudio(file);
 }
 
 } // namespace
