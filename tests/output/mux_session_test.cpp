@@ -1,3 +1,4 @@
+#include "runtime/core/persistence/RecordingFileCatalog.h"
 #include "tests/output/MuxSessionHarness.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -286,6 +287,107 @@ TEST(MuxSession, ARecordingKilledMidwayKeepsItsMediaUpToTheLastKeyFrame)
         EXPECT_GE(Number(facts, "video.frames"), 3.9 * Fps) << recording->file;
         EXPECT_EQ(facts.count("audio.codec"), 1u) << recording->file;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// A recording catalog that remembers what it was told and frees space by giving the
+// free-space probe more room.
+struct FakeCatalog : Orvex::Native::Core::RecordingFileCatalog
+{
+    std::mutex mutex;
+    std::vector<fs::path> begun;
+    std::vector<std::pair<fs::path, bool>> ended; // with a stamp
+    std::atomic<std::uint64_t>* freeBytes = nullptr;
+    int removals = 0;
+
+    fs::path BeginRecordingFile(const fs::path& path) override
+    {
+        const std::lock_guard lock(mutex);
+        begun.push_back(path);
+        return path;
+    }
+    void EndRecordingFile(const fs::path& key, std::wstring_view, bool,
+                          const Orvex::Platform::Foundation::RecordingFileStamp* stamp) override
+    {
+        const std::lock_guard lock(mutex);
+        ended.emplace_back(key, stamp != nullptr);
+    }
+    bool RemoveOldestRecordingFile(const fs::path&, std::wstring_view, bool) override
+    {
+        const std::lock_guard lock(mutex);
+        ++removals;
+        *freeBytes = std::uint64_t{1} << 34;
+        return true;
+    }
+};
+
+TEST(MuxSession, ADiskRunningLowGoesOnInAPartFileOnceOldRecordingsMadeRoomAndStopsOtherwise)
+{
+    for (const bool reclaim : {true, false})
+    {
+        SCOPED_TRACE(reclaim ? "reclaim" : "no reclaim");
+        const Orvex::Tests::TemporaryFolder folder;
+        const fs::path file = folder.Path() / "show.mkv";
+        std::atomic<std::uint64_t> freeBytes{std::uint64_t{1} << 34};
+        FakeCatalog catalog;
+        catalog.freeBytes = &freeBytes;
+        Harness harness;
+        OutputSessionSnapshot snapshot = RecordingSnapshot(file);
+        snapshot.outputProfileId = L"profile1";
+        snapshot.recordingReclaimEnabled = reclaim;
+        FfmpegMuxSessionStartConfig config = StartConfig(snapshot, harness, false);
+        config.recordingCatalog = &catalog;
+        config.queryFreeSpace = [&freeBytes](const fs::path&) -> std::optional<std::uint64_t>
+        { return freeBytes.load(); };
+        FfmpegMuxSession session(std::move(config));
+        ASSERT_TRUE(session.Start().Succeeded());
+        ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= 20; }));
+        freeBytes = 10u << 20;
+        if (reclaim)
+        {
+            const fs::path part = folder.Path() / "show_part2.mkv";
+            ASSERT_TRUE(WaitFor([&] { return session.Snapshot().outputPath == part; }));
+            const std::uint64_t rolled = session.Snapshot().videoFramesSubmitted;
+            ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= rolled + 20; }));
+            ASSERT_TRUE(session.Stop(30s).Succeeded());
+            EXPECT_EQ(catalog.removals, 1);
+            ASSERT_EQ(catalog.begun, (std::vector<fs::path>{file, part}));
+            // Both files were finished cleanly and are catalogued with their stamps.
+            EXPECT_EQ(catalog.ended, (std::vector<std::pair<fs::path, bool>>{{file, true}, {part, true}}));
+            EXPECT_GT(Number(Probe(file), "video.frames"), 10);
+            EXPECT_GT(Number(Probe(part), "video.frames"), 10);
+        }
+        else
+        {
+            ASSERT_TRUE(WaitFor([&] { return session.Snapshot().state == OutputSessionState::Failed; }));
+            EXPECT_EQ(session.Stop(30s).localizationKey, L"output.recording.lowDiskSpace");
+            EXPECT_EQ(catalog.removals, 0);
+            // The file was finalized before the recording stopped.
+            EXPECT_GT(Number(Probe(file), "video.frames"), 10);
+        }
+    }
+}
+
+TEST(MuxSession, AnAudioOnlyRecordingWritesItsTrackUntilStopped)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const fs::path file = folder.Path() / "voice.mkv";
+    Harness harness;
+    OutputSessionSnapshot snapshot = RecordingSnapshot(file);
+    snapshot.recordVideo = false;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().mediaDurationNs >= 1'000'000'000u; }));
+    ASSERT_TRUE(session.Stop(30s).Succeeded());
+    const auto facts = Probe(file);
+    EXPECT_EQ(facts.count("video.codec"), 0u);
+    EXPECT_EQ(facts.at("audio.codec"), "aac");
+    EXPECT_GT(Number(facts, "duration"), 0.8);
+    EXPECT_GT(session.Snapshot().audioBlocksSubmitted, 80u);
 }
 
 } // namespace
