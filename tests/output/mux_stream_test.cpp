@@ -376,4 +376,27 @@ TEST(MuxStream, SrtCarriesTheStreamToAListenerWithItsPassphraseAndRefusesAWrongO
     ExpectVideoAndAudio(file);
 }
 
+TEST(MuxStream, ARistStreamReachesItsListenerAndStopsCleanly)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort() & 0xFFFE; // librist wants an even port
+    const fs::path file = folder.Path() / "received.ts";
+    Process::ChildProcess receiver =
+        StartFfmpeg(folder.Path(), {L"-i", Wide("rist://@127.0.0.1:" + std::to_string(port)), L"-c", L"copy", L"-f",
+                                    L"mpegts", file.wstring()});
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("udp", port); }));
+    Harness harness;
+    FfmpegMuxSession session(
+        StartConfig(NetworkSnapshot(OutputDestinationKind::Rist, OutputStreamingProtocol::Rtmp,
+                                    "rist://127.0.0.1:" + std::to_string(port) + "?rist_profile=1&buffer_size=1000"),
+                    harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    // The listener writes only once its buffer settled, after about five seconds.
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= 8 * Fps; }));
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+    FinishReceiver(receiver);
+    ExpectVideoAndAudio(file);
+}
+
 } // namespace
