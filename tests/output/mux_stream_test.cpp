@@ -399,4 +399,58 @@ TEST(MuxStream, ARistStreamReachesItsListenerAndStopsCleanly)
     ExpectVideoAndAudio(file);
 }
 
+TEST(MuxStream, AStreamDelayHoldsMediaUntilThatMuchNewerMediaIsQueuedAndDeliversAllOfItAtTheStop)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    const fs::path file = folder.Path() / "delayed.flv";
+    Process::ChildProcess listener = StartRtmpListener(port, file);
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+    Harness harness;
+    OutputSessionSnapshot snapshot = RtmpSnapshot(port);
+    snapshot.streamDelayEnabled = true;
+    snapshot.streamDelayMs = 1500;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    // Nothing reaches the destination before 1.5 s of media stand behind the first item.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const bool connected = session.Snapshot().connected;
+            const std::uint64_t frames = session.Snapshot().videoFramesSubmitted;
+            EXPECT_TRUE(!connected || frames >= 45) << frames;
+            return connected;
+        }));
+    EXPECT_TRUE(session.Snapshot().streamDelayActive);
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+    const std::uint64_t submitted = session.Snapshot().videoFramesSubmitted;
+    EXPECT_EQ(listener.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+    // The delay buffer drains at the stop: every frame before the cutoff arrives.
+    EXPECT_GE(Number(Probe(file), "video.frames"), static_cast<double>(submitted) - 1);
+}
+
+TEST(MuxStream, AnSrtListenerStreamsToTheCallerThatConnects)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    Harness harness;
+    FfmpegMuxSession session(
+        StartConfig(NetworkSnapshot(OutputDestinationKind::Srt, OutputStreamingProtocol::Rtmp,
+                                    "srt://127.0.0.1:" + std::to_string(port) + "?mode=listener&latency=120000"),
+                    harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("udp", port); }));
+    const fs::path file = folder.Path() / "called.ts";
+    Process::ChildProcess caller =
+        StartFfmpeg(folder.Path(), {L"-i", Wide("srt://127.0.0.1:" + std::to_string(port) + "?mode=caller"), L"-c",
+                                    L"copy", L"-f", L"mpegts", file.wstring()});
+    const std::uint64_t before = session.Snapshot().videoFramesSubmitted;
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= before + 3 * Fps; }));
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+    EXPECT_EQ(caller.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+    ExpectVideoAndAudio(file);
+}
+
 } // namespace
