@@ -453,4 +453,65 @@ TEST(MuxStream, AnSrtListenerStreamsToTheCallerThatConnects)
     ExpectVideoAndAudio(file);
 }
 
+// An upload endpoint for HLS: every PUT lands as a file below `folder`.
+Process::ChildProcess StartPutSink(const fs::path& folder, std::uint16_t port)
+{
+    static const char* script = R"(
+import http.server, os, sys
+root = sys.argv[1]
+class Sink(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def do_PUT(self):
+        path = os.path.join(root, self.path.lstrip('/'))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        body = b''
+        if self.headers.get('Transfer-Encoding', '').lower() == 'chunked':
+            while True:
+                size = int(self.rfile.readline().strip(), 16)
+                if size == 0:
+                    self.rfile.readline()
+                    break
+                body += self.rfile.read(size)
+                self.rfile.readline()
+        else:
+            body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
+        with open(path + '.part', 'wb') as out:
+            out.write(body)
+        os.replace(path + '.part', path)
+        self.send_response(201)
+        self.send_header('Content-Length', '0')
+        self.end_headers()
+    do_POST = do_PUT
+    def log_message(self, *args):
+        pass
+http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[2])), Sink).serve_forever()
+)";
+    Process::ChildProcessStartRequest request;
+    request.executable = "/usr/bin/python3";
+    request.workingDirectory = folder;
+    request.arguments = {L"-c", Wide(script), folder.wstring(), std::to_wstring(port)};
+    std::uint32_t error = 0;
+    Process::ChildProcess child = Process::ChildProcess::Start(request, error);
+    EXPECT_EQ(error, 0u);
+    return child;
+}
+
+TEST(MuxStream, AnHlsUploadPutsItsPlaylistAndSegmentsOnTheServer)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    Process::ChildProcess sink = StartPutSink(folder.Path(), port);
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+    Harness harness;
+    FfmpegMuxSession session(
+        StartConfig(NetworkSnapshot(OutputDestinationKind::Streaming, OutputStreamingProtocol::Hls,
+                                    "http://127.0.0.1:" + std::to_string(port) + "/live/index.m3u8"),
+                    harness, false));
+    StreamFor3Seconds(session);
+    sink.TerminateAndWait(0, 10'000);
+    const fs::path playlist = folder.Path() / "live" / "index.m3u8";
+    ASSERT_TRUE(fs::exists(playlist));
+    ExpectVideoAndAudio(playlist);
+}
+
 } // namespace
