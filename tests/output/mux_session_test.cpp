@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -388,6 +390,55 @@ TEST(MuxSession, AnAudioOnlyRecordingWritesItsTrackUntilStopped)
     EXPECT_EQ(facts.at("audio.codec"), "aac");
     EXPECT_GT(Number(facts, "duration"), 0.8);
     EXPECT_GT(session.Snapshot().audioBlocksSubmitted, 80u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(MuxSession, AChunkedRecordingWritesItsFirstChunkIntoANewFolderAndCountsIt)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    Harness harness;
+    OutputSessionSnapshot snapshot = RecordingSnapshot(folder.Path() / "rec.mkv");
+    snapshot.segmentationMode = 1;
+    snapshot.chunkPathPattern = folder.Path() / "parts" / "rec_{chunk}.mkv";
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= 15; }));
+    ASSERT_TRUE(session.Stop(30s).Succeeded());
+    const OutputSessionSnapshot end = session.Snapshot();
+    EXPECT_EQ(end.completedChunkCount, 1u);
+    EXPECT_EQ(Number(Probe(folder.Path() / "parts" / "rec_00001.mkv"), "video.frames"),
+              static_cast<double>(end.videoFramesSubmitted));
+}
+
+TEST(MuxSession, ABrowserRecordingAreaMovesOnlyWithinThePage)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    Harness harness;
+    OutputSessionSnapshot snapshot = RecordingSnapshot(folder.Path() / "page.mkv");
+    snapshot.feed.kind = 9;
+    snapshot.renderProfile.cropLeft = 0.1;
+    snapshot.renderProfile.cropRight = 0.7; // 0.2 wide
+    snapshot.renderProfile.cropTop = 0.0;
+    snapshot.renderProfile.cropBottom = 0.5;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    EXPECT_EQ(session.MoveOBrowserCapture(0.2, 0.1).localizationKey, L"oBrowser.capture.outputMoveInvalid");
+    ASSERT_TRUE(session.Start().Succeeded());
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+             {0.9, 0.0}, {0.0, 0.6}, {-0.1, 0.0}, {std::nan(""), 0.0}, {0.0, std::numeric_limits<double>::infinity()}})
+    {
+        EXPECT_EQ(session.MoveOBrowserCapture(x, y).localizationKey, L"oBrowser.capture.outputMoveInvalid") << x << y;
+    }
+    ASSERT_TRUE(session.MoveOBrowserCapture(0.8, 0.5).Succeeded());
+    const OutputRenderProfileConfig moved = session.Snapshot().renderProfile;
+    EXPECT_DOUBLE_EQ(moved.cropLeft, 0.8);
+    EXPECT_DOUBLE_EQ(moved.cropTop, 0.5);
+    EXPECT_NEAR(moved.cropRight, 0.0, 1e-12);
+    EXPECT_NEAR(moved.cropBottom, 0.0, 1e-12);
+    ASSERT_TRUE(session.Stop(30s).Succeeded());
 }
 
 } // namespace

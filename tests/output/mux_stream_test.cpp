@@ -514,4 +514,40 @@ TEST(MuxStream, AnHlsUploadPutsItsPlaylistAndSegmentsOnTheServer)
     ExpectVideoAndAudio(playlist);
 }
 
+TEST(MuxStream, ABackupSwitchedOnDuringABroadcastStartsAtAKeyFrameAndFinishesWhenSwitchedOff)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    Process::ChildProcess listener = StartRtmpListener(port, folder.Path() / "received.flv");
+    Harness harness;
+    FfmpegMuxSession session(StartConfig(RtmpSnapshot(port), harness, false));
+    OutputSessionSnapshot backup;
+    backup.broadcastBackupOutputPath = folder.Path() / "later" / "backup.mp4";
+    // Before the destination connected there is no broadcast to back up.
+    EXPECT_EQ(session.SetBackupRecording(backup, true).localizationKey,
+              L"output.backup.requiresLive.FfmpegMuxSession.SetBackupRecording");
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().connected; }));
+
+    OutputSessionSnapshot relative = backup;
+    relative.broadcastBackupOutputPath = "relative/backup.mp4";
+    EXPECT_EQ(session.SetBackupRecording(relative, true).localizationKey,
+              L"native.03eb859dc54348c0.FfmpegMuxSession.SetBackupRecording");
+    ASSERT_TRUE(session.SetBackupRecording(backup, true).Succeeded());
+    EXPECT_TRUE(session.SetBackupRecording(backup, true).Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().broadcastBackupDurationNs >= 1'500'000'000u; }));
+    EXPECT_EQ(session.Snapshot().broadcastBackupOutputPath, backup.broadcastBackupOutputPath);
+    ASSERT_TRUE(session.SetBackupRecording(backup, false).Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return !session.Snapshot().broadcastBackupRecording; }));
+    EXPECT_FALSE(session.Snapshot().broadcastBackupEnabled);
+    ASSERT_TRUE(session.Stop(30s).Succeeded());
+    listener.WaitForExit(20'000);
+
+    const std::vector<double> times = VideoPacketTimes(backup.broadcastBackupOutputPath);
+    ASSERT_GT(times.size(), 30u);
+    // The file starts at its own time zero, on the key frame the switch asked for.
+    EXPECT_NEAR(*std::min_element(times.begin(), times.end()), 0.0, 0.05);
+    EXPECT_EQ(Probe(backup.broadcastBackupOutputPath).at("audio.codec"), "aac");
+}
+
 } // namespace
