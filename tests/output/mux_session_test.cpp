@@ -11,18 +11,27 @@ namespace
 
 using namespace Orvex::Tests::Output::Mux;
 
-class MuxRecording : public ::testing::TestWithParam<const char*>
+struct Container
+{
+    const char* extension;
+    const wchar_t* encoder;
+    const char* codec;
+};
+
+class MuxRecording : public ::testing::TestWithParam<Container>
 {
 };
 
 TEST_P(MuxRecording, AFiniteRecordingHoldsEveryFrameAndItsAudio)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const fs::path file = folder.Path() / (std::string("clip.") + GetParam());
+    const fs::path file = folder.Path() / (std::string("clip.") + GetParam().extension);
     Harness harness;
     harness.frames.limit = 30;
     harness.audio.limitFrames = SampleRate;
-    FfmpegMuxSession session(StartConfig(RecordingSnapshot(file), harness, true));
+    OutputSessionSnapshot snapshot = RecordingSnapshot(file);
+    snapshot.renderProfile.videoEncoder = GetParam().encoder;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, true));
     ASSERT_TRUE(session.Start().Succeeded());
     const OutputResult finished = session.FinishFinite(60s);
     ASSERT_TRUE(finished.Succeeded()) << std::string(finished.message.begin(), finished.message.end());
@@ -30,13 +39,19 @@ TEST_P(MuxRecording, AFiniteRecordingHoldsEveryFrameAndItsAudio)
     EXPECT_EQ(session.Snapshot().videoFramesSubmitted, 30u);
 
     const auto facts = Probe(file);
-    EXPECT_EQ(facts.at("video.codec"), "h264");
+    EXPECT_EQ(facts.at("video.codec"), GetParam().codec);
     EXPECT_EQ(Number(facts, "video.frames"), 30);
     EXPECT_EQ(facts.at("audio.codec"), "aac");
     EXPECT_NEAR(Number(facts, "duration"), 1.0, 0.15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, MuxRecording, ::testing::Values("mkv", "mp4", "mov", "ts"));
+// The encoder name is matched ignoring case.
+INSTANTIATE_TEST_SUITE_P(Containers, MuxRecording,
+                         ::testing::Values(Container{"mkv", L"h264_hardware", "h264"},
+                                           Container{"mp4", L"h264_hardware", "h264"},
+                                           Container{"mov", L"h264_hardware", "h264"},
+                                           Container{"ts", L"h264_hardware", "h264"},
+                                           Container{"mp4", L"HEVC_HARDWARE", "hevc"}));
 
 TEST(MuxSession, ALiveRecordingStoppedWithoutWaitingHoldsEveryFrameItSubmitted)
 {
