@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -508,9 +509,16 @@ TEST(MuxStream, AnHlsUploadPutsItsPlaylistAndSegmentsOnTheServer)
                                     "http://127.0.0.1:" + std::to_string(port) + "/live/index.m3u8"),
                     harness, false));
     StreamFor3Seconds(session);
-    sink.TerminateAndWait(0, 10'000);
+    // The server stores the closing playlist once it has read the whole upload.
     const fs::path playlist = folder.Path() / "live" / "index.m3u8";
-    ASSERT_TRUE(fs::exists(playlist));
+    const auto closed = [&]
+    {
+        std::ifstream in(playlist);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("#EXT-X-ENDLIST") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitFor(closed));
+    sink.TerminateAndWait(0, 10'000);
     ExpectVideoAndAudio(playlist);
 }
 
