@@ -110,9 +110,19 @@ struct FrameSource
     std::uint64_t limit = 0;
     std::uint64_t stallAfter = 0;
     std::atomic<std::uint64_t> captured{0};
+    // While set, a capture waits (a render thread that is slow to answer).
+    std::atomic<bool> hold{false};
+    // A capture is waiting for `hold` to clear.
+    std::atomic<bool> waiting{false};
 
     OutputVideoFrameCapture Capture()
     {
+        while (hold)
+        {
+            waiting = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        waiting = false;
         const std::uint64_t index = captured.load();
         if (limit != 0 && index >= limit)
         {
