@@ -563,4 +563,29 @@ TEST(MuxStream, ABackupSwitchedOnDuringABroadcastStartsAtAKeyFrameAndFinishesWhe
     EXPECT_EQ(Probe(backup.broadcastBackupOutputPath).at("audio.codec"), "aac");
 }
 
+TEST(MuxStream, AStalledServerMakesTheWriterDropQueuedNonKeyVideoInsteadOfFallingBehind)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    Process::ChildProcess listener = StartRtmpListener(port, folder.Path() / "stalled.flv");
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+    Harness harness;
+    OutputSessionSnapshot snapshot = RtmpSnapshot(port);
+    snapshot.networkBufferSizeBytes = 16384;
+    snapshot.renderProfile.videoBitrateKbps = 4000;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().connected; }));
+    // The server stops reading: the socket buffers fill and the writes stall.
+    const auto pid = static_cast<pid_t>(listener.Snapshot().processId);
+    ::kill(pid, SIGSTOP);
+    EXPECT_TRUE(WaitFor([&] { return session.Snapshot().networkDroppedFrames > 0; }, 120s));
+    const OutputSessionSnapshot stalled = session.Snapshot();
+    EXPECT_EQ(stalled.droppedVideoFrames,
+              stalled.networkDroppedFrames + (stalled.droppedVideoFrames - stalled.networkDroppedFrames));
+    EXPECT_NE(stalled.state, OutputSessionState::Failed);
+    ::kill(pid, SIGCONT);
+    session.Stop(30s);
+}
+
 } // namespace
