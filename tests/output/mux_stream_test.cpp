@@ -581,8 +581,8 @@ TEST(MuxStream, AStalledServerMakesTheWriterDropQueuedNonKeyVideoInsteadOfFallin
     ::kill(pid, SIGSTOP);
     EXPECT_TRUE(WaitFor([&] { return session.Snapshot().networkDroppedFrames > 0; }, 120s));
     const OutputSessionSnapshot stalled = session.Snapshot();
-    EXPECT_EQ(stalled.droppedVideoFrames,
-              stalled.networkDroppedFrames + (stalled.droppedVideoFrames - stalled.networkDroppedFrames));
+    // The dropped frames of the snapshot count the network's as well as the encoder's.
+    EXPECT_GE(stalled.droppedVideoFrames, stalled.networkDroppedFrames);
     EXPECT_NE(stalled.state, OutputSessionState::Failed);
     ::kill(pid, SIGCONT);
     session.Stop(30s);
