@@ -6,10 +6,9 @@
 
 #include "foundation/platform/ProcessIdentity.h"
 #include "foundation/process/ChildProcess.h"
-#include "platform-linux/gpu/GpuLayer.h"
-#include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/output/FfmpegMuxSession.h"
+#include "tests/output/SurfaceFrames.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +25,6 @@ namespace Orvex::Tests::Output::Mux
 {
 
 using namespace Orvex::Native::Output;
-namespace Gpu = Orvex::Platform::Gpu;
 namespace Process = Orvex::Platform::Process;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -37,70 +35,11 @@ constexpr std::uint32_t Fps = 30;
 constexpr std::uint32_t SampleRate = 48000;
 constexpr std::uint32_t Channels = 2;
 constexpr std::uint32_t BlockFrames = 480;
-
-inline int g_deviceStandIn = 0;
+static_assert(Fps == 30, "SurfaceFrame stamps frames at 30 per second");
 
 inline std::int64_t MonotonicNow()
 {
     return static_cast<std::int64_t>(Orvex::Platform::Foundation::MonotonicNanosecondsNow());
-}
-
-inline Orvex::Native::Core::GpuContextLease Lease()
-{
-    Orvex::Native::Core::GpuContextLease lease;
-    lease.context.size = sizeof(OrvexNativeGpuContext);
-    lease.context.backend = ORVEX_GPU_BACKEND_VULKAN;
-    lease.context.device = &g_deviceStandIn;
-    lease.context.commandQueue = &g_deviceStandIn;
-    lease.context.adapter.size = sizeof(OrvexGpuDeviceIdentity);
-    lease.context.adapter.backend = ORVEX_GPU_BACKEND_VULKAN;
-    lease.context.adapter.registryId = 0x77;
-    lease.context.adapterToken = 1;
-    lease.context.capabilities = ORVEX_NATIVE_GPU_CONTEXT_CAPABILITY_READY;
-    lease.deviceOwner = std::make_shared<int>(0);
-    return lease;
-}
-
-// A moving BGRA picture on a published surface, as the program capture hands it over.
-inline OutputVideoFrameCapture SurfaceFrame(std::uint64_t index)
-{
-    const std::uint64_t rowBytes = Gpu::AlignSurfaceBytesPerRow(std::uint64_t{Width} * 4);
-    auto surface = Gpu::Surface::Create(
-        {Width, Height, 4, rowBytes, Gpu::AlignSurfaceAllocationSize(rowBytes * Height), Gpu::kPixelFormatBGRA8Unorm});
-    std::uint8_t* data = surface->PlaneData(0);
-    for (std::uint32_t y = 0; y < Height; ++y)
-    {
-        for (std::uint32_t x = 0; x < Width; ++x)
-        {
-            std::uint8_t* p = data + y * rowBytes + x * 4;
-            p[0] = static_cast<std::uint8_t>(x + index * 4);
-            p[1] = static_cast<std::uint8_t>(y * 2);
-            p[2] = static_cast<std::uint8_t>((x ^ y) + index);
-            p[3] = 255;
-        }
-    }
-    surface->Publish(1);
-    OutputVideoFrameCapture capture;
-    capture.ownerId = L"rec1";
-    capture.storage = OutputCaptureGpuTexture;
-    capture.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
-    capture.format.width = Width;
-    capture.format.height = Height;
-    capture.gpuPixelFormat = Gpu::kPixelFormatBGRA8Unorm;
-    capture.gpuTexture.size = sizeof(OrvexGpuTextureResource);
-    capture.gpuTexture.backend = ORVEX_GPU_BACKEND_VULKAN;
-    capture.gpuTexture.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
-    capture.gpuTexture.handle = surface->Id();
-    capture.gpuTexture.planeCount = 1;
-    capture.gpuTexture.deviceIdentity = Lease().context.adapter;
-    capture.gpuSync.size = sizeof(OrvexGpuSynchronizationPoint);
-    capture.gpuSync.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
-    capture.gpuSync.waitEvent = 1;
-    capture.gpuSync.waitValue = 1;
-    capture.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(index), 1, Fps, 0, 0};
-    capture.duration = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, Fps, 0, 0};
-    capture.gpuLifetime = std::move(surface);
-    return capture;
 }
 
 // Program frames: `limit` of them and then the end (0: without end); `stallAfter`
@@ -138,7 +77,7 @@ struct FrameSource
             return late;
         }
         captured = index + 1;
-        return SurfaceFrame(index);
+        return SurfaceFrame(Width, Height, index, true, L"rec1");
     }
 };
 
@@ -251,7 +190,7 @@ inline FfmpegMuxSessionStartConfig StartConfig(OutputSessionSnapshot snapshot, H
     config.finite = finite;
     config.ffmpegRuntimeDirectory = std::move(ffmpegRuntime);
     config.captureVideoFrame = [&harness](std::vector<std::byte>&) { return harness.frames.Capture(); };
-    config.acquireGpuContext = [] { return Lease(); };
+    config.acquireGpuContext = [] { return StandInLease(); };
     config.stateObserver = [&harness](const OutputSessionSnapshot& s, bool)
     {
         const std::lock_guard lock(harness.observed);
