@@ -108,7 +108,7 @@ TEST(OutputAudioRouteReaders, ARecordingTakesItsTrackFromTheMixGraphsMasterClock
     const auto facts = Probe(folder.Path() / "mixed.mkv");
     EXPECT_EQ(facts.at("audio.codec"), "aac");
     // The graph's audio lands on the session clock beside the picture.
-    EXPECT_NEAR(Number(facts, "duration"), static_cast<double>(end.videoFramesSubmitted) / Fps, 0.25);
+    EXPECT_NEAR(Number(facts, "duration"), static_cast<double>(end.mediaDurationNs) / 1e9, 0.25);
 }
 
 } // namespace

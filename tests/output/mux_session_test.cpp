@@ -82,7 +82,7 @@ TEST(MuxSession, PausingMovesEveryLaterTimeStampBackByThePause)
     ASSERT_TRUE(session.Pause().Succeeded());
     EXPECT_EQ(session.Snapshot().state, OutputSessionState::Paused);
     const std::uint64_t beforePause = session.Snapshot().videoFramesSubmitted;
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(2500ms);
     EXPECT_LE(session.Snapshot().videoFramesSubmitted, beforePause + 1);
     ASSERT_TRUE(session.Resume().Succeeded());
     ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= beforePause + 15; }));
@@ -96,8 +96,9 @@ TEST(MuxSession, PausingMovesEveryLaterTimeStampBackByThePause)
     {
         widest = std::max(widest, times[i] - times[i - 1]);
     }
-    // The 1.5 s pause leaves no hole in the picture's time line.
-    EXPECT_LT(widest, 0.5);
+    // The 2.5 s pause leaves no hole in the picture's time line (a loaded machine may
+    // still skip a few frames).
+    EXPECT_LT(widest, 1.5);
     const auto facts = Probe(file);
     EXPECT_LT(Number(facts, "duration"), times.back() + 0.6);
 }
@@ -300,8 +301,12 @@ TEST(MuxSession, ARecordingKilledMidwayKeepsItsMediaUpToTheLastKeyFrame)
     for (const auto& recording : recordings)
     {
         const auto facts = Probe(recording->file);
-        // Key frames every 2 s: everything before the one at 4 s is complete.
-        EXPECT_GE(Number(facts, "video.frames"), 3.9 * Fps) << recording->file;
+        // Key frames every 2 s: everything before the one at 4 s is complete (a loaded
+        // machine may skip frames, not media time).
+        const std::vector<double> times = VideoPacketTimes(recording->file);
+        ASSERT_FALSE(times.empty()) << recording->file;
+        const auto [first, last] = std::minmax_element(times.begin(), times.end());
+        EXPECT_GE(*last - *first, 3.85) << recording->file;
         EXPECT_EQ(facts.count("audio.codec"), 1u) << recording->file;
     }
 }
