@@ -3,6 +3,7 @@
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/media/platform/FfmpegHardwareDevice.h"
 #include "runtime/output/PlatformGpuVideoEncoder.h"
+#include "tests/output/SurfaceFrames.h"
 #include "tests/output/TextureFrames.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -23,23 +24,8 @@ using namespace Orvex::Native::Output;
 namespace Gpu = Orvex::Platform::Gpu;
 namespace fs = std::filesystem;
 
-int g_deviceStandIn = 0;
-
-Orvex::Native::Core::GpuContextLease Lease()
-{
-    Orvex::Native::Core::GpuContextLease lease;
-    lease.context.size = sizeof(OrvexNativeGpuContext);
-    lease.context.backend = ORVEX_GPU_BACKEND_VULKAN;
-    lease.context.device = &g_deviceStandIn;
-    lease.context.commandQueue = &g_deviceStandIn;
-    lease.context.adapter.size = sizeof(OrvexGpuDeviceIdentity);
-    lease.context.adapter.backend = ORVEX_GPU_BACKEND_VULKAN;
-    lease.context.adapter.registryId = 0x77;
-    lease.context.adapterToken = 1;
-    lease.context.capabilities = ORVEX_NATIVE_GPU_CONTEXT_CAPABILITY_READY;
-    lease.deviceOwner = std::make_shared<int>(0);
-    return lease;
-}
+using Orvex::Tests::Output::StandInLease;
+using Orvex::Tests::Output::SurfaceFrame;
 
 PlatformGpuVideoEncoderConfig Config(std::uint32_t codec, std::uint32_t width, std::uint32_t height)
 {
@@ -55,53 +41,8 @@ PlatformGpuVideoEncoderConfig Config(std::uint32_t codec, std::uint32_t width, s
     config.frameRateDenominator = 1;
     config.bitrateKbps = 1'000;
     config.keyFrameIntervalSeconds = 1;
-    config.gpuContext = Lease();
+    config.gpuContext = StandInLease();
     return config;
-}
-
-// A moving BGRA picture on a surface, published at `value` when `publish` is set.
-OutputVideoFrameCapture Frame(std::uint32_t width, std::uint32_t height, std::uint64_t index, bool publish = true)
-{
-    const std::uint64_t rowBytes = Gpu::AlignSurfaceBytesPerRow(std::uint64_t{width} * 4);
-    auto surface = Gpu::Surface::Create(
-        {width, height, 4, rowBytes, Gpu::AlignSurfaceAllocationSize(rowBytes * height), Gpu::kPixelFormatBGRA8Unorm});
-    std::uint8_t* data = surface->PlaneData(0);
-    for (std::uint32_t y = 0; y < height; ++y)
-    {
-        for (std::uint32_t x = 0; x < width; ++x)
-        {
-            std::uint8_t* p = data + y * rowBytes + x * 4;
-            p[0] = static_cast<std::uint8_t>(x + index * 4);
-            p[1] = static_cast<std::uint8_t>(y * 2);
-            p[2] = static_cast<std::uint8_t>((x ^ y) + index);
-            p[3] = 255;
-        }
-    }
-    if (publish)
-    {
-        surface->Publish(1);
-    }
-    OutputVideoFrameCapture capture;
-    capture.ownerId = L"recording-1";
-    capture.storage = OutputCaptureGpuTexture;
-    capture.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
-    capture.format.width = width;
-    capture.format.height = height;
-    capture.gpuPixelFormat = Gpu::kPixelFormatBGRA8Unorm;
-    capture.gpuTexture.size = sizeof(OrvexGpuTextureResource);
-    capture.gpuTexture.backend = ORVEX_GPU_BACKEND_VULKAN;
-    capture.gpuTexture.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
-    capture.gpuTexture.handle = surface->Id();
-    capture.gpuTexture.planeCount = 1;
-    capture.gpuTexture.deviceIdentity = Lease().context.adapter;
-    capture.gpuSync.size = sizeof(OrvexGpuSynchronizationPoint);
-    capture.gpuSync.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
-    capture.gpuSync.waitEvent = 1;
-    capture.gpuSync.waitValue = 1;
-    capture.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(index), 1, 30, 0, 0};
-    capture.duration = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, 30, 0, 0};
-    capture.gpuLifetime = std::move(surface);
-    return capture;
 }
 
 // Restores the render node scan when a test replaced it.
@@ -170,7 +111,7 @@ std::vector<PlatformEncodedVideoPacket> EncodeFrames(IPlatformGpuVideoEncoder& e
     std::vector<PlatformEncodedVideoPacket> packets;
     for (std::uint64_t i = 0; i < count; ++i)
     {
-        OutputVideoFrameCapture capture = Frame(width, height, i);
+        OutputVideoFrameCapture capture = SurfaceFrame(width, height, i);
         OutputResult result;
         for (int attempt = 0; attempt < 2'000; ++attempt)
         {
@@ -343,7 +284,7 @@ TEST(PlatformVideoEncoder, WithoutARenderNodeH264FramesEncodeInSoftwareAndDecode
     EXPECT_EQ(encoder->Snapshot().hardwareUnavailableStarts, 1u);
 
     std::vector<PlatformEncodedVideoPacket> first;
-    OutputVideoFrameCapture capture = Frame(640, 360, 0);
+    OutputVideoFrameCapture capture = SurfaceFrame(640, 360, 0);
     ASSERT_TRUE(encoder->Encode(capture, true, first).Succeeded());
     EXPECT_TRUE(first.empty());
     std::vector<PlatformEncodedVideoPacket> drained;
@@ -401,10 +342,10 @@ TEST(PlatformVideoEncoder, TheNinthFrameWithEightPendingIsRefusedAsBusy)
     std::vector<OutputVideoFrameCapture> held;
     for (int i = 0; i < 8; ++i)
     {
-        held.push_back(Frame(64, 64, i, false)); // never published: the frames stay pending
+        held.push_back(SurfaceFrame(64, 64, i, false)); // never published: the frames stay pending
         ASSERT_TRUE(encoder->Encode(held.back(), false, packets).Succeeded()) << i;
     }
-    OutputVideoFrameCapture ninth = Frame(64, 64, 8);
+    OutputVideoFrameCapture ninth = SurfaceFrame(64, 64, 8);
     const OutputResult busy = encoder->Encode(ninth, false, packets);
     EXPECT_EQ(busy.code, OutputErrorCode::TimedOut);
     EXPECT_EQ(encoder->Snapshot().droppedFrames, 1u);
@@ -418,14 +359,14 @@ TEST(PlatformVideoEncoder, FramesTheEncoderCannotTake)
     const RenderNodeProbe none{fs::path()};
     auto encoder = CreatePlatformGpuVideoEncoder(Config(1, 64, 64));
     std::vector<PlatformEncodedVideoPacket> packets;
-    OutputVideoFrameCapture early = Frame(64, 64, 0);
+    OutputVideoFrameCapture early = SurfaceFrame(64, 64, 0);
     EXPECT_EQ(encoder->Encode(early, false, packets).code, OutputErrorCode::InvalidState);
     ASSERT_TRUE(encoder->Start().Succeeded());
-    OutputVideoFrameCapture foreign = Frame(64, 64, 0);
+    OutputVideoFrameCapture foreign = SurfaceFrame(64, 64, 0);
     foreign.gpuTexture.deviceIdentity.registryId = 0x78;
     EXPECT_EQ(encoder->Encode(foreign, false, packets).code, OutputErrorCode::Unsupported);
     EXPECT_EQ(encoder->Snapshot().incompatibleFrames, 1u);
-    OutputVideoFrameCapture untimed = Frame(64, 64, 0);
+    OutputVideoFrameCapture untimed = SurfaceFrame(64, 64, 0);
     untimed.presentationTime.flags = ORVEX_RUNTIME_MEDIA_TIME_FLAG_MISSING;
     const OutputResult timing = encoder->Encode(untimed, false, packets);
     EXPECT_EQ(timing.code, OutputErrorCode::InvalidArgument);

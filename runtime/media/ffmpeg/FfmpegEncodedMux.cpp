@@ -1,6 +1,7 @@
 #include "runtime/media/ffmpeg/FfmpegEncodedMux.h"
 
 #include "foundation/platform/ProcessFacts.h"
+#include "foundation/text/Ascii.h"
 #include "foundation/text/Paths.h"
 #include "runtime/media/ffmpeg/FfmpegEncodedVideoCodec.h"
 #include "runtime/media/ffmpeg/FfmpegFunctionTable.h"
@@ -257,8 +258,8 @@ MediaResult EncodePendingAudio(State& state, AudioState& audio, bool complete)
             return EncodedMuxFailure(state, L"Audio output could not prepare an encoder frame.", prepared);
         }
         const auto* input = reinterpret_cast<const std::uint8_t*>(audio.pending.data());
-        const int converted = ffmpeg.swr_convert(audio.encoderConverter, frame->extended_data, frame->nb_samples,
-                                                 &input, take);
+        const int converted =
+            ffmpeg.swr_convert(audio.encoderConverter, frame->extended_data, frame->nb_samples, &input, take);
         if (converted != take)
         {
             ffmpeg.av_frame_free(&frame);
@@ -267,8 +268,9 @@ MediaResult EncodePendingAudio(State& state, AudioState& audio, bool complete)
         }
         if (pad)
         {
-            if (const int silenced = ffmpeg.av_samples_set_silence(frame->extended_data, take, frameSize - take,
-                                                                   static_cast<int>(channels), audio.encoder->sample_fmt);
+            if (const int silenced =
+                    ffmpeg.av_samples_set_silence(frame->extended_data, take, frameSize - take,
+                                                  static_cast<int>(channels), audio.encoder->sample_fmt);
                 silenced < 0)
             {
                 ffmpeg.av_frame_free(&frame);
@@ -287,7 +289,8 @@ MediaResult EncodePendingAudio(State& state, AudioState& audio, bool complete)
             return written;
         }
         audio.basePosition += samples;
-        audio.pending.erase(audio.pending.begin(), audio.pending.begin() + static_cast<std::ptrdiff_t>(take * channels));
+        audio.pending.erase(audio.pending.begin(),
+                            audio.pending.begin() + static_cast<std::ptrdiff_t>(take * channels));
     }
     return OkMediaResult();
 }
@@ -335,9 +338,9 @@ MediaResult CheckConfig(const FfmpegEncodedMuxConfig& config)
 {
     const auto codec = static_cast<std::uint32_t>(config.videoCodec);
     if (config.target.empty() || config.formatName.empty() ||
-        (config.hasVideo && (codec < 1 || codec > 9 || config.width == 0 || config.height == 0 ||
-                             config.frameRateNumerator == 0 || config.frameRateDenominator == 0 ||
-                             config.videoBitrateKbps == 0)) ||
+        (config.hasVideo &&
+         (codec < 1 || codec > 9 || config.width == 0 || config.height == 0 || config.frameRateNumerator == 0 ||
+          config.frameRateDenominator == 0 || config.videoBitrateKbps == 0)) ||
         (!config.hasVideo && config.audioStreams.empty()) || config.audioStreams.size() > MaxAudioStreams)
     {
         return Keyed(MediaErrorCode::InvalidArgument, L"native.66e7dcb7f0a233f7");
@@ -489,7 +492,8 @@ MediaResult OpenState(State& state, FfmpegEncodedMuxConfig& config, const std::s
             return Keyed(MediaErrorCode::OperationFailed, L"native.2830dd39ecc33051");
         }
         AVStream& stream = *state.videoStream;
-        const AVRational rate{static_cast<int>(config.frameRateNumerator), static_cast<int>(config.frameRateDenominator)};
+        const AVRational rate{static_cast<int>(config.frameRateNumerator),
+                              static_cast<int>(config.frameRateDenominator)};
         stream.time_base = AVRational{rate.den, rate.num};
         stream.avg_frame_rate = rate;
         stream.r_frame_rate = rate;
@@ -550,8 +554,9 @@ MediaResult OpenState(State& state, FfmpegEncodedMuxConfig& config, const std::s
         if (opened < 0 || context.pb == nullptr || unused > 0)
         {
             TraceEncodedOutputFailure("connection-open", opened, unused > 0 ? 1 : 0);
-            return MakeMediaResult(CodeFor(opened), unused > 0 ? L"Encoded output contains an unsupported connection option."
-                                                               : L"Encoded output target could not be opened.");
+            return MakeMediaResult(CodeFor(opened), unused > 0
+                                                        ? L"Encoded output contains an unsupported connection option."
+                                                        : L"Encoded output target could not be opened.");
         }
     }
     AVDictionary* dictionary = nullptr;
@@ -787,7 +792,8 @@ MediaResult FfmpegEncodedMuxSession::WriteFloatAudioPacket(std::uint32_t streamI
     {
         return OkMediaResult();
     }
-    audio.pending.insert(audio.pending.end(), block + skip * audio.config.channels, block + frames * audio.config.channels);
+    audio.pending.insert(audio.pending.end(), block + skip * audio.config.channels,
+                         block + frames * audio.config.channels);
     if (MediaResult encoded = EncodePendingAudio(*state, audio, false); encoded.Failed())
     {
         return encoded;
@@ -858,7 +864,13 @@ MediaResult FfmpegEncodedMuxSession::Finalize()
         if (state->formatContext->pb != nullptr && (state->formatContext->oformat->flags & AVFMT_NOFILE) == 0)
         {
             ffmpeg.avio_flush(state->formatContext->pb);
-            if (const int closed = ffmpeg.avio_closep(&state->formatContext->pb); closed < 0 && result.Succeeded())
+            // librist's close reports an external error with or without a peer; after
+            // a written trailer a RIST stream has delivered everything.
+            const bool rist = state->target.size() >= 7 &&
+                              std::equal(state->target.begin(), state->target.begin() + 7, L"rist://",
+                                         [](wchar_t a, wchar_t b) { return Core::Text::AsciiLower(a) == b; });
+            if (const int closed = ffmpeg.avio_closep(&state->formatContext->pb);
+                closed < 0 && result.Succeeded() && !(rist && state->headerWritten))
             {
                 TraceEncodedOutputFailure("close", closed, 0);
                 result = Keyed(CodeFor(closed), L"native.75b6b5d902972083");

@@ -1,0 +1,178 @@
+#include "runtime/output/PendingOutputStopSession.h"
+
+#include "foundation/platform/ProcessFacts.h"
+
+#include <utility>
+
+namespace Orvex::Native::Output
+{
+
+namespace
+{
+
+FfmpegMuxSession* MuxOf(PendingOutputStopSession::Session& session) noexcept
+{
+    return std::get<std::unique_ptr<FfmpegMuxSession>>(session).get();
+}
+
+const FfmpegMuxSession* MuxOf(const PendingOutputStopSession::Session& session) noexcept
+{
+    return std::get<std::unique_ptr<FfmpegMuxSession>>(session).get();
+}
+
+} // namespace
+
+PendingOutputStopSession::PendingOutputStopSession(std::wstring sessionId, Session session)
+    : sessionId_(std::move(sessionId)), session_(std::move(session)), stopResult_(OkOutputResult())
+{
+}
+
+PendingOutputStopSession::~PendingOutputStopSession()
+{
+    if (!finished_)
+    {
+        if (FfmpegMuxSession* mux = MuxOf(session_))
+        {
+            mux->InterruptPendingStopForShutdown();
+        }
+    }
+    if (worker_.joinable())
+    {
+        worker_.join();
+    }
+}
+
+OutputResult PendingOutputStopSession::Begin(std::chrono::milliseconds timeout, std::uint64_t stopAtMonotonicNs)
+{
+    try
+    {
+        worker_ = std::thread([this, timeout, stopAtMonotonicNs] { Run(timeout, stopAtMonotonicNs); });
+    }
+    catch (...)
+    {
+        return MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.ebc2ad4032ac01bf");
+    }
+    if (stopAtMonotonicNs != 0)
+    {
+        if (FfmpegMuxSession* mux = MuxOf(session_))
+        {
+            mux->RequestStopAt(stopAtMonotonicNs);
+        }
+    }
+    return OkOutputResult();
+}
+
+void PendingOutputStopSession::Run(std::chrono::milliseconds timeout, std::uint64_t stopAtMonotonicNs)
+{
+    OutputResult result;
+    try
+    {
+        FfmpegMuxSession* mux = MuxOf(session_);
+        result = mux != nullptr ? mux->Stop(timeout, stopAtMonotonicNs)
+                                : MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.32c70562792e68fe");
+        if (result.code == OutputErrorCode::TimedOut)
+        {
+            // The session finishes in the background: wait for it without a limit, but
+            // a stop with a cutoff keeps its time-out, since the cutoff was missed.
+            OutputResult unlimited;
+            if (mux != nullptr)
+            {
+                mux->InterruptPendingStopForShutdown();
+                unlimited = mux->Stop(std::chrono::milliseconds(-1), 0);
+            }
+            else
+            {
+                unlimited =
+                    MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.OutputCoordinator.d421af29c35b");
+            }
+            if (stopAtMonotonicNs == 0)
+            {
+                result = std::move(unlimited);
+            }
+        }
+    }
+    catch (...)
+    {
+        result = MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.1c182149ad902c6c");
+    }
+    {
+        const std::lock_guard lock(resultMutex_);
+        stopResult_ = std::move(result);
+    }
+    {
+        const std::lock_guard lock(finishedMutex_);
+        finished_ = true;
+    }
+    finishedChanged_.notify_all();
+}
+
+OutputSessionSnapshot PendingOutputStopSession::Snapshot() const
+{
+    try
+    {
+        const FfmpegMuxSession* mux = MuxOf(session_);
+        OutputSessionSnapshot snapshot = mux != nullptr ? mux->Snapshot() : OutputSessionSnapshot{};
+        if (snapshot.sessionId.empty())
+        {
+            snapshot.sessionId = sessionId_;
+        }
+        if (!finished_)
+        {
+            snapshot.state = OutputSessionState::Stopping;
+            return snapshot;
+        }
+        const std::lock_guard lock(resultMutex_);
+        if (stopResult_.Failed())
+        {
+            snapshot.state = OutputSessionState::Failed;
+            snapshot.settledState = OutputSessionState::Failed;
+            snapshot.errorMessage = stopResult_.message;
+            snapshot.errorMessageId = stopResult_.localizationKey;
+        }
+        return snapshot;
+    }
+    catch (...)
+    {
+        OutputSessionSnapshot failed;
+        failed.sessionId = sessionId_;
+        failed.state = OutputSessionState::Failed;
+        failed.settledState = OutputSessionState::Failed;
+        failed.errorMessage = L"Output status is unavailable.";
+        failed.errorMessageId = L"native.963bf4d2d55937ae";
+        return failed;
+    }
+}
+
+OutputSessionSnapshot PendingOutputStopSession::Join()
+{
+    try
+    {
+        if (worker_.joinable())
+        {
+            worker_.join();
+        }
+    }
+    catch (...)
+    {
+        const std::lock_guard lock(resultMutex_);
+        stopResult_ = MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OutputCoordinator.0d5e8e13f037");
+    }
+    return Snapshot();
+}
+
+bool IsResourceSystemError(const std::error_code& error) noexcept
+{
+    if (error.category() == std::generic_category())
+    {
+        const auto condition = static_cast<std::errc>(error.value());
+        return condition == std::errc::not_enough_memory || condition == std::errc::resource_unavailable_try_again ||
+               condition == std::errc::too_many_files_open || condition == std::errc::too_many_files_open_in_system;
+    }
+    if (error.category() == std::system_category())
+    {
+        return Platform::Foundation::IsResourceCapacityNativeError(error.value());
+    }
+    return false;
+}
+
+} // namespace Orvex::Native::Output

@@ -1,0 +1,62 @@
+#pragma once
+
+// Stops one sender session on a thread of its own within a time-out, so that the
+// coordinator keeps answering while a muxer flushes or a peer acknowledges; the
+// coordinator reaps the finished stop later. Until then the snapshot reads Stopping.
+
+#include "runtime/output/FfmpegMuxSession.h"
+#include "runtime/output/OutputResult.h"
+#include "runtime/output/OutputSessionRecords.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <variant>
+
+namespace Orvex::Native::Output
+{
+
+class PendingOutputStopSession
+{
+public:
+    // The sender sessions a stop can own; the device and network senders join this list
+    // as they are built.
+    using Session = std::variant<std::unique_ptr<FfmpegMuxSession>>;
+
+    PendingOutputStopSession(std::wstring sessionId, Session session);
+    ~PendingOutputStopSession();
+    PendingOutputStopSession(const PendingOutputStopSession&) = delete;
+    PendingOutputStopSession& operator=(const PendingOutputStopSession&) = delete;
+
+    // Starts the stop; `timeout` below 0 waits without limit, `stopAtMonotonicNs` 0 has
+    // no cutoff. Called once.
+    OutputResult Begin(std::chrono::milliseconds timeout, std::uint64_t stopAtMonotonicNs);
+    OutputSessionSnapshot Snapshot() const;
+    bool Finished() const noexcept { return finished_; }
+    // Waits for the stop thread and returns the final snapshot.
+    OutputSessionSnapshot Join();
+
+private:
+    void Run(std::chrono::milliseconds timeout, std::uint64_t stopAtMonotonicNs);
+
+    std::wstring sessionId_;
+    Session session_;
+    std::thread worker_;
+    std::atomic<bool> finished_{false};
+    mutable std::mutex finishedMutex_;
+    std::condition_variable finishedChanged_;
+    mutable std::mutex resultMutex_;
+    OutputResult stopResult_;
+};
+
+// Whether a failed start ran out of a system resource (memory, threads, file handles)
+// rather than failing for its own reasons.
+bool IsResourceSystemError(const std::error_code& error) noexcept;
+
+} // namespace Orvex::Native::Output

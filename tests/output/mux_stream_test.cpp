@@ -1,0 +1,591 @@
+#include "tests/output/MuxSessionHarness.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace Orvex::Tests::Output::Mux;
+
+// A loopback port nobody listens on at the moment.
+std::uint16_t FreeTcpPort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// An RTMP server of one connection: ffmpeg listening on the port, copying what it
+// receives into `file` with the sender's time stamps.
+Process::ChildProcess StartRtmpListener(std::uint16_t port, const fs::path& file)
+{
+    Process::ChildProcessStartRequest request;
+    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+    request.workingDirectory = file.parent_path();
+    request.arguments = {L"-v",      L"error", L"-y",
+                         L"-listen", L"1",     L"-f",
+                         L"flv",     L"-i",    Wide("rtmp://127.0.0.1:" + std::to_string(port) + "/app/key"),
+                         L"-copyts", L"-c",    L"copy",
+                         L"-f",      L"flv",   file.wstring()};
+    std::uint32_t error = 0;
+    Process::ChildProcess child = Process::ChildProcess::Start(request, error);
+    EXPECT_EQ(error, 0u);
+    return child;
+}
+
+OutputSessionSnapshot RtmpSnapshot(std::uint16_t port)
+{
+    OutputSessionSnapshot snapshot = RecordingSnapshot({});
+    snapshot.sessionId = L"live1";
+    snapshot.kind = OutputDestinationKind::Streaming;
+    snapshot.streamingProtocol = OutputStreamingProtocol::Rtmp;
+    snapshot.targetUrl = Wide("rtmp://127.0.0.1:" + std::to_string(port) + "/app/key");
+    snapshot.renderProfile.keyframeIntervalSeconds = 1;
+    // The listener may still be starting: the first attempts are refused.
+    snapshot.reconnectMaximumAttempts = 50;
+    snapshot.reconnectRetryDelayMs = 200;
+    snapshot.reconnectMaximumDelayMs = 400;
+    return snapshot;
+}
+
+TEST(MuxStream, AnRtmpStreamReconnectsWhenItsServerRestartsAndItsTimeLineGoesOn)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    const fs::path first = folder.Path() / "first.flv";
+    const fs::path second = folder.Path() / "second.flv";
+    Process::ChildProcess listener = StartRtmpListener(port, first);
+    Harness harness;
+    FfmpegMuxSession session(StartConfig(RtmpSnapshot(port), harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().connected; }));
+    const std::uint64_t before = session.Snapshot().videoFramesSubmitted;
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= before + 45; }));
+
+    // The server goes away (ffmpeg closes its file on SIGTERM): the writer notices,
+    // waits and connects to its successor.
+    ::kill(static_cast<pid_t>(listener.Snapshot().processId), SIGTERM);
+    ASSERT_EQ(listener.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().reconnectCount >= 1; }));
+    Process::ChildProcess successor = StartRtmpListener(port, second);
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().reconnectRecoveries >= 1; }));
+    EXPECT_EQ(session.Snapshot().state, OutputSessionState::Running);
+    const std::uint64_t recovered = session.Snapshot().videoFramesSubmitted;
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= recovered + 45; }));
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+    successor.WaitForExit(20'000);
+
+    const auto firstFacts = Probe(first);
+    EXPECT_EQ(firstFacts.at("video.codec"), "h264");
+    EXPECT_EQ(firstFacts.at("audio.codec"), "aac");
+    EXPECT_GT(Number(firstFacts, "video.frames"), 20);
+    const auto secondFacts = Probe(second);
+    EXPECT_EQ(secondFacts.at("audio.codec"), "aac");
+    EXPECT_GT(Number(secondFacts, "video.frames"), 20);
+    const std::vector<double> firstTimes = VideoPacketTimes(first);
+    const std::vector<double> secondTimes = VideoPacketTimes(second);
+    ASSERT_FALSE(firstTimes.empty());
+    ASSERT_FALSE(secondTimes.empty());
+    // The new connection carries on from the stream's start instead of from 0.
+    EXPECT_GT(*std::min_element(secondTimes.begin(), secondTimes.end()),
+              *std::max_element(firstTimes.begin(), firstTimes.end()));
+}
+
+TEST(MuxStream, AStreamWithoutReconnectsFailsWhenItsServerIsGone)
+{
+    const std::uint16_t port = FreeTcpPort();
+    Harness harness;
+    OutputSessionSnapshot snapshot = RtmpSnapshot(port);
+    snapshot.reconnectMaximumAttempts = 0;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().state == OutputSessionState::Failed; }));
+    const OutputSessionSnapshot failed = session.Snapshot();
+    EXPECT_FALSE(failed.connected);
+    EXPECT_EQ(failed.reconnectCount, 0u);
+    EXPECT_FALSE(session.Stop(30s).Succeeded());
+}
+
+TEST(MuxStream, APrimaryThatGivesUpWhileTheBackupRecordsLeavesTheBroadcastRunning)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    const fs::path received = folder.Path() / "received.flv";
+    const fs::path backupFile = folder.Path() / "backup" / "backup.mkv";
+    Process::ChildProcess listener = StartRtmpListener(port, received);
+    Harness harness;
+    OutputSessionSnapshot snapshot = RtmpSnapshot(port);
+    snapshot.broadcastBackupEnabled = true;
+    snapshot.broadcastBackupRecording = true;
+    snapshot.broadcastBackupOutputPath = backupFile;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().connected && session.Snapshot().broadcastBackupRecording; }));
+    // From now on the first failure of the destination is final.
+    ASSERT_TRUE(session.UpdateReconnectPolicy({0, 0, 0}).Succeeded());
+    const std::uint64_t before = session.Snapshot().videoFramesSubmitted;
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= before + 30; }));
+    ::kill(static_cast<pid_t>(listener.Snapshot().processId), SIGTERM);
+    ASSERT_EQ(listener.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().primaryLost; }));
+    const std::uint64_t lostAt = session.Snapshot().videoFramesSubmitted;
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= lostAt + 30; }));
+    OutputSessionSnapshot running = session.Snapshot();
+    EXPECT_EQ(running.state, OutputSessionState::Running);
+    EXPECT_EQ(running.reconnectCount, 0u);
+    EXPECT_TRUE(running.broadcastBackupRecording);
+    EXPECT_FALSE(running.broadcastBackupFailed);
+    EXPECT_GT(running.broadcastBackupDurationNs, 1'000'000'000u);
+    EXPECT_EQ(running.broadcastBackupOutputPath, backupFile);
+
+    // The destination did not get the end of the broadcast, and the stop says so.
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_EQ(stopped.localizationKey, L"output.broadcast.tailIncomplete");
+    const OutputSessionSnapshot end = session.Snapshot();
+    const auto facts = Probe(backupFile);
+    EXPECT_EQ(facts.at("audio.codec"), "aac");
+    // The backup started with the broadcast and kept every frame after the loss.
+    EXPECT_GE(Number(facts, "video.frames"), static_cast<double>(end.videoFramesSubmitted) - 2);
+}
+
+// Whether a loopback socket is bound to `port` ("tcp": listening, "udp": bound), from
+// the kernel's table.
+bool PortIsBound(const char* protocol, std::uint16_t port)
+{
+    std::ifstream table(std::string("/proc/net/") + protocol);
+    std::string line;
+    std::getline(table, line);
+    char wanted[8];
+    std::snprintf(wanted, sizeof(wanted), ":%04X", port);
+    while (std::getline(table, line))
+    {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local.size() >= 5 && local.compare(local.size() - 5, 5, wanted) == 0 &&
+            (std::strcmp(protocol, "udp") == 0 || state == "0A"))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+Process::ChildProcess StartFfmpeg(const fs::path& folder, std::vector<std::wstring> arguments)
+{
+    Process::ChildProcessStartRequest request;
+    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+    request.workingDirectory = folder;
+    request.arguments = {L"-v", L"error", L"-y"};
+    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+    std::uint32_t error = 0;
+    Process::ChildProcess child = Process::ChildProcess::Start(request, error);
+    EXPECT_EQ(error, 0u);
+    return child;
+}
+
+// Ends an ffmpeg receiver so that it closes its file.
+void FinishReceiver(Process::ChildProcess& receiver)
+{
+    ::kill(static_cast<pid_t>(receiver.Snapshot().processId), SIGTERM);
+    EXPECT_EQ(receiver.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+}
+
+// Three seconds of the program to the destination, then the stop.
+void StreamFor3Seconds(FfmpegMuxSession& session)
+{
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= 3 * Fps; }));
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+}
+
+void ExpectVideoAndAudio(const fs::path& file)
+{
+    const auto facts = Probe(file);
+    ASSERT_EQ(facts.count("video.codec"), 1u) << file;
+    EXPECT_EQ(facts.at("video.codec"), "h264");
+    EXPECT_GT(Number(facts, "video.frames"), 30) << file;
+    EXPECT_EQ(facts.count("audio.codec"), 1u) << file;
+}
+
+OutputSessionSnapshot NetworkSnapshot(OutputDestinationKind kind, OutputStreamingProtocol protocol, std::string url)
+{
+    OutputSessionSnapshot snapshot = RtmpSnapshot(0);
+    snapshot.kind = kind;
+    snapshot.streamingProtocol = protocol;
+    snapshot.targetUrl = Wide(url);
+    return snapshot;
+}
+
+// A datagram receiver of the test kit: writes every datagram on a loopback port into a
+// file, without the first `headerBytes` of each (12 strips the RTP header).
+class DatagramReceiver
+{
+public:
+    DatagramReceiver(std::uint16_t port, fs::path file, std::size_t headerBytes)
+        : socket_(::socket(AF_INET, SOCK_DGRAM, 0)), out_(file, std::ios::binary), headerBytes_(headerBytes)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const int size = 8 << 20;
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+        bound_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        timeval wait{0, 50'000};
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        thread_ = std::thread(
+            [this]
+            {
+                std::vector<char> datagram(65536);
+                while (!stop_)
+                {
+                    const ssize_t got = ::recv(socket_, datagram.data(), datagram.size(), 0);
+                    if (got > static_cast<ssize_t>(headerBytes_))
+                    {
+                        out_.write(datagram.data() + headerBytes_, got - static_cast<ssize_t>(headerBytes_));
+                    }
+                }
+            });
+    }
+    ~DatagramReceiver() { Finish(); }
+
+    bool Bound() const { return bound_; }
+    void Finish()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+        {
+            thread_.join();
+            out_.close();
+            ::close(socket_);
+        }
+    }
+
+private:
+    int socket_;
+    std::ofstream out_;
+    std::size_t headerBytes_;
+    bool bound_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST(MuxStream, MpegTsReachesUdpAndRtpReceivers)
+{
+    struct Case
+    {
+        const char* name;
+        OutputDestinationKind kind;
+        OutputStreamingProtocol protocol;
+        const char* scheme;
+        std::size_t header;
+    };
+    const Case cases[] = {
+        {"udp", OutputDestinationKind::UdpMpegTs, OutputStreamingProtocol::Udp, "udp", 0},
+        {"rtp", OutputDestinationKind::RtpMpegTs, OutputStreamingProtocol::Rtp, "rtp", 12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Orvex::Tests::TemporaryFolder folder;
+        const std::uint16_t port = FreeTcpPort();
+        const fs::path file = folder.Path() / "received.ts";
+        DatagramReceiver receiver(port, file, c.header);
+        ASSERT_TRUE(receiver.Bound());
+        Harness harness;
+        FfmpegMuxSession session(StartConfig(
+            NetworkSnapshot(c.kind, c.protocol, std::string(c.scheme) + "://127.0.0.1:" + std::to_string(port)),
+            harness, false));
+        StreamFor3Seconds(session);
+        receiver.Finish();
+        ExpectVideoAndAudio(file);
+    }
+}
+
+TEST(MuxStream, MpegTsReachesATcpReceiver)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    const std::string address = "tcp://127.0.0.1:" + std::to_string(port);
+    const fs::path file = folder.Path() / "received.ts";
+    Process::ChildProcess receiver = StartFfmpeg(
+        folder.Path(), {L"-i", Wide(address + "?listen=1"), L"-c", L"copy", L"-f", L"mpegts", file.wstring()});
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+    Harness harness;
+    FfmpegMuxSession session(StartConfig(
+        NetworkSnapshot(OutputDestinationKind::TcpMpegTs, OutputStreamingProtocol::Tcp, address), harness, false));
+    StreamFor3Seconds(session);
+    // The stream's end closes the connection, and the receiver its file.
+    EXPECT_EQ(receiver.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+    ExpectVideoAndAudio(file);
+}
+
+TEST(MuxStream, SrtCarriesTheStreamToAListenerWithItsPassphraseAndRefusesAWrongOne)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    const std::string listener =
+        "srt://127.0.0.1:" + std::to_string(port) + "?mode=listener&passphrase=correcthorse&pbkeylen=16";
+    const fs::path file = folder.Path() / "received.ts";
+    Process::ChildProcess receiver =
+        StartFfmpeg(folder.Path(), {L"-i", Wide(listener), L"-c", L"copy", L"-f", L"mpegts", file.wstring()});
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("udp", port); }));
+
+    Harness wrongHarness;
+    OutputSessionSnapshot wrong =
+        NetworkSnapshot(OutputDestinationKind::Srt, OutputStreamingProtocol::Rtmp,
+                        "srt://127.0.0.1:" + std::to_string(port) + "?mode=caller&passphrase=wronghorse1&pbkeylen=16");
+    wrong.reconnectMaximumAttempts = 0;
+    FfmpegMuxSession refused(StartConfig(wrong, wrongHarness, false));
+    ASSERT_TRUE(refused.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return refused.Snapshot().state == OutputSessionState::Failed; }));
+    EXPECT_FALSE(refused.Snapshot().errorMessage.empty());
+    EXPECT_EQ(refused.Snapshot().reconnectCount, 0u);
+
+    Harness harness;
+    FfmpegMuxSession session(StartConfig(
+        NetworkSnapshot(OutputDestinationKind::Srt, OutputStreamingProtocol::Rtmp,
+                        "srt://127.0.0.1:" + std::to_string(port) + "?mode=caller&passphrase=correcthorse&pbkeylen=16"),
+        harness, false));
+    StreamFor3Seconds(session);
+    FinishReceiver(receiver);
+    ExpectVideoAndAudio(file);
+}
+
+TEST(MuxStream, ARistStreamReachesItsListenerAndStopsCleanly)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort() & 0xFFFE; // librist wants an even port
+    const fs::path file = folder.Path() / "received.ts";
+    Process::ChildProcess receiver =
+        StartFfmpeg(folder.Path(), {L"-i", Wide("rist://@127.0.0.1:" + std::to_string(port)), L"-c", L"copy", L"-f",
+                                    L"mpegts", file.wstring()});
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("udp", port); }));
+    Harness harness;
+    FfmpegMuxSession session(
+        StartConfig(NetworkSnapshot(OutputDestinationKind::Rist, OutputStreamingProtocol::Rtmp,
+                                    "rist://127.0.0.1:" + std::to_string(port) + "?rist_profile=1&buffer_size=1000"),
+                    harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    // The listener writes only once its buffer settled, after about five seconds.
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= 8 * Fps; }));
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+    FinishReceiver(receiver);
+    ExpectVideoAndAudio(file);
+}
+
+TEST(MuxStream, AStreamDelayHoldsMediaUntilThatMuchNewerMediaIsQueuedAndDeliversAllOfItAtTheStop)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    const fs::path file = folder.Path() / "delayed.flv";
+    Process::ChildProcess listener = StartRtmpListener(port, file);
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+    Harness harness;
+    OutputSessionSnapshot snapshot = RtmpSnapshot(port);
+    snapshot.streamDelayEnabled = true;
+    snapshot.streamDelayMs = 1500;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    // Nothing reaches the destination before 1.5 s of media stand behind the first item.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const bool connected = session.Snapshot().connected;
+            const std::uint64_t frames = session.Snapshot().videoFramesSubmitted;
+            EXPECT_TRUE(!connected || frames >= 45) << frames;
+            return connected;
+        }));
+    EXPECT_TRUE(session.Snapshot().streamDelayActive);
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+    const std::uint64_t submitted = session.Snapshot().videoFramesSubmitted;
+    EXPECT_EQ(listener.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+    // The delay buffer drains at the stop: every frame before the cutoff arrives.
+    EXPECT_GE(Number(Probe(file), "video.frames"), static_cast<double>(submitted) - 1);
+}
+
+TEST(MuxStream, AnSrtListenerStreamsToTheCallerThatConnects)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    Harness harness;
+    FfmpegMuxSession session(
+        StartConfig(NetworkSnapshot(OutputDestinationKind::Srt, OutputStreamingProtocol::Rtmp,
+                                    "srt://127.0.0.1:" + std::to_string(port) + "?mode=listener&latency=120000"),
+                    harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("udp", port); }));
+    const fs::path file = folder.Path() / "called.ts";
+    Process::ChildProcess caller =
+        StartFfmpeg(folder.Path(), {L"-i", Wide("srt://127.0.0.1:" + std::to_string(port) + "?mode=caller"), L"-c",
+                                    L"copy", L"-f", L"mpegts", file.wstring()});
+    const std::uint64_t before = session.Snapshot().videoFramesSubmitted;
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= before + 3 * Fps; }));
+    const OutputResult stopped = session.Stop(30s);
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+    EXPECT_EQ(caller.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+    ExpectVideoAndAudio(file);
+}
+
+// An upload endpoint for HLS: every PUT lands as a file below `folder`.
+Process::ChildProcess StartPutSink(const fs::path& folder, std::uint16_t port)
+{
+    static const char* script = R"(
+import http.server, os, sys
+root = sys.argv[1]
+class Sink(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def do_PUT(self):
+        path = os.path.join(root, self.path.lstrip('/'))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        body = b''
+        if self.headers.get('Transfer-Encoding', '').lower() == 'chunked':
+            while True:
+                size = int(self.rfile.readline().strip(), 16)
+                if size == 0:
+                    self.rfile.readline()
+                    break
+                body += self.rfile.read(size)
+                self.rfile.readline()
+        else:
+            body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
+        with open(path + '.part', 'wb') as out:
+            out.write(body)
+        os.replace(path + '.part', path)
+        self.send_response(201)
+        self.send_header('Content-Length', '0')
+        self.end_headers()
+    do_POST = do_PUT
+    def log_message(self, *args):
+        pass
+http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[2])), Sink).serve_forever()
+)";
+    Process::ChildProcessStartRequest request;
+    request.executable = "/usr/bin/python3";
+    request.workingDirectory = folder;
+    request.arguments = {L"-c", Wide(script), folder.wstring(), std::to_wstring(port)};
+    std::uint32_t error = 0;
+    Process::ChildProcess child = Process::ChildProcess::Start(request, error);
+    EXPECT_EQ(error, 0u);
+    return child;
+}
+
+TEST(MuxStream, AnHlsUploadPutsItsPlaylistAndSegmentsOnTheServer)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // FFmpeg 5.1's hls muxer keeps the buffers of its persistent HTTP connection after
+    // the trailer (about 44 KB per stream); the leak checker would report them at exit.
+    GTEST_SKIP() << "the hls muxer's persistent connection is not freed by FFmpeg 5.1";
+#endif
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    Process::ChildProcess sink = StartPutSink(folder.Path(), port);
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+    Harness harness;
+    FfmpegMuxSession session(
+        StartConfig(NetworkSnapshot(OutputDestinationKind::Streaming, OutputStreamingProtocol::Hls,
+                                    "http://127.0.0.1:" + std::to_string(port) + "/live/index.m3u8"),
+                    harness, false));
+    StreamFor3Seconds(session);
+    // The server stores the closing playlist once it has read the whole upload.
+    const fs::path playlist = folder.Path() / "live" / "index.m3u8";
+    const auto closed = [&]
+    {
+        std::ifstream in(playlist);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("#EXT-X-ENDLIST") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitFor(closed));
+    sink.TerminateAndWait(0, 10'000);
+    ExpectVideoAndAudio(playlist);
+}
+
+TEST(MuxStream, ABackupSwitchedOnDuringABroadcastStartsAtAKeyFrameAndFinishesWhenSwitchedOff)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    Process::ChildProcess listener = StartRtmpListener(port, folder.Path() / "received.flv");
+    Harness harness;
+    FfmpegMuxSession session(StartConfig(RtmpSnapshot(port), harness, false));
+    OutputSessionSnapshot backup;
+    backup.broadcastBackupOutputPath = folder.Path() / "later" / "backup.mp4";
+    // Before the destination connected there is no broadcast to back up.
+    EXPECT_EQ(session.SetBackupRecording(backup, true).localizationKey,
+              L"output.backup.requiresLive.FfmpegMuxSession.SetBackupRecording");
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().connected; }));
+
+    OutputSessionSnapshot relative = backup;
+    relative.broadcastBackupOutputPath = "relative/backup.mp4";
+    EXPECT_EQ(session.SetBackupRecording(relative, true).localizationKey,
+              L"native.03eb859dc54348c0.FfmpegMuxSession.SetBackupRecording");
+    ASSERT_TRUE(session.SetBackupRecording(backup, true).Succeeded());
+    EXPECT_TRUE(session.SetBackupRecording(backup, true).Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().broadcastBackupDurationNs >= 1'500'000'000u; }));
+    EXPECT_EQ(session.Snapshot().broadcastBackupOutputPath, backup.broadcastBackupOutputPath);
+    ASSERT_TRUE(session.SetBackupRecording(backup, false).Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return !session.Snapshot().broadcastBackupRecording; }));
+    EXPECT_FALSE(session.Snapshot().broadcastBackupEnabled);
+    ASSERT_TRUE(session.Stop(30s).Succeeded());
+    listener.WaitForExit(20'000);
+
+    const std::vector<double> times = VideoPacketTimes(backup.broadcastBackupOutputPath);
+    ASSERT_GT(times.size(), 30u);
+    // The file starts at its own time zero, on the key frame the switch asked for.
+    EXPECT_NEAR(*std::min_element(times.begin(), times.end()), 0.0, 0.05);
+    EXPECT_EQ(Probe(backup.broadcastBackupOutputPath).at("audio.codec"), "aac");
+}
+
+TEST(MuxStream, AStalledServerMakesTheWriterDropQueuedNonKeyVideoInsteadOfFallingBehind)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeTcpPort();
+    Process::ChildProcess listener = StartRtmpListener(port, folder.Path() / "stalled.flv");
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+    Harness harness;
+    OutputSessionSnapshot snapshot = RtmpSnapshot(port);
+    snapshot.networkBufferSizeBytes = 16384;
+    snapshot.renderProfile.videoBitrateKbps = 4000;
+    FfmpegMuxSession session(StartConfig(snapshot, harness, false));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().connected; }));
+    // The server stops reading: the socket buffers fill and the writes stall.
+    const auto pid = static_cast<pid_t>(listener.Snapshot().processId);
+    ::kill(pid, SIGSTOP);
+    EXPECT_TRUE(WaitFor([&] { return session.Snapshot().networkDroppedFrames > 0; }, 120s));
+    const OutputSessionSnapshot stalled = session.Snapshot();
+    // The dropped frames of the snapshot count the network's as well as the encoder's.
+    EXPECT_GE(stalled.droppedVideoFrames, stalled.networkDroppedFrames);
+    EXPECT_NE(stalled.state, OutputSessionState::Failed);
+    ::kill(pid, SIGCONT);
+    session.Stop(30s);
+}
+
+} // namespace
