@@ -6,6 +6,7 @@
 
 #include "foundation/core/Export.h"
 #include "foundation/text/Paths.h"
+#include "runtime/abi/ReplayExportsShared.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -28,6 +29,11 @@ namespace Orvex::Native::Runtime
 
 namespace
 {
+
+using ReplayExports::IsFlag;
+using ReplayExports::Refused;
+using ReplayExports::TextsOf;
+using ReplayExports::TextsValid;
 
 constexpr std::uint64_t kMaximumInitialRows = 64;
 
@@ -88,15 +94,7 @@ void FillBufferSnapshot(const Replay::ReplayBufferSnapshot& s, OrvexRuntimeRepla
     owner->segments.reserve(s.segments.size());
     for (const Replay::ReplayBufferSegmentSnapshot& segment : s.segments)
     {
-        OrvexRuntimeReplayBufferSegmentView view{};
-        view.size = sizeof(OrvexRuntimeReplayBufferSegmentView);
-        view.file_path = t.View(Core::Paths::ToWideText(segment.path));
-        view.bytes = segment.sizeBytes;
-        view.start_timestamp_ns = segment.startTime;
-        view.end_timestamp_ns = segment.endTime;
-        view.video_frame_count = segment.videoFrames;
-        view.audio_block_count = segment.audioBlocks;
-        owner->segments.push_back(view);
+        owner->segments.push_back(ReplayExports::SegmentView(t, segment));
     }
     v.segments = owner->segments.empty() ? nullptr : owner->segments.data();
     v.segment_view_count = owner->segments.size();
@@ -110,11 +108,6 @@ struct OwnedReplaySessionList
     std::vector<OrvexRuntimeReplaySessionView> views;
 };
 
-bool IsFlag(std::uint32_t value) noexcept
-{
-    return value <= 1;
-}
-
 // A catalog is named by its folder or by a collection; a saved session only by its
 // collection.
 bool CatalogSelectionValid(const char16_t* sessionDirectory, const char16_t* collectionId,
@@ -126,26 +119,6 @@ bool CatalogSelectionValid(const char16_t* sessionDirectory, const char16_t* col
         return false;
     }
     return !given(savedSessionId) || (given(collectionId) && !given(sessionDirectory));
-}
-
-bool TextsValid(const char16_t* const* texts, std::uint64_t count) noexcept
-{
-    if (count == 0)
-    {
-        return true;
-    }
-    if (texts == nullptr)
-    {
-        return false;
-    }
-    for (std::uint64_t index = 0; index < count; ++index)
-    {
-        if (texts[index] == nullptr)
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool MutationArgsValid(const OrvexRuntimeReplayCatalogMutationArgs* a) noexcept
@@ -161,17 +134,6 @@ bool MutationArgsValid(const OrvexRuntimeReplayCatalogMutationArgs* a) noexcept
              a->has_selected_input_slots == 1)) &&
            (a->selected_id_count == 0 ||
             (a->selected_id_count <= Replay::kReplayMaxSelectedIds && a->selected_ids != nullptr));
-}
-
-std::vector<std::wstring> TextsOf(const char16_t* const* texts, std::uint64_t count)
-{
-    std::vector<std::wstring> copied;
-    copied.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t index = 0; index < count; ++index)
-    {
-        copied.push_back(Abi::FromAbiText(texts[index]));
-    }
-    return copied;
 }
 
 Replay::ReplayCatalogMutationRequest RequestOf(const OrvexRuntimeReplayCatalogMutationArgs& a)
@@ -211,11 +173,6 @@ Replay::ReplayCatalogMutationRequest RequestOf(const OrvexRuntimeReplayCatalogMu
     r.memo = Abi::FromAbiText(a.memo);
     r.patch_fields = a.patch_fields;
     return r;
-}
-
-OrvexRuntimeStatus Refused(std::wstring_view key)
-{
-    return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(key));
 }
 
 bool RowsValid(const OrvexRuntimeReplayInitialCatalogRow* rows, std::uint64_t count) noexcept

@@ -107,6 +107,9 @@ struct DomainBounds;
 namespace Orvex::Native::Replay
 {
 struct ReplayBufferSnapshot;
+struct ReplayCatalogFilterRequest;
+struct ReplayCatalogFilterResult;
+struct ReplayCatalogSnapshot;
 struct ReplayCatalogMutationRequest;
 struct ReplayCatalogMutationResult;
 struct ReplaySessionListResult;
@@ -605,8 +608,25 @@ public:
                                    std::uint32_t timeoutMilliseconds);
     RuntimeResult MarkReplayIn(std::wstring_view bufferId, std::uint32_t eventListNumber, std::uint32_t timeSource);
     RuntimeResult MarkReplayEvent(std::wstring_view bufferId, std::wstring& eventId);
+    // A new default catalog without a session folder, named `sessionName`.
+    void CopyDefaultReplayCatalog(std::wstring sessionName, Replay::ReplayCatalogSnapshot& catalog) const;
+    // A stored catalog (see CopyReplayCatalog in ApplicationSessionReplayCatalog.h).
+    RuntimeResult CopyReplayCatalog(const std::filesystem::path& sessionFolder, bool requireActiveCollection,
+                                    std::wstring_view collectionId, std::wstring_view savedSessionId,
+                                    Replay::ReplayCatalogSnapshot& catalog);
+    // A filtered copy of the active collection's catalog of the request's folder.
+    RuntimeResult FilterReplayCatalog(Replay::ReplayCatalogFilterRequest request,
+                                      Replay::ReplayCatalogFilterResult& result);
+    // The two tag texts of a tag file, each one name per line; and a tag file written
+    // from two tag texts. Both need the replay recorders.
+    RuntimeResult ImportReplayTagFile(const std::filesystem::path& path, std::wstring& eventTags,
+                                      std::wstring& playlistTags);
+    RuntimeResult ExportReplayTagFile(const std::filesystem::path& path, const std::wstring& eventTags,
+                                      const std::wstring& playlistTags);
 
 private:
+    // Both replay recorders exist (neither failed its start).
+    bool ReplayRecordersAvailable() const noexcept;
     // Taken by replay stops and deletes, before the replay catalog lock.
     std::mutex replayMutex;
     // Held by every change of a stored replay catalog, from its load to its store.

@@ -4,8 +4,10 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include "runtime/replay/ReplayBufferMarks.h"
+#include "runtime/replay/ReplayTagFiles.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
+#include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <mutex>
@@ -125,6 +127,64 @@ RuntimeResult ApplicationSession::MarkReplayEvent(std::wstring_view, std::wstrin
 {
     eventId.clear();
     return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
+}
+
+bool ApplicationSession::ReplayRecordersAvailable() const noexcept
+{
+    // The recorders need the output layer's mux sessions and coordinator, which this
+    // session does not start yet: replay that needs them answers as unavailable.
+    return false;
+}
+
+void ApplicationSession::CopyDefaultReplayCatalog(std::wstring sessionName,
+                                                  Replay::ReplayCatalogSnapshot& catalog) const
+{
+    catalog = Replay::CreateDefaultReplayCatalog({}, std::move(sessionName));
+}
+
+RuntimeResult ApplicationSession::CopyReplayCatalog(const std::filesystem::path& sessionFolder,
+                                                    bool requireActiveCollection, std::wstring_view collectionId,
+                                                    std::wstring_view savedSessionId,
+                                                    Replay::ReplayCatalogSnapshot& catalog)
+{
+    return Runtime::CopyReplayCatalog(CoreSession(), sessionFolder, requireActiveCollection, collectionId,
+                                      savedSessionId, catalog);
+}
+
+RuntimeResult ApplicationSession::FilterReplayCatalog(Replay::ReplayCatalogFilterRequest request,
+                                                      Replay::ReplayCatalogFilterResult& result)
+{
+    return Runtime::FilterReplayCatalog(CoreSession(), std::move(request), result);
+}
+
+RuntimeResult ApplicationSession::ImportReplayTagFile(const std::filesystem::path& path, std::wstring& eventTags,
+                                                      std::wstring& playlistTags)
+{
+    eventTags.clear();
+    playlistTags.clear();
+    if (!ReplayRecordersAvailable())
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.04b4f8db251c"));
+    }
+    Replay::ReplayTagFileReadResult read = Replay::ReadReplayTagFile(path);
+    if (read.result.Failed())
+    {
+        return ReplayResultToRuntimeStatus(read.result);
+    }
+    eventTags = Replay::FormatReplayTags(read.event_tags);
+    playlistTags = Replay::FormatReplayTags(read.playlist_tags);
+    return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::ExportReplayTagFile(const std::filesystem::path& path, const std::wstring& eventTags,
+                                                      const std::wstring& playlistTags)
+{
+    if (!ReplayRecordersAvailable())
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.84f8b40aa046"));
+    }
+    const Replay::ReplayResult written = Replay::WriteReplayTagFile(path, eventTags, playlistTags);
+    return written.Failed() ? ReplayResultToRuntimeStatus(written) : RuntimeOk();
 }
 
 } // namespace Orvex::Native::Runtime

@@ -7,6 +7,7 @@
 #include "runtime/core/domain/CollectionRecords.h"
 #include "runtime/core/persistence/ReplayCatalog.h"
 #include "runtime/replay/ReplayCatalog.h"
+#include "runtime/replay/ReplayCatalogFilter.h"
 #include "runtime/replay/ReplayCatalogMutation.h"
 #include "runtime/replay/ReplaySessionList.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
@@ -108,5 +109,20 @@ RuntimeResult SyncReplayTags(Core::CoreSession* core, const std::filesystem::pat
 RuntimeResult MutateReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalogMutationRequest request,
                                   std::wstring_view collectionId, std::wstring_view savedSessionId,
                                   Replay::ReplayCatalogMutationResult& result);
+
+// The stored catalog of a collection's session: of `collectionId` (the active
+// collection when empty), in `sessionFolder`, the saved session's folder or the
+// collection's recording folder, in that order of precedence. With a saved session or
+// `requireActiveCollection`, `collectionId` must name the active collection (code 6).
+// No catalog is created.
+RuntimeResult CopyReplayCatalog(Core::CoreSession* core, const std::filesystem::path& sessionFolder,
+                                bool requireActiveCollection, std::wstring_view collectionId,
+                                std::wstring_view savedSessionId, Replay::ReplayCatalogSnapshot& catalog);
+
+// The active collection's catalog of the request's folder (created when the folder is
+// the recording folder and has none yet), reduced by the request's tags, search text
+// and enabled state.
+RuntimeResult FilterReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalogFilterRequest request,
+                                  Replay::ReplayCatalogFilterResult& result);
 
 } // namespace Orvex::Native::Runtime
