@@ -13,6 +13,7 @@
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/core/settings/ReplayInputSettings.h"
 #include "runtime/replay/ReplayBufferMarks.h"
+#include "runtime/replay/ReplayEventMarking.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
@@ -567,7 +568,8 @@ OrvexRuntimeStatus orvex_runtime_replay_mark_in_implementation(OrvexRuntimeHandl
     return WithResolvedRuntime(handle,
                                [&](const std::shared_ptr<ApplicationSession>& session)
                                {
-                                   return ToStatus(session->MarkReplayIn(Abi::FromAbiText(args->buffer_id),
+                                   return ToStatus(session->MarkReplayIn(args->recorder_kind,
+                                                                         Abi::FromAbiText(args->buffer_id),
                                                                          args->event_list_number, args->time_source));
                                });
 }
@@ -591,19 +593,30 @@ OrvexRuntimeStatus orvex_runtime_replay_mark_event_implementation(OrvexRuntimeHa
     {
         return Refused(L"native.3830d0cb5a826fc9");
     }
-    return WithResolvedRuntime(handle,
-                               [&](const std::shared_ptr<ApplicationSession>& session)
-                               {
-                                   std::wstring made;
-                                   if (RuntimeResult marked =
-                                           session->MarkReplayEvent(Abi::FromAbiText(args->buffer_id), made);
-                                       marked.code != RuntimeCode::Success)
-                                   {
-                                       return ToStatus(marked);
-                                   }
-                                   *eventId = MakeOwnedString(made);
-                                   return OkStatus();
-                               });
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            Replay::ReplayEventMarkRequest request;
+            request.buffer_id = Abi::FromAbiText(args->buffer_id);
+            request.name = Abi::FromAbiText(args->name);
+            request.tag = Abi::FromAbiText(args->tag);
+            request.event_list_number = args->event_list_number;
+            request.duration_seconds = args->duration_seconds;
+            request.in_timestamp_ns = args->in_timestamp_ns;
+            request.out_timestamp_ns = args->out_timestamp_ns;
+            request.kind =
+                args->use_mark_in != 0 ? Replay::ReplayEventMarkKind::Out : Replay::ReplayEventMarkKind::Whole;
+            request.time_source = static_cast<Replay::ReplayEventMarkRequest::TimeSource>(args->time_source);
+            Replay::ReplayEventMarkResult result;
+            if (RuntimeResult marked = session->MarkReplayEvent(args->recorder_kind, std::move(request), result);
+                marked.code != RuntimeCode::Success)
+            {
+                return ToStatus(marked);
+            }
+            *eventId = MakeOwnedString(result.event_id);
+            return OkStatus();
+        });
 }
 
 OrvexRuntimeStatus orvex_runtime_replay_mutate_catalog_implementation(OrvexRuntimeHandle handle,

@@ -49,9 +49,7 @@ RuntimeResult ApplicationSession::SetReplaySettings(ReplaySettingsState state, b
 
 RuntimeResult ApplicationSession::SetReplaySettingsLocked(ReplaySettingsState state)
 {
-    // No replay buffer runs in this session yet, so nothing recording can refuse the
-    // change and nothing running takes the new mark and playback values.
-    return SaveReplaySettings(CoreSession(), std::move(state), ReplayRunningBufferState{});
+    return SaveReplaySettings(CoreSession(), std::move(state), ReplayBufferRunningState());
 }
 
 RuntimeResult ApplicationSession::SetReplayPanelPreferences(bool showChannelCards, std::int64_t quickASeconds,
@@ -79,7 +77,7 @@ RuntimeResult ApplicationSession::DeleteAllReplayContent(std::wstring_view expec
 {
     const std::lock_guard replayLock(replayMutex);
     const std::lock_guard catalogLock(replayCatalogMutex);
-    return Runtime::DeleteAllReplayContent(CoreSession(), expectedCollectionId, ReplayRunningBufferState{});
+    return Runtime::DeleteAllReplayContent(CoreSession(), expectedCollectionId, ReplayBufferRunningState());
 }
 
 RuntimeResult ApplicationSession::ListReplaySessions(Replay::ReplaySessionListResult& result,
@@ -96,44 +94,12 @@ RuntimeResult ApplicationSession::SyncReplayTags(const std::filesystem::path& se
     return Runtime::SyncReplayTags(CoreSession(), sessionFolder, eventTags, playlistTags, collectionId, savedSessionId);
 }
 
-Replay::ReplayBufferSnapshot ApplicationSession::ReplayBufferSnapshot(std::uint32_t recorderKind) const
-{
-    Replay::ReplayBufferSnapshot snapshot;
-    snapshot.kind = recorderKind == Replay::kInstantReplayKind ? Replay::kInstantReplayKind : Replay::kReplayBufferKind;
-    snapshot.state = Replay::kReplayRecorderStopped;
-    return snapshot;
-}
-
 RuntimeResult ApplicationSession::MutateReplayCatalog(Replay::ReplayCatalogMutationRequest request,
                                                       std::wstring_view collectionId, std::wstring_view savedSessionId,
                                                       Replay::ReplayCatalogMutationResult& result)
 {
     const std::lock_guard catalogLock(replayCatalogMutex);
     return Runtime::MutateReplayCatalog(CoreSession(), std::move(request), collectionId, savedSessionId, result);
-}
-
-RuntimeResult ApplicationSession::StopReplayBuffer(std::uint32_t, std::wstring_view, std::uint32_t)
-{
-    const std::lock_guard replayLock(replayMutex);
-    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
-}
-
-RuntimeResult ApplicationSession::MarkReplayIn(std::wstring_view, std::uint32_t, std::uint32_t)
-{
-    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
-}
-
-RuntimeResult ApplicationSession::MarkReplayEvent(std::wstring_view, std::wstring& eventId)
-{
-    eventId.clear();
-    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
-}
-
-bool ApplicationSession::ReplayRecordersAvailable() const noexcept
-{
-    // The recorders need the output layer's mux sessions and coordinator, which this
-    // session does not start yet: replay that needs them answers as unavailable.
-    return false;
 }
 
 void ApplicationSession::CopyDefaultReplayCatalog(std::wstring sessionName,

@@ -332,7 +332,7 @@ TEST_F(ReplaySettingsExports, SessionsAreListedAndTagsSyncedThroughTheirRecords)
 namespace
 {
 
-TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAMissingRecorderReadsAsStopped)
+TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAnIdleRecorderReadsAsStopped)
 {
     OrvexRuntimeReplayBufferSnapshot snapshot{};
     snapshot.size = sizeof(snapshot);
@@ -380,8 +380,19 @@ TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAMissin
     control.recorder_kind = 3;
     EXPECT_EQ(Take(orvex_runtime_replay_stop_buffer(none, &control)).message,
               u"Replay buffer stop arguments are not valid.");
+    // Both recorders exist and neither records: a stop has nothing to do, and a stop
+    // meant for another buffer is refused.
     control.recorder_kind = 2;
-    EXPECT_EQ(Take(orvex_runtime_replay_stop_buffer(runtime, &control)).message, u"Replay is unavailable.");
+    EXPECT_EQ(Code(orvex_runtime_replay_stop_buffer(runtime, &control)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    control.buffer_id = u"col_elsewhere";
+    const Outcome elsewhere = Take(orvex_runtime_replay_stop_buffer(runtime, &control));
+    EXPECT_EQ(elsewhere.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(elsewhere.message, u"Darara Didir recording is not active.");
+    control.buffer_id = nullptr;
+    // A Mark In needs a recording.
+    control.recorder_kind = 1;
+    EXPECT_EQ(Take(orvex_runtime_replay_mark_in(runtime, &control)).message,
+              u"Start Darara Didir recording before creating an event.");
 
     OrvexRuntimeReplayEventMarkArgs mark{};
     mark.size = sizeof(mark);
@@ -399,8 +410,10 @@ TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAMissin
     mark.in_timestamp_ns = 5'000'000'000;
     EXPECT_EQ(Code(orvex_runtime_replay_mark_event(none, &mark, &eventId)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     mark.in_timestamp_ns = 1;
-    // The record passes; no recorder runs to take the mark.
-    EXPECT_EQ(Take(orvex_runtime_replay_mark_event(runtime, &mark, &eventId)).message, u"Replay is unavailable.");
+    // The record passes; the recorder records nothing to take the mark, and the refused
+    // mark leaves the receiver empty.
+    EXPECT_EQ(Take(orvex_runtime_replay_mark_event(runtime, &mark, &eventId)).message,
+              u"Start Darara Didir recording before creating an event.");
     EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(eventId, 32));
 }
 
@@ -774,7 +787,7 @@ TEST_F(ReplayCatalogExports, TheFilterKeepsTheCatalogsListsAndTagsAndPassesItsOw
     orvex_runtime_replay_catalog_snapshot_dispose(&record);
 }
 
-TEST_F(ReplaySettingsExports, TagFileRecordsAreCheckedAndTheFilesNeedTheReplayRecorders)
+TEST_F(ReplaySettingsExports, TagFileRecordsAreCheckedAndTheFilesCarryBothTagTexts)
 {
     OrvexRuntimeReplayTagFileImportArgs import{};
     import.size = sizeof(import);
@@ -800,21 +813,37 @@ TEST_F(ReplaySettingsExports, TagFileRecordsAreCheckedAndTheFilesNeedTheReplayRe
     EXPECT_EQ(Take(orvex_runtime_replay_export_tag_file(runtime, &exportArgs)).message, exportRefused);
     exportArgs.size = sizeof(exportArgs);
 
-    // This runtime starts no replay recorder, so both answer that replay is unavailable;
-    // the receivers are prepared all the same and nothing is written.
-    const std::filesystem::path file = std::filesystem::path(database.Folder()) / "tags.txt";
+    // A file written from two tag texts reads back as one name per line, sorted
+    // ignoring case, each spelling once.
+    const std::filesystem::path file = std::filesystem::path(database.Folder()) / "tags" / "vocabulary.txt";
     const std::u16string fileText = U16(file.string());
     exportArgs.file_path = fileText.c_str();
+    exportArgs.event_tags = u"b;A,a";
     const Outcome exported = Take(orvex_runtime_replay_export_tag_file(runtime, &exportArgs));
-    EXPECT_EQ(exported.code, ORVEX_RUNTIME_STATUS_FAILED);
-    EXPECT_EQ(exported.message, u"Replay is unavailable.");
-    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_EQ(exported.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(exported.message.begin(), exported.message.end());
     import.file_path = fileText.c_str();
-    const Outcome imported = Take(orvex_runtime_replay_import_tag_file(runtime, &import, &events, &playlists));
-    EXPECT_EQ(imported.code, ORVEX_RUNTIME_STATUS_FAILED);
-    EXPECT_EQ(imported.message, u"Replay is unavailable.");
+    events.size = 5;
+    ASSERT_EQ(Code(orvex_runtime_replay_import_tag_file(runtime, &import, &events, &playlists)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(std::u16string(events.data, events.length), u"A\r\nb");
+    EXPECT_EQ(playlists.length, 0u);
+    orvex_runtime_owned_string_dispose(&events);
+    orvex_runtime_owned_string_dispose(&playlists);
+
+    // Null texts write two empty sections; a missing file fails the import.
+    exportArgs.event_tags = nullptr;
+    ASSERT_EQ(Code(orvex_runtime_replay_export_tag_file(runtime, &exportArgs)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_EQ(Code(orvex_runtime_replay_import_tag_file(runtime, &import, &events, &playlists)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(events.length, 0u);
+    orvex_runtime_owned_string_dispose(&events);
+    orvex_runtime_owned_string_dispose(&playlists);
+    const std::u16string missing = U16((std::filesystem::path(database.Folder()) / "none.txt").string());
+    import.file_path = missing.c_str();
+    EXPECT_NE(Code(orvex_runtime_replay_import_tag_file(runtime, &import, &events, &playlists)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_EQ(events.size, 32u);
-    EXPECT_EQ(playlists.size, 32u);
     EXPECT_EQ(events.data, nullptr);
 }
 
