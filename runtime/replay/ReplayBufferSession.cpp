@@ -724,6 +724,25 @@ ReplayCaptureDemandSnapshot ReplayBufferSession::CaptureDemand() const
     return demand;
 }
 
+ReplayResult ReplayBufferSession::SetEventMarkSettings(std::int64_t preRollSeconds, std::int64_t postRollSeconds,
+                                                       bool sortNewByTime)
+{
+    const auto inRange = [](std::int64_t seconds) { return seconds >= 0 && seconds <= 60; };
+    if (!inRange(preRollSeconds) || !inRange(postRollSeconds))
+    {
+        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidArgument, L"native.5c056ba63dd75bf3");
+    }
+    std::lock_guard lock(mutex_);
+    if (!started_)
+    {
+        return MakeLocalizedReplayResult(ReplayErrorCode::InvalidState, L"native.ReplayBufferSession.9f38e76bb86e");
+    }
+    config_.settings.preRollSeconds = static_cast<std::uint64_t>(preRollSeconds);
+    config_.settings.postRollSeconds = static_cast<std::uint64_t>(postRollSeconds);
+    config_.settings.sortNewByTime = sortNewByTime;
+    return OkReplayResult();
+}
+
 ReplayResult ReplayBufferSession::ToggleEventInput(std::uint32_t slot)
 {
     std::lock_guard lock(mutex_);

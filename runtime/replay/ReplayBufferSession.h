@@ -139,6 +139,8 @@ public:
     // Sends the recorder state again, marked as forced.
     void PublishControlStates();
 
+    // The rolls (0 to 60 s each) and the time-order switch later marks use.
+    ReplayResult SetEventMarkSettings(std::int64_t preRollSeconds, std::int64_t postRollSeconds, bool sortNewByTime);
     ReplayResult ToggleEventInput(std::uint32_t slot);
     // Resolves the request's mark time and takes the event input selection.
     ReplayResult CaptureEventMarkPosition(ReplayEventMarkRequest& request);

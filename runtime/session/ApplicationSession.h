@@ -650,6 +650,9 @@ private:
     bool ReplayRecordersAvailable() const noexcept;
     // Whether the replay recorder exists and in which state it is.
     ReplayRunningBufferState ReplayBufferRunningState() const;
+    // Hands the saved rolls and time-order switch to the replay recorder, which marks
+    // with them from then on, also while it records.
+    RuntimeResult PushReplayMarkSettings(const ReplaySettingsState& saved);
     // Taken by replay stops and deletes, before the replay catalog lock.
     std::mutex replayMutex;
     // Held by every change of a stored replay catalog, from its load to its store.

@@ -49,7 +49,13 @@ RuntimeResult ApplicationSession::SetReplaySettings(ReplaySettingsState state, b
 
 RuntimeResult ApplicationSession::SetReplaySettingsLocked(ReplaySettingsState state)
 {
-    return SaveReplaySettings(CoreSession(), std::move(state), ReplayBufferRunningState());
+    ReplaySettingsState saved;
+    if (RuntimeResult stored = SaveReplaySettings(CoreSession(), std::move(state), ReplayBufferRunningState(), &saved);
+        stored.code != RuntimeCode::Success)
+    {
+        return stored;
+    }
+    return PushReplayMarkSettings(saved);
 }
 
 RuntimeResult ApplicationSession::SetReplayPanelPreferences(bool showChannelCards, std::int64_t quickASeconds,

@@ -58,6 +58,17 @@ ReplayRunningBufferState ApplicationSession::ReplayBufferRunningState() const
     return state;
 }
 
+RuntimeResult ApplicationSession::PushReplayMarkSettings(const ReplaySettingsState& saved)
+{
+    if (!replayBuffer)
+    {
+        return RuntimeOk();
+    }
+    const Replay::ReplayResult pushed =
+        replayBuffer->SetEventMarkSettings(saved.pre_roll_seconds, saved.post_roll_seconds, saved.sort_new_by_time);
+    return pushed.Failed() ? ReplayResultToRuntimeStatus(pushed) : RuntimeOk();
+}
+
 void ApplicationSession::StartReplayBuffers(StartupContext& context)
 {
     const auto sessionConfig = [this](bool enablePlayback)

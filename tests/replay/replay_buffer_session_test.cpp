@@ -433,5 +433,25 @@ TEST_F(ReplayBufferSessionLifecycle, MarksNeedARecordingAndLandInTheRunningSessi
     ASSERT_TRUE(session_.StopBuffer(0).Succeeded());
 }
 
+TEST_F(ReplayBufferSessionLifecycle, MarkRollsChangeWhileRecordingAndAreKeptInTheManifest)
+{
+    EXPECT_EQ(session_.SetEventMarkSettings(2, 2, true).message, L"Replay session is not started.");
+    ASSERT_TRUE(session_.Start(SessionConfig()).Succeeded());
+    for (const auto& [pre, post] : {std::pair<std::int64_t, std::int64_t>{-1, 5}, {5, 61}})
+    {
+        EXPECT_EQ(session_.SetEventMarkSettings(pre, post, false).message,
+                  L"Replay event roll must be between 0 and 60 seconds.");
+    }
+    ASSERT_TRUE(session_.StartBuffer(RunConfig()).Succeeded());
+    ASSERT_TRUE(session_.SetEventMarkSettings(7, 60, true).Succeeded());
+    ASSERT_TRUE(session_.StopBuffer(0).Succeeded());
+    const ReplayManifestReadResult manifest =
+        ReadReplayBufferManifest(folder_.Path() / "replay" / std::filesystem::path(kReplayManifestFileName));
+    ASSERT_TRUE(manifest.result.Succeeded());
+    EXPECT_EQ(manifest.manifest.settings.preRollSeconds, 7u);
+    EXPECT_EQ(manifest.manifest.settings.postRollSeconds, 60u);
+    EXPECT_TRUE(manifest.manifest.settings.sortNewByTime);
+}
+
 } // namespace
 } // namespace Orvex::Native::Replay
