@@ -1,5 +1,7 @@
 #include "runtime/replay/ReplayBufferSession.h"
 
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/replay/ReplayBufferManifest.h"
 #include "runtime/replay/ReplayFolders.h"
 #include "runtime/replay/ReplayRecorderLoop.h"
@@ -17,6 +19,12 @@ namespace
 {
 
 constexpr std::uint32_t kDefaultStopWaitMilliseconds = 3000;
+constexpr std::wstring_view kProgramAudioInputId = L"ReplayPlayback:Program";
+// The pictures a playback session publishes, each through a sink of four frames.
+constexpr std::wstring_view kReplaySinkIds[] = {
+    Graphics::kReplayChannelASourceId, Graphics::kReplayChannelBSourceId, Graphics::kReplayQuadChannelCSourceId,
+    Graphics::kReplayQuadChannelDSourceId, Graphics::kReplayProgramSourceId};
+constexpr std::uint64_t kReplaySinkCapacity = 4;
 
 bool IsRunningState(std::uint32_t state) noexcept
 {
@@ -101,11 +109,90 @@ ReplayResult ReplayBufferSession::Start(ReplayBufferSessionConfig config)
         return MakeLocalizedReplayResult(ReplayErrorCode::InvalidState, L"native.fed46a506bd5f01c");
     }
     sessionConfig_ = std::move(config);
+    if (sessionConfig_.enablePlayback)
+    {
+        if (ReplayResult playing = StartPlaybackLocked(); playing.Failed())
+        {
+            sessionConfig_ = ReplayBufferSessionConfig{};
+            sessionConfig_.enablePlayback = true;
+            return playing;
+        }
+    }
     started_ = true;
     recorderState_ = kReplayRecorderStopped;
     PublishRecorderStateLocked(false);
     lastFailure_ = OkReplayResult();
     return OkReplayResult();
+}
+
+ReplayResult ReplayBufferSession::StartPlaybackLocked()
+{
+    Graphics::GraphicsSession* graphics = sessionConfig_.graphics;
+    ReplayPlaybackSessionConfig config;
+    config.control_state_observer_factory = sessionConfig_.playbackStateCallbackFactory;
+    config.observer_failure_handler = sessionConfig_.reportFeedbackFailure;
+    config.render_clock_nanoseconds = [graphics] { return graphics->RenderClockNanoseconds(); };
+    config.acquire_gpu_context = [graphics] { return graphics->AcquireNativeGpuContext(); };
+    if (ReplayResult started = playback_.Start(std::move(config)); started.Failed())
+    {
+        return started;
+    }
+    try
+    {
+        for (const std::wstring_view id : kReplaySinkIds)
+        {
+            replaySinks_.push_back(graphics->CreateSourceVideoSink(std::wstring(id), kReplaySinkCapacity));
+        }
+        // The playback loop registers the program sound with the audio graph when it
+        // first plays.
+        programAudioInputId_ = std::wstring(kProgramAudioInputId);
+    }
+    catch (const std::exception&)
+    {
+        StopPlayback();
+        return MakeLocalizedReplayResult(ReplayErrorCode::OperationFailed, L"native.0c6f4d06a28dd2cc");
+    }
+    catch (...)
+    {
+        StopPlayback();
+        return MakeLocalizedReplayResult(ReplayErrorCode::OperationFailed, L"native.ReplayBufferSession.11dedce3596a");
+    }
+    playbackStarted_ = true;
+    return OkReplayResult();
+}
+
+void ReplayBufferSession::StopPlayback() noexcept
+{
+    try
+    {
+        playback_.Stop();
+        if (Graphics::GraphicsSession* graphics = sessionConfig_.graphics; graphics != nullptr)
+        {
+            for (const std::wstring_view id : kReplaySinkIds)
+            {
+                graphics->RemoveSourceFrames(std::wstring(id));
+            }
+        }
+    }
+    catch (...)
+    {
+        // Stopping never fails; the sinks are dropped below all the same.
+    }
+    replaySinks_.clear();
+    programAudioInputId_.clear();
+    playbackStarted_ = false;
+}
+
+ReplayPlaybackSession* ReplayBufferSession::Playback() noexcept
+{
+    std::lock_guard lock(mutex_);
+    return playbackStarted_ ? &playback_ : nullptr;
+}
+
+std::size_t ReplayBufferSession::ReplaySinkCount() const
+{
+    std::lock_guard lock(mutex_);
+    return replaySinks_.size();
 }
 
 void ReplayBufferSession::Stop() noexcept
@@ -119,6 +206,11 @@ void ReplayBufferSession::Stop() noexcept
         // Stopping never fails; whatever the run left is reset below.
     }
     std::lock_guard lock(mutex_);
+    // The session mutex comes before the playback session's own locks.
+    if (playbackStarted_)
+    {
+        StopPlayback();
+    }
     started_ = false;
     availableEventInputs_.clear();
     eventInputSelection_.clear();

@@ -10,6 +10,7 @@
 #include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/replay/ReplayCatalog.h"
 #include "runtime/replay/ReplayEventMarking.h"
+#include "runtime/replay/ReplayPlaybackSession.h"
 #include "runtime/replay/ReplayResult.h"
 #include "runtime/replay/ReplaySessionReload.h"
 
@@ -34,6 +35,11 @@ namespace Orvex::Native::Audio
 {
 class AudioGraphSession;
 } // namespace Orvex::Native::Audio
+
+namespace Orvex::Native::Runtime::Av
+{
+class IRuntimeVideoSink;
+} // namespace Orvex::Native::Runtime::Av
 
 namespace Orvex::Native::Replay
 {
@@ -96,11 +102,14 @@ struct ReplayBufferSessionConfig
 {
     // Asked for the recorder state callback at the start and at every run; may be empty.
     std::function<ReplayRecorderStateCallback()> recorderStateCallbackFactory;
+    // Handed to the playback session for its control states.
+    std::function<std::function<void(ReplayPlaybackControlState, bool)>()> playbackStateCallbackFactory;
     // Called when the callback could not be obtained or threw.
     std::function<void()> reportFeedbackFailure;
     std::wstring applicationRoot;
     Graphics::GraphicsSession* graphics = nullptr;
     Audio::AudioGraphSession* audioGraph = nullptr;
+    // The session also drives the replay channels and the replay program picture.
     bool enablePlayback = false;
     // Makes the recordings of each run; without it no run can start.
     ReplayInputRecordingsFactory recordings;
@@ -147,6 +156,11 @@ public:
     // The mark applied to `catalog` with the running session's folder, id and segments.
     ReplayEventMarkResult MarkEvent(ReplayEventMarkRequest request, ReplayCatalogSnapshot catalog);
 
+    // The playback channels while a playback session is started; null otherwise.
+    ReplayPlaybackSession* Playback() noexcept;
+    // The replay picture sinks a started playback session feeds, in source id order.
+    std::size_t ReplaySinkCount() const;
+
     // The inputs a run records: the configured ones, or with none and `allowProgramOnly`
     // the recording feed as slot 0 (bus 0 as its sound when audio is recorded).
     static std::vector<ReplayCaptureInputSlot> RecordingInputs(const ReplayBufferConfig& config);
@@ -163,6 +177,9 @@ private:
     void RunRecorder();
     void PruneOnce();
     void StopRecordingsNoThrow(std::uint32_t timeoutMilliseconds) noexcept;
+    ReplayResult StartPlaybackLocked();
+    // Caller holds the mutex.
+    void StopPlayback() noexcept;
 
     ReplayBufferSessionConfig sessionConfig_;
     ReplayBufferConfig config_;
@@ -191,6 +208,11 @@ private:
     std::uint32_t liveMode_ = 2;
     std::int64_t reviewPosition_ = 0;
     std::uint32_t channelInputs_[4] = {1, 2, 3, 4};
+
+    ReplayPlaybackSession playback_;
+    bool playbackStarted_ = false;
+    std::vector<std::shared_ptr<Runtime::Av::IRuntimeVideoSink>> replaySinks_;
+    std::wstring programAudioInputId_;
 };
 
 } // namespace Orvex::Native::Replay

@@ -258,6 +258,40 @@ TEST_F(ReplayBufferSessionLifecycle, TheSessionNeedsItsServicesAndStartsOnce)
     EXPECT_EQ(session_.Snapshot().state, kReplayRecorderStopped);
 }
 
+TEST_F(ReplayBufferSessionLifecycle, APlaybackSessionPublishesItsPicturesAndARecordingOnlyOneDoesNot)
+{
+    // Sinks need a running graphics session: without one the start is undone whole.
+    ReplayBufferSessionConfig config = SessionConfig();
+    config.enablePlayback = true;
+    const ReplayResult refused = session_.Start(std::move(config));
+    EXPECT_EQ(refused.code, ReplayErrorCode::OperationFailed);
+    EXPECT_EQ(refused.message, L"Replay playback feed could not be started.");
+    EXPECT_EQ(session_.Playback(), nullptr);
+    EXPECT_EQ(session_.ReplaySinkCount(), 0u);
+    EXPECT_EQ(session_.StartBuffer(RunConfig()).message, L"Replay session is not started.");
+
+    Graphics::GraphicsSessionConfig graphicsConfig;
+    graphicsConfig.frameRateNumerator = 60;
+    graphicsConfig.frameRateDenominator = 1;
+    graphics_.Start(graphicsConfig);
+    config = SessionConfig();
+    config.enablePlayback = true;
+    const ReplayResult started = session_.Start(std::move(config));
+    ASSERT_TRUE(started.Succeeded()) << std::string(started.message.begin(), started.message.end());
+    ASSERT_NE(session_.Playback(), nullptr);
+    EXPECT_EQ(session_.ReplaySinkCount(), 5u);
+    session_.Stop();
+    EXPECT_EQ(session_.Playback(), nullptr);
+    EXPECT_EQ(session_.ReplaySinkCount(), 0u);
+
+    ReplayBufferSession recorderOnly;
+    ASSERT_TRUE(recorderOnly.Start(SessionConfig()).Succeeded());
+    EXPECT_EQ(recorderOnly.Playback(), nullptr);
+    EXPECT_EQ(recorderOnly.ReplaySinkCount(), 0u);
+    recorderOnly.Stop();
+    graphics_.Stop();
+}
+
 TEST_F(ReplayBufferSessionLifecycle, ARunRecordsKeepsItsManifestAndRefusesASecondStart)
 {
     ASSERT_TRUE(session_.Start(SessionConfig()).Succeeded());
