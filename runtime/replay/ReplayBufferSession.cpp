@@ -464,6 +464,18 @@ ReplayResult ReplayBufferSession::StartBuffer(ReplayBufferConfig config)
     {
         return MakeLocalizedReplayResult(ReplayErrorCode::InvalidState, L"native.310553a6192d34e5");
     }
+    if (recorderThread_.joinable())
+    {
+        // A run that failed while recording leaves its recorder thread and recordings
+        // behind until a stop; the new run must not start on top of them.
+        lock.unlock();
+        StopBuffer(0);
+        lock.lock();
+        if (IsRunningState(recorderState_) || recorderThread_.joinable())
+        {
+            return MakeLocalizedReplayResult(ReplayErrorCode::InvalidState, L"native.310553a6192d34e5");
+        }
+    }
     recorderCallback_ = {};
     if (sessionConfig_.recorderStateCallbackFactory)
     {

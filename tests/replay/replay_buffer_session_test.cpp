@@ -17,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvex::Native::Replay
@@ -33,6 +34,7 @@ struct RecordingsScript
     std::condition_variable released;
     bool failStart = false;
     bool failTaps = false;
+    bool failContinue = false;
     bool holdClose = false;
     bool closing = false;
     int starts = 0;
@@ -101,7 +103,17 @@ public:
         return closed;
     }
 
-    ReplayResult Continue() override { return Open(); }
+    ReplayResult Continue() override
+    {
+        {
+            std::lock_guard lock(script_.mutex);
+            if (script_.failContinue)
+            {
+                return MakeReplayResult(ReplayErrorCode::StorageFailure, L"The test refused the next files.");
+            }
+        }
+        return Open();
+    }
 
     std::vector<ReplayLiveRecording> Live() const override { return live_; }
 
@@ -405,6 +417,32 @@ TEST_F(ReplayBufferSessionLifecycle, AStopThatCannotWaitForTheRecorderIsFinished
     script_.released.notify_all();
     EXPECT_TRUE(session_.StopBuffer(0).Succeeded());
     EXPECT_EQ(session_.Snapshot().state, kReplayRecorderStopped);
+}
+
+TEST_F(ReplayBufferSessionLifecycle, ARunThatFailsWhileRecordingIsFinishedBeforeTheNextStarts)
+{
+    ASSERT_TRUE(session_.Start(SessionConfig()).Succeeded());
+    ReplayBufferConfig config = RunConfig();
+    config.mediaFileDurationSeconds = 1;
+    script_.failContinue = true;
+    ASSERT_TRUE(session_.StartBuffer(std::move(config)).Succeeded());
+    // The first rotation cannot open the next files: the run fails on its own.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (session_.Snapshot().state != kReplayRecorderFailed && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const ReplayBufferSnapshot failed = session_.Snapshot();
+    ASSERT_EQ(failed.state, kReplayRecorderFailed);
+    EXPECT_EQ(failed.lastFailure.message, L"The test refused the next files.");
+
+    script_.failContinue = false;
+    ReplayBufferConfig next = RunConfig();
+    next.recordingFolder = folder_.Path() / "next";
+    const ReplayResult restarted = session_.StartBuffer(std::move(next));
+    ASSERT_TRUE(restarted.Succeeded()) << std::string(restarted.message.begin(), restarted.message.end());
+    EXPECT_EQ(session_.Snapshot().state, kReplayRecorderRecording);
+    EXPECT_TRUE(session_.StopBuffer(0).Succeeded());
 }
 
 TEST_F(ReplayBufferSessionLifecycle, AManifestThatCannotBeWrittenAtTheStopFailsTheRun)
