@@ -7,8 +7,10 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/ops/OperationsService.h"
 #include "runtime/replay/ReplayAudioSelection.h"
+#include "runtime/replay/ReplayCatalogFilter.h"
 #include "runtime/session/ApplicationSessionAudioGraph.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
+#include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/UiLocalization.h"
 
 namespace Orvex::Native::Runtime
@@ -138,6 +140,34 @@ RuntimeResult ResolveInstantReplayBufferStorageRoot(const ReplaySettingsState& s
     const std::wstring key = Replay::ReplayFolderNameOf(layout->name.empty() ? layout->id : layout->name);
     root = Core::Paths::FromWideText(settings.recording_folder) / "Instant Replay" / Core::Paths::FromWideText(key);
     return RuntimeOk();
+}
+
+Replay::ReplaySegmentReleaseCheck MakeReplaySegmentReleaseCheck(Core::CoreSession& core, std::mutex& catalogMutex,
+                                                                std::wstring collectionId, std::filesystem::path root)
+{
+    return [&core, &catalogMutex, collectionId = std::move(collectionId),
+            root = std::move(root)](const std::vector<std::filesystem::path>& removed) -> Replay::ReplayResult
+    {
+        const std::lock_guard catalogLock(catalogMutex);
+        Replay::ReplayCatalogSnapshot catalog;
+        if (LoadReplayCatalogSnapshot(core, collectionId, root, catalog, true).code != RuntimeCode::Success)
+        {
+            return Replay::MakeReplayResult(Replay::ReplayErrorCode::StorageFailure,
+                                            L"Darara Didir event data could not be prepared for media cleanup.");
+        }
+        Replay::ReplayCatalogMutationResult invalidated =
+            Replay::InvalidateReplayCatalogSegments(std::move(catalog), removed);
+        if (invalidated.result.Failed())
+        {
+            return invalidated.result;
+        }
+        if (SaveReplayCatalogSnapshot(core, collectionId, invalidated.catalog).code != RuntimeCode::Success)
+        {
+            return Replay::MakeReplayResult(Replay::ReplayErrorCode::StorageFailure,
+                                            L"Darara Didir event data could not be updated for media cleanup.");
+        }
+        return Replay::OkReplayResult();
+    };
 }
 
 } // namespace Orvex::Native::Runtime

@@ -11,9 +11,15 @@
 #include "runtime/session/RuntimeResult.h"
 
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace Orvex::Native::Core
+{
+class CoreSession;
+} // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Runtime::Ops
 {
@@ -51,5 +57,12 @@ RuntimeResult ResolveInstantReplayBufferStorageRoot(const ReplaySettingsState& s
                                                     const Core::DomainSnapshot& domain,
                                                     const Graphics::DisplayFeedDescriptor& feed,
                                                     std::filesystem::path& root);
+
+// What pruning asks before it deletes a replay recording's old segment files: under
+// `catalogMutex` the collection's catalog of `root` loses the events that play any of
+// them and is stored again. A catalog that cannot be loaded or stored fails the check,
+// so the files stay.
+Replay::ReplaySegmentReleaseCheck MakeReplaySegmentReleaseCheck(Core::CoreSession& core, std::mutex& catalogMutex,
+                                                                std::wstring collectionId, std::filesystem::path root);
 
 } // namespace Orvex::Native::Runtime
