@@ -276,6 +276,10 @@ void ReplayBufferSession::PublishControlStates()
 {
     std::lock_guard lock(mutex_);
     PublishRecorderStateLocked(true);
+    if (playbackStarted_)
+    {
+        playback_.PublishControlStates();
+    }
 }
 
 void ReplayBufferSession::NormalizeEventInputSelectionLocked()

@@ -145,7 +145,8 @@ public:
 
     ReplayBufferSnapshot Snapshot() const;
     ReplayCaptureDemandSnapshot CaptureDemand() const;
-    // Sends the recorder state again, marked as forced.
+    // Sends the recorder state (and with playback the playback states) again, marked
+    // as forced.
     void PublishControlStates();
 
     // The rolls (0 to 60 s each) and the time-order switch later marks use.

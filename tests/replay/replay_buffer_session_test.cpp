@@ -185,10 +185,11 @@ protected:
         config.recordings = [this] { return std::make_unique<FileRecordings>(script_); };
         config.recorderStateCallbackFactory = [this]
         {
-            return [this](const ReplayRecorderControlState& state, bool)
+            return [this](const ReplayRecorderControlState& state, bool forced)
             {
                 std::lock_guard lock(publishedMutex_);
                 published_.push_back(state.recorderState);
+                forced_.push_back(forced);
             };
         };
         // Long passes: a test rotates only when it asks for it.
@@ -232,6 +233,7 @@ protected:
     RecordingsScript script_;
     std::mutex publishedMutex_;
     std::vector<std::uint32_t> published_;
+    std::vector<bool> forced_;
     ReplayBufferSession session_;
 };
 
@@ -262,6 +264,13 @@ TEST_F(ReplayBufferSessionLifecycle, TheSessionNeedsItsServicesAndStartsOnce)
     }
     ASSERT_TRUE(session_.Start(SessionConfig()).Succeeded());
     EXPECT_EQ(Published(), (std::vector<std::uint32_t>{kReplayRecorderStopped}));
+    // An observer that registers later is sent the state again, marked as forced.
+    session_.PublishControlStates();
+    EXPECT_EQ(Published(), (std::vector<std::uint32_t>{kReplayRecorderStopped, kReplayRecorderStopped}));
+    {
+        std::lock_guard lock(publishedMutex_);
+        EXPECT_EQ(forced_, (std::vector<bool>{false, true}));
+    }
     const ReplayResult again = session_.Start(SessionConfig());
     EXPECT_EQ(again.code, ReplayErrorCode::InvalidState);
     EXPECT_EQ(again.message, L"Replay session is already started.");
