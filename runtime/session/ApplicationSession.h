@@ -381,7 +381,8 @@ std::optional<std::uint32_t> TryMapAudioBusText(std::wstring_view text);
 void AppendRenderStateRows(ApplicationSessionTables& tables);
 
 // The replay recorders' rows: their start-up stage (order 14; it needs the core,
-// graphics, audio and output areas) and their stop after the drain (order 25).
+// graphics, audio and output areas) and their stop after the drain (order 25), again
+// on release for a destroy whose drain failed.
 void AppendReplaySessionRows(ApplicationSessionTables& tables);
 
 // Set once the session has been destroyed and its members released.

@@ -136,6 +136,10 @@ void AppendReplaySessionRows(ApplicationSessionTables& tables)
     stop.name = L"Replay buffers";
     stop.phase = ShutdownPhase::AfterDrain;
     stop.run = [](ApplicationSession& session) { session.StopReplayBuffers(); };
+    tables.shutdown.push_back(stop);
+    // The recorders hold the graphics and audio sessions, which go with the session's
+    // later members: a destroy whose drain failed must not leave them running either.
+    stop.phase = ShutdownPhase::Release;
     tables.shutdown.push_back(std::move(stop));
 }
 
