@@ -4,6 +4,7 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include "runtime/replay/ReplayBufferMarks.h"
+#include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/replay/ReplayTagFiles.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
@@ -105,6 +106,12 @@ RuntimeResult ApplicationSession::MutateReplayCatalog(Replay::ReplayCatalogMutat
                                                       Replay::ReplayCatalogMutationResult& result)
 {
     const std::lock_guard catalogLock(replayCatalogMutex);
+    if (request.operation == Replay::ReplayCatalogMutationOperation::SetEventBoundary && replayBuffer)
+    {
+        const Replay::ReplayBufferSnapshot recording = replayBuffer->Snapshot();
+        return Runtime::MutateReplayCatalog(CoreSession(), std::move(request), collectionId, savedSessionId, result,
+                                            &recording);
+    }
     return Runtime::MutateReplayCatalog(CoreSession(), std::move(request), collectionId, savedSessionId, result);
 }
 

@@ -6,6 +6,7 @@
 
 #include "runtime/core/domain/CollectionRecords.h"
 #include "runtime/core/persistence/ReplayCatalog.h"
+#include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/replay/ReplayCatalog.h"
 #include "runtime/replay/ReplayCatalogFilter.h"
 #include "runtime/replay/ReplayCatalogMutation.h"
@@ -104,11 +105,13 @@ RuntimeResult SyncReplayTags(Core::CoreSession* core, const std::filesystem::pat
 
 // One edit of the chosen catalog, stored when it succeeds. An empty folder in the
 // request is the loaded catalog's. Moving an event's boundary rebuilds its clips from
-// the session's recorded segments (its manifest's), each clip from the segments of
-// its own input.
+// the session's recorded segments, each clip from the segments of its own input: those
+// of `recording` when it records into the catalog's folder and has any, else those of
+// the folder's manifest.
 RuntimeResult MutateReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalogMutationRequest request,
                                   std::wstring_view collectionId, std::wstring_view savedSessionId,
-                                  Replay::ReplayCatalogMutationResult& result);
+                                  Replay::ReplayCatalogMutationResult& result,
+                                  const Replay::ReplayBufferSnapshot* recording = nullptr);
 
 // The stored catalog of a collection's session: of `collectionId` (the active
 // collection when empty), in `sessionFolder`, the saved session's folder or the
