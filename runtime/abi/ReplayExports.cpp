@@ -6,12 +6,14 @@
 
 #include "foundation/core/Export.h"
 #include "foundation/text/Paths.h"
+#include "runtime/abi/ReplayExportsShared.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/core/settings/ReplayInputSettings.h"
 #include "runtime/replay/ReplayBufferMarks.h"
+#include "runtime/replay/ReplayEventMarking.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
@@ -28,6 +30,11 @@ namespace Orvex::Native::Runtime
 
 namespace
 {
+
+using ReplayExports::IsFlag;
+using ReplayExports::Refused;
+using ReplayExports::TextsOf;
+using ReplayExports::TextsValid;
 
 constexpr std::uint64_t kMaximumInitialRows = 64;
 
@@ -88,15 +95,7 @@ void FillBufferSnapshot(const Replay::ReplayBufferSnapshot& s, OrvexRuntimeRepla
     owner->segments.reserve(s.segments.size());
     for (const Replay::ReplayBufferSegmentSnapshot& segment : s.segments)
     {
-        OrvexRuntimeReplayBufferSegmentView view{};
-        view.size = sizeof(OrvexRuntimeReplayBufferSegmentView);
-        view.file_path = t.View(Core::Paths::ToWideText(segment.path));
-        view.bytes = segment.sizeBytes;
-        view.start_timestamp_ns = segment.startTime;
-        view.end_timestamp_ns = segment.endTime;
-        view.video_frame_count = segment.videoFrames;
-        view.audio_block_count = segment.audioBlocks;
-        owner->segments.push_back(view);
+        owner->segments.push_back(ReplayExports::SegmentView(t, segment));
     }
     v.segments = owner->segments.empty() ? nullptr : owner->segments.data();
     v.segment_view_count = owner->segments.size();
@@ -110,11 +109,6 @@ struct OwnedReplaySessionList
     std::vector<OrvexRuntimeReplaySessionView> views;
 };
 
-bool IsFlag(std::uint32_t value) noexcept
-{
-    return value <= 1;
-}
-
 // A catalog is named by its folder or by a collection; a saved session only by its
 // collection.
 bool CatalogSelectionValid(const char16_t* sessionDirectory, const char16_t* collectionId,
@@ -126,26 +120,6 @@ bool CatalogSelectionValid(const char16_t* sessionDirectory, const char16_t* col
         return false;
     }
     return !given(savedSessionId) || (given(collectionId) && !given(sessionDirectory));
-}
-
-bool TextsValid(const char16_t* const* texts, std::uint64_t count) noexcept
-{
-    if (count == 0)
-    {
-        return true;
-    }
-    if (texts == nullptr)
-    {
-        return false;
-    }
-    for (std::uint64_t index = 0; index < count; ++index)
-    {
-        if (texts[index] == nullptr)
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool MutationArgsValid(const OrvexRuntimeReplayCatalogMutationArgs* a) noexcept
@@ -161,17 +135,6 @@ bool MutationArgsValid(const OrvexRuntimeReplayCatalogMutationArgs* a) noexcept
              a->has_selected_input_slots == 1)) &&
            (a->selected_id_count == 0 ||
             (a->selected_id_count <= Replay::kReplayMaxSelectedIds && a->selected_ids != nullptr));
-}
-
-std::vector<std::wstring> TextsOf(const char16_t* const* texts, std::uint64_t count)
-{
-    std::vector<std::wstring> copied;
-    copied.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t index = 0; index < count; ++index)
-    {
-        copied.push_back(Abi::FromAbiText(texts[index]));
-    }
-    return copied;
 }
 
 Replay::ReplayCatalogMutationRequest RequestOf(const OrvexRuntimeReplayCatalogMutationArgs& a)
@@ -211,11 +174,6 @@ Replay::ReplayCatalogMutationRequest RequestOf(const OrvexRuntimeReplayCatalogMu
     r.memo = Abi::FromAbiText(a.memo);
     r.patch_fields = a.patch_fields;
     return r;
-}
-
-OrvexRuntimeStatus Refused(std::wstring_view key)
-{
-    return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(key));
 }
 
 bool RowsValid(const OrvexRuntimeReplayInitialCatalogRow* rows, std::uint64_t count) noexcept
@@ -610,7 +568,8 @@ OrvexRuntimeStatus orvex_runtime_replay_mark_in_implementation(OrvexRuntimeHandl
     return WithResolvedRuntime(handle,
                                [&](const std::shared_ptr<ApplicationSession>& session)
                                {
-                                   return ToStatus(session->MarkReplayIn(Abi::FromAbiText(args->buffer_id),
+                                   return ToStatus(session->MarkReplayIn(args->recorder_kind,
+                                                                         Abi::FromAbiText(args->buffer_id),
                                                                          args->event_list_number, args->time_source));
                                });
 }
@@ -634,19 +593,30 @@ OrvexRuntimeStatus orvex_runtime_replay_mark_event_implementation(OrvexRuntimeHa
     {
         return Refused(L"native.3830d0cb5a826fc9");
     }
-    return WithResolvedRuntime(handle,
-                               [&](const std::shared_ptr<ApplicationSession>& session)
-                               {
-                                   std::wstring made;
-                                   if (RuntimeResult marked =
-                                           session->MarkReplayEvent(Abi::FromAbiText(args->buffer_id), made);
-                                       marked.code != RuntimeCode::Success)
-                                   {
-                                       return ToStatus(marked);
-                                   }
-                                   *eventId = MakeOwnedString(made);
-                                   return OkStatus();
-                               });
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            Replay::ReplayEventMarkRequest request;
+            request.buffer_id = Abi::FromAbiText(args->buffer_id);
+            request.name = Abi::FromAbiText(args->name);
+            request.tag = Abi::FromAbiText(args->tag);
+            request.event_list_number = args->event_list_number;
+            request.duration_seconds = args->duration_seconds;
+            request.in_timestamp_ns = args->in_timestamp_ns;
+            request.out_timestamp_ns = args->out_timestamp_ns;
+            request.kind =
+                args->use_mark_in != 0 ? Replay::ReplayEventMarkKind::Out : Replay::ReplayEventMarkKind::Whole;
+            request.time_source = static_cast<Replay::ReplayEventMarkRequest::TimeSource>(args->time_source);
+            Replay::ReplayEventMarkResult result;
+            if (RuntimeResult marked = session->MarkReplayEvent(args->recorder_kind, std::move(request), result);
+                marked.code != RuntimeCode::Success)
+            {
+                return ToStatus(marked);
+            }
+            *eventId = MakeOwnedString(result.event_id);
+            return OkStatus();
+        });
 }
 
 OrvexRuntimeStatus orvex_runtime_replay_mutate_catalog_implementation(OrvexRuntimeHandle handle,

@@ -158,15 +158,11 @@ ReplayResult ValidateReplayBufferConfig(const ReplayBufferConfig& config, bool s
     return OkReplayResult();
 }
 
-std::filesystem::path ReplayBufferSessionFolder(const ReplayBufferConfig& config, std::int64_t unixMilliseconds)
+std::wstring ReplayFolderNameOf(std::wstring_view text)
 {
-    if (config.kind != kInstantReplayKind)
-    {
-        return config.recordingFolder;
-    }
     std::wstring name;
-    name.reserve(config.sessionName.size());
-    for (const wchar_t c : config.sessionName)
+    name.reserve(text.size());
+    for (const wchar_t c : text)
     {
         // Only ASCII letters and digits count: the process locale never decides a
         // folder name.
@@ -178,7 +174,17 @@ std::filesystem::path ReplayBufferSessionFolder(const ReplayBufferConfig& config
     {
         name = L"default";
     }
-    return config.recordingFolder / "buffers" / name / std::to_string(unixMilliseconds);
+    return name;
+}
+
+std::filesystem::path ReplayBufferSessionFolder(const ReplayBufferConfig& config, std::int64_t unixMilliseconds)
+{
+    if (config.kind != kInstantReplayKind)
+    {
+        return config.recordingFolder;
+    }
+    return config.recordingFolder / "buffers" / ReplayFolderNameOf(config.sessionName) /
+           std::to_string(unixMilliseconds);
 }
 
 bool ReplayStorageIsLow(const ReplayBufferConfig& config, std::uint64_t reserveBytes, std::uint64_t* availableBytes,

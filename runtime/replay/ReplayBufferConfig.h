@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orvex::Native::Replay
@@ -95,6 +96,10 @@ ReplayResult ValidateReplayBufferConfig(const ReplayBufferConfig& config, bool s
 // (letters, digits, "-" and "_" kept, other characters "_", "default" when nothing
 // is left) and the Unix time in milliseconds.
 std::filesystem::path ReplayBufferSessionFolder(const ReplayBufferConfig& config, std::int64_t unixMilliseconds);
+
+// A name as a folder name: ASCII letters, digits, "-" and "_" kept, every other
+// character "_", "default" for an empty name.
+std::wstring ReplayFolderNameOf(std::wstring_view text);
 
 // True when the smallest free space of the run's storage folders (each input's
 // folder or the recording folder, each volume path once) is below `reserveBytes`,

@@ -113,6 +113,12 @@ struct ChannelLayerSettingsUpdate;
 namespace Orvex::Native::Replay
 {
 struct ReplayBufferSnapshot;
+class ReplayBufferSession;
+struct ReplayEventMarkRequest;
+struct ReplayEventMarkResult;
+struct ReplayCatalogFilterRequest;
+struct ReplayCatalogFilterResult;
+struct ReplayCatalogSnapshot;
 struct ReplayCatalogMutationRequest;
 struct ReplayCatalogMutationResult;
 struct ReplaySessionListResult;
@@ -158,6 +164,7 @@ namespace Orvex::Native::Runtime
 class ApplicationSession;
 struct CoreDomainViewSource;
 struct ReplaySettingsState;
+struct ReplayRunningBufferState;
 struct SceneAudioInputs;
 struct AudioControlRequest;
 
@@ -388,6 +395,11 @@ std::optional<std::uint32_t> TryMapAudioBusText(std::wstring_view text);
 // failed and leaves the content notice when the first refresh fails.
 void AppendRenderStateRows(ApplicationSessionTables& tables);
 
+// The replay recorders' rows: their start-up stage (order 14; it needs the core,
+// graphics, audio and output areas) and their stop after the drain (order 25), again
+// on release for a destroy whose drain failed.
+void AppendReplaySessionRows(ApplicationSessionTables& tables);
+
 // Set once the session has been destroyed and its members released.
 class SessionDestructionSignal
 {
@@ -610,22 +622,60 @@ public:
                                  std::wstring_view savedSessionId);
 
     // The recorder of the kind (2 the instant replay recorder, any other the replay
-    // recorder). No recorder runs in this session yet: each reads as stopped, and a
-    // stop or a mark answers that replay is unavailable.
+    // recorder). A recorder that does not exist reads as stopped, and a stop or a mark
+    // answers that replay is unavailable.
     Replay::ReplayBufferSnapshot ReplayBufferSnapshot(std::uint32_t recorderKind) const;
     // One edit of the chosen catalog under the replay catalog lock (see MutateReplayCatalog).
     RuntimeResult MutateReplayCatalog(Replay::ReplayCatalogMutationRequest request, std::wstring_view collectionId,
                                       std::wstring_view savedSessionId, Replay::ReplayCatalogMutationResult& result);
     RuntimeResult StopReplayBuffer(std::uint32_t recorderKind, std::wstring_view bufferId,
                                    std::uint32_t timeoutMilliseconds);
-    RuntimeResult MarkReplayIn(std::wstring_view bufferId, std::uint32_t eventListNumber, std::uint32_t timeSource);
-    RuntimeResult MarkReplayEvent(std::wstring_view bufferId, std::wstring& eventId);
+    // Marks on the replay recorder (`recorderKind` 1): a Mark In in the numbered event
+    // bank, and a whole event or the close of the pending Mark In. The time source 2, 3
+    // or 4 is kept, any other is automatic.
+    RuntimeResult MarkReplayIn(std::uint32_t recorderKind, std::wstring_view bufferId, std::uint32_t eventListNumber,
+                               std::uint32_t timeSource);
+    RuntimeResult MarkReplayEvent(std::uint32_t recorderKind, Replay::ReplayEventMarkRequest request,
+                                  Replay::ReplayEventMarkResult& result);
+    // Takes the mark time from the running buffer, applies the mark to the active
+    // collection's catalog of the recording folder and stores it.
+    RuntimeResult CommitReplayEventMark(Replay::ReplayEventMarkRequest request, Replay::ReplayEventMarkResult& result);
+    // The start-up stage's body: creates and starts the replay recorder and the instant
+    // replay recorder; a failure records "Replay startup failed." and leaves neither.
+    void StartReplayBuffers(StartupContext& context);
+    // Stops both recorders (waiting for their runs) and destroys them.
+    void StopReplayBuffers() noexcept;
+    // A new default catalog without a session folder, named `sessionName`.
+    void CopyDefaultReplayCatalog(std::wstring sessionName, Replay::ReplayCatalogSnapshot& catalog) const;
+    // A stored catalog (see CopyReplayCatalog in ApplicationSessionReplayCatalog.h).
+    RuntimeResult CopyReplayCatalog(const std::filesystem::path& sessionFolder, bool requireActiveCollection,
+                                    std::wstring_view collectionId, std::wstring_view savedSessionId,
+                                    Replay::ReplayCatalogSnapshot& catalog);
+    // A filtered copy of the active collection's catalog of the request's folder.
+    RuntimeResult FilterReplayCatalog(Replay::ReplayCatalogFilterRequest request,
+                                      Replay::ReplayCatalogFilterResult& result);
+    // The two tag texts of a tag file, each one name per line; and a tag file written
+    // from two tag texts. Both need the replay recorders.
+    RuntimeResult ImportReplayTagFile(const std::filesystem::path& path, std::wstring& eventTags,
+                                      std::wstring& playlistTags);
+    RuntimeResult ExportReplayTagFile(const std::filesystem::path& path, const std::wstring& eventTags,
+                                      const std::wstring& playlistTags);
 
 private:
+    // Both replay recorders exist (neither failed its start).
+    bool ReplayRecordersAvailable() const noexcept;
+    // Whether the replay recorder exists and in which state it is.
+    ReplayRunningBufferState ReplayBufferRunningState() const;
+    // Hands the saved rolls and time-order switch to the replay recorder, which marks
+    // with them from then on, also while it records.
+    RuntimeResult PushReplayMarkSettings(const ReplaySettingsState& saved);
     // Taken by replay stops and deletes, before the replay catalog lock.
     std::mutex replayMutex;
     // Held by every change of a stored replay catalog, from its load to its store.
     std::mutex replayCatalogMutex;
+    // The two recorders, from their start-up stage until shutdown; either both or none.
+    std::shared_ptr<Replay::ReplayBufferSession> replayBuffer;
+    std::shared_ptr<Replay::ReplayBufferSession> instantReplayBuffer;
 
 public:
     // ---- The core session ----------------------------------------------------------------

@@ -4,8 +4,11 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include "runtime/replay/ReplayBufferMarks.h"
+#include "runtime/replay/ReplayBufferSession.h"
+#include "runtime/replay/ReplayTagFiles.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
+#include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <mutex>
@@ -47,9 +50,13 @@ RuntimeResult ApplicationSession::SetReplaySettings(ReplaySettingsState state, b
 
 RuntimeResult ApplicationSession::SetReplaySettingsLocked(ReplaySettingsState state)
 {
-    // No replay buffer runs in this session yet, so nothing recording can refuse the
-    // change and nothing running takes the new mark and playback values.
-    return SaveReplaySettings(CoreSession(), std::move(state), ReplayRunningBufferState{});
+    ReplaySettingsState saved;
+    if (RuntimeResult stored = SaveReplaySettings(CoreSession(), std::move(state), ReplayBufferRunningState(), &saved);
+        stored.code != RuntimeCode::Success)
+    {
+        return stored;
+    }
+    return PushReplayMarkSettings(saved);
 }
 
 RuntimeResult ApplicationSession::SetReplayPanelPreferences(bool showChannelCards, std::int64_t quickASeconds,
@@ -77,7 +84,7 @@ RuntimeResult ApplicationSession::DeleteAllReplayContent(std::wstring_view expec
 {
     const std::lock_guard replayLock(replayMutex);
     const std::lock_guard catalogLock(replayCatalogMutex);
-    return Runtime::DeleteAllReplayContent(CoreSession(), expectedCollectionId, ReplayRunningBufferState{});
+    return Runtime::DeleteAllReplayContent(CoreSession(), expectedCollectionId, ReplayBufferRunningState());
 }
 
 RuntimeResult ApplicationSession::ListReplaySessions(Replay::ReplaySessionListResult& result,
@@ -94,37 +101,69 @@ RuntimeResult ApplicationSession::SyncReplayTags(const std::filesystem::path& se
     return Runtime::SyncReplayTags(CoreSession(), sessionFolder, eventTags, playlistTags, collectionId, savedSessionId);
 }
 
-Replay::ReplayBufferSnapshot ApplicationSession::ReplayBufferSnapshot(std::uint32_t recorderKind) const
-{
-    Replay::ReplayBufferSnapshot snapshot;
-    snapshot.kind = recorderKind == Replay::kInstantReplayKind ? Replay::kInstantReplayKind : Replay::kReplayBufferKind;
-    snapshot.state = Replay::kReplayRecorderStopped;
-    return snapshot;
-}
-
 RuntimeResult ApplicationSession::MutateReplayCatalog(Replay::ReplayCatalogMutationRequest request,
                                                       std::wstring_view collectionId, std::wstring_view savedSessionId,
                                                       Replay::ReplayCatalogMutationResult& result)
 {
     const std::lock_guard catalogLock(replayCatalogMutex);
+    if (request.operation == Replay::ReplayCatalogMutationOperation::SetEventBoundary && replayBuffer)
+    {
+        const Replay::ReplayBufferSnapshot recording = replayBuffer->Snapshot();
+        return Runtime::MutateReplayCatalog(CoreSession(), std::move(request), collectionId, savedSessionId, result,
+                                            &recording);
+    }
     return Runtime::MutateReplayCatalog(CoreSession(), std::move(request), collectionId, savedSessionId, result);
 }
 
-RuntimeResult ApplicationSession::StopReplayBuffer(std::uint32_t, std::wstring_view, std::uint32_t)
+void ApplicationSession::CopyDefaultReplayCatalog(std::wstring sessionName,
+                                                  Replay::ReplayCatalogSnapshot& catalog) const
 {
-    const std::lock_guard replayLock(replayMutex);
-    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
+    catalog = Replay::CreateDefaultReplayCatalog({}, std::move(sessionName));
 }
 
-RuntimeResult ApplicationSession::MarkReplayIn(std::wstring_view, std::uint32_t, std::uint32_t)
+RuntimeResult ApplicationSession::CopyReplayCatalog(const std::filesystem::path& sessionFolder,
+                                                    bool requireActiveCollection, std::wstring_view collectionId,
+                                                    std::wstring_view savedSessionId,
+                                                    Replay::ReplayCatalogSnapshot& catalog)
 {
-    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
+    return Runtime::CopyReplayCatalog(CoreSession(), sessionFolder, requireActiveCollection, collectionId,
+                                      savedSessionId, catalog);
 }
 
-RuntimeResult ApplicationSession::MarkReplayEvent(std::wstring_view, std::wstring& eventId)
+RuntimeResult ApplicationSession::FilterReplayCatalog(Replay::ReplayCatalogFilterRequest request,
+                                                      Replay::ReplayCatalogFilterResult& result)
 {
-    eventId.clear();
-    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.c4b4f51d0423"));
+    return Runtime::FilterReplayCatalog(CoreSession(), std::move(request), result);
+}
+
+RuntimeResult ApplicationSession::ImportReplayTagFile(const std::filesystem::path& path, std::wstring& eventTags,
+                                                      std::wstring& playlistTags)
+{
+    eventTags.clear();
+    playlistTags.clear();
+    if (!ReplayRecordersAvailable())
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.04b4f8db251c"));
+    }
+    Replay::ReplayTagFileReadResult read = Replay::ReadReplayTagFile(path);
+    if (read.result.Failed())
+    {
+        return ReplayResultToRuntimeStatus(read.result);
+    }
+    eventTags = Replay::FormatReplayTags(read.event_tags);
+    playlistTags = Replay::FormatReplayTags(read.playlist_tags);
+    return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::ExportReplayTagFile(const std::filesystem::path& path, const std::wstring& eventTags,
+                                                      const std::wstring& playlistTags)
+{
+    if (!ReplayRecordersAvailable())
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.84f8b40aa046"));
+    }
+    const Replay::ReplayResult written = Replay::WriteReplayTagFile(path, eventTags, playlistTags);
+    return written.Failed() ? ReplayResultToRuntimeStatus(written) : RuntimeOk();
 }
 
 } // namespace Orvex::Native::Runtime

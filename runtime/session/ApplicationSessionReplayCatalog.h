@@ -6,7 +6,9 @@
 
 #include "runtime/core/domain/CollectionRecords.h"
 #include "runtime/core/persistence/ReplayCatalog.h"
+#include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/replay/ReplayCatalog.h"
+#include "runtime/replay/ReplayCatalogFilter.h"
 #include "runtime/replay/ReplayCatalogMutation.h"
 #include "runtime/replay/ReplaySessionList.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
@@ -103,10 +105,27 @@ RuntimeResult SyncReplayTags(Core::CoreSession* core, const std::filesystem::pat
 
 // One edit of the chosen catalog, stored when it succeeds. An empty folder in the
 // request is the loaded catalog's. Moving an event's boundary rebuilds its clips from
-// the session's recorded segments (its manifest's), each clip from the segments of
-// its own input.
+// the session's recorded segments, each clip from the segments of its own input: those
+// of `recording` when it records into the catalog's folder and has any, else those of
+// the folder's manifest.
 RuntimeResult MutateReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalogMutationRequest request,
                                   std::wstring_view collectionId, std::wstring_view savedSessionId,
-                                  Replay::ReplayCatalogMutationResult& result);
+                                  Replay::ReplayCatalogMutationResult& result,
+                                  const Replay::ReplayBufferSnapshot* recording = nullptr);
+
+// The stored catalog of a collection's session: of `collectionId` (the active
+// collection when empty), in `sessionFolder`, the saved session's folder or the
+// collection's recording folder, in that order of precedence. With a saved session or
+// `requireActiveCollection`, `collectionId` must name the active collection (code 6).
+// No catalog is created.
+RuntimeResult CopyReplayCatalog(Core::CoreSession* core, const std::filesystem::path& sessionFolder,
+                                bool requireActiveCollection, std::wstring_view collectionId,
+                                std::wstring_view savedSessionId, Replay::ReplayCatalogSnapshot& catalog);
+
+// The active collection's catalog of the request's folder (created when the folder is
+// the recording folder and has none yet), reduced by the request's tags, search text
+// and enabled state.
+RuntimeResult FilterReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalogFilterRequest request,
+                                  Replay::ReplayCatalogFilterResult& result);
 
 } // namespace Orvex::Native::Runtime

@@ -14,7 +14,8 @@ namespace Orvex::Native::Runtime
 
 RuntimeResult MutateReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalogMutationRequest request,
                                   std::wstring_view collectionId, std::wstring_view savedSessionId,
-                                  Replay::ReplayCatalogMutationResult& result)
+                                  Replay::ReplayCatalogMutationResult& result,
+                                  const Replay::ReplayBufferSnapshot* recording)
 {
     result = {};
     if (core == nullptr)
@@ -35,12 +36,23 @@ RuntimeResult MutateReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalog
     }
     if (request.operation == Replay::ReplayCatalogMutationOperation::SetEventBoundary)
     {
-        // No recorder runs in this session, so the recorded segments are the manifest's.
-        const Replay::ReplayManifestReadResult manifest = Replay::ReadReplayBufferManifest(
-            catalog.session_directory / std::filesystem::path(Replay::kReplayManifestFileName));
-        if (manifest.result.Failed())
+        // A running recording's segments include the files it writes now; a finished
+        // session's are in its manifest.
+        std::vector<Replay::ReplayBufferSegmentSnapshot> segments;
+        if (recording != nullptr && !recording->segments.empty() &&
+            Replay::ReplaySessionPathsReferToSameLocation(recording->sessionFolder, catalog.session_directory))
         {
-            return ReplayResultToRuntimeStatus(manifest.result);
+            segments = recording->segments;
+        }
+        else
+        {
+            Replay::ReplayManifestReadResult manifest = Replay::ReadReplayBufferManifest(
+                catalog.session_directory / std::filesystem::path(Replay::kReplayManifestFileName));
+            if (manifest.result.Failed())
+            {
+                return ReplayResultToRuntimeStatus(manifest.result);
+            }
+            segments = std::move(manifest.manifest.segments);
         }
         for (Replay::ReplayEventSnapshot& event : catalog.events)
         {
@@ -51,7 +63,7 @@ RuntimeResult MutateReplayCatalog(Core::CoreSession* core, Replay::ReplayCatalog
             for (Replay::ReplayClipSnapshot& clip : event.clips)
             {
                 clip.segments.clear();
-                for (const Replay::ReplayBufferSegmentSnapshot& segment : manifest.manifest.segments)
+                for (const Replay::ReplayBufferSegmentSnapshot& segment : segments)
                 {
                     if (std::find(segment.inputSlots.begin(), segment.inputSlots.end(), clip.input_slot) !=
                         segment.inputSlots.end())

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orvex::Native::Core
@@ -22,6 +23,9 @@ class CoreSession;
 
 namespace Orvex::Native::Runtime
 {
+
+// The audio source text of an input that records the sound of its scene's own sources.
+inline constexpr std::wstring_view kReplayVisualSourceAudio = L"__orvex_replay_visual_source_audio";
 
 // A numbered event list or playlist that a new replay catalog starts with.
 struct ReplayInitialCatalogRowState

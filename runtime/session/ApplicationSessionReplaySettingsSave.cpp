@@ -23,7 +23,6 @@ namespace
 {
 
 // The audio source id that records the input picture's own sound.
-constexpr std::wstring_view kReplayVisualSourceAudio = L"__orvex_replay_visual_source_audio";
 constexpr std::uint64_t kTwoTebibytes = 2'199'023'255'552;
 constexpr std::size_t kLongestFolderText = 32'767;
 

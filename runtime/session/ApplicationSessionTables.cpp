@@ -14,6 +14,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendCoreSessionRows(tables);
     AppendGraphicsSessionRows(tables);
     AppendAudioSessionRows(tables);
+    AppendReplaySessionRows(tables);
     AppendIntegrationsSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     AppendMotionSessionRows(tables);

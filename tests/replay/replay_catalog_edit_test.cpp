@@ -132,5 +132,60 @@ TEST_F(ReplayCatalogEdit, MovingABoundaryRebuildsTheClipsFromTheRecordedSegments
     }
 }
 
+TEST_F(ReplayCatalogEdit, ABoundaryMovedWhileRecordingTakesTheRecordingsSegments)
+{
+    Replay::ReplayCatalogMutationRequest request;
+    request.session_directory = session_;
+    request.operation = Replay::ReplayCatalogMutationOperation::SetEventBoundary;
+    request.event_id = L"replay-event-1";
+    request.has_in_timestamp = true;
+    request.in_timestamp_ns = 1'500'000'000;
+    // No manifest yet: the running recording's live files are all there is.
+    Replay::ReplayBufferSnapshot recording;
+    recording.sessionFolder = session_ / "." / "";
+    recording.segments = {Segment(1), Segment(2)};
+    Replay::ReplayCatalogMutationResult result;
+    const RuntimeResult moved = MutateReplayCatalog(core_.get(), request, {}, {}, result, &recording);
+    ASSERT_EQ(moved.code, RuntimeCode::Success) << std::string(moved.message.begin(), moved.message.end());
+    Replay::ReplayCatalogSnapshot stored;
+    ASSERT_EQ(LoadReplayCatalogSnapshot(*core_, L"col_main", session_, stored, false).code, RuntimeCode::Success);
+    ASSERT_EQ(stored.events.size(), 1u);
+    ASSERT_EQ(stored.events[0].clips.size(), 1u);
+    ASSERT_EQ(stored.events[0].clips[0].segments.size(), 1u);
+    EXPECT_EQ(stored.events[0].clips[0].segments[0].inputSlots, (std::vector<std::uint32_t>{2}));
+
+    // A recording into another folder has nothing to say about this session.
+    recording.sessionFolder = root_.Path() / "elsewhere";
+    EXPECT_NE(MutateReplayCatalog(core_.get(), request, {}, {}, result, &recording).code, RuntimeCode::Success);
+}
+
+TEST_F(ReplayCatalogEdit, TheFilterReadsTheActiveCollectionsCatalogOfTheFolder)
+{
+    Replay::ReplayCatalogSnapshot catalog;
+    ASSERT_EQ(LoadReplayCatalogSnapshot(*core_, L"col_main", session_, catalog, false).code, RuntimeCode::Success);
+    Replay::ReplayEventSnapshot second = catalog.events[0];
+    second.event_id = L"replay-event-2";
+    second.number = 2;
+    second.sort_order = 2;
+    second.clips[0].clip_id = L"replay-clip-2";
+    second.clips[0].event_id = second.event_id;
+    catalog.events[0].tags = {L"Goal"};
+    catalog.events.push_back(second);
+    ASSERT_EQ(SaveReplayCatalogSnapshot(*core_, L"col_main", catalog).code, RuntimeCode::Success);
+
+    Replay::ReplayCatalogFilterRequest request;
+    request.session_directory = session_;
+    request.tags = {L"goal"};
+    Replay::ReplayCatalogFilterResult result;
+    ASSERT_EQ(FilterReplayCatalog(core_.get(), request, result).code, RuntimeCode::Success);
+    ASSERT_EQ(result.catalog.events.size(), 1u);
+    EXPECT_EQ(result.catalog.events[0].event_id, L"replay-event-1");
+
+    request.session_directory.clear();
+    EXPECT_EQ(FilterReplayCatalog(core_.get(), request, result).message,
+              L"Replay catalog filter arguments are not valid.");
+    EXPECT_EQ(FilterReplayCatalog(nullptr, request, result).code, RuntimeCode::Failed);
+}
+
 } // namespace
 } // namespace Orvex::Native::Runtime

@@ -332,7 +332,7 @@ TEST_F(ReplaySettingsExports, SessionsAreListedAndTagsSyncedThroughTheirRecords)
 namespace
 {
 
-TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAMissingRecorderReadsAsStopped)
+TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAnIdleRecorderReadsAsStopped)
 {
     OrvexRuntimeReplayBufferSnapshot snapshot{};
     snapshot.size = sizeof(snapshot);
@@ -380,8 +380,19 @@ TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAMissin
     control.recorder_kind = 3;
     EXPECT_EQ(Take(orvex_runtime_replay_stop_buffer(none, &control)).message,
               u"Replay buffer stop arguments are not valid.");
+    // Both recorders exist and neither records: a stop has nothing to do, and a stop
+    // meant for another buffer is refused.
     control.recorder_kind = 2;
-    EXPECT_EQ(Take(orvex_runtime_replay_stop_buffer(runtime, &control)).message, u"Replay is unavailable.");
+    EXPECT_EQ(Code(orvex_runtime_replay_stop_buffer(runtime, &control)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    control.buffer_id = u"col_elsewhere";
+    const Outcome elsewhere = Take(orvex_runtime_replay_stop_buffer(runtime, &control));
+    EXPECT_EQ(elsewhere.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(elsewhere.message, u"Darara Didir recording is not active.");
+    control.buffer_id = nullptr;
+    // A Mark In needs a recording.
+    control.recorder_kind = 1;
+    EXPECT_EQ(Take(orvex_runtime_replay_mark_in(runtime, &control)).message,
+              u"Start Darara Didir recording before creating an event.");
 
     OrvexRuntimeReplayEventMarkArgs mark{};
     mark.size = sizeof(mark);
@@ -399,8 +410,10 @@ TEST_F(ReplaySettingsExports, RecorderRecordsAreCheckedBeforeTheHandleAndAMissin
     mark.in_timestamp_ns = 5'000'000'000;
     EXPECT_EQ(Code(orvex_runtime_replay_mark_event(none, &mark, &eventId)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     mark.in_timestamp_ns = 1;
-    // The record passes; no recorder runs to take the mark.
-    EXPECT_EQ(Take(orvex_runtime_replay_mark_event(runtime, &mark, &eventId)).message, u"Replay is unavailable.");
+    // The record passes; the recorder records nothing to take the mark, and the refused
+    // mark leaves the receiver empty.
+    EXPECT_EQ(Take(orvex_runtime_replay_mark_event(runtime, &mark, &eventId)).message,
+              u"Start Darara Didir recording before creating an event.");
     EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(eventId, 32));
 }
 
@@ -506,6 +519,332 @@ TEST_F(ReplaySettingsExports, ACatalogEditIsCheckedWholeAndHandsOutWhatItMade)
     const Outcome again = Take(orvex_runtime_replay_mutate_catalog(runtime, &edit, &entity));
     EXPECT_NE(again.code, ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(entity, 32));
+}
+
+} // namespace
+
+// ---- Catalog snapshots and tag files --------------------------------------------------
+
+namespace
+{
+
+OrvexRuntimeReplayCatalogSnapshot EmptyCatalogRecord()
+{
+    OrvexRuntimeReplayCatalogSnapshot record{};
+    record.size = sizeof(record);
+    return record;
+}
+
+TEST_F(ReplaySettingsExports, TheDefaultCatalogHasTwentyListsAndPlaylistsAndNoEntries)
+{
+    OrvexRuntimeReplayDefaultCatalogQuery query{};
+    query.size = sizeof(query);
+    OrvexRuntimeReplayCatalogSnapshot record = EmptyCatalogRecord();
+    ASSERT_EQ(Code(orvex_runtime_replay_get_default_catalog(runtime, &query, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(View(record.buffer_id), u"Darara Didir Session 1");
+    EXPECT_EQ(record.session_directory.data, nullptr);
+    EXPECT_EQ(record.session_directory.length, 0u);
+    EXPECT_EQ(record.event_list_count, 20u);
+    EXPECT_EQ(record.playlist_count, 20u);
+    EXPECT_EQ(record.tag_count, 0u);
+    EXPECT_EQ(record.event_count, 0u);
+    EXPECT_EQ(record.clip_count, 0u);
+    EXPECT_EQ(record.playlist_item_count, 0u);
+    EXPECT_EQ(record.events, nullptr);
+    EXPECT_EQ(View(record.playlists[19].tab_name), u"PL20");
+
+    // A record still owning a catalog is not filled again.
+    EXPECT_EQ(Take(orvex_runtime_replay_get_default_catalog(runtime, &query, &record)).message,
+              u"Replay default catalog query arguments are not valid.");
+    orvex_runtime_replay_catalog_snapshot_dispose(&record);
+    orvex_runtime_replay_catalog_snapshot_dispose(&record);
+    EXPECT_EQ(record.size, sizeof(record));
+    EXPECT_EQ(record.owner, nullptr);
+
+    query.buffer_id = u"Final";
+    ASSERT_EQ(Code(orvex_runtime_replay_get_default_catalog(runtime, &query, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(View(record.buffer_id), u"Final");
+    orvex_runtime_replay_catalog_snapshot_dispose(&record);
+}
+
+TEST_F(ReplaySettingsExports, CatalogQueriesAreRefusedBeforeTheHandleWhenTheirRecordBreaksTheContract)
+{
+    const OrvexRuntimeHandle none{};
+    std::vector<const char16_t*> tags = {u"Goal", nullptr};
+    struct Case
+    {
+        const char* name;
+        std::function<OrvexRuntimeStatus(OrvexRuntimeHandle, OrvexRuntimeReplayCatalogSnapshot*)> call;
+        std::u16string message;
+    };
+    const std::u16string query = u"Replay catalog query arguments are not valid.";
+    const std::u16string filter = u"Replay catalog filter arguments are not valid.";
+    const std::u16string defaults = u"Replay default catalog query arguments are not valid.";
+    const auto catalogQuery = [](std::function<void(OrvexRuntimeReplayCatalogQuery&)> change)
+    {
+        return [change](OrvexRuntimeHandle handle, OrvexRuntimeReplayCatalogSnapshot* record)
+        {
+            OrvexRuntimeReplayCatalogQuery q{};
+            q.size = sizeof(q);
+            change(q);
+            return orvex_runtime_replay_get_catalog(handle, &q, record);
+        };
+    };
+    const auto filterQuery = [](std::function<void(OrvexRuntimeReplayCatalogFilterQuery&)> change)
+    {
+        return [change](OrvexRuntimeHandle handle, OrvexRuntimeReplayCatalogSnapshot* record)
+        {
+            OrvexRuntimeReplayCatalogFilterQuery q{};
+            q.size = sizeof(q);
+            q.session_directory = u"/replay";
+            change(q);
+            return orvex_runtime_replay_filter_catalog(handle, &q, record);
+        };
+    };
+    const Case cases[] = {
+        {"default: reserved word",
+         [](OrvexRuntimeHandle handle, OrvexRuntimeReplayCatalogSnapshot* record)
+         {
+             OrvexRuntimeReplayDefaultCatalogQuery q{};
+             q.size = sizeof(q);
+             q.reserved = 1;
+             return orvex_runtime_replay_get_default_catalog(handle, &q, record);
+         },
+         defaults},
+        {"default: null query",
+         [](OrvexRuntimeHandle handle, OrvexRuntimeReplayCatalogSnapshot* record)
+         { return orvex_runtime_replay_get_default_catalog(handle, nullptr, record); },
+         defaults},
+        {"query: wrong size", catalogQuery([](OrvexRuntimeReplayCatalogQuery& q) { q.size = 32; }), query},
+        {"query: require active 2",
+         catalogQuery([](OrvexRuntimeReplayCatalogQuery& q) { q.require_active_collection = 2; }), query},
+        {"query: require active without a collection",
+         catalogQuery([](OrvexRuntimeReplayCatalogQuery& q) { q.require_active_collection = 1; }), query},
+        {"query: require active with a folder",
+         catalogQuery(
+             [](OrvexRuntimeReplayCatalogQuery& q)
+             {
+                 q.require_active_collection = 1;
+                 q.collection_id = u"c";
+                 q.session_directory = u"/replay";
+             }),
+         query},
+        {"query: saved session with a folder",
+         catalogQuery(
+             [](OrvexRuntimeReplayCatalogQuery& q)
+             {
+                 q.saved_session_id = u"abc";
+                 q.collection_id = u"c";
+                 q.session_directory = u"/replay";
+             }),
+         query},
+        {"query: saved session without a collection",
+         catalogQuery([](OrvexRuntimeReplayCatalogQuery& q) { q.saved_session_id = u"abc"; }), query},
+        {"filter: no folder", filterQuery([](OrvexRuntimeReplayCatalogFilterQuery& q) { q.session_directory = u""; }),
+         filter},
+        {"filter: include disabled 2",
+         filterQuery([](OrvexRuntimeReplayCatalogFilterQuery& q) { q.include_disabled = 2; }), filter},
+        {"filter: reserved word", filterQuery([](OrvexRuntimeReplayCatalogFilterQuery& q) { q.reserved = 1; }), filter},
+        {"filter: a null second tag",
+         filterQuery(
+             [&](OrvexRuntimeReplayCatalogFilterQuery& q)
+             {
+                 q.tag_names = tags.data();
+                 q.tag_name_count = 2;
+             }),
+         filter},
+        {"filter: tags counted without an array",
+         filterQuery([](OrvexRuntimeReplayCatalogFilterQuery& q) { q.tag_name_count = 1; }), filter},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const OrvexRuntimeHandle handle : {runtime, none})
+        {
+            OrvexRuntimeReplayCatalogSnapshot record = EmptyCatalogRecord();
+            const Outcome refused = Take(c.call(handle, &record));
+            EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+            EXPECT_EQ(refused.message, c.message);
+            EXPECT_EQ(record.owner, nullptr);
+        }
+        // A snapshot record of the wrong size is refused the same way.
+        OrvexRuntimeReplayCatalogSnapshot wrong = EmptyCatalogRecord();
+        wrong.size = 160;
+        EXPECT_EQ(Code(c.call(runtime, &wrong)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    }
+}
+
+class ReplayCatalogExports : public ReplaySettingsExports
+{
+protected:
+    void SetUp() override
+    {
+        ReplaySettingsExports::SetUp();
+        folder_ = std::filesystem::path(database.Folder()) / "replay";
+        std::filesystem::create_directories(folder_);
+        folderText_ = U16(folder_.string());
+        OrvexRuntimeReplaySettingsArgs args = ArgsFromStored();
+        args.recording_folder = folderText_.c_str();
+        ASSERT_EQ(Code(orvex_runtime_replay_set_settings(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+
+    // Creates a tag in the recording folder's catalog.
+    void CreateTag(const char16_t* name, std::uint32_t scope)
+    {
+        OrvexRuntimeReplayCatalogMutationArgs edit{};
+        edit.size = sizeof(edit);
+        edit.session_directory = folderText_.c_str();
+        edit.operation = 1;
+        edit.scope = scope;
+        edit.enabled = 1;
+        edit.name = name;
+        edit.audio_level_percent = 100.0;
+        OrvexRuntimeOwnedString id{};
+        const Outcome made = Take(orvex_runtime_replay_mutate_catalog(runtime, &edit, &id));
+        ASSERT_EQ(made.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(made.message.begin(), made.message.end());
+        orvex_runtime_owned_string_dispose(&id);
+    }
+
+    std::filesystem::path folder_;
+    std::u16string folderText_;
+};
+
+TEST_F(ReplayCatalogExports, TheStoredCatalogIsReadByFolderOrCollectionAndTheActiveCollectionIsChecked)
+{
+    CreateTag(u"Goal", 1);
+    CreateTag(u"Save", 2);
+    const std::u16string collection = collection_;
+
+    OrvexRuntimeReplayCatalogQuery query{};
+    query.size = sizeof(query);
+    OrvexRuntimeReplayCatalogSnapshot record = EmptyCatalogRecord();
+    // Nothing named: the active collection's recording folder.
+    ASSERT_EQ(Code(orvex_runtime_replay_get_catalog(runtime, &query, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(View(record.session_directory), folderText_);
+    EXPECT_EQ(View(record.buffer_id), collection);
+    ASSERT_EQ(record.tag_count, 2u);
+    EXPECT_EQ(View(record.tags[0].name), u"Goal");
+    EXPECT_EQ(record.tags[0].scope, 1u);
+    EXPECT_EQ(record.tags[1].scope, 2u);
+    EXPECT_EQ(record.event_list_count, 20u);
+    orvex_runtime_replay_catalog_snapshot_dispose(&record);
+
+    query.session_directory = folderText_.c_str();
+    query.collection_id = collection.c_str();
+    ASSERT_EQ(Code(orvex_runtime_replay_get_catalog(runtime, &query, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(record.tag_count, 2u);
+    orvex_runtime_replay_catalog_snapshot_dispose(&record);
+
+    query.session_directory = nullptr;
+    query.require_active_collection = 1;
+    ASSERT_EQ(Code(orvex_runtime_replay_get_catalog(runtime, &query, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    orvex_runtime_replay_catalog_snapshot_dispose(&record);
+
+    query.collection_id = u"col_elsewhere";
+    const Outcome changed = Take(orvex_runtime_replay_get_catalog(runtime, &query, &record));
+    EXPECT_EQ(changed.code, ORVEX_RUNTIME_STATUS_TIMED_OUT);
+    EXPECT_EQ(changed.message, u"The active collection changed. Select the Replay item again.");
+    EXPECT_EQ(record.owner, nullptr);
+
+    query.require_active_collection = 0;
+    const Outcome unknown = Take(orvex_runtime_replay_get_catalog(runtime, &query, &record));
+    EXPECT_EQ(unknown.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(unknown.message, u"Choose an available replay collection.");
+
+    // A folder with no session in it has no catalog, and none is made by reading.
+    const std::filesystem::path other = std::filesystem::path(database.Folder()) / "other";
+    std::filesystem::create_directories(other);
+    const std::u16string otherText = U16(other.string());
+    query.collection_id = nullptr;
+    query.session_directory = otherText.c_str();
+    EXPECT_NE(Code(orvex_runtime_replay_get_catalog(runtime, &query, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(record.owner, nullptr);
+}
+
+TEST_F(ReplayCatalogExports, TheFilterKeepsTheCatalogsListsAndTagsAndPassesItsOwnFailures)
+{
+    CreateTag(u"Goal", 1);
+    OrvexRuntimeReplayCatalogFilterQuery query{};
+    query.size = sizeof(query);
+    query.session_directory = folderText_.c_str();
+    query.search_text = u"goal";
+    const char16_t* tags[] = {u"Goal"};
+    query.tag_names = tags;
+    query.tag_name_count = 1;
+    OrvexRuntimeReplayCatalogSnapshot record = EmptyCatalogRecord();
+    const Outcome filtered = Take(orvex_runtime_replay_filter_catalog(runtime, &query, &record));
+    ASSERT_EQ(filtered.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(filtered.message.begin(), filtered.message.end());
+    EXPECT_EQ(View(record.session_directory), folderText_);
+    EXPECT_EQ(record.tag_count, 1u);
+    EXPECT_EQ(record.event_count, 0u);
+    orvex_runtime_replay_catalog_snapshot_dispose(&record);
+
+    // No tags and a null array are accepted.
+    query.tag_names = nullptr;
+    query.tag_name_count = 0;
+    ASSERT_EQ(Code(orvex_runtime_replay_filter_catalog(runtime, &query, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    orvex_runtime_replay_catalog_snapshot_dispose(&record);
+}
+
+TEST_F(ReplaySettingsExports, TagFileRecordsAreCheckedAndTheFilesCarryBothTagTexts)
+{
+    OrvexRuntimeReplayTagFileImportArgs import{};
+    import.size = sizeof(import);
+    import.file_path = u"/tmp/tags.txt";
+    OrvexRuntimeOwnedString events{};
+    OrvexRuntimeOwnedString playlists{};
+    const std::u16string importRefused = u"Replay tag-file import arguments are not valid.";
+    EXPECT_EQ(Take(orvex_runtime_replay_import_tag_file(runtime, &import, nullptr, &playlists)).message, importRefused);
+    EXPECT_EQ(Take(orvex_runtime_replay_import_tag_file(runtime, nullptr, &events, &playlists)).message, importRefused);
+    import.reserved = 1;
+    EXPECT_EQ(Take(orvex_runtime_replay_import_tag_file(runtime, &import, &events, &playlists)).message, importRefused);
+    import.reserved = 0;
+    import.file_path = u"";
+    EXPECT_EQ(Take(orvex_runtime_replay_import_tag_file(runtime, &import, &events, &playlists)).message, importRefused);
+    EXPECT_EQ(events.size, 0u);
+
+    OrvexRuntimeReplayTagFileExportArgs exportArgs{};
+    exportArgs.size = sizeof(exportArgs);
+    const std::u16string exportRefused = u"Replay tag-file export arguments are not valid.";
+    EXPECT_EQ(Take(orvex_runtime_replay_export_tag_file(runtime, &exportArgs)).message, exportRefused);
+    exportArgs.file_path = u"/tmp/tags.txt";
+    exportArgs.size = 32;
+    EXPECT_EQ(Take(orvex_runtime_replay_export_tag_file(runtime, &exportArgs)).message, exportRefused);
+    exportArgs.size = sizeof(exportArgs);
+
+    // A file written from two tag texts reads back as one name per line, sorted
+    // ignoring case, each spelling once.
+    const std::filesystem::path file = std::filesystem::path(database.Folder()) / "tags" / "vocabulary.txt";
+    const std::u16string fileText = U16(file.string());
+    exportArgs.file_path = fileText.c_str();
+    exportArgs.event_tags = u"b;A,a";
+    const Outcome exported = Take(orvex_runtime_replay_export_tag_file(runtime, &exportArgs));
+    ASSERT_EQ(exported.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(exported.message.begin(), exported.message.end());
+    import.file_path = fileText.c_str();
+    events.size = 5;
+    ASSERT_EQ(Code(orvex_runtime_replay_import_tag_file(runtime, &import, &events, &playlists)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(std::u16string(events.data, events.length), u"A\r\nb");
+    EXPECT_EQ(playlists.length, 0u);
+    orvex_runtime_owned_string_dispose(&events);
+    orvex_runtime_owned_string_dispose(&playlists);
+
+    // Null texts write two empty sections; a missing file fails the import.
+    exportArgs.event_tags = nullptr;
+    ASSERT_EQ(Code(orvex_runtime_replay_export_tag_file(runtime, &exportArgs)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_EQ(Code(orvex_runtime_replay_import_tag_file(runtime, &import, &events, &playlists)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(events.length, 0u);
+    orvex_runtime_owned_string_dispose(&events);
+    orvex_runtime_owned_string_dispose(&playlists);
+    const std::u16string missing = U16((std::filesystem::path(database.Folder()) / "none.txt").string());
+    import.file_path = missing.c_str();
+    EXPECT_NE(Code(orvex_runtime_replay_import_tag_file(runtime, &import, &events, &playlists)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(events.size, 32u);
+    EXPECT_EQ(events.data, nullptr);
 }
 
 } // namespace

@@ -447,6 +447,252 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, patc
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogMutationArgs, saved_session_id) == 248,
                             "OrvexRuntimeReplayCatalogMutationArgs.saved_session_id");
 
+/* A new default catalog (20 event lists, 20 playlists) named buffer_id. */
+typedef struct OrvexRuntimeReplayDefaultCatalogQuery
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* buffer_id; /* empty: "Darara Didir Session 1" */
+    uint32_t reserved;                   /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeReplayDefaultCatalogQuery;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayDefaultCatalogQuery) == 24,
+                            "OrvexRuntimeReplayDefaultCatalogQuery size");
+
+/* A stored catalog: of collection_id (the active collection when empty), in
+ * session_directory (the collection's recording folder when empty), or of a saved
+ * session of the collection. With require_active_collection or a saved session id,
+ * collection_id is required, must be the active collection and session_directory
+ * must be empty. */
+typedef struct OrvexRuntimeReplayCatalogQuery
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* session_directory;
+    uint32_t require_active_collection; /* flag */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* collection_id;
+    const OrvexRuntimeChar16* saved_session_id;
+} OrvexRuntimeReplayCatalogQuery;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayCatalogQuery) == 40, "OrvexRuntimeReplayCatalogQuery size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogQuery, collection_id) == 24,
+                            "OrvexRuntimeReplayCatalogQuery.collection_id");
+
+/* The active collection's catalog of session_directory, keeping the events and
+ * playlist items that carry every tag of tag_names and, with a search text, whose
+ * tags or texts contain it. */
+typedef struct OrvexRuntimeReplayCatalogFilterQuery
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* session_directory; /* required */
+    const OrvexRuntimeChar16* search_text;
+    const OrvexRuntimeChar16* const* tag_names;
+    uint64_t tag_name_count;
+    uint32_t include_disabled; /* flag */
+    uint32_t reserved;         /* 0 */
+} OrvexRuntimeReplayCatalogFilterQuery;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayCatalogFilterQuery) == 48,
+                            "OrvexRuntimeReplayCatalogFilterQuery size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogFilterQuery, include_disabled) == 40,
+                            "OrvexRuntimeReplayCatalogFilterQuery.include_disabled");
+
+/* One tag; scope 1 event tags, 2 playlist tags. */
+typedef struct OrvexRuntimeReplayTagView
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView tag_id;
+    OrvexRuntimeTextView name;
+    uint32_t scope;
+    uint32_t reserved;
+} OrvexRuntimeReplayTagView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayTagView) == 64, "OrvexRuntimeReplayTagView size");
+
+/* One event bank. */
+typedef struct OrvexRuntimeReplayEventListView
+{
+    uint32_t size; /* 96 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView event_list_id;
+    uint32_t number;
+    uint32_t reserved1;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView tab_name;
+    uint32_t enabled;
+    uint32_t reserved;
+} OrvexRuntimeReplayEventListView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayEventListView) == 96, "OrvexRuntimeReplayEventListView size");
+
+/* One event; its clips are clip_count entries of the snapshot's clips from
+ * first_clip_index on. */
+typedef struct OrvexRuntimeReplayEventView
+{
+    uint32_t size; /* 168 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView event_id;
+    OrvexRuntimeTextView event_list_id;
+    uint32_t number;
+    uint32_t sort_order;
+    OrvexRuntimeTextView name;
+    uint32_t enabled;
+    uint32_t reserved;
+    int64_t created_timestamp_ns;
+    int64_t in_timestamp_ns;
+    int64_t out_timestamp_ns;
+    const OrvexRuntimeTextView* tags;
+    uint64_t tag_count;
+    const uint32_t* selected_input_slots;
+    uint64_t selected_input_slot_count;
+    uint64_t first_clip_index;
+    uint64_t clip_count;
+} OrvexRuntimeReplayEventView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayEventView) == 168, "OrvexRuntimeReplayEventView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayEventView, created_timestamp_ns) == 96,
+                            "OrvexRuntimeReplayEventView.created_timestamp_ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayEventView, first_clip_index) == 152,
+                            "OrvexRuntimeReplayEventView.first_clip_index");
+
+/* One recorded input of an event. */
+typedef struct OrvexRuntimeReplayClipView
+{
+    uint32_t size; /* 168 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView clip_id;
+    OrvexRuntimeTextView event_id;
+    OrvexRuntimeTextView session_directory;
+    uint32_t input_slot;
+    uint32_t reserved1;
+    int64_t in_timestamp_ns;
+    int64_t out_timestamp_ns;
+    uint32_t speed_percent;
+    uint32_t reserved2;
+    const OrvexRuntimeTextView* tags;
+    uint64_t tag_count;
+    const OrvexRuntimeReplayBufferSegmentView* segments;
+    uint64_t segment_count;
+    OrvexRuntimeTextView comment;
+} OrvexRuntimeReplayClipView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayClipView) == 168, "OrvexRuntimeReplayClipView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayClipView, input_slot) == 80,
+                            "OrvexRuntimeReplayClipView.input_slot");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayClipView, comment) == 144, "OrvexRuntimeReplayClipView.comment");
+
+/* One playlist; its items are item_count entries of the snapshot's playlist_items
+ * from first_item_index on. */
+typedef struct OrvexRuntimeReplayPlaylistView
+{
+    uint32_t size; /* 112 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView playlist_id;
+    uint32_t number;
+    uint32_t reserved1;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView tab_name;
+    uint32_t enabled;
+    uint32_t reserved;
+    uint64_t first_item_index;
+    uint64_t item_count;
+} OrvexRuntimeReplayPlaylistView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaylistView) == 112, "OrvexRuntimeReplayPlaylistView size");
+
+typedef struct OrvexRuntimeReplayPlaylistItemView
+{
+    uint32_t size; /* 216 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView item_id;
+    OrvexRuntimeTextView playlist_id;
+    OrvexRuntimeTextView source_clip_id;
+    uint32_t sort_order;
+    uint32_t enabled;
+    OrvexRuntimeTextView display_name;
+    int64_t in_timestamp_ns;
+    int64_t out_timestamp_ns;
+    uint32_t speed_percent;
+    uint32_t reserved1;
+    const OrvexRuntimeTextView* tags;
+    uint64_t tag_count;
+    uint32_t primary_angle_slot;
+    uint32_t reserved2;
+    OrvexRuntimeTextView transition_name;
+    double audio_level_percent;
+    OrvexRuntimeTextView memo;
+} OrvexRuntimeReplayPlaylistItemView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaylistItemView) == 216,
+                            "OrvexRuntimeReplayPlaylistItemView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaylistItemView, transition_name) == 160,
+                            "OrvexRuntimeReplayPlaylistItemView.transition_name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaylistItemView, memo) == 192,
+                            "OrvexRuntimeReplayPlaylistItemView.memo");
+
+/* A whole catalog. The host sets size and leaves owner null; freed by
+ * orvex_runtime_replay_catalog_snapshot_dispose. Every array is null when empty. */
+typedef struct OrvexRuntimeReplayCatalogSnapshot
+{
+    uint32_t size; /* 168 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView session_directory;
+    OrvexRuntimeTextView buffer_id;
+    int64_t mark_in_timestamp_ns; /* 0: no pending Mark In */
+    const OrvexRuntimeReplayTagView* tags;
+    uint64_t tag_count;
+    const OrvexRuntimeReplayEventListView* event_lists;
+    uint64_t event_list_count;
+    const OrvexRuntimeReplayEventView* events;
+    uint64_t event_count;
+    const OrvexRuntimeReplayClipView* clips;
+    uint64_t clip_count;
+    const OrvexRuntimeReplayPlaylistView* playlists;
+    uint64_t playlist_count;
+    const OrvexRuntimeReplayPlaylistItemView* playlist_items;
+    uint64_t playlist_item_count;
+    void* owner;
+} OrvexRuntimeReplayCatalogSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayCatalogSnapshot) == 168, "OrvexRuntimeReplayCatalogSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogSnapshot, mark_in_timestamp_ns) == 56,
+                            "OrvexRuntimeReplayCatalogSnapshot.mark_in_timestamp_ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayCatalogSnapshot, owner) == 160,
+                            "OrvexRuntimeReplayCatalogSnapshot.owner");
+
+/* A tag file to read. */
+typedef struct OrvexRuntimeReplayTagFileImportArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* file_path; /* required */
+    uint32_t reserved;                   /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeReplayTagFileImportArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayTagFileImportArgs) == 24,
+                            "OrvexRuntimeReplayTagFileImportArgs size");
+
+/* A tag file to write from two tag texts (names separated by line breaks, commas or
+ * semicolons). */
+typedef struct OrvexRuntimeReplayTagFileExportArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* file_path; /* required */
+    const OrvexRuntimeChar16* event_tags;
+    const OrvexRuntimeChar16* playlist_tags;
+    uint32_t reserved; /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeReplayTagFileExportArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayTagFileExportArgs) == 40,
+                            "OrvexRuntimeReplayTagFileExportArgs size");
+
 /* Fills a snapshot whose size is 520 and whose owner is null; code 1 otherwise. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_settings(OrvexRuntimeHandle runtime,
                                                                        OrvexRuntimeReplaySettingsSnapshot* snapshot);
@@ -496,5 +742,28 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mark_event(OrvexRuntim
  * receives the id of what the edit made or changed. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_mutate_catalog(
     OrvexRuntimeHandle runtime, const OrvexRuntimeReplayCatalogMutationArgs* args, OrvexRuntimeOwnedString* entity_id);
+
+/* A new default catalog. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_get_default_catalog(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayDefaultCatalogQuery* query,
+                                         OrvexRuntimeReplayCatalogSnapshot* snapshot);
+/* A stored catalog. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_catalog(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeReplayCatalogQuery* query,
+                                                                      OrvexRuntimeReplayCatalogSnapshot* snapshot);
+/* A filtered catalog. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_filter_catalog(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayCatalogFilterQuery* query,
+                                    OrvexRuntimeReplayCatalogSnapshot* snapshot);
+/* Null is ignored; leaves size 168 and every other field zero. */
+ORVEX_RUNTIME_API void orvex_runtime_replay_catalog_snapshot_dispose(OrvexRuntimeReplayCatalogSnapshot* snapshot);
+/* Reads a tag file into two tag texts, one name per line; both receivers (required)
+ * get size 32 first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_import_tag_file(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayTagFileImportArgs* args,
+                                     OrvexRuntimeOwnedString* event_tags, OrvexRuntimeOwnedString* playlist_tags);
+/* Writes a tag file from two tag texts. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_export_tag_file(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayTagFileExportArgs* args);
 
 #endif
