@@ -887,6 +887,39 @@ public:
     // stored; other types need no provider catalog.
     RuntimeResult CreateCoreSourceInScene(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& sourceType, const std::wstring& name, bool enabled);
+    // The same with first settings, and with the item's transform in the layout (five
+    // zeros leave the placement to the workspace) and the id of a running network preview
+    // the new source takes (empty: none; only network source types may name one).
+    RuntimeResult CreateCoreSourceInSceneWithSettings(const std::wstring& sceneId, const std::wstring& layoutId,
+                                                      const std::wstring& sourceType, const std::wstring& name,
+                                                      bool enabled,
+                                                      const std::vector<Core::SourceSettingRecord>& settings);
+    RuntimeResult CreateCoreSourceInSceneWithSettingsAndTransform(
+        const std::wstring& sceneId, const std::wstring& layoutId, const std::wstring& sourceType,
+        const std::wstring& name, bool enabled, const std::vector<Core::SourceSettingRecord>& settings,
+        const Core::DomainTransform& transform, const std::wstring& previewIdentity);
+    // The provider judges the new settings (credentials prepared as a settings update
+    // prepares them) in the scene's render context; the core receives them as given.
+    RuntimeResult SetCoreSourceSettingsAndSceneItemTransform(const std::wstring& sourceId,
+                                                             const std::wstring& layoutId,
+                                                             const std::wstring& sceneIdOrName,
+                                                             const std::wstring& sceneItemId,
+                                                             const std::vector<Core::SourceSettingRecord>& settings,
+                                                             const Core::DomainTransform& transform);
+    // An existing source placed in a scene once more, its stored settings judged again by
+    // its provider in the scene's render context. The plain form lands enabled at the
+    // layout origin at the natural size; a configured all-zero transform asks for the
+    // source's natural extent (types placed at their natural size leave it to the core).
+    RuntimeResult AddCoreSourceToScene(const std::wstring& sceneId, const std::wstring& layoutId,
+                                       const std::wstring& sourceId);
+    RuntimeResult AddCoreSourceToSceneConfigured(const std::wstring& sceneId, const std::wstring& layoutId,
+                                                 const std::wstring& sourceId, bool enabled,
+                                                 const Core::DomainTransform& transform);
+    // A copy of a source of `collectionId` under a new name, placed in the scene; scene,
+    // guest media, replay and plain group sources cannot be copied.
+    RuntimeResult DuplicateCatalogSource(const std::wstring& collectionId, const std::wstring& sceneId,
+                                         const std::wstring& layoutId, const std::wstring& sourceId, bool enabled,
+                                         bool allowManagedScenes);
     RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& itemId, bool enabled, bool requireActiveCollection);
     RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,

@@ -651,4 +651,141 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_move_scene_item(OrvexRun
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_core_reorder_scene_items(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemsReorderArgs* args);
 
+/* ---- Sources placed in scenes: with settings, a transform or an existing source ---- */
+
+/* A new source placed in a scene with its first settings (the setting records of
+ * orvex_runtime_core_set_source_settings; `settings` may be null only when
+ * `settingCount` is 0). */
+typedef struct OrvexRuntimeCoreSourceInSceneCreateSettingsArgs
+{
+    uint32_t size; /* 72 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;    /* required */
+    const OrvexRuntimeChar16* layoutId;   /* required */
+    const OrvexRuntimeChar16* sourceType; /* required */
+    const OrvexRuntimeChar16* name;       /* required */
+    uint32_t enabled;
+    uint32_t reserved1;
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint64_t unused; /* not read */
+} OrvexRuntimeCoreSourceInSceneCreateSettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceInSceneCreateSettingsArgs) == 72,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateSettingsArgs, settings) == 48,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsArgs.settings");
+
+/* The same with the item's transform in the layout (sizes as in
+ * OrvexRuntimeCoreSceneItemTransformArgs; five zeros leave the placement to the
+ * workspace) and, optionally, the id of a running network preview the new source takes
+ * over. */
+typedef struct OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;    /* required */
+    const OrvexRuntimeChar16* layoutId;   /* required */
+    const OrvexRuntimeChar16* sourceType; /* required */
+    const OrvexRuntimeChar16* name;       /* required */
+    uint32_t enabled;
+    uint32_t reserved1;
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint32_t transformSize; /* 48 */
+    uint32_t reserved2;
+    double x;
+    double y;
+    double sizeX;
+    double sizeY;
+    double rotationDegrees;
+    uint64_t unused;
+    const OrvexRuntimeChar16* previewIdentity; /* optional: null means none */
+} OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs) == 128,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs, transformSize) == 64,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs.transformSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs, previewIdentity) ==
+                                120,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs.previewIdentity");
+
+/* A source's new settings and the transform of one of its items, as one change. */
+typedef struct OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs
+{
+    uint32_t size; /* 112 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;    /* required */
+    const OrvexRuntimeChar16* layoutId;    /* required */
+    const OrvexRuntimeChar16* sceneId;     /* required: id or name */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint32_t transformSize; /* 48 */
+    uint32_t reserved1;
+    double x;
+    double y;
+    double sizeX;
+    double sizeY;
+    double rotationDegrees;
+    uint64_t unused;
+} OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs) == 112,
+                            "OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs, transformSize) == 56,
+                            "OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs.transformSize");
+
+/* An existing source placed in a scene once more. */
+typedef struct OrvexRuntimeCoreSceneItemSourceArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;  /* required */
+    const OrvexRuntimeChar16* layoutId; /* required */
+    const OrvexRuntimeChar16* sourceId; /* required */
+    uint64_t unused;                    /* not read */
+} OrvexRuntimeCoreSceneItemSourceArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemSourceArgs) == 40,
+                            "OrvexRuntimeCoreSceneItemSourceArgs size");
+
+/* The same with the item's start state and transform; five zeros place the item at the
+ * source's natural extent. */
+typedef struct OrvexRuntimeCoreSceneItemSourceConfiguredArgs
+{
+    uint32_t size; /* 96 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;  /* required */
+    const OrvexRuntimeChar16* layoutId; /* required */
+    const OrvexRuntimeChar16* sourceId; /* required */
+    uint32_t enabled;
+    uint32_t reserved1;
+    uint32_t transformSize; /* 48 */
+    uint32_t reserved2;
+    double x;
+    double y;
+    double sizeX;
+    double sizeY;
+    double rotationDegrees;
+    uint64_t unused;
+} OrvexRuntimeCoreSceneItemSourceConfiguredArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemSourceConfiguredArgs) == 96,
+                            "OrvexRuntimeCoreSceneItemSourceConfiguredArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemSourceConfiguredArgs, transformSize) == 40,
+                            "OrvexRuntimeCoreSceneItemSourceConfiguredArgs.transformSize");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceInSceneCreateSettingsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings_and_transform(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_source_settings_and_scene_item_transform(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_add_source_to_scene(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemSourceArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_add_source_to_scene_configured(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemSourceConfiguredArgs* args);
+
 #endif
