@@ -67,8 +67,8 @@ OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings_imple
                              const std::wstring layoutId = CoreEdit::Text(args->layoutId);
                              const std::wstring sourceType = CoreEdit::Text(args->sourceType);
                              const std::wstring name = CoreEdit::Text(args->name);
-                             return session.CreateCoreSourceInSceneWithSettings(
-                                 sceneId, layoutId, sourceType, name, args->enabled != 0, copied.settings);
+                             return session.CreateCoreSourceInSceneWithSettings(sceneId, layoutId, sourceType, name,
+                                                                                args->enabled != 0, copied.settings);
                          });
 }
 
@@ -95,8 +95,9 @@ OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings_and_t
                              const std::wstring layoutId = CoreEdit::Text(args->layoutId);
                              const std::wstring sourceType = CoreEdit::Text(args->sourceType);
                              const std::wstring name = CoreEdit::Text(args->name);
-                             const std::wstring previewIdentity =
-                                 args->previewIdentity == nullptr ? std::wstring() : CoreEdit::Text(args->previewIdentity);
+                             const std::wstring previewIdentity = args->previewIdentity == nullptr
+                                                                      ? std::wstring()
+                                                                      : CoreEdit::Text(args->previewIdentity);
                              return session.CreateCoreSourceInSceneWithSettingsAndTransform(
                                  sceneId, layoutId, sourceType, name, args->enabled != 0, copied.settings,
                                  TransformOf(*args), previewIdentity);
@@ -131,8 +132,9 @@ OrvexRuntimeStatus orvex_runtime_core_set_source_settings_and_scene_item_transfo
                          });
 }
 
-OrvexRuntimeStatus orvex_runtime_core_add_source_to_scene_implementation(
-    OrvexRuntimeHandle handle, const OrvexRuntimeCoreSceneItemSourceArgs* args)
+OrvexRuntimeStatus
+orvex_runtime_core_add_source_to_scene_implementation(OrvexRuntimeHandle handle,
+                                                      const OrvexRuntimeCoreSceneItemSourceArgs* args)
 {
     const bool valid =
         CoreEdit::HasSize(args) && args->sceneId != nullptr && args->layoutId != nullptr && args->sourceId != nullptr;
@@ -178,8 +180,9 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_create_source_in_s
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs* args)
 {
     return GuardStatusExport(
-        [&]
-        { return orvex_runtime_core_create_source_in_scene_with_settings_and_transform_implementation(runtime, args); });
+        [&] {
+            return orvex_runtime_core_create_source_in_scene_with_settings_and_transform_implementation(runtime, args);
+        });
 }
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_set_source_settings_and_scene_item_transform(

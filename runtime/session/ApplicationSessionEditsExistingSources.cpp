@@ -61,9 +61,9 @@ RuntimeResult ValidateExistingProviderBackedSourceForScene(const Core::DomainSna
     {
         return MakeResult(RuntimeCode::Failed, L"Native Source Provider lifecycle is unavailable.");
     }
-    return SourceProviderResultToRuntime(catalog->ValidateSettings(
-        *source, Providers::ToProviderSettings(source->settings),
-        SourceProviderRenderContextForScene(snapshot, sceneId, layoutId)));
+    return SourceProviderResultToRuntime(
+        catalog->ValidateSettings(*source, Providers::ToProviderSettings(source->settings),
+                                  SourceProviderRenderContextForScene(snapshot, sceneId, layoutId)));
 }
 
 // Scene, guest media and replay sources stay single; of groups only those a virtual set
@@ -90,7 +90,8 @@ RuntimeResult ApplicationSession::AddCoreSourceToScene(const std::wstring& scene
 {
     // The layout origin at the natural size: the core draws a scale of 1 as the source's
     // own size, so no extent is measured here.
-    return AddCoreSourceToSceneConfigured(sceneId, layoutId, sourceId, true, Core::DomainTransform{0.0, 0.0, 1.0, 1.0, 0.0});
+    return AddCoreSourceToSceneConfigured(sceneId, layoutId, sourceId, true,
+                                          Core::DomainTransform{0.0, 0.0, 1.0, 1.0, 0.0});
 }
 
 RuntimeResult ApplicationSession::AddCoreSourceToSceneConfigured(const std::wstring& sceneId,

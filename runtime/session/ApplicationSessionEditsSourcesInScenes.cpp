@@ -29,8 +29,7 @@ constexpr std::size_t kLongestPreviewIdentity = 512;
 constexpr wchar_t kPreviewCommitFailed[] = L"native.ApplicationSession.networkPreview.commitFailed";
 
 Providers::SourceProviderRuntimeRenderContext ContextForScene(const std::shared_ptr<const Core::DomainSnapshot>& domain,
-                                                              const std::wstring& sceneId,
-                                                              const std::wstring& layoutId)
+                                                              const std::wstring& sceneId, const std::wstring& layoutId)
 {
     return domain ? SourceProviderRenderContextForScene(*domain, sceneId, layoutId)
                   : Providers::SourceProviderRuntimeRenderContext{};
@@ -39,8 +38,8 @@ Providers::SourceProviderRuntimeRenderContext ContextForScene(const std::shared_
 } // namespace
 
 RuntimeResult ApplicationSession::CreateCoreSourceInSceneWithSettings(
-    const std::wstring& sceneId, const std::wstring& layoutId, const std::wstring& sourceType,
-    const std::wstring& name, bool enabled, const std::vector<Core::SourceSettingRecord>& settings)
+    const std::wstring& sceneId, const std::wstring& layoutId, const std::wstring& sourceType, const std::wstring& name,
+    bool enabled, const std::vector<Core::SourceSettingRecord>& settings)
 {
     Core::CoreSession* core = coreSession.get();
     if (core == nullptr)
@@ -61,9 +60,9 @@ RuntimeResult ApplicationSession::CreateCoreSourceInSceneWithSettings(
 }
 
 RuntimeResult ApplicationSession::CreateCoreSourceInSceneWithSettingsAndTransform(
-    const std::wstring& sceneId, const std::wstring& layoutId, const std::wstring& sourceType,
-    const std::wstring& name, bool enabled, const std::vector<Core::SourceSettingRecord>& settings,
-    const Core::DomainTransform& transform, const std::wstring& previewIdentity)
+    const std::wstring& sceneId, const std::wstring& layoutId, const std::wstring& sourceType, const std::wstring& name,
+    bool enabled, const std::vector<Core::SourceSettingRecord>& settings, const Core::DomainTransform& transform,
+    const std::wstring& previewIdentity)
 {
     Core::CoreSession* core = coreSession.get();
     if (core == nullptr)

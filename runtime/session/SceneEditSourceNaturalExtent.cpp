@@ -90,7 +90,8 @@ std::pair<double, double> DynamicBox(const Core::SourceDefinitionRecord& source,
     {
         render.settings.push_back(ToGraphicsSourceSetting(*ratio));
     }
-    const Graphics::GeneratedSources::DynamicBoxPlan plan = Graphics::GeneratedSources::BuildDynamicBoxPlan(render, contentWidth, contentHeight);
+    const Graphics::GeneratedSources::DynamicBoxPlan plan =
+        Graphics::GeneratedSources::BuildDynamicBoxPlan(render, contentWidth, contentHeight);
     return {static_cast<double>(plan.Width), static_cast<double>(plan.Height)};
 }
 
@@ -178,7 +179,8 @@ std::pair<double, double> ResolveSceneEditSourceNaturalExtent(const Core::Layout
     {
         return DynamicBox(source, kDynamicTextContentWidth, 0);
     }
-    const auto side = [&](std::wstring_view key, std::wstring_view templateKey) -> double {
+    const auto side = [&](std::wstring_view key, std::wstring_view templateKey) -> double
+    {
         const Core::SourceSettingRecord* setting = FindIntegerSetting(source, key);
         if (setting == nullptr)
         {
