@@ -17,6 +17,7 @@
 #include "runtime/ops/OperationsValueFormat.h"
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
+#include "runtime/core/workspace/MissingSourceFileRecords.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
@@ -920,6 +921,31 @@ public:
     RuntimeResult DuplicateCatalogSource(const std::wstring& collectionId, const std::wstring& sceneId,
                                          const std::wstring& layoutId, const std::wstring& sourceId, bool enabled,
                                          bool allowManagedScenes);
+    // Missing files of the active collection: the file scan's entries, then the motion
+    // templates its sources choose by id that are not installed (label "Template"; code 8
+    // without a motion session while any source chooses one). Listing and matching
+    // change nothing.
+    RuntimeResult FindCoreMissingSourceFiles(std::vector<Core::MissingSourceFileRecord>& entries) const;
+    // Candidates below `folder` for the missing files, template choices left out; the
+    // chosen replacements in `anchors` (at most 64) say where folders moved. Without
+    // `progress` a search that could not look everywhere fails.
+    RuntimeResult MatchCoreMissingSourceFilesInDirectory(
+        const std::filesystem::path& folder, std::vector<Core::MissingSourceFileMatchRecord>& matches,
+        Core::MissingSourceFileScanProgress* progress,
+        const std::vector<Core::MissingSourceFileReplacementRecord>& anchors);
+    // All replacements as one change, or none; template choices must name an installed
+    // template and template overrides a source of the active collection.
+    RuntimeResult ApplyCoreMissingSourceFileReplacements(
+        const std::vector<Core::MissingSourceFileReplacementRecord>& replacements, std::uint64_t& updatedCount);
+    RuntimeResult ApplyCoreMissingSourceFileReplacement(const std::wstring& sourceId, const std::wstring& itemId,
+                                                        const std::wstring& settingKey,
+                                                        const std::filesystem::path& path, bool& updated);
+    // Removes the chosen missing references (1 to 4,096 entries, each still missing as
+    // listed), or with `deleteAll` every missing reference of `collectionId`, which must
+    // be the active collection; one change.
+    RuntimeResult DeleteCoreMissingSourceFiles(const std::vector<Core::MissingSourceFileRecord>& entries,
+                                               std::uint64_t& deletedCount, bool deleteAll,
+                                               const std::wstring& collectionId);
     RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& itemId, bool enabled, bool requireActiveCollection);
     RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,

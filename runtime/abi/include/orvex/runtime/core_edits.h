@@ -788,4 +788,119 @@ orvex_runtime_core_add_source_to_scene(OrvexRuntimeHandle runtime, const OrvexRu
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_add_source_to_scene_configured(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemSourceConfiguredArgs* args);
 
+/* ---- Missing source files of the active collection ---- */
+
+/* One file a source, a dynamic content item, a filter parameter or a motion template
+ * reference names and that is missing. An entry is known by (ownerId, itemId,
+ * settingKey, filterNodeId). */
+typedef struct OrvexRuntimeMissingSourceFileView
+{
+    uint32_t size; /* 208 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView ownerId;
+    OrvexRuntimeTextView itemId; /* empty unless a dynamic content item */
+    OrvexRuntimeTextView ownerName;
+    uint32_t sourceType;
+    uint32_t reserved1;
+    OrvexRuntimeTextView settingKey;
+    OrvexRuntimeTextView label;
+    OrvexRuntimeTextView path;
+    OrvexRuntimeTextView filterNodeId; /* empty unless a filter parameter */
+    OrvexRuntimeTextView templateId;   /* empty unless a missing motion template */
+} OrvexRuntimeMissingSourceFileView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileView) == 208, "OrvexRuntimeMissingSourceFileView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileView, sourceType) == 80,
+                            "OrvexRuntimeMissingSourceFileView.sourceType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileView, templateId) == 184,
+                            "OrvexRuntimeMissingSourceFileView.templateId");
+
+/* Pass it with `size` set and `owner` null; the runtime fills it and keeps its texts
+ * until orvex_runtime_missing_source_files_snapshot_dispose. */
+typedef struct OrvexRuntimeMissingSourceFilesSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeMissingSourceFileView* entries;
+    uint64_t entryCount;
+    void* owner;
+} OrvexRuntimeMissingSourceFilesSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFilesSnapshot) == 32,
+                            "OrvexRuntimeMissingSourceFilesSnapshot size");
+
+/* A folder to search for the missing files. */
+typedef struct OrvexRuntimeMissingSourceFileMatchQuery
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* folder; /* required */
+    uint32_t reserved;                /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeMissingSourceFileMatchQuery;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileMatchQuery) == 24,
+                            "OrvexRuntimeMissingSourceFileMatchQuery size");
+
+/* A file found for one missing entry; an entry may have several. */
+typedef struct OrvexRuntimeMissingSourceFileMatchView
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView ownerId;
+    OrvexRuntimeTextView itemId;
+    OrvexRuntimeTextView settingKey;
+    OrvexRuntimeTextView path; /* the file found */
+    OrvexRuntimeTextView filterNodeId;
+} OrvexRuntimeMissingSourceFileMatchView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileMatchView) == 128,
+                            "OrvexRuntimeMissingSourceFileMatchView size");
+
+typedef struct OrvexRuntimeMissingSourceFileMatchSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeMissingSourceFileMatchView* matches;
+    uint64_t matchCount;
+    void* owner;
+} OrvexRuntimeMissingSourceFileMatchSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileMatchSnapshot) == 32,
+                            "OrvexRuntimeMissingSourceFileMatchSnapshot size");
+
+/* The replacement of one missing entry: a file path, or for "templateId" and
+ * "infoTemplate.id" an installed template's id. */
+typedef struct OrvexRuntimeMissingSourceFileReplacementArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;   /* required */
+    const OrvexRuntimeChar16* itemId;     /* optional */
+    const OrvexRuntimeChar16* settingKey; /* required */
+    const OrvexRuntimeChar16* path;       /* required; may be empty */
+    uint32_t reserved;                    /* 0 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* filterNodeId; /* optional */
+    const OrvexRuntimeChar16* templateId;   /* optional */
+} OrvexRuntimeMissingSourceFileReplacementArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileReplacementArgs) == 64,
+                            "OrvexRuntimeMissingSourceFileReplacementArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileReplacementArgs, filterNodeId) == 48,
+                            "OrvexRuntimeMissingSourceFileReplacementArgs.filterNodeId");
+
+/* Listing and searching change nothing. A search that could not look everywhere
+ * fails. A replacement is one saved change; `updated` is 1 when a setting changed. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_get_missing_source_files(OrvexRuntimeHandle runtime, OrvexRuntimeMissingSourceFilesSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_missing_source_files_snapshot_dispose(OrvexRuntimeMissingSourceFilesSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_match_missing_source_files(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeMissingSourceFileMatchQuery* query,
+    OrvexRuntimeMissingSourceFileMatchSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_missing_source_file_match_snapshot_dispose(OrvexRuntimeMissingSourceFileMatchSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_apply_missing_source_file_replacement(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeMissingSourceFileReplacementArgs* args, uint32_t* updated);
+
 #endif
