@@ -946,6 +946,35 @@ public:
     RuntimeResult DeleteCoreMissingSourceFiles(const std::vector<Core::MissingSourceFileRecord>& entries,
                                                std::uint64_t& deletedCount, bool deleteAll,
                                                const std::wstring& collectionId);
+    // A media drop as the workspace job runner hands it over: the scene and layout it
+    // was made on, the point in the scene view when there is one, the files, and the
+    // job's cancel flag and progress values (each may be null).
+    struct DroppedMediaImport
+    {
+        std::wstring sceneId;
+        std::wstring layoutId;
+        bool hasDropPoint = false;
+        double dropX = 0.0;
+        double dropY = 0.0;
+        double viewWidth = 0.0;
+        double viewHeight = 0.0;
+        // Without a drop point: the new items start hidden.
+        bool importHidden = false;
+        std::vector<std::filesystem::path> paths;
+        const std::atomic<bool>* cancel = nullptr;
+        std::atomic<std::uint64_t>* progress = nullptr;
+        std::atomic<bool>* partial = nullptr;
+    };
+    struct DroppedMediaImportOutcome
+    {
+        std::uint64_t imported = 0;
+        std::uint64_t skipped = 0;
+    };
+    // Every dropped file the target scene accepts becomes a new source of its media
+    // provider, all placed in the scene as one change; a cancelled import succeeds with
+    // nothing imported. A drop point needs the scene edit hit test, which the session
+    // does not offer yet: such a drop is refused.
+    RuntimeResult ImportDroppedMediaSources(const DroppedMediaImport& job, DroppedMediaImportOutcome& outcome);
     RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& itemId, bool enabled, bool requireActiveCollection);
     RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,

@@ -34,4 +34,9 @@ RuntimeResult JudgeNewSource(Providers::SourceProviderCatalog* catalog, const st
                              const std::vector<Core::SourceSettingRecord>& settings,
                              const Providers::SourceProviderRuntimeRenderContext& context);
 
+// Whether a source of that type may be dropped into the scene: asset scenes and
+// scenes of type 3 take none, the system's sound and music scenes only audio sources,
+// its video scene only video, every other scene any type.
+bool SceneAcceptsDroppedSourceType(const Core::SceneRecord& scene, std::uint32_t sourceType) noexcept;
+
 } // namespace Orvex::Native::Runtime
