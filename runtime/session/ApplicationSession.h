@@ -975,6 +975,18 @@ public:
     // nothing imported. A drop point needs the scene edit hit test, which the session
     // does not offer yet: such a drop is refused.
     RuntimeResult ImportDroppedMediaSources(const DroppedMediaImport& job, DroppedMediaImportOutcome& outcome);
+    // The scene panel: scenes (by id or name) into a new expanded group, and dragged
+    // entries dropped before (1), after (2) or into (3) the target entry.
+    RuntimeResult GroupCoreScenes(const std::vector<std::wstring>& sceneIds, const std::wstring& groupName);
+    RuntimeResult ReorderCoreScenePanelItems(const std::vector<std::wstring>& draggedItemIds,
+                                             const std::wstring& targetItemId, std::uint32_t placement);
+    // Dynamic source groups; with `activeCollectionOnly` an edit outside the active
+    // collection is refused.
+    RuntimeResult CreateCoreDynamicSourceGroup(const std::wstring& collectionId, const std::wstring& name,
+                                               std::uint32_t behavior, bool activeCollectionOnly);
+    RuntimeResult RenameCoreDynamicSourceGroup(const std::wstring& groupId, const std::wstring& name,
+                                               std::uint32_t behavior, bool activeCollectionOnly);
+    RuntimeResult DeleteCoreDynamicSourceGroup(const std::wstring& groupId, bool activeCollectionOnly);
     RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& itemId, bool enabled, bool requireActiveCollection);
     RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,

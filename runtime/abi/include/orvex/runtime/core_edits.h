@@ -903,4 +903,56 @@ orvex_runtime_missing_source_file_match_snapshot_dispose(OrvexRuntimeMissingSour
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_apply_missing_source_file_replacement(
     OrvexRuntimeHandle runtime, const OrvexRuntimeMissingSourceFileReplacementArgs* args, uint32_t* updated);
 
+/* ---- The scene panel and dynamic source groups ---- */
+
+/* Scenes (by id or name) put into a new scene group. */
+typedef struct OrvexRuntimeCoreScenesGroupArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* groupName;        /* required */
+    const OrvexRuntimeChar16* const* sceneIds;  /* required; sceneCount elements, none null */
+    uint64_t sceneCount;                        /* at least 1 */
+    uint64_t unused;                            /* not read */
+} OrvexRuntimeCoreScenesGroupArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreScenesGroupArgs) == 40, "OrvexRuntimeCoreScenesGroupArgs size");
+
+#define ORVEX_RUNTIME_SCENE_PANEL_DROP_BEFORE 1u
+#define ORVEX_RUNTIME_SCENE_PANEL_DROP_AFTER 2u
+#define ORVEX_RUNTIME_SCENE_PANEL_DROP_INTO 3u
+
+/* Dragged scenes or scene groups dropped before, after or into the target entry. */
+typedef struct OrvexRuntimeCoreScenePanelItemsReorderArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* const* draggedItemIds; /* required; draggedCount elements, none null */
+    uint64_t draggedCount;                           /* at least 1 */
+    const OrvexRuntimeChar16* targetItemId;          /* required */
+    uint32_t placement;                              /* ORVEX_RUNTIME_SCENE_PANEL_DROP_* */
+    uint32_t reserved1;
+} OrvexRuntimeCoreScenePanelItemsReorderArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreScenePanelItemsReorderArgs) == 40,
+                            "OrvexRuntimeCoreScenePanelItemsReorderArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreScenePanelItemsReorderArgs, placement) == 32,
+                            "OrvexRuntimeCoreScenePanelItemsReorderArgs.placement");
+
+/* Dynamic source groups: the options word (`options` of the create record, `flags` of
+ * the rename and delete records) holds the behaviour 0 to 2 in every bit but bit 8, and
+ * in bit 8 the guard that refuses an edit outside the active collection. */
+#define ORVEX_RUNTIME_DYNAMIC_SOURCE_GROUP_ACTIVE_COLLECTION_ONLY 0x100u
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_group_scenes(OrvexRuntimeHandle runtime,
+                                                                    const OrvexRuntimeCoreScenesGroupArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_reorder_scene_panel_items(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreScenePanelItemsReorderArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_dynamic_source_group(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreChildNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_dynamic_source_group(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_dynamic_source_group(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+
 #endif
