@@ -987,6 +987,14 @@ public:
     RuntimeResult RenameCoreDynamicSourceGroup(const std::wstring& groupId, const std::wstring& name,
                                                std::uint32_t behavior, bool activeCollectionOnly);
     RuntimeResult DeleteCoreDynamicSourceGroup(const std::wstring& groupId, bool activeCollectionOnly);
+    // Sources of the active collection that nothing uses; each result is 0 (false) until
+    // the core fills it. A deletion is one change.
+    RuntimeResult CountCoreUnusedExistingSources(std::uint64_t& count) const;
+    RuntimeResult CountCoreUnusedExistingSourcesByType(std::uint32_t sourceType, std::uint64_t& count) const;
+    RuntimeResult IsCoreExistingSourceUnused(const std::wstring& sourceId, bool& unused) const;
+    RuntimeResult DeleteCoreUnusedExistingSource(const std::wstring& sourceId);
+    RuntimeResult DeleteCoreUnusedExistingSources(std::uint64_t& count);
+    RuntimeResult DeleteCoreUnusedExistingSourcesByType(std::uint32_t sourceType, std::uint64_t& count);
     RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& itemId, bool enabled, bool requireActiveCollection);
     RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,

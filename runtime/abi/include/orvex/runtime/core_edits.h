@@ -11,6 +11,7 @@
  * with a stale handle. A successful edit is saved, brought into the running engine and
  * announced with event 3 (state changed); the edit history steps back over it. */
 
+#include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_settings.h"
 
 /* The parent (for scenes: the collection) and the name of a new child. */
@@ -954,5 +955,101 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_dynamic_source_gr
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityNameArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_dynamic_source_group(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+
+/* ---- Unused sources, motion template preset CSV files and guest info overrides ---- */
+
+/* Settings handed out: pass it with `size` set and the rest zero; freed with
+ * orvex_runtime_core_source_settings_snapshot_dispose. A stored kind outside 1 to 5 is
+ * reported as text. */
+typedef struct OrvexRuntimeCoreSourceSettingsSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeCoreSourceSettingView* items;
+    uint64_t count;
+    void* owner;
+} OrvexRuntimeCoreSourceSettingsSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsSnapshot) == 32,
+                            "OrvexRuntimeCoreSourceSettingsSnapshot size");
+
+/* The presets held in a motion template source's settings, written as a CSV file. */
+typedef struct OrvexRuntimeCoreSourceSettingsCsvArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* path; /* required */
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint64_t unused; /* not read */
+} OrvexRuntimeCoreSourceSettingsCsvArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsCsvArgs) == 40,
+                            "OrvexRuntimeCoreSourceSettingsCsvArgs size");
+
+typedef struct OrvexRuntimeCoreSourceSettingsCsvImportArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* path; /* required */
+    uint64_t unused;                /* not read */
+} OrvexRuntimeCoreSourceSettingsCsvImportArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsCsvImportArgs) == 24,
+                            "OrvexRuntimeCoreSourceSettingsCsvImportArgs size");
+
+typedef struct OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint32_t reserved; /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs) == 32,
+                            "OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs size");
+
+typedef struct OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* overridesText; /* required */
+    uint32_t reserved;                       /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs) == 24,
+                            "OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs size");
+
+/* Sources of the active collection that no scene or assignment uses. A result is 0
+ * until the call succeeds; `args` names the source by `id`. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_count_unused_existing_sources(OrvexRuntimeHandle runtime,
+                                                                                     uint64_t* count);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_count_unused_existing_sources_by_type(
+    OrvexRuntimeHandle runtime, uint32_t sourceType, uint64_t* count);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_is_existing_source_unused(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args, uint32_t* unused);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_unused_existing_source(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_unused_existing_sources(OrvexRuntimeHandle runtime,
+                                                                                      uint64_t* deleted);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_unused_existing_sources_by_type(
+    OrvexRuntimeHandle runtime, uint32_t sourceType, uint64_t* deleted);
+
+/* Neither of these four changes the workspace. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_export_motion_template_source_presets_csv(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsCsvArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_import_motion_template_source_presets_csv(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsCsvImportArgs* args,
+    OrvexRuntimeCoreSourceSettingsSnapshot* settings);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_encode_guest_info_template_overrides(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs* args,
+    OrvexRuntimeOwnedString* overridesText);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_decode_guest_info_template_overrides(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs* args,
+    OrvexRuntimeCoreSourceSettingsSnapshot* settings);
+ORVEX_RUNTIME_API void orvex_runtime_core_source_settings_snapshot_dispose(OrvexRuntimeCoreSourceSettingsSnapshot* settings);
 
 #endif
