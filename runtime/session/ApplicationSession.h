@@ -995,6 +995,12 @@ public:
     RuntimeResult DeleteCoreUnusedExistingSource(const std::wstring& sourceId);
     RuntimeResult DeleteCoreUnusedExistingSources(std::uint64_t& count);
     RuntimeResult DeleteCoreUnusedExistingSourcesByType(std::uint32_t sourceType, std::uint64_t& count);
+    // Drawing tool presets of a collection, copied from and given to its Draw sources.
+    RuntimeResult CreateCoreDrawToolPreset(const std::wstring& collectionId, const std::wstring& sourceId,
+                                           const std::wstring& name);
+    RuntimeResult UpdateCoreDrawToolPreset(const std::wstring& presetId, const std::wstring& sourceId);
+    RuntimeResult ApplyCoreDrawToolPreset(const std::wstring& presetId, const std::wstring& sourceId);
+    RuntimeResult RemoveCoreDrawToolPreset(const std::wstring& presetId);
     RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& itemId, bool enabled, bool requireActiveCollection);
     RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,

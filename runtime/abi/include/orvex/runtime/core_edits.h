@@ -1052,4 +1052,42 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_decode_guest_info_templa
     OrvexRuntimeCoreSourceSettingsSnapshot* settings);
 ORVEX_RUNTIME_API void orvex_runtime_core_source_settings_snapshot_dispose(OrvexRuntimeCoreSourceSettingsSnapshot* settings);
 
+/* ---- Drawing tool presets ---- */
+
+/* A new preset of the collection named `name`, holding the tool of the Draw source. */
+typedef struct OrvexRuntimeCoreDrawToolPresetCreateArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    const OrvexRuntimeChar16* sourceId;     /* required */
+    const OrvexRuntimeChar16* name;         /* required; at most 128 characters once trimmed */
+    uint64_t unused;                        /* not read */
+} OrvexRuntimeCoreDrawToolPresetCreateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreDrawToolPresetCreateArgs) == 40,
+                            "OrvexRuntimeCoreDrawToolPresetCreateArgs size");
+
+/* A preset refreshed from a Draw source (update) or given to it (apply). */
+typedef struct OrvexRuntimeCoreDrawToolPresetSourceArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* presetId; /* required */
+    const OrvexRuntimeChar16* sourceId; /* required */
+    uint64_t unused;                    /* not read */
+} OrvexRuntimeCoreDrawToolPresetSourceArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreDrawToolPresetSourceArgs) == 32,
+                            "OrvexRuntimeCoreDrawToolPresetSourceArgs size");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_draw_tool_preset(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreDrawToolPresetCreateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_update_draw_tool_preset(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreDrawToolPresetSourceArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_apply_draw_tool_preset(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreDrawToolPresetSourceArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_draw_tool_preset(OrvexRuntimeHandle runtime,
+                                                                               const OrvexRuntimeCoreEntityIdArgs* args);
+
 #endif
