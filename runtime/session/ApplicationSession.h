@@ -1001,6 +1001,13 @@ public:
     RuntimeResult UpdateCoreDrawToolPreset(const std::wstring& presetId, const std::wstring& sourceId);
     RuntimeResult ApplyCoreDrawToolPreset(const std::wstring& presetId, const std::wstring& sourceId);
     RuntimeResult RemoveCoreDrawToolPreset(const std::wstring& presetId);
+    // The same settings merged into every target dynamic camera grid of the active
+    // collection and stored in one commit, under the settings commit mutex. `mode` 1
+    // allows only "infoTemplate." keys, 2 only the frame design keys.
+    RuntimeResult SyncDynamicCameraGridSettings(const std::wstring& collectionId,
+                                                const std::vector<std::wstring>& targetSourceIds,
+                                                const std::vector<Core::SourceSettingRecord>& settings,
+                                                std::uint32_t mode);
     RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& itemId, bool enabled, bool requireActiveCollection);
     RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
