@@ -676,6 +676,29 @@ void WriteNote(OrvexRuntimeHandle runtime, const std::u16string& scene, const st
     orvex_runtime_core_scene_source_note_snapshot_dispose(&note);
 }
 
+// Lists the missing files of the active collection: one line per file with its owner,
+// the setting that names it and the path (or the template id of a missing template).
+void PrintMissingFiles(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeMissingSourceFilesSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    if (Report("missing files", orvex_runtime_core_get_missing_source_files(runtime, &snapshot)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        const auto text = [](const OrvexRuntimeTextView& view) { return Utf16ToUtf8(view.data, view.length); };
+        Print("  missing files " + std::to_string(snapshot.entryCount));
+        for (std::uint64_t index = 0; index < snapshot.entryCount; ++index)
+        {
+            const OrvexRuntimeMissingSourceFileView& entry = snapshot.entries[index];
+            const std::string where = entry.templateId.length != 0 ? "template " + text(entry.templateId)
+                                                                   : "path \"" + text(entry.path) + "\"";
+            Print("  missing \"" + text(entry.ownerName) + "\" " + text(entry.label) + " " + text(entry.settingKey) +
+                  " " + where);
+        }
+    }
+    orvex_runtime_missing_source_files_snapshot_dispose(&snapshot);
+}
+
 // Moves the item of SOURCE in SCENE to X, Y on the active layout, keeping its size.
 void MoveItem(OrvexRuntimeHandle runtime, const HostArguments& arguments)
 {
@@ -931,6 +954,8 @@ const HostCommand HostCommands[] = {
     {"note", ":SCENE:TEXT", "write TEXT as the note of SCENE and print the note read back", 2, 2,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { WriteNote(runtime, arguments[0], arguments[1]); }},
+    {"missing-files", "", "list the missing files of the active collection with their owners and paths", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintMissingFiles(runtime); }},
     {"edit-round-trip", "",
      "create a scene, list, rename it, undo twice, list again; print each status and the state changes raised", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { EditRoundTrip(runtime); }},

@@ -9,7 +9,9 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Runtime::CoreEdit
 {
@@ -29,6 +31,26 @@ inline OrvexRuntimeStatus ContractFailure(std::wstring message)
 inline std::wstring Text(const char16_t* text)
 {
     return Abi::FromAbiText(text);
+}
+
+// The ids of a host array in array order; nothing when an element is null, or empty
+// with `refuseEmpty`. Converted before the handle, so a bad element is reported whatever
+// the handle's state.
+inline std::optional<std::vector<std::wstring>> IdList(const char16_t* const* ids, std::uint64_t count,
+                                                       bool refuseEmpty)
+{
+    std::vector<std::wstring> list;
+    list.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t index = 0; index < count; ++index)
+    {
+        const char16_t* id = ids[index];
+        if (id == nullptr || (refuseEmpty && id[0] == 0))
+        {
+            return std::nullopt;
+        }
+        list.push_back(Text(id));
+    }
+    return list;
 }
 
 // A refused record answers `contractMessage` without looking at the handle; otherwise

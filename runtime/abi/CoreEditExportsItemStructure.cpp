@@ -18,25 +18,6 @@ namespace Orvex::Native::Runtime
 namespace
 {
 
-// The ids in array order; nothing when an element is null. Empty elements pass unless
-// `refuseEmpty`.
-std::optional<std::vector<std::wstring>> IdList(const OrvexRuntimeChar16* const* ids, std::uint64_t count,
-                                                bool refuseEmpty)
-{
-    std::vector<std::wstring> list;
-    list.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t index = 0; index < count; ++index)
-    {
-        const OrvexRuntimeChar16* id = ids[index];
-        if (id == nullptr || (refuseEmpty && id[0] == 0))
-        {
-            return std::nullopt;
-        }
-        list.push_back(CoreEdit::Text(id));
-    }
-    return list;
-}
-
 // The frame with an id list read first.
 template <typename Call>
 OrvexRuntimeStatus RunWithIds(OrvexRuntimeHandle handle, bool recordValid, const std::wstring& contractMessage,
@@ -48,7 +29,7 @@ OrvexRuntimeStatus RunWithIds(OrvexRuntimeHandle handle, bool recordValid, const
         return CoreEdit::ContractFailure(contractMessage);
     }
     std::optional<std::vector<std::wstring>> list =
-        count == 0 ? std::vector<std::wstring>{} : IdList(ids, count, refuseEmpty);
+        count == 0 ? std::vector<std::wstring>{} : CoreEdit::IdList(ids, count, refuseEmpty);
     if (!list)
     {
         return CoreEdit::ContractFailure(elementMessage);

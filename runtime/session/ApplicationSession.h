@@ -17,6 +17,7 @@
 #include "runtime/ops/OperationsValueFormat.h"
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
+#include "runtime/core/workspace/MissingSourceFileRecords.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
@@ -952,6 +953,126 @@ public:
     // stored; other types need no provider catalog.
     RuntimeResult CreateCoreSourceInScene(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& sourceType, const std::wstring& name, bool enabled);
+    // The same with first settings, and with the item's transform in the layout (five
+    // zeros leave the placement to the workspace) and the id of a running network preview
+    // the new source takes (empty: none; only network source types may name one).
+    RuntimeResult CreateCoreSourceInSceneWithSettings(const std::wstring& sceneId, const std::wstring& layoutId,
+                                                      const std::wstring& sourceType, const std::wstring& name,
+                                                      bool enabled,
+                                                      const std::vector<Core::SourceSettingRecord>& settings);
+    RuntimeResult CreateCoreSourceInSceneWithSettingsAndTransform(
+        const std::wstring& sceneId, const std::wstring& layoutId, const std::wstring& sourceType,
+        const std::wstring& name, bool enabled, const std::vector<Core::SourceSettingRecord>& settings,
+        const Core::DomainTransform& transform, const std::wstring& previewIdentity);
+    // The provider judges the new settings (credentials prepared as a settings update
+    // prepares them) in the scene's render context; the core receives them as given.
+    RuntimeResult SetCoreSourceSettingsAndSceneItemTransform(const std::wstring& sourceId,
+                                                             const std::wstring& layoutId,
+                                                             const std::wstring& sceneIdOrName,
+                                                             const std::wstring& sceneItemId,
+                                                             const std::vector<Core::SourceSettingRecord>& settings,
+                                                             const Core::DomainTransform& transform);
+    // An existing source placed in a scene once more, its stored settings judged again by
+    // its provider in the scene's render context. The plain form lands enabled at the
+    // layout origin at the natural size; a configured all-zero transform asks for the
+    // source's natural extent (types placed at their natural size leave it to the core).
+    RuntimeResult AddCoreSourceToScene(const std::wstring& sceneId, const std::wstring& layoutId,
+                                       const std::wstring& sourceId);
+    RuntimeResult AddCoreSourceToSceneConfigured(const std::wstring& sceneId, const std::wstring& layoutId,
+                                                 const std::wstring& sourceId, bool enabled,
+                                                 const Core::DomainTransform& transform);
+    // A copy of a source of `collectionId` under a new name, placed in the scene; scene,
+    // guest media, replay and plain group sources cannot be copied.
+    RuntimeResult DuplicateCatalogSource(const std::wstring& collectionId, const std::wstring& sceneId,
+                                         const std::wstring& layoutId, const std::wstring& sourceId, bool enabled,
+                                         bool allowManagedScenes);
+    // Missing files of the active collection: the file scan's entries, then the motion
+    // templates its sources choose by id that are not installed (label "Template"; code 8
+    // without a motion session while any source chooses one). Listing and matching
+    // change nothing.
+    RuntimeResult FindCoreMissingSourceFiles(std::vector<Core::MissingSourceFileRecord>& entries) const;
+    // Candidates below `folder` for the missing files, template choices left out; the
+    // chosen replacements in `anchors` (at most 64) say where folders moved. Without
+    // `progress` a search that could not look everywhere fails.
+    RuntimeResult MatchCoreMissingSourceFilesInDirectory(
+        const std::filesystem::path& folder, std::vector<Core::MissingSourceFileMatchRecord>& matches,
+        Core::MissingSourceFileScanProgress* progress,
+        const std::vector<Core::MissingSourceFileReplacementRecord>& anchors);
+    // All replacements as one change, or none; template choices must name an installed
+    // template and template overrides a source of the active collection.
+    RuntimeResult ApplyCoreMissingSourceFileReplacements(
+        const std::vector<Core::MissingSourceFileReplacementRecord>& replacements, std::uint64_t& updatedCount);
+    RuntimeResult ApplyCoreMissingSourceFileReplacement(const std::wstring& sourceId, const std::wstring& itemId,
+                                                        const std::wstring& settingKey,
+                                                        const std::filesystem::path& path, bool& updated);
+    // Removes the chosen missing references (1 to 4,096 entries, each still missing as
+    // listed), or with `deleteAll` every missing reference of `collectionId`, which must
+    // be the active collection; one change.
+    RuntimeResult DeleteCoreMissingSourceFiles(const std::vector<Core::MissingSourceFileRecord>& entries,
+                                               std::uint64_t& deletedCount, bool deleteAll,
+                                               const std::wstring& collectionId);
+    // A media drop as the workspace job runner hands it over: the scene and layout it
+    // was made on, the point in the scene view when there is one, the files, and the
+    // job's cancel flag and progress values (each may be null).
+    struct DroppedMediaImport
+    {
+        std::wstring sceneId;
+        std::wstring layoutId;
+        bool hasDropPoint = false;
+        double dropX = 0.0;
+        double dropY = 0.0;
+        double viewWidth = 0.0;
+        double viewHeight = 0.0;
+        // Without a drop point: the new items start hidden.
+        bool importHidden = false;
+        std::vector<std::filesystem::path> paths;
+        const std::atomic<bool>* cancel = nullptr;
+        std::atomic<std::uint64_t>* progress = nullptr;
+        std::atomic<bool>* partial = nullptr;
+    };
+    struct DroppedMediaImportOutcome
+    {
+        std::uint64_t imported = 0;
+        std::uint64_t skipped = 0;
+    };
+    // Every dropped file the target scene accepts becomes a new source of its media
+    // provider, all placed in the scene as one change; a cancelled import succeeds with
+    // nothing imported. A drop point needs the scene edit hit test, which the session
+    // does not offer yet: such a drop is refused.
+    RuntimeResult ImportDroppedMediaSources(const DroppedMediaImport& job, DroppedMediaImportOutcome& outcome);
+    // The scene panel: scenes (by id or name) into a new expanded group, and dragged
+    // entries dropped before (1), after (2) or into (3) the target entry.
+    RuntimeResult GroupCoreScenes(const std::vector<std::wstring>& sceneIds, const std::wstring& groupName);
+    RuntimeResult ReorderCoreScenePanelItems(const std::vector<std::wstring>& draggedItemIds,
+                                             const std::wstring& targetItemId, std::uint32_t placement);
+    // Dynamic source groups; with `activeCollectionOnly` an edit outside the active
+    // collection is refused.
+    RuntimeResult CreateCoreDynamicSourceGroup(const std::wstring& collectionId, const std::wstring& name,
+                                               std::uint32_t behavior, bool activeCollectionOnly);
+    RuntimeResult RenameCoreDynamicSourceGroup(const std::wstring& groupId, const std::wstring& name,
+                                               std::uint32_t behavior, bool activeCollectionOnly);
+    RuntimeResult DeleteCoreDynamicSourceGroup(const std::wstring& groupId, bool activeCollectionOnly);
+    // Sources of the active collection that nothing uses; each result is 0 (false) until
+    // the core fills it. A deletion is one change.
+    RuntimeResult CountCoreUnusedExistingSources(std::uint64_t& count) const;
+    RuntimeResult CountCoreUnusedExistingSourcesByType(std::uint32_t sourceType, std::uint64_t& count) const;
+    RuntimeResult IsCoreExistingSourceUnused(const std::wstring& sourceId, bool& unused) const;
+    RuntimeResult DeleteCoreUnusedExistingSource(const std::wstring& sourceId);
+    RuntimeResult DeleteCoreUnusedExistingSources(std::uint64_t& count);
+    RuntimeResult DeleteCoreUnusedExistingSourcesByType(std::uint32_t sourceType, std::uint64_t& count);
+    // Drawing tool presets of a collection, copied from and given to its Draw sources.
+    RuntimeResult CreateCoreDrawToolPreset(const std::wstring& collectionId, const std::wstring& sourceId,
+                                           const std::wstring& name);
+    RuntimeResult UpdateCoreDrawToolPreset(const std::wstring& presetId, const std::wstring& sourceId);
+    RuntimeResult ApplyCoreDrawToolPreset(const std::wstring& presetId, const std::wstring& sourceId);
+    RuntimeResult RemoveCoreDrawToolPreset(const std::wstring& presetId);
+    // The same settings merged into every target dynamic camera grid of the active
+    // collection and stored in one commit, under the settings commit mutex. `mode` 1
+    // allows only "infoTemplate." keys, 2 only the frame design keys.
+    RuntimeResult SyncDynamicCameraGridSettings(const std::wstring& collectionId,
+                                                const std::vector<std::wstring>& targetSourceIds,
+                                                const std::vector<Core::SourceSettingRecord>& settings,
+                                                std::uint32_t mode);
     RuntimeResult SetCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,
                                           const std::wstring& itemId, bool enabled, bool requireActiveCollection);
     RuntimeResult ToggleCoreSceneItemEnabled(const std::wstring& sceneId, const std::wstring& layoutId,

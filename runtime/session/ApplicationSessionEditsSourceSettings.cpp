@@ -3,6 +3,7 @@
 // and committed in one core change under the settings commit mutex.
 
 #include "runtime/session/ApplicationSessionEditsSourceSettings.h"
+#include "runtime/session/SpeechLiveCaptionDemand.h"
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
@@ -308,6 +309,11 @@ RuntimeResult ApplicationSession::SetCoreSourceSettings(const std::wstring& sour
             core->SetSourceMetadataFlag(sourceId, settings.front().key, settings.front().value.booleanValue));
     }
     const bool flexibleToggle = single && singleKey == L"behavior.flexy";
+    // Switching a subtitle source's live captions alone: switching them on needs a demand
+    // the speech tools can follow; switching them off needs no provider.
+    const bool captionSwitch = single && singleKey == L"liveCaptionsEnabled" &&
+                               stored->source_type_value == static_cast<std::uint32_t>(Core::SourceType::Subtitle);
+    const bool captionsOn = captionSwitch && settings.front().value.booleanValue;
 
     Core::SourceDefinitionRecord updated = *stored;
     if (merge)
@@ -334,7 +340,15 @@ RuntimeResult ApplicationSession::SetCoreSourceSettings(const std::wstring& sour
         ~Wipe() { WipeCredentialTexts(providerKey, settings); }
     } wipe{stored->provider_key, updated.settings};
 
-    if (!flexibleToggle &&
+    if (captionsOn)
+    {
+        SpeechLiveCaptionDemandSnapshot demand;
+        if (!TryBuildSpeechLiveCaptionDemandFromSubtitleSource(updated, demand))
+        {
+            return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.bee6c87e33cd968b"));
+        }
+    }
+    if (!flexibleToggle && !(captionSwitch && !captionsOn) &&
         Core::SourceTypeRegistry::IsProviderBacked(static_cast<Core::SourceType>(stored->source_type_value)))
     {
         Providers::SourceProviderCatalog* catalog = sourceProviderCatalog.get();

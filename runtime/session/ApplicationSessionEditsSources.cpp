@@ -10,6 +10,7 @@
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionEditsLookups.h"
+#include "runtime/session/ApplicationSessionEditsSourceChecks.h"
 #include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -59,7 +60,12 @@ const Core::LayoutRecord* LayoutForScene(const Core::DomainSnapshot& snapshot, s
     return active;
 }
 
-// The render context a source placed in that scene renders in.
+// Usage signal of a created source: product event, value 1.
+constexpr std::uint32_t ProductEventSignal = 3;
+constexpr std::uint32_t SourceCreatedEvent = 1;
+
+} // namespace
+
 Providers::SourceProviderRuntimeRenderContext SourceProviderRenderContextForScene(const Core::DomainSnapshot& snapshot,
                                                                                   std::wstring_view sceneId,
                                                                                   std::wstring_view layoutId)
@@ -67,9 +73,6 @@ Providers::SourceProviderRuntimeRenderContext SourceProviderRenderContextForScen
     return SourceProviderRenderContextFromLayout(snapshot, LayoutForScene(snapshot, sceneId, layoutId), {}, 0);
 }
 
-// The checks every new source passes before anything is stored: its type is in the
-// registry (exact spelling), it is not guest media, and a provider-backed type has its
-// provider judge the requested settings under an id no stored source can have.
 RuntimeResult JudgeNewSource(Providers::SourceProviderCatalog* catalog, const std::wstring& typeName,
                              const std::wstring& name, bool hiddenInMixer,
                              const std::vector<Core::SourceSettingRecord>& settings,
@@ -103,12 +106,6 @@ RuntimeResult JudgeNewSource(Providers::SourceProviderCatalog* catalog, const st
     return SourceProviderResultToRuntime(
         catalog->ValidateSettings(validation, Providers::ToProviderSettings(validation.settings), context));
 }
-
-// Usage signal of a created source: product event, value 1.
-constexpr std::uint32_t ProductEventSignal = 3;
-constexpr std::uint32_t SourceCreatedEvent = 1;
-
-} // namespace
 
 RuntimeResult ApplicationSession::CreateCoreSourceInScene(const std::wstring& sceneId, const std::wstring& layoutId,
                                                           const std::wstring& sourceType, const std::wstring& name,

@@ -14,20 +14,6 @@ namespace Orvex::Native::Runtime
 namespace
 {
 
-OrvexRuntimeCoreSourceSettingView SettingView(const Core::SourceSettingRecord& setting)
-{
-    OrvexRuntimeCoreSourceSettingView view{};
-    view.size = sizeof(view);
-    view.key = MakeTextView(setting.key);
-    const auto kind = static_cast<std::uint32_t>(setting.value.kind);
-    view.kind = kind >= 1 && kind <= 5 ? kind : 4u;
-    view.booleanValue = Flag(setting.value.booleanValue);
-    view.int64Value = setting.value.int64Value;
-    view.doubleValue = setting.value.doubleValue;
-    view.textValue = MakeTextView(setting.value.textValue);
-    return view;
-}
-
 void BuildSources(OwnedCoreDomainSnapshot& owner, const Core::DomainSnapshot& domain)
 {
     const Core::CollectionRecord* active = nullptr;
@@ -47,7 +33,7 @@ void BuildSources(OwnedCoreDomainSnapshot& owner, const Core::DomainSnapshot& do
         settings.reserve(source.settings.size());
         for (const Core::SourceSettingRecord& setting : source.settings)
         {
-            settings.push_back(SettingView(setting));
+            settings.push_back(SourceSettingView(setting));
         }
         OrvexRuntimeCoreSourceView view{};
         view.size = sizeof(view);

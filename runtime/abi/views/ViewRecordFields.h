@@ -1,11 +1,13 @@
 #pragma once
 
 // The small conversions every view record makes: a flag word from a bool, a null array
-// pointer for an empty list, and the direct render block that layouts and output
-// profiles both carry.
+// pointer for an empty list, the direct render block that layouts and output profiles
+// both carry, and one source setting.
 
+#include "orvex/runtime/core_domain.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/core/domain/DirectRenderSettings.h"
+#include "runtime/core/domain/SceneRecords.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,6 +37,22 @@ template <typename View> void CopyDirectRenderBlock(const Core::DirectRenderSett
     view.directCodecDetails = MakeTextView(direct.codec_details);
     view.directColorDetails = MakeTextView(direct.color_details);
     view.directResizeDetails = MakeTextView(direct.resize_details);
+}
+
+// One setting with its texts in the current owner; a stored kind outside 1 to 5 is
+// reported as text (4).
+inline OrvexRuntimeCoreSourceSettingView SourceSettingView(const Core::SourceSettingRecord& setting)
+{
+    OrvexRuntimeCoreSourceSettingView view{};
+    view.size = sizeof(view);
+    view.key = MakeTextView(setting.key);
+    const auto kind = static_cast<std::uint32_t>(setting.value.kind);
+    view.kind = kind >= 1 && kind <= 5 ? kind : 4u;
+    view.booleanValue = Flag(setting.value.booleanValue);
+    view.int64Value = setting.value.int64Value;
+    view.doubleValue = setting.value.doubleValue;
+    view.textValue = MakeTextView(setting.value.textValue);
+    return view;
 }
 
 } // namespace Orvex::Native::Runtime

@@ -11,6 +11,7 @@
  * with a stale handle. A successful edit is saved, brought into the running engine and
  * announced with event 3 (state changed); the edit history steps back over it. */
 
+#include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_settings.h"
 
 /* The parent (for scenes: the collection) and the name of a new child. */
@@ -1162,5 +1163,443 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_filter_node_from_
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreFilterPresetInstantiateArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_filter_preset(OrvexRuntimeHandle runtime,
                                                                              const OrvexRuntimeCoreEntityIdArgs* args);
+
+/* ---- Sources placed in scenes: with settings, a transform or an existing source ---- */
+
+/* A new source placed in a scene with its first settings (the setting records of
+ * orvex_runtime_core_set_source_settings; `settings` may be null only when
+ * `settingCount` is 0). */
+typedef struct OrvexRuntimeCoreSourceInSceneCreateSettingsArgs
+{
+    uint32_t size; /* 72 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;    /* required */
+    const OrvexRuntimeChar16* layoutId;   /* required */
+    const OrvexRuntimeChar16* sourceType; /* required */
+    const OrvexRuntimeChar16* name;       /* required */
+    uint32_t enabled;
+    uint32_t reserved1;
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint64_t unused; /* not read */
+} OrvexRuntimeCoreSourceInSceneCreateSettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceInSceneCreateSettingsArgs) == 72,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateSettingsArgs, settings) == 48,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsArgs.settings");
+
+/* The same with the item's transform in the layout (sizes as in
+ * OrvexRuntimeCoreSceneItemTransformArgs; five zeros leave the placement to the
+ * workspace) and, optionally, the id of a running network preview the new source takes
+ * over. */
+typedef struct OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;    /* required */
+    const OrvexRuntimeChar16* layoutId;   /* required */
+    const OrvexRuntimeChar16* sourceType; /* required */
+    const OrvexRuntimeChar16* name;       /* required */
+    uint32_t enabled;
+    uint32_t reserved1;
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint32_t transformSize; /* 48 */
+    uint32_t reserved2;
+    double x;
+    double y;
+    double sizeX;
+    double sizeY;
+    double rotationDegrees;
+    uint64_t unused;
+    const OrvexRuntimeChar16* previewIdentity; /* optional: null means none */
+} OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs) == 128,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs, transformSize) == 64,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs.transformSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs, previewIdentity) ==
+                                120,
+                            "OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs.previewIdentity");
+
+/* A source's new settings and the transform of one of its items, as one change. */
+typedef struct OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs
+{
+    uint32_t size; /* 112 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;    /* required */
+    const OrvexRuntimeChar16* layoutId;    /* required */
+    const OrvexRuntimeChar16* sceneId;     /* required: id or name */
+    const OrvexRuntimeChar16* sceneItemId; /* required */
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint32_t transformSize; /* 48 */
+    uint32_t reserved1;
+    double x;
+    double y;
+    double sizeX;
+    double sizeY;
+    double rotationDegrees;
+    uint64_t unused;
+} OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs) == 112,
+                            "OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs, transformSize) == 56,
+                            "OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs.transformSize");
+
+/* An existing source placed in a scene once more. */
+typedef struct OrvexRuntimeCoreSceneItemSourceArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;  /* required */
+    const OrvexRuntimeChar16* layoutId; /* required */
+    const OrvexRuntimeChar16* sourceId; /* required */
+    uint64_t unused;                    /* not read */
+} OrvexRuntimeCoreSceneItemSourceArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemSourceArgs) == 40,
+                            "OrvexRuntimeCoreSceneItemSourceArgs size");
+
+/* The same with the item's start state and transform; five zeros place the item at the
+ * source's natural extent. */
+typedef struct OrvexRuntimeCoreSceneItemSourceConfiguredArgs
+{
+    uint32_t size; /* 96 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId;  /* required */
+    const OrvexRuntimeChar16* layoutId; /* required */
+    const OrvexRuntimeChar16* sourceId; /* required */
+    uint32_t enabled;
+    uint32_t reserved1;
+    uint32_t transformSize; /* 48 */
+    uint32_t reserved2;
+    double x;
+    double y;
+    double sizeX;
+    double sizeY;
+    double rotationDegrees;
+    uint64_t unused;
+} OrvexRuntimeCoreSceneItemSourceConfiguredArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneItemSourceConfiguredArgs) == 96,
+                            "OrvexRuntimeCoreSceneItemSourceConfiguredArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneItemSourceConfiguredArgs, transformSize) == 40,
+                            "OrvexRuntimeCoreSceneItemSourceConfiguredArgs.transformSize");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceInSceneCreateSettingsArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings_and_transform(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_source_settings_and_scene_item_transform(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsSceneItemTransformArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_add_source_to_scene(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemSourceArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_add_source_to_scene_configured(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneItemSourceConfiguredArgs* args);
+
+/* ---- Missing source files of the active collection ---- */
+
+/* One file a source, a dynamic content item, a filter parameter or a motion template
+ * reference names and that is missing. An entry is known by (ownerId, itemId,
+ * settingKey, filterNodeId). */
+typedef struct OrvexRuntimeMissingSourceFileView
+{
+    uint32_t size; /* 208 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView ownerId;
+    OrvexRuntimeTextView itemId; /* empty unless a dynamic content item */
+    OrvexRuntimeTextView ownerName;
+    uint32_t sourceType;
+    uint32_t reserved1;
+    OrvexRuntimeTextView settingKey;
+    OrvexRuntimeTextView label;
+    OrvexRuntimeTextView path;
+    OrvexRuntimeTextView filterNodeId; /* empty unless a filter parameter */
+    OrvexRuntimeTextView templateId;   /* empty unless a missing motion template */
+} OrvexRuntimeMissingSourceFileView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileView) == 208, "OrvexRuntimeMissingSourceFileView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileView, sourceType) == 80,
+                            "OrvexRuntimeMissingSourceFileView.sourceType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileView, templateId) == 184,
+                            "OrvexRuntimeMissingSourceFileView.templateId");
+
+/* Pass it with `size` set and `owner` null; the runtime fills it and keeps its texts
+ * until orvex_runtime_missing_source_files_snapshot_dispose. */
+typedef struct OrvexRuntimeMissingSourceFilesSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeMissingSourceFileView* entries;
+    uint64_t entryCount;
+    void* owner;
+} OrvexRuntimeMissingSourceFilesSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFilesSnapshot) == 32,
+                            "OrvexRuntimeMissingSourceFilesSnapshot size");
+
+/* A folder to search for the missing files. */
+typedef struct OrvexRuntimeMissingSourceFileMatchQuery
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* folder; /* required */
+    uint32_t reserved;                /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeMissingSourceFileMatchQuery;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileMatchQuery) == 24,
+                            "OrvexRuntimeMissingSourceFileMatchQuery size");
+
+/* A file found for one missing entry; an entry may have several. */
+typedef struct OrvexRuntimeMissingSourceFileMatchView
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView ownerId;
+    OrvexRuntimeTextView itemId;
+    OrvexRuntimeTextView settingKey;
+    OrvexRuntimeTextView path; /* the file found */
+    OrvexRuntimeTextView filterNodeId;
+} OrvexRuntimeMissingSourceFileMatchView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileMatchView) == 128,
+                            "OrvexRuntimeMissingSourceFileMatchView size");
+
+typedef struct OrvexRuntimeMissingSourceFileMatchSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeMissingSourceFileMatchView* matches;
+    uint64_t matchCount;
+    void* owner;
+} OrvexRuntimeMissingSourceFileMatchSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileMatchSnapshot) == 32,
+                            "OrvexRuntimeMissingSourceFileMatchSnapshot size");
+
+/* The replacement of one missing entry: a file path, or for "templateId" and
+ * "infoTemplate.id" an installed template's id. */
+typedef struct OrvexRuntimeMissingSourceFileReplacementArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;   /* required */
+    const OrvexRuntimeChar16* itemId;     /* optional */
+    const OrvexRuntimeChar16* settingKey; /* required */
+    const OrvexRuntimeChar16* path;       /* required; may be empty */
+    uint32_t reserved;                    /* 0 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* filterNodeId; /* optional */
+    const OrvexRuntimeChar16* templateId;   /* optional */
+} OrvexRuntimeMissingSourceFileReplacementArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileReplacementArgs) == 64,
+                            "OrvexRuntimeMissingSourceFileReplacementArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileReplacementArgs, filterNodeId) == 48,
+                            "OrvexRuntimeMissingSourceFileReplacementArgs.filterNodeId");
+
+/* Listing and searching change nothing. A search that could not look everywhere
+ * fails. A replacement is one saved change; `updated` is 1 when a setting changed. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_get_missing_source_files(OrvexRuntimeHandle runtime, OrvexRuntimeMissingSourceFilesSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_missing_source_files_snapshot_dispose(OrvexRuntimeMissingSourceFilesSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_match_missing_source_files(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeMissingSourceFileMatchQuery* query,
+    OrvexRuntimeMissingSourceFileMatchSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_missing_source_file_match_snapshot_dispose(OrvexRuntimeMissingSourceFileMatchSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_apply_missing_source_file_replacement(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeMissingSourceFileReplacementArgs* args, uint32_t* updated);
+
+/* ---- The scene panel and dynamic source groups ---- */
+
+/* Scenes (by id or name) put into a new scene group. */
+typedef struct OrvexRuntimeCoreScenesGroupArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* groupName;        /* required */
+    const OrvexRuntimeChar16* const* sceneIds;  /* required; sceneCount elements, none null */
+    uint64_t sceneCount;                        /* at least 1 */
+    uint64_t unused;                            /* not read */
+} OrvexRuntimeCoreScenesGroupArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreScenesGroupArgs) == 40, "OrvexRuntimeCoreScenesGroupArgs size");
+
+#define ORVEX_RUNTIME_SCENE_PANEL_DROP_BEFORE 1u
+#define ORVEX_RUNTIME_SCENE_PANEL_DROP_AFTER 2u
+#define ORVEX_RUNTIME_SCENE_PANEL_DROP_INTO 3u
+
+/* Dragged scenes or scene groups dropped before, after or into the target entry. */
+typedef struct OrvexRuntimeCoreScenePanelItemsReorderArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* const* draggedItemIds; /* required; draggedCount elements, none null */
+    uint64_t draggedCount;                           /* at least 1 */
+    const OrvexRuntimeChar16* targetItemId;          /* required */
+    uint32_t placement;                              /* ORVEX_RUNTIME_SCENE_PANEL_DROP_* */
+    uint32_t reserved1;
+} OrvexRuntimeCoreScenePanelItemsReorderArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreScenePanelItemsReorderArgs) == 40,
+                            "OrvexRuntimeCoreScenePanelItemsReorderArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreScenePanelItemsReorderArgs, placement) == 32,
+                            "OrvexRuntimeCoreScenePanelItemsReorderArgs.placement");
+
+/* Dynamic source groups: the options word (`options` of the create record, `flags` of
+ * the rename and delete records) holds the behaviour 0 to 2 in every bit but bit 8, and
+ * in bit 8 the guard that refuses an edit outside the active collection. */
+#define ORVEX_RUNTIME_DYNAMIC_SOURCE_GROUP_ACTIVE_COLLECTION_ONLY 0x100u
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_group_scenes(OrvexRuntimeHandle runtime,
+                                                                    const OrvexRuntimeCoreScenesGroupArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_reorder_scene_panel_items(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreScenePanelItemsReorderArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_dynamic_source_group(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreChildNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_dynamic_source_group(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_dynamic_source_group(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+
+/* ---- Unused sources, motion template preset CSV files and guest info overrides ---- */
+
+/* Settings handed out: pass it with `size` set and the rest zero; freed with
+ * orvex_runtime_core_source_settings_snapshot_dispose. A stored kind outside 1 to 5 is
+ * reported as text. */
+typedef struct OrvexRuntimeCoreSourceSettingsSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeCoreSourceSettingView* items;
+    uint64_t count;
+    void* owner;
+} OrvexRuntimeCoreSourceSettingsSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsSnapshot) == 32,
+                            "OrvexRuntimeCoreSourceSettingsSnapshot size");
+
+/* The presets held in a motion template source's settings, written as a CSV file. */
+typedef struct OrvexRuntimeCoreSourceSettingsCsvArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* path; /* required */
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint64_t unused; /* not read */
+} OrvexRuntimeCoreSourceSettingsCsvArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsCsvArgs) == 40,
+                            "OrvexRuntimeCoreSourceSettingsCsvArgs size");
+
+typedef struct OrvexRuntimeCoreSourceSettingsCsvImportArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* path; /* required */
+    uint64_t unused;                /* not read */
+} OrvexRuntimeCoreSourceSettingsCsvImportArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceSettingsCsvImportArgs) == 24,
+                            "OrvexRuntimeCoreSourceSettingsCsvImportArgs size");
+
+typedef struct OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint32_t reserved; /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs) == 32,
+                            "OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs size");
+
+typedef struct OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* overridesText; /* required */
+    uint32_t reserved;                       /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs) == 24,
+                            "OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs size");
+
+/* Sources of the active collection that no scene or assignment uses. A result is 0
+ * until the call succeeds; `args` names the source by `id`. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_count_unused_existing_sources(OrvexRuntimeHandle runtime,
+                                                                                     uint64_t* count);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_count_unused_existing_sources_by_type(
+    OrvexRuntimeHandle runtime, uint32_t sourceType, uint64_t* count);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_is_existing_source_unused(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args, uint32_t* unused);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_unused_existing_source(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_unused_existing_sources(OrvexRuntimeHandle runtime,
+                                                                                      uint64_t* deleted);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_unused_existing_sources_by_type(
+    OrvexRuntimeHandle runtime, uint32_t sourceType, uint64_t* deleted);
+
+/* Neither of these four changes the workspace. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_export_motion_template_source_presets_csv(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsCsvArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_import_motion_template_source_presets_csv(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSourceSettingsCsvImportArgs* args,
+    OrvexRuntimeCoreSourceSettingsSnapshot* settings);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_encode_guest_info_template_overrides(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeGuestInfoTemplateOverridesEncodeArgs* args,
+    OrvexRuntimeOwnedString* overridesText);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_decode_guest_info_template_overrides(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs* args,
+    OrvexRuntimeCoreSourceSettingsSnapshot* settings);
+ORVEX_RUNTIME_API void orvex_runtime_core_source_settings_snapshot_dispose(OrvexRuntimeCoreSourceSettingsSnapshot* settings);
+
+/* ---- Drawing tool presets ---- */
+
+/* A new preset of the collection named `name`, holding the tool of the Draw source. */
+typedef struct OrvexRuntimeCoreDrawToolPresetCreateArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    const OrvexRuntimeChar16* sourceId;     /* required */
+    const OrvexRuntimeChar16* name;         /* required; at most 128 characters once trimmed */
+    uint64_t unused;                        /* not read */
+} OrvexRuntimeCoreDrawToolPresetCreateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreDrawToolPresetCreateArgs) == 40,
+                            "OrvexRuntimeCoreDrawToolPresetCreateArgs size");
+
+/* A preset refreshed from a Draw source (update) or given to it (apply). */
+typedef struct OrvexRuntimeCoreDrawToolPresetSourceArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* presetId; /* required */
+    const OrvexRuntimeChar16* sourceId; /* required */
+    uint64_t unused;                    /* not read */
+} OrvexRuntimeCoreDrawToolPresetSourceArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreDrawToolPresetSourceArgs) == 32,
+                            "OrvexRuntimeCoreDrawToolPresetSourceArgs size");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_draw_tool_preset(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreDrawToolPresetCreateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_update_draw_tool_preset(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreDrawToolPresetSourceArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_apply_draw_tool_preset(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreDrawToolPresetSourceArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_draw_tool_preset(OrvexRuntimeHandle runtime,
+                                                                               const OrvexRuntimeCoreEntityIdArgs* args);
 
 #endif
