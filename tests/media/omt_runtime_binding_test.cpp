@@ -237,6 +237,42 @@ TEST_F(OmtRuntimeLoopback, AVideoFrameWithoutRateOrAspectGoesOutAsThirtyFramesAn
     EXPECT_EQ(runtime_.SendVideoFrame({}, frame).messageKey, L"native.4009be9d54314b5c");
 }
 
+TEST_F(OmtRuntimeLoopback, VideoIsCopiedIntoLentStorageThatOtherFramesLeaveAlone)
+{
+    std::vector<std::uint8_t> storage(64, 0xEE);
+    const std::uint8_t* const lent = storage.data();
+
+    OmtSenderMetadataFrame metadata;
+    metadata.text = "<m/>";
+    ASSERT_TRUE(runtime_.SendMetadataFrame(sender_, metadata).Succeeded());
+    const OmtReceiveResult text = runtime_.Receive(receiver_, 7, 5000, storage);
+    ASSERT_EQ(text.frameKind, 1);
+    EXPECT_EQ(storage, std::vector<std::uint8_t>(64, 0xEE));
+
+    std::vector<std::uint8_t> pixels(8 * 2, 0x42);
+    OmtSenderVideoFrame frame;
+    frame.width = 4;
+    frame.height = 2;
+    frame.codec = kUyvy;
+    frame.stride = 8;
+    frame.dataLength = static_cast<std::int32_t>(pixels.size());
+    frame.data = pixels.data();
+    ASSERT_TRUE(runtime_.SendVideoFrame(sender_, frame).Succeeded());
+    const OmtReceiveResult video = runtime_.Receive(receiver_, 7, 5000, storage);
+    ASSERT_EQ(video.frameKind, 2);
+    // The frame's bytes alone, in the lent allocation, which the caller no longer holds.
+    EXPECT_EQ(video.video.data, pixels);
+    EXPECT_EQ(video.video.data.data(), lent);
+    EXPECT_EQ(storage.capacity(), 0u);
+
+    // Storage too small for the frame grows.
+    std::vector<std::uint8_t> small(4, 0xEE);
+    ASSERT_TRUE(runtime_.SendVideoFrame(sender_, frame).Succeeded());
+    const OmtReceiveResult again = runtime_.Receive(receiver_, 7, 5000, small);
+    ASSERT_EQ(again.frameKind, 2);
+    EXPECT_EQ(again.video.data, pixels);
+}
+
 TEST_F(OmtRuntimeLoopback, AudioMustBePlanarFloatAndRefusalsAreCodeSix)
 {
     std::vector<float> samples(2 * 480, 0.5f);

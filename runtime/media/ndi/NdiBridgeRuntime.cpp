@@ -225,6 +225,19 @@ std::vector<std::uint8_t> CopyBytes(const std::uint8_t* data, std::int32_t size)
     return std::vector<std::uint8_t>(data, data + size);
 }
 
+// The copy lands in `storage`'s allocation, which moves out with it.
+std::vector<std::uint8_t> CopyBytesInto(std::vector<std::uint8_t>& storage, const std::uint8_t* data, std::int32_t size)
+{
+    if (data == nullptr || size < 1)
+    {
+        return {};
+    }
+    std::vector<std::uint8_t> copy = std::move(storage);
+    storage = {};
+    copy.assign(data, data + size);
+    return copy;
+}
+
 std::string CopyText(const char* data, std::int32_t length)
 {
     if (data == nullptr || length < 1)
@@ -546,6 +559,13 @@ MediaResult NdiBridgeRuntime::CreateReceiver(const NdiBridgeReceiverSettings& se
 
 NdiBridgeCaptureResult NdiBridgeRuntime::Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs)
 {
+    std::vector<std::uint8_t> noStorage;
+    return Capture(handle, timeoutMs, noStorage);
+}
+
+NdiBridgeCaptureResult NdiBridgeRuntime::Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs,
+                                                 std::vector<std::uint8_t>& videoStorage)
+{
     NdiBridgeCaptureResult capture;
     capture.result = Load();
     if (capture.result.Failed())
@@ -589,7 +609,7 @@ NdiBridgeCaptureResult NdiBridgeRuntime::Capture(NdiBridgeReceiverHandle handle,
         capture.videoTimecode = info.video.timecode;
         capture.videoTimestamp = info.video.timestamp;
         capture.videoLineStride = info.video.lineStride;
-        capture.videoData = CopyBytes(info.video.data, info.video.dataSize);
+        capture.videoData = CopyBytesInto(videoStorage, info.video.data, info.video.dataSize);
         capture.videoMetadata = CopyText(info.video.metadata, info.video.metadataLength);
         freed = bridge.freeVideoFrame(handle.value, info.video.frameId);
         freeFailure = L"NDI receiver could not release a video frame.";

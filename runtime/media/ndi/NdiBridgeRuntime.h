@@ -202,7 +202,13 @@ public:
     NdiBridgeDiscoveryResult DiscoverSources(std::int32_t timeoutMs);
 
     MediaResult CreateReceiver(const NdiBridgeReceiverSettings& settings, NdiBridgeReceiverHandle& handle);
+    // A captured video frame is copied into `videoStorage`'s allocation, grown when too small
+    // (the storage then moves into the result and `videoStorage` is left empty), so a
+    // caller that hands back a released frame's buffer copies each frame into memory already
+    // in use instead of a fresh allocation; other captures leave `videoStorage` as it is.
     NdiBridgeCaptureResult Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs);
+    NdiBridgeCaptureResult Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs,
+                                   std::vector<std::uint8_t>& videoStorage);
     MediaResult GetReceiverStats(NdiBridgeReceiverHandle handle, NdiBridgeReceiverStatsSnapshot& snapshot);
     MediaResult SetTally(NdiBridgeReceiverHandle handle, bool program, bool preview);
     // Clears `handle` even when the bridge reports a failure.

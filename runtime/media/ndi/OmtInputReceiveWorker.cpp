@@ -350,9 +350,13 @@ void OmtInputSourceProviderInstance::RunReceiveLoops(const std::shared_ptr<OmtRu
             }
         });
     auto nextStatistics = std::chrono::steady_clock::now();
+    // The delivered frame's bytes take the next frame's copy: the sink reads the planes
+    // only while it is called, and the same allocation stays in use from frame to frame.
+    std::vector<std::uint8_t> videoStorage;
     while (!stopRequested_.load() && !audioFailed.load())
     {
-        OmtReceiveResult received = runtime->Receive(receiver, kOmtFrameMetadata | kOmtFrameVideo, kReceiveTimeoutMs);
+        OmtReceiveResult received =
+            runtime->Receive(receiver, kOmtFrameMetadata | kOmtFrameVideo, kReceiveTimeoutMs, videoStorage);
         if (received.result.Failed())
         {
             MarkFailure(FromMediaResult(received.result));
@@ -382,6 +386,7 @@ void OmtInputSourceProviderInstance::RunReceiveLoops(const std::shared_ptr<OmtRu
         else if (received.frameKind == static_cast<std::int32_t>(kOmtFrameVideo))
         {
             DeliverVideo(settings, received.video);
+            videoStorage = std::move(received.video.data);
         }
     }
     audio.request_stop();

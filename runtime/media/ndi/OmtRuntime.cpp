@@ -183,6 +183,20 @@ std::vector<std::uint8_t> CopyBytes(const void* data, std::int32_t length)
     return std::vector<std::uint8_t>(bytes, bytes + length);
 }
 
+// The copy lands in `storage`'s allocation, which moves out with it.
+std::vector<std::uint8_t> CopyBytesInto(std::vector<std::uint8_t>& storage, const void* data, std::int32_t length)
+{
+    if (data == nullptr || length <= 0)
+    {
+        return {};
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::vector<std::uint8_t> copy = std::move(storage);
+    storage = {};
+    copy.assign(bytes, bytes + length);
+    return copy;
+}
+
 OmtCounters KeptCounters(const Omt::Statistics& statistics)
 {
     return {statistics.counters[0], statistics.counters[1], statistics.counters[4], statistics.counters[5],
@@ -486,6 +500,13 @@ MediaResult OmtRuntime::SetReceiverSuggestedQuality(OmtReceiverHandle handle, Om
 
 OmtReceiveResult OmtRuntime::Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs)
 {
+    std::vector<std::uint8_t> noStorage;
+    return Receive(handle, frameTypes, timeoutMs, noStorage);
+}
+
+OmtReceiveResult OmtRuntime::Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs,
+                                     std::vector<std::uint8_t>& videoStorage)
+{
     OmtReceiveResult received;
     received.result = Load();
     if (received.result.Failed())
@@ -517,7 +538,7 @@ OmtReceiveResult OmtRuntime::Receive(OmtReceiverHandle handle, std::uint32_t fra
         received.video.colorSpace = frame->colorSpace;
         received.video.flags = frame->flags;
         received.video.timestamp = frame->timestamp;
-        received.video.data = CopyBytes(frame->data, frame->dataLength);
+        received.video.data = CopyBytesInto(videoStorage, frame->data, frame->dataLength);
         received.video.metadata = CopyWithoutTrailingNul(frame->frameMetadata, frame->frameMetadataLength);
         break;
     case Omt::kFrameAudio:

@@ -192,7 +192,13 @@ public:
     MediaResult CreateReceiver(const OmtReceiverSettings& settings, OmtReceiverHandle& handle);
     MediaResult SetReceiverFlags(OmtReceiverHandle handle, std::uint32_t flags);
     MediaResult SetReceiverSuggestedQuality(OmtReceiverHandle handle, OmtQuality quality);
+    // A received video frame is copied into `videoStorage`'s allocation, grown when too small
+    // (the storage then moves into the result and `videoStorage` is left empty), so a caller
+    // that hands back a released frame's buffer copies each frame into memory already in use
+    // instead of a fresh allocation; other frames leave `videoStorage` as it is.
     OmtReceiveResult Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs);
+    OmtReceiveResult Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs,
+                             std::vector<std::uint8_t>& videoStorage);
     MediaResult GetReceiverStats(OmtReceiverHandle handle, OmtReceiverStatsSnapshot& snapshot);
     MediaResult SetReceiverTally(OmtReceiverHandle handle, bool first, bool second);
     MediaResult DestroyReceiver(OmtReceiverHandle& handle);
