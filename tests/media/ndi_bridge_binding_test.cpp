@@ -159,15 +159,15 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(runtime_.DestroyReceiver(receiver_).Succeeded()); }
 
-    // The first capture of that kind within a few seconds, copying video into `storage`
-    // when one is given.
-    NdiBridgeCaptureResult CaptureKind(std::int32_t kind, std::vector<std::uint8_t>* storage = nullptr)
+    // The first capture of that kind within a few seconds, copying video into a buffer of
+    // `buffers` when they are given.
+    NdiBridgeCaptureResult CaptureKind(std::int32_t kind, RecycledFrameBuffers* buffers = nullptr)
     {
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < deadline)
         {
             NdiBridgeCaptureResult captured =
-                storage != nullptr ? runtime_.Capture(receiver_, 100, *storage) : runtime_.Capture(receiver_, 100);
+                buffers != nullptr ? runtime_.Capture(receiver_, 100, *buffers) : runtime_.Capture(receiver_, 100);
             EXPECT_TRUE(captured.result.Succeeded());
             if (captured.frameKind == kind || captured.result.Failed())
             {
@@ -239,31 +239,32 @@ TEST_F(NdiRuntimeReceiving, AudioAndMetadataAreCopiedOut)
     EXPECT_EQ(text.metadataText, std::string("<tally/>\0", 9));
 }
 
-TEST_F(NdiRuntimeReceiving, VideoIsCopiedIntoLentStorageThatOtherCapturesLeaveAlone)
+TEST_F(NdiRuntimeReceiving, VideoIsCopiedIntoTheBufferReleasedLastAndOtherCapturesTakeNone)
 {
-    std::vector<std::uint8_t> storage(64, 0xEE);
-    const std::uint8_t* const lent = storage.data();
+    RecycledFrameBuffers buffers(2);
+    std::vector<std::uint8_t> released(64, 0xEE);
+    const std::uint8_t* const lent = released.data();
+    buffers.Give(std::move(released));
 
     ASSERT_TRUE(sender_.SendAudio(2, 480, 48000, 0.25f).Succeeded());
-    const NdiBridgeCaptureResult audio = CaptureKind(2, &storage);
+    const NdiBridgeCaptureResult audio = CaptureKind(2, &buffers);
     ASSERT_EQ(audio.frameKind, 2);
     EXPECT_EQ(audio.audioData.size(), 3840u);
-    EXPECT_EQ(storage, std::vector<std::uint8_t>(64, 0xEE));
 
     ASSERT_TRUE(sender_.SendVideo(4, 2, kUyvy, 8, 0x5C).Succeeded());
-    const NdiBridgeCaptureResult video = CaptureKind(1, &storage);
+    const NdiBridgeCaptureResult video = CaptureKind(1, &buffers);
     ASSERT_EQ(video.frameKind, 1);
-    // The frame's bytes alone, in the lent allocation, which the caller no longer holds.
+    // The frame's bytes alone, in the released allocation, which the buffers no longer keep.
     EXPECT_EQ(video.videoData, std::vector<std::uint8_t>(16, 0x5C));
     EXPECT_EQ(video.videoData.data(), lent);
-    EXPECT_EQ(storage.capacity(), 0u);
+    EXPECT_EQ(buffers.Take().capacity(), 0u);
 
-    // Storage too small for the frame grows.
-    std::vector<std::uint8_t> small(4, 0xEE);
+    // With none kept, and with one too small for the frame, the copy is whole.
     ASSERT_TRUE(sender_.SendVideo(8, 4, kUyvy, 16, 0x5D).Succeeded());
-    const NdiBridgeCaptureResult larger = CaptureKind(1, &small);
-    ASSERT_EQ(larger.frameKind, 1);
-    EXPECT_EQ(larger.videoData, std::vector<std::uint8_t>(64, 0x5D));
+    EXPECT_EQ(CaptureKind(1, &buffers).videoData, std::vector<std::uint8_t>(64, 0x5D));
+    buffers.Give(std::vector<std::uint8_t>(4, 0xEE));
+    ASSERT_TRUE(sender_.SendVideo(8, 4, kUyvy, 16, 0x5E).Succeeded());
+    EXPECT_EQ(CaptureKind(1, &buffers).videoData, std::vector<std::uint8_t>(64, 0x5E));
 
     NdiBridgeReceiverStatsSnapshot stats;
     ASSERT_TRUE(runtime_.GetReceiverStats(receiver_, stats).Succeeded());

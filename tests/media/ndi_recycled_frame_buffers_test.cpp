@@ -10,7 +10,7 @@
 namespace
 {
 
-using Orvex::Native::Media::Sources::RecycledFrameBuffers;
+using Orvex::Native::Media::RecycledFrameBuffers;
 
 std::vector<std::uint8_t> Filled(std::size_t size, std::uint8_t value)
 {

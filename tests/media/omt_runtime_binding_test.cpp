@@ -237,17 +237,15 @@ TEST_F(OmtRuntimeLoopback, AVideoFrameWithoutRateOrAspectGoesOutAsThirtyFramesAn
     EXPECT_EQ(runtime_.SendVideoFrame({}, frame).messageKey, L"native.4009be9d54314b5c");
 }
 
-TEST_F(OmtRuntimeLoopback, VideoIsCopiedIntoLentStorageThatOtherFramesLeaveAlone)
+TEST_F(OmtRuntimeLoopback, VideoIsCopiedIntoTheBufferReleasedLastAndOtherFramesTakeNone)
 {
-    std::vector<std::uint8_t> storage(64, 0xEE);
-    const std::uint8_t* const lent = storage.data();
+    RecycledFrameBuffers buffers(2);
+    std::vector<std::uint8_t> released(64, 0xEE);
+    const std::uint8_t* const lent = released.data();
+    buffers.Give(std::move(released));
 
-    OmtSenderMetadataFrame metadata;
-    metadata.text = "<m/>";
-    ASSERT_TRUE(runtime_.SendMetadataFrame(sender_, metadata).Succeeded());
-    const OmtReceiveResult text = runtime_.Receive(receiver_, 7, 5000, storage);
-    ASSERT_EQ(text.frameKind, 1);
-    EXPECT_EQ(storage, std::vector<std::uint8_t>(64, 0xEE));
+    ASSERT_TRUE(runtime_.SendMetadataFrame(sender_, {0, "<m/>"}).Succeeded());
+    ASSERT_EQ(runtime_.Receive(receiver_, 7, 5000, buffers).frameKind, 1);
 
     std::vector<std::uint8_t> pixels(8 * 2, 0x42);
     OmtSenderVideoFrame frame;
@@ -258,19 +256,17 @@ TEST_F(OmtRuntimeLoopback, VideoIsCopiedIntoLentStorageThatOtherFramesLeaveAlone
     frame.dataLength = static_cast<std::int32_t>(pixels.size());
     frame.data = pixels.data();
     ASSERT_TRUE(runtime_.SendVideoFrame(sender_, frame).Succeeded());
-    const OmtReceiveResult video = runtime_.Receive(receiver_, 7, 5000, storage);
+    const OmtReceiveResult video = runtime_.Receive(receiver_, 7, 5000, buffers);
     ASSERT_EQ(video.frameKind, 2);
-    // The frame's bytes alone, in the lent allocation, which the caller no longer holds.
+    // The frame's bytes alone, in the released allocation, which the buffers no longer keep.
     EXPECT_EQ(video.video.data, pixels);
     EXPECT_EQ(video.video.data.data(), lent);
-    EXPECT_EQ(storage.capacity(), 0u);
+    EXPECT_EQ(buffers.Take().capacity(), 0u);
 
-    // Storage too small for the frame grows.
-    std::vector<std::uint8_t> small(4, 0xEE);
+    // With one too small for the frame, the copy is whole.
+    buffers.Give(std::vector<std::uint8_t>(4, 0xEE));
     ASSERT_TRUE(runtime_.SendVideoFrame(sender_, frame).Succeeded());
-    const OmtReceiveResult again = runtime_.Receive(receiver_, 7, 5000, small);
-    ASSERT_EQ(again.frameKind, 2);
-    EXPECT_EQ(again.video.data, pixels);
+    EXPECT_EQ(runtime_.Receive(receiver_, 7, 5000, buffers).video.data, pixels);
 }
 
 TEST_F(OmtRuntimeLoopback, AudioMustBePlanarFloatAndRefusalsAreCodeSix)

@@ -225,19 +225,6 @@ std::vector<std::uint8_t> CopyBytes(const std::uint8_t* data, std::int32_t size)
     return std::vector<std::uint8_t>(data, data + size);
 }
 
-// The copy lands in `storage`'s allocation, which moves out with it.
-std::vector<std::uint8_t> CopyBytesInto(std::vector<std::uint8_t>& storage, const std::uint8_t* data, std::int32_t size)
-{
-    if (data == nullptr || size < 1)
-    {
-        return {};
-    }
-    std::vector<std::uint8_t> copy = std::move(storage);
-    storage = {};
-    copy.assign(data, data + size);
-    return copy;
-}
-
 std::string CopyText(const char* data, std::int32_t length)
 {
     if (data == nullptr || length < 1)
@@ -559,12 +546,12 @@ MediaResult NdiBridgeRuntime::CreateReceiver(const NdiBridgeReceiverSettings& se
 
 NdiBridgeCaptureResult NdiBridgeRuntime::Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs)
 {
-    std::vector<std::uint8_t> noStorage;
-    return Capture(handle, timeoutMs, noStorage);
+    RecycledFrameBuffers none(0);
+    return Capture(handle, timeoutMs, none);
 }
 
 NdiBridgeCaptureResult NdiBridgeRuntime::Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs,
-                                                 std::vector<std::uint8_t>& videoStorage)
+                                                 RecycledFrameBuffers& videoBuffers)
 {
     NdiBridgeCaptureResult capture;
     capture.result = Load();
@@ -609,7 +596,10 @@ NdiBridgeCaptureResult NdiBridgeRuntime::Capture(NdiBridgeReceiverHandle handle,
         capture.videoTimecode = info.video.timecode;
         capture.videoTimestamp = info.video.timestamp;
         capture.videoLineStride = info.video.lineStride;
-        capture.videoData = CopyBytesInto(videoStorage, info.video.data, info.video.dataSize);
+        capture.videoData =
+            info.video.data != nullptr && info.video.dataSize > 0
+                ? CopyIntoFrameStorage(videoBuffers, info.video.data, static_cast<std::size_t>(info.video.dataSize))
+                : std::vector<std::uint8_t>();
         capture.videoMetadata = CopyText(info.video.metadata, info.video.metadataLength);
         freed = bridge.freeVideoFrame(handle.value, info.video.frameId);
         freeFailure = L"NDI receiver could not release a video frame.";

@@ -297,9 +297,7 @@ void NdiInputSourceProviderInstance::RunNdiInput() noexcept
         while (!stopRequested_.load())
         {
             dispatch.RethrowFailure();
-            std::vector<std::uint8_t> videoStorage = buffers.Take();
-            NdiBridgeCaptureResult captured = bridge->Capture(receiver, captureTimeout, videoStorage);
-            buffers.Give(std::move(videoStorage));
+            NdiBridgeCaptureResult captured = bridge->Capture(receiver, captureTimeout, buffers);
             if (captured.result.Failed())
             {
                 MarkFailure(FromMediaResult(captured.result));

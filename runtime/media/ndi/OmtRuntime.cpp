@@ -183,20 +183,6 @@ std::vector<std::uint8_t> CopyBytes(const void* data, std::int32_t length)
     return std::vector<std::uint8_t>(bytes, bytes + length);
 }
 
-// The copy lands in `storage`'s allocation, which moves out with it.
-std::vector<std::uint8_t> CopyBytesInto(std::vector<std::uint8_t>& storage, const void* data, std::int32_t length)
-{
-    if (data == nullptr || length <= 0)
-    {
-        return {};
-    }
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::vector<std::uint8_t> copy = std::move(storage);
-    storage = {};
-    copy.assign(bytes, bytes + length);
-    return copy;
-}
-
 OmtCounters KeptCounters(const Omt::Statistics& statistics)
 {
     return {statistics.counters[0], statistics.counters[1], statistics.counters[4], statistics.counters[5],
@@ -500,12 +486,12 @@ MediaResult OmtRuntime::SetReceiverSuggestedQuality(OmtReceiverHandle handle, Om
 
 OmtReceiveResult OmtRuntime::Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs)
 {
-    std::vector<std::uint8_t> noStorage;
-    return Receive(handle, frameTypes, timeoutMs, noStorage);
+    RecycledFrameBuffers none(0);
+    return Receive(handle, frameTypes, timeoutMs, none);
 }
 
 OmtReceiveResult OmtRuntime::Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs,
-                                     std::vector<std::uint8_t>& videoStorage)
+                                     RecycledFrameBuffers& videoBuffers)
 {
     OmtReceiveResult received;
     received.result = Load();
@@ -538,7 +524,10 @@ OmtReceiveResult OmtRuntime::Receive(OmtReceiverHandle handle, std::uint32_t fra
         received.video.colorSpace = frame->colorSpace;
         received.video.flags = frame->flags;
         received.video.timestamp = frame->timestamp;
-        received.video.data = CopyBytesInto(videoStorage, frame->data, frame->dataLength);
+        received.video.data = frame->data != nullptr && frame->dataLength > 0
+                                  ? CopyIntoFrameStorage(videoBuffers, static_cast<const std::uint8_t*>(frame->data),
+                                                         static_cast<std::size_t>(frame->dataLength))
+                                  : std::vector<std::uint8_t>();
         received.video.metadata = CopyWithoutTrailingNul(frame->frameMetadata, frame->frameMetadataLength);
         break;
     case Omt::kFrameAudio:

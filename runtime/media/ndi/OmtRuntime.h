@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/media/MediaResult.h"
+#include "runtime/media/ndi/RecycledFrameBuffers.h"
 #include "runtime/media/ndi/RuntimeFileVerification.h"
 
 #include <array>
@@ -192,13 +193,12 @@ public:
     MediaResult CreateReceiver(const OmtReceiverSettings& settings, OmtReceiverHandle& handle);
     MediaResult SetReceiverFlags(OmtReceiverHandle handle, std::uint32_t flags);
     MediaResult SetReceiverSuggestedQuality(OmtReceiverHandle handle, OmtQuality quality);
-    // A received video frame is copied into `videoStorage`'s allocation, grown when too small
-    // (the storage then moves into the result and `videoStorage` is left empty), so a caller
-    // that hands back a released frame's buffer copies each frame into memory already in use
-    // instead of a fresh allocation; other frames leave `videoStorage` as it is.
+    // With `videoBuffers`, a received video frame is copied into the buffer released there
+    // last (a new one when none is kept), so a caller that hands back the buffers of frames
+    // it is done with copies each frame into memory already in use; other frames take none.
     OmtReceiveResult Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs);
     OmtReceiveResult Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs,
-                             std::vector<std::uint8_t>& videoStorage);
+                             RecycledFrameBuffers& videoBuffers);
     MediaResult GetReceiverStats(OmtReceiverHandle handle, OmtReceiverStatsSnapshot& snapshot);
     MediaResult SetReceiverTally(OmtReceiverHandle handle, bool first, bool second);
     MediaResult DestroyReceiver(OmtReceiverHandle& handle);

@@ -10,7 +10,7 @@
 // frames that follow: a steady stream then reuses the same few allocations instead of
 // taking (and faulting in) fresh memory for every frame. Hand a buffer back only once
 // its last reader is done; each kept buffer goes out to one taker only.
-namespace Orvex::Native::Media::Sources
+namespace Orvex::Native::Media
 {
 
 class RecycledFrameBuffers
@@ -57,4 +57,15 @@ private:
     std::vector<std::vector<std::uint8_t>> kept_;
 };
 
-} // namespace Orvex::Native::Media::Sources
+// Copies `size` bytes into a buffer taken from `buffers` (a new one when none is kept,
+// grown when too small); the allocation moves out with the bytes. Taken only now, with
+// the frame at hand, so that it is the buffer released last, still warm in the caches.
+inline std::vector<std::uint8_t> CopyIntoFrameStorage(RecycledFrameBuffers& buffers, const std::uint8_t* data,
+                                                      std::size_t size)
+{
+    std::vector<std::uint8_t> copy = buffers.Take();
+    copy.assign(data, data + size);
+    return copy;
+}
+
+} // namespace Orvex::Native::Media
