@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -158,13 +159,15 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(runtime_.DestroyReceiver(receiver_).Succeeded()); }
 
-    // The first capture of that kind within a few seconds.
-    NdiBridgeCaptureResult CaptureKind(std::int32_t kind)
+    // The first capture of that kind within a few seconds, copying video into a buffer of
+    // `buffers` when they are given.
+    NdiBridgeCaptureResult CaptureKind(std::int32_t kind, RecycledFrameBuffers* buffers = nullptr)
     {
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < deadline)
         {
-            NdiBridgeCaptureResult captured = runtime_.Capture(receiver_, 100);
+            NdiBridgeCaptureResult captured =
+                buffers != nullptr ? runtime_.Capture(receiver_, 100, *buffers) : runtime_.Capture(receiver_, 100);
             EXPECT_TRUE(captured.result.Succeeded());
             if (captured.frameKind == kind || captured.result.Failed())
             {
@@ -234,6 +237,38 @@ TEST_F(NdiRuntimeReceiving, AudioAndMetadataAreCopiedOut)
     const NdiBridgeCaptureResult text = CaptureKind(3);
     ASSERT_EQ(text.frameKind, 3);
     EXPECT_EQ(text.metadataText, std::string("<tally/>\0", 9));
+}
+
+TEST_F(NdiRuntimeReceiving, VideoIsCopiedIntoTheBufferReleasedLastAndOtherCapturesTakeNone)
+{
+    RecycledFrameBuffers buffers(2);
+    std::vector<std::uint8_t> released(64, 0xEE);
+    const std::uint8_t* const lent = released.data();
+    buffers.Give(std::move(released));
+
+    ASSERT_TRUE(sender_.SendAudio(2, 480, 48000, 0.25f).Succeeded());
+    const NdiBridgeCaptureResult audio = CaptureKind(2, &buffers);
+    ASSERT_EQ(audio.frameKind, 2);
+    EXPECT_EQ(audio.audioData.size(), 3840u);
+
+    ASSERT_TRUE(sender_.SendVideo(4, 2, kUyvy, 8, 0x5C).Succeeded());
+    const NdiBridgeCaptureResult video = CaptureKind(1, &buffers);
+    ASSERT_EQ(video.frameKind, 1);
+    // The frame's bytes alone, in the released allocation, which the buffers no longer keep.
+    EXPECT_EQ(video.videoData, std::vector<std::uint8_t>(16, 0x5C));
+    EXPECT_EQ(video.videoData.data(), lent);
+    EXPECT_EQ(buffers.Take().capacity(), 0u);
+
+    // With none kept, and with one too small for the frame, the copy is whole.
+    ASSERT_TRUE(sender_.SendVideo(8, 4, kUyvy, 16, 0x5D).Succeeded());
+    EXPECT_EQ(CaptureKind(1, &buffers).videoData, std::vector<std::uint8_t>(64, 0x5D));
+    buffers.Give(std::vector<std::uint8_t>(4, 0xEE));
+    ASSERT_TRUE(sender_.SendVideo(8, 4, kUyvy, 16, 0x5E).Succeeded());
+    EXPECT_EQ(CaptureKind(1, &buffers).videoData, std::vector<std::uint8_t>(64, 0x5E));
+
+    NdiBridgeReceiverStatsSnapshot stats;
+    ASSERT_TRUE(runtime_.GetReceiverStats(receiver_, stats).Succeeded());
+    EXPECT_EQ(stats.outstandingVideoFrames, 0);
 }
 
 TEST(NdiRuntimeBinding, SendsAreCheckedBeforeTheBridgeSeesThem)

@@ -127,6 +127,29 @@ TEST_F(NdiInputReceive, ASlowSinkSeesOnlyTheNewestFrames)
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
+// Frames captured while the sink still reads an earlier one are copied into other
+// buffers: the planes a sink is handed stay as they were until it returns.
+TEST_F(NdiInputReceive, FramesCapturedWhileTheSinkReadsLeaveItsFrameAlone)
+{
+    RecordingNdiVideoSink slow(std::chrono::milliseconds(20));
+    Start({}, &slow);
+    ASSERT_TRUE(SendUntilSeen(slow, 1));
+    for (int round = 0; round < 3; ++round)
+    {
+        for (std::uint8_t counter = 10; counter <= 60; ++counter)
+        {
+            ASSERT_TRUE(sender_.SendVideo(64, 32, kUyvy, 128, counter).Succeeded());
+        }
+        ASSERT_TRUE(SendUntilSeen(slow, static_cast<std::uint8_t>(61 + round)));
+    }
+    const std::vector<RecordedVideoFrame> frames = slow.Frames();
+    EXPECT_GT(frames.size(), 3u);
+    for (const RecordedVideoFrame& frame : frames)
+    {
+        EXPECT_TRUE(frame.unchangedWhileHeld) << "frame " << frame.firstByte;
+    }
+}
+
 TEST_F(NdiInputReceive, ClearContentPublishesOneBlankPerOutageAtTheLastSize)
 {
     Start({NdiText(L"timeoutBehavior", L"ClearContent"), NdiInt(L"discoveryTimeoutMs", 10),

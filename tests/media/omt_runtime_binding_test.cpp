@@ -237,6 +237,38 @@ TEST_F(OmtRuntimeLoopback, AVideoFrameWithoutRateOrAspectGoesOutAsThirtyFramesAn
     EXPECT_EQ(runtime_.SendVideoFrame({}, frame).messageKey, L"native.4009be9d54314b5c");
 }
 
+TEST_F(OmtRuntimeLoopback, VideoIsCopiedIntoTheBufferReleasedLastAndOtherFramesTakeNone)
+{
+    RecycledFrameBuffers buffers(2);
+    std::vector<std::uint8_t> released(64, 0xEE);
+    const std::uint8_t* const lent = released.data();
+    buffers.Give(std::move(released));
+
+    ASSERT_TRUE(runtime_.SendMetadataFrame(sender_, {0, "<m/>"}).Succeeded());
+    ASSERT_EQ(runtime_.Receive(receiver_, 7, 5000, buffers).frameKind, 1);
+
+    std::vector<std::uint8_t> pixels(8 * 2, 0x42);
+    OmtSenderVideoFrame frame;
+    frame.width = 4;
+    frame.height = 2;
+    frame.codec = kUyvy;
+    frame.stride = 8;
+    frame.dataLength = static_cast<std::int32_t>(pixels.size());
+    frame.data = pixels.data();
+    ASSERT_TRUE(runtime_.SendVideoFrame(sender_, frame).Succeeded());
+    const OmtReceiveResult video = runtime_.Receive(receiver_, 7, 5000, buffers);
+    ASSERT_EQ(video.frameKind, 2);
+    // The frame's bytes alone, in the released allocation, which the buffers no longer keep.
+    EXPECT_EQ(video.video.data, pixels);
+    EXPECT_EQ(video.video.data.data(), lent);
+    EXPECT_EQ(buffers.Take().capacity(), 0u);
+
+    // With one too small for the frame, the copy is whole.
+    buffers.Give(std::vector<std::uint8_t>(4, 0xEE));
+    ASSERT_TRUE(runtime_.SendVideoFrame(sender_, frame).Succeeded());
+    EXPECT_EQ(runtime_.Receive(receiver_, 7, 5000, buffers).video.data, pixels);
+}
+
 TEST_F(OmtRuntimeLoopback, AudioMustBePlanarFloatAndRefusalsAreCodeSix)
 {
     std::vector<float> samples(2 * 480, 0.5f);

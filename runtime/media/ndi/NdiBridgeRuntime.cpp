@@ -546,6 +546,13 @@ MediaResult NdiBridgeRuntime::CreateReceiver(const NdiBridgeReceiverSettings& se
 
 NdiBridgeCaptureResult NdiBridgeRuntime::Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs)
 {
+    RecycledFrameBuffers none(0);
+    return Capture(handle, timeoutMs, none);
+}
+
+NdiBridgeCaptureResult NdiBridgeRuntime::Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs,
+                                                 RecycledFrameBuffers& videoBuffers)
+{
     NdiBridgeCaptureResult capture;
     capture.result = Load();
     if (capture.result.Failed())
@@ -589,7 +596,10 @@ NdiBridgeCaptureResult NdiBridgeRuntime::Capture(NdiBridgeReceiverHandle handle,
         capture.videoTimecode = info.video.timecode;
         capture.videoTimestamp = info.video.timestamp;
         capture.videoLineStride = info.video.lineStride;
-        capture.videoData = CopyBytes(info.video.data, info.video.dataSize);
+        capture.videoData =
+            info.video.data != nullptr && info.video.dataSize > 0
+                ? CopyIntoFrameStorage(videoBuffers, info.video.data, static_cast<std::size_t>(info.video.dataSize))
+                : std::vector<std::uint8_t>();
         capture.videoMetadata = CopyText(info.video.metadata, info.video.metadataLength);
         freed = bridge.freeVideoFrame(handle.value, info.video.frameId);
         freeFailure = L"NDI receiver could not release a video frame.";

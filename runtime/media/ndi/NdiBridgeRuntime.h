@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/media/MediaResult.h"
+#include "runtime/media/ndi/RecycledFrameBuffers.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -202,7 +203,12 @@ public:
     NdiBridgeDiscoveryResult DiscoverSources(std::int32_t timeoutMs);
 
     MediaResult CreateReceiver(const NdiBridgeReceiverSettings& settings, NdiBridgeReceiverHandle& handle);
+    // With `videoBuffers`, a captured video frame is copied into the buffer released there
+    // last (a new one when none is kept), so a caller that hands back the buffers of frames
+    // it is done with copies each frame into memory already in use; other captures take none.
     NdiBridgeCaptureResult Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs);
+    NdiBridgeCaptureResult Capture(NdiBridgeReceiverHandle handle, std::int32_t timeoutMs,
+                                   RecycledFrameBuffers& videoBuffers);
     MediaResult GetReceiverStats(NdiBridgeReceiverHandle handle, NdiBridgeReceiverStatsSnapshot& snapshot);
     MediaResult SetTally(NdiBridgeReceiverHandle handle, bool program, bool preview);
     // Clears `handle` even when the bridge reports a failure.

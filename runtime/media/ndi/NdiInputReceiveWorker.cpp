@@ -1,5 +1,6 @@
 #include "runtime/media/ndi/LatestVideoDispatch.h"
 #include "runtime/media/ndi/NdiInputSourceProviderInstance.h"
+#include "runtime/media/ndi/RecycledFrameBuffers.h"
 
 #include "runtime/av/RuntimeAudioSink.h"
 #include "runtime/av/RuntimeVideoSink.h"
@@ -189,77 +190,87 @@ void NdiInputSourceProviderInstance::RunNdiInput() noexcept
         }
 
         FrameRateGate gate;
-        LatestVideoDispatch<PendingVideo> dispatch(
-            [this, &settings, &gate](PendingVideo&& item)
+        // Delivered frames' buffers take the copies of the frames captured after them; a
+        // buffer goes back only once the sink has returned, as the planes stay valid only
+        // for the call. Three cover the frame being captured, the pending one and the one
+        // being delivered.
+        RecycledFrameBuffers buffers(3);
+        const auto deliver = [this, &settings, &gate](PendingVideo& item)
+        {
+            Runtime::Av::IRuntimeVideoSink* sink = nullptr;
             {
-                Runtime::Av::IRuntimeVideoSink* sink = nullptr;
-                {
-                    std::lock_guard lock(stateMutex_);
-                    sink = frameDeliveryEnabled_ ? videoSink_ : nullptr;
-                }
-                if (sink == nullptr)
-                {
-                    return;
-                }
-                OrvexRuntimeVideoFrameView view{};
-                view.size = sizeof(OrvexRuntimeVideoFrameView);
-                if (item.clear)
-                {
-                    view.format = Runtime::Av::DescribeVideoFormat(
-                        ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, static_cast<std::uint32_t>(std::max(item.width, 1)),
-                        static_cast<std::uint32_t>(std::max(item.height, 1)), ORVEX_RUNTIME_COLOR_SPACE_REC709,
-                        ORVEX_RUNTIME_COLOR_RANGE_LIMITED, ORVEX_RUNTIME_TRANSFER_FUNCTION_STANDARD);
-                    view.presentationTime = MakeTime(SteadyHundredNanoseconds(), 10'000'000, kHostMonotonicTime);
-                    view.duration = MakeTime(33'333'333, 1'000'000'000);
-                    view.sequenceNumber = frameSequence_.fetch_add(1);
-                    view.presentationFlags = kClearFrame;
-                    static_cast<void>(sink->SubmitVideoFrame(view, nullptr));
-                    gate.valid = false;
-                    return;
-                }
-                if (settings.overrideFrameRate)
-                {
-                    const std::int64_t interval =
-                        std::max<std::int64_t>(10'000'000 / (settings.fps >= 2 ? settings.fps : 1), 1);
-                    const std::int64_t t = item.time.value;
-                    if (gate.valid && t >= gate.lastTime && t - gate.lastTime < interval)
-                    {
-                        return;
-                    }
-                    gate.lastTime = t;
-                    gate.valid = true;
-                }
-                OrvexRuntimePixelFormat pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_NONE;
-                if (!PixelFormatOf(item.fourCc, pixelFormat) || item.width <= 0 || item.height <= 0 ||
-                    item.lineStride <= 0 || item.data.empty())
-                {
-                    return;
-                }
-                view.format = DescribeNdiInputVideoFormat(settings, pixelFormat, static_cast<std::uint32_t>(item.width),
-                                                          static_cast<std::uint32_t>(item.height));
-                view.planes[0].size = sizeof(OrvexRuntimeVideoPlaneView);
-                view.planes[0].data = item.data.data();
-                view.planes[0].byteCount = item.data.size();
-                view.planes[0].rowStride = static_cast<std::uint32_t>(item.lineStride);
-                view.presentationTime = item.time;
-                view.duration = item.frameRateN > 0 && item.frameRateD > 0
-                                    ? MakeTime(item.frameRateD, static_cast<std::uint32_t>(item.frameRateN))
-                                    : MakeTime(33'333'333, 1'000'000'000);
+                std::lock_guard lock(stateMutex_);
+                sink = frameDeliveryEnabled_ ? videoSink_ : nullptr;
+            }
+            if (sink == nullptr)
+            {
+                return;
+            }
+            OrvexRuntimeVideoFrameView view{};
+            view.size = sizeof(OrvexRuntimeVideoFrameView);
+            if (item.clear)
+            {
+                view.format = Runtime::Av::DescribeVideoFormat(
+                    ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, static_cast<std::uint32_t>(std::max(item.width, 1)),
+                    static_cast<std::uint32_t>(std::max(item.height, 1)), ORVEX_RUNTIME_COLOR_SPACE_REC709,
+                    ORVEX_RUNTIME_COLOR_RANGE_LIMITED, ORVEX_RUNTIME_TRANSFER_FUNCTION_STANDARD);
+                view.presentationTime = MakeTime(SteadyHundredNanoseconds(), 10'000'000, kHostMonotonicTime);
+                view.duration = MakeTime(33'333'333, 1'000'000'000);
                 view.sequenceNumber = frameSequence_.fetch_add(1);
-                view.presentationFlags = (item.fourCc == kRgbx || item.fourCc == kBgrx) ? kOpaqueFrame : kOrdinaryFrame;
-                try
-                {
-                    Runtime::Diagnostics::VisualFrameDiagnostics::Instance().Record(
-                        Runtime::Diagnostics::VisualFrameBoundaryKind::ExternalCpu,
-                        static_cast<Runtime::Diagnostics::VisualFramePathKind>(2), sourceText1_, sourceText2_,
-                        L"NDI SDK video frame CPU ingress", 1, item.data.size(), 0, false,
-                        L"NDI bridge receiver exposes video payload bytes to this provider; renderer upload and "
-                        L"presentation remain GPU-owned.");
-                }
-                catch (...)
-                {
-                }
+                view.presentationFlags = kClearFrame;
                 static_cast<void>(sink->SubmitVideoFrame(view, nullptr));
+                gate.valid = false;
+                return;
+            }
+            if (settings.overrideFrameRate)
+            {
+                const std::int64_t interval =
+                    std::max<std::int64_t>(10'000'000 / (settings.fps >= 2 ? settings.fps : 1), 1);
+                const std::int64_t t = item.time.value;
+                if (gate.valid && t >= gate.lastTime && t - gate.lastTime < interval)
+                {
+                    return;
+                }
+                gate.lastTime = t;
+                gate.valid = true;
+            }
+            OrvexRuntimePixelFormat pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_NONE;
+            if (!PixelFormatOf(item.fourCc, pixelFormat) || item.width <= 0 || item.height <= 0 ||
+                item.lineStride <= 0 || item.data.empty())
+            {
+                return;
+            }
+            view.format = DescribeNdiInputVideoFormat(settings, pixelFormat, static_cast<std::uint32_t>(item.width),
+                                                      static_cast<std::uint32_t>(item.height));
+            view.planes[0].size = sizeof(OrvexRuntimeVideoPlaneView);
+            view.planes[0].data = item.data.data();
+            view.planes[0].byteCount = item.data.size();
+            view.planes[0].rowStride = static_cast<std::uint32_t>(item.lineStride);
+            view.presentationTime = item.time;
+            view.duration = item.frameRateN > 0 && item.frameRateD > 0
+                                ? MakeTime(item.frameRateD, static_cast<std::uint32_t>(item.frameRateN))
+                                : MakeTime(33'333'333, 1'000'000'000);
+            view.sequenceNumber = frameSequence_.fetch_add(1);
+            view.presentationFlags = (item.fourCc == kRgbx || item.fourCc == kBgrx) ? kOpaqueFrame : kOrdinaryFrame;
+            try
+            {
+                Runtime::Diagnostics::VisualFrameDiagnostics::Instance().Record(
+                    Runtime::Diagnostics::VisualFrameBoundaryKind::ExternalCpu,
+                    static_cast<Runtime::Diagnostics::VisualFramePathKind>(2), sourceText1_, sourceText2_,
+                    L"NDI SDK video frame CPU ingress", 1, item.data.size(), 0, false,
+                    L"NDI bridge receiver exposes video payload bytes to this provider; renderer upload and "
+                    L"presentation remain GPU-owned.");
+            }
+            catch (...)
+            {
+            }
+            static_cast<void>(sink->SubmitVideoFrame(view, nullptr));
+        };
+        LatestVideoDispatch<PendingVideo> dispatch(
+            [&deliver, &buffers](PendingVideo&& item)
+            {
+                deliver(item);
+                buffers.Give(std::move(item.data));
             });
 
         const std::int32_t captureTimeout = NdiInputCaptureTimeoutMs(settings);
@@ -286,7 +297,7 @@ void NdiInputSourceProviderInstance::RunNdiInput() noexcept
         while (!stopRequested_.load())
         {
             dispatch.RethrowFailure();
-            NdiBridgeCaptureResult captured = bridge->Capture(receiver, captureTimeout);
+            NdiBridgeCaptureResult captured = bridge->Capture(receiver, captureTimeout, buffers);
             if (captured.result.Failed())
             {
                 MarkFailure(FromMediaResult(captured.result));

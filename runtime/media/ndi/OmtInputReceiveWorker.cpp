@@ -5,6 +5,7 @@
 #include "runtime/av/VideoFormat.h"
 #include "runtime/av/VisualFrameDiagnostics.h"
 #include "runtime/media/ndi/OmtLibraryDeclarations.h"
+#include "runtime/media/ndi/RecycledFrameBuffers.h"
 
 #include <chrono>
 #include <thread>
@@ -350,9 +351,13 @@ void OmtInputSourceProviderInstance::RunReceiveLoops(const std::shared_ptr<OmtRu
             }
         });
     auto nextStatistics = std::chrono::steady_clock::now();
+    // The delivered frame's bytes take the next frame's copy: the sink reads the planes
+    // only while it is called, and the same allocation stays in use from frame to frame.
+    RecycledFrameBuffers videoBuffers(1);
     while (!stopRequested_.load() && !audioFailed.load())
     {
-        OmtReceiveResult received = runtime->Receive(receiver, kOmtFrameMetadata | kOmtFrameVideo, kReceiveTimeoutMs);
+        OmtReceiveResult received =
+            runtime->Receive(receiver, kOmtFrameMetadata | kOmtFrameVideo, kReceiveTimeoutMs, videoBuffers);
         if (received.result.Failed())
         {
             MarkFailure(FromMediaResult(received.result));
@@ -382,6 +387,7 @@ void OmtInputSourceProviderInstance::RunReceiveLoops(const std::shared_ptr<OmtRu
         else if (received.frameKind == static_cast<std::int32_t>(kOmtFrameVideo))
         {
             DeliverVideo(settings, received.video);
+            videoBuffers.Give(std::move(received.video.data));
         }
     }
     audio.request_stop();

@@ -486,6 +486,13 @@ MediaResult OmtRuntime::SetReceiverSuggestedQuality(OmtReceiverHandle handle, Om
 
 OmtReceiveResult OmtRuntime::Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs)
 {
+    RecycledFrameBuffers none(0);
+    return Receive(handle, frameTypes, timeoutMs, none);
+}
+
+OmtReceiveResult OmtRuntime::Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs,
+                                     RecycledFrameBuffers& videoBuffers)
+{
     OmtReceiveResult received;
     received.result = Load();
     if (received.result.Failed())
@@ -517,7 +524,10 @@ OmtReceiveResult OmtRuntime::Receive(OmtReceiverHandle handle, std::uint32_t fra
         received.video.colorSpace = frame->colorSpace;
         received.video.flags = frame->flags;
         received.video.timestamp = frame->timestamp;
-        received.video.data = CopyBytes(frame->data, frame->dataLength);
+        received.video.data = frame->data != nullptr && frame->dataLength > 0
+                                  ? CopyIntoFrameStorage(videoBuffers, static_cast<const std::uint8_t*>(frame->data),
+                                                         static_cast<std::size_t>(frame->dataLength))
+                                  : std::vector<std::uint8_t>();
         received.video.metadata = CopyWithoutTrailingNul(frame->frameMetadata, frame->frameMetadataLength);
         break;
     case Omt::kFrameAudio:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/media/MediaResult.h"
+#include "runtime/media/ndi/RecycledFrameBuffers.h"
 #include "runtime/media/ndi/RuntimeFileVerification.h"
 
 #include <array>
@@ -192,7 +193,12 @@ public:
     MediaResult CreateReceiver(const OmtReceiverSettings& settings, OmtReceiverHandle& handle);
     MediaResult SetReceiverFlags(OmtReceiverHandle handle, std::uint32_t flags);
     MediaResult SetReceiverSuggestedQuality(OmtReceiverHandle handle, OmtQuality quality);
+    // With `videoBuffers`, a received video frame is copied into the buffer released there
+    // last (a new one when none is kept), so a caller that hands back the buffers of frames
+    // it is done with copies each frame into memory already in use; other frames take none.
     OmtReceiveResult Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs);
+    OmtReceiveResult Receive(OmtReceiverHandle handle, std::uint32_t frameTypes, std::int32_t timeoutMs,
+                             RecycledFrameBuffers& videoBuffers);
     MediaResult GetReceiverStats(OmtReceiverHandle handle, OmtReceiverStatsSnapshot& snapshot);
     MediaResult SetReceiverTally(OmtReceiverHandle handle, bool first, bool second);
     MediaResult DestroyReceiver(OmtReceiverHandle& handle);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -43,6 +44,8 @@ struct RecordedVideoFrame
     // The first byte and the length of every plane.
     std::vector<int> planeFirstBytes;
     std::vector<std::uint64_t> planeLengths;
+    // A slow sink's plane 0 read the same after its delay as when it was handed over.
+    bool unchangedWhileHeld = true;
 };
 
 class RecordingNdiVideoSink final : public Native::Runtime::Av::IRuntimeVideoSink
@@ -79,7 +82,17 @@ public:
             recorded.planeLengths.push_back(frame.planes[p].byteCount);
         }
         EXPECT_EQ(origin, nullptr);
-        std::this_thread::sleep_for(delay_);
+        if (delay_.count() > 0 && frame.planes[0].data != nullptr)
+        {
+            const auto* bytes = static_cast<const std::uint8_t*>(frame.planes[0].data);
+            const std::vector<std::uint8_t> handedOver(bytes, bytes + frame.planes[0].byteCount);
+            std::this_thread::sleep_for(delay_);
+            recorded.unchangedWhileHeld = std::equal(handedOver.begin(), handedOver.end(), bytes);
+        }
+        else
+        {
+            std::this_thread::sleep_for(delay_);
+        }
         {
             std::lock_guard lock(mutex_);
             frames_.push_back(recorded);
