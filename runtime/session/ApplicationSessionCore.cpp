@@ -124,6 +124,22 @@ RuntimeResult ReadCoreTextSetting(const Core::CoreSession& core, std::wstring_vi
     return RuntimeOk();
 }
 
+RuntimeResult ReadCoreDoubleSetting(const Core::CoreSession& core, std::wstring_view key, double& value)
+{
+    Core::SettingValue setting;
+    const Core::CoreResult read = core.GetSettingValue(key, setting);
+    if (read.Failed())
+    {
+        return CoreResultToRuntimeStatus(read);
+    }
+    if (setting.kind != Core::SettingValueKind::Double)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Native Core setting was not a double value.");
+    }
+    value = setting.doubleValue;
+    return RuntimeOk();
+}
+
 RuntimeResult ApplyNativeProcessPriority(const Core::CoreSession& core, std::uint32_t& nativeError)
 {
     nativeError = 0;
