@@ -61,7 +61,7 @@ bool IsAudioOnly(std::uint32_t type)
     }
 }
 
-using SourceIndex = std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*>;
+using SourceIndex = SourceDefinitionIndex;
 
 const Core::SourceDefinitionRecord* Lookup(const SourceIndex& sources, std::wstring_view id)
 {
@@ -127,6 +127,35 @@ bool AcceptsDrop(const Core::DomainSnapshot& domain, const SourceIndex& sources,
     default:
         return false;
     }
+}
+
+using StateIndex = std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*>;
+using ItemIndex = std::unordered_map<std::wstring_view, const Core::SceneItemRecord*>;
+
+// The item and every group above it are enabled and placed on the layout; a missing
+// group or a cycle of groups counts as disabled. Constant work per level.
+bool EffectivelyEnabled(const ItemIndex& items, const StateIndex& states, const Core::SceneItemRecord& item)
+{
+    if (!item.is_enabled || !states.contains(item.id))
+    {
+        return false;
+    }
+    std::unordered_set<std::wstring_view> visited{item.id};
+    std::wstring_view parentId = item.parent_group_item_id;
+    while (!parentId.empty())
+    {
+        if (!visited.insert(parentId).second)
+        {
+            return false;
+        }
+        const auto parent = items.find(parentId);
+        if (parent == items.end() || !parent->second->is_enabled || !states.contains(parent->second->id))
+        {
+            return false;
+        }
+        parentId = parent->second->parent_group_item_id;
+    }
+    return true;
 }
 
 void OverlayTransaction(const Core::SceneEditTransactionItem& moving, Graphics::SceneEditItemBox& box)
@@ -243,12 +272,23 @@ RuntimeResult ApplicationSession::HitTestSceneEdit(const SceneEditHitTestArgumen
         {
             sources.emplace(source.id, &source);
         }
-        std::unordered_map<std::wstring_view, const Core::SceneItemRecord*> items;
+        ItemIndex items;
         items.reserve(projected.scene_items.size());
         for (const Core::SceneItemRecord& item : projected.scene_items)
         {
             items.emplace(item.id, &item);
         }
+        StateIndex states;
+        states.reserve(projected.scene_items.size());
+        for (const Core::SceneItemLayoutStateRecord& state : projected.scene_item_layout_states)
+        {
+            if (state.layout_id == layout.id)
+            {
+                states.try_emplace(state.scene_item_id, &state);
+            }
+        }
+        const VisualFilterChainIndex chains = IndexVisualFilterChains(projected);
+        const SceneItemExtentLookups lookups{projected, sources, chains};
 
         const DropContext drop{&droppedSourceTypes, allowDynamicMediaTarget};
         const bool arranged = Core::HasSceneAutoArrangement(scene);
@@ -261,12 +301,12 @@ RuntimeResult ApplicationSession::HitTestSceneEdit(const SceneEditHitTestArgumen
             {
                 continue;
             }
-            const Core::SceneItemLayoutStateRecord* state =
-                Core::FindSceneItemLayoutStateForRenderContext(projected, layout.id, item);
-            if (state == nullptr)
+            const auto placed = states.find(item.id);
+            if (placed == states.end())
             {
                 continue;
             }
+            const Core::SceneItemLayoutStateRecord* state = placed->second;
             // A layer of a layered source is tested only where edits of it stay on it;
             // it is then tested as a top-level item.
             bool routedTarget = false;
@@ -312,7 +352,7 @@ RuntimeResult ApplicationSession::HitTestSceneEdit(const SceneEditHitTestArgumen
             box.SourceType = source->source_type_value;
             box.SourceName = source->name;
             box.DisplayOrder = item.display_order;
-            box.Enabled = forced.contains(item.id) || IsSceneItemEffectivelyEnabled(projected, layout.id, item);
+            box.Enabled = forced.contains(item.id) || EffectivelyEnabled(items, states, item);
             if (motionTemplate && !Core::SourceSettingBoolean(source->settings, L"__orvexDynamicEditVisible", false) &&
                 !Core::SourceSettingBoolean(source->settings, L"__orvexDynamicContentActive", true))
             {
@@ -322,7 +362,8 @@ RuntimeResult ApplicationSession::HitTestSceneEdit(const SceneEditHitTestArgumen
                          static_cast<SourceType>(source->source_type_value) == SourceType::Draw;
             box.AutoArranged = arranged && Core::IsAutoArrangeControlledSource(*source);
             const auto [naturalWidth, naturalHeight] =
-                ResolveSceneItemNaturalExtent(projected, layout, item, *source, graphicsSession.get());
+                MeasureSceneItemFilteredExtent(lookups, layout, item, *source, state,
+                                               SceneItemBaseExtent(projected, layout, item, *source, frameSize));
             box.SourceWidth = naturalWidth;
             box.SourceHeight = naturalHeight;
             Core::SceneItemLayoutStateRecord geometry = *state;
