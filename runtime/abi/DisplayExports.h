@@ -28,4 +28,9 @@ GraphicsDisplayInputRequest ToInputRequest(const OrvexRuntimeDisplayInputEvent& 
 DrawSourceCommandRequest ToDrawSourceCommandRequest(const OrvexRuntimeDrawSourceCommandArgs& args);
 SceneZoomCommandRequest ToSceneZoomCommandRequest(const OrvexRuntimeSceneZoomCommandArgs& args);
 
+// The canvas checked and converted in one pass, all or nothing: the first refused field
+// becomes the update's refusal and nothing of the state is kept.
+DesignerRenderStateUpdate ToDesignerRenderStateUpdate(const OrvexRuntimeDesignerRenderStateUpdateArgs& args);
+DesignerImageExportRequest ToDesignerImageExportRequest(const OrvexRuntimeDesignerImageExportArgs& args);
+
 } // namespace Orvex::Native::Runtime

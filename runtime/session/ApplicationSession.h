@@ -142,6 +142,8 @@ struct GraphicsDisplayRegistration;
 class SourceDemandRefresh;
 struct SceneEditHitTestArguments;
 struct GraphicsTopologySnapshot;
+struct DesignerRenderStateUpdate;
+struct DesignerImageExportRequest;
 } // namespace Orvex::Native::Runtime
 namespace Orvex::Native::Graphics
 {
@@ -1024,6 +1026,11 @@ public:
     // The render state refreshed, then the graphics session's diagnostic copy with the
     // scene edit timings.
     RuntimeResult CopyGraphicsTopologySnapshot(GraphicsTopologySnapshot& out);
+    // A client's designer canvas published to (or removed from) the graphics session; the
+    // update is handed over without waiting.
+    RuntimeResult UpdateGraphicsDesignerRenderState(DesignerRenderStateUpdate update);
+    // Renders a published designer canvas and writes it as a PNG file.
+    RuntimeResult ExportGraphicsDesignerImage(const DesignerImageExportRequest& request);
 
 private:
     struct DestructionNotice
