@@ -1031,6 +1031,14 @@ public:
     RuntimeResult UpdateGraphicsDesignerRenderState(DesignerRenderStateUpdate update);
     // Renders a published designer canvas and writes it as a PNG file.
     RuntimeResult ExportGraphicsDesignerImage(const DesignerImageExportRequest& request);
+    // The host's dock arrangement of a collection (an empty key: the default one), stored
+    // as its text in a file of the collection's current functionality level and
+    // floating choice; a reset removes the default and every keyed arrangement there.
+    RuntimeResult SaveWorkspaceDockLayout(const std::wstring& collectionId, const std::wstring& layoutKey,
+                                          const std::wstring& layoutText);
+    RuntimeResult LoadWorkspaceDockLayout(const std::wstring& collectionId, const std::wstring& layoutKey,
+                                          std::wstring& layoutText);
+    RuntimeResult ResetWorkspaceDockLayout(const std::wstring& collectionId);
 
 private:
     struct DestructionNotice

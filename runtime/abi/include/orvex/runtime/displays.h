@@ -268,8 +268,8 @@ typedef struct OrvexRuntimeDesignerColor
 
 typedef struct OrvexRuntimeDesignerImageEffectView
 {
-    uint32_t size; /* 144 */
-    uint32_t kind; /* 1 to 12 */
+    uint32_t size;         /* 144 */
+    uint32_t kind;         /* 1 to 12 */
     double parameters[16]; /* each finite */
     int32_t index;
     uint32_t reserved; /* 0 */
@@ -303,7 +303,7 @@ typedef struct OrvexRuntimeDesignerElementView
     uint32_t strokeStyle; /* 0 solid, 1 dashed */
     uint32_t reserved1;
     const OrvexRuntimeDesignerImageEffectView* imageEffects; /* only on image elements with a path */
-    uint64_t imageEffectCount;                                /* at most 64 */
+    uint64_t imageEffectCount;                               /* at most 64 */
 } OrvexRuntimeDesignerElementView;
 
 #define ORVEX_RUNTIME_DESIGNER_UPDATE 0u
@@ -316,8 +316,8 @@ typedef struct OrvexRuntimeDesignerRenderStateUpdateArgs
     uint32_t reserved0;
     OrvexRuntimeTextView designerId; /* not empty */
     uint64_t revision;
-    uint32_t width;  /* 1 to 16384 */
-    uint32_t height; /* 1 to 16384 */
+    uint32_t width;     /* 1 to 16384 */
+    uint32_t height;    /* 1 to 16384 */
     double checkerSize; /* finite; clamped to 1..256 */
     OrvexRuntimeDesignerColor checkerColorA;
     OrvexRuntimeDesignerColor checkerColorB;
@@ -331,11 +331,11 @@ typedef struct OrvexRuntimeDesignerImageExportArgs
 {
     uint32_t size; /* 56 */
     uint32_t reserved0;
-    OrvexRuntimeTextView documentId;  /* a published designer canvas */
+    OrvexRuntimeTextView documentId;      /* a published designer canvas */
     const OrvexRuntimeChar16* outputPath; /* the PNG file; required */
-    uint32_t width;                   /* 1 to 16384 */
-    uint32_t height;                  /* 1 to 16384 */
-    uint32_t reserved;                /* 0 */
+    uint32_t width;                       /* 1 to 16384 */
+    uint32_t height;                      /* 1 to 16384 */
+    uint32_t reserved;                    /* 0 */
     uint32_t reserved1;
 } OrvexRuntimeDesignerImageExportArgs;
 
@@ -345,55 +345,98 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerColor, green) == 8, "Or
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerColor, blue) == 16, "OrvexRuntimeDesignerColor.blue");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerColor, alpha) == 24, "OrvexRuntimeDesignerColor.alpha");
 
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerImageEffectView) == 144, "OrvexRuntimeDesignerImageEffectView size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, kind) == 4, "OrvexRuntimeDesignerImageEffectView.kind");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, parameters) == 8, "OrvexRuntimeDesignerImageEffectView.parameters");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, index) == 136, "OrvexRuntimeDesignerImageEffectView.index");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, reserved) == 140, "OrvexRuntimeDesignerImageEffectView.reserved");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerImageEffectView) == 144,
+                            "OrvexRuntimeDesignerImageEffectView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, kind) == 4,
+                            "OrvexRuntimeDesignerImageEffectView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, parameters) == 8,
+                            "OrvexRuntimeDesignerImageEffectView.parameters");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, index) == 136,
+                            "OrvexRuntimeDesignerImageEffectView.index");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, reserved) == 140,
+                            "OrvexRuntimeDesignerImageEffectView.reserved");
 
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerElementView) == 280, "OrvexRuntimeDesignerElementView size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, elementId) == 8, "OrvexRuntimeDesignerElementView.elementId");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, kind) == 32, "OrvexRuntimeDesignerElementView.kind");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, visible) == 36, "OrvexRuntimeDesignerElementView.visible");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, flag2) == 40, "OrvexRuntimeDesignerElementView.flag2");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, flag3) == 44, "OrvexRuntimeDesignerElementView.flag3");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, elementId) == 8,
+                            "OrvexRuntimeDesignerElementView.elementId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, kind) == 32,
+                            "OrvexRuntimeDesignerElementView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, visible) == 36,
+                            "OrvexRuntimeDesignerElementView.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, flag2) == 40,
+                            "OrvexRuntimeDesignerElementView.flag2");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, flag3) == 44,
+                            "OrvexRuntimeDesignerElementView.flag3");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, x) == 48, "OrvexRuntimeDesignerElementView.x");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, y) == 56, "OrvexRuntimeDesignerElementView.y");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, width) == 64, "OrvexRuntimeDesignerElementView.width");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, height) == 72, "OrvexRuntimeDesignerElementView.height");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, rotation) == 80, "OrvexRuntimeDesignerElementView.rotation");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, opacity) == 88, "OrvexRuntimeDesignerElementView.opacity");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fillColor) == 96, "OrvexRuntimeDesignerElementView.fillColor");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, strokeColor) == 128, "OrvexRuntimeDesignerElementView.strokeColor");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, strokeWidth) == 160, "OrvexRuntimeDesignerElementView.strokeWidth");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, text) == 168, "OrvexRuntimeDesignerElementView.text");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontFamily) == 192, "OrvexRuntimeDesignerElementView.fontFamily");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontSize) == 216, "OrvexRuntimeDesignerElementView.fontSize");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontWeight) == 224, "OrvexRuntimeDesignerElementView.fontWeight");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontStyle) == 228, "OrvexRuntimeDesignerElementView.fontStyle");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, imagePath) == 232, "OrvexRuntimeDesignerElementView.imagePath");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, strokeStyle) == 256, "OrvexRuntimeDesignerElementView.strokeStyle");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, imageEffects) == 264, "OrvexRuntimeDesignerElementView.imageEffects");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, imageEffectCount) == 272, "OrvexRuntimeDesignerElementView.imageEffectCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, width) == 64,
+                            "OrvexRuntimeDesignerElementView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, height) == 72,
+                            "OrvexRuntimeDesignerElementView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, rotation) == 80,
+                            "OrvexRuntimeDesignerElementView.rotation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, opacity) == 88,
+                            "OrvexRuntimeDesignerElementView.opacity");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fillColor) == 96,
+                            "OrvexRuntimeDesignerElementView.fillColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, strokeColor) == 128,
+                            "OrvexRuntimeDesignerElementView.strokeColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, strokeWidth) == 160,
+                            "OrvexRuntimeDesignerElementView.strokeWidth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, text) == 168,
+                            "OrvexRuntimeDesignerElementView.text");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontFamily) == 192,
+                            "OrvexRuntimeDesignerElementView.fontFamily");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontSize) == 216,
+                            "OrvexRuntimeDesignerElementView.fontSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontWeight) == 224,
+                            "OrvexRuntimeDesignerElementView.fontWeight");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontStyle) == 228,
+                            "OrvexRuntimeDesignerElementView.fontStyle");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, imagePath) == 232,
+                            "OrvexRuntimeDesignerElementView.imagePath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, strokeStyle) == 256,
+                            "OrvexRuntimeDesignerElementView.strokeStyle");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, imageEffects) == 264,
+                            "OrvexRuntimeDesignerElementView.imageEffects");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, imageEffectCount) == 272,
+                            "OrvexRuntimeDesignerElementView.imageEffectCount");
 
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerRenderStateUpdateArgs) == 144, "OrvexRuntimeDesignerRenderStateUpdateArgs size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, designerId) == 8, "OrvexRuntimeDesignerRenderStateUpdateArgs.designerId");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, revision) == 32, "OrvexRuntimeDesignerRenderStateUpdateArgs.revision");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, width) == 40, "OrvexRuntimeDesignerRenderStateUpdateArgs.width");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, height) == 44, "OrvexRuntimeDesignerRenderStateUpdateArgs.height");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, checkerSize) == 48, "OrvexRuntimeDesignerRenderStateUpdateArgs.checkerSize");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, checkerColorA) == 56, "OrvexRuntimeDesignerRenderStateUpdateArgs.checkerColorA");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, checkerColorB) == 88, "OrvexRuntimeDesignerRenderStateUpdateArgs.checkerColorB");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, elements) == 120, "OrvexRuntimeDesignerRenderStateUpdateArgs.elements");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, elementCount) == 128, "OrvexRuntimeDesignerRenderStateUpdateArgs.elementCount");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, operation) == 136, "OrvexRuntimeDesignerRenderStateUpdateArgs.operation");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerRenderStateUpdateArgs) == 144,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, designerId) == 8,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.designerId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, revision) == 32,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.revision");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, width) == 40,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, height) == 44,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, checkerSize) == 48,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.checkerSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, checkerColorA) == 56,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.checkerColorA");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, checkerColorB) == 88,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.checkerColorB");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, elements) == 120,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.elements");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, elementCount) == 128,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.elementCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, operation) == 136,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.operation");
 
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerImageExportArgs) == 56, "OrvexRuntimeDesignerImageExportArgs size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, documentId) == 8, "OrvexRuntimeDesignerImageExportArgs.documentId");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, outputPath) == 32, "OrvexRuntimeDesignerImageExportArgs.outputPath");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, width) == 40, "OrvexRuntimeDesignerImageExportArgs.width");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, height) == 44, "OrvexRuntimeDesignerImageExportArgs.height");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, reserved) == 48, "OrvexRuntimeDesignerImageExportArgs.reserved");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerImageExportArgs) == 56,
+                            "OrvexRuntimeDesignerImageExportArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, documentId) == 8,
+                            "OrvexRuntimeDesignerImageExportArgs.documentId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, outputPath) == 32,
+                            "OrvexRuntimeDesignerImageExportArgs.outputPath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, width) == 40,
+                            "OrvexRuntimeDesignerImageExportArgs.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, height) == 44,
+                            "OrvexRuntimeDesignerImageExportArgs.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, reserved) == 48,
+                            "OrvexRuntimeDesignerImageExportArgs.reserved");
 /* Code 1 for a record out of contract (checked before the handle), a surface, size,
  * coverage or generation the contract refuses, or a feed the display kind cannot show
  * or that names rows which do not belong together; code 4 for a feed naming rows that

@@ -18,5 +18,6 @@
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
 #include "orvex/runtime/types.h"
+#include "orvex/runtime/window_state.h"
 
 #endif
