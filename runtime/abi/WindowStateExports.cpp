@@ -9,10 +9,35 @@
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionDisplaysWindowState.h"
 
 #include <string>
 
 using namespace Orvex::Native::Runtime;
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_projector_get_policy(OrvexRuntimeHandle runtime, OrvexRuntimeProjectorPolicySnapshot* policy)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (policy == nullptr || policy->size != sizeof(OrvexRuntimeProjectorPolicySnapshot) ||
+                policy->reserved != 0)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"Projector policy output did not match the Runtime ABI contract.");
+            }
+            ProjectorPolicyState state;
+            OrvexRuntimeStatus status =
+                WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                                    { return ToStatus(session->CopyProjectorPolicy(state)); });
+            policy->hideCursor = state.hideCursor ? 1u : 0u;
+            policy->alwaysOnTop = state.alwaysOnTop ? 1u : 0u;
+            policy->saveOnExit = state.saveOnExit ? 1u : 0u;
+            policy->limitOneFullscreenPerScreen = state.limitOneFullscreenPerScreen ? 1u : 0u;
+            return status;
+        });
+}
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus
 orvex_runtime_ui_save_workspace_dock_layout(OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutArgs* args)

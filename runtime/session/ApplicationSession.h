@@ -144,6 +144,7 @@ struct SceneEditHitTestArguments;
 struct GraphicsTopologySnapshot;
 struct DesignerRenderStateUpdate;
 struct DesignerImageExportRequest;
+struct ProjectorPolicyState;
 } // namespace Orvex::Native::Runtime
 namespace Orvex::Native::Graphics
 {
@@ -1039,6 +1040,8 @@ public:
     RuntimeResult LoadWorkspaceDockLayout(const std::wstring& collectionId, const std::wstring& layoutKey,
                                           std::wstring& layoutText);
     RuntimeResult ResetWorkspaceDockLayout(const std::wstring& collectionId);
+    // The four projector settings, read in order; the first failed read is the status.
+    RuntimeResult CopyProjectorPolicy(ProjectorPolicyState& state) const;
 
 private:
     struct DestructionNotice

@@ -11,6 +11,7 @@
 #include "runtime/ops/OperationsService.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
+#include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -304,6 +305,28 @@ RuntimeResult ApplicationSession::ResetWorkspaceDockLayout(const std::wstring& c
     if (error)
     {
         return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.724789398e62");
+    }
+    return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::CopyProjectorPolicy(ProjectorPolicyState& state) const
+{
+    if (!coreSession)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+    }
+    const std::pair<const wchar_t*, bool*> settings[] = {
+        {L"workspace.projectors.hideCursor", &state.hideCursor},
+        {L"workspace.projectors.alwaysOnTop", &state.alwaysOnTop},
+        {L"workspace.projectors.saveOnExit", &state.saveOnExit},
+        {L"workspace.projectors.limitOneFullscreenPerScreen", &state.limitOneFullscreenPerScreen},
+    };
+    for (const auto& [key, field] : settings)
+    {
+        if (RuntimeResult read = ReadCoreBooleanSetting(*coreSession, key, *field); read.Failed())
+        {
+            return read;
+        }
     }
     return RuntimeOk();
 }

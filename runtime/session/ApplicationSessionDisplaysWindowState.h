@@ -22,6 +22,15 @@ class OperationsService;
 namespace Orvex::Native::Runtime
 {
 
+// How projector windows behave, from the four Boolean projector settings.
+struct ProjectorPolicyState
+{
+    bool hideCursor = false;
+    bool alwaysOnTop = false;
+    bool saveOnExit = false;
+    bool limitOneFullscreenPerScreen = false;
+};
+
 inline constexpr wchar_t kWorkspaceDockLayoutFilePrefix[] = L"layout-";
 inline constexpr wchar_t kWorkspaceDockLayoutFileExtension[] = L".xml";
 inline constexpr std::size_t kWorkspaceDockLayoutMaxBytes = 4'194'304;

@@ -1,14 +1,37 @@
 #ifndef ORVEX_RUNTIME_WINDOW_STATE_H
 #define ORVEX_RUNTIME_WINDOW_STATE_H
 
-/* Window state the engine keeps for the host between runs: the dock arrangements of
- * each collection. The engine stores the host's text as given and never reads it.
+/* Window state the engine keeps for the host between runs: the projector policy and the
+ * dock arrangements of each collection. The engine stores the host's text as given and never reads it.
  *
  * Every export takes the runtime handle first and returns a status. Records are
  * size-first and refused with code 1 unless their size is exact and their flags 0;
  * record checks come before the handle is resolved. */
 
 #include "orvex/runtime/types.h"
+
+/* The projector settings, each 0 or 1. */
+typedef struct OrvexRuntimeProjectorPolicySnapshot
+{
+    uint32_t size; /* 24 */
+    uint32_t hideCursor;
+    uint32_t alwaysOnTop;
+    uint32_t saveOnExit;
+    uint32_t limitOneFullscreenPerScreen;
+    uint32_t reserved; /* 0 on entry */
+} OrvexRuntimeProjectorPolicySnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeProjectorPolicySnapshot) == 24, "OrvexRuntimeProjectorPolicySnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, hideCursor) == 4,
+                            "OrvexRuntimeProjectorPolicySnapshot.hideCursor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, alwaysOnTop) == 8,
+                            "OrvexRuntimeProjectorPolicySnapshot.alwaysOnTop");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, saveOnExit) == 12,
+                            "OrvexRuntimeProjectorPolicySnapshot.saveOnExit");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, limitOneFullscreenPerScreen) == 16,
+                            "OrvexRuntimeProjectorPolicySnapshot.limitOneFullscreenPerScreen");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, reserved) == 20,
+                            "OrvexRuntimeProjectorPolicySnapshot.reserved");
 
 typedef struct OrvexRuntimeWorkspaceDockLayoutArgs
 {
@@ -51,6 +74,9 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceDockLayoutKeyArgs, doc
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceDockLayoutKeyArgs, flags) == 56,
                             "OrvexRuntimeWorkspaceDockLayoutKeyArgs.flags");
 
+/* Code 1 for a record of another size or a reserved field not 0. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_projector_get_policy(OrvexRuntimeHandle runtime,
+                                                                        OrvexRuntimeProjectorPolicySnapshot* policy);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_save_workspace_dock_layout(
     OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutArgs* args);
 /* The output is emptied (size 32) before anything else; on success it holds the text,

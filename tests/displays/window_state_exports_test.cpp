@@ -1,4 +1,5 @@
-// The host's dock arrangements through the exports of a running session: files under the
+// The window state the engine keeps for the host, through the exports of a running
+// session: the projector policy, and the dock arrangements as files under the
 // process's private application data root, one folder per collection and level.
 
 #include "orvex/runtime/window_state.h"
@@ -247,6 +248,27 @@ TEST_F(WorkspaceDockLayouts, CollectionsAndRecordsAreChecked)
     EXPECT_EQ(
         Take(orvex_runtime_ui_reset_workspace_dock_layout(runtime_, &reset)).message,
         SanitizeUserVisibleRuntimeText(L"Workspace layout reset arguments did not match the Runtime ABI contract."));
+}
+
+TEST_F(WorkspaceDockLayouts, TheProjectorPolicyIsTheFourProjectorSettings)
+{
+    for (const wchar_t* key :
+         {L"workspace.projectors.alwaysOnTop", L"workspace.projectors.limitOneFullscreenPerScreen"})
+    {
+        ASSERT_TRUE(session_->CoreSession()->SetSettingValue(key, Core::SettingValue::Boolean(true)).Succeeded());
+    }
+    OrvexRuntimeProjectorPolicySnapshot policy{};
+    policy.size = sizeof(policy);
+    ASSERT_EQ(Take(orvex_runtime_projector_get_policy(runtime_, &policy)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(policy.hideCursor, 0u);
+    EXPECT_EQ(policy.alwaysOnTop, 1u);
+    EXPECT_EQ(policy.saveOnExit, 0u);
+    EXPECT_EQ(policy.limitOneFullscreenPerScreen, 1u);
+    policy.reserved = 1;
+    const Outcome outcome = Take(orvex_runtime_projector_get_policy(runtime_, &policy));
+    EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(outcome.message,
+              SanitizeUserVisibleRuntimeText(L"Projector policy output did not match the Runtime ABI contract."));
 }
 
 TEST(DockLayoutIdSegments, TrimmedAsciiIdsOfOneTo128Characters)
