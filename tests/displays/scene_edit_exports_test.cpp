@@ -538,6 +538,49 @@ TEST_F(SceneEditExports, AHitNamesTheTopItemWithItsSourceAndBox)
     EXPECT_EQ(named.itemId, right_);
 }
 
+TEST_F(SceneEditExports, DropModeNamesTheSceneThatReceivesDroppedMedia)
+{
+    // Over empty canvas: the edited scene itself.
+    Hit hit = HitAt(1500.0, 900.0, ORVEX_RUNTIME_SCENE_EDIT_HIT_DROP_TARGET);
+    ASSERT_EQ(hit.outcome.code, ORVEX_RUNTIME_STATUS_SUCCESS) << hit.outcome.message;
+    EXPECT_EQ(hit.targetSceneId, sceneId_);
+    // Solid colour items take no drops, so the point over one falls through to the scene.
+    hit = HitAt(150.0, 150.0, ORVEX_RUNTIME_SCENE_EDIT_HIT_DROP_TARGET);
+    EXPECT_EQ(hit.result.hit, 0u);
+    EXPECT_EQ(hit.targetSceneId, sceneId_);
+
+    // Over a nested scene that takes drops: that scene.
+    Core::SceneRecord nested;
+    ASSERT_TRUE(Core().CreateScene(collectionId_, L"Nested", nested).Succeeded());
+    Core::SourceDefinitionRecord source;
+    Core::SourceSettingRecord sceneSetting{L"sceneId", Core::SettingValue::Text(nested.id)};
+    ASSERT_TRUE(Core().CreateSourceDefinition(L"Scene", L"Nested scene", {sceneSetting}, source).Succeeded());
+    Core::SceneItemRecord item;
+    ASSERT_TRUE(Core().AddSourceToScene(sceneId_, layoutId_, source.id, item).Succeeded());
+    ASSERT_TRUE(Core()
+                    .SetSceneItemTransform(sceneId_, layoutId_, item.id,
+                                           Core::DomainTransform{1000.0, 500.0, 300.0, 200.0, 0.0})
+                    .Succeeded());
+    hit = HitAt(1100.0, 600.0, ORVEX_RUNTIME_SCENE_EDIT_HIT_DROP_TARGET);
+    ASSERT_EQ(hit.outcome.code, ORVEX_RUNTIME_STATUS_SUCCESS) << hit.outcome.message;
+    EXPECT_EQ(hit.itemId, item.id);
+    EXPECT_EQ(hit.targetSceneId, nested.id);
+    // Without drop mode the same point reports no receiving scene.
+    EXPECT_TRUE(HitAt(1100.0, 600.0).targetSceneId.empty());
+
+    // A scene that takes no drops has nowhere to put them.
+    Core::SceneRecord closed;
+    ASSERT_TRUE(
+        Core()
+            .CreateScene(collectionId_, L"Closed", 0, L"", true, true, true, true, closed, Core::SceneCreateOptions{})
+            .Succeeded());
+    ASSERT_FALSE(closed.accept_drop);
+    sceneId_ = closed.id;
+    hit = HitAt(1500.0, 900.0, ORVEX_RUNTIME_SCENE_EDIT_HIT_DROP_TARGET);
+    EXPECT_EQ(hit.outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(hit.outcome.message, Keyed(L"native.9ec933eb9fa5b75f.ApplicationSession.context1"));
+}
+
 TEST_F(SceneEditExports, APointOverNothingSucceedsWithoutAHit)
 {
     const Hit hit = HitAt(1500.0, 900.0);
