@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -817,7 +818,47 @@ TEST_F(SceneEditExports, WorkspaceEditModesAreOnlyTheFiveToNine)
     EXPECT_EQ(outcome.message, Keyed(L"native.259c8ef115213e74.ApplicationSession.context1"));
 }
 
-TEST_F(SceneEditExports, SnapSensitivityIsHeldToOneToAHundred)
+TEST_F(SceneEditExports, TheSnapSensitivitySettingReachesTheHitTest)
+{
+    // Only the canvas edges attract; the snap is reported for the hit item.
+    const auto set = [&](const wchar_t* key, Core::SettingValue value)
+    { ASSERT_TRUE(Core().SetSettingValue(key, value).Succeeded()) << std::string(key, key + std::wcslen(key)); };
+    set(L"workspace.snapping.enabled", Core::SettingValue::Boolean(true));
+    set(L"workspace.snapping.screenEdges", Core::SettingValue::Boolean(true));
+    set(L"workspace.snapping.otherSources", Core::SettingValue::Boolean(false));
+    set(L"workspace.snapping.centerLines", Core::SettingValue::Boolean(false));
+
+    // 0.8 from the left edge: within a sensitivity of 1.
+    ASSERT_TRUE(
+        Core()
+            .SetSceneItemTransform(sceneId_, layoutId_, left_, Core::DomainTransform{0.8, 300.0, 200.0, 100.0, 0.0})
+            .Succeeded());
+    set(L"workspace.snapping.sensitivity", Core::SettingValue::Double(1.0));
+    Hit hit = HitAt(100.0, 350.0);
+    ASSERT_EQ(hit.itemId, left_) << std::string(hit.outcome.message.begin(), hit.outcome.message.end());
+    EXPECT_EQ(hit.result.snappedX, 1u);
+    EXPECT_NEAR(hit.result.snapX, -0.8, 1e-9);
+    EXPECT_EQ(hit.result.snappedY, 0u);
+
+    // 150 from the edge: beyond a sensitivity of 100; 90 is within it.
+    ASSERT_TRUE(
+        Core()
+            .SetSceneItemTransform(sceneId_, layoutId_, left_, Core::DomainTransform{150.0, 300.0, 200.0, 100.0, 0.0})
+            .Succeeded());
+    set(L"workspace.snapping.sensitivity", Core::SettingValue::Double(100.0));
+    hit = HitAt(250.0, 350.0);
+    ASSERT_EQ(hit.itemId, left_);
+    EXPECT_EQ(hit.result.snappedX, 0u);
+    ASSERT_TRUE(
+        Core()
+            .SetSceneItemTransform(sceneId_, layoutId_, left_, Core::DomainTransform{90.0, 300.0, 200.0, 100.0, 0.0})
+            .Succeeded());
+    EXPECT_EQ(HitAt(200.0, 350.0).result.snappedX, 1u);
+}
+
+// The settings store refuses values outside 1..100; a value stored otherwise (an older
+// workspace) still reaches the hit test held to that range.
+TEST(SceneEditSnapSensitivity, IsHeldToOneToAHundred)
 {
     EXPECT_DOUBLE_EQ(ClampSnapSensitivity(0.5), 1.0);
     EXPECT_DOUBLE_EQ(ClampSnapSensitivity(250.0), 100.0);
