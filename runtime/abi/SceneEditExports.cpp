@@ -9,6 +9,7 @@
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/graphics/SceneEditHitTesting.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
@@ -226,19 +227,9 @@ orvex_runtime_scene_edit_hit_test(OrvexRuntimeHandle runtime, const OrvexRuntime
 extern "C" ORVEX_EXPORT void
 orvex_runtime_scene_edit_hit_test_result_dispose(OrvexRuntimeSceneEditHitTestResult* result)
 {
-    GuardVoidExport(
-        [&]
-        {
-            if (result == nullptr)
-            {
-                return;
-            }
-            DisposeOwnedString(result->hitItemId);
-            DisposeOwnedString(result->hitSourceId);
-            DisposeOwnedString(result->targetSceneId);
-            *result = OrvexRuntimeSceneEditHitTestResult{};
-            result->size = sizeof(OrvexRuntimeSceneEditHitTestResult);
-        });
+    using Result = OrvexRuntimeSceneEditHitTestResult;
+    DisposeRecordWithOwnedMembers(result, sizeof(Result), &Result::hitItemId, &Result::hitSourceId,
+                                  &Result::targetSceneId);
 }
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus
