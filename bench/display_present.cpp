@@ -3,8 +3,18 @@
 // against GStreamer's ximagesink putting the same frames into a window of the same
 // server. Each side runs 60 and 660 frames; the difference cancels start-up, so the
 // figures compare frame against frame.
+//
+// Beside them: one scene edit hit test of a 200-item scene through the running session
+// (the workspace copied and projected, the boxes built, the settings read), against the
+// bare geometric test of the graphics session over the same 200 boxes.
 
 #include "platform-linux/display/X11WindowPresenter.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/graphics/SceneEditHitTesting.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +26,12 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -229,5 +243,156 @@ void BM_XImageSinkPeerPresent(benchmark::State& state)
     }
 }
 BENCHMARK(BM_XImageSinkPeerPresent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace Core = Orvex::Native::Core;
+namespace Graphics = Orvex::Native::Graphics;
+namespace Runtime = Orvex::Native::Runtime;
+
+constexpr int kHitTestItems = 200;
+
+void Check(bool condition, const char* what)
+{
+    if (!condition)
+    {
+        throw std::runtime_error(what);
+    }
+}
+
+// A session on a temporary database with one scene of 200 solid colour items laid out
+// on a 20 x 10 grid of 96 x 108 cells.
+class HitTestScene
+{
+public:
+    HitTestScene()
+    {
+        char pattern[] = "/tmp/orvex-bench-hit-test-XXXXXX";
+        Check(::mkdtemp(pattern) != nullptr, "mkdtemp");
+        folder_ = pattern;
+        ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+        ::setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
+        Runtime::ApplicationSessionTables tables;
+        Runtime::AppendCoreSessionRows(tables);
+        Runtime::AppendGraphicsSessionRows(tables);
+        session_ = std::make_unique<Runtime::ApplicationSession>(
+            std::vector<std::wstring>{L"--orvex-core-db=" + (folder_ / "core.db").wstring()}, std::move(tables));
+        Check(session_->CoreSession() != nullptr && session_->GraphicsSession() != nullptr, "sessions");
+        Core::CoreSession& core = *session_->CoreSession();
+        Core::CollectionRecord collection;
+        collection.name = L"Show";
+        Core::LayoutRecord layout;
+        layout.name = L"Main";
+        Check(core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded(), "setup");
+        const std::shared_ptr<const Core::DomainSnapshot> domain = core.AcquireDomainState();
+        const auto active = std::find_if(domain->layouts.begin(), domain->layouts.end(),
+                                         [](const Core::LayoutRecord& candidate) { return candidate.is_active; });
+        Check(active != domain->layouts.end(), "layout");
+        layoutId_ = active->id;
+        Core::SceneRecord scene;
+        Check(core.CreateScene(active->collection_id, L"Grid", scene).Succeeded(), "scene");
+        sceneId_ = scene.id;
+        for (int index = 0; index < kHitTestItems; ++index)
+        {
+            Core::SourceDefinitionRecord source;
+            Check(core.CreateSourceDefinition(L"Solid", L"Cell " + std::to_wstring(index), source).Succeeded(), "source");
+            Core::SceneItemRecord item;
+            Check(core.AddSourceToScene(sceneId_, layoutId_, source.id, item).Succeeded(), "item");
+            const Core::DomainTransform transform{(index % 20) * 96.0, (index / 20) * 108.0, 90.0, 100.0, 0.0};
+            Check(core.SetSceneItemTransform(sceneId_, layoutId_, item.id, transform).Succeeded(), "place");
+        }
+    }
+    ~HitTestScene()
+    {
+        session_->BeginDestroy();
+        session_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    Runtime::SceneEditHitTestArguments Arguments(double x, double y) const
+    {
+        Runtime::SceneEditHitTestArguments args;
+        args.hasScene = true;
+        args.sceneIdOrName = sceneId_;
+        args.layoutId = layoutId_;
+        args.x = x;
+        args.y = y;
+        args.canvasWidth = 1920.0;
+        args.canvasHeight = 1080.0;
+        args.displayScale = 1.0;
+        return args;
+    }
+
+    Runtime::ApplicationSession& Session() { return *session_; }
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<Runtime::ApplicationSession> session_;
+    std::wstring layoutId_;
+    std::wstring sceneId_;
+};
+
+HitTestScene& SharedHitTestScene()
+{
+    static HitTestScene scene;
+    return scene;
+}
+
+void BM_SceneEditHitTest(benchmark::State& state)
+{
+    HitTestScene& scene = SharedHitTestScene();
+    // The bottom-left cell: the stacking walk passes most of the scene before it.
+    const Runtime::SceneEditHitTestArguments args = scene.Arguments(40.0, 1000.0);
+    for (auto _ : state)
+    {
+        Graphics::SceneEditHitTestResult result;
+        if (scene.Session().HitTestSceneEdit(args, result, {}, true).Failed() || !result.Hit)
+        {
+            state.SkipWithError("the hit test failed");
+            return;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel("200 items, through the session");
+}
+BENCHMARK(BM_SceneEditHitTest)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneEditViewServicePeer(benchmark::State& state)
+{
+    std::vector<Graphics::SceneEditItemBox> boxes;
+    for (int index = 0; index < kHitTestItems; ++index)
+    {
+        Graphics::SceneEditItemBox box;
+        box.ItemId = L"item" + std::to_wstring(index);
+        box.SourceId = L"source" + std::to_wstring(index);
+        box.DisplayOrder = index;
+        box.X = (index % 20) * 96.0;
+        box.Y = (index / 20) * 108.0;
+        box.ScaleX = 90.0;
+        box.ScaleY = 100.0;
+        box.SourceWidth = 1920.0;
+        box.SourceHeight = 1080.0;
+        boxes.push_back(box);
+    }
+    Graphics::SceneEditHitTestRequest request;
+    request.SceneId = L"scene";
+    request.AllowUnselectedItems = true;
+    request.X = 40.0;
+    request.Y = 1000.0;
+    request.CanvasWidth = 1920.0;
+    request.CanvasHeight = 1080.0;
+    request.Scale = 1.0;
+    request.SnapEnabled = true;
+    request.SnapScreenEdges = true;
+    request.SnapOtherSources = true;
+    request.SnapSensitivity = 10.0;
+    const Graphics::SceneEditViewService service;
+    for (auto _ : state)
+    {
+        Graphics::SceneEditHitTestResult result = service.HitTest(request, boxes);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetLabel("200 boxes, the geometric test alone");
+}
+BENCHMARK(BM_SceneEditViewServicePeer)->Unit(benchmark::kMicrosecond);
 
 } // namespace

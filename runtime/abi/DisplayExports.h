@@ -6,8 +6,12 @@
 #include "orvex/runtime/displays.h"
 #include "runtime/graphics/renderstate/DisplayRecords.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
+#include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 
 namespace Orvex::Native::Runtime
 {
@@ -27,5 +31,19 @@ GraphicsDisplayDetachRequest ToDetachRequest(const OrvexRuntimeDisplayDetachArgs
 GraphicsDisplayInputRequest ToInputRequest(const OrvexRuntimeDisplayInputEvent& event);
 DrawSourceCommandRequest ToDrawSourceCommandRequest(const OrvexRuntimeDrawSourceCommandArgs& args);
 SceneZoomCommandRequest ToSceneZoomCommandRequest(const OrvexRuntimeSceneZoomCommandArgs& args);
+
+// The canvas checked and converted in one pass, all or nothing: the first refused field
+// becomes the update's refusal and nothing of the state is kept.
+DesignerRenderStateUpdate ToDesignerRenderStateUpdate(const OrvexRuntimeDesignerRenderStateUpdateArgs& args);
+DesignerImageExportRequest ToDesignerImageExportRequest(const OrvexRuntimeDesignerImageExportArgs& args);
+
+// The text of a last render failure kind 1 to 4; empty for any other kind, which the
+// snapshot reports as 0.
+std::wstring_view RenderFailureText(std::uint32_t kind) noexcept;
+// The topology record filled whole, with a new owner of its texts and display entries;
+// `surfaceIds` names the host's surface of each display id.
+void FillTopologySnapshot(const GraphicsTopologySnapshot& topology,
+                          const std::map<std::uint64_t, std::wstring>& surfaceIds,
+                          OrvexRuntimeGraphicsTopologySnapshot& out);
 
 } // namespace Orvex::Native::Runtime

@@ -153,10 +153,16 @@ struct DrawSourceCommandRequest;
 struct SceneZoomCommandRequest;
 struct GraphicsDisplayRegistration;
 class SourceDemandRefresh;
+struct SceneEditHitTestArguments;
+struct GraphicsTopologySnapshot;
+struct DesignerRenderStateUpdate;
+struct DesignerImageExportRequest;
+struct ProjectorPolicyState;
 } // namespace Orvex::Native::Runtime
 namespace Orvex::Native::Graphics
 {
 struct DisplayFeedDescriptor;
+struct SceneEditHitTestResult;
 } // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Runtime
@@ -1317,6 +1323,65 @@ public:
     std::pair<std::uint32_t, std::uint32_t> DesignerDocumentDisplaySize() const;
     // The shared source demand refresh the display changes request.
     std::shared_ptr<SourceDemandRefresh> SourceDemand() const;
+
+    // The scene editing surface. The hit test works on copies of the workspace and the
+    // edit state, projected as the preview shows them, and waits for nothing; in drop
+    // mode `droppedSourceTypes` are the dragged media's source types.
+    RuntimeResult HitTestSceneEdit(const SceneEditHitTestArguments& args, Graphics::SceneEditHitTestResult& result,
+                                   const std::vector<std::uint32_t>& droppedSourceTypes,
+                                   bool allowDynamicMediaTarget) const;
+    // Which scene (or, with `explicitSelection`, source) cell of a multiview lies under
+    // the point; both ids empty when none. Waits for the render thread.
+    RuntimeResult HitTestMultiviewItem(const std::wstring& multiviewId, const std::wstring& referenceSceneId, double x,
+                                       double y, std::uint32_t width, std::uint32_t height, std::uint32_t page,
+                                       bool explicitSelection, std::wstring& sceneId, std::wstring& sourceId) const;
+    // Modes 5 to 9 only: asset and normal scene editing.
+    RuntimeResult SetWorkspaceEditMode(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                       const std::vector<std::wstring>& itemIds, std::uint32_t mode);
+    // Redraws only the edit overlay unless the change concerns an asset scene, a dynamic
+    // media template item or an edit mode.
+    RuntimeResult SetSceneEditSelection(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                        const std::vector<std::wstring>& itemIds, std::uint32_t mode);
+    // Gestures: one move or transform drag at a time. Updates redraw the edit overlay
+    // only and are timed; commits are saved edits.
+    RuntimeResult BeginSceneItemMove(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                     const std::vector<std::wstring>& itemIds, double x, double y);
+    RuntimeResult UpdateSceneItemMove(double offsetX, double offsetY, std::uint32_t flags);
+    RuntimeResult CommitSceneItemMove();
+    RuntimeResult CancelSceneItemMove();
+    RuntimeResult BeginSceneItemTransformDrag(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                              const std::wstring& itemId, std::uint32_t role, double x, double y);
+    RuntimeResult UpdateSceneItemTransformDrag(double x, double y, std::uint32_t flags);
+    RuntimeResult CommitSceneItemTransformDrag();
+    RuntimeResult CancelSceneItemTransformDrag();
+    // One-shot edits of an item's geometry and the clipboards.
+    RuntimeResult ApplySceneItemTransformAction(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                                const std::wstring& itemId, std::uint32_t action);
+    RuntimeResult CopySceneItemTransform(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                         const std::wstring& itemId);
+    RuntimeResult PasteSceneItemTransform(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                          const std::wstring& itemId);
+    RuntimeResult CopySceneItemSource(const std::wstring& sceneIdOrName, const std::wstring& itemId);
+    RuntimeResult PasteSceneItemSourceReference(const std::wstring& sceneIdOrName);
+    RuntimeResult PasteSceneItemSourceDuplicate(const std::wstring& sceneIdOrName);
+    // The render state refreshed, then the graphics session's diagnostic copy with the
+    // scene edit timings.
+    RuntimeResult CopyGraphicsTopologySnapshot(GraphicsTopologySnapshot& out);
+    // A client's designer canvas published to (or removed from) the graphics session; the
+    // update is handed over without waiting.
+    RuntimeResult UpdateGraphicsDesignerRenderState(DesignerRenderStateUpdate update);
+    // Renders a published designer canvas and writes it as a PNG file.
+    RuntimeResult ExportGraphicsDesignerImage(const DesignerImageExportRequest& request);
+    // The host's dock arrangement of a collection (an empty key: the default one), stored
+    // as its text in a file of the collection's current functionality level and
+    // floating choice; a reset removes the default and every keyed arrangement there.
+    RuntimeResult SaveWorkspaceDockLayout(const std::wstring& collectionId, const std::wstring& layoutKey,
+                                          const std::wstring& layoutText);
+    RuntimeResult LoadWorkspaceDockLayout(const std::wstring& collectionId, const std::wstring& layoutKey,
+                                          std::wstring& layoutText);
+    RuntimeResult ResetWorkspaceDockLayout(const std::wstring& collectionId);
+    // The four projector settings, read in order; the first failed read is the status.
+    RuntimeResult CopyProjectorPolicy(ProjectorPolicyState& state) const;
 
 private:
     struct DestructionNotice

@@ -92,7 +92,13 @@ std::wstring StatusMessage(RuntimeResult status, std::wstring_view fallback)
     return status.message.empty() ? std::wstring(fallback) : std::move(status.message);
 }
 
-RuntimeResult ReadCoreBooleanSetting(const Core::CoreSession& core, std::wstring_view key, bool& value)
+namespace
+{
+
+// Every typed read: the stored setting, refused unless it has the kind asked for.
+template <typename T>
+RuntimeResult ReadTypedCoreSetting(const Core::CoreSession& core, std::wstring_view key, Core::SettingValueKind kind,
+                                   T Core::SettingValue::*field, const wchar_t* wrongKind, T& value)
 {
     Core::SettingValue setting;
     const Core::CoreResult read = core.GetSettingValue(key, setting);
@@ -100,44 +106,38 @@ RuntimeResult ReadCoreBooleanSetting(const Core::CoreSession& core, std::wstring
     {
         return CoreResultToRuntimeStatus(read);
     }
-    if (setting.kind != Core::SettingValueKind::Boolean)
+    if (setting.kind != kind)
     {
-        return MakeResult(RuntimeCode::Failed, L"Native Core setting was not a boolean value.");
+        return MakeResult(RuntimeCode::Failed, wrongKind);
     }
-    value = setting.booleanValue;
+    value = setting.*field;
     return RuntimeOk();
+}
+
+} // namespace
+
+RuntimeResult ReadCoreBooleanSetting(const Core::CoreSession& core, std::wstring_view key, bool& value)
+{
+    return ReadTypedCoreSetting(core, key, Core::SettingValueKind::Boolean, &Core::SettingValue::booleanValue,
+                                L"Native Core setting was not a boolean value.", value);
 }
 
 RuntimeResult ReadCoreTextSetting(const Core::CoreSession& core, std::wstring_view key, std::wstring& value)
 {
-    Core::SettingValue setting;
-    const Core::CoreResult read = core.GetSettingValue(key, setting);
-    if (read.Failed())
-    {
-        return CoreResultToRuntimeStatus(read);
-    }
-    if (setting.kind != Core::SettingValueKind::Text)
-    {
-        return MakeResult(RuntimeCode::Failed, L"Native Core setting was not a text value.");
-    }
-    value = setting.textValue;
-    return RuntimeOk();
+    return ReadTypedCoreSetting(core, key, Core::SettingValueKind::Text, &Core::SettingValue::textValue,
+                                L"Native Core setting was not a text value.", value);
 }
 
 RuntimeResult ReadCoreInt64Setting(const Core::CoreSession& core, std::wstring_view key, std::int64_t& value)
 {
-    Core::SettingValue setting;
-    const Core::CoreResult read = core.GetSettingValue(key, setting);
-    if (read.Failed())
-    {
-        return CoreResultToRuntimeStatus(read);
-    }
-    if (setting.kind != Core::SettingValueKind::Int64)
-    {
-        return MakeResult(RuntimeCode::Failed, L"Native Core setting was not an integer value.");
-    }
-    value = setting.int64Value;
-    return RuntimeOk();
+    return ReadTypedCoreSetting(core, key, Core::SettingValueKind::Int64, &Core::SettingValue::int64Value,
+                                L"Native Core setting was not an integer value.", value);
+}
+
+RuntimeResult ReadCoreDoubleSetting(const Core::CoreSession& core, std::wstring_view key, double& value)
+{
+    return ReadTypedCoreSetting(core, key, Core::SettingValueKind::Double, &Core::SettingValue::doubleValue,
+                                L"Native Core setting was not a double value.", value);
 }
 
 RuntimeResult ApplyNativeProcessPriority(const Core::CoreSession& core, std::uint32_t& nativeError)
@@ -170,7 +170,10 @@ void ApplicationSession::StartCoreSession(StartupContext& context)
     // Without a graphics session every source measures (0, 0); clips are measured by
     // ffprobe.
     coreSession = std::make_unique<Core::CoreSession>(
-        [](const std::wstring&) { return std::pair<std::uint32_t, std::uint32_t>{0, 0}; }, MakeClipDurationResolver());
+        [](const std::wstring&) {
+            return std::pair<std::uint32_t, std::uint32_t>{0, 0};
+        },
+        MakeClipDurationResolver());
 
     Core::CoreResult opened;
     const std::wstring* named = nullptr;
@@ -184,7 +187,8 @@ void ApplicationSession::StartCoreSession(StartupContext& context)
     }
     if (named != nullptr)
     {
-        opened = coreSession->Open(Core::Paths::FromWideText(std::wstring_view(*named).substr(kDatabaseArgumentPrefix.size())));
+        opened = coreSession->Open(
+            Core::Paths::FromWideText(std::wstring_view(*named).substr(kDatabaseArgumentPrefix.size())));
     }
     else
     {

@@ -5,12 +5,15 @@
 // the registration kept per host surface id, and the two feed validators.
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/graphics/GraphicsFrameExporter.h"
 #include "runtime/graphics/composition/DrawingSources.h"
 #include "runtime/graphics/composition/SceneZoomSources.h"
 #include "runtime/graphics/renderstate/DisplayRecords.h"
+#include "runtime/graphics/renderstate/MotionDesignerRecords.h"
 #include "runtime/session/RuntimeResult.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -192,6 +195,32 @@ struct GraphicsDisplayInputs
 std::optional<GraphicsDisplayInputs> BuildGraphicsDisplayInputs(const GraphicsDisplayRegistration& registration,
                                                                 const GraphicsDisplayInputRequest& event,
                                                                 std::uint64_t nanoseconds);
+
+// A client's designer canvas as the boundary converted it: the whole state to publish,
+// or its removal; `refusal` is the record's first refused field (then nothing else is
+// read).
+struct DesignerRenderStateUpdate
+{
+    std::wstring designerId;
+    bool remove = false;
+    RuntimeResult refusal;
+    Graphics::MotionDesignerRenderState state;
+};
+
+// A published designer canvas rendered at `width` by `height` into a PNG file.
+struct DesignerImageExportRequest
+{
+    std::wstring documentId;
+    bool hasOutputPath = false;
+    std::wstring outputPath;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t reserved = 0;
+};
+
+// The frame's BGRA rows written as a PNG file through a temporary sibling that replaces
+// the file; the folder is made when it is missing.
+RuntimeResult WriteBgraPng(const std::filesystem::path& file, const Graphics::GraphicsOutputVideoFrame& frame);
 
 // Asks for a recomputation of which sources must run. Any thread may request; the
 // step that consumes it takes the same mutex.

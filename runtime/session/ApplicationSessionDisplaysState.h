@@ -4,6 +4,7 @@
 
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
+#include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
 
 #include <map>
 #include <memory>
@@ -20,6 +21,9 @@ struct ApplicationSession::DisplayRegistrations
     std::uint32_t designerWidth = 0;
     std::uint32_t designerHeight = 0;
     std::shared_ptr<SourceDemandRefresh> demand = std::make_shared<SourceDemandRefresh>();
+    // Drag updates (moves and transform drags alike) and hit tests; never reset.
+    SceneEditTimingCounter sceneEditUpdates;
+    SceneEditTimingCounter sceneEditHitTests;
 };
 
 } // namespace Orvex::Native::Runtime

@@ -33,6 +33,7 @@ std::wstring StatusMessage(RuntimeResult status, std::wstring_view fallback);
 RuntimeResult ReadCoreBooleanSetting(const Core::CoreSession& core, std::wstring_view key, bool& value);
 RuntimeResult ReadCoreTextSetting(const Core::CoreSession& core, std::wstring_view key, std::wstring& value);
 RuntimeResult ReadCoreInt64Setting(const Core::CoreSession& core, std::wstring_view key, std::int64_t& value);
+RuntimeResult ReadCoreDoubleSetting(const Core::CoreSession& core, std::wstring_view key, double& value);
 
 // Applies "runtime.processPriority" (trimmed; "Idle", "Below Normal", "Above Normal",
 // "High", anything else Normal) to the process. `nativeError` is the platform's

@@ -43,9 +43,7 @@ bool ArrangementOrder(const ArrangedEntry& left, const ArrangedEntry& right)
 
 bool IsArrangedScene(const SceneRecord& scene, std::wstring_view sceneFilter)
 {
-    return (sceneFilter.empty() || scene.id == sceneFilter) && scene.auto_arrange != 0 && !scene.managed_by_system &&
-           !scene.normal_background && scene.fixed_source.empty() &&
-           scene.scene_type != Core::kSceneTypeManagedChannel;
+    return (sceneFilter.empty() || scene.id == sceneFilter) && Core::HasSceneAutoArrangement(scene);
 }
 
 std::size_t ColumnCount(std::uint32_t mode, std::size_t count)

@@ -26,4 +26,10 @@ bool IsAutoArrangeControlledSource(const SourceDefinitionRecord& source)
     }
 }
 
+bool HasSceneAutoArrangement(const SceneRecord& scene)
+{
+    return scene.auto_arrange != 0 && !scene.managed_by_system && !scene.normal_background &&
+           scene.fixed_source.empty() && scene.scene_type != kSceneTypeManagedChannel;
+}
+
 } // namespace Orvex::Native::Core

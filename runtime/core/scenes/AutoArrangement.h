@@ -11,4 +11,9 @@ namespace Orvex::Native::Core
 // stand in for a dynamic media source.
 bool IsAutoArrangeControlledSource(const SourceDefinitionRecord& source);
 
+// Whether the scene lays out its items itself: an arrangement mode is set and the scene
+// is an ordinary user scene (not managed by the system, no background, no fixed source,
+// no managed channel).
+bool HasSceneAutoArrangement(const SceneRecord& scene);
+
 } // namespace Orvex::Native::Core

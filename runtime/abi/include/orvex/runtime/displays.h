@@ -255,6 +255,413 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, value) ==
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, x) == 48, "OrvexRuntimeSceneZoomCommandArgs.x");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneZoomCommandArgs, y) == 56, "OrvexRuntimeSceneZoomCommandArgs.y");
 
+/* ---- The designer canvas a client describes element by element ---------------- */
+
+/* Components are clamped to 0..1; each must be finite. */
+typedef struct OrvexRuntimeDesignerColor
+{
+    double red;
+    double green;
+    double blue;
+    double alpha;
+} OrvexRuntimeDesignerColor;
+
+typedef struct OrvexRuntimeDesignerImageEffectView
+{
+    uint32_t size;         /* 144 */
+    uint32_t kind;         /* 1 to 12 */
+    double parameters[16]; /* each finite */
+    int32_t index;
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeDesignerImageEffectView;
+
+/* Element kinds: 1 rectangle, 2 ellipse, 3 triangle, 4 text, 5 image, 6 empty. */
+typedef struct OrvexRuntimeDesignerElementView
+{
+    uint32_t size; /* 280 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView elementId;
+    uint32_t kind;
+    uint32_t visible; /* 0 or 1 */
+    uint32_t flag2;   /* 0 or 1 */
+    uint32_t flag3;   /* 0 or 1 */
+    double x;
+    double y;
+    double width;  /* above 0 */
+    double height; /* above 0 */
+    double rotation;
+    double opacity; /* clamped to 0..1 */
+    OrvexRuntimeDesignerColor fillColor;
+    OrvexRuntimeDesignerColor strokeColor;
+    double strokeWidth; /* 0 or more */
+    OrvexRuntimeTextView text;
+    OrvexRuntimeTextView fontFamily;
+    double fontSize;     /* 0 or more */
+    uint32_t fontWeight; /* 100 to 900 */
+    uint32_t fontStyle;  /* at most 7: bit 0 italic, bits 1 and 2 further text flags */
+    OrvexRuntimeTextView imagePath;
+    uint32_t strokeStyle; /* 0 solid, 1 dashed */
+    uint32_t reserved1;
+    const OrvexRuntimeDesignerImageEffectView* imageEffects; /* only on image elements with a path */
+    uint64_t imageEffectCount;                               /* at most 64 */
+} OrvexRuntimeDesignerElementView;
+
+#define ORVEX_RUNTIME_DESIGNER_UPDATE 0u
+#define ORVEX_RUNTIME_DESIGNER_REMOVE 1u
+
+/* One whole canvas (update) or its removal (remove: size, elements and count all 0). */
+typedef struct OrvexRuntimeDesignerRenderStateUpdateArgs
+{
+    uint32_t size; /* 144 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView designerId; /* not empty */
+    uint64_t revision;
+    uint32_t width;     /* 1 to 16384 */
+    uint32_t height;    /* 1 to 16384 */
+    double checkerSize; /* finite; clamped to 1..256 */
+    OrvexRuntimeDesignerColor checkerColorA;
+    OrvexRuntimeDesignerColor checkerColorB;
+    const OrvexRuntimeDesignerElementView* elements;
+    uint64_t elementCount; /* at most 262144, with at most 262144 image effects in all */
+    uint32_t operation;
+    uint32_t reserved1;
+} OrvexRuntimeDesignerRenderStateUpdateArgs;
+
+typedef struct OrvexRuntimeDesignerImageExportArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView documentId;      /* a published designer canvas */
+    const OrvexRuntimeChar16* outputPath; /* the PNG file; required */
+    uint32_t width;                       /* 1 to 16384 */
+    uint32_t height;                      /* 1 to 16384 */
+    uint32_t reserved;                    /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeDesignerImageExportArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerColor) == 32, "OrvexRuntimeDesignerColor size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerColor, red) == 0, "OrvexRuntimeDesignerColor.red");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerColor, green) == 8, "OrvexRuntimeDesignerColor.green");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerColor, blue) == 16, "OrvexRuntimeDesignerColor.blue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerColor, alpha) == 24, "OrvexRuntimeDesignerColor.alpha");
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerImageEffectView) == 144,
+                            "OrvexRuntimeDesignerImageEffectView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, kind) == 4,
+                            "OrvexRuntimeDesignerImageEffectView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, parameters) == 8,
+                            "OrvexRuntimeDesignerImageEffectView.parameters");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, index) == 136,
+                            "OrvexRuntimeDesignerImageEffectView.index");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageEffectView, reserved) == 140,
+                            "OrvexRuntimeDesignerImageEffectView.reserved");
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerElementView) == 280, "OrvexRuntimeDesignerElementView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, elementId) == 8,
+                            "OrvexRuntimeDesignerElementView.elementId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, kind) == 32,
+                            "OrvexRuntimeDesignerElementView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, visible) == 36,
+                            "OrvexRuntimeDesignerElementView.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, flag2) == 40,
+                            "OrvexRuntimeDesignerElementView.flag2");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, flag3) == 44,
+                            "OrvexRuntimeDesignerElementView.flag3");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, x) == 48, "OrvexRuntimeDesignerElementView.x");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, y) == 56, "OrvexRuntimeDesignerElementView.y");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, width) == 64,
+                            "OrvexRuntimeDesignerElementView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, height) == 72,
+                            "OrvexRuntimeDesignerElementView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, rotation) == 80,
+                            "OrvexRuntimeDesignerElementView.rotation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, opacity) == 88,
+                            "OrvexRuntimeDesignerElementView.opacity");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fillColor) == 96,
+                            "OrvexRuntimeDesignerElementView.fillColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, strokeColor) == 128,
+                            "OrvexRuntimeDesignerElementView.strokeColor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, strokeWidth) == 160,
+                            "OrvexRuntimeDesignerElementView.strokeWidth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, text) == 168,
+                            "OrvexRuntimeDesignerElementView.text");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontFamily) == 192,
+                            "OrvexRuntimeDesignerElementView.fontFamily");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontSize) == 216,
+                            "OrvexRuntimeDesignerElementView.fontSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontWeight) == 224,
+                            "OrvexRuntimeDesignerElementView.fontWeight");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, fontStyle) == 228,
+                            "OrvexRuntimeDesignerElementView.fontStyle");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, imagePath) == 232,
+                            "OrvexRuntimeDesignerElementView.imagePath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, strokeStyle) == 256,
+                            "OrvexRuntimeDesignerElementView.strokeStyle");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, imageEffects) == 264,
+                            "OrvexRuntimeDesignerElementView.imageEffects");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerElementView, imageEffectCount) == 272,
+                            "OrvexRuntimeDesignerElementView.imageEffectCount");
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerRenderStateUpdateArgs) == 144,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, designerId) == 8,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.designerId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, revision) == 32,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.revision");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, width) == 40,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, height) == 44,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, checkerSize) == 48,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.checkerSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, checkerColorA) == 56,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.checkerColorA");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, checkerColorB) == 88,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.checkerColorB");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, elements) == 120,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.elements");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, elementCount) == 128,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.elementCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerRenderStateUpdateArgs, operation) == 136,
+                            "OrvexRuntimeDesignerRenderStateUpdateArgs.operation");
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDesignerImageExportArgs) == 56,
+                            "OrvexRuntimeDesignerImageExportArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, documentId) == 8,
+                            "OrvexRuntimeDesignerImageExportArgs.documentId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, outputPath) == 32,
+                            "OrvexRuntimeDesignerImageExportArgs.outputPath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, width) == 40,
+                            "OrvexRuntimeDesignerImageExportArgs.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, height) == 44,
+                            "OrvexRuntimeDesignerImageExportArgs.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDesignerImageExportArgs, reserved) == 48,
+                            "OrvexRuntimeDesignerImageExportArgs.reserved");
+/* ---- What the graphics session is doing -------------------------------------- */
+
+/* Display states: 1 attached, 2 rendered, 3 presented, 4 skipped, 5 recovering, 6
+ * failed; 0 for anything else. */
+typedef struct OrvexRuntimeGraphicsDisplaySnapshot
+{
+    uint32_t size; /* 520 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView surfaceId;
+    OrvexRuntimeDisplayKind displayKind;
+    uint32_t reserved1;
+    OrvexRuntimeDisplayFeedDescriptor feed;
+    uint32_t pixelWidth;
+    uint32_t pixelHeight;
+    double contentsScale;
+    double secondScale;
+    uint32_t visible;
+    uint32_t attached;
+    uint64_t presentedFrames;
+    uint64_t renderStateValues[2];            /* 0 here */
+    OrvexRuntimeTextView renderStateTexts[5]; /* empty here */
+    uint32_t renderStateWords[2];             /* 0 here */
+    uint32_t displayState;
+    uint32_t failed; /* the display failed its last present */
+    uint32_t displayWords[2];
+    uint64_t renderStateValue;
+    /* Present (count, total), (last, longest); render (count, total), (last, longest);
+     * composition (total, last), (longest, overlay total); overlay (last, longest); device
+     * revision and resizes: stored as pairs 3 to 7, then 1 and 2, then 8. */
+    uint64_t counters[16];
+    uint64_t reserved;
+} OrvexRuntimeGraphicsDisplaySnapshot;
+
+typedef struct OrvexRuntimeGraphicsTopologySnapshot
+{
+    uint32_t size; /* 528 */
+    uint32_t reserved0;
+    uint32_t deviceSize; /* 72 */
+    uint32_t reserved1;
+    OrvexRuntimeTextView deviceName;
+    uint32_t deviceBackend; /* 2: Vulkan */
+    uint32_t deviceCapabilityLevel;
+    uint64_t deviceIdentity;
+    uint64_t deviceRegistryId;
+    uint64_t deviceIdentity2;
+    uint32_t deviceAvailable;
+    uint32_t reserved2;
+    uint32_t clockSize;     /* 72 */
+    uint32_t clockVersion;  /* 1 */
+    uint32_t clockContract; /* 32 */
+    uint32_t reserved3;
+    uint64_t renderedFrames;
+    uint32_t frameRateNumerator;
+    uint32_t frameRateDenominator;
+    uint64_t renderStateRevision;
+    uint64_t clockMonotonicNanoseconds;
+    uint64_t clockTicksPerSecond; /* 1000000000 */
+    uint64_t gpuDeviceRevision;
+    uint64_t deviceRecoveries;
+    const OrvexRuntimeGraphicsDisplaySnapshot* displays; /* null without displays */
+    uint64_t displayCount;
+    uint32_t available; /* the render thread runs on a device */
+    uint32_t renderThreadAvailable;
+    uint64_t threadRenderedFrames;
+    uint32_t renderThreadState; /* 1 stopped, 2 running, 3 failed device */
+    uint32_t reserved4;
+    uint64_t renderThreadValues[3]; /* display failures, live resources, live textures */
+    uint64_t renderQueueDepth;
+    uint64_t coalescedRenderWork;
+    uint64_t postedRenderWork;
+    uint64_t executedRenderWork;
+    uint64_t failedRenderWork;
+    uint64_t peakRenderQueueDepth;
+    uint64_t refusedRenderWork;
+    uint64_t timedOutRenderWaits;
+    uint64_t droppedRenderWork;
+    uint32_t lastRenderFailureKind; /* 1 to 4, else 0 */
+    uint32_t reserved5;
+    OrvexRuntimeTextView lastRenderFailureText;
+    uint64_t lateFrames;
+    uint64_t skippedFrames;
+    /* Frame render (total, last), (longest, count of the displays' renders), display
+     * render (total, last), (longest, composition total), (composition last, longest). */
+    uint64_t renderStatistics[10];
+    uint64_t presentCount;
+    uint64_t presentTotalNanoseconds;
+    uint64_t presentLastNanoseconds;
+    uint64_t presentMaxNanoseconds;
+    /* Scene edit drag updates (count, total, last, longest), then hit tests. */
+    uint64_t sceneEditTimings[8];
+    uint64_t reserved;
+    void* owner;
+} OrvexRuntimeGraphicsTopologySnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGraphicsDisplaySnapshot) == 520,
+                            "OrvexRuntimeGraphicsDisplaySnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, surfaceId) == 8,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.surfaceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, displayKind) == 32,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.displayKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, feed) == 40,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.feed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, pixelWidth) == 176,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.pixelWidth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, pixelHeight) == 180,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.pixelHeight");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, contentsScale) == 184,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.contentsScale");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, secondScale) == 192,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.secondScale");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, visible) == 200,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, attached) == 204,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.attached");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, presentedFrames) == 208,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.presentedFrames");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, renderStateValues) == 216,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.renderStateValues");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, renderStateTexts) == 232,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.renderStateTexts");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, displayState) == 360,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.displayState");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, failed) == 364,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.failed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, counters) == 384,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.counters");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsDisplaySnapshot, reserved) == 512,
+                            "OrvexRuntimeGraphicsDisplaySnapshot.reserved");
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGraphicsTopologySnapshot) == 528,
+                            "OrvexRuntimeGraphicsTopologySnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, deviceSize) == 8,
+                            "OrvexRuntimeGraphicsTopologySnapshot.deviceSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, deviceName) == 16,
+                            "OrvexRuntimeGraphicsTopologySnapshot.deviceName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, deviceBackend) == 40,
+                            "OrvexRuntimeGraphicsTopologySnapshot.deviceBackend");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, deviceCapabilityLevel) == 44,
+                            "OrvexRuntimeGraphicsTopologySnapshot.deviceCapabilityLevel");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, deviceIdentity) == 48,
+                            "OrvexRuntimeGraphicsTopologySnapshot.deviceIdentity");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, deviceRegistryId) == 56,
+                            "OrvexRuntimeGraphicsTopologySnapshot.deviceRegistryId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, deviceIdentity2) == 64,
+                            "OrvexRuntimeGraphicsTopologySnapshot.deviceIdentity2");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, deviceAvailable) == 72,
+                            "OrvexRuntimeGraphicsTopologySnapshot.deviceAvailable");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, clockSize) == 80,
+                            "OrvexRuntimeGraphicsTopologySnapshot.clockSize");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, clockVersion) == 84,
+                            "OrvexRuntimeGraphicsTopologySnapshot.clockVersion");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, clockContract) == 88,
+                            "OrvexRuntimeGraphicsTopologySnapshot.clockContract");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, renderedFrames) == 96,
+                            "OrvexRuntimeGraphicsTopologySnapshot.renderedFrames");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, frameRateNumerator) == 104,
+                            "OrvexRuntimeGraphicsTopologySnapshot.frameRateNumerator");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, frameRateDenominator) == 108,
+                            "OrvexRuntimeGraphicsTopologySnapshot.frameRateDenominator");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, renderStateRevision) == 112,
+                            "OrvexRuntimeGraphicsTopologySnapshot.renderStateRevision");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, clockMonotonicNanoseconds) == 120,
+                            "OrvexRuntimeGraphicsTopologySnapshot.clockMonotonicNanoseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, clockTicksPerSecond) == 128,
+                            "OrvexRuntimeGraphicsTopologySnapshot.clockTicksPerSecond");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, gpuDeviceRevision) == 136,
+                            "OrvexRuntimeGraphicsTopologySnapshot.gpuDeviceRevision");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, deviceRecoveries) == 144,
+                            "OrvexRuntimeGraphicsTopologySnapshot.deviceRecoveries");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, displays) == 152,
+                            "OrvexRuntimeGraphicsTopologySnapshot.displays");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, displayCount) == 160,
+                            "OrvexRuntimeGraphicsTopologySnapshot.displayCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, available) == 168,
+                            "OrvexRuntimeGraphicsTopologySnapshot.available");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, renderThreadAvailable) == 172,
+                            "OrvexRuntimeGraphicsTopologySnapshot.renderThreadAvailable");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, threadRenderedFrames) == 176,
+                            "OrvexRuntimeGraphicsTopologySnapshot.threadRenderedFrames");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, renderThreadState) == 184,
+                            "OrvexRuntimeGraphicsTopologySnapshot.renderThreadState");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, renderThreadValues) == 192,
+                            "OrvexRuntimeGraphicsTopologySnapshot.renderThreadValues");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, renderQueueDepth) == 216,
+                            "OrvexRuntimeGraphicsTopologySnapshot.renderQueueDepth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, coalescedRenderWork) == 224,
+                            "OrvexRuntimeGraphicsTopologySnapshot.coalescedRenderWork");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, postedRenderWork) == 232,
+                            "OrvexRuntimeGraphicsTopologySnapshot.postedRenderWork");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, executedRenderWork) == 240,
+                            "OrvexRuntimeGraphicsTopologySnapshot.executedRenderWork");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, failedRenderWork) == 248,
+                            "OrvexRuntimeGraphicsTopologySnapshot.failedRenderWork");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, peakRenderQueueDepth) == 256,
+                            "OrvexRuntimeGraphicsTopologySnapshot.peakRenderQueueDepth");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, refusedRenderWork) == 264,
+                            "OrvexRuntimeGraphicsTopologySnapshot.refusedRenderWork");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, timedOutRenderWaits) == 272,
+                            "OrvexRuntimeGraphicsTopologySnapshot.timedOutRenderWaits");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, droppedRenderWork) == 280,
+                            "OrvexRuntimeGraphicsTopologySnapshot.droppedRenderWork");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, lastRenderFailureKind) == 288,
+                            "OrvexRuntimeGraphicsTopologySnapshot.lastRenderFailureKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, lastRenderFailureText) == 296,
+                            "OrvexRuntimeGraphicsTopologySnapshot.lastRenderFailureText");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, lateFrames) == 320,
+                            "OrvexRuntimeGraphicsTopologySnapshot.lateFrames");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, skippedFrames) == 328,
+                            "OrvexRuntimeGraphicsTopologySnapshot.skippedFrames");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, renderStatistics) == 336,
+                            "OrvexRuntimeGraphicsTopologySnapshot.renderStatistics");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, presentCount) == 416,
+                            "OrvexRuntimeGraphicsTopologySnapshot.presentCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, presentTotalNanoseconds) == 424,
+                            "OrvexRuntimeGraphicsTopologySnapshot.presentTotalNanoseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, presentLastNanoseconds) == 432,
+                            "OrvexRuntimeGraphicsTopologySnapshot.presentLastNanoseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, presentMaxNanoseconds) == 440,
+                            "OrvexRuntimeGraphicsTopologySnapshot.presentMaxNanoseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, sceneEditTimings) == 448,
+                            "OrvexRuntimeGraphicsTopologySnapshot.sceneEditTimings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, reserved) == 512,
+                            "OrvexRuntimeGraphicsTopologySnapshot.reserved");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsTopologySnapshot, owner) == 520,
+                            "OrvexRuntimeGraphicsTopologySnapshot.owner");
 /* Code 1 for a record out of contract (checked before the handle), a surface, size,
  * coverage or generation the contract refuses, or a feed the display kind cannot show
  * or that names rows which do not belong together; code 4 for a feed naming rows that
@@ -284,5 +691,21 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_execute_draw_source_
  * active collection; code 1 when the active preview cannot apply the command. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_execute_scene_zoom_command(
     OrvexRuntimeHandle runtime, const OrvexRuntimeSceneZoomCommandArgs* args);
+
+/* Publishes the whole canvas of a designer id (latest wins on the render thread) or
+ * removes it; a display with a Designer document feed naming the id shows it. All or
+ * nothing: the first refused element or effect leaves the published canvas as it was. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_update_designer_render_state(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDesignerRenderStateUpdateArgs* args);
+/* Renders the published canvas at the size given and writes it as a PNG file,
+ * replacing the file atomically. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_export_designer_image(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDesignerImageExportArgs* args);
+
+/* The record's size must be 528 and it must own nothing; free it with the dispose. The
+ * render state is refreshed first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_get_topology_snapshot(
+    OrvexRuntimeHandle runtime, OrvexRuntimeGraphicsTopologySnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_graphics_topology_snapshot_dispose(OrvexRuntimeGraphicsTopologySnapshot* snapshot);
 
 #endif

@@ -17,6 +17,8 @@
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/qr_code.h"
 #include "orvex/runtime/replay.h"
+#include "orvex/runtime/scene_edit.h"
 #include "orvex/runtime/types.h"
+#include "orvex/runtime/window_state.h"
 
 #endif

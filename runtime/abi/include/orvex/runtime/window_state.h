@@ -1,0 +1,208 @@
+#ifndef ORVEX_RUNTIME_WINDOW_STATE_H
+#define ORVEX_RUNTIME_WINDOW_STATE_H
+
+/* Window state the engine keeps for the host between runs (the projector policy and the
+ * dock arrangements of each collection, whose text the engine stores as given and never
+ * reads), and the platform's services for the host's own windows and the screen.
+ *
+ * Every export returns a status; those that need the engine take the runtime handle
+ * first. Records are size-first and refused with code 1 unless their size is exact and
+ * their flags 0; record checks come before the handle is resolved. */
+
+#include "orvex/runtime/types.h"
+
+/* The projector settings, each 0 or 1. */
+typedef struct OrvexRuntimeProjectorPolicySnapshot
+{
+    uint32_t size; /* 24 */
+    uint32_t hideCursor;
+    uint32_t alwaysOnTop;
+    uint32_t saveOnExit;
+    uint32_t limitOneFullscreenPerScreen;
+    uint32_t reserved; /* 0 on entry */
+} OrvexRuntimeProjectorPolicySnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeProjectorPolicySnapshot) == 24,
+                            "OrvexRuntimeProjectorPolicySnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, hideCursor) == 4,
+                            "OrvexRuntimeProjectorPolicySnapshot.hideCursor");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, alwaysOnTop) == 8,
+                            "OrvexRuntimeProjectorPolicySnapshot.alwaysOnTop");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, saveOnExit) == 12,
+                            "OrvexRuntimeProjectorPolicySnapshot.saveOnExit");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, limitOneFullscreenPerScreen) == 16,
+                            "OrvexRuntimeProjectorPolicySnapshot.limitOneFullscreenPerScreen");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, reserved) == 20,
+                            "OrvexRuntimeProjectorPolicySnapshot.reserved");
+
+typedef struct OrvexRuntimeWorkspaceDockLayoutArgs
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView dockLayoutId; /* empty: the collection's default arrangement */
+    OrvexRuntimeTextView layoutState;  /* at most 4 MiB as UTF-8 */
+    uint32_t flags;                    /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeWorkspaceDockLayoutArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeWorkspaceDockLayoutArgs) == 88,
+                            "OrvexRuntimeWorkspaceDockLayoutArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceDockLayoutArgs, collectionId) == 8,
+                            "OrvexRuntimeWorkspaceDockLayoutArgs.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceDockLayoutArgs, dockLayoutId) == 32,
+                            "OrvexRuntimeWorkspaceDockLayoutArgs.dockLayoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceDockLayoutArgs, layoutState) == 56,
+                            "OrvexRuntimeWorkspaceDockLayoutArgs.layoutState");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceDockLayoutArgs, flags) == 80,
+                            "OrvexRuntimeWorkspaceDockLayoutArgs.flags");
+
+typedef struct OrvexRuntimeWorkspaceDockLayoutKeyArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    OrvexRuntimeTextView dockLayoutId; /* empty: the default arrangement; a reset takes only that */
+    uint32_t flags;                    /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeWorkspaceDockLayoutKeyArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeWorkspaceDockLayoutKeyArgs) == 64,
+                            "OrvexRuntimeWorkspaceDockLayoutKeyArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceDockLayoutKeyArgs, collectionId) == 8,
+                            "OrvexRuntimeWorkspaceDockLayoutKeyArgs.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceDockLayoutKeyArgs, dockLayoutId) == 32,
+                            "OrvexRuntimeWorkspaceDockLayoutKeyArgs.dockLayoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceDockLayoutKeyArgs, flags) == 56,
+                            "OrvexRuntimeWorkspaceDockLayoutKeyArgs.flags");
+
+/* ---- The host's own windows and the screen ------------------------------------
+ * Windows are X11 window ids of the process's display with the handle kind "X11Window";
+ * without a display the platform answers "not supported" (code 8). */
+
+typedef struct OrvexRuntimeUiSurfaceClipArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    uint64_t nativeView; /* not 0 */
+    OrvexRuntimeTextView handleKind;
+    int32_t x; /* pixels from the window's top left, 0 or more */
+    int32_t y;
+    int32_t width; /* 0 or more; x + width at most 2147483647 */
+    int32_t height;
+    uint32_t clipEnabled;      /* not 0: clip to the rectangle; 0: remove the clip */
+    uint32_t inputTransparent; /* 0 or 1 */
+} OrvexRuntimeUiSurfaceClipArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeUiSurfaceClipArgs) == 64, "OrvexRuntimeUiSurfaceClipArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiSurfaceClipArgs, nativeView) == 8,
+                            "OrvexRuntimeUiSurfaceClipArgs.nativeView");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiSurfaceClipArgs, handleKind) == 16,
+                            "OrvexRuntimeUiSurfaceClipArgs.handleKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiSurfaceClipArgs, x) == 40, "OrvexRuntimeUiSurfaceClipArgs.x");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiSurfaceClipArgs, y) == 44, "OrvexRuntimeUiSurfaceClipArgs.y");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiSurfaceClipArgs, width) == 48,
+                            "OrvexRuntimeUiSurfaceClipArgs.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiSurfaceClipArgs, height) == 52,
+                            "OrvexRuntimeUiSurfaceClipArgs.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiSurfaceClipArgs, clipEnabled) == 56,
+                            "OrvexRuntimeUiSurfaceClipArgs.clipEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiSurfaceClipArgs, inputTransparent) == 60,
+                            "OrvexRuntimeUiSurfaceClipArgs.inputTransparent");
+
+typedef struct OrvexRuntimeUiWindowCaptureExclusionArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    uint64_t nativeView; /* not 0 */
+    OrvexRuntimeTextView handleKind;
+    uint32_t exclude;
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeUiWindowCaptureExclusionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeUiWindowCaptureExclusionArgs) == 48,
+                            "OrvexRuntimeUiWindowCaptureExclusionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiWindowCaptureExclusionArgs, nativeView) == 8,
+                            "OrvexRuntimeUiWindowCaptureExclusionArgs.nativeView");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiWindowCaptureExclusionArgs, handleKind) == 16,
+                            "OrvexRuntimeUiWindowCaptureExclusionArgs.handleKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiWindowCaptureExclusionArgs, exclude) == 40,
+                            "OrvexRuntimeUiWindowCaptureExclusionArgs.exclude");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiWindowCaptureExclusionArgs, reserved) == 44,
+                            "OrvexRuntimeUiWindowCaptureExclusionArgs.reserved");
+
+typedef struct OrvexRuntimeUiToolWindowArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    uint64_t nativeView; /* not 0 */
+    OrvexRuntimeTextView handleKind;
+    uint32_t kind;     /* 1 to 10 */
+    uint32_t taskbar;  /* 0 or 1 */
+    uint32_t reserved; /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeUiToolWindowArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeUiToolWindowArgs) == 56, "OrvexRuntimeUiToolWindowArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiToolWindowArgs, nativeView) == 8,
+                            "OrvexRuntimeUiToolWindowArgs.nativeView");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiToolWindowArgs, handleKind) == 16,
+                            "OrvexRuntimeUiToolWindowArgs.handleKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiToolWindowArgs, kind) == 40, "OrvexRuntimeUiToolWindowArgs.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiToolWindowArgs, taskbar) == 44,
+                            "OrvexRuntimeUiToolWindowArgs.taskbar");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeUiToolWindowArgs, reserved) == 48,
+                            "OrvexRuntimeUiToolWindowArgs.reserved");
+
+typedef struct OrvexRuntimeScreenColorSampleArgs
+{
+    uint32_t size; /* 16 */
+    int32_t x;     /* root window coordinates */
+    int32_t y;
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeScreenColorSampleArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeScreenColorSampleArgs) == 16, "OrvexRuntimeScreenColorSampleArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeScreenColorSampleArgs, x) == 4, "OrvexRuntimeScreenColorSampleArgs.x");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeScreenColorSampleArgs, y) == 8, "OrvexRuntimeScreenColorSampleArgs.y");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeScreenColorSampleArgs, reserved) == 12,
+                            "OrvexRuntimeScreenColorSampleArgs.reserved");
+
+/* Bit 31 of flags: a sample was attempted. */
+typedef struct OrvexRuntimeScreenColorSample
+{
+    uint32_t size; /* 12 */
+    uint32_t argb;
+    uint32_t flags;
+} OrvexRuntimeScreenColorSample;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeScreenColorSample) == 12, "OrvexRuntimeScreenColorSample size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeScreenColorSample, argb) == 4, "OrvexRuntimeScreenColorSample.argb");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeScreenColorSample, flags) == 8, "OrvexRuntimeScreenColorSample.flags");
+
+/* Platform failures are code 8. Tool windows are not supported here: a valid request
+ * always fails with "toolWindow.taskbar.applyFailed", as does a capture exclusion. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_set_surface_clip(const OrvexRuntimeUiSurfaceClipArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_ui_set_window_capture_exclusion(const OrvexRuntimeUiWindowCaptureExclusionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_configure_tool_window(const OrvexRuntimeUiToolWindowArgs* args);
+/* The output is set to size 12, colour and flags 0 before anything else. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_sample_screen_color(OrvexRuntimeHandle runtime,
+                                                                          const OrvexRuntimeScreenColorSampleArgs* args,
+                                                                          OrvexRuntimeScreenColorSample* sample);
+/* Code 1 for a record of another size or a reserved field not 0. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_projector_get_policy(OrvexRuntimeHandle runtime,
+                                                                        OrvexRuntimeProjectorPolicySnapshot* policy);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_save_workspace_dock_layout(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutArgs* args);
+/* The output is emptied (size 32) before anything else; on success it holds the text,
+ * free it with orvex_runtime_owned_string_dispose. Code 4 when nothing was saved. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_load_workspace_dock_layout(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutKeyArgs* args,
+    OrvexRuntimeOwnedString* layoutState);
+/* Removes the default and every named arrangement of the collection's current level and
+ * floating choice; other files stay. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_reset_workspace_dock_layout(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutKeyArgs* args);
+
+#endif
