@@ -33,15 +33,6 @@ M::MotionTemplateElementPropertyRecord NumberProperty(EK key, double number, std
     return record;
 }
 
-M::MotionTemplateElementPropertyRecord BooleanProperty(EK key, bool value)
-{
-    M::MotionTemplateElementPropertyRecord record;
-    record.Key = key;
-    record.ValueKind = M::kMotionElementValueBoolean;
-    record.Boolean = value;
-    return record;
-}
-
 M::MotionTemplateDocumentEffectRecord Effect(std::wstring id, std::wstring nodeId, std::uint32_t order,
                                              std::vector<M::MotionTemplateEffectPropertyRecord> properties = {})
 {
@@ -81,23 +72,6 @@ TEST(MotionRenderPropertyReaders, ColorTextsReadAsArgbOrGiveTheFallback)
     EXPECT_DOUBLE_EQ(red.Red, 1.0);
     EXPECT_DOUBLE_EQ(red.Alpha, 128.0 / 255.0);
     EXPECT_DOUBLE_EQ(red.Green, 0.0);
-}
-
-TEST(MotionRenderPropertyReaders, NumbersReadTheFirstRecordAndItsLeadingNumber)
-{
-    const std::vector<M::MotionTemplateElementPropertyRecord> properties = {
-        TextProperty(EK::Width, L"  12px"), TextProperty(EK::Width, L"99"),
-        TextProperty(EK::Height, L"px12"),  NumberProperty(EK::X, std::numeric_limits<double>::infinity()),
-        BooleanProperty(EK::Y, true),       TextProperty(EK::Size, L"1e400"),
-        TextProperty(EK::Z, L"nan"),
-    };
-    EXPECT_DOUBLE_EQ(ElementNumberProperty(properties, EK::Width, -1), 12.0);
-    EXPECT_DOUBLE_EQ(ElementNumberProperty(properties, EK::Height, -1), -1.0);
-    EXPECT_DOUBLE_EQ(ElementNumberProperty(properties, EK::X, -1), -1.0);
-    EXPECT_DOUBLE_EQ(ElementNumberProperty(properties, EK::Y, -1), 1.0);
-    EXPECT_DOUBLE_EQ(ElementNumberProperty(properties, EK::Size, -1), -1.0);
-    EXPECT_DOUBLE_EQ(ElementNumberProperty(properties, EK::Z, -1), -1.0);
-    EXPECT_DOUBLE_EQ(ElementNumberProperty(properties, EK::RotationZ, -1), -1.0);
 }
 
 TEST(MotionRenderPropertyReaders, FlagsJudgeTextsWhileTheBoolReaderJudgesNumbers)

@@ -1,6 +1,7 @@
 #include "runtime/motion/render/MotionNodeRuntimeTransforms.h"
 
 #include "foundation/text/WideClasses.h"
+#include "runtime/motion/assets/MotionImageAssetPreparation.h"
 #include "runtime/motion/render/MotionAnimationPresets.h"
 #include "runtime/motion/render/MotionRenderPropertyReaders.h"
 #include "runtime/motion/vocabulary/MotionAnimationParameters.h"
@@ -173,13 +174,13 @@ void ApplyImageSequencePreview(const MotionNodeResolveInputs& inputs, const Moti
     double seconds = document.PreviewDurationSeconds;
     if (!(seconds > 0.0 && std::isfinite(seconds)))
     {
-        double frames = std::min(
-            std::round(ElementNumberProperty(node.Properties, PropertyKey::ImageSequenceFrameCount, 1.0)), 10000.0);
+        double frames =
+            std::min(std::round(ElementNumberProperty(node, PropertyKey::ImageSequenceFrameCount, 1.0)), 10000.0);
         if (!(frames >= 2.0))
         {
             frames = 1.0;
         }
-        double rate = ElementNumberProperty(node.Properties, PropertyKey::ImageSequenceFrameRate, 30.0);
+        double rate = ElementNumberProperty(node, PropertyKey::ImageSequenceFrameRate, 30.0);
         if (!(rate > 0.0))
         {
             rate = 30.0;
@@ -358,9 +359,8 @@ MotionNodeRuntimeTransform BaseNodeRuntimeTransform(const MotionTemplateDocument
     const double defaultHeight = element ? 96.0 : std::max<double>(document.Height, 1.0);
     t.width = node.Width > 0.0 ? node.Width : defaultWidth;
     t.height = node.Height > 0.0 ? node.Height : defaultHeight;
-    t.rotationDegrees = ElementNumberProperty(node.Properties, PropertyKey::RotationZ, node.RotationDegrees);
-    t.opacity =
-        std::clamp(ElementNumberProperty(node.Properties, PropertyKey::OpacityPercent, 100.0) / 100.0, 0.0, 1.0);
+    t.rotationDegrees = ElementNumberProperty(node, PropertyKey::RotationZ, node.RotationDegrees);
+    t.opacity = std::clamp(ElementNumberProperty(node, PropertyKey::OpacityPercent, 100.0) / 100.0, 0.0, 1.0);
     return t;
 }
 

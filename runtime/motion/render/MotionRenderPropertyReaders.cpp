@@ -132,25 +132,6 @@ bool TrimEqualsOrdinalIgnoreCase(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
-double ElementNumberProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key,
-                             double fallback)
-{
-    const MotionTemplateElementPropertyRecord* property = FindElementProperty(properties, key);
-    if (property == nullptr)
-    {
-        return fallback;
-    }
-    if (property->ValueKind == kMotionElementValueBoolean)
-    {
-        return property->Boolean ? 1.0 : 0.0;
-    }
-    if (property->ValueKind == kMotionElementValueNumber)
-    {
-        return std::isfinite(property->Number) ? property->Number : fallback;
-    }
-    return LeadingFiniteNumber(property->Text).value_or(fallback);
-}
-
 std::wstring ElementTextProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key,
                                  const std::wstring& fallback)
 {

@@ -60,10 +60,8 @@ bool TrimEqualsOrdinalIgnoreCase(std::wstring_view a, std::wstring_view b);
 
 using MotionElementProperties = std::vector<MotionTemplateElementPropertyRecord>;
 
-// A Boolean reads 1 or 0, a finite Number itself, a Text its leading decimal number
-// ("12px" reads 12); no number, out of range or not finite gives the fallback.
-double ElementNumberProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key,
-                             double fallback);
+// Numbers are read by ElementNumberProperty(node, key, fallback) of the image asset
+// preparation, the one home of that rule.
 // A Text property trimmed; another kind or a blank text gives the fallback.
 std::wstring ElementTextProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key,
                                  const std::wstring& fallback);
