@@ -292,7 +292,9 @@ void ApplyFitToText(const MotionDesignerEffectPassInputs& in, const MotionTempla
     e.FitOffsetY = Clamp(EffectNumberOr(effect, FK::FitOffsetY, 0.0), -8192.0, 8192.0);
 }
 
-MotionDesignerRenderTextShadow ShadowOf(const MotionTemplateDocumentEffectRecord& effect)
+} // namespace
+
+MotionDesignerRenderTextShadow MotionDesignerShadowOfEffect(const MotionTemplateDocumentEffectRecord& effect)
 {
     MotionDesignerRenderTextShadow shadow;
     shadow.Color =
@@ -306,7 +308,7 @@ MotionDesignerRenderTextShadow ShadowOf(const MotionTemplateDocumentEffectRecord
     return shadow;
 }
 
-MotionDesignerRenderGlow GlowOf(const MotionTemplateDocumentEffectRecord& effect)
+MotionDesignerRenderGlow MotionDesignerGlowOfEffect(const MotionTemplateDocumentEffectRecord& effect)
 {
     MotionDesignerRenderGlow glow;
     glow.Color = ToRenderColor(
@@ -322,8 +324,8 @@ MotionDesignerRenderGlow GlowOf(const MotionTemplateDocumentEffectRecord& effect
     return glow;
 }
 
-MotionDesignerRenderTextBounding BoundingOf(const MotionDesignerEffectPassInputs& in,
-                                            const MotionTemplateDocumentEffectRecord& effect)
+MotionDesignerRenderTextBounding MotionDesignerBoundingOfEffect(const MotionTemplateDocumentEffectRecord& effect,
+                                                                double cornerRadius)
 {
     MotionDesignerRenderTextBounding bounding;
     bounding.Color = ToRenderColor(
@@ -332,12 +334,9 @@ MotionDesignerRenderTextBounding BoundingOf(const MotionDesignerEffectPassInputs
     bounding.PaddingTop = RoundClamp(EffectNumberOr(effect, FK::BoundingPaddingTop, 0.0), 0.0, 8192.0);
     bounding.PaddingRight = RoundClamp(EffectNumberOr(effect, FK::BoundingPaddingRight, 0.0), 0.0, 8192.0);
     bounding.PaddingBottom = RoundClamp(EffectNumberOr(effect, FK::BoundingPaddingBottom, 0.0), 0.0, 8192.0);
-    bounding.CornerRadius =
-        ElementNumberProperty(in.node, MotionTemplateElementPropertyKey::SubtitleHighlightCornerRadius, 0.0);
+    bounding.CornerRadius = cornerRadius;
     return bounding;
 }
-
-} // namespace
 
 MotionDesignerChosenShape ApplyDesignerRenderElementEffects(const MotionDesignerEffectPassInputs& in,
                                                             MotionDesignerRenderElement& e)
@@ -427,15 +426,18 @@ MotionDesignerChosenShape ApplyDesignerRenderElementEffects(const MotionDesigner
         }
         else if (kind == L"shadow")
         {
-            (text ? e.TextShadows : e.Shadows).push_back(ShadowOf(*effect));
+            (text ? e.TextShadows : e.Shadows).push_back(MotionDesignerShadowOfEffect(*effect));
         }
         else if (kind == L"glow")
         {
-            e.Glows.push_back(GlowOf(*effect));
+            e.Glows.push_back(MotionDesignerGlowOfEffect(*effect));
         }
         else if (kind == L"bounding")
         {
-            (text ? e.TextBoundings : e.Boundings).push_back(BoundingOf(in, *effect));
+            (text ? e.TextBoundings : e.Boundings)
+                .push_back(MotionDesignerBoundingOfEffect(
+                    *effect, ElementNumberProperty(
+                                 in.node, MotionTemplateElementPropertyKey::SubtitleHighlightCornerRadius, 0.0)));
         }
         else if (kind == L"mask")
         {

@@ -41,6 +41,12 @@ struct MotionDesignerEffectPassInputs
     MotionSessionRenderDiagnostics* diagnostics = nullptr;
 };
 
+// The shadow, glow and bounding of one effect with their defaults and ranges.
+MotionDesignerRenderTextShadow MotionDesignerShadowOfEffect(const MotionTemplateDocumentEffectRecord& effect);
+MotionDesignerRenderGlow MotionDesignerGlowOfEffect(const MotionTemplateDocumentEffectRecord& effect);
+MotionDesignerRenderTextBounding MotionDesignerBoundingOfEffect(const MotionTemplateDocumentEffectRecord& effect,
+                                                                double cornerRadius);
+
 // Applies the node's effects in order to the element: fill, stroke, gradient, corner,
 // image fill, crop, skew, reflection, feather, texture flip, fit to text, shadow, glow,
 // bounding and mask; resolves crops, writes the fill and stroke colours and returns the
