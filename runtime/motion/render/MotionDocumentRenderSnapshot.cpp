@@ -4,6 +4,7 @@
 #include "runtime/motion/render/MotionDesignerElementBuilder.h"
 #include "runtime/motion/render/MotionNodeRuntimeTransforms.h"
 #include "runtime/motion/render/MotionRenderVocabulary.h"
+#include "runtime/motion/render/MotionSubtitleHighlights.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 
 #include <algorithm>
@@ -146,14 +147,6 @@ std::set<std::wstring> MotionTextLayoutTargets(const MotionTemplateDocumentSnaps
     return targets;
 }
 
-bool MotionRenderNodeIsSubtitleHighlightHolder(const MotionTemplateDocumentSnapshot& document,
-                                               const MotionTemplateDocumentNodeRecord& node)
-{
-    return document.SourceTemplateId == L"native-subtitle-template-designer" &&
-           node.Kind == MotionTemplateDocumentNodeKind::Element && node.Name == L"Highlight" &&
-           NormalizeMotionTemplateElementKind(node.ElementKind) == L"Empty";
-}
-
 void ApplyMotionDesignerClipToElement(MotionDesignerRenderElement& e, const MotionDesignerInheritedRenderContext& c)
 {
     if (!c.hasClip)
@@ -247,6 +240,7 @@ MotionDesignerRenderSnapshot BuildMotionDocumentRenderSnapshot(const MotionTempl
     snapshot.Elements.reserve(document.Nodes.size());
     Walk walk{index, settings, context, diagnostics, designerSelection, children, fitTargets, snapshot.Elements, {}};
     walk.Run(std::wstring(), 1.0, MotionDesignerInheritedRenderContext{});
+    AttachSubtitleHighlightOverlays(document, settings, context, snapshot.Elements);
     return snapshot;
 }
 

@@ -27,10 +27,6 @@ BuildMotionDocumentChildrenByParent(const MotionTemplateDocumentSnapshot& docume
 // The trimmed fit targets of every enabled fit-to-text effect.
 std::set<std::wstring> MotionTextLayoutTargets(const MotionTemplateDocumentSnapshot& document);
 
-// The subtitle template's highlight holder: an empty element named "Highlight".
-bool MotionRenderNodeIsSubtitleHighlightHolder(const MotionTemplateDocumentSnapshot& document,
-                                               const MotionTemplateDocumentNodeRecord& node);
-
 // Keeps the element visible only when the context's clip is not empty and overlaps it,
 // then clips it there; otherwise hides it with opacity 0.
 void ApplyMotionDesignerClipToElement(MotionDesignerRenderElement& element,
