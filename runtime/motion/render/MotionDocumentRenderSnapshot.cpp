@@ -5,6 +5,7 @@
 #include "runtime/motion/render/MotionNodeRuntimeTransforms.h"
 #include "runtime/motion/render/MotionRenderVocabulary.h"
 #include "runtime/motion/render/MotionSubtitleHighlights.h"
+#include "runtime/motion/vocabulary/MotionAnimationParameters.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 
 #include <algorithm>
@@ -199,25 +200,14 @@ void AppendMotionDesignerElementWithReflection(std::vector<MotionDesignerRenderE
     }
 }
 
-MotionDesignerRenderSnapshot BuildMotionDocumentRenderSnapshot(const MotionTemplateDocumentSnapshot& document,
-                                                               const MotionTemplateSettings& settings,
-                                                               const MotionGraphicsRuntimeContext& context,
-                                                               bool designerSelection,
-                                                               MotionSessionRenderDiagnostics* diagnostics)
+namespace
+{
+
+MotionDesignerRenderSnapshot SnapshotHeader(const MotionTemplateDocumentSnapshot& document, bool designerSelection)
 {
     MotionDesignerRenderSnapshot snapshot;
     snapshot.Result = document.LastResult;
     snapshot.FrameIndex = document.Revision;
-    if (settings.templateWidth != 0 || settings.templateHeight != 0)
-    {
-        snapshot.CanvasWidth = settings.templateWidth;
-        snapshot.CanvasHeight = settings.templateHeight;
-    }
-    else if (document.Width != 0 || document.Height != 0)
-    {
-        snapshot.CanvasWidth = document.Width;
-        snapshot.CanvasHeight = document.Height;
-    }
     snapshot.RenderSettings = document.AuthoringRenderSettings;
     if (designerSelection)
     {
@@ -230,18 +220,178 @@ MotionDesignerRenderSnapshot BuildMotionDocumentRenderSnapshot(const MotionTempl
             snapshot.SelectedNodeIds.insert(snapshot.SelectedNodeIds.begin(), document.SelectedNodeId);
         }
     }
-    if (snapshot.Result.Failed())
-    {
-        return snapshot;
-    }
+    return snapshot;
+}
+
+void WalkDocument(const MotionTemplateDocumentSnapshot& document, const MotionTemplateSettings& settings,
+                  const MotionGraphicsRuntimeContext& context, bool designer,
+                  MotionSessionRenderDiagnostics* diagnostics, MotionDesignerRenderSnapshot& snapshot)
+{
     const MotionDocumentRenderIndex index(document);
     const ChildrenByParent children = BuildMotionDocumentChildrenByParent(document);
     const std::set<std::wstring> fitTargets = MotionTextLayoutTargets(document);
     snapshot.Elements.reserve(document.Nodes.size());
-    Walk walk{index, settings, context, diagnostics, designerSelection, children, fitTargets, snapshot.Elements, {}};
+    Walk walk{index, settings, context, diagnostics, designer, children, fitTargets, snapshot.Elements, {}};
     walk.Run(std::wstring(), 1.0, MotionDesignerInheritedRenderContext{});
     AttachSubtitleHighlightOverlays(document, settings, context, snapshot.Elements);
+}
+
+std::uint64_t ElapsedNanoseconds(std::chrono::steady_clock::time_point started)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    return elapsed.count() > 0
+               ? static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count())
+               : 0;
+}
+
+} // namespace
+
+MotionDesignerRenderSnapshot BuildMotionDocumentRenderSnapshot(const MotionTemplateDocumentSnapshot& document,
+                                                               const MotionTemplateSettings& settings,
+                                                               const MotionGraphicsRuntimeContext& context,
+                                                               bool designerSelection,
+                                                               MotionSessionRenderDiagnostics* diagnostics)
+{
+    MotionDesignerRenderSnapshot snapshot = SnapshotHeader(document, designerSelection);
+    const auto side = [](std::uint32_t requested, std::uint32_t own, std::uint32_t fallback)
+    { return requested != 0 ? requested : (own != 0 ? own : fallback); };
+    snapshot.CanvasWidth = side(settings.templateWidth, document.Width, 1920);
+    snapshot.CanvasHeight = side(settings.templateHeight, document.Height, 1080);
+    MotionTemplateAuthoringRenderSettings& output = snapshot.RenderSettings;
+    if (!output.Configured)
+    {
+        // A document without output settings renders as progressive 60 frames a second.
+        output = {};
+        output.Configured = true;
+        output.FrameRateNumerator = 60;
+        output.FrameRateDenominator = 1;
+        output.FrameType = L"progressive";
+        output.PixelFormat = 1;
+        output.ColorSpace = 3;
+        output.ColorRange = 1;
+        output.TransferFunction = 1;
+        output.SdrWhiteLevelNits = 100;
+        output.HdrNominalPeakLevelNits = 100;
+        output.ResizePolicy = 4;
+        output.ScaleQuality = 1;
+    }
+    output.OutputWidth = std::max<std::uint32_t>(snapshot.CanvasWidth, 1);
+    output.OutputHeight = std::max<std::uint32_t>(snapshot.CanvasHeight, 1);
+    if (snapshot.Result.Failed())
+    {
+        return snapshot;
+    }
+    WalkDocument(document, settings, context, designerSelection, diagnostics, snapshot);
     return snapshot;
+}
+
+MotionDesignerRenderSnapshot BuildMotionTemplateDocumentRenderSnapshot(const MotionTemplateDocumentSnapshot& document,
+                                                                       std::uint32_t width, std::uint32_t height,
+                                                                       const MotionTemplateAnimationRenderState& state,
+                                                                       bool designerSelection)
+{
+    const std::uint32_t outputWidth = width == 0 ? document.Width : std::min<std::uint32_t>(width, 8192);
+    const std::uint32_t outputHeight = height == 0 ? document.Height : std::min<std::uint32_t>(height, 8192);
+    MotionTemplateSettings settings;
+    settings.templateWidth = document.Width;
+    settings.templateHeight = document.Height;
+    settings.isWidget = document.WidgetTemplate;
+    settings.playbackPhase = state.Trigger;
+    settings.animationsEnabled = state.AnimationsEnabled;
+    if (state.Trigger == 3)
+    {
+        settings.activeEventElementId = state.EventElementId;
+    }
+    settings.dataChangePhase = state.DataChangePhase == 1 || state.DataChangePhase == 2
+                                   ? static_cast<std::uint32_t>(state.DataChangePhase)
+                                   : 0;
+    settings.dataChangeSeconds = std::max(state.DataChangeElapsedSeconds, 0.0);
+    MotionGraphicsRuntimeContext context;
+    context.elapsedSeconds = std::max(state.ElapsedSeconds, 0.0);
+    context.phaseElapsedSeconds = std::max(state.PhaseElapsedSeconds, 0.0);
+    context.frameIndex = state.Revision;
+    MotionSessionRenderDiagnostics discarded;
+    MotionDesignerRenderSnapshot snapshot =
+        BuildMotionDocumentRenderSnapshot(document, settings, context, designerSelection, &discarded);
+    snapshot.RenderSettings.OutputWidth = outputWidth;
+    snapshot.RenderSettings.OutputHeight = outputHeight;
+    snapshot.RenderSettings.ResizePolicy = 2;
+    snapshot.RenderSettings.ScaleQuality = 1;
+    return snapshot;
+}
+
+MotionDesignerRenderSnapshot BuildMotionDesignerRenderSnapshot(MotionSession& session)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const MotionTemplateDocumentSnapshot document = session.DocumentSnapshot();
+    MotionDesignerRenderSnapshot snapshot = SnapshotHeader(document, true);
+    snapshot.CanvasWidth = document.Width;
+    snapshot.CanvasHeight = document.Height;
+    MotionSessionRenderDiagnostics diagnostics;
+    if (snapshot.Result.Failed())
+    {
+        diagnostics.BuildNanoseconds = ElapsedNanoseconds(started);
+        session.RecordDesignerFrameRender(false, diagnostics);
+        session.RecordRenderStatePublication(false);
+        return snapshot;
+    }
+
+    MotionTemplateSettings settings;
+    settings.templateWidth = document.Width;
+    settings.templateHeight = document.Height;
+    settings.isWidget = document.WidgetTemplate;
+    const MotionTemplateDocumentNodeRecord* target =
+        MotionDocumentRenderIndex(document).FindNode(document.PreviewTargetId);
+    const bool ownMotion = target != nullptr &&
+                           (IsMotionImageSequenceElementNode(*target) || MotionPreviewTickerNode(document) != nullptr);
+    MotionGraphicsRuntimeContext context;
+    context.elapsedSeconds = document.PreviewTimeSeconds;
+    context.phaseElapsedSeconds = document.PreviewTimeSeconds;
+    context.frameIndex = document.Revision;
+    if (document.PreviewState == 0 || ownMotion)
+    {
+        settings.activeEventElementId = std::wstring(kMotionDesignerNoActiveAnimationMarker);
+    }
+    else
+    {
+        settings.activeEventElementId = document.PreviewTargetId;
+        if (document.PreviewTargetId.empty())
+        {
+            settings.designerTimelinePreview = true;
+            const MotionTemplateDesignerPreviewTimeline timeline =
+                BuildMotionTemplateDesignerPreviewTimeline(document.Animations);
+            double phaseSeconds = 0.0;
+            const int phase =
+                ResolveMotionTemplateDesignerPreviewPhase(timeline, document.PreviewTimeSeconds, phaseSeconds);
+            settings.designerPreviewPhase = static_cast<std::uint64_t>(std::max(phase, 0));
+            context.phaseElapsedSeconds = phaseSeconds;
+        }
+    }
+    WalkDocument(document, settings, context, true, &diagnostics, snapshot);
+    diagnostics.FrameBytes =
+        std::uint64_t{std::max<std::uint32_t>(document.Width, 1)} * std::max<std::uint32_t>(document.Height, 1) * 4;
+    diagnostics.BuildNanoseconds = ElapsedNanoseconds(started);
+    session.RecordDesignerFrameRender(true, diagnostics);
+    session.RecordRenderStatePublication(true);
+    return snapshot;
+}
+
+double MotionTemplateStoryboardDurationSeconds(const MotionTemplateDocumentSnapshot& document,
+                                               std::wstring_view storyboard)
+{
+    const std::wstring wanted = RenderTrimLower(storyboard);
+    double longest = 0.0;
+    for (const MotionTemplateDocumentAnimationRecord& animation : document.Animations)
+    {
+        if (!animation.Enabled || RenderTrimLower(animation.Storyboard) != wanted)
+        {
+            continue;
+        }
+        const double length = std::max(animation.DelaySeconds, 0.0) +
+                              std::max(animation.DurationSeconds, 0.001) / std::max(std::fabs(animation.Speed), 0.01);
+        longest = std::max(longest, length);
+    }
+    return longest;
 }
 
 } // namespace Orvex::Native::Motion::Sources

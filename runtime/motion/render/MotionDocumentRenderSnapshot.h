@@ -8,6 +8,7 @@
 #include "runtime/motion/render/MotionTemplateSettings.h"
 #include "runtime/motion/session/MotionSession.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +40,23 @@ void AppendMotionDesignerElementWithReflection(std::vector<MotionDesignerRenderE
                                                const MotionDesignerInheritedRenderContext& context, bool selected,
                                                bool fitTarget);
 
+// A point of a template's animation as its callers (stingers, chat and QR sources, the
+// preview picture) describe it.
+struct MotionTemplateAnimationRenderState
+{
+    // 0 none, 1 transition in, 2 transition out, 3 custom event.
+    std::int32_t Trigger = 0;
+    // The element whose custom event plays; read with trigger 3 only.
+    std::wstring EventElementId;
+    double ElapsedSeconds = 0.0;
+    double PhaseElapsedSeconds = 0.0;
+    // 1 data change out, 2 data change in, anything else none.
+    std::int32_t DataChangePhase = 0;
+    double DataChangeElapsedSeconds = 0.0;
+    std::uint64_t Revision = 0;
+    bool AnimationsEnabled = true;
+};
+
 // The snapshot of the document at the context's moment. `designerSelection` adds the
 // guides flag and the selection (primary first); `diagnostics` (may be null) gains the
 // effect and animation counts and times.
@@ -47,5 +65,21 @@ MotionDesignerRenderSnapshot BuildMotionDocumentRenderSnapshot(const MotionTempl
                                                                const MotionGraphicsRuntimeContext& context,
                                                                bool designerSelection,
                                                                MotionSessionRenderDiagnostics* diagnostics);
+
+// The document at a point of its animation for an output size (0 the document's own,
+// at most 8192): drawn on the document's canvas and scaled to the output.
+MotionDesignerRenderSnapshot BuildMotionTemplateDocumentRenderSnapshot(const MotionTemplateDocumentSnapshot& document,
+                                                                       std::uint32_t width, std::uint32_t height,
+                                                                       const MotionTemplateAnimationRenderState& state,
+                                                                       bool designerSelection);
+
+// The designer canvas frame of the document the session edits, at its preview clock;
+// every build, failed or not, is recorded in the session's diagnostics.
+MotionDesignerRenderSnapshot BuildMotionDesignerRenderSnapshot(MotionSession& session);
+
+// The longest delay plus length of the enabled animations of the storyboard (both
+// trimmed and lower-cased); 0 when there is none.
+double MotionTemplateStoryboardDurationSeconds(const MotionTemplateDocumentSnapshot& document,
+                                               std::wstring_view storyboard);
 
 } // namespace Orvex::Native::Motion::Sources
