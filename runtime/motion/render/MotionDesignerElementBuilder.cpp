@@ -27,7 +27,7 @@ double Number(const MotionTemplateDocumentNodeRecord& node, EK key, double fallb
 {
     return ElementNumberProperty(node, key, fallback);
 }
-std::wstring Text(const MotionTemplateDocumentNodeRecord& node, EK key, const std::wstring& fallback)
+std::wstring Text(const MotionTemplateDocumentNodeRecord& node, EK key, std::wstring_view fallback)
 {
     return ElementTextProperty(node.Properties, key, fallback);
 }
@@ -124,13 +124,13 @@ std::wstring ElementText(const MotionDesignerElementInputs& in, const MotionTemp
             return TimerText(node, mode, elapsed);
         }
     }
-    if (ContainsText(node.ElementKind, L"countuptimer") || ContainsText(node.ElementKind, L"count up") ||
-        ContainsText(node.ElementKind, L"timerup"))
+    const std::wstring kindText = RenderTrimLower(node.ElementKind);
+    const auto contains = [&](std::wstring_view part) { return kindText.find(part) != std::wstring::npos; };
+    if (contains(L"countuptimer") || contains(L"count up") || contains(L"timerup"))
     {
         return Core::Text::FormatClockText(Number(node, EK::TimerStartSeconds, 0.0) + elapsed);
     }
-    if (normalizedKind == L"Countdown Timer" || ContainsText(node.ElementKind, L"count down") ||
-        ContainsText(node.ElementKind, L"timerdown"))
+    if (normalizedKind == L"Countdown Timer" || contains(L"count down") || contains(L"timerdown"))
     {
         const double v = Number(node, EK::TimerStartSeconds, Number(node, EK::TimerDurationSeconds, 300.0));
         return Core::Text::FormatClockText(std::max(v - elapsed, 0.0));

@@ -404,10 +404,12 @@ MotionNodeRuntimeTransform ResolveNodeRuntimeTransformInternal(const MotionNodeR
     }
 
     std::vector<const MotionTemplateDocumentNodeRecord*> chain;
-    std::unordered_set<std::wstring_view> visited;
+    // Parent chains are short: a list searched linearly beats a hash set here.
+    std::vector<std::wstring_view> visited;
     std::wstring_view current = node.ParentId;
-    while (!current.empty() && visited.insert(current).second)
+    while (!current.empty() && std::find(visited.begin(), visited.end(), current) == visited.end())
     {
+        visited.push_back(current);
         const MotionTemplateDocumentNodeRecord* parent = inputs.index.FindNode(current);
         if (parent == nullptr)
         {

@@ -103,7 +103,21 @@ BgraColor ParseColorOr(std::wstring_view text, BgraColor fallback)
 
 std::wstring RenderTrimLower(std::wstring_view text)
 {
-    return Core::Text::TrimLowerCodePoints(text);
+    // Vocabulary texts are ASCII: lower-case those without the Unicode tables.
+    const std::wstring_view trimmed = Core::Text::TrimWideSpace(text);
+    std::wstring folded(trimmed);
+    for (wchar_t& c : folded)
+    {
+        if (static_cast<std::uint32_t>(c) >= 0x80)
+        {
+            return Core::Text::TrimLowerCodePoints(text);
+        }
+        if (c >= L'A' && c <= L'Z')
+        {
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        }
+    }
+    return folded;
 }
 
 std::wstring NormalizeDesignerOption(std::wstring_view text)
@@ -133,15 +147,15 @@ bool TrimEqualsOrdinalIgnoreCase(std::wstring_view a, std::wstring_view b)
 }
 
 std::wstring ElementTextProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key,
-                                 const std::wstring& fallback)
+                                 std::wstring_view fallback)
 {
     const MotionTemplateElementPropertyRecord* property = FindElementProperty(properties, key);
     if (property == nullptr || property->ValueKind != kMotionElementValueText)
     {
-        return fallback;
+        return std::wstring(fallback);
     }
     const std::wstring_view trimmed = Core::Text::TrimWideSpace(property->Text);
-    return trimmed.empty() ? fallback : std::wstring(trimmed);
+    return std::wstring(trimmed.empty() ? fallback : trimmed);
 }
 
 bool ElementFlagProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key, bool fallback)
@@ -181,10 +195,10 @@ BgraColor ElementColorProperty(const MotionElementProperties& properties, Motion
 }
 
 std::wstring ElementRawTextProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key,
-                                    const std::wstring& fallback)
+                                    std::wstring_view fallback)
 {
     const MotionTemplateElementPropertyRecord* property = FindElementProperty(properties, key);
-    return property == nullptr || property->Text.empty() ? fallback : property->Text;
+    return property == nullptr || property->Text.empty() ? std::wstring(fallback) : property->Text;
 }
 
 bool IsMotionImageSequenceElementNode(const MotionTemplateDocumentNodeRecord& node)
@@ -238,15 +252,15 @@ const MotionTemplateEffectPropertyRecord* FindEffectProperty(const MotionTemplat
 }
 
 std::wstring EffectTextOr(const MotionTemplateDocumentEffectRecord& effect, MotionTemplateEffectPropertyKey key,
-                          const std::wstring& fallback)
+                          std::wstring_view fallback)
 {
     const MotionTemplateEffectPropertyRecord* property = FindEffectProperty(effect, key);
     if (property == nullptr)
     {
-        return fallback;
+        return std::wstring(fallback);
     }
     const std::wstring_view trimmed = Core::Text::TrimWideSpace(property->Text);
-    return trimmed.empty() ? fallback : std::wstring(trimmed);
+    return std::wstring(trimmed.empty() ? fallback : trimmed);
 }
 
 BgraColor EffectColorOr(const MotionTemplateDocumentEffectRecord& effect, BgraColor fallback)

@@ -64,7 +64,7 @@ using MotionElementProperties = std::vector<MotionTemplateElementPropertyRecord>
 // preparation, the one home of that rule.
 // A Text property trimmed; another kind or a blank text gives the fallback.
 std::wstring ElementTextProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key,
-                                 const std::wstring& fallback);
+                                 std::wstring_view fallback);
 // A Boolean gives itself; any other kind is judged by its text, trimmed and lower-cased:
 // empty gives the fallback, "true", "1", "yes", "on" true, anything else false.
 bool ElementFlagProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key,
@@ -77,7 +77,7 @@ BgraColor ElementColorProperty(const MotionElementProperties& properties, Motion
                                BgraColor fallback);
 // The stored text, untrimmed, when it is not empty; otherwise the fallback.
 std::wstring ElementRawTextProperty(const MotionElementProperties& properties, MotionTemplateElementPropertyKey key,
-                                    const std::wstring& fallback);
+                                    std::wstring_view fallback);
 
 // The node is an element whose normalised kind is "Image Sequence" (or "Ticker").
 bool IsMotionImageSequenceElementNode(const MotionTemplateDocumentNodeRecord& node);
@@ -94,7 +94,7 @@ const MotionTemplateEffectPropertyRecord* FindEffectProperty(const MotionTemplat
                                                              MotionTemplateEffectPropertyKey key);
 // Trimmed; a missing or blank property gives the fallback.
 std::wstring EffectTextOr(const MotionTemplateDocumentEffectRecord& effect, MotionTemplateEffectPropertyKey key,
-                          const std::wstring& fallback);
+                          std::wstring_view fallback);
 BgraColor EffectColorOr(const MotionTemplateDocumentEffectRecord& effect, BgraColor fallback);
 BgraColor EffectColorPropertyOr(const MotionTemplateDocumentEffectRecord& effect, MotionTemplateEffectPropertyKey key,
                                 BgraColor fallback);
