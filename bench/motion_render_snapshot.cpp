@@ -7,8 +7,8 @@
 // middle of the transition in, a fresh snapshot per iteration, against
 // BM_SnapshotCopy/N: a plain copy of that snapshot's element list. The build's cost
 // per element should grow linearly (400 against 40).
-// BM_DesignerFrame: the 400-element snapshot (without its text shadows, which exceed the
-// compositor's geometry budget) through BuildMotionDesignerRenderState and the graphics
+// BM_DesignerFrame: the 400-element snapshot (without its text strokes and shadows, which
+// exceed the compositor's geometry budget) through BuildMotionDesignerRenderState and the graphics
 // session's CaptureMotionDesignerDocumentFrame at 1920 × 1080 on lavapipe (warm), against BM_PangoCairo: the same 240
 // text layers (text, font, size, weight and fill alike) drawn by pangocairo into a 1920 × 1080 ARGB32 image surface.
 #include "runtime/graphics/GraphicsSession.h"
@@ -209,11 +209,12 @@ BENCHMARK(BM_SnapshotCopy)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
 void BM_DesignerFrame(benchmark::State& state)
 {
     M::MotionDesignerRenderSnapshot snapshot = Build(Template(kTexts + kRectangles));
-    // The compositor's per-frame geometry budget (64 MiB) does not hold 240 shadowed
-    // texts: the frame is drawn without the text shadows.
+    // The compositor's per-frame geometry budget (64 MiB) holds neither 240 stroked nor
+    // 240 shadowed texts: the frame is drawn with the texts' fills only.
     for (M::MotionDesignerRenderElement& element : snapshot.Elements)
     {
         element.TextShadows.clear();
+        element.TextStrokes.clear();
     }
     G::GraphicsSession session(std::make_shared<G::VirtualRenderThreadClock>());
     G::GraphicsSessionConfig config;
