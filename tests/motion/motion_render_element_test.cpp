@@ -226,6 +226,21 @@ TEST(MotionRenderElementBuilder, BoundTextsComeFromTheSourceValuesOrTheFieldDefa
     EXPECT_TRUE(build.Run().InlineImages.empty());
 }
 
+TEST(MotionRenderElementBuilder, WidgetTextsShowTheirApplicationDataValue)
+{
+    Build build = With(Element(L"w", L"Text"));
+    build.document.Nodes[0].Name = L"stats.statistics.likes";
+    build.settings.isWidget = true;
+    EXPECT_EQ(build.Run().Text, L"");
+    build.settings.applicationDataFallback = true;
+    EXPECT_EQ(build.Run().Text, L"386");
+    build.settings.templateFieldValues = {{L"stats.statistics.likes", L"12"}};
+    EXPECT_EQ(build.Run().Text, L"12");
+    // A widget node without a data key keeps its own text.
+    build.document.Nodes[0].Name = L"Likes";
+    EXPECT_EQ(build.Run().Text, L"Likes");
+}
+
 TEST(MotionRenderElementBuilder, AutoUppercaseMovesLaterInlineImagesByTheAddedLetters)
 {
     Build build = With(Element(L"t", L"Text"));

@@ -7,6 +7,7 @@
 #include "runtime/motion/render/MotionDesignerElementEffects.h"
 #include "runtime/motion/render/MotionRenderPropertyReaders.h"
 #include "runtime/motion/render/MotionRenderVocabulary.h"
+#include "runtime/motion/render/WidgetNodeDataValues.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 
 #include <algorithm>
@@ -136,7 +137,14 @@ std::wstring ElementText(const MotionDesignerElementInputs& in, const MotionTemp
         return Core::Text::FormatClockText(std::max(v - elapsed, 0.0));
     }
     const MotionTemplateDocumentSnapshot& document = in.index.Document();
-    if (!in.settings.isWidget)
+    if (in.settings.isWidget)
+    {
+        if (std::optional<std::wstring> value = WidgetNodeDataValue(document, node, in.settings, EK::Text))
+        {
+            return std::move(*value);
+        }
+    }
+    else
     {
         const std::wstring bound = ElementRawTextProperty(node.Properties, EK::DataField, L"");
         if (!bound.empty())
