@@ -104,6 +104,11 @@ struct DomainCrop;
 struct DomainBounds;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Output
+{
+struct OutputDependencySnapshot;
+} // namespace Orvex::Native::Output
+
 namespace Orvex::Native::Replay
 {
 struct ReplayBufferSnapshot;
@@ -605,6 +610,11 @@ public:
                                    std::uint32_t timeoutMilliseconds);
     RuntimeResult MarkReplayIn(std::wstring_view bufferId, std::uint32_t eventListNumber, std::uint32_t timeSource);
     RuntimeResult MarkReplayEvent(std::wstring_view bufferId, std::wstring& eventId);
+
+    // What the output runtimes last answered when asked whether they can be used;
+    // starts no new check and takes no session lock. Every flag false and every list
+    // empty while no output coordinator runs.
+    Output::OutputDependencySnapshot OutputDependencySnapshot() const;
 
 private:
     // Taken by replay stops and deletes, before the replay catalog lock.
