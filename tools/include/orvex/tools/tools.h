@@ -123,6 +123,17 @@ ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsStringListDescriptor, items) == 24,
 /* The interface version, ORVEX_TOOLS_ABI_VERSION. */
 ORVEX_TOOLS_API uint32_t orvex_tools_abi_version(void);
 
+/* One tools session may live at a time, for one live runtime. Create fills the handle
+ * (code 3 while a session lives, 6 while the last one is still closing). Destroy
+ * returns at once and zeroes the handle; the session closes in the background once
+ * every export working on it has returned. After a destroy the host calls
+ * orvex_tools_drain_shutdown (timeout in milliseconds, 0xFFFFFFFF without limit;
+ * code 6 when it passes first) before it creates the next session. */
+#define ORVEX_TOOLS_DRAIN_WITHOUT_LIMIT 0xFFFFFFFFu
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_create(const OrvexToolsCreateArgs* args, OrvexToolsHandle* handle);
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_destroy(OrvexToolsHandle* handle);
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_drain_shutdown(uint32_t timeout_milliseconds);
+
 /* Dispose exports: each ignores a null pointer and a record that owns nothing, frees
  * what the record owns and zeroes it, so disposing twice is harmless. */
 ORVEX_TOOLS_API void orvex_tools_status_dispose(OrvexToolsStatus* status);
