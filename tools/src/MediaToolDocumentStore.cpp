@@ -118,8 +118,16 @@ std::unique_ptr<MediaToolDocumentStore> MediaToolDocumentStore::Create(OrvexRunt
     {
         return nullptr;
     }
-    auto store = std::make_unique<MediaToolDocumentStore>(runtime, WeaklyCanonicalNoThrow(baseFolder),
-                                                          std::move(ffmpegRoot), std::move(journalPath));
+    return Open(runtime, WeaklyCanonicalNoThrow(baseFolder), std::move(ffmpegRoot), std::move(journalPath), capacity,
+                status);
+}
+
+std::unique_ptr<MediaToolDocumentStore> MediaToolDocumentStore::Open(OrvexRuntimeHandle runtime, fs::path rootFolder,
+                                                                     fs::path ffmpegRoot, fs::path journalPath,
+                                                                     std::uint32_t capacity, ToolStatus& status)
+{
+    auto store = std::make_unique<MediaToolDocumentStore>(runtime, std::move(rootFolder), std::move(ffmpegRoot),
+                                                          std::move(journalPath));
     status = store->LoadJournal();
     if (!ToolStatusSucceeded(status))
     {

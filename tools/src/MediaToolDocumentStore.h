@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvex/runtime/types.h"
+#include "tools/plan/FfmpegToolPlan.h"
 #include "tools/plan/ToolStatus.h"
 #include "tools/src/ImageAnnotationModel.h"
 #include "tools/src/MediaToolDocuments.h"
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +53,13 @@ public:
                                                           const std::filesystem::path& baseFolder,
                                                           std::uint32_t capacity, ToolStatus& status);
 
+    // Creation once the FFmpeg root is known (empty: without media processing): loads
+    // the journal, then starts the queue.
+    static std::unique_ptr<MediaToolDocumentStore> Open(OrvexRuntimeHandle runtime, std::filesystem::path rootFolder,
+                                                        std::filesystem::path ffmpegRoot,
+                                                        std::filesystem::path journalPath, std::uint32_t capacity,
+                                                        ToolStatus& status);
+
     // The folder of the staged "ffmpeg" and "ffprobe", trusted only while the runtime
     // reports its own FFmpeg usable. NotFound (with an empty root) leaves a store
     // without media processing; every other failure stops creation.
@@ -78,6 +88,28 @@ public:
     void RecordProgress(const ToolProgress& progress) override;
     void RecordCompleted(const ToolProgress& progress, const ToolJobResult& result) override;
 
+    // The check of a mutation's values, in a fixed order; the first failure is returned.
+    static ToolStatus ValidateMutation(const MediaToolDocumentMutation& mutation);
+    // The input's file name, else the kind's own name.
+    static std::wstring DefaultName(const MediaToolDocumentMutation& mutation);
+    static ToolJobKind ToToolJobKind(MediaToolDocumentKind kind) noexcept;
+
+    // Creates or rewrites a document, back to Ready; an active one cannot be edited.
+    ToolStatus UpsertDocument(MediaToolDocumentMutation mutation, MediaToolDocumentSnapshot& out);
+    // An active document is hidden at once and erased when its job ends. No file on
+    // disk is touched.
+    ToolStatus RemoveDocument(std::wstring_view id, std::optional<MediaToolDocumentKind> expected = std::nullopt);
+    // Queues the document's FFmpeg job; `out` holds the document whenever it changed.
+    ToolStatus SubmitDocument(std::wstring_view id, MediaToolDocumentSnapshot& out,
+                              std::optional<MediaToolDocumentKind> expected = std::nullopt);
+    ToolStatus BuildPlan(const MediaToolDocumentSnapshot& document, Media::FfmpegToolPlan& plan) const;
+    ToolStatus CancelDocument(std::wstring_view id, std::optional<MediaToolDocumentKind> expected = std::nullopt);
+    // Cancels every active document; always succeeds.
+    ToolStatus CancelAll();
+    // The video files directly in the folder, by path ignoring case.
+    ToolStatus EnumerateVideoInputFiles(const std::filesystem::path& folder,
+                                        std::vector<std::filesystem::path>& files) const;
+
     // Every document not being removed, by ascending id (code units); a running one
     // with its elapsed time and rate as of now.
     std::vector<MediaToolDocumentSnapshot> Snapshot() const;
@@ -92,6 +124,9 @@ public:
 
 private:
     void ApplyProgressLocked(const ToolProgress& progress);
+    std::wstring NextDocumentIdLocked();
+    // A document whose job the queue no longer knows ends canceled.
+    void ResolveStaleCancellationLocked(MediaToolDocumentSnapshot& snapshot, std::uint64_t jobId);
 
     OrvexRuntimeHandle runtime_{};
     std::filesystem::path rootFolder_;

@@ -55,7 +55,17 @@ void CloseRetiredSession()
     bool failed = false;
     if (session != nullptr)
     {
-        failed = !session->WaitForLeasesToEnd();
+        try
+        {
+            // Queued jobs never start and running ones are asked to stop before the
+            // leases are waited for.
+            (void)session->MediaStore().CancelAll();
+        }
+        catch (...)
+        {
+            failed = true;
+        }
+        failed = !session->WaitForLeasesToEnd() || failed;
         session->Close();
         session.reset();
     }
