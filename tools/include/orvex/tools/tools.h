@@ -280,6 +280,77 @@ ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsMediaDocumentDescriptor, statusDeta
 ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsMediaDocumentDescriptor, canSubmit) == 448,
                           "OrvexToolsMediaDocumentDescriptor.canSubmit");
 
+/* An operation run on the tools' own worker instead of the caller's thread. The text
+ * fields are zero-terminated UTF-16 (null reads as empty, at most 32768 code units);
+ * the library copies everything it needs before orvex_tools_control_begin returns. */
+typedef struct OrvexToolsControlArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t kind; /* 1..52; kinds whose operations this library does not offer yet are refused */
+    const OrvexToolsChar16* text;
+    const OrvexToolsMediaUpsertArgs* upsertArgs; /* kind 2 */
+    const void* outputPathArgs;                  /* kind 8 */
+    const OrvexToolsChar16* secondText;
+    const void* payload; /* kinds 3, 4 and 6: one uint32_t expected document kind, or null */
+    uint32_t payloadSize;
+    uint32_t reserved;
+} OrvexToolsControlArgs;
+
+/* What a finished operation produced; items and count are left as they were for kinds
+ * without items. Free it with orvex_tools_control_result_dispose. */
+typedef struct OrvexToolsControlResult
+{
+    uint32_t size; /* 32 */
+    uint32_t kind;
+    const void* items;
+    uint32_t count;
+    uint32_t value;
+    void* owner;
+} OrvexToolsControlResult;
+
+typedef struct OrvexToolsSpeechTranscriptionArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t padding;
+    const OrvexToolsChar16* inputPath;
+    const OrvexToolsChar16* modelId;
+    const OrvexToolsChar16* language;
+    const OrvexToolsChar16* outputPath;
+    uint32_t overwrite;
+    uint32_t flags; /* 0 */
+} OrvexToolsSpeechTranscriptionArgs;
+
+typedef struct OrvexToolsSubtitleExportArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t padding;
+    const OrvexToolsChar16* documentId;
+    const OrvexToolsChar16* outputPath;
+    uint32_t format;
+    uint32_t flags; /* 0 */
+} OrvexToolsSubtitleExportArgs;
+
+ORVEX_TOOLS_STATIC_ASSERT(sizeof(OrvexToolsControlArgs) == 56, "OrvexToolsControlArgs size");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlArgs, text) == 8, "OrvexToolsControlArgs.text");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlArgs, upsertArgs) == 16, "OrvexToolsControlArgs.upsertArgs");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlArgs, outputPathArgs) == 24,
+                          "OrvexToolsControlArgs.outputPathArgs");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlArgs, secondText) == 32, "OrvexToolsControlArgs.secondText");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlArgs, payload) == 40, "OrvexToolsControlArgs.payload");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlArgs, payloadSize) == 48, "OrvexToolsControlArgs.payloadSize");
+ORVEX_TOOLS_STATIC_ASSERT(sizeof(OrvexToolsControlResult) == 32, "OrvexToolsControlResult size");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlResult, items) == 8, "OrvexToolsControlResult.items");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlResult, count) == 16, "OrvexToolsControlResult.count");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlResult, value) == 20, "OrvexToolsControlResult.value");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsControlResult, owner) == 24, "OrvexToolsControlResult.owner");
+ORVEX_TOOLS_STATIC_ASSERT(sizeof(OrvexToolsSpeechTranscriptionArgs) == 48, "OrvexToolsSpeechTranscriptionArgs size");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsSpeechTranscriptionArgs, outputPath) == 32,
+                          "OrvexToolsSpeechTranscriptionArgs.outputPath");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsSpeechTranscriptionArgs, flags) == 44,
+                          "OrvexToolsSpeechTranscriptionArgs.flags");
+ORVEX_TOOLS_STATIC_ASSERT(sizeof(OrvexToolsSubtitleExportArgs) == 32, "OrvexToolsSubtitleExportArgs size");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsSubtitleExportArgs, format) == 24, "OrvexToolsSubtitleExportArgs.format");
+
 /* The interface version, ORVEX_TOOLS_ABI_VERSION. */
 ORVEX_TOOLS_API uint32_t orvex_tools_abi_version(void);
 
@@ -323,5 +394,16 @@ ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_media_enumerate_video_inputs(OrvexT
                                                                           OrvexToolsStringListDescriptor* list);
 /* Null is ignored; frees every text and the copy the descriptor holds and zeroes it. */
 ORVEX_TOOLS_API void orvex_tools_media_document_descriptor_dispose(OrvexToolsMediaDocumentDescriptor* descriptor);
+
+/* Queues the operation and writes its job id (0 first, then the id as soon as one is
+ * given out); code 5 when every operation slot is taken. Take with that id until
+ * completed is 1: the status is then the operation's own, and on success the result
+ * record describes what it produced. An id is taken successfully once. */
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_control_begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* args,
+                                                           uint64_t* jobId);
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_control_take(OrvexToolsHandle handle, uint64_t jobId, uint32_t* completed,
+                                                          OrvexToolsControlResult* result);
+/* Null is ignored; frees what the result holds and zeroes it. */
+ORVEX_TOOLS_API void orvex_tools_control_result_dispose(OrvexToolsControlResult* result);
 
 #endif
