@@ -145,7 +145,7 @@ TEST_F(ControlExportsTest, BeginRefusesMisshapenRequestsAndKindsNotOfferedWithou
     EXPECT_EQ(Take(orvex_tools_control_begin(tools, &wrongSize, &jobId)).code, OrvexToolsStatusInvalidArgument);
     EXPECT_EQ(jobId, 77u);
 
-    // Kinds of families this library does not offer yet, and a kind 2 without its record.
+    // Kinds of families this library does not offer yet, and kinds 2 and 8 without their records.
     for (const std::uint32_t kind : {8u, 9u, 36u, 52u})
     {
         const OrvexToolsControlArgs args = Request(kind, u"x");
@@ -228,6 +228,25 @@ TEST_F(ControlExportsTest, AResultIsTakenOnceAndOwnsItsDescriptors)
     orvex_tools_control_result_dispose(nullptr);
     EXPECT_EQ(result.owner, nullptr);
     EXPECT_EQ(result.size, 0u);
+}
+
+TEST_F(ControlExportsTest, AProposedOutputPathArrivesAsOneOwnedText)
+{
+    StartTools();
+    OrvexToolsMediaOutputPathArgs request{};
+    request.size = sizeof(request);
+    request.kind = 1;
+    request.sourcePath = u"/videos/clip.MP4";
+    request.outputFormat = u"mp4";
+    request.options = 1;
+    OrvexToolsControlArgs args = Request(8);
+    args.outputPathArgs = &request;
+    OrvexToolsControlResult result{};
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(args, result).code, OrvexToolsStatusOk);
+    ASSERT_EQ(result.count, 1u);
+    EXPECT_EQ(Text(*static_cast<const OrvexToolsOwnedString*>(result.items)), u"/videos/clip_converted.mp4");
+    orvex_tools_control_result_dispose(&result);
 }
 
 TEST_F(ControlExportsTest, AFailedOperationCompletesWithItsOwnStatusAndLeavesTheResultAlone)

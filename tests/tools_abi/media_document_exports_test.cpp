@@ -224,6 +224,29 @@ TEST_F(MediaDocumentExportsTest, KindsAndValuesTheStoreCannotTakeAreRefused)
     EXPECT_EQ(Take(orvex_tools_media_cancel_all(tools)).code, OrvexToolsStatusOk);
 }
 
+TEST_F(MediaDocumentExportsTest, AnOutputPathIsProposedFromTheSourceOrRefusedWithAClearedResult)
+{
+    OrvexToolsMediaOutputPathArgs args{};
+    args.size = sizeof(args);
+    args.kind = 1;
+    args.sourcePath = u"/videos/clip.MP4";
+    args.outputFormat = u"mp4";
+    args.options = 1;
+    OrvexToolsOwnedString path{};
+    ASSERT_EQ(Take(orvex_tools_media_resolve_output_path(tools, &args, &path)).code, OrvexToolsStatusOk);
+    EXPECT_EQ(Text(path), u"/videos/clip_converted.mp4");
+    orvex_tools_owned_string_dispose(&path);
+
+    args.outputFormat = u"no such format!";
+    const Outcome refused = Take(orvex_tools_media_resolve_output_path(tools, &args, &path));
+    EXPECT_EQ(refused.code, OrvexToolsStatusInvalidArgument);
+    EXPECT_EQ(refused.message, u"Choose a valid media output format.");
+    EXPECT_TRUE(IsAllZero(path));
+    args.size = 40;
+    EXPECT_EQ(Take(orvex_tools_media_resolve_output_path(tools, &args, &path)).message,
+              u"Media output path request is invalid.");
+}
+
 TEST_F(MediaDocumentExportsTest, AFoldersVideosAreListedAsOneOwnedList)
 {
     const Orvex::Tests::TemporaryFolder folder;

@@ -28,7 +28,7 @@ constexpr std::size_t kMaximumResultBytes = 2 * 1024 * 1024;
 // others are refused at begin like a kind outside the range.
 bool IsOfferedKind(std::uint32_t kind) noexcept
 {
-    return kind >= 1 && kind <= 7;
+    return kind >= 1 && kind <= 8;
 }
 
 bool IsPriorityKind(std::uint32_t kind) noexcept
@@ -63,6 +63,8 @@ struct ControlInput
     std::optional<MediaToolDocumentKind> expected;
     OrvexToolsMediaUpsertArgs upsert{};
     std::u16string upsertTexts[7];
+    OrvexToolsMediaOutputPathArgs outputPath{};
+    std::u16string outputPathTexts[4];
 };
 
 struct ControlResult
@@ -78,6 +80,7 @@ struct ControlResult
             DisposeMediaDocumentDescriptor(&descriptor);
         }
         DisposeToolsStringList(&list);
+        DisposeOwnedToolsString(&path);
     }
 
     std::uint32_t kind = 0;
@@ -85,6 +88,7 @@ struct ControlResult
     OrvexToolsStatus status{};
     std::vector<OrvexToolsMediaDocumentDescriptor> documents;
     OrvexToolsStringListDescriptor list{};
+    OrvexToolsOwnedString path{};
 };
 
 // What a taken result's owner holds: one more reference to the result.
@@ -115,7 +119,7 @@ std::size_t EstimatedBytes(const ControlResult& result) noexcept
     {
         bytes += TextBytes(result.list.items[index]);
     }
-    return bytes;
+    return bytes + TextBytes(result.path);
 }
 
 OrvexToolsStatus Refused()
@@ -202,6 +206,9 @@ void RunMediaOperation(const ControlInput& input, OrvexToolsHandle handle, Media
         result.list.size = sizeof(result.list);
         result.status = orvex_tools_media_enumerate_video_inputs(handle, text, &result.list);
         return;
+    case 8:
+        result.status = orvex_tools_media_resolve_output_path(handle, &input.outputPath, &result.path);
+        return;
     default:
         result.status = Failure();
         return;
@@ -255,6 +262,27 @@ bool CopyUpsertArgs(const OrvexToolsMediaUpsertArgs* upsert, ControlInput& input
     return true;
 }
 
+bool CopyOutputPathArgs(const void* record, ControlInput& input)
+{
+    const auto* args = static_cast<const OrvexToolsMediaOutputPathArgs*>(record);
+    if (args == nullptr || args->size != sizeof(OrvexToolsMediaOutputPathArgs))
+    {
+        return false;
+    }
+    input.outputPath = *args;
+    const OrvexToolsChar16** texts[4] = {&input.outputPath.sourcePath, &input.outputPath.outputFolder,
+                                         &input.outputPath.outputFormat, &input.outputPath.sequencePrefix};
+    for (std::size_t index = 0; index < 4; ++index)
+    {
+        if (!CopyControlText(*texts[index], input.outputPathTexts[index]))
+        {
+            return false;
+        }
+        *texts[index] = input.outputPathTexts[index].c_str();
+    }
+    return true;
+}
+
 OrvexToolsStatus Begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* args, std::uint64_t* jobId)
 {
     if (args == nullptr || jobId == nullptr || args->size != sizeof(OrvexToolsControlArgs) || args->kind < 1 ||
@@ -281,6 +309,10 @@ OrvexToolsStatus Begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* arg
         return Refused();
     }
     if (args->kind == 2 && !CopyUpsertArgs(args->upsertArgs, *input))
+    {
+        return Refused();
+    }
+    if (args->kind == 8 && !CopyOutputPathArgs(args->outputPathArgs, *input))
     {
         return Refused();
     }
@@ -378,6 +410,10 @@ OrvexToolsStatus Take(OrvexToolsHandle handle, std::uint64_t jobId, std::uint32_
     case 7:
         out->items = result->list.items;
         out->count = result->list.count;
+        break;
+    case 8:
+        out->items = &result->path;
+        out->count = 1;
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 
 #include "foundation/text/Paths.h"
 #include "tools/src/MediaDocumentDescriptor.h"
+#include "tools/src/MediaOutputPath.h"
 #include "tools/src/ToolsAbiStatus.h"
 #include "tools/src/ToolsSession.h"
 
@@ -246,4 +247,52 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_media_enumerate_video_inputs(O
 ORVEX_TOOLS_EXTERN_C void orvex_tools_media_document_descriptor_dispose(OrvexToolsMediaDocumentDescriptor* descriptor)
 {
     DisposeMediaDocumentDescriptor(descriptor);
+}
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_media_resolve_output_path(OrvexToolsHandle handle,
+                                                                            const OrvexToolsMediaOutputPathArgs* args,
+                                                                            OrvexToolsOwnedString* result)
+{
+    if (args == nullptr || result == nullptr || args->size != sizeof(OrvexToolsMediaOutputPathArgs))
+    {
+        return Checked(
+            [] { return MakeStatus(OrvexToolsStatusInvalidArgument, L"Media output path request is invalid."); });
+    }
+    *result = OrvexToolsOwnedString{};
+    try
+    {
+        return WithStore(handle,
+                         [&](MediaToolDocumentStore&)
+                         {
+                             try
+                             {
+                                 MediaOutputPathRequest request;
+                                 request.kind = args->kind;
+                                 request.sourcePath = SafeString(args->sourcePath);
+                                 request.outputFolder = SafeString(args->outputFolder);
+                                 request.outputFormat = SafeString(args->outputFormat);
+                                 request.sequencePrefix = SafeString(args->sequencePrefix);
+                                 request.sequenceDigits = args->sequenceDigits;
+                                 request.options = args->options;
+                                 std::wstring path;
+                                 const ToolStatus status = ResolveMediaOutputPath(request, path);
+                                 if (!ToolStatusSucceeded(status))
+                                 {
+                                     return ConvertStatus(status);
+                                 }
+                                 *result = MakeOwnedToolsString(path);
+                                 return Ok();
+                             }
+                             catch (...)
+                             {
+                                 DisposeOwnedToolsString(result);
+                                 return MakeStatus(OrvexToolsStatusFailed, L"Media output path could not be prepared.");
+                             }
+                         });
+    }
+    catch (...)
+    {
+        *result = OrvexToolsOwnedString{};
+        return Checked([] { return MakeStatus(OrvexToolsStatusFailed, L"Media output path could not be prepared."); });
+    }
 }

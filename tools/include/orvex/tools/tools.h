@@ -280,6 +280,27 @@ ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsMediaDocumentDescriptor, statusDeta
 ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsMediaDocumentDescriptor, canSubmit) == 448,
                           "OrvexToolsMediaDocumentDescriptor.canSubmit");
 
+/* The output a media job would propose: kind 1 the converted file of sourcePath,
+ * kind 2 the numbered frame pattern in outputFolder. Texts are zero-terminated UTF-16,
+ * null reading as empty. */
+typedef struct OrvexToolsMediaOutputPathArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t kind; /* 1 video conversion, 2 image sequence */
+    const OrvexToolsChar16* sourcePath;
+    const OrvexToolsChar16* outputFolder;
+    const OrvexToolsChar16* outputFormat;
+    const OrvexToolsChar16* sequencePrefix;
+    uint32_t sequenceDigits; /* 1..12 */
+    uint32_t options;        /* 0, or 1: next to the source file */
+} OrvexToolsMediaOutputPathArgs;
+
+ORVEX_TOOLS_STATIC_ASSERT(sizeof(OrvexToolsMediaOutputPathArgs) == 48, "OrvexToolsMediaOutputPathArgs size");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsMediaOutputPathArgs, sequencePrefix) == 32,
+                          "OrvexToolsMediaOutputPathArgs.sequencePrefix");
+ORVEX_TOOLS_STATIC_ASSERT(offsetof(OrvexToolsMediaOutputPathArgs, options) == 44,
+                          "OrvexToolsMediaOutputPathArgs.options");
+
 /* An operation run on the tools' own worker instead of the caller's thread. The text
  * fields are zero-terminated UTF-16 (null reads as empty, at most 32768 code units);
  * the library copies everything it needs before orvex_tools_control_begin returns. */
@@ -405,5 +426,11 @@ ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_control_take(OrvexToolsHandle handl
                                                           OrvexToolsControlResult* result);
 /* Null is ignored; frees what the result holds and zeroes it. */
 ORVEX_TOOLS_API void orvex_tools_control_result_dispose(OrvexToolsControlResult* result);
+
+/* Pure path arithmetic: no file is read or created, so the proposal may name an
+ * existing file. The result is cleared first and stays cleared on failure. */
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_media_resolve_output_path(OrvexToolsHandle handle,
+                                                                       const OrvexToolsMediaOutputPathArgs* args,
+                                                                       OrvexToolsOwnedString* result);
 
 #endif
