@@ -534,7 +534,7 @@ ToolStatus MediaToolDocumentStore::SubmitDocument(std::wstring_view id, MediaToo
         Media::FfmpegToolPlan current;
         if (ToolStatus built = BuildPlan(copy, current); !ToolStatusSucceeded(built))
         {
-            return MakeToolJobResult(ToolJobState::Failed, built.message);
+            return ToolJobResultFromStatus(ToolJobState::Failed, built);
         }
         return Media::FfmpegToolRunner::Create(std::move(current))(execution);
     };
