@@ -111,6 +111,11 @@ struct DomainBounds;
 struct ChannelLayerSettingsUpdate;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Output
+{
+struct OutputDependencySnapshot;
+} // namespace Orvex::Native::Output
+
 namespace Orvex::Native::Replay
 {
 struct ReplayBufferSnapshot;
@@ -667,6 +672,11 @@ public:
                                       std::wstring& playlistTags);
     RuntimeResult ExportReplayTagFile(const std::filesystem::path& path, const std::wstring& eventTags,
                                       const std::wstring& playlistTags);
+
+    // What the output runtimes last answered when asked whether they can be used;
+    // starts no new check and takes no session lock. Every flag false and every list
+    // empty while no output coordinator runs.
+    Output::OutputDependencySnapshot OutputDependencySnapshot() const;
 
 private:
     // Both replay recorders exist (neither failed its start).

@@ -3,6 +3,7 @@
 #include "foundation/process/ChildProcess.h"
 #include "runtime/media/ffmpeg/FfmpegMediaProbe.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/tools/tools_media_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +19,11 @@ using namespace Orvex::Native::Tools;
 using namespace Orvex::Native::Tools::Media;
 namespace fs = std::filesystem;
 
+using Orvex::Tests::MakeClip;
+
 fs::path StagedRoot()
 {
-    return fs::path(ORVEX_TEST_HELPER_DIR) / "Tools" / "ffmpeg";
-}
-
-// Makes a clip with ffmpeg's test sources; `extra` are the output options.
-void MakeClip(const fs::path& output, std::vector<std::wstring> extra, bool withVideo = true)
-{
-    Orvex::Platform::Process::ProcessRunRequest request;
-    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-    request.workingDirectory = output.parent_path();
-    request.timeoutMilliseconds = 120000;
-    request.arguments = {L"-v", L"error", L"-nostdin", L"-y"};
-    if (withVideo)
-    {
-        request.arguments.insert(request.arguments.end(),
-                                 {L"-f", L"lavfi", L"-i", L"testsrc2=size=320x180:rate=30:duration=2"});
-    }
-    request.arguments.insert(request.arguments.end(),
-                             {L"-f", L"lavfi", L"-i", L"sine=frequency=440:sample_rate=48000:duration=2"});
-    request.arguments.insert(request.arguments.end(), extra.begin(), extra.end());
-    request.arguments.push_back(output.wstring());
-    const auto run = Orvex::Platform::Process::Run(request);
-    ASSERT_EQ(run.status, Orvex::Platform::Process::ProcessRunStatus::Completed);
-    ASSERT_EQ(run.exitCode, 0);
+    return Orvex::Tests::StagedFfmpegRoot();
 }
 
 class FfmpegToolProbeTest : public ::testing::Test

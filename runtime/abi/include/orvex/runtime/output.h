@@ -1,0 +1,70 @@
+#ifndef ORVEX_RUNTIME_OUTPUT_H
+#define ORVEX_RUNTIME_OUTPUT_H
+
+/* What the outputs can use: the availability of the output runtimes (FFmpeg, NDI,
+ * OMT, DeckLink), their status texts and the DeckLink output devices. The record
+ * starts with its size; "flag" fields are 0 or 1. Its texts and arrays stay valid
+ * until it is disposed. */
+
+#include "orvex/runtime/types.h"
+
+/* The host hands in a zeroed record with only size set (608) and frees it with
+ * orvex_runtime_output_dependency_snapshot_dispose. Reserved bytes are zero. */
+typedef struct OrvexRuntimeOutputDependencySnapshot
+{
+    uint32_t size;                /* 608 */
+    uint32_t dependency_flag_1;   /* flag: FFmpeg can be used */
+    uint32_t dependency_flag_2;   /* flag: its "srt" protocol */
+    uint32_t dependency_flag_3;   /* flag: its "rist" protocol */
+    uint32_t dependency_flag_4;   /* flag: NDI */
+    uint32_t dependency_flag_5;   /* flag: OMT */
+    uint32_t deck_link_available; /* flag: DeckLink output can be used */
+    uint32_t reserved_0;
+    uint8_t reserved_1[264];
+    OrvexRuntimeTextView status_text_1; /* FFmpeg; every status text is sanitized */
+    uint8_t reserved_2[32];
+    OrvexRuntimeTextView status_text_2; /* NDI */
+    uint8_t reserved_3[32];
+    OrvexRuntimeTextView status_text_3; /* OMT */
+    uint8_t reserved_4[32];
+    OrvexRuntimeTextView status_text_4; /* DeckLink */
+    uint8_t reserved_5[96];
+    const OrvexRuntimeTextView* deck_link_devices; /* null when there are none */
+    uint64_t deck_link_device_count;
+    void* owner; /* null when handed in */
+} OrvexRuntimeOutputDependencySnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputDependencySnapshot) == 608,
+                            "OrvexRuntimeOutputDependencySnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, dependency_flag_1) == 4,
+                            "OrvexRuntimeOutputDependencySnapshot.dependency_flag_1");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, dependency_flag_5) == 20,
+                            "OrvexRuntimeOutputDependencySnapshot.dependency_flag_5");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, deck_link_available) == 24,
+                            "OrvexRuntimeOutputDependencySnapshot.deck_link_available");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, status_text_1) == 296,
+                            "OrvexRuntimeOutputDependencySnapshot.status_text_1");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, status_text_2) == 352,
+                            "OrvexRuntimeOutputDependencySnapshot.status_text_2");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, status_text_3) == 408,
+                            "OrvexRuntimeOutputDependencySnapshot.status_text_3");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, status_text_4) == 464,
+                            "OrvexRuntimeOutputDependencySnapshot.status_text_4");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, deck_link_devices) == 584,
+                            "OrvexRuntimeOutputDependencySnapshot.deck_link_devices");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, deck_link_device_count) == 592,
+                            "OrvexRuntimeOutputDependencySnapshot.deck_link_device_count");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputDependencySnapshot, owner) == 600,
+                            "OrvexRuntimeOutputDependencySnapshot.owner");
+
+/* Copies the dependency state the outputs last found; starts no new check. Code 1
+ * "Output dependency snapshot output did not match the O0 ABI contract." for a null
+ * record, a size other than 608 or a record that still holds an owner (the record is
+ * left as it is); a stale handle answers the handle's status. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_get_dependencies(OrvexRuntimeHandle runtime, OrvexRuntimeOutputDependencySnapshot* snapshot);
+/* Frees what the record holds, zeroes it and sets size back to 608. Null is ignored;
+ * a record the runtime refused to fill is safe to dispose. */
+ORVEX_RUNTIME_API void orvex_runtime_output_dependency_snapshot_dispose(OrvexRuntimeOutputDependencySnapshot* snapshot);
+
+#endif

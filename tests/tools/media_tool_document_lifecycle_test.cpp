@@ -1,0 +1,394 @@
+// Media tool documents through the store with the staged FFmpeg tools: validation,
+// upserts, submissions that run as FFmpeg jobs, cancellation and removal while a job
+// waits, and the listing of a folder's videos.
+
+#include "tools/src/MediaToolDocumentStore.h"
+
+#include "orvex/runtime/lifecycle.h"
+#include "tests/abi/lifecycle_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/tools/tools_media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Native::Tools;
+namespace fs = std::filesystem;
+using Kind = MediaToolDocumentKind;
+using State = MediaToolDocumentState;
+
+class Gate
+{
+public:
+    void Open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+class MediaToolDocumentLifecycleTest : public OrvexLifecycleTest::LifecycleRuntime
+{
+protected:
+    void SetUp() override
+    {
+        environment.Set("XDG_DATA_HOME", dataHome.Path().string());
+        LifecycleRuntime::SetUp();
+        journal = dataHome.Path() / "Orvex" / "Tools" / "media-tools-current.oxtools";
+        ToolStatus status;
+        store = MediaToolDocumentStore::Open(runtime, Orvex::Tests::StagedFfmpegRoot().parent_path().parent_path(),
+                                             Orvex::Tests::StagedFfmpegRoot(), journal, 4, status);
+        ASSERT_NE(store, nullptr) << status.message;
+    }
+
+    void TearDown() override
+    {
+        gate.Open();
+        store.reset();
+        LifecycleRuntime::TearDown();
+    }
+
+    fs::path Clip()
+    {
+        const fs::path clip = media.Path() / "clip.mp4";
+        if (!fs::exists(clip))
+        {
+            Orvex::Tests::MakeClip(clip, {L"-c:v", L"libx264", L"-pix_fmt", L"yuv420p", L"-c:a", L"aac", L"-shortest"});
+        }
+        return clip;
+    }
+
+    MediaToolDocumentMutation Conversion(const std::wstring& id = L"doc")
+    {
+        MediaToolDocumentMutation m;
+        m.Id = id;
+        m.Kind = Kind::VideoConversion;
+        m.InputPath = Clip();
+        m.OutputPath = media.Path() / (id + L".mkv");
+        m.ScaleWidth = 640;
+        m.ScaleHeight = 360;
+        return m;
+    }
+
+    // Holds the general lane with a job of its own until the gate opens, so that a
+    // submitted document stays queued.
+    void BlockGeneralLane()
+    {
+        ToolJobDescriptor blocker;
+        blocker.jobId = 1'000'000;
+        blocker.kind = ToolJobKind::MediaProcessing;
+        blocker.label = L"blocker";
+        ASSERT_EQ(store->Queue()
+                      ->Enqueue(blocker,
+                                [this](ToolJobExecution&)
+                                {
+                                    gate.Wait();
+                                    return MakeToolJobResult(ToolJobState::Succeeded, L"");
+                                })
+                      .code,
+                  ToolStatusCode::Ok);
+    }
+
+    std::optional<MediaToolDocumentSnapshot> Find(const std::wstring& id) const
+    {
+        for (MediaToolDocumentSnapshot& document : store->Snapshot())
+        {
+            if (document.Id == id)
+            {
+                return document;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Waits a generous while for the document to satisfy `done`.
+    std::optional<MediaToolDocumentSnapshot> WaitFor(const std::wstring& id,
+                                                     const std::function<bool(const MediaToolDocumentSnapshot&)>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (auto document = Find(id); document && done(*document))
+            {
+                return document;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }
+
+    Orvex::Tests::TemporaryFolder dataHome;
+    Orvex::Tests::TemporaryFolder media;
+    Orvex::Tests::ScopedEnvironment environment;
+    fs::path journal;
+    Gate gate;
+    std::unique_ptr<MediaToolDocumentStore> store;
+};
+
+TEST(MediaToolDocumentValidation, MutationsAreCheckedInAFixedOrder)
+{
+    // "codec" is a technical word: those refusals read as the plain sentence.
+    const wchar_t* const kPlain = L"Check the selected options and try again.";
+    struct Case
+    {
+        const char* name;
+        std::function<void(MediaToolDocumentMutation&)> change;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"kind 0", [](auto& m) { m.Kind = static_cast<Kind>(0); }, L"Unsupported media tool document kind."},
+        {"kind 4 before the rest",
+         [](auto& m)
+         {
+             m.Kind = static_cast<Kind>(4);
+             m.FrameRateDenominator = 0;
+         },
+         L"Unsupported media tool document kind."},
+        {"kind 6", [](auto& m) { m.Kind = static_cast<Kind>(6); }, L"Unsupported media tool document kind."},
+        {"denominator 0", [](auto& m) { m.FrameRateDenominator = 0; },
+         L"Media tool frame-rate denominator cannot be zero."},
+        {"width only", [](auto& m) { m.ScaleWidth = 1920; }, L"Media tool scaling requires both width and height."},
+        {"video codec 8", [](auto& m) { m.VideoCodec = 8; }, kPlain},
+        {"audio codec 9", [](auto& m) { m.AudioCodec = 9; }, kPlain},
+        {"audio codec all ones", [](auto& m) { m.AudioCodec = 0xFFFFFFFFu; }, kPlain},
+        {"conversion preset 5", [](auto& m) { m.ConversionPreset = 5; }, L"Unsupported conversion preset."},
+        {"encoding preset 0", [](auto& m) { m.EncodingPreset = 0; }, L"Unsupported encoding preset."},
+        {"encoding preset 7", [](auto& m) { m.EncodingPreset = 7; }, L"Unsupported encoding preset."},
+        {"acceleration 7", [](auto& m) { m.Acceleration = 7; }, L"Unsupported accelerated encoding option."},
+        {"crop height only", [](auto& m) { m.CropHeight = 10; }, L"Media tool crop requires both width and height."},
+        {"quality 52", [](auto& m) { m.Quality = 52; }, L"Media tool CRF must be in the 0-51 range."},
+        {"rotation 45", [](auto& m) { m.RotationDegrees = 45; },
+         L"Media tool rotation must be 0, 90, 180 or 270 degrees."},
+        {"trim end at start",
+         [](auto& m)
+         {
+             m.TrimStartMs = 500;
+             m.TrimEndMs = 500;
+         },
+         L"Media tool trim end must be after trim start."},
+        {"everything at its limit",
+         [](auto& m)
+         {
+             m.Kind = Kind::ImageAnnotation;
+             m.ScaleWidth = 1920;
+             m.ScaleHeight = 1080;
+             m.VideoCodec = 7;
+             m.AudioCodec = 8;
+             m.ConversionPreset = 4;
+             m.EncodingPreset = 6;
+             m.Acceleration = 6;
+             m.Quality = 51;
+             m.RotationDegrees = 270;
+             m.TrimStartMs = 900;
+             m.TrimEndMs = 0;
+         },
+         L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MediaToolDocumentMutation mutation;
+        c.change(mutation);
+        const ToolStatus status = MediaToolDocumentStore::ValidateMutation(mutation);
+        EXPECT_EQ(status.code, *c.message == L'\0' ? ToolStatusCode::Ok : ToolStatusCode::InvalidArgument);
+        EXPECT_EQ(status.message, c.message);
+    }
+}
+
+TEST(MediaToolDocumentValidation, ABlankNameIsTheInputsFileNameOrTheKinds)
+{
+    MediaToolDocumentMutation m;
+    m.InputPath = "/videos/clip.final.mov";
+    EXPECT_EQ(MediaToolDocumentStore::DefaultName(m), L"clip.final.mov");
+    m.InputPath.clear();
+    for (const auto& [kind, name] :
+         {std::pair{Kind::VideoConversion, L"Video conversion"}, std::pair{Kind::ImageSequence, L"Image sequence"},
+          std::pair{Kind::SubtitleBurn, L"Subtitle burn"}, std::pair{Kind::ImageAnnotation, L"Image annotation"}})
+    {
+        m.Kind = kind;
+        EXPECT_EQ(MediaToolDocumentStore::DefaultName(m), name);
+    }
+}
+
+TEST_F(MediaToolDocumentLifecycleTest, BlankIdsAreNumberedAndEveryUpsertIsJournaled)
+{
+    MediaToolDocumentMutation annotation;
+    annotation.Kind = Kind::ImageAnnotation;
+    MediaToolDocumentSnapshot first;
+    ASSERT_EQ(store->UpsertDocument(annotation, first).code, ToolStatusCode::Ok);
+    EXPECT_EQ(first.Id, L"media-tool-document-1");
+    EXPECT_EQ(first.Name, L"Image annotation");
+    EXPECT_EQ(first.State, State::Ready);
+    EXPECT_EQ(first.StatusMessage, L"Ready.");
+    MediaToolDocumentSnapshot second;
+    annotation.Id = L" \t";
+    ASSERT_EQ(store->UpsertDocument(annotation, second).code, ToolStatusCode::Ok);
+    EXPECT_EQ(second.Id, L"media-tool-document-2");
+    EXPECT_NE(ReadText(journal).find("nextDocumentSequence=3\n"), std::string::npos);
+
+    // A refused kind never reaches the probe, whose missing input would answer otherwise.
+    MediaToolDocumentMutation unsupported;
+    unsupported.Kind = static_cast<Kind>(4);
+    unsupported.InputPath = media.Path() / "missing.mp4";
+    MediaToolDocumentSnapshot out;
+    EXPECT_EQ(store->UpsertDocument(unsupported, out).message, L"Unsupported media tool document kind.");
+}
+
+TEST_F(MediaToolDocumentLifecycleTest, OnlyConversionsAndSubtitleBurnsTradeKinds)
+{
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->UpsertDocument(Conversion(), out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.Name, L"clip.mp4");
+    EXPECT_NEAR(static_cast<double>(out.SourceDurationMs), 2000.0, 100.0);
+    // The encoder family was resolved at upsert time: the platform's own, which works here.
+    EXPECT_EQ(out.Acceleration, 6u);
+
+    MediaToolDocumentMutation burn = Conversion();
+    burn.Kind = Kind::SubtitleBurn;
+    ASSERT_EQ(store->UpsertDocument(burn, out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.Kind, Kind::SubtitleBurn);
+
+    MediaToolDocumentMutation sequence = Conversion();
+    sequence.Kind = Kind::ImageSequence;
+    sequence.OutputPath = media.Path() / "shots_%04d.png";
+    const ToolStatus refused = store->UpsertDocument(sequence, out);
+    EXPECT_EQ(refused.code, ToolStatusCode::InvalidArgument);
+    EXPECT_EQ(refused.message, L"The media document belongs to a different tool.");
+    EXPECT_EQ(Find(L"doc")->Kind, Kind::SubtitleBurn);
+}
+
+TEST_F(MediaToolDocumentLifecycleTest, ASubmittedConversionRunsToCompletion)
+{
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->UpsertDocument(Conversion(), out).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SubmitDocument(L"doc", out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.State, State::Queued);
+    EXPECT_NE(out.JobId, 0u);
+    EXPECT_FALSE(out.CanSubmit);
+    EXPECT_TRUE(out.CanCancel);
+    EXPECT_EQ(store->SubmitDocument(L"doc", out).message, L"Media tool document already has an active job.");
+
+    const auto done = WaitFor(L"doc", [](const auto& d) { return !IsActiveMediaToolDocumentState(d.State); });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->State, State::Completed);
+    EXPECT_EQ(done->ProgressPercent, 100u);
+    EXPECT_EQ(done->StatusMessage, L"Media processing completed.");
+    EXPECT_TRUE(done->CanSubmit);
+    EXPECT_TRUE(fs::is_regular_file(media.Path() / "doc.mkv"));
+    // The journal keeps the finished state.
+    EXPECT_NE(ReadText(journal).find("\t4\t"), std::string::npos);
+}
+
+TEST_F(MediaToolDocumentLifecycleTest, AWaitingDocumentCannotBeEditedAndCancelsOrDisappearsAtOnce)
+{
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->UpsertDocument(Conversion(L"a"), out).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->UpsertDocument(Conversion(L"b"), out).code, ToolStatusCode::Ok);
+    // Never submitted: cancelling changes nothing.
+    EXPECT_EQ(store->CancelDocument(L"a").code, ToolStatusCode::Ok);
+    EXPECT_EQ(Find(L"a")->State, State::Ready);
+
+    BlockGeneralLane();
+    ASSERT_EQ(store->SubmitDocument(L"a", out).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SubmitDocument(L"b", out).code, ToolStatusCode::Ok);
+    const ToolStatus edit = store->UpsertDocument(Conversion(L"a"), out);
+    EXPECT_EQ(edit.code, ToolStatusCode::Unavailable);
+    EXPECT_EQ(Find(L"a")->State, State::Queued);
+
+    ASSERT_EQ(store->CancelDocument(L"a").code, ToolStatusCode::Ok);
+    const auto canceled = WaitFor(L"a", [](const auto& d) { return d.State == State::Canceled; });
+    ASSERT_TRUE(canceled);
+    EXPECT_TRUE(canceled->CanSubmit);
+    EXPECT_FALSE(canceled->CanCancel);
+
+    ASSERT_EQ(store->RemoveDocument(L"b").code, ToolStatusCode::Ok);
+    EXPECT_FALSE(Find(L"b"));
+    EXPECT_EQ(ReadText(journal).find("D\t62\t"), std::string::npos);
+    EXPECT_EQ(store->RemoveDocument(L"b").code, ToolStatusCode::NotFound);
+    gate.Open();
+}
+
+TEST_F(MediaToolDocumentLifecycleTest, WhatCannotBeSubmittedIsRefused)
+{
+    MediaToolDocumentMutation annotation;
+    annotation.Id = L"image";
+    annotation.Kind = Kind::ImageAnnotation;
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->UpsertDocument(annotation, out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(store->SubmitDocument(L"image", out).code, ToolStatusCode::Unavailable);
+    EXPECT_EQ(store->SubmitDocument(L"missing", out).code, ToolStatusCode::NotFound);
+    EXPECT_EQ(store->SubmitDocument(L"image", out, Kind::VideoConversion).code, ToolStatusCode::NotFound);
+    EXPECT_EQ(store->SubmitDocument(L"", out).code, ToolStatusCode::InvalidArgument);
+    EXPECT_EQ(store->RemoveDocument(L"image", Kind::VideoConversion).code, ToolStatusCode::NotFound);
+    EXPECT_EQ(store->RemoveDocument(L"image").code, ToolStatusCode::Ok);
+}
+
+TEST_F(MediaToolDocumentLifecycleTest, AWavOrMp3OutputIsPlannedAsAudioOnly)
+{
+    MediaToolDocumentMutation tone = Conversion(L"tone");
+    tone.OutputPath = media.Path() / "tone.WAV";
+    tone.ScaleWidth = tone.ScaleHeight = 0;
+    // Audio codec 0 is AAC, which a WAV file cannot hold: the automatic choice.
+    tone.AudioCodec = 7;
+    MediaToolDocumentSnapshot document;
+    ASSERT_EQ(store->UpsertDocument(tone, document).code, ToolStatusCode::Ok);
+    Orvex::Native::Tools::Media::FfmpegToolPlan plan;
+    ASSERT_EQ(store->BuildPlan(document, plan).code, ToolStatusCode::Ok);
+    EXPECT_EQ(plan.kind, Orvex::Native::Tools::Media::FfmpegToolOperation::AudioExtract);
+    ASSERT_EQ(store->UpsertDocument(Conversion(L"video"), document).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->BuildPlan(document, plan).code, ToolStatusCode::Ok);
+    EXPECT_EQ(plan.kind, Orvex::Native::Tools::Media::FfmpegToolOperation::Convert);
+}
+
+TEST_F(MediaToolDocumentLifecycleTest, AFolderListsItsVideosIgnoringCase)
+{
+    for (const char* name : {"a.MP4", "B.mov", "c.txt"})
+    {
+        std::ofstream(media.Path() / name) << "x";
+    }
+    fs::create_directory(media.Path() / "d.mkv");
+    std::vector<fs::path> files;
+    ASSERT_EQ(store->EnumerateVideoInputFiles(media.Path(), files).code, ToolStatusCode::Ok);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].filename(), "a.MP4");
+    EXPECT_EQ(files[1].filename(), "B.mov");
+
+    const ToolStatus file = store->EnumerateVideoInputFiles(media.Path() / "c.txt", files);
+    EXPECT_EQ(file.code, ToolStatusCode::NotFound);
+    EXPECT_EQ(file.message, L"Video folder was not found.");
+    EXPECT_EQ(store->EnumerateVideoInputFiles(" ", files).message, L"Choose a video folder.");
+}
+
+} // namespace

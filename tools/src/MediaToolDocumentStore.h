@@ -1,0 +1,146 @@
+#pragma once
+
+#include "orvex/runtime/types.h"
+#include "tools/plan/FfmpegToolPlan.h"
+#include "tools/plan/ToolStatus.h"
+#include "tools/src/ImageAnnotationModel.h"
+#include "tools/src/MediaToolDocuments.h"
+#include "tools/src/MediaToolOperationSlots.h"
+#include "tools/src/ToolOperationQueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The media tool documents of the one tools session and the queue that runs their
+// jobs. The store is that queue's journal: every accepted, progressing and finished
+// job is mirrored into its document, and every change is written to the journal file,
+// from which a later session finds its documents again.
+namespace Orvex::Native::Tools
+{
+
+class MediaToolDocumentStore final : public ToolQueueJournal
+{
+public:
+    struct DocumentRecord
+    {
+        MediaToolDocumentSnapshot Snapshot;
+        std::vector<Media::ImageAnnotationLayer> Layers;
+        std::vector<Media::ImageAnnotationEffect> Effects;
+        std::wstring SelectedLayerId;
+        std::wstring SelectedEffectId;
+        std::uint64_t LayerRevision = 0;
+        std::uint64_t EffectRevision = 0;
+        std::chrono::steady_clock::time_point RunningSince{};
+        bool RunningClockStarted = false;
+        // Removed while its job was active: hidden from listings and the journal, and
+        // erased when the job ends.
+        bool RemoveRequested = false;
+        bool EffectPropertyEditActive = false;
+    };
+
+    // A ready store with its queue, or null with `status` saying why. The FFmpeg tools
+    // are looked for below `baseFolder`, which must be the runtime library's folder.
+    static std::unique_ptr<MediaToolDocumentStore> Create(OrvexRuntimeHandle runtime,
+                                                          const std::filesystem::path& baseFolder,
+                                                          std::uint32_t capacity, ToolStatus& status);
+
+    // Creation once the FFmpeg root is known (empty: without media processing): loads
+    // the journal, then starts the queue.
+    static std::unique_ptr<MediaToolDocumentStore> Open(OrvexRuntimeHandle runtime, std::filesystem::path rootFolder,
+                                                        std::filesystem::path ffmpegRoot,
+                                                        std::filesystem::path journalPath, std::uint32_t capacity,
+                                                        ToolStatus& status);
+
+    // The folder of the staged "ffmpeg" and "ffprobe", trusted only while the runtime
+    // reports its own FFmpeg usable. NotFound (with an empty root) leaves a store
+    // without media processing; every other failure stops creation.
+    static ToolStatus ResolveFfmpegRoot(OrvexRuntimeHandle runtime, const std::filesystem::path& baseFolder,
+                                        std::filesystem::path& ffmpegRoot);
+
+    MediaToolDocumentStore(OrvexRuntimeHandle runtime, std::filesystem::path rootFolder,
+                           std::filesystem::path ffmpegRoot, std::filesystem::path journalPath);
+    MediaToolDocumentStore(const MediaToolDocumentStore&) = delete;
+    MediaToolDocumentStore& operator=(const MediaToolDocumentStore&) = delete;
+    // Drains the queue first, so no job or journal callback outlives the documents.
+    // The journal is not written: it holds the last successful write.
+    ~MediaToolDocumentStore() override;
+
+    // Replaces the documents with the journal's, documents that were queued or running
+    // then turned into failed ones, and rewrites the journal. A missing journal leaves
+    // an empty store and writes nothing. Runs before any other thread knows the store.
+    ToolStatus LoadJournal();
+    // Rewrites the whole journal from memory; the caller holds the store's mutex.
+    ToolStatus PersistJournalLocked() const;
+    // Documents queued or running when the journal was written can never finish:
+    // they become failed ones that may be submitted again.
+    void RecoverInterruptedDocumentsLocked();
+
+    void RecordAccepted(const ToolProgress& progress) override;
+    void RecordProgress(const ToolProgress& progress) override;
+    void RecordCompleted(const ToolProgress& progress, const ToolJobResult& result) override;
+
+    // The check of a mutation's values, in a fixed order; the first failure is returned.
+    static ToolStatus ValidateMutation(const MediaToolDocumentMutation& mutation);
+    // The input's file name, else the kind's own name.
+    static std::wstring DefaultName(const MediaToolDocumentMutation& mutation);
+    static ToolJobKind ToToolJobKind(MediaToolDocumentKind kind) noexcept;
+
+    // Creates or rewrites a document, back to Ready; an active one cannot be edited.
+    ToolStatus UpsertDocument(MediaToolDocumentMutation mutation, MediaToolDocumentSnapshot& out);
+    // An active document is hidden at once and erased when its job ends. No file on
+    // disk is touched.
+    ToolStatus RemoveDocument(std::wstring_view id, std::optional<MediaToolDocumentKind> expected = std::nullopt);
+    // Queues the document's FFmpeg job; `out` holds the document whenever it changed.
+    ToolStatus SubmitDocument(std::wstring_view id, MediaToolDocumentSnapshot& out,
+                              std::optional<MediaToolDocumentKind> expected = std::nullopt);
+    ToolStatus BuildPlan(const MediaToolDocumentSnapshot& document, Media::FfmpegToolPlan& plan) const;
+    ToolStatus CancelDocument(std::wstring_view id, std::optional<MediaToolDocumentKind> expected = std::nullopt);
+    // Cancels every active document; always succeeds.
+    ToolStatus CancelAll();
+    // The video files directly in the folder, by path ignoring case.
+    ToolStatus EnumerateVideoInputFiles(const std::filesystem::path& folder,
+                                        std::vector<std::filesystem::path>& files) const;
+
+    // Every document not being removed, by ascending id (code units); a running one
+    // with its elapsed time and rate as of now.
+    std::vector<MediaToolDocumentSnapshot> Snapshot() const;
+
+    const std::filesystem::path& RootFolder() const noexcept { return rootFolder_; }
+    const std::filesystem::path& FfmpegRoot() const noexcept { return ffmpegRoot_; }
+    const std::filesystem::path& JournalPath() const noexcept { return journalPath_; }
+    OrvexRuntimeHandle Runtime() const noexcept { return runtime_; }
+    // Null until Create has started it.
+    ToolOperationQueue* Queue() const noexcept { return queue_.get(); }
+    MediaToolOperationSlots* OperationSlots() const noexcept { return operationSlots_.get(); }
+
+private:
+    void ApplyProgressLocked(const ToolProgress& progress);
+    std::wstring NextDocumentIdLocked();
+    // A document whose job the queue no longer knows ends canceled.
+    void ResolveStaleCancellationLocked(MediaToolDocumentSnapshot& snapshot, std::uint64_t jobId);
+
+    OrvexRuntimeHandle runtime_{};
+    std::filesystem::path rootFolder_;
+    std::filesystem::path ffmpegRoot_;
+    std::filesystem::path journalPath_;
+    std::unique_ptr<ToolOperationQueue> queue_;
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::wstring, DocumentRecord> documents_;
+    std::unordered_map<std::uint64_t, std::wstring> jobDocuments_;
+    std::uint64_t nextDocumentSequence_ = 1;
+    std::atomic<std::uint64_t> nextJobId_{1};
+    // Made once the queue exists; keeps its own lock, apart from the documents'.
+    std::unique_ptr<MediaToolOperationSlots> operationSlots_;
+};
+
+} // namespace Orvex::Native::Tools
