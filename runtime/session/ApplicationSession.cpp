@@ -7,6 +7,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/motion/session/MotionSession.h"
+#include "runtime/output/OutputCoordinator.h"
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/TextEncoding.h"

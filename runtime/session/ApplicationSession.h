@@ -122,6 +122,11 @@ namespace Orvex::Native::Core
 struct SceneEditSnapshot;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Output
+{
+class OutputCoordinator;
+} // namespace Orvex::Native::Output
+
 namespace Orvex::Native::Graphics
 {
 class GraphicsSession;
@@ -360,6 +365,9 @@ RuntimeResult IntegrationResultToRuntimeStatus(const Integrations::IntegrationSt
 // graphics, audio, output, replay, guest and integrations areas not to have failed),
 // whose failures are swallowed.
 void AppendMotionSessionRows(ApplicationSessionTables& tables);
+// The output coordinator's rows: its start-up stage (order 13; it needs the core,
+// graphics and audio areas) and its stop before the drain (order 9).
+void AppendOutputSessionRows(ApplicationSessionTables& tables);
 // The audio graph's rows: its start-up stage (order 11; it needs the core and the
 // graphics areas) and, after the drain, the removal of its input control observer and
 // its stop (order 27).
@@ -978,6 +986,14 @@ public:
     // The shared source demand refresh the display changes request.
     std::shared_ptr<SourceDemandRefresh> SourceDemand() const;
 
+    // Exists from its start-up stage until a failed start or the session's end; null
+    // outside that span. Stopped before the drain, so outputs end before the areas
+    // they capture from.
+    Output::OutputCoordinator* OutputCoordinator() const noexcept { return outputCoordinator.get(); }
+    void StartOutputCoordinator(StartupContext& context);
+    void StopOutputCoordinator() noexcept;
+    void ResetOutputCoordinator() noexcept;
+
 private:
     struct DestructionNotice
     {
@@ -1034,6 +1050,8 @@ private:
     // The collection whose buses and monitors the graph holds; under the control mutex.
     std::wstring audioDefinitionsCollectionId;
     std::unique_ptr<Motion::MotionSession> motionSession;
+    // Declared after the graphics, audio and core sessions it borrows, so it goes first.
+    std::unique_ptr<Output::OutputCoordinator> outputCoordinator;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;

@@ -8,6 +8,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/motion/session/MotionSession.h"
+#include "runtime/output/OutputCoordinator.h"
 
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"

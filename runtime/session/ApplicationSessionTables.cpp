@@ -14,6 +14,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendCoreSessionRows(tables);
     AppendGraphicsSessionRows(tables);
     AppendAudioSessionRows(tables);
+    AppendOutputSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     AppendMotionSessionRows(tables);
     AppendRenderStateRows(tables);
