@@ -104,6 +104,11 @@ OutputResult OutputCoordinator::Start(OutputCoordinatorConfig config)
     config_.runtimePayloadRoot = PayloadRootOr(config_.runtimePayloadRoot);
     lifecycleGate_->Open();
     started_ = true;
+    resourcePressure_ = {};
+    resourcePressure_.lastResult = OkOutputResult();
+    resourceSessions_.clear();
+    resourceRecoveryActive_ = false;
+    automaticPressureSessionId_.clear();
     (void)RefreshDependenciesLocked();
     return OkOutputResult();
 }
@@ -420,6 +425,7 @@ void OutputCoordinator::ReapTerminalSessions()
     }
     const std::lock_guard lock(mutex_);
     ApplyDeferredSessionRemovalsLocked();
+    ReevaluateAutomaticResourcePressureLocked();
 }
 
 void OutputCoordinator::ApplyDeferredSessionRemovalsLocked()
@@ -436,6 +442,7 @@ void OutputCoordinator::ApplyDeferredSessionRemovalsLocked()
         {
             sessionTable_.erase(entry);
         }
+        resourceSessions_.erase(*id);
         reservedOutputPaths_.erase(*id);
         id = deferredRemovals_.erase(id);
     }
@@ -455,6 +462,7 @@ void OutputCoordinator::StoreConfiguredSessionLocked(OutputSessionSnapshot snaps
     const auto entry = sessionTable_.find(id);
     if (entry == sessionTable_.end() || !IsActiveOutputSessionState(entry->second.state))
     {
+        resourceSessions_.erase(id);
         reservedOutputPaths_.erase(id);
         sessionTable_[id] = std::move(snapshot);
     }

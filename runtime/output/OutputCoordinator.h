@@ -95,6 +95,64 @@ struct OutputDependencySnapshot
     OutputResult deckLinkResult;
 };
 
+struct OutputResourcePressureRequest
+{
+    // 0 releases pressure; 1 and 2 impose it alike and are reported back unchanged.
+    std::uint32_t level = 0;
+    std::uint32_t maximumActiveSessions = 0;
+    // 1..300000: handed to the stop of each session selected for stopping.
+    std::uint64_t stopTimeoutMs = 0;
+};
+
+enum class OutputResourceSessionStatus : std::uint32_t
+{
+    Admitted = 1,
+    Retained = 2,
+    Selected = 3,
+    Stopping = 4,
+    Stopped = 5,
+    StopFailed = 6,
+    Rejected = 7,
+    StartFailed = 8,
+    Retrying = 9,
+};
+
+struct OutputResourceSessionSnapshot
+{
+    std::wstring sessionId;
+    std::uint32_t priority = 0;
+    OutputResourceSessionStatus status = OutputResourceSessionStatus::Admitted;
+    OutputResult result;
+};
+
+enum class OutputResourcePressureMode : std::uint32_t
+{
+    None = 0,
+    Manual = 1,
+    Automatic = 2,
+};
+
+struct OutputResourcePressureSnapshot
+{
+    std::uint32_t level = 0;
+    OutputResourcePressureMode mode = OutputResourcePressureMode::None;
+    std::uint32_t maximumActiveSessions = 0;
+    // Filled in snapshots handed out only.
+    std::uint32_t activeSessionCount = 0;
+    std::uint64_t generation = 0;
+    std::uint64_t rejectedAdmissions = 0;
+    std::uint64_t stopRequests = 0;
+    std::uint64_t stoppedSessions = 0;
+    std::uint64_t failedStops = 0;
+    std::uint64_t resourceStartFailures = 0;
+    std::uint64_t recoverySuccesses = 0;
+    std::uint64_t recoveryFailures = 0;
+    std::vector<std::wstring> stoppedSessionIds;
+    // Filled in snapshots handed out only, in id order.
+    std::vector<OutputResourceSessionSnapshot> sessions;
+    OutputResult lastResult;
+};
+
 class OutputCoordinator
 {
 public:
@@ -126,6 +184,22 @@ public:
     // Takes a started mux session into the live table, with the output file it holds.
     OutputResult AdoptStartedMuxSession(std::unique_ptr<FfmpegMuxSession> session, std::wstring reservedOutputPath);
 
+    // Begins the stop of one session on a thread of its own and returns at once; the
+    // entry reads Stopping until the session ended. `requestedAtNs` 0 is now; a
+    // connected broadcast ends at the content of that moment.
+    OutputResult StopSession(const std::wstring& sessionId, std::chrono::milliseconds timeout,
+                             std::uint64_t requestedAtNs);
+    // Forgets an id at once, or once its session left the active states.
+    OutputResult RemoveSession(const std::wstring& sessionId);
+
+    // Imposes or releases a limit of active sessions and stops the sessions above it,
+    // lowest priority first.
+    OutputResult ApplyResourcePressure(OutputResourcePressureRequest request);
+    OutputResourcePressureSnapshot ResourcePressureSnapshot();
+    // What a start asks before it creates its session: refused while manual pressure
+    // allows no further active session.
+    OutputResult ValidateResourceAdmission(const OutputSessionSnapshot& snapshot);
+
     // A token while the coordinator runs; empty once it stops.
     std::optional<Detail::OutputCoordinatorLifecycleGate::OperationToken> TryAcquireOperation();
 
@@ -134,8 +208,15 @@ private:
     void StoreConfiguredSessionLocked(OutputSessionSnapshot snapshot);
     void ApplyDeferredSessionRemovalsLocked();
     void PublishFinalSnapshot(const OutputSessionSnapshot& snapshot);
+    OutputResult ValidateResourceAdmissionLocked(const OutputSessionSnapshot& snapshot);
+    std::uint32_t ResourceConsumingSessionCountLocked() const;
+    void ClearAutomaticResourcePressureLocked();
+    void ReevaluateAutomaticResourcePressureLocked();
+    OutputResourcePressureSnapshot ResourcePressureSnapshotLocked() const;
 
     mutable std::mutex mutex_;
+    // Serialises pressure applications; taken before `mutex_`.
+    std::mutex pressureMutex_;
     std::condition_variable stopFinished_;
     bool started_ = false;
     bool stopping_ = false;
@@ -143,6 +224,10 @@ private:
     std::shared_ptr<Detail::OutputCoordinatorLifecycleGate> lifecycleGate_;
     OutputCoordinatorConfig config_;
     OutputDependencySnapshot dependencies_;
+    OutputResourcePressureSnapshot resourcePressure_;
+    std::map<std::wstring, OutputResourceSessionSnapshot> resourceSessions_;
+    bool resourceRecoveryActive_ = false;
+    std::wstring automaticPressureSessionId_;
     std::map<std::wstring, OutputSessionSnapshot> configuredSessions_;
     std::map<std::wstring, OutputSessionSnapshot> sessionTable_;
     std::set<std::wstring> deferredRemovals_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <thread>
 
 namespace
@@ -291,6 +292,192 @@ TEST(OutputCoordinator, ARecordingThatFailsByItselfIsReapedAndKeepsItsFinalState
     EXPECT_EQ(StateOf(coordinator, L"rec1"), OutputSessionState::Running);
     coordinator.Stop();
     EXPECT_EQ(coordinator.ReadStates().at(0).state, OutputSessionState::Stopped);
+}
+
+} // namespace
+
+namespace
+{
+
+// Live recordings adopted by a running coordinator, each with its own frames.
+class LiveRecordings : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(coordinator.Start({}).Succeeded()); }
+
+    void TearDown() override
+    {
+        for (Harness& harness : harnesses)
+        {
+            harness.frames.hold = false;
+        }
+        coordinator.Stop();
+    }
+
+    Harness& Record(const wchar_t* id, std::int32_t priority = 0)
+    {
+        Harness& harness = harnesses.emplace_back();
+        OutputSessionSnapshot snapshot = RecordingSnapshot(folder.Path() / (std::wstring(id) + L".mkv"));
+        snapshot.sessionId = id;
+        snapshot.priority = priority;
+        auto session = std::make_unique<FfmpegMuxSession>(StartConfig(snapshot, harness, false));
+        EXPECT_TRUE(session->Start().Succeeded());
+        EXPECT_TRUE(coordinator.AdoptStartedMuxSession(std::move(session), snapshot.outputPath.wstring()).Succeeded());
+        return harness;
+    }
+
+    const Orvex::Tests::TemporaryFolder folder;
+    std::list<Harness> harnesses;
+    OutputCoordinator coordinator;
+};
+
+TEST_F(LiveRecordings, AStoppedRecordingReadsStoppingUntilItsFileIsClosed)
+{
+    Harness& harness = Record(L"rec1");
+    ASSERT_TRUE(WaitFor([&] { return harness.frames.captured.load() >= 10; }));
+    // A capture that does not answer keeps the session from finishing its stop.
+    harness.frames.hold = true;
+    ASSERT_TRUE(WaitFor([&] { return harness.frames.waiting.load(); }));
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(coordinator.StopSession(L"rec1", 30s, 0).Succeeded());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "the stop ran on the caller's thread";
+    EXPECT_EQ(coordinator.ReadStates().at(0).state, OutputSessionState::Stopping);
+    EXPECT_TRUE(coordinator.StopSession(L"rec1", 30s, 0).Succeeded());
+    EXPECT_EQ(coordinator.ReadStates().at(0).state, OutputSessionState::Stopping);
+    harness.frames.hold = false;
+    ASSERT_TRUE(WaitFor([&] { return StateOf(coordinator, L"rec1") == OutputSessionState::Stopped; }));
+    EXPECT_GE(Number(Probe(folder.Path() / "rec1.mkv"), "video.frames"), 10.0);
+}
+
+TEST_F(LiveRecordings, StopAndRemoveAnswerForIdsWithoutALiveSession)
+{
+    struct Case
+    {
+        const wchar_t* id;
+        OutputErrorCode code;
+        const wchar_t* message;
+    };
+    OutputSessionSnapshot stale = Configured(L"stale", OutputDestinationKind::Recording);
+    stale.state = OutputSessionState::Running;
+    coordinator.StoreConfiguredSession(stale);
+    coordinator.StoreConfiguredSession(Configured(L"idle", OutputDestinationKind::Recording));
+    const Case stops[] = {
+        {L"", OutputErrorCode::InvalidArgument, L"Output selection is required."},
+        {L" \t", OutputErrorCode::InvalidArgument, L"Output selection is required."},
+        {L"nobody", OutputErrorCode::NotFound, L"Selected output was not found."},
+        {L"stale", OutputErrorCode::InvalidState, L"Selected output is not active."},
+        {L"idle", OutputErrorCode::None, L""},
+    };
+    for (const Case& each : stops)
+    {
+        const OutputResult result = coordinator.StopSession(each.id, 1s, 0);
+        EXPECT_EQ(result.code, each.code) << std::wstring(each.id).size();
+        EXPECT_EQ(result.message, each.message);
+    }
+    EXPECT_EQ(coordinator.RemoveSession(L" ").message, L"Output selection is required.");
+    ASSERT_TRUE(coordinator.RemoveSession(L"idle").Succeeded());
+    const OutputResult again = coordinator.RemoveSession(L"idle");
+    EXPECT_EQ(again.code, OutputErrorCode::NotFound);
+    EXPECT_EQ(again.message, L"Selected output was not found.");
+
+    coordinator.Stop();
+    const OutputResult stopped = coordinator.StopSession(L"idle", 1s, 0);
+    EXPECT_EQ(stopped.code, OutputErrorCode::InvalidState);
+    EXPECT_EQ(stopped.message, L"Output system is not ready.");
+}
+
+TEST_F(LiveRecordings, ARemovedRunningRecordingGoesOnAndLeavesTheTableOnceItEnded)
+{
+    Harness& harness = Record(L"rec1");
+    ASSERT_TRUE(WaitFor([&] { return harness.frames.captured.load() >= 5; }));
+    ASSERT_TRUE(coordinator.RemoveSession(L"rec1").Succeeded());
+    EXPECT_EQ(StateOf(coordinator, L"rec1"), OutputSessionState::Running);
+    ASSERT_TRUE(coordinator.StopSession(L"rec1", 30s, 0).Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return coordinator.Snapshot().empty(); }));
+}
+
+TEST_F(LiveRecordings, ManualPressureRefusesAStartBeyondItsLimit)
+{
+    Record(L"a");
+    Harness& b = Record(L"b");
+    ASSERT_TRUE(coordinator.ApplyResourcePressure({2, 2, 5000}).Succeeded());
+    EXPECT_TRUE(coordinator.ResourcePressureSnapshot().stoppedSessionIds.empty());
+    OutputSessionSnapshot third = RecordingSnapshot(folder.Path() / "c.mkv");
+    third.sessionId = L"c";
+    const OutputResult refused = coordinator.ValidateResourceAdmission(third);
+    EXPECT_EQ(refused.code, OutputErrorCode::Unsupported);
+    EXPECT_EQ(refused.message, L"Output resources are currently constrained. Stop another output and try again.");
+    EXPECT_EQ(refused.subcode, 1u);
+
+    // A session that is still stopping keeps its place.
+    b.frames.hold = true;
+    ASSERT_TRUE(WaitFor([&] { return b.frames.waiting.load(); }));
+    ASSERT_TRUE(coordinator.StopSession(L"b", 30s, 0).Succeeded());
+    EXPECT_TRUE(coordinator.ValidateResourceAdmission(third).Failed());
+    b.frames.hold = false;
+    ASSERT_TRUE(WaitFor([&] { return StateOf(coordinator, L"b") == OutputSessionState::Stopped; }));
+    EXPECT_TRUE(coordinator.ValidateResourceAdmission(third).Succeeded());
+    const OutputResourcePressureSnapshot pressure = coordinator.ResourcePressureSnapshot();
+    EXPECT_EQ(pressure.rejectedAdmissions, 2u);
+    EXPECT_EQ(pressure.mode, OutputResourcePressureMode::Manual);
+    EXPECT_EQ(pressure.activeSessionCount, 1u);
+
+    ASSERT_TRUE(coordinator.ApplyResourcePressure({0, 0, 1}).Succeeded());
+    const OutputResourcePressureSnapshot released = coordinator.ResourcePressureSnapshot();
+    EXPECT_EQ(released.maximumActiveSessions, 0u);
+    EXPECT_TRUE(released.sessions.empty());
+    EXPECT_TRUE(coordinator.ValidateResourceAdmission(third).Succeeded());
+}
+
+TEST_F(LiveRecordings, PressureStopsTheLowestPrioritiesFirstAndTheSmallerIdFirst)
+{
+    Record(L"a", 50);
+    Record(L"c", 10);
+    Record(L"b", 10);
+    ASSERT_TRUE(coordinator.ApplyResourcePressure({1, 1, 30000}).Succeeded());
+    const OutputResourcePressureSnapshot applied = coordinator.ResourcePressureSnapshot();
+    EXPECT_EQ(applied.stoppedSessionIds, (std::vector<std::wstring>{L"b", L"c"}));
+    EXPECT_EQ(applied.stopRequests, 2u);
+    EXPECT_EQ(applied.stoppedSessions, 2u);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return StateOf(coordinator, L"b") == OutputSessionState::Stopped &&
+                   StateOf(coordinator, L"c") == OutputSessionState::Stopped;
+        }));
+    EXPECT_EQ(StateOf(coordinator, L"a"), OutputSessionState::Running);
+    const OutputResourcePressureSnapshot ended = coordinator.ResourcePressureSnapshot();
+    ASSERT_EQ(ended.sessions.size(), 3u);
+    EXPECT_EQ(ended.sessions[0].sessionId, L"a");
+    EXPECT_EQ(ended.sessions[0].status, OutputResourceSessionStatus::Retained);
+    EXPECT_EQ(ended.sessions[1].status, OutputResourceSessionStatus::Stopped);
+    EXPECT_EQ(ended.sessions[2].status, OutputResourceSessionStatus::Stopped);
+}
+
+TEST(OutputCoordinator, APressureRequestOutsideItsRangesIsRefused)
+{
+    struct Case
+    {
+        OutputResourcePressureRequest request;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {{3, 1, 1000}, L"Output resource pressure state is invalid."},
+        {{1, 1, 0}, L"Output resource pressure stop timeout is invalid."},
+        {{1, 1, 300001}, L"Output resource pressure stop timeout is invalid."},
+    };
+    OutputCoordinator coordinator;
+    for (const Case& each : cases)
+    {
+        const OutputResult result = coordinator.ApplyResourcePressure(each.request);
+        EXPECT_EQ(result.code, OutputErrorCode::InvalidArgument);
+        EXPECT_EQ(result.message, each.message);
+    }
+    EXPECT_EQ(coordinator.ApplyResourcePressure({1, 1, 1000}).message, L"Output system is not ready.");
+    ASSERT_TRUE(coordinator.Start({}).Succeeded());
+    EXPECT_TRUE(coordinator.ApplyResourcePressure({2, 0, 300000}).Succeeded());
+    OutputSessionSnapshot any = Configured(L"x", OutputDestinationKind::Recording);
+    EXPECT_TRUE(coordinator.ValidateResourceAdmission(any).Failed());
 }
 
 } // namespace
