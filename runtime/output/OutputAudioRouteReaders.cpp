@@ -97,4 +97,45 @@ void RegisterOutputAudioRouteReaders(Audio::AudioGraphSession* audioGraph, const
     }
 }
 
+void RemoveSessionAudioTaps(Audio::AudioGraphSession* audioGraph, const OutputSessionSnapshot& snapshot) noexcept
+{
+    if (audioGraph == nullptr)
+    {
+        return;
+    }
+    std::vector<std::wstring> names;
+    try
+    {
+        if (snapshot.audioRoutes.empty())
+        {
+            names.push_back(L"output:" + snapshot.sessionId);
+        }
+        for (const OutputAudioRouteConfig& route : snapshot.audioRoutes)
+        {
+            names.push_back(OutputAudioRouteTapId(snapshot.sessionId, route.trackNumber));
+        }
+    }
+    catch (...)
+    {
+        return;
+    }
+    for (const std::wstring& name : names)
+    {
+        try
+        {
+            audioGraph->RemoveOutputTap(name);
+        }
+        catch (...)
+        {
+        }
+        try
+        {
+            audioGraph->RemoveInputTap(name);
+        }
+        catch (...)
+        {
+        }
+    }
+}
+
 } // namespace Orvex::Native::Output

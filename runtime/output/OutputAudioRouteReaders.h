@@ -40,4 +40,9 @@ std::wstring OutputAudioRouteTapId(std::wstring_view sessionId, std::uint32_t tr
 void RegisterOutputAudioRouteReaders(Audio::AudioGraphSession* audioGraph, const OutputSessionSnapshot& snapshot,
                                      std::vector<OutputAudioRouteReader>& readers);
 
+// Removes every tap the session may have registered: "output:" + session id without
+// routes, else one per route; each as an output and as an input tap. Failures are
+// ignored, so one tap that cannot be removed leaves the others going.
+void RemoveSessionAudioTaps(Audio::AudioGraphSession* audioGraph, const OutputSessionSnapshot& snapshot) noexcept;
+
 } // namespace Orvex::Native::Output

@@ -106,6 +106,37 @@ void PendingOutputStopSession::Run(std::chrono::milliseconds timeout, std::uint6
     finishedChanged_.notify_all();
 }
 
+void PendingOutputStopSession::RequestShutdownInterrupt()
+{
+    if (FfmpegMuxSession* mux = MuxOf(session_))
+    {
+        mux->InterruptPendingStopForShutdown();
+    }
+}
+
+void PendingOutputStopSession::PublishState() const
+{
+    if (const FfmpegMuxSession* mux = MuxOf(session_))
+    {
+        mux->PublishState();
+    }
+}
+
+bool PendingOutputStopSession::HasOwner() const noexcept
+{
+    return MuxOf(session_) != nullptr;
+}
+
+std::optional<PendingOutputStopSession::Session> PendingOutputStopSession::ReleaseSession()
+{
+    if (worker_.joinable())
+    {
+        return std::nullopt;
+    }
+    finished_ = true;
+    return std::move(session_);
+}
+
 OutputSessionSnapshot PendingOutputStopSession::Snapshot() const
 {
     try

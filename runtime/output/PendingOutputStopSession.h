@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -41,6 +42,13 @@ public:
     bool Finished() const noexcept { return finished_; }
     // Waits for the stop thread and returns the final snapshot.
     OutputSessionSnapshot Join();
+    // Asks the owned session to give up waiting for its peers, for a shutdown.
+    void RequestShutdownInterrupt();
+    // Re-sends the owned session's state to its own observer.
+    void PublishState() const;
+    bool HasOwner() const noexcept;
+    // Gives the session back when Begin could not start the stop thread.
+    std::optional<Session> ReleaseSession();
 
 private:
     void Run(std::chrono::milliseconds timeout, std::uint64_t stopAtMonotonicNs);

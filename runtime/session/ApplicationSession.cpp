@@ -8,6 +8,7 @@
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/motion/session/MotionSession.h"
+#include "runtime/output/OutputCoordinator.h"
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/TextEncoding.h"

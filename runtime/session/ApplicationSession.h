@@ -140,6 +140,11 @@ namespace Orvex::Native::Core
 struct SceneEditSnapshot;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Output
+{
+class OutputCoordinator;
+} // namespace Orvex::Native::Output
+
 namespace Orvex::Native::Graphics
 {
 class GraphicsSession;
@@ -394,6 +399,9 @@ RuntimeResult ReadAutomaticChatSettings(const Core::CoreSession& core,
 // graphics, audio, output, replay, guest and integrations areas not to have failed),
 // whose failures are swallowed.
 void AppendMotionSessionRows(ApplicationSessionTables& tables);
+// The output coordinator's rows: its start-up stage (order 13; it needs the core,
+// graphics and audio areas) and its stop before the drain (order 9).
+void AppendOutputSessionRows(ApplicationSessionTables& tables);
 // The audio graph's rows: its start-up stage (order 11; it needs the core and the
 // graphics areas) and, after the drain, the removal of its input control observer and
 // its stop (order 27).
@@ -1392,6 +1400,13 @@ public:
     RuntimeResult ResetWorkspaceDockLayout(const std::wstring& collectionId);
     // The four projector settings, read in order; the first failed read is the status.
     RuntimeResult CopyProjectorPolicy(ProjectorPolicyState& state) const;
+    // Exists from its start-up stage until a failed start or the session's end; null
+    // outside that span. Stopped before the drain, so outputs end before the areas
+    // they capture from.
+    Output::OutputCoordinator* OutputCoordinator() const noexcept { return outputCoordinator.get(); }
+    void StartOutputCoordinator(StartupContext& context);
+    void StopOutputCoordinator() noexcept;
+    void ResetOutputCoordinator() noexcept;
 
 private:
     struct DestructionNotice
@@ -1449,6 +1464,8 @@ private:
     // The collection whose buses and monitors the graph holds; under the control mutex.
     std::wstring audioDefinitionsCollectionId;
     std::unique_ptr<Motion::MotionSession> motionSession;
+    // Declared after the graphics, audio and core sessions it borrows, so it goes first.
+    std::unique_ptr<Output::OutputCoordinator> outputCoordinator;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;

@@ -9,6 +9,7 @@
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/motion/session/MotionSession.h"
+#include "runtime/output/OutputCoordinator.h"
 
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"

@@ -16,6 +16,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendAudioSessionRows(tables);
     AppendReplaySessionRows(tables);
     AppendIntegrationsSessionRows(tables);
+    AppendOutputSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     AppendMotionSessionRows(tables);
     AppendRenderStateRows(tables);

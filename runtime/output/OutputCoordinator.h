@@ -1,0 +1,239 @@
+#pragma once
+
+// The one owner of the engine's output sessions. Readers see a published table with
+// one entry per known session id; a live session, or the background stop that is
+// ending it, answers for its entry while it exists. The coordinator's long operations
+// hold a token of its lifecycle gate, so a stop can close the gate, hurry every
+// session and wait for what was already admitted without holding the table lock.
+#include "runtime/output/FfmpegMuxSession.h"
+#include "runtime/output/OutputCoordinatorLifecycleGate.h"
+#include "runtime/output/OutputResult.h"
+#include "runtime/output/OutputSessionRecords.h"
+#include "runtime/output/PendingOutputStopSession.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Orvex::Native::Core
+{
+class RecordingFileCatalog;
+}
+
+namespace Orvex::Native::Graphics
+{
+class GraphicsSession;
+}
+
+namespace Orvex::Native::Audio
+{
+class AudioGraphSession;
+}
+
+namespace Orvex::Native::Output
+{
+
+using OutputStateCallback = std::function<void(const OutputSessionSnapshot&, bool republish)>;
+
+struct OutputCoordinatorConfig
+{
+    // Empty: resolved at Start (left empty when the runtime cannot name its folder).
+    std::filesystem::path runtimePayloadRoot;
+    std::filesystem::path applicationDataRoot;
+    Graphics::GraphicsSession* graphicsSession = nullptr;
+    Audio::AudioGraphSession* audioGraphSession = nullptr;
+    // Asked for the state callback whenever states are published.
+    std::function<OutputStateCallback()> stateCallbackFactory;
+    Core::RecordingFileCatalog* recordingCatalog = nullptr;
+};
+
+// One pinned media library file.
+struct OutputLockedBinarySnapshot
+{
+    std::wstring relativePath;
+    std::uint64_t byteSize = 0;
+    std::wstring sha256;
+};
+
+// What output runtimes are usable.
+struct OutputDependencySnapshot
+{
+    bool ffmpegAvailable = false;
+    std::filesystem::path ffmpegPath;
+    std::wstring ffmpegVersion;
+    bool ffmpegSrtAvailable = false;
+    bool ffmpegRistAvailable = false;
+    std::vector<OutputLockedBinarySnapshot> ffmpegBinaries;
+    OutputResult ffmpegResult;
+    bool ndiAvailable = false;
+    std::filesystem::path ndiBridgePath;
+    std::filesystem::path ndiRuntimePath;
+    std::wstring ndiVersion;
+    std::vector<OutputLockedBinarySnapshot> ndiBinaries;
+    OutputResult ndiResult;
+    bool omtAvailable = false;
+    std::filesystem::path omtLibraryPath;
+    std::filesystem::path omtCodecLibraryPath;
+    std::filesystem::path omtExtraLibraryPath;
+    std::wstring omtVersion;
+    std::vector<OutputLockedBinarySnapshot> omtBinaries;
+    OutputResult omtResult;
+    bool deckLinkAvailable = false;
+    bool deckLinkOutputAvailable = false;
+    std::filesystem::path deckLinkRuntimeRoot;
+    std::wstring deckLinkComponentName;
+    std::vector<std::wstring> deckLinkDevices;
+    std::vector<OutputLockedBinarySnapshot> deckLinkBinaries;
+    OutputResult deckLinkResult;
+};
+
+struct OutputResourcePressureRequest
+{
+    // 0 releases pressure; 1 and 2 impose it alike and are reported back unchanged.
+    std::uint32_t level = 0;
+    std::uint32_t maximumActiveSessions = 0;
+    // 1..300000: handed to the stop of each session selected for stopping.
+    std::uint64_t stopTimeoutMs = 0;
+};
+
+enum class OutputResourceSessionStatus : std::uint32_t
+{
+    Admitted = 1,
+    Retained = 2,
+    Selected = 3,
+    Stopping = 4,
+    Stopped = 5,
+    StopFailed = 6,
+    Rejected = 7,
+    StartFailed = 8,
+    Retrying = 9,
+};
+
+struct OutputResourceSessionSnapshot
+{
+    std::wstring sessionId;
+    std::uint32_t priority = 0;
+    OutputResourceSessionStatus status = OutputResourceSessionStatus::Admitted;
+    OutputResult result;
+};
+
+enum class OutputResourcePressureMode : std::uint32_t
+{
+    None = 0,
+    Manual = 1,
+    Automatic = 2,
+};
+
+struct OutputResourcePressureSnapshot
+{
+    std::uint32_t level = 0;
+    OutputResourcePressureMode mode = OutputResourcePressureMode::None;
+    std::uint32_t maximumActiveSessions = 0;
+    // Filled in snapshots handed out only.
+    std::uint32_t activeSessionCount = 0;
+    std::uint64_t generation = 0;
+    std::uint64_t rejectedAdmissions = 0;
+    std::uint64_t stopRequests = 0;
+    std::uint64_t stoppedSessions = 0;
+    std::uint64_t failedStops = 0;
+    std::uint64_t resourceStartFailures = 0;
+    std::uint64_t recoverySuccesses = 0;
+    std::uint64_t recoveryFailures = 0;
+    std::vector<std::wstring> stoppedSessionIds;
+    // Filled in snapshots handed out only, in id order.
+    std::vector<OutputResourceSessionSnapshot> sessions;
+    OutputResult lastResult;
+};
+
+class OutputCoordinator
+{
+public:
+    OutputCoordinator();
+    ~OutputCoordinator();
+    OutputCoordinator(const OutputCoordinator&) = delete;
+    OutputCoordinator& operator=(const OutputCoordinator&) = delete;
+
+    OutputResult Start(OutputCoordinatorConfig config);
+    // Ends every session within one shared budget (a session that overruns it is
+    // waited for without limit) and closes the coordinator; repeated and concurrent
+    // calls wait for the one that does the work.
+    void Stop();
+
+    OutputResult RefreshDependencies();
+    OutputDependencySnapshot DependencySnapshot() const;
+
+    // Moves sessions that ended by themselves into background stops and finishes the
+    // stops that completed.
+    void ReapTerminalSessions();
+    std::vector<OutputSessionSnapshot> ReadStates() const;
+    std::vector<OutputSessionSnapshot> Snapshot();
+    void PublishStates() const;
+    OutputResult UpdateNetworkReconnectPolicy(const OutputReconnectPolicy& policy);
+
+    // Keeps a configured session: the table shows it unless a live session of the id
+    // is active, in which case the configuration waits for the next start.
+    void StoreConfiguredSession(OutputSessionSnapshot snapshot);
+    // Takes a started mux session into the live table, with the output file it holds.
+    OutputResult AdoptStartedMuxSession(std::unique_ptr<FfmpegMuxSession> session, std::wstring reservedOutputPath);
+
+    // Begins the stop of one session on a thread of its own and returns at once; the
+    // entry reads Stopping until the session ended. `requestedAtNs` 0 is now; a
+    // connected broadcast ends at the content of that moment.
+    OutputResult StopSession(const std::wstring& sessionId, std::chrono::milliseconds timeout,
+                             std::uint64_t requestedAtNs);
+    // Forgets an id at once, or once its session left the active states.
+    OutputResult RemoveSession(const std::wstring& sessionId);
+
+    // Imposes or releases a limit of active sessions and stops the sessions above it,
+    // lowest priority first.
+    OutputResult ApplyResourcePressure(OutputResourcePressureRequest request);
+    OutputResourcePressureSnapshot ResourcePressureSnapshot();
+    // What a start asks before it creates its session: refused while manual pressure
+    // allows no further active session.
+    OutputResult ValidateResourceAdmission(const OutputSessionSnapshot& snapshot);
+
+    // A token while the coordinator runs; empty once it stops.
+    std::optional<Detail::OutputCoordinatorLifecycleGate::OperationToken> TryAcquireOperation();
+
+private:
+    OutputResult RefreshDependenciesLocked();
+    void StoreConfiguredSessionLocked(OutputSessionSnapshot snapshot);
+    void ApplyDeferredSessionRemovalsLocked();
+    void PublishFinalSnapshot(const OutputSessionSnapshot& snapshot);
+    OutputResult ValidateResourceAdmissionLocked(const OutputSessionSnapshot& snapshot);
+    std::uint32_t ResourceConsumingSessionCountLocked() const;
+    void ClearAutomaticResourcePressureLocked();
+    void ReevaluateAutomaticResourcePressureLocked();
+    OutputResourcePressureSnapshot ResourcePressureSnapshotLocked() const;
+
+    mutable std::mutex mutex_;
+    // Serialises pressure applications; taken before `mutex_`.
+    std::mutex pressureMutex_;
+    std::condition_variable stopFinished_;
+    bool started_ = false;
+    bool stopping_ = false;
+    std::chrono::steady_clock::time_point stopDeadline_{};
+    std::shared_ptr<Detail::OutputCoordinatorLifecycleGate> lifecycleGate_;
+    OutputCoordinatorConfig config_;
+    OutputDependencySnapshot dependencies_;
+    OutputResourcePressureSnapshot resourcePressure_;
+    std::map<std::wstring, OutputResourceSessionSnapshot> resourceSessions_;
+    bool resourceRecoveryActive_ = false;
+    std::wstring automaticPressureSessionId_;
+    std::map<std::wstring, OutputSessionSnapshot> configuredSessions_;
+    std::map<std::wstring, OutputSessionSnapshot> sessionTable_;
+    std::set<std::wstring> deferredRemovals_;
+    std::map<std::wstring, std::unique_ptr<FfmpegMuxSession>> muxSessions_;
+    std::map<std::wstring, std::unique_ptr<PendingOutputStopSession>> pendingStops_;
+    std::map<std::wstring, std::wstring> reservedOutputPaths_;
+};
+
+} // namespace Orvex::Native::Output
