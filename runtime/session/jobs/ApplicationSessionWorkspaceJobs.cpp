@@ -1,0 +1,222 @@
+// The application session's workspace jobs: its queue, the execution frame that
+// dispatches a job by kind, and the shutdown step that stops the lane workers before
+// the drain.
+
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/UiLocalization.h"
+#include "runtime/session/jobs/WorkspaceJobQueue.h"
+
+namespace Orvex::Native::Runtime
+{
+namespace
+{
+
+constexpr std::uint32_t kWorkspaceJobsStopOrder = 4;
+
+RuntimeResult Refusal(RuntimeCode code, std::wstring_view key)
+{
+    return MakeResult(code, UiMessage(key));
+}
+
+RuntimeResult Unavailable()
+{
+    return Refusal(RuntimeCode::InvalidArgument, L"native.052cc4082b802008");
+}
+
+// Prepares one view into `slot`; the slot stays null when the preparation failed or
+// the view is not prepared by this runtime (code 1, as an unavailable job answers).
+RuntimeResult PrepareInto(const Jobs::WorkspaceJobViewPreparer& prepare, const ApplicationSession& session,
+                          std::shared_ptr<void>& slot)
+{
+    if (!prepare)
+    {
+        return Unavailable();
+    }
+    std::shared_ptr<void> view;
+    RuntimeResult result = prepare(session, view);
+    if (result.Succeeded())
+    {
+        slot = std::move(view);
+    }
+    return result;
+}
+
+} // namespace
+
+namespace Jobs
+{
+void WorkspaceJobQueueDeleter::operator()(WorkspaceJobQueue* queue) const noexcept
+{
+    delete queue;
+}
+} // namespace Jobs
+
+Jobs::WorkspaceJobQueue& ApplicationSession::WorkspaceJobs() const
+{
+    std::lock_guard lock(workspaceJobsMutex);
+    if (!workspaceJobQueue)
+    {
+        auto* self = const_cast<ApplicationSession*>(this);
+        Jobs::WorkspaceJobQueue::Hooks hooks;
+        hooks.execute = [self](Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome)
+        { return self->ExecuteWorkspaceJob(record, outcome); };
+        hooks.reportError = [self](const std::wstring& category, const std::wstring& text)
+        { (void)self->RecordOperationsManagedErrorEvent(category, text, std::wstring(), false, 0); };
+        workspaceJobQueue.reset(new Jobs::WorkspaceJobQueue(std::move(hooks)));
+    }
+    return *workspaceJobQueue;
+}
+
+RuntimeResult ApplicationSession::BeginWorkspaceJob(Jobs::WorkspaceJobRequest request, std::uint64_t& jobId,
+                                                    std::function<void()> completion)
+{
+    return WorkspaceJobs().Begin(std::move(request), jobId, std::move(completion));
+}
+
+RuntimeResult ApplicationSession::ReadWorkspaceJob(std::uint64_t jobId, Jobs::WorkspaceJobView& view) const
+{
+    return WorkspaceJobs().Read(jobId, view);
+}
+
+RuntimeResult ApplicationSession::ReleaseWorkspaceJob(std::uint64_t jobId, bool cancel)
+{
+    return WorkspaceJobs().Release(jobId, cancel);
+}
+
+void ApplicationSession::StopWorkspaceJobs() noexcept
+{
+    Jobs::WorkspaceJobQueue* queue = nullptr;
+    {
+        std::lock_guard lock(workspaceJobsMutex);
+        queue = workspaceJobQueue.get();
+    }
+    if (queue != nullptr)
+    {
+        queue->Stop();
+    }
+}
+
+void ApplicationSession::InstallWorkspaceJobViewPreparers(Jobs::WorkspaceJobViewPreparers preparers)
+{
+    std::lock_guard lock(workspaceJobsMutex);
+    if (!workspaceJobViews)
+    {
+        workspaceJobViews = std::make_shared<const Jobs::WorkspaceJobViewPreparers>(std::move(preparers));
+    }
+}
+
+void ApplicationSession::QueueSourceVideoDimensions(const Core::SourceVideoDimensionsChange& change)
+{
+    WorkspaceJobs().QueueSourceVideoDimensions(change);
+}
+
+void ApplicationSession::QueueSpotlightZoomCompleted(const std::wstring& key, std::uint64_t value)
+{
+    WorkspaceJobs().QueueSpotlightZoomCompleted(key, value);
+}
+
+RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record,
+                                                      Jobs::WorkspaceJobOutcome& outcome)
+{
+    if (CoreSession() == nullptr)
+    {
+        return Refusal(RuntimeCode::Failed, L"native.WorkspaceJobs.bf4a1bcc77d9");
+    }
+    const Jobs::WorkspaceJobRequest& request = record.request;
+    const std::uint32_t kind = request.kind;
+    if (kind < Jobs::kFirstWorkspaceJobKind || kind > Jobs::kLastWorkspaceJobKind ||
+        Jobs::IsUnassignedWorkspaceJobKind(kind))
+    {
+        return Unavailable();
+    }
+    std::shared_ptr<const Jobs::WorkspaceJobViewPreparers> views;
+    {
+        std::lock_guard lock(workspaceJobsMutex);
+        views = workspaceJobViews;
+    }
+    const Jobs::WorkspaceJobViewPreparers none;
+    const Jobs::WorkspaceJobViewPreparers& prepare = views ? *views : none;
+
+    switch (static_cast<Jobs::WorkspaceJobKind>(kind))
+    {
+    case Jobs::WorkspaceJobKind::QueryWorkspace:
+    {
+        if (request.subKind > 1)
+        {
+            return MakeResult(RuntimeCode::InvalidArgument, L"Workspace query is invalid.");
+        }
+        RuntimeResult result = PrepareInto(prepare.domain, *this, outcome.domain);
+        if (result.Failed() || request.subKind == 1)
+        {
+            return result;
+        }
+        // The settings view is prepared where this runtime has one.
+        if (prepare.settings)
+        {
+            result = PrepareInto(prepare.settings, *this, outcome.settings);
+            if (result.Failed())
+            {
+                return result;
+            }
+        }
+        // No replay settings view is prepared here: the job succeeds without it, as it
+        // does when no replay settings exist.
+        return PrepareInto(prepare.studioTransition, *this, outcome.studioTransition);
+    }
+    case Jobs::WorkspaceJobKind::QueryFilterCatalog:
+    {
+        if (request.text8.empty())
+        {
+            return PrepareInto(prepare.filterCatalog, *this, outcome.filterCatalog);
+        }
+        if (!prepare.quickFilter)
+        {
+            return Unavailable();
+        }
+        std::shared_ptr<void> catalog;
+        std::shared_ptr<void> domain;
+        RuntimeResult result = prepare.quickFilter(*this, request.text8, catalog, domain);
+        if (result.Succeeded())
+        {
+            outcome.filterCatalog = std::move(catalog);
+            outcome.domain = std::move(domain);
+        }
+        return result;
+    }
+    case Jobs::WorkspaceJobKind::ReadSceneSourceNote:
+    {
+        if (request.subKind < 1 || request.subKind > 3 || request.text8.empty())
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.8458d710c51881f3.WorkspaceJobs.context1");
+        }
+        if (!prepare.note)
+        {
+            return Unavailable();
+        }
+        std::shared_ptr<void> note;
+        RuntimeResult result = prepare.note(*this, request.subKind, request.text8, note);
+        if (result.Succeeded())
+        {
+            outcome.sceneSourceNote = std::move(note);
+            outcome.sceneSourceNoteBytes = 128;
+        }
+        return result;
+    }
+    default:
+        // The kinds whose operations this runtime does not run yet answer as an
+        // unassigned kind does.
+        return Unavailable();
+    }
+}
+
+void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables)
+{
+    ShutdownStep stop;
+    stop.order = kWorkspaceJobsStopOrder;
+    stop.name = L"Workspace jobs";
+    stop.phase = ShutdownPhase::BeforeDrain;
+    stop.run = [](ApplicationSession& session) { session.StopWorkspaceJobs(); };
+    tables.shutdown.push_back(std::move(stop));
+}
+
+} // namespace Orvex::Native::Runtime
