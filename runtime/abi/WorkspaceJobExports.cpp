@@ -90,8 +90,8 @@ bool PassesFirstContract(const OrvexRuntimeWorkspaceJobArgs& args)
     if (args.sourceSettingCount > 1024 || args.settingMutationCount > 1024 ||
         (args.settingMutationCount != 0 && args.settingMutations == nullptr) || args.pathCount > 4096 ||
         args.replacementCount > 4096 || args.idCount > 10000 || (args.idCount != 0 && args.ids == nullptr) ||
-        (args.pathCount != 0 && args.paths == nullptr) || (args.replacementCount != 0 && args.replacements == nullptr) ||
-        args.missingFileCount > 4096)
+        (args.pathCount != 0 && args.paths == nullptr) ||
+        (args.replacementCount != 0 && args.replacements == nullptr) || args.missingFileCount > 4096)
     {
         return false;
     }
@@ -471,8 +471,7 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
 OrvexRuntimeStatus ReadImplementation(OrvexRuntimeHandle handle, std::uint64_t jobId,
                                       OrvexRuntimeWorkspaceJobSnapshot* snapshot)
 {
-    if (snapshot == nullptr || snapshot->size != sizeof(OrvexRuntimeWorkspaceJobSnapshot) ||
-        snapshot->owner != nullptr)
+    if (snapshot == nullptr || snapshot->size != sizeof(OrvexRuntimeWorkspaceJobSnapshot) || snapshot->owner != nullptr)
     {
         return Refuse(L"native.ca47bf492e2b0703");
     }

@@ -24,9 +24,9 @@ RuntimeResult ResultOf(OrvexRuntimeStatus status)
     result.code = static_cast<RuntimeCode>(status.code);
     if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
     {
-        const std::u16string_view message =
-            status.message.data == nullptr ? std::u16string_view()
-                                           : std::u16string_view(status.message.data, status.message.length);
+        const std::u16string_view message = status.message.data == nullptr
+                                                ? std::u16string_view()
+                                                : std::u16string_view(status.message.data, status.message.length);
         result = MakeResult(result.code, Abi::FromAbiText(message));
     }
     DisposeRuntimeStatus(status);
@@ -79,9 +79,10 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
         Preparer<OrvexRuntimeStudioTransitionSnapshot, orvex_runtime_studio_transition_snapshot_dispose>(
             [](const ApplicationSession& session, OrvexRuntimeStudioTransitionSnapshot& record)
             { return PrepareStudioTransitionView(session, record); });
-    preparers.filterCatalog = Preparer<OrvexRuntimeFilterCatalogSnapshot, orvex_runtime_filter_catalog_snapshot_dispose>(
-        [](const ApplicationSession& session, OrvexRuntimeFilterCatalogSnapshot& record)
-        { return PrepareFilterCatalogView(session, record); });
+    preparers.filterCatalog =
+        Preparer<OrvexRuntimeFilterCatalogSnapshot, orvex_runtime_filter_catalog_snapshot_dispose>(
+            [](const ApplicationSession& session, OrvexRuntimeFilterCatalogSnapshot& record)
+            { return PrepareFilterCatalogView(session, record); });
     preparers.note = [](const ApplicationSession& session, std::uint32_t ownerKind, const std::wstring& ownerId,
                         std::shared_ptr<void>& out) -> RuntimeResult
     {

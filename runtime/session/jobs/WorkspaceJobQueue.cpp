@@ -136,16 +136,14 @@ void ReplaceWithEmpty(WorkspaceJobOutcome& outcome, std::wstring message)
 
 bool IsEmpty(const WorkspaceJobOutcome& outcome)
 {
-    return OutcomeBytes(outcome) <= 1104 + 4 * static_cast<std::uint64_t>(outcome.message.size()) &&
-           !outcome.domain && !outcome.settings && !outcome.filterCatalog && !outcome.studioTransition &&
-           !outcome.replaySettings && !outcome.sceneSourceNote;
+    return OutcomeBytes(outcome) <= 1104 + 4 * static_cast<std::uint64_t>(outcome.message.size()) && !outcome.domain &&
+           !outcome.settings && !outcome.filterCatalog && !outcome.studioTransition && !outcome.replaySettings &&
+           !outcome.sceneSourceNote;
 }
 
 } // namespace
 
-WorkspaceJobQueue::WorkspaceJobQueue(Hooks hooks) : hooks_(std::move(hooks))
-{
-}
+WorkspaceJobQueue::WorkspaceJobQueue(Hooks hooks) : hooks_(std::move(hooks)) {}
 
 WorkspaceJobQueue::~WorkspaceJobQueue()
 {
@@ -189,7 +187,8 @@ RuntimeResult WorkspaceJobQueue::Begin(WorkspaceJobRequest request, std::uint64_
             std::size_t laneSix = 0;
             for (const auto& [id, record] : jobs_)
             {
-                if ((record->state == kJobQueued || record->state == kJobRunning) && WorkspaceLane(record->request) == 6)
+                if ((record->state == kJobQueued || record->state == kJobRunning) &&
+                    WorkspaceLane(record->request) == 6)
                 {
                     ++laneSix;
                 }
@@ -337,8 +336,7 @@ RuntimeResult WorkspaceJobQueue::Release(std::uint64_t jobId, bool cancel)
             {
                 record.progress.cancel_requested.store(true);
             }
-            if (record.state == kJobFinished || record.state == kJobCancelled ||
-                (record.state == kJobQueued && cancel))
+            if (record.state == kJobFinished || record.state == kJobCancelled || (record.state == kJobQueued && cancel))
             {
                 // A queued job cancelled here never runs and its completion is dropped.
                 removed = std::move(found->second);
@@ -564,9 +562,9 @@ void WorkspaceJobQueue::RunJob(const std::shared_ptr<WorkspaceJobRecord>& record
     {
         try
         {
-            RuntimeResult status = hooks_.execute ? hooks_.execute(*record, *outcome)
-                                                  : MakeResult(RuntimeCode::InvalidArgument,
-                                                               UiMessage(L"native.052cc4082b802008"));
+            RuntimeResult status =
+                hooks_.execute ? hooks_.execute(*record, *outcome)
+                               : MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.052cc4082b802008"));
             outcome->statusCode = static_cast<std::uint32_t>(status.code);
             outcome->message = std::move(status.message);
         }

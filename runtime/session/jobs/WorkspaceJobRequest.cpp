@@ -94,8 +94,8 @@ void WorkspaceJobRequest::WipeSecretTexts() noexcept
 std::uint64_t RequestBytes(const WorkspaceJobRequest& request)
 {
     std::uint64_t bytes = 1040;
-    for (const std::wstring* text : {&request.text8, &request.text16, &request.text24, &request.text32,
-                                     &request.text40, &request.text48})
+    for (const std::wstring* text :
+         {&request.text8, &request.text16, &request.text24, &request.text32, &request.text40, &request.text48})
     {
         bytes += TextBytes(*text);
     }
@@ -185,8 +185,7 @@ unsigned WorkspaceLane(const WorkspaceJobRequest& request)
     {
         return 5;
     }
-    if (kind == 14 || kind == 15 || kind == 16 || kind == 59 || kind == 60 || kind == 61 ||
-        (kind >= 69 && kind <= 72))
+    if (kind == 14 || kind == 15 || kind == 16 || kind == 59 || kind == 60 || kind == 61 || (kind >= 69 && kind <= 72))
     {
         return 1;
     }
@@ -233,7 +232,8 @@ bool Coalescible(const WorkspaceJobRequest& request)
     case 73:
         return sub == 39 || sub == 40 || (sub == 46 && !request.settingMutations.empty());
     case 82:
-        return sub == 102 || sub == 116 || sub == 137 || (sub == 103 && (request.number72 == 3 || request.number72 == 6)) ||
+        return sub == 102 || sub == 116 || sub == 137 ||
+               (sub == 103 && (request.number72 == 3 || request.number72 == 6)) ||
                (sub == 141 && request.number72 == 1);
     default:
         break;

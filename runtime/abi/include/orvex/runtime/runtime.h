@@ -18,5 +18,6 @@
 #include "orvex/runtime/qr_code.h"
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/types.h"
+#include "orvex/runtime/workspace_jobs.h"
 
 #endif

@@ -29,7 +29,8 @@ typedef struct OrvexRuntimeCoreSettingMutationArg
     const OrvexRuntimeChar16* textValue; /* at most 1,048,576 units */
 } OrvexRuntimeCoreSettingMutationArg;
 
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSettingMutationArg) == 48, "OrvexRuntimeCoreSettingMutationArg size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSettingMutationArg) == 48,
+                            "OrvexRuntimeCoreSettingMutationArg size");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, key) == 8,
                             "OrvexRuntimeCoreSettingMutationArg.key");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, textValue) == 40,
@@ -105,8 +106,8 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterSetArgs, tex
  * is borrowed for the begin call only. */
 typedef struct OrvexRuntimeWorkspaceJobArgs
 {
-    uint32_t size; /* 312 */
-    uint32_t kind; /* 5 to 93 */
+    uint32_t size;                    /* 312 */
+    uint32_t kind;                    /* 5 to 93 */
     const OrvexRuntimeChar16* text8;  /* at most 512 units: the job's target */
     const OrvexRuntimeChar16* text16; /* at most 512 units */
     const OrvexRuntimeChar16* text24; /* at most 512 units */
@@ -134,7 +135,7 @@ typedef struct OrvexRuntimeWorkspaceJobArgs
     const OrvexRuntimeCoreSettingMutationArg* settingMutations;
     uint64_t settingMutationCount; /* at most 1,024 */
     const OrvexRuntimeCoreFilterParameterSetArgs* filterParameters;
-    uint64_t filterParameterCount; /* at most 256 */
+    uint64_t filterParameterCount;                                      /* at most 256 */
     const OrvexRuntimeCoreSceneSourceNoteMutationArgs* sceneSourceNote; /* kind 47 only */
     double value224;                                                    /* finite for every kind */
     const void* sourceProviderCommand;                                  /* kinds 16, 38 and 72 only */
@@ -150,7 +151,8 @@ typedef struct OrvexRuntimeWorkspaceJobArgs
 } OrvexRuntimeWorkspaceJobArgs;
 
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeWorkspaceJobArgs) == 312, "OrvexRuntimeWorkspaceJobArgs size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceJobArgs, subKind) == 56, "OrvexRuntimeWorkspaceJobArgs.subKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceJobArgs, subKind) == 56,
+                            "OrvexRuntimeWorkspaceJobArgs.subKind");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceJobArgs, number64) == 64,
                             "OrvexRuntimeWorkspaceJobArgs.number64");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceJobArgs, sourceSettings) == 80,
@@ -322,8 +324,8 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceJobSnapshot, detailTex
  * null) is called exactly once with context, never under a runtime lock. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_workspace_job_begin(OrvexRuntimeHandle runtime,
                                                                        const OrvexRuntimeWorkspaceJobArgs* args,
-                                                                       uint64_t* jobId, void (*completed)(void* context),
-                                                                       void* context);
+                                                                       uint64_t* jobId,
+                                                                       void (*completed)(void* context), void* context);
 /* Fills a snapshot whose size is 744 and whose owner is null. Job id 0 reads as a
  * finished job without results; an unknown id answers code 4. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_workspace_job_read(OrvexRuntimeHandle runtime, uint64_t jobId,

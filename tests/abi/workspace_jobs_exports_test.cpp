@@ -1,0 +1,421 @@
+// Workspace jobs as a host meets them: the record's checks in their order, jobs that
+// end with their callbacks, the views a workspace query prepares, the snapshot's
+// contract and the destruction of a runtime with jobs still queued.
+
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/workspace_jobs.h"
+#include "tests/abi/abi_test_support.h"
+#include "tests/abi/lifecycle_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace OrvexLifecycleTest;
+
+namespace
+{
+
+using WorkspaceJobs = LifecycleRuntime;
+
+constexpr auto Patience = std::chrono::seconds(30);
+
+const std::u16string NotStarted = u"The operation could not be started. Check the selected items.";
+const std::u16string Unavailable = u"This operation is unavailable.";
+
+// Counts completions; waits for them with a generous bound.
+struct Latch
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+
+    static void Completed(void* context)
+    {
+        auto* latch = static_cast<Latch*>(context);
+        std::lock_guard lock(latch->mutex);
+        ++latch->count;
+        latch->changed.notify_all();
+    }
+
+    bool WaitFor(int expected)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, Patience, [&] { return count >= expected; });
+    }
+
+    int Count()
+    {
+        std::lock_guard lock(mutex);
+        return count;
+    }
+};
+
+OrvexRuntimeWorkspaceJobArgs Args(std::uint32_t kind, std::uint32_t subKind = 0)
+{
+    OrvexRuntimeWorkspaceJobArgs args{};
+    args.size = sizeof(args);
+    args.kind = kind;
+    args.subKind = subKind;
+    return args;
+}
+
+std::u16string Read(const OrvexRuntimeTextView& view)
+{
+    return view.data == nullptr ? std::u16string() : std::u16string(view.data, view.length);
+}
+
+struct Finished
+{
+    std::uint32_t state = 0;
+    std::uint32_t code = 0;
+    std::u16string message;
+};
+
+class Jobs
+{
+public:
+    explicit Jobs(OrvexRuntimeHandle runtime) : runtime_(runtime) {}
+
+    // Begins the job and waits for its callback; the job id, or 0 when refused.
+    std::uint64_t Run(const OrvexRuntimeWorkspaceJobArgs& args, Outcome* refusal = nullptr)
+    {
+        std::uint64_t id = 0;
+        const int before = latch_.Count();
+        Outcome outcome = Take(orvex_runtime_workspace_job_begin(runtime_, &args, &id, &Latch::Completed, &latch_));
+        if (refusal != nullptr)
+        {
+            *refusal = outcome;
+        }
+        if (outcome.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+        {
+            return 0;
+        }
+        EXPECT_TRUE(latch_.WaitFor(before + 1)) << args.kind;
+        return id;
+    }
+
+    Finished ReadAndRelease(std::uint64_t id)
+    {
+        OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        Finished finished;
+        EXPECT_EQ(Code(orvex_runtime_workspace_job_read(runtime_, id, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        finished.state = snapshot.state;
+        finished.code = snapshot.resultCode;
+        finished.message = Read(snapshot.message);
+        orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+        EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime_, id, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        return finished;
+    }
+
+    Latch& Completions() { return latch_; }
+
+private:
+    OrvexRuntimeHandle runtime_;
+    Latch latch_;
+};
+
+void CreateCollection(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeCoreCollectionCreateArgs args{};
+    args.size = sizeof(args);
+    args.name = u"Studio";
+    args.brandPrimaryColor = args.brandSecondaryColor = args.brandPrimaryTextColor = args.brandSecondaryTextColor =
+        u"#FFFFFF";
+    args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
+    args.initialLayoutWidth = 1280;
+    args.initialLayoutHeight = 720;
+    args.functionalityLevel = 2;
+    ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+}
+
+TEST_F(WorkspaceJobs, TheRecordIsCheckedInItsOrderAndJobIdIsWrittenOnlyPastTheFirstChecks)
+{
+    const std::u16string text512(512, u'a');
+    const std::u16string text513(513, u'a');
+    const std::u16string longText(1048576, u'x');
+    const char16_t* idText = u"x";
+    OrvexRuntimeTextView id{sizeof(OrvexRuntimeTextView), 0, idText, 1};
+    OrvexRuntimeMissingSourceFileArg missing{};
+    missing.size = sizeof(missing);
+    OrvexRuntimeCoreFilterParameterSetArgs parameter{};
+    parameter.size = sizeof(parameter);
+    parameter.valueType = 7;
+
+    struct Case
+    {
+        const char* name;
+        OrvexRuntimeWorkspaceJobArgs args;
+        std::u16string message;
+        // 77 when the refusal leaves jobId as the caller set it.
+        std::uint64_t jobIdAfter;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"size 311", Args(17), NotStarted, 77};
+        c.args.size = 311;
+        cases.push_back(c);
+        c.name = "size 313";
+        c.args.size = 313;
+        cases.push_back(c);
+    }
+    {
+        Case c{"text8 of 513 units", Args(17),
+               u"The selected operation contains too much text. Select fewer items and "
+               u"try again.",
+               77};
+        c.args.text8 = text513.c_str();
+        cases.push_back(c);
+    }
+    {
+        Case c{"placement width 0", Args(26), NotStarted, 77};
+        c.args.hasPlacement = 1;
+        c.args.placementWidth = 0;
+        c.args.placementHeight = 10;
+        cases.push_back(c);
+        c.name = "placement on a kind without one";
+        c.args.kind = 27;
+        c.args.placementWidth = 10;
+        cases.push_back(c);
+    }
+    {
+        Case c{"deleting missing files and sub-kind 1", Args(81, 1), NotStarted, 77};
+        c.args.missingFiles = &missing;
+        c.args.missingFileCount = 1;
+        cases.push_back(c);
+        c.name = "deleting no missing files";
+        c.args = Args(81, 0);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a filter value of an unknown type", Args(42), NotStarted, 0};
+        c.args.filterParameters = &parameter;
+        c.args.filterParameterCount = 1;
+        cases.push_back(c);
+    }
+    {
+        Case c{"the whole text budget and one id", Args(17), u"Select fewer content items and try again.", 0};
+        c.args.text40 = longText.c_str();
+        c.args.ids = &id;
+        c.args.idCount = 1;
+        cases.push_back(c);
+    }
+    for (const std::uint32_t kind : {5u, 17u, 39u, 93u})
+    {
+        Case c{"value224 not a number", Args(kind), u"The requested operation is not available.", 0};
+        c.args.value224 = std::numeric_limits<double>::quiet_NaN();
+        cases.push_back(c);
+    }
+    for (const Case& c : cases)
+    {
+        std::uint64_t jobId = 77;
+        const Outcome outcome = Take(orvex_runtime_workspace_job_begin(runtime, &c.args, &jobId, nullptr, nullptr));
+        EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << c.name;
+        EXPECT_EQ(outcome.message, c.message) << c.name;
+        EXPECT_EQ(jobId, c.jobIdAfter) << c.name;
+    }
+
+    const OrvexRuntimeWorkspaceJobArgs plain = Args(17);
+    EXPECT_EQ(Take(orvex_runtime_workspace_job_begin(runtime, &plain, nullptr, nullptr, nullptr)).message, NotStarted);
+    EXPECT_EQ(Take(orvex_runtime_workspace_job_begin(runtime, nullptr, nullptr, nullptr, nullptr)).message, NotStarted);
+
+    // 512 units pass.
+    Jobs jobs(runtime);
+    OrvexRuntimeWorkspaceJobArgs longest = Args(17);
+    longest.text8 = text512.c_str();
+    EXPECT_NE(jobs.Run(longest), 0u);
+}
+
+TEST_F(WorkspaceJobs, AnUnassignedKindIsAdmittedAndEndsUnavailableWithTheFirstIdOne)
+{
+    Jobs jobs(runtime);
+    const std::uint64_t first = jobs.Run(Args(17));
+    EXPECT_EQ(first, 1u);
+    const Finished finished = jobs.ReadAndRelease(first);
+    EXPECT_EQ(finished.state, ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED);
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(finished.message, Unavailable);
+    EXPECT_EQ(jobs.Run(Args(17)), 2u);
+}
+
+// Kinds whose area is not in this runtime yet: the captured families are refused at
+// begin, the others run and answer as an unassigned kind does.
+TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
+{
+    Jobs jobs(runtime);
+    for (const std::uint32_t kind : {65u, 67u, 68u, 75u, 76u, 77u})
+    {
+        OrvexRuntimeWorkspaceJobArgs args = Args(kind, kind == 75 ? 4 : 0);
+        Outcome refusal;
+        EXPECT_EQ(jobs.Run(args, &refusal), 0u) << kind;
+        EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;
+        EXPECT_EQ(refusal.message, Unavailable) << kind;
+    }
+    const std::set<std::uint32_t> built = {39, 43, 46};
+    const std::set<std::uint32_t> captured = {65, 67, 68, 75, 76, 77};
+    // Closing a preview nobody opened queues nothing.
+    const std::set<std::uint32_t> closing = {15, 60, 70};
+    for (std::uint32_t kind = 5; kind <= 93; ++kind)
+    {
+        if (built.count(kind) || captured.count(kind) || closing.count(kind))
+        {
+            continue;
+        }
+        OrvexRuntimeWorkspaceJobArgs args = Args(kind, kind == 81 ? 1 : 0);
+        OrvexRuntimeCoreSceneSourceNoteMutationArgs note{};
+        note.size = sizeof(note);
+        note.ownerKind = 1;
+        note.ownerId = u"scene";
+        note.richTextRtfBase64 = u"";
+        note.plainText = u"";
+        if (kind == 47)
+        {
+            args.sceneSourceNote = &note;
+        }
+        const std::uint64_t id = jobs.Run(args);
+        ASSERT_NE(id, 0u) << kind;
+        const Finished finished = jobs.ReadAndRelease(id);
+        EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;
+        EXPECT_EQ(finished.message, Unavailable) << kind;
+    }
+}
+
+TEST_F(WorkspaceJobs, AWorkspaceQueryPreparesItsViewsOnTheWorkerAndTheyOutliveTheRelease)
+{
+    CreateCollection(runtime);
+    Jobs jobs(runtime);
+
+    const std::uint64_t domainOnly = jobs.Run(Args(39, 1));
+    ASSERT_NE(domainOnly, 0u);
+    // A second query before the first is released is busy, finished or not.
+    Outcome busy;
+    EXPECT_EQ(jobs.Run(Args(39, 1), &busy), 0u);
+    EXPECT_EQ(busy.code, ORVEX_RUNTIME_STATUS_CONFLICT);
+    EXPECT_EQ(busy.message, u"Please finish the current operations and try again.");
+
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, domainOnly, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.state, ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(snapshot.domain, nullptr);
+    EXPECT_EQ(snapshot.studioTransition, nullptr);
+    EXPECT_EQ(snapshot.missingFiles.size, 32u);
+    EXPECT_EQ(snapshot.missingFiles.owner, nullptr);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_release(runtime, domainOnly, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    // Released, the job is gone but the snapshot's views stay.
+    OrvexRuntimeWorkspaceJobSnapshot again{};
+    again.size = sizeof(again);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_read(runtime, domainOnly, &again)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    ASSERT_EQ(snapshot.domain->collectionCount, 1u);
+    EXPECT_EQ(Read(snapshot.domain->collections[0].name), u"Studio");
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(snapshot, 744));
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    orvex_runtime_workspace_job_snapshot_dispose(nullptr);
+
+    const std::uint64_t everything = jobs.Run(Args(39, 0));
+    ASSERT_NE(everything, 0u);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, everything, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(snapshot.domain, nullptr);
+    EXPECT_NE(snapshot.studioTransition, nullptr);
+    EXPECT_EQ(snapshot.replaySettings, nullptr);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_release(runtime, everything, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    const std::uint64_t invalid = jobs.Run(Args(39, 2));
+    const Finished refused = jobs.ReadAndRelease(invalid);
+    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(refused.message, u"Workspace query is invalid.");
+}
+
+TEST_F(WorkspaceJobs, TheFilterCatalogAndNoteQueriesAnswerThroughTheJob)
+{
+    Jobs jobs(runtime);
+    const std::uint64_t catalog = jobs.Run(Args(43));
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, catalog, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(snapshot.filterCatalog, nullptr);
+    EXPECT_GT(snapshot.filterCatalog->recordCount, 0u);
+    EXPECT_EQ(snapshot.domain, nullptr);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    jobs.ReadAndRelease(catalog);
+
+    struct NoteCase
+    {
+        std::uint32_t ownerKind;
+        const char16_t* ownerId;
+    };
+    for (const NoteCase& c : {NoteCase{0, u"scene"}, NoteCase{4, u"scene"}, NoteCase{1, nullptr}})
+    {
+        OrvexRuntimeWorkspaceJobArgs args = Args(46, c.ownerKind);
+        args.text8 = c.ownerId;
+        const Finished finished = jobs.ReadAndRelease(jobs.Run(args));
+        EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << c.ownerKind;
+        EXPECT_EQ(finished.message, u"The selected note target is invalid.") << c.ownerKind;
+    }
+}
+
+TEST_F(WorkspaceJobs, TheSnapshotRecordHasAContractAndJobZeroReadsAsFinished)
+{
+    OrvexRuntimeWorkspaceJobSnapshot snapshot = OrvexAbiTest::Patterned<OrvexRuntimeWorkspaceJobSnapshot>(743);
+    const OrvexRuntimeWorkspaceJobSnapshot before = snapshot;
+    EXPECT_EQ(Take(orvex_runtime_workspace_job_read(runtime, 0, &snapshot)).message,
+              u"Operation progress could not be read.");
+    EXPECT_TRUE(OrvexAbiTest::SameBytes(snapshot, before));
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_read(runtime, 0, nullptr)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    OrvexRuntimeWorkspaceJobSnapshot record{};
+    record.size = sizeof(record);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, 0, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(record.state, ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED);
+    EXPECT_EQ(record.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_NE(record.owner, nullptr);
+    // A record that still holds an owner is refused until it is disposed.
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_read(runtime, 0, &record)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    orvex_runtime_workspace_job_snapshot_dispose(&record);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_read(runtime, 0, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    orvex_runtime_workspace_job_snapshot_dispose(&record);
+
+    const Outcome unknown = Take(orvex_runtime_workspace_job_read(runtime, 4242, &record));
+    EXPECT_EQ(unknown.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(unknown.message, u"This operation is no longer available.");
+    EXPECT_EQ(record.owner, nullptr);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, 4242, 1)), ORVEX_RUNTIME_STATUS_SUCCESS);
+}
+
+TEST_F(WorkspaceJobs, DestroyingTheRuntimeWithJobsQueuedReturnsAfterEveryCallbackFired)
+{
+    Latch latch;
+    int admitted = 0;
+    for (int index = 0; index < 40; ++index)
+    {
+        const OrvexRuntimeWorkspaceJobArgs args = Args(index % 2 == 0 ? 17 : 43);
+        std::uint64_t id = 0;
+        if (Code(orvex_runtime_workspace_job_begin(runtime, &args, &id, &Latch::Completed, &latch)) ==
+            ORVEX_RUNTIME_STATUS_SUCCESS)
+        {
+            ++admitted;
+        }
+    }
+    EXPECT_EQ(admitted, 40);
+    // Destruction begins (code 7, handle cleared); the drain waits for its end.
+    EXPECT_EQ(Code(orvex_runtime_destroy(&runtime)), ORVEX_RUNTIME_STATUS_CLOSING);
+    ASSERT_EQ(Code(orvex_runtime_drain_shutdown(ORVEX_RUNTIME_DRAIN_WITHOUT_LIMIT)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(latch.Count(), admitted);
+}
+
+} // namespace
