@@ -1207,6 +1207,8 @@ public:
     // From the render thread: applied later on lane 0.
     void QueueSourceVideoDimensions(const Core::SourceVideoDimensionsChange& change);
     void QueueSpotlightZoomCompleted(const std::wstring& key, std::uint64_t value);
+    // Run by the lane 0 worker: re-fits a source placed at its natural size.
+    void ApplySourceVideoDimensions(const Core::SourceVideoDimensionsChange& change);
 
 private:
     Jobs::WorkspaceJobQueue& WorkspaceJobs() const;

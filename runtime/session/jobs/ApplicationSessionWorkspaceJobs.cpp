@@ -3,8 +3,15 @@
 // the drain.
 
 #include "runtime/session/ApplicationSession.h"
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/scenes/SourceGroupGeometry.h"
+#include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
+
+#include <algorithm>
 
 namespace Orvex::Native::Runtime
 {
@@ -60,6 +67,8 @@ Jobs::WorkspaceJobQueue& ApplicationSession::WorkspaceJobs() const
         Jobs::WorkspaceJobQueue::Hooks hooks;
         hooks.execute = [self](Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome)
         { return self->ExecuteWorkspaceJob(record, outcome); };
+        hooks.applyDimensions = [self](const Core::SourceVideoDimensionsChange& change)
+        { self->ApplySourceVideoDimensions(change); };
         hooks.reportError = [self](const std::wstring& category, const std::wstring& text)
         { (void)self->RecordOperationsManagedErrorEvent(category, text, std::wstring(), false, 0); };
         workspaceJobQueue.reset(new Jobs::WorkspaceJobQueue(std::move(hooks)));
@@ -85,6 +94,11 @@ RuntimeResult ApplicationSession::ReleaseWorkspaceJob(std::uint64_t jobId, bool 
 
 void ApplicationSession::StopWorkspaceJobs() noexcept
 {
+    if (Graphics::GraphicsSession* graphics = GraphicsSession())
+    {
+        // No new size change is queued once the workers stop.
+        graphics->SetSourceVideoDimensionsChanged(nullptr);
+    }
     Jobs::WorkspaceJobQueue* queue = nullptr;
     {
         std::lock_guard lock(workspaceJobsMutex);
@@ -113,6 +127,46 @@ void ApplicationSession::QueueSourceVideoDimensions(const Core::SourceVideoDimen
 void ApplicationSession::QueueSpotlightZoomCompleted(const std::wstring& key, std::uint64_t value)
 {
     WorkspaceJobs().QueueSpotlightZoomCompleted(key, value);
+}
+
+void ApplicationSession::ApplySourceVideoDimensions(const Core::SourceVideoDimensionsChange& change)
+{
+    Core::CoreSession* core = CoreSession();
+    if (core == nullptr || GraphicsSession() == nullptr)
+    {
+        return;
+    }
+    const std::shared_ptr<const Core::DomainSnapshot> domain = core->AcquireDomainState();
+    const auto& sources = domain->source_definitions;
+    const auto source =
+        std::find_if(sources.begin(), sources.end(),
+                     [&](const Core::SourceDefinitionRecord& record) { return record.id == change.sourceId; });
+    if (source == sources.end() || !Core::SourceTypeRegistry::UsesNaturalSizePlacement(source->source_type_value))
+    {
+        return;
+    }
+    const auto report = [this](const wchar_t* text)
+    { (void)RecordOperationsManagedErrorEvent(L"SourceGeometry", text, std::wstring(), false, 0); };
+    Core::SourceGroups::SourceVideoDimensionsChange reconcile;
+    reconcile.sourceId = change.sourceId;
+    reconcile.previousWidth = change.previousWidth;
+    reconcile.previousHeight = change.previousHeight;
+    reconcile.width = change.width;
+    reconcile.height = change.height;
+    bool changed = false;
+    if (core->ReconcileSourceVideoDimensions(reconcile, changed).Failed())
+    {
+        report(L"Source dimension reconciliation failed; prior placement retained.");
+        return;
+    }
+    if (RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Failed() || RefreshGraphicsSceneEditState().Failed())
+    {
+        report(L"Source dimension render publication failed.");
+    }
+    if (changed)
+    {
+        RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
+    }
 }
 
 RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record,
