@@ -7,6 +7,7 @@
 #include "orvex/runtime/workspace_jobs.h"
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -261,7 +264,7 @@ TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
         EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;
         EXPECT_EQ(refusal.message, Unavailable) << kind;
     }
-    const std::set<std::uint32_t> built = {39, 43, 46};
+    const std::set<std::uint32_t> built = {5, 6, 7, 10, 12, 39, 43, 45, 46, 47};
     const std::set<std::uint32_t> captured = {65, 67, 68, 75, 76, 77};
     // Closing a preview nobody opened queues nothing.
     const std::set<std::uint32_t> closing = {15, 60, 70};
@@ -272,16 +275,6 @@ TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
             continue;
         }
         OrvexRuntimeWorkspaceJobArgs args = Args(kind, kind == 81 ? 1 : 0);
-        OrvexRuntimeCoreSceneSourceNoteMutationArgs note{};
-        note.size = sizeof(note);
-        note.ownerKind = 1;
-        note.ownerId = u"scene";
-        note.richTextRtfBase64 = u"";
-        note.plainText = u"";
-        if (kind == 47)
-        {
-            args.sceneSourceNote = &note;
-        }
         const std::uint64_t id = jobs.Run(args);
         ASSERT_NE(id, 0u) << kind;
         const Finished finished = jobs.ReadAndRelease(id);
@@ -367,6 +360,117 @@ TEST_F(WorkspaceJobs, TheFilterCatalogAndNoteQueriesAnswerThroughTheJob)
         EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << c.ownerKind;
         EXPECT_EQ(finished.message, u"The selected note target is invalid.") << c.ownerKind;
     }
+}
+
+// An image source of the file, in the collection the setup made.
+void CreateImageSource(OrvexRuntimeHandle runtime, const std::u16string& path)
+{
+    OrvexRuntimeCoreSourceSettingArg setting{};
+    setting.size = sizeof(setting);
+    setting.key = u"filePath";
+    setting.kind = ORVEX_RUNTIME_CORE_SETTING_TEXT;
+    setting.textValue = path.c_str();
+    OrvexRuntimeCoreSourceCreateSettingsArgs args{};
+    args.size = sizeof(args);
+    args.typeName = u"Image";
+    args.name = u"Poster";
+    args.settings = &setting;
+    args.settingCount = 1;
+    ASSERT_EQ(Code(orvex_runtime_core_create_source_with_settings(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+}
+
+std::filesystem::path Nested(const std::filesystem::path& root, const std::string& name, int levels)
+{
+    std::filesystem::path folder = root / name;
+    for (int level = 1; level <= levels; ++level)
+    {
+        folder /= "level" + std::to_string(level);
+    }
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TEST_F(WorkspaceJobs, MissingFilesAreFoundAndMatchedEightFolderLevelsDownButNotNine)
+{
+    CreateCollection(runtime);
+    // The source is made while its file exists; the file then goes away.
+    Orvex::Tests::TemporaryFolder original;
+    const std::filesystem::path gone = original.Path() / "poster.png";
+    std::ofstream(gone) << "png";
+    const std::u16string gonePath = OrvexLifecycleTest::U16(gone.string());
+    CreateImageSource(runtime, gonePath);
+    std::filesystem::remove(gone);
+    Jobs jobs(runtime);
+
+    const std::uint64_t find = jobs.Run(Args(5));
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, find, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_EQ(snapshot.missingFiles.viewCount, 1u);
+    const auto* row = static_cast<const OrvexRuntimeMissingSourceFileView*>(snapshot.missingFiles.views);
+    EXPECT_EQ(row->size, sizeof(OrvexRuntimeMissingSourceFileView));
+    EXPECT_EQ(Read(row->settingKey), u"filePath");
+    EXPECT_EQ(Read(row->filePath), gonePath);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    jobs.ReadAndRelease(find);
+
+    Orvex::Tests::TemporaryFolder folder;
+    struct Case
+    {
+        const char* tree;
+        int levels;
+        std::uint64_t matches;
+    };
+    for (const Case& c : {Case{"eight", 8, 1}, Case{"nine", 9, 0}})
+    {
+        const std::filesystem::path deepest = Nested(folder.Path(), c.tree, c.levels);
+        std::ofstream(deepest / "poster.png") << "png";
+        const std::u16string root = OrvexLifecycleTest::U16((folder.Path() / c.tree).string());
+        OrvexRuntimeWorkspaceJobArgs args = Args(6);
+        args.text32 = root.c_str();
+        const std::uint64_t match = jobs.Run(args);
+        ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, match, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS) << c.tree;
+        ASSERT_EQ(snapshot.missingFileMatches.viewCount, c.matches) << c.tree;
+        if (c.matches == 1)
+        {
+            const auto* found =
+                static_cast<const OrvexRuntimeMissingSourceFileMatchView*>(snapshot.missingFileMatches.views);
+            EXPECT_EQ(Read(found->filePath), OrvexLifecycleTest::U16((deepest / "poster.png").string()));
+        }
+        // Every folder and the file were examined (the nine-level tree up to its eighth level).
+        EXPECT_GE(snapshot.progress, static_cast<std::uint64_t>(std::min(c.levels, 8))) << c.tree;
+        orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+        jobs.ReadAndRelease(match);
+    }
+}
+
+TEST_F(WorkspaceJobs, EditSelectionAndNoteJobsCheckTheirArgumentsBeforeTheOperation)
+{
+    Jobs jobs(runtime);
+    const Finished selection = jobs.ReadAndRelease(jobs.Run(Args(45, 2)));
+    EXPECT_EQ(selection.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(selection.message, u"The requested operation is not available.");
+
+    CreateCollection(runtime);
+    // A note job takes its target from the note record, whatever the record's own fields.
+    OrvexRuntimeCoreSceneSourceNoteMutationArgs note{};
+    note.size = sizeof(note);
+    note.ownerKind = 1;
+    note.ownerId = u"no-such-scene";
+    note.richTextRtfBase64 = u"";
+    note.plainText = u"Remember the intro";
+    OrvexRuntimeWorkspaceJobArgs args = Args(47, 3);
+    args.text8 = u"ignored";
+    args.sceneSourceNote = &note;
+    const Finished unknown = jobs.ReadAndRelease(jobs.Run(args));
+    EXPECT_NE(unknown.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    // Without a note the record is refused at begin.
+    OrvexRuntimeWorkspaceJobArgs bare = Args(47, 1);
+    Outcome refusal;
+    EXPECT_EQ(jobs.Run(bare, &refusal), 0u);
+    EXPECT_EQ(refusal.message, u"The selected note target changes are invalid.");
 }
 
 TEST_F(WorkspaceJobs, TheSnapshotRecordHasAContractAndJobZeroReadsAsFinished)

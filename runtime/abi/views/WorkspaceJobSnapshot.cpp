@@ -132,6 +132,17 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
             row.fifthText = texts.View(file.filter_node_id);
             row.sixthText = texts.View(file.template_id);
         }
+        owner->missingFileMatches.reserve(outcome.missingSourceFileMatches.size());
+        for (const Core::MissingSourceFileMatchRecord& match : outcome.missingSourceFileMatches)
+        {
+            OrvexRuntimeMissingSourceFileMatchView& row = owner->missingFileMatches.emplace_back();
+            row.size = sizeof(row);
+            row.sourceId = texts.View(match.source_id);
+            row.secondText = texts.View(match.content_item_id);
+            row.settingKey = texts.View(match.path_key);
+            row.filePath = texts.View(match.candidate_path.wstring());
+            row.fifthText = texts.View(match.filter_node_id);
+        }
         for (OrvexRuntimeWorkspaceJobViewList* list :
              {&record.missingFiles, &record.missingFileMatches, &record.cameraDevices, &record.cameraCapabilities})
         {
@@ -142,6 +153,11 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         {
             record.missingFiles.views = owner->missingFiles.data();
             record.missingFiles.viewCount = owner->missingFiles.size();
+        }
+        if (!owner->missingFileMatches.empty())
+        {
+            record.missingFileMatches.views = owner->missingFileMatches.data();
+            record.missingFileMatches.viewCount = owner->missingFileMatches.size();
         }
         record.settingsSaveDisposition = outcome.settingsSaveDisposition;
         record.domain = static_cast<const OrvexRuntimeCoreDomainSnapshot*>(outcome.domain.get());

@@ -23,6 +23,7 @@ struct OwnedWorkspaceJobSnapshot
     Jobs::WorkspaceJobView view;
     std::vector<OrvexRuntimeTextView> resultTexts;
     std::vector<OrvexRuntimeMissingSourceFileView> missingFiles;
+    std::vector<OrvexRuntimeMissingSourceFileMatchView> missingFileMatches;
 };
 
 // Fills the record from the view (texts through the owner) and hands the owner to

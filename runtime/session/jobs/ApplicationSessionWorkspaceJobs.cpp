@@ -8,6 +8,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 
@@ -191,8 +192,62 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
     const Jobs::WorkspaceJobViewPreparers none;
     const Jobs::WorkspaceJobViewPreparers& prepare = views ? *views : none;
 
+    Core::CoreSession& core = *CoreSession();
     switch (static_cast<Jobs::WorkspaceJobKind>(kind))
     {
+    case Jobs::WorkspaceJobKind::FindMissingSourceFiles:
+        return CoreResultToRuntimeStatus(core.FindMissingSourceFilesInActiveCollection(outcome.missingSourceFiles));
+    case Jobs::WorkspaceJobKind::MatchMissingSourceFiles:
+        return CoreResultToRuntimeStatus(core.MatchMissingSourceFilesInActiveCollectionDirectory(
+            std::filesystem::path(request.text32), outcome.missingSourceFileMatches, &record.progress));
+    case Jobs::WorkspaceJobKind::ApplyMissingSourceFileReplacements:
+    {
+        std::uint64_t applied = 0;
+        RuntimeResult result =
+            CompleteCoreOperation(core.ApplyMissingSourceFileReplacements(request.replacements, applied));
+        outcome.affectedCount = applied;
+        return result;
+    }
+    case Jobs::WorkspaceJobKind::DeleteDynamicContentItems:
+    {
+        RuntimeResult result = CompleteCoreOperation(core.DeleteDynamicContentItems(request.ids));
+        if (result.Succeeded())
+        {
+            outcome.affectedCount = request.ids.size();
+        }
+        return result;
+    }
+    case Jobs::WorkspaceJobKind::ReorderDynamicContentItems:
+    {
+        // An empty list moves the single item named by the second text.
+        const std::vector<std::wstring> moved =
+            request.ids.empty() ? std::vector<std::wstring>{request.text16} : request.ids;
+        return CompleteCoreOperation(core.ReorderDynamicContentItems(
+            request.text8, moved, request.text24, static_cast<Core::ScenePanelDropPlacement>(request.subKind)));
+    }
+    case Jobs::WorkspaceJobKind::SetSceneEditSelection:
+    {
+        if (request.subKind != 1 && request.subKind != 4)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context11");
+        }
+        const Core::CoreResult selected = core.SetSceneEditSelection(
+            request.text8, request.text24, request.ids, static_cast<Core::SceneEditSelectionMode>(request.subKind));
+        if (selected.Failed())
+        {
+            return CoreResultToRuntimeStatus(selected);
+        }
+        return RefreshGraphicsSceneEditState();
+    }
+    case Jobs::WorkspaceJobKind::SetSceneSourceNote:
+    {
+        if (!request.sceneSourceNote || request.subKind < 1 || request.subKind > 3 || request.text8.empty())
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.6afe253b5034a0df.WorkspaceJobs.context1");
+        }
+        return SetCoreSceneSourceNote(static_cast<std::int32_t>(request.subKind), request.text8,
+                                      *request.sceneSourceNote);
+    }
     case Jobs::WorkspaceJobKind::QueryWorkspace:
     {
         if (request.subKind > 1)

@@ -27,6 +27,9 @@ enum class WorkspaceJobKind : std::uint32_t
 {
     FindMissingSourceFiles = 5,
     MatchMissingSourceFiles = 6,
+    ApplyMissingSourceFileReplacements = 7,
+    DeleteDynamicContentItems = 10,
+    ReorderDynamicContentItems = 12,
     UpdateSourceProviderPreview = 14,
     CloseSourceProviderPreview = 15,
     SourceProviderPreviewCommand = 16,

@@ -207,6 +207,23 @@ ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileView) == 208, "O
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileView, settingKey) == 88,
                             "OrvexRuntimeMissingSourceFileView.settingKey");
 
+/* One file found for a missing one, 128 bytes. */
+typedef struct OrvexRuntimeMissingSourceFileMatchView
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView secondText;
+    OrvexRuntimeTextView settingKey;
+    OrvexRuntimeTextView filePath; /* the file found */
+    OrvexRuntimeTextView fifthText;
+} OrvexRuntimeMissingSourceFileMatchView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileMatchView) == 128,
+                            "OrvexRuntimeMissingSourceFileMatchView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileMatchView, filePath) == 80,
+                            "OrvexRuntimeMissingSourceFileMatchView.filePath");
+
 #define ORVEX_RUNTIME_WORKSPACE_JOB_QUEUED 1u
 #define ORVEX_RUNTIME_WORKSPACE_JOB_RUNNING 2u
 #define ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED 3u
@@ -228,7 +245,7 @@ typedef struct OrvexRuntimeWorkspaceJobSnapshot
     uint64_t affectedCount;
     uint64_t processedCount;
     OrvexRuntimeWorkspaceJobViewList missingFiles;       /* OrvexRuntimeMissingSourceFileView */
-    OrvexRuntimeWorkspaceJobViewList missingFileMatches; /* 128-byte match views */
+    OrvexRuntimeWorkspaceJobViewList missingFileMatches; /* OrvexRuntimeMissingSourceFileMatchView */
     const void* templateOptions;
     uint64_t templateOptionCount;
     OrvexRuntimeTextView faceFolder;
