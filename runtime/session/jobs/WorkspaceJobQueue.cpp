@@ -173,13 +173,14 @@ RuntimeResult WorkspaceJobQueue::Begin(WorkspaceJobRequest request, std::uint64_
     }
 
     std::function<void()> replacedCompletion;
+    unsigned lane = 0;
     {
         std::unique_lock lock(mutex_);
         if (stopping_)
         {
             return Refusal(RuntimeCode::InvalidArgument, L"native.WorkspaceJobs.ddb3cc1fbe1d");
         }
-        const unsigned lane = WorkspaceLane(request);
+        lane = WorkspaceLane(request);
         const bool exempt = ExemptFromQueueLimits(request);
         const bool countedLaneSix = lane == 6 && !exempt && CountsOnLaneSix(request);
         if (countedLaneSix)
@@ -291,9 +292,10 @@ RuntimeResult WorkspaceJobQueue::Begin(WorkspaceJobRequest request, std::uint64_
         {
             openPreviews_[record->request.text8] = {record->id, closing};
         }
+        lane = WorkspaceLane(record->request);
         jobs_.emplace(record->id, std::move(record));
     }
-    wake_.notify_all();
+    laneWake_[lane].notify_one();
     Notify(replacedCompletion);
     return RuntimeOk();
 }
@@ -345,7 +347,6 @@ RuntimeResult WorkspaceJobQueue::Release(std::uint64_t jobId, bool cancel)
             }
         }
     }
-    wake_.notify_all();
     // The record (and its request, whose secrets the destructor wipes) goes outside
     // the lock.
     removed.reset();
@@ -367,7 +368,10 @@ void WorkspaceJobQueue::Stop()
             record->progress.cancel_requested.store(true);
         }
     }
-    wake_.notify_all();
+    for (std::condition_variable& wake : laneWake_)
+    {
+        wake.notify_all();
+    }
     for (std::jthread& worker : workers_)
     {
         if (worker.joinable())
@@ -417,7 +421,7 @@ void WorkspaceJobQueue::QueueSourceVideoDimensions(const Core::SourceVideoDimens
             pending.height = change.height;
         }
     }
-    wake_.notify_all();
+    laneWake_[0].notify_one();
 }
 
 void WorkspaceJobQueue::QueueSpotlightZoomCompleted(const std::wstring& key, std::uint64_t value)
@@ -430,7 +434,7 @@ void WorkspaceJobQueue::QueueSpotlightZoomCompleted(const std::wstring& key, std
         }
         pendingZooms_[key] = value;
     }
-    wake_.notify_all();
+    laneWake_[0].notify_one();
 }
 
 void WorkspaceJobQueue::StartWorkersLocked()
@@ -480,12 +484,12 @@ void WorkspaceJobQueue::RunLane(unsigned lane)
                 }
                 return nullptr;
             };
-            wake_.wait(lock,
-                       [&]
-                       {
-                           return stopping_ || firstQueued() != nullptr ||
-                                  (lane == 0 && (!pendingDimensions_.empty() || !pendingZooms_.empty()));
-                       });
+            laneWake_[lane].wait(lock,
+                                 [&]
+                                 {
+                                     return stopping_ || firstQueued() != nullptr ||
+                                            (lane == 0 && (!pendingDimensions_.empty() || !pendingZooms_.empty()));
+                                 });
             if (stopping_)
             {
                 return;

@@ -5,7 +5,7 @@
 // at a time per lane, lowest id first), the render thread's side items on lane 0,
 // read, release and the shutdown that fires every completion not yet fired.
 //
-// One mutex and one condition variable guard the map; no job runs, no side item is
+// One mutex guards the map (each lane's worker waits on a condition variable of its own); no job runs, no side item is
 // applied and no completion is called while the mutex is held. Stop joins the
 // workers without a time-out: a running job that never polls its cancel flag holds
 // the shutdown until it ends.
@@ -100,7 +100,8 @@ private:
 
     Hooks hooks_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    // One per lane: a new job wakes only its own lane's worker.
+    std::array<std::condition_variable, kWorkspaceLaneCount> laneWake_;
     std::map<std::uint64_t, std::shared_ptr<WorkspaceJobRecord>> jobs_;
     std::map<std::wstring, Core::SourceVideoDimensionsChange> pendingDimensions_;
     std::map<std::wstring, std::uint64_t> pendingZooms_;
