@@ -3,6 +3,8 @@
 // items, outcome caps and the wiping of service keys; and the execution frame's own
 // refusals on a real session.
 
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/filters/FilterCatalogPreferences.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 #include "tests/session/support/session_test_support.h"
@@ -522,6 +524,77 @@ TEST(WorkspaceJobFrame, KindsOutsideTheTableAndUnassignedOnesAreUnavailable)
         EXPECT_EQ(result.code, 1u) << kind;
         EXPECT_EQ(result.message, L"This operation is unavailable.") << kind;
         EXPECT_EQ(OutcomeBytes(outcome), 1104u) << kind;
+    }
+}
+
+// A session with its core session over a database of its own.
+class CoreJobSession : public ::testing::Test
+{
+protected:
+    ApplicationSessionTables CoreRows()
+    {
+        ApplicationSessionTables tables;
+        AppendCoreSessionRows(tables);
+        return tables;
+    }
+
+    Outcome Run(WorkspaceJobRequest request)
+    {
+        WorkspaceJobRecord record;
+        record.request = std::move(request);
+        WorkspaceJobOutcome outcome;
+        return Take(session.ExecuteWorkspaceJob(record, outcome));
+    }
+
+    std::vector<std::wstring> Favorites()
+    {
+        return Core::ReadFilterCatalogPreferences(*session.CoreSession()->AcquireSettingsState(),
+                                                  L"filters.catalog.favorites");
+    }
+
+    Orvex::Tests::TemporaryFolder folder;
+    ApplicationSession session{{DatabaseArgument(folder)}, CoreRows()};
+};
+
+TEST_F(CoreJobSession, FavouriteFiltersAreAddedOnceRemovedAndCheckedFirst)
+{
+    ASSERT_NE(session.CoreSession(), nullptr);
+    const auto toggle = [](std::wstring type, std::int64_t add)
+    {
+        WorkspaceJobRequest request = Request(42, 18, std::move(type));
+        request.number64 = add;
+        return request;
+    };
+    EXPECT_EQ(Run(toggle(L"orvex_audio_gain", 1)).code, 0u);
+    EXPECT_EQ(Run(toggle(L"orvex_audio_gain", 1)).code, 0u);
+    EXPECT_EQ(Favorites(), std::vector<std::wstring>{L"orvex_audio_gain"});
+    struct Refused
+    {
+        const char* name;
+        std::wstring type;
+        std::int64_t add;
+    };
+    for (const Refused& c : {Refused{"line feed", L"orvex_audio_gain\nx", 1}, Refused{"unknown", L"no_such_filter", 1},
+                             Refused{"flag 2", L"orvex_audio_gain", 2}})
+    {
+        const Outcome refused = Run(toggle(c.type, c.add));
+        EXPECT_EQ(refused.code, 1u) << c.name;
+        EXPECT_EQ(refused.message, L"The requested operation is not available.") << c.name;
+    }
+    EXPECT_EQ(Run(toggle(L"orvex_audio_gain", 0)).code, 0u);
+    EXPECT_TRUE(Favorites().empty());
+    // Removing what is not there succeeds.
+    EXPECT_EQ(Run(toggle(L"orvex_audio_gain", 0)).code, 0u);
+    EXPECT_EQ(Run(Request(42, 19)).code, 1u);
+}
+
+TEST_F(CoreJobSession, EditSelectionRefusesModesOtherThanReplaceAndClear)
+{
+    for (const std::uint32_t mode : {0u, 2u, 3u, 5u})
+    {
+        const Outcome refused = Run(Request(45, mode, L"scene"));
+        EXPECT_EQ(refused.code, 1u) << mode;
+        EXPECT_EQ(refused.message, L"The requested operation is not available.") << mode;
     }
 }
 

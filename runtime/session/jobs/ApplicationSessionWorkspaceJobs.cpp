@@ -10,6 +10,7 @@
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/jobs/FilterWorkspaceCommand.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 
 #include <algorithm>
@@ -225,6 +226,8 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         return CompleteCoreOperation(core.ReorderDynamicContentItems(
             request.text8, moved, request.text24, static_cast<Core::ScenePanelDropPlacement>(request.subKind)));
     }
+    case Jobs::WorkspaceJobKind::FilterCommand:
+        return Jobs::ExecuteFilterWorkspaceCommand(*this, request);
     case Jobs::WorkspaceJobKind::SetSceneEditSelection:
     {
         if (request.subKind != 1 && request.subKind != 4)
