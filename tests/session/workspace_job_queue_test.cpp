@@ -598,4 +598,35 @@ TEST_F(CoreJobSession, EditSelectionRefusesModesOtherThanReplaceAndClear)
     }
 }
 
+TEST_F(CoreJobSession, UtilityCommandsRefuseUnknownSubKindsAndCheckTheirArguments)
+{
+    struct Case
+    {
+        std::uint32_t subKind;
+        std::int64_t number64;
+        std::uint32_t code;
+        std::wstring message;
+    };
+    const std::wstring notAvailable = L"The requested operation is not available.";
+    const std::vector<Case> cases = {
+        {0, 0, 1, notAvailable},
+        {35, 0, 1, notAvailable},
+        {38, 0, 1, notAvailable},
+        {47, 0, 1, notAvailable},
+        {42, 2, 1, notAvailable},
+        // This session has no graphics session to preview a theme on.
+        {39, 0, 8, L"Graphics are unavailable."},
+        // Service keys are stored by the settings area, not in this runtime yet.
+        {3, 0, 1, L"This operation is unavailable."},
+    };
+    for (const Case& c : cases)
+    {
+        WorkspaceJobRequest request = Request(73, c.subKind, L"collection");
+        request.number64 = c.number64;
+        const Outcome outcome = Run(std::move(request));
+        EXPECT_EQ(outcome.code, c.code) << c.subKind;
+        EXPECT_EQ(outcome.message, c.message) << c.subKind;
+    }
+}
+
 } // namespace

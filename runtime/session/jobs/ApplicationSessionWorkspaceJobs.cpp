@@ -7,6 +7,8 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SourceGroupGeometry.h"
+#include "runtime/core/settings/CoreSettingsCatalog.h"
+#include "runtime/core/settings/SettingValidation.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
@@ -48,6 +50,67 @@ RuntimeResult PrepareInto(const Jobs::WorkspaceJobViewPreparer& prepare, const A
         slot = std::move(view);
     }
     return result;
+}
+
+// The utility commands of settings and layouts; those whose operations this runtime
+// lacks answer as an unavailable job does.
+RuntimeResult ExecuteWorkspaceUtilityCommand(ApplicationSession& session, Core::CoreSession& core,
+                                             const Jobs::WorkspaceJobRequest& request)
+{
+    switch (request.subKind)
+    {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 26:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 40:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+        return Unavailable();
+    case 39:
+    {
+        Graphics::GraphicsSession* graphics = session.GraphicsSession();
+        if (graphics == nullptr)
+        {
+            return Refusal(RuntimeCode::Failed, L"native.ApplicationSession.6d3941856ab4.WorkspaceJobs.context1");
+        }
+        if (!request.text40.empty())
+        {
+            const Core::SettingDescriptor* descriptor = Core::FindCoreSettingDescriptor(L"appearance.theme");
+            if (descriptor == nullptr ||
+                Core::ValidateSettingValue(*descriptor, Core::SettingValue::Text(request.text40)).Failed())
+            {
+                return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context15");
+            }
+        }
+        graphics->PreviewApplicationTheme(request.text40);
+        return RuntimeOk();
+    }
+    case 41:
+        return session.CompleteCorePresentationOperation(
+            core.SetCollectionPanelView(request.text8, request.text16, request.text40));
+    case 42:
+        if (request.number64 != 0 && request.number64 != 1)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context21");
+        }
+        return session.CompleteCorePresentationOperation(
+            core.SetActionCardFolded(request.text8, request.text16, request.number64 == 1));
+    default:
+        return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context21");
+    }
 }
 
 } // namespace
@@ -226,6 +289,8 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         return CompleteCoreOperation(core.ReorderDynamicContentItems(
             request.text8, moved, request.text24, static_cast<Core::ScenePanelDropPlacement>(request.subKind)));
     }
+    case Jobs::WorkspaceJobKind::WorkspaceUtilityCommand:
+        return ExecuteWorkspaceUtilityCommand(*this, core, request);
     case Jobs::WorkspaceJobKind::FilterCommand:
         return Jobs::ExecuteFilterWorkspaceCommand(*this, request);
     case Jobs::WorkspaceJobKind::SetSceneEditSelection:
