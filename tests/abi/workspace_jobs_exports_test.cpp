@@ -7,6 +7,7 @@
 #include "orvex/runtime/workspace_jobs.h"
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/media/support/PdfFixtures.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +265,7 @@ TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
         EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;
         EXPECT_EQ(refusal.message, Unavailable) << kind;
     }
-    const std::set<std::uint32_t> built = {5, 6, 7, 10, 12, 39, 42, 43, 45, 46, 47, 73};
+    const std::set<std::uint32_t> built = {5, 6, 7, 10, 12, 39, 42, 43, 45, 46, 47, 73, 93};
     const std::set<std::uint32_t> captured = {65, 67, 68, 75, 76, 77};
     // Closing a preview nobody opened queues nothing.
     const std::set<std::uint32_t> closing = {15, 60, 70};
@@ -471,6 +472,130 @@ TEST_F(WorkspaceJobs, EditSelectionAndNoteJobsCheckTheirArgumentsBeforeTheOperat
     Outcome refusal;
     EXPECT_EQ(jobs.Run(bare, &refusal), 0u);
     EXPECT_EQ(refusal.message, u"The selected note target changes are invalid.");
+}
+
+// The id of the source named `name` in the workspace view, empty when none is.
+std::u16string SourceIdNamed(OrvexRuntimeHandle runtime, const std::u16string& name)
+{
+    OrvexRuntimeCoreDomainSnapshot domain{};
+    domain.size = sizeof(domain);
+    std::u16string id;
+    if (Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        for (std::uint64_t index = 0; index < domain.sourceCount; ++index)
+        {
+            if (Read(domain.sources[index].name) == name)
+            {
+                id = Read(domain.sources[index].id);
+            }
+        }
+    }
+    orvex_runtime_core_domain_snapshot_dispose(&domain);
+    return id;
+}
+
+TEST_F(WorkspaceJobs, PdfJobsCheckTheirNumbersInspectARealDocumentAndKeepSourceKindsApart)
+{
+    CreateCollection(runtime);
+    OrvexRuntimeOwnedString collection{};
+    OrvexRuntimeOwnedString layout{};
+    ASSERT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string collectionId(collection.data, collection.length);
+    orvex_runtime_owned_string_dispose(&collection);
+    orvex_runtime_owned_string_dispose(&layout);
+
+    Orvex::Tests::TemporaryFolder folder;
+    const std::filesystem::path file = folder.Path() / "rundown.pdf";
+    Orvex::Tests::Media::WriteBlankPdf(file, 2);
+    const std::u16string path = OrvexLifecycleTest::U16(file.string());
+    const std::u16string pdfRefused = u"Choose a valid PDF source, page or highlight.";
+    Jobs jobs(runtime);
+
+    // The job's own limits; the sizes it lets through may still be refused by the
+    // renderer with its own message, but never with the job's.
+    struct Case
+    {
+        const char* name;
+        std::uint32_t subKind;
+        std::int64_t number64;
+        std::uint64_t number72;
+        bool refusedByTheJob;
+    };
+    for (const Case& c : {Case{"preview size 0", 1, 0, 0, true}, Case{"preview size 4097", 1, 0, 4097, true},
+                          Case{"page beyond 32 bits", 0, 4294967296, 0, true},
+                          Case{"preview size 4096", 1, 0, 4096, false}, Case{"preview size 1", 1, 0, 1, false}})
+    {
+        OrvexRuntimeWorkspaceJobArgs args = Args(93, c.subKind);
+        args.text32 = path.c_str();
+        args.text40 = u"[]";
+        args.number64 = c.number64;
+        args.number72 = c.number72;
+        const Finished finished = jobs.ReadAndRelease(jobs.Run(args));
+        EXPECT_EQ(finished.message == pdfRefused, c.refusedByTheJob) << c.name;
+    }
+    OrvexRuntimeWorkspaceJobArgs preview = Args(93, 1);
+    preview.text32 = path.c_str();
+    preview.text40 = u"[]";
+    preview.number72 = 256;
+    const std::uint64_t previewed = jobs.Run(preview);
+    OrvexRuntimeWorkspaceJobSnapshot image{};
+    image.size = sizeof(image);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, previewed, &image)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(image.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_GT(image.resultByteCount, 8u);
+    EXPECT_EQ(std::memcmp(image.resultBytes, "\x89PNG", 4), 0);
+    orvex_runtime_workspace_job_snapshot_dispose(&image);
+    jobs.ReadAndRelease(previewed);
+
+    OrvexRuntimeWorkspaceJobArgs inspect = Args(93, 0);
+    inspect.text32 = path.c_str();
+    const std::uint64_t inspected = jobs.Run(inspect);
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, inspected, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string detail = Read(snapshot.detailText);
+    EXPECT_NE(detail.find(u"\"pages\""), std::u16string::npos) << std::string(detail.begin(), detail.end());
+    EXPECT_NE(detail.find(u"612"), std::u16string::npos);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    jobs.ReadAndRelease(inspected);
+
+    OrvexRuntimeWorkspaceJobArgs create = Args(93, 11);
+    create.text8 = u"Rundown";
+    create.text24 = collectionId.c_str();
+    create.text32 = path.c_str();
+    create.text40 = u"[]";
+    ASSERT_EQ(jobs.ReadAndRelease(jobs.Run(create)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string sourceId = SourceIdNamed(runtime, u"Rundown");
+    ASSERT_FALSE(sourceId.empty());
+
+    struct SourceCase
+    {
+        const char* name;
+        std::uint32_t subKind;
+        std::int64_t zoom;
+        std::u16string message;
+    };
+    const std::u16string qrRefused = u"Choose a valid QR Code source in the active collection.";
+    for (const SourceCase& c :
+         {SourceCase{"QR text on a PDF source", 10, 0, qrRefused}, SourceCase{"sub-kind 13", 13, 0, pdfRefused},
+          SourceCase{"zoom 24", 12, 24, pdfRefused}, SourceCase{"zoom 401", 12, 401, pdfRefused}})
+    {
+        OrvexRuntimeWorkspaceJobArgs args = Args(93, c.subKind);
+        args.text8 = sourceId.c_str();
+        args.text40 = c.subKind == 12 ? u"Fit" : u"text";
+        args.number64 = c.zoom;
+        const Finished finished = jobs.ReadAndRelease(jobs.Run(args));
+        EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << c.name;
+        EXPECT_EQ(finished.message, c.message) << c.name;
+    }
+    OrvexRuntimeWorkspaceJobArgs view = Args(93, 12);
+    view.text8 = sourceId.c_str();
+    view.text40 = u"Fit";
+    view.number64 = 25;
+    view.value224 = -1000;
+    EXPECT_EQ(jobs.ReadAndRelease(jobs.Run(view)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
 }
 
 TEST_F(WorkspaceJobs, TheSnapshotRecordHasAContractAndJobZeroReadsAsFinished)

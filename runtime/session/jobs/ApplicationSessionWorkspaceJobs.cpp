@@ -13,6 +13,7 @@
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/jobs/FilterWorkspaceCommand.h"
+#include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 
 #include <algorithm>
@@ -291,6 +292,8 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
     }
     case Jobs::WorkspaceJobKind::WorkspaceUtilityCommand:
         return ExecuteWorkspaceUtilityCommand(*this, core, request);
+    case Jobs::WorkspaceJobKind::PdfAndQrCodeSourceCommand:
+        return Jobs::ExecutePdfAndQrCodeSourceJob(*this, record, outcome);
     case Jobs::WorkspaceJobKind::FilterCommand:
         return Jobs::ExecuteFilterWorkspaceCommand(*this, request);
     case Jobs::WorkspaceJobKind::SetSceneEditSelection:
