@@ -180,9 +180,10 @@ struct WorkspaceJobViewPreparers
     WorkspaceJobViewPreparer settings;
     WorkspaceJobViewPreparer studioTransition;
     WorkspaceJobViewPreparer filterCatalog;
-    // The one-filter catalog and its workspace view of a quick filter target (text8).
-    std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, std::shared_ptr<void>&,
-                                std::shared_ptr<void>&)>
+    // The one-filter catalog and its workspace view of a quick filter target (target id,
+    // filter kind).
+    std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, const std::wstring&,
+                                std::shared_ptr<void>&, std::shared_ptr<void>&)>
         quickFilter;
     // The note view of an owner (kind 1 to 3, id).
     std::function<RuntimeResult(const ApplicationSession&, std::uint32_t, const std::wstring&, std::shared_ptr<void>&)>

@@ -598,6 +598,47 @@ TEST_F(WorkspaceJobs, PdfJobsCheckTheirNumbersInspectARealDocumentAndKeepSourceK
     EXPECT_EQ(jobs.ReadAndRelease(jobs.Run(view)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
 }
 
+TEST_F(WorkspaceJobs, AQuickFilterQueryGivesTheOneFilterAndTheNodeItWouldEdit)
+{
+    CreateCollection(runtime);
+    OrvexRuntimeCoreDomainSnapshot workspace{};
+    workspace.size = sizeof(workspace);
+    ASSERT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &workspace)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_GT(workspace.sceneItemCount, 0u);
+    const std::u16string itemId = Read(workspace.sceneItems[0].id);
+    const std::u16string sourceId = Read(workspace.sceneItems[0].sourceId);
+    orvex_runtime_core_domain_snapshot_dispose(&workspace);
+
+    Jobs jobs(runtime);
+    OrvexRuntimeWorkspaceJobArgs args = Args(43);
+    args.text8 = itemId.c_str();
+    args.text40 = u"orvex_color_correction";
+    const std::uint64_t quick = jobs.Run(args);
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, quick, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(snapshot.filterCatalog, nullptr);
+    ASSERT_EQ(snapshot.filterCatalog->recordCount, 1u);
+    EXPECT_EQ(Read(snapshot.filterCatalog->records[0].id), u"orvex_color_correction");
+    ASSERT_NE(snapshot.domain, nullptr);
+    ASSERT_EQ(snapshot.domain->filterNodeCount, 1u);
+    const OrvexRuntimeCoreFilterNodeView& node = snapshot.domain->filterNodes[0];
+    EXPECT_EQ(Read(node.nodeKind), u"orvex_color_correction");
+    // A node that does not exist yet: on the item's source, without an id.
+    EXPECT_EQ(node.ownerKind, 1u);
+    EXPECT_EQ(Read(node.ownerId), sourceId);
+    EXPECT_TRUE(Read(node.id).empty());
+    EXPECT_EQ(snapshot.domain->sceneCount, 0u);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    jobs.ReadAndRelease(quick);
+
+    args.text8 = u"no-such-item";
+    const Finished unknown = jobs.ReadAndRelease(jobs.Run(args));
+    EXPECT_EQ(unknown.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(unknown.message, u"This source cannot be edited right now. Select it again and try again.");
+}
+
 TEST_F(WorkspaceJobs, TheSnapshotRecordHasAContractAndJobZeroReadsAsFinished)
 {
     OrvexRuntimeWorkspaceJobSnapshot snapshot = OrvexAbiTest::Patterned<OrvexRuntimeWorkspaceJobSnapshot>(743);

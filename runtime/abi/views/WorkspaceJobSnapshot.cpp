@@ -6,6 +6,10 @@
 #include "runtime/abi/views/CoreDomainView.h"
 #include "runtime/abi/views/FilterCatalogView.h"
 #include "runtime/abi/views/StudioTransitionView.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/filterchains/QuickSourceFilter.h"
+#include "runtime/core/filters/FilterCatalog.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <cstring>
 
@@ -67,6 +71,62 @@ void DisposeNote(OrvexRuntimeCoreSceneSourceNoteSnapshot* note)
     orvex_runtime_core_scene_source_note_snapshot_dispose(note);
 }
 
+// The node a quick source control means, with the catalog entry of its filter: a
+// one-filter catalog view and a workspace view whose only row is that node.
+RuntimeResult PrepareQuickSourceFilterView(const ApplicationSession& session, const std::wstring& targetId,
+                                           const std::wstring& filterKind, std::shared_ptr<void>& catalogOut,
+                                           std::shared_ptr<void>& domainOut)
+{
+    Core::CoreSession* core = session.CoreSession();
+    if (core == nullptr)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+    }
+    const std::shared_ptr<const Core::DomainSnapshot> current = core->AcquireDomainState();
+    if (!current)
+    {
+        return MakeResult(RuntimeCode::Failed, L"The workspace is unavailable.");
+    }
+    Core::FilterNodeRecord node;
+    if (Core::ResolveQuickSourceFilter(*current, targetId, filterKind, node).Failed())
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"quickSource.unavailable.RuntimeAbi1"));
+    }
+    if (node.owner_kind == 4)
+    {
+        if (RuntimeResult owner = session.ValidateAudioFilterOwner(4, node.owner_id); owner.Failed())
+        {
+            return owner;
+        }
+    }
+    const std::shared_ptr<const Core::FilterCatalogRecord> filter = Core::FindCoreFilter(filterKind);
+    if (!filter)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"quickSource.unavailable.RuntimeAbi2"));
+    }
+    std::shared_ptr<OrvexRuntimeFilterCatalogSnapshot> catalog =
+        NewView<OrvexRuntimeFilterCatalogSnapshot, orvex_runtime_filter_catalog_snapshot_dispose>();
+    {
+        auto owner = std::make_unique<OwnedFilterCatalogSnapshot>();
+        owner->catalog.push_back(*filter);
+        PopulateFilterCatalogSnapshot(*owner, *catalog);
+        catalog->owner = owner.release();
+    }
+    std::shared_ptr<OrvexRuntimeCoreDomainSnapshot> domain =
+        NewView<OrvexRuntimeCoreDomainSnapshot, orvex_runtime_core_domain_snapshot_dispose>();
+    {
+        auto only = std::make_shared<Core::DomainSnapshot>();
+        only->filter_nodes.push_back(std::move(node));
+        auto owner = std::make_unique<OwnedCoreDomainSnapshot>();
+        owner->source.domain = std::move(only);
+        PopulateCoreDomainSnapshot(*owner, *domain);
+        domain->owner = owner.release();
+    }
+    catalogOut = std::move(catalog);
+    domainOut = std::move(domain);
+    return RuntimeOk();
+}
+
 } // namespace
 
 Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
@@ -83,6 +143,10 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
         Preparer<OrvexRuntimeFilterCatalogSnapshot, orvex_runtime_filter_catalog_snapshot_dispose>(
             [](const ApplicationSession& session, OrvexRuntimeFilterCatalogSnapshot& record)
             { return PrepareFilterCatalogView(session, record); });
+    preparers.quickFilter = [](const ApplicationSession& session, const std::wstring& targetId,
+                               const std::wstring& filterKind, std::shared_ptr<void>& catalog,
+                               std::shared_ptr<void>& domain)
+    { return PrepareQuickSourceFilterView(session, targetId, filterKind, catalog, domain); };
     preparers.note = [](const ApplicationSession& session, std::uint32_t ownerKind, const std::wstring& ownerId,
                         std::shared_ptr<void>& out) -> RuntimeResult
     {

@@ -355,7 +355,7 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         }
         std::shared_ptr<void> catalog;
         std::shared_ptr<void> domain;
-        RuntimeResult result = prepare.quickFilter(*this, request.text8, catalog, domain);
+        RuntimeResult result = prepare.quickFilter(*this, request.text8, request.text40, catalog, domain);
         if (result.Succeeded())
         {
             outcome.filterCatalog = std::move(catalog);
