@@ -588,6 +588,21 @@ TEST_F(CoreJobSession, FavouriteFiltersAreAddedOnceRemovedAndCheckedFirst)
     EXPECT_EQ(Run(Request(42, 19)).code, 1u);
 }
 
+TEST_F(CoreJobSession, SourcePropertiesSoloNeedsAnItemAndAnOnOffValue)
+{
+    for (const auto& [item, mode] : {std::pair<std::wstring, std::uint32_t>{L"", 1}, {L"item", 2}})
+    {
+        WorkspaceJobRequest request = Request(85, mode);
+        request.text16 = item;
+        const Outcome refused = Run(std::move(request));
+        EXPECT_EQ(refused.code, 1u) << mode;
+        EXPECT_EQ(refused.message, L"Invalid Source Properties Solo request.") << mode;
+    }
+    WorkspaceJobRequest unknown = Request(85, 1);
+    unknown.text16 = L"no-such-item";
+    EXPECT_NE(Run(std::move(unknown)).code, 0u);
+}
+
 TEST_F(CoreJobSession, EditSelectionRefusesModesOtherThanReplaceAndClear)
 {
     for (const std::uint32_t mode : {0u, 2u, 3u, 5u})

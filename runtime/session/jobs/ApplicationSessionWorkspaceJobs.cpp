@@ -292,6 +292,12 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
     }
     case Jobs::WorkspaceJobKind::WorkspaceUtilityCommand:
         return ExecuteWorkspaceUtilityCommand(*this, core, request);
+    case Jobs::WorkspaceJobKind::SoloSceneItemSourceProperties:
+        if (request.text16.empty() || request.subKind > 1)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.source.propertiesSolo.invalidRequest");
+        }
+        return CompleteCoreOperation(core.SetSceneItemSourcePropertiesSolo(request.text16, request.subKind != 0));
     case Jobs::WorkspaceJobKind::PdfAndQrCodeSourceCommand:
         return Jobs::ExecutePdfAndQrCodeSourceJob(*this, record, outcome);
     case Jobs::WorkspaceJobKind::FilterCommand:

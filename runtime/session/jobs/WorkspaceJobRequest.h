@@ -63,6 +63,7 @@ enum class WorkspaceJobKind : std::uint32_t
     QueryBrowserSource = 80,
     DeleteMissingSourceFiles = 81,
     OBrowserCommand = 82,
+    SoloSceneItemSourceProperties = 85,
     VirtualSetCommand = 90,
     ControlMotionSourceBinding = 92,
     PdfAndQrCodeSourceCommand = 93,
