@@ -639,6 +639,54 @@ TEST_F(WorkspaceJobs, AQuickFilterQueryGivesTheOneFilterAndTheNodeItWouldEdit)
     EXPECT_EQ(unknown.message, u"This source cannot be edited right now. Select it again and try again.");
 }
 
+TEST_F(WorkspaceJobs, FilterJobsKeepTheRecentAndFavouriteListsTheCatalogShows)
+{
+    CreateCollection(runtime);
+    OrvexRuntimeCoreDomainSnapshot workspace{};
+    workspace.size = sizeof(workspace);
+    ASSERT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &workspace)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_GT(workspace.sceneItemCount, 0u);
+    const std::u16string sourceId = Read(workspace.sceneItems[0].sourceId);
+    orvex_runtime_core_domain_snapshot_dispose(&workspace);
+
+    Jobs jobs(runtime);
+    OrvexRuntimeWorkspaceJobArgs create = Args(42, 1);
+    create.number64 = 1;
+    create.text8 = sourceId.c_str();
+    create.text40 = u"orvex_color_correction";
+    create.number72 = 1;
+    ASSERT_EQ(jobs.ReadAndRelease(jobs.Run(create)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexRuntimeWorkspaceJobArgs favourite = Args(42, 18);
+    favourite.text8 = u"orvex_color_correction";
+    favourite.number64 = 1;
+    ASSERT_EQ(jobs.ReadAndRelease(jobs.Run(favourite)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    const std::uint64_t catalog = jobs.Run(Args(43));
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, catalog, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(snapshot.filterCatalog, nullptr);
+    bool seen = false;
+    for (std::uint64_t index = 0; index < snapshot.filterCatalog->recordCount; ++index)
+    {
+        const OrvexRuntimeFilterCatalogRecordView& record = snapshot.filterCatalog->records[index];
+        if (Read(record.id) == u"orvex_color_correction")
+        {
+            seen = true;
+            EXPECT_EQ(record.isFavorite, 1u);
+            EXPECT_EQ(record.recentRank, 1u);
+        }
+        else
+        {
+            EXPECT_EQ(record.isFavorite, 0u) << std::string(record.id.data, record.id.data + record.id.length);
+            EXPECT_EQ(record.recentRank, 0u);
+        }
+    }
+    EXPECT_TRUE(seen);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    jobs.ReadAndRelease(catalog);
+}
+
 TEST_F(WorkspaceJobs, TheSnapshotRecordHasAContractAndJobZeroReadsAsFinished)
 {
     OrvexRuntimeWorkspaceJobSnapshot snapshot = OrvexAbiTest::Patterned<OrvexRuntimeWorkspaceJobSnapshot>(743);
