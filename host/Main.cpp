@@ -22,13 +22,17 @@
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/workspace_jobs.h"
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -411,6 +415,87 @@ void ReportPathCommand(const char* what,
     args.size = sizeof(args);
     args.path = path.c_str();
     Report(what, call(runtime, &args));
+}
+
+// Waits for a workspace job's callback (at most 30 s), reads it, prints its state,
+// code and message, lets `show` print the results, then disposes and releases it.
+struct JobCompletion
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool fired = false;
+
+    static void Fired(void* context)
+    {
+        auto* completion = static_cast<JobCompletion*>(context);
+        std::lock_guard lock(completion->mutex);
+        completion->fired = true;
+        completion->done.notify_all();
+    }
+};
+
+void RunWorkspaceJob(OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceJobArgs& args,
+                     const std::function<void(const OrvexRuntimeWorkspaceJobSnapshot&)>& show)
+{
+    JobCompletion completion;
+    std::uint64_t jobId = 0;
+    if (Report("job begin", orvex_runtime_workspace_job_begin(runtime, &args, &jobId, &JobCompletion::Fired,
+                                                              &completion)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    {
+        std::unique_lock lock(completion.mutex);
+        if (!completion.done.wait_for(lock, std::chrono::seconds(30), [&] { return completion.fired; }))
+        {
+            Print("  job " + std::to_string(jobId) + " did not end within 30 s");
+            Report("job release", orvex_runtime_workspace_job_release(runtime, jobId, 1));
+            return;
+        }
+    }
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    if (Report("job read", orvex_runtime_workspace_job_read(runtime, jobId, &snapshot)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        std::string line = "  job " + std::to_string(jobId) + ": state " + std::to_string(snapshot.state) + ", code " +
+                           std::to_string(snapshot.resultCode);
+        if (snapshot.message.length != 0)
+        {
+            line += " (" + Utf16ToUtf8(snapshot.message.data, snapshot.message.length) + ")";
+        }
+        Print(line);
+        if (show)
+        {
+            show(snapshot);
+        }
+        orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    }
+    Report("job release", orvex_runtime_workspace_job_release(runtime, jobId, 0));
+}
+
+OrvexRuntimeWorkspaceJobArgs WorkspaceJobRecord(std::uint32_t kind, std::uint32_t subKind)
+{
+    OrvexRuntimeWorkspaceJobArgs args{};
+    args.size = sizeof(args);
+    args.kind = kind;
+    args.subKind = subKind;
+    return args;
+}
+
+// A decimal number of at most 32 bits; false for anything else.
+bool ParseJobNumber(const std::u16string& text, std::uint32_t& value)
+{
+    std::string narrow;
+    for (const char16_t unit : text)
+    {
+        if (unit < u'0' || unit > u'9')
+        {
+            return false;
+        }
+        narrow.push_back(static_cast<char>(unit));
+    }
+    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+    return !narrow.empty() && error == std::errc() && end == narrow.data() + narrow.size();
 }
 
 std::string ViewText(const OrvexRuntimeTextView& view)
@@ -959,6 +1044,57 @@ const HostCommand HostCommands[] = {
     {"edit-round-trip", "",
      "create a scene, list, rename it, undo twice, list again; print each status and the state changes raised", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { EditRoundTrip(runtime); }},
+    {"job-workspace", "",
+     "run a workspace query job (domain view only); print its state, code and the workspace's counts", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         RunWorkspaceJob(runtime, WorkspaceJobRecord(39, 1),
+                         [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
+                         {
+                             if (snapshot.domain == nullptr)
+                             {
+                                 return;
+                             }
+                             const OrvexRuntimeCoreDomainSnapshot& domain = *snapshot.domain;
+                             Print("  collections " + std::to_string(domain.collectionCount) + ", layouts " +
+                                   std::to_string(domain.layoutCount) + ", scenes " +
+                                   std::to_string(domain.sceneCount) + ", sources " +
+                                   std::to_string(domain.sourceCount) + ", scene items " +
+                                   std::to_string(domain.sceneItemCount));
+                         });
+     }},
+    {"job-missing-files", "", "run a missing source file search job; print its state, code and the files found", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         RunWorkspaceJob(runtime, WorkspaceJobRecord(5, 0),
+                         [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
+                         { Print("  missing files " + std::to_string(snapshot.missingFiles.viewCount)); });
+     }},
+    {"job-filter-catalog", "", "run a filter catalog query job; print its state, code and the catalog's size", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         RunWorkspaceJob(runtime, WorkspaceJobRecord(43, 0),
+                         [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
+                         {
+                             if (snapshot.filterCatalog != nullptr)
+                             {
+                                 Print("  filters " + std::to_string(snapshot.filterCatalog->recordCount));
+                             }
+                         });
+     }},
+    {"job", ":KIND[:SUBKIND]", "run a workspace job of KIND with empty arguments; print its state, code and message", 1,
+     2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     {
+         std::uint32_t kind = 0;
+         std::uint32_t subKind = 0;
+         if (!ParseJobNumber(arguments[0], kind) || (arguments.size() > 1 && !ParseJobNumber(arguments[1], subKind)))
+         {
+             PrintError("job: KIND and SUBKIND are decimal numbers");
+             return;
+         }
+         RunWorkspaceJob(runtime, WorkspaceJobRecord(kind, subKind), nullptr);
+     }},
     {"commands", "", "create the command registry and print the catalog's size, first and last command", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintCommandCatalog(runtime); }},
     {"command", ":NAME",

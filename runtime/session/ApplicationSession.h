@@ -177,6 +177,46 @@ struct SceneEditHitTestResult;
 
 namespace Orvex::Native::Runtime
 {
+class ApplicationSession;
+}
+
+namespace Orvex::Native::Core
+{
+struct SourceVideoDimensionsChange;
+}
+
+namespace Orvex::Native::Runtime::Jobs
+{
+struct WorkspaceJobRequest;
+struct WorkspaceJobRecord;
+struct WorkspaceJobOutcome;
+struct WorkspaceJobView;
+class WorkspaceJobQueue;
+struct WorkspaceJobQueueDeleter
+{
+    void operator()(WorkspaceJobQueue* queue) const noexcept;
+};
+// A view the boundary prepares for a job, held untyped; null with a failure status.
+using WorkspaceJobViewPreparer = std::function<RuntimeResult(const ApplicationSession&, std::shared_ptr<void>&)>;
+struct WorkspaceJobViewPreparers
+{
+    WorkspaceJobViewPreparer domain;
+    WorkspaceJobViewPreparer settings;
+    WorkspaceJobViewPreparer studioTransition;
+    WorkspaceJobViewPreparer filterCatalog;
+    // The one-filter catalog and its workspace view of a quick filter target (target id,
+    // filter kind).
+    std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, const std::wstring&,
+                                std::shared_ptr<void>&, std::shared_ptr<void>&)>
+        quickFilter;
+    // The note view of an owner (kind 1 to 3, id).
+    std::function<RuntimeResult(const ApplicationSession&, std::uint32_t, const std::wstring&, std::shared_ptr<void>&)>
+        note;
+};
+} // namespace Orvex::Native::Runtime::Jobs
+
+namespace Orvex::Native::Runtime
+{
 
 class ApplicationSession;
 struct CoreDomainViewSource;
@@ -358,6 +398,9 @@ ApplicationSessionTables DefaultApplicationSessionTables();
 // The source provider catalog's rows: its start-up stage (order 19) and its
 // shutdown and reset after the drain (order 20).
 void AppendSourceProviderSessionRows(ApplicationSessionTables& tables);
+
+// The workspace job queue's row: its workers stopped before the drain (order 4).
+void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables);
 
 // The core session's rows: its start-up stage (order 5) with the timing mark after it
 // (order 6), and its clean close after the drain (order 30).
@@ -1566,6 +1609,32 @@ public:
 private:
     RuntimeResult IntegrationsUnavailable() const;
     std::unique_ptr<Integrations::IntegrationsSession> integrationsSession;
+
+    // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
+    // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by
+    // id, and StopWorkspaceJobs (a shutdown step before the drain) cancels, joins and
+    // fires the completions not yet fired.
+public:
+    RuntimeResult BeginWorkspaceJob(Jobs::WorkspaceJobRequest request, std::uint64_t& jobId,
+                                    std::function<void()> completion);
+    RuntimeResult ReadWorkspaceJob(std::uint64_t jobId, Jobs::WorkspaceJobView& view) const;
+    RuntimeResult ReleaseWorkspaceJob(std::uint64_t jobId, bool cancel);
+    void StopWorkspaceJobs() noexcept;
+    RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
+    // The boundary's view preparations; installed once, before the first job runs.
+    void InstallWorkspaceJobViewPreparers(Jobs::WorkspaceJobViewPreparers preparers);
+    // From the render thread: applied later on lane 0.
+    void QueueSourceVideoDimensions(const Core::SourceVideoDimensionsChange& change);
+    void QueueSpotlightZoomCompleted(const std::wstring& key, std::uint64_t value);
+    // Run by the lane 0 worker: re-fits a source placed at its natural size.
+    void ApplySourceVideoDimensions(const Core::SourceVideoDimensionsChange& change);
+
+private:
+    Jobs::WorkspaceJobQueue& WorkspaceJobs() const;
+    mutable std::mutex workspaceJobsMutex;
+    std::shared_ptr<const Jobs::WorkspaceJobViewPreparers> workspaceJobViews;
+    // Declared last: destroyed first, so its workers never outlive what they use.
+    mutable std::unique_ptr<Jobs::WorkspaceJobQueue, Jobs::WorkspaceJobQueueDeleter> workspaceJobQueue;
 };
 
 } // namespace Orvex::Native::Runtime

@@ -53,6 +53,12 @@ void ApplicationSession::StartGraphicsSession(StartupContext& context)
         return;
     }
     graphicsSession->Start(config);
+    // Both reports arrive on the render thread; the workspace changes they cause are
+    // made later on the job queue's lane 0.
+    graphicsSession->SetSourceVideoDimensionsChanged([this](const Core::SourceVideoDimensionsChange& change)
+                                                     { QueueSourceVideoDimensions(change); });
+    graphicsSession->SetSpotlightZoomCompleted([this](const std::wstring& key, std::uint64_t value)
+                                               { QueueSpotlightZoomCompleted(key, value); });
 }
 
 void ApplicationSession::ClearGraphicsAudioFrameProviders() noexcept

@@ -20,6 +20,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendSourceProviderSessionRows(tables);
     AppendMotionSessionRows(tables);
     AppendRenderStateRows(tables);
+    AppendWorkspaceJobSessionRows(tables);
     return tables;
 }
 

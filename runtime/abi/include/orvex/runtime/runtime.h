@@ -21,5 +21,6 @@
 #include "orvex/runtime/scene_edit.h"
 #include "orvex/runtime/types.h"
 #include "orvex/runtime/window_state.h"
+#include "orvex/runtime/workspace_jobs.h"
 
 #endif

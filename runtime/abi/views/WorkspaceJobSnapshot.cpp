@@ -1,0 +1,257 @@
+// The job snapshot: state, status, progress and the outcome's results as views into
+// the snapshot's owner, and the preparations of the views jobs hand out.
+
+#include "runtime/abi/views/WorkspaceJobSnapshot.h"
+
+#include "runtime/abi/views/CoreDomainView.h"
+#include "runtime/abi/views/FilterCatalogView.h"
+#include "runtime/abi/views/StudioTransitionView.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/filterchains/QuickSourceFilter.h"
+#include "runtime/core/filters/FilterCatalog.h"
+#include "runtime/session/UiLocalization.h"
+
+#include <cstring>
+
+namespace Orvex::Native::Runtime
+{
+OrvexRuntimeStatus PrepareNoteView(ApplicationSession& session, std::uint32_t ownerKind, const std::wstring& ownerId,
+                                   OrvexRuntimeCoreSceneSourceNoteSnapshot& snapshot);
+
+namespace
+{
+
+// The status a preparation answered, as the job's result; the status is freed.
+RuntimeResult ResultOf(OrvexRuntimeStatus status)
+{
+    RuntimeResult result;
+    result.code = static_cast<RuntimeCode>(status.code);
+    if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        const std::u16string_view message = status.message.data == nullptr
+                                                ? std::u16string_view()
+                                                : std::u16string_view(status.message.data, status.message.length);
+        result = MakeResult(result.code, Abi::FromAbiText(message));
+    }
+    DisposeRuntimeStatus(status);
+    return result;
+}
+
+// A zero-filled record of its interface size owned by a pointer whose deleter runs the
+// record's dispose.
+template <typename Record, void (*Dispose)(Record*)> std::shared_ptr<Record> NewView()
+{
+    auto* record = new Record{};
+    record->size = sizeof(Record);
+    return std::shared_ptr<Record>(record,
+                                   [](Record* view)
+                                   {
+                                       Dispose(view);
+                                       delete view;
+                                   });
+}
+
+template <typename Record, void (*Dispose)(Record*), typename Prepare>
+Jobs::WorkspaceJobViewPreparer Preparer(Prepare prepare)
+{
+    return [prepare](const ApplicationSession& session, std::shared_ptr<void>& out) -> RuntimeResult
+    {
+        std::shared_ptr<Record> view = NewView<Record, Dispose>();
+        RuntimeResult result = ResultOf(prepare(session, *view));
+        if (result.Succeeded())
+        {
+            out = std::move(view);
+        }
+        return result;
+    };
+}
+
+void DisposeNote(OrvexRuntimeCoreSceneSourceNoteSnapshot* note)
+{
+    orvex_runtime_core_scene_source_note_snapshot_dispose(note);
+}
+
+// The node a quick source control means, with the catalog entry of its filter: a
+// one-filter catalog view and a workspace view whose only row is that node.
+RuntimeResult PrepareQuickSourceFilterView(const ApplicationSession& session, const std::wstring& targetId,
+                                           const std::wstring& filterKind, std::shared_ptr<void>& catalogOut,
+                                           std::shared_ptr<void>& domainOut)
+{
+    Core::CoreSession* core = session.CoreSession();
+    if (core == nullptr)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+    }
+    const std::shared_ptr<const Core::DomainSnapshot> current = core->AcquireDomainState();
+    if (!current)
+    {
+        return MakeResult(RuntimeCode::Failed, L"The workspace is unavailable.");
+    }
+    Core::FilterNodeRecord node;
+    if (Core::ResolveQuickSourceFilter(*current, targetId, filterKind, node).Failed())
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"quickSource.unavailable.RuntimeAbi1"));
+    }
+    if (node.owner_kind == 4)
+    {
+        if (RuntimeResult owner = session.ValidateAudioFilterOwner(4, node.owner_id); owner.Failed())
+        {
+            return owner;
+        }
+    }
+    const std::shared_ptr<const Core::FilterCatalogRecord> filter = Core::FindCoreFilter(filterKind);
+    if (!filter)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"quickSource.unavailable.RuntimeAbi2"));
+    }
+    std::shared_ptr<OrvexRuntimeFilterCatalogSnapshot> catalog =
+        NewView<OrvexRuntimeFilterCatalogSnapshot, orvex_runtime_filter_catalog_snapshot_dispose>();
+    {
+        auto owner = std::make_unique<OwnedFilterCatalogSnapshot>();
+        owner->catalog.push_back(*filter);
+        PopulateFilterCatalogSnapshot(*owner, *catalog);
+        catalog->owner = owner.release();
+    }
+    std::shared_ptr<OrvexRuntimeCoreDomainSnapshot> domain =
+        NewView<OrvexRuntimeCoreDomainSnapshot, orvex_runtime_core_domain_snapshot_dispose>();
+    {
+        auto only = std::make_shared<Core::DomainSnapshot>();
+        only->filter_nodes.push_back(std::move(node));
+        auto owner = std::make_unique<OwnedCoreDomainSnapshot>();
+        owner->source.domain = std::move(only);
+        PopulateCoreDomainSnapshot(*owner, *domain);
+        domain->owner = owner.release();
+    }
+    catalogOut = std::move(catalog);
+    domainOut = std::move(domain);
+    return RuntimeOk();
+}
+
+} // namespace
+
+Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
+{
+    Jobs::WorkspaceJobViewPreparers preparers;
+    preparers.domain = Preparer<OrvexRuntimeCoreDomainSnapshot, orvex_runtime_core_domain_snapshot_dispose>(
+        [](const ApplicationSession& session, OrvexRuntimeCoreDomainSnapshot& record)
+        { return PrepareCoreDomainView(session, record); });
+    preparers.studioTransition =
+        Preparer<OrvexRuntimeStudioTransitionSnapshot, orvex_runtime_studio_transition_snapshot_dispose>(
+            [](const ApplicationSession& session, OrvexRuntimeStudioTransitionSnapshot& record)
+            { return PrepareStudioTransitionView(session, record); });
+    preparers.filterCatalog =
+        Preparer<OrvexRuntimeFilterCatalogSnapshot, orvex_runtime_filter_catalog_snapshot_dispose>(
+            [](const ApplicationSession& session, OrvexRuntimeFilterCatalogSnapshot& record)
+            { return PrepareFilterCatalogView(session, record); });
+    preparers.quickFilter = [](const ApplicationSession& session, const std::wstring& targetId,
+                               const std::wstring& filterKind, std::shared_ptr<void>& catalog,
+                               std::shared_ptr<void>& domain)
+    { return PrepareQuickSourceFilterView(session, targetId, filterKind, catalog, domain); };
+    preparers.note = [](const ApplicationSession& session, std::uint32_t ownerKind, const std::wstring& ownerId,
+                        std::shared_ptr<void>& out) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeCoreSceneSourceNoteSnapshot> view =
+            NewView<OrvexRuntimeCoreSceneSourceNoteSnapshot, DisposeNote>();
+        // The note preparation reads only; it takes the session as the edit exports do.
+        RuntimeResult result =
+            ResultOf(PrepareNoteView(const_cast<ApplicationSession&>(session), ownerKind, ownerId, *view));
+        if (result.Succeeded())
+        {
+            out = std::move(view);
+        }
+        return result;
+    };
+    return preparers;
+}
+
+void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> owner,
+                                  OrvexRuntimeWorkspaceJobSnapshot& record)
+{
+    const Jobs::WorkspaceJobView& view = owner->view;
+    RuntimeAbiTextOwner& texts = owner->texts;
+    record.state = view.state;
+    record.progress = view.progress;
+    record.progressFlag = view.progressFlag ? 1u : 0u;
+    record.resultCode = ORVEX_RUNTIME_STATUS_FAILED;
+    if (view.outcome)
+    {
+        const Jobs::WorkspaceJobOutcome& outcome = *view.outcome;
+        record.resultCode = outcome.statusCode;
+        record.message = texts.View(outcome.message);
+        record.affectedCount = outcome.affectedCount;
+        record.processedCount = outcome.processedCount;
+
+        owner->missingFiles.reserve(outcome.missingSourceFiles.size());
+        for (const Core::MissingSourceFileRecord& file : outcome.missingSourceFiles)
+        {
+            OrvexRuntimeMissingSourceFileView& row = owner->missingFiles.emplace_back();
+            row.size = sizeof(row);
+            row.sourceId = texts.View(file.source_id);
+            row.secondText = texts.View(file.content_item_id);
+            row.sourceName = texts.View(file.source_name);
+            row.sourceKind = file.source_type_value;
+            row.settingKey = texts.View(file.path_key);
+            row.label = texts.View(file.label);
+            row.filePath = texts.View(file.path.wstring());
+            row.fifthText = texts.View(file.filter_node_id);
+            row.sixthText = texts.View(file.template_id);
+        }
+        owner->missingFileMatches.reserve(outcome.missingSourceFileMatches.size());
+        for (const Core::MissingSourceFileMatchRecord& match : outcome.missingSourceFileMatches)
+        {
+            OrvexRuntimeMissingSourceFileMatchView& row = owner->missingFileMatches.emplace_back();
+            row.size = sizeof(row);
+            row.sourceId = texts.View(match.source_id);
+            row.secondText = texts.View(match.content_item_id);
+            row.settingKey = texts.View(match.path_key);
+            row.filePath = texts.View(match.candidate_path.wstring());
+            row.fifthText = texts.View(match.filter_node_id);
+        }
+        for (OrvexRuntimeWorkspaceJobViewList* list :
+             {&record.missingFiles, &record.missingFileMatches, &record.cameraDevices, &record.cameraCapabilities})
+        {
+            std::memset(static_cast<void*>(list), 0, sizeof(*list));
+            list->size = sizeof(*list);
+        }
+        if (!owner->missingFiles.empty())
+        {
+            record.missingFiles.views = owner->missingFiles.data();
+            record.missingFiles.viewCount = owner->missingFiles.size();
+        }
+        if (!owner->missingFileMatches.empty())
+        {
+            record.missingFileMatches.views = owner->missingFileMatches.data();
+            record.missingFileMatches.viewCount = owner->missingFileMatches.size();
+        }
+        record.settingsSaveDisposition = outcome.settingsSaveDisposition;
+        record.domain = static_cast<const OrvexRuntimeCoreDomainSnapshot*>(outcome.domain.get());
+        record.settings = outcome.settings.get();
+        record.filterCatalog = static_cast<const OrvexRuntimeFilterCatalogSnapshot*>(outcome.filterCatalog.get());
+        record.studioTransition =
+            static_cast<const OrvexRuntimeStudioTransitionSnapshot*>(outcome.studioTransition.get());
+        record.replaySettings = outcome.replaySettings.get();
+        record.sceneSourceNote =
+            static_cast<const OrvexRuntimeCoreSceneSourceNoteSnapshot*>(outcome.sceneSourceNote.get());
+        record.resultBytes = outcome.resultBytes.empty() ? nullptr : outcome.resultBytes.data();
+        record.resultByteCount = outcome.resultBytes.size();
+        record.resultId = texts.View(outcome.resultId);
+        record.resultText = texts.View(outcome.resultText);
+        owner->resultTexts.reserve(outcome.resultTexts.size());
+        for (const std::wstring& text : outcome.resultTexts)
+        {
+            owner->resultTexts.push_back(texts.View(text));
+        }
+        record.resultTexts = owner->resultTexts.empty() ? nullptr : owner->resultTexts.data();
+        record.resultTextCount = owner->resultTexts.size();
+        record.resultPath = texts.View(outcome.resultPath);
+        record.resultNumber = outcome.resultNumber;
+        record.detailText = texts.View(outcome.detailText);
+    }
+    record.templateOptions = nullptr;
+    record.templateOptionCount = 0;
+    record.faceGallery = nullptr;
+    record.faceGalleryCount = 0;
+    record.owner = owner.release();
+}
+
+} // namespace Orvex::Native::Runtime

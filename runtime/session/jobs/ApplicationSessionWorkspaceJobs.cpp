@@ -1,0 +1,408 @@
+// The application session's workspace jobs: its queue, the execution frame that
+// dispatches a job by kind, and the shutdown step that stops the lane workers before
+// the drain.
+
+#include "runtime/session/ApplicationSession.h"
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/scenes/SourceGroupGeometry.h"
+#include "runtime/core/settings/CoreSettingsCatalog.h"
+#include "runtime/core/settings/SettingValidation.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/UiLocalization.h"
+#include "runtime/session/jobs/FilterWorkspaceCommand.h"
+#include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
+#include "runtime/session/jobs/WorkspaceJobQueue.h"
+
+#include <algorithm>
+
+namespace Orvex::Native::Runtime
+{
+namespace
+{
+
+constexpr std::uint32_t kWorkspaceJobsStopOrder = 4;
+
+RuntimeResult Refusal(RuntimeCode code, std::wstring_view key)
+{
+    return MakeResult(code, UiMessage(key));
+}
+
+RuntimeResult Unavailable()
+{
+    return Refusal(RuntimeCode::InvalidArgument, L"native.052cc4082b802008");
+}
+
+// Prepares one view into `slot`; the slot stays null when the preparation failed or
+// the view is not prepared by this runtime (code 1, as an unavailable job answers).
+RuntimeResult PrepareInto(const Jobs::WorkspaceJobViewPreparer& prepare, const ApplicationSession& session,
+                          std::shared_ptr<void>& slot)
+{
+    if (!prepare)
+    {
+        return Unavailable();
+    }
+    std::shared_ptr<void> view;
+    RuntimeResult result = prepare(session, view);
+    if (result.Succeeded())
+    {
+        slot = std::move(view);
+    }
+    return result;
+}
+
+// The utility commands of settings and layouts; those whose operations this runtime
+// lacks answer as an unavailable job does.
+RuntimeResult ExecuteWorkspaceUtilityCommand(ApplicationSession& session, Core::CoreSession& core,
+                                             const Jobs::WorkspaceJobRequest& request)
+{
+    switch (request.subKind)
+    {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 26:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 40:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+        return Unavailable();
+    case 39:
+    {
+        Graphics::GraphicsSession* graphics = session.GraphicsSession();
+        if (graphics == nullptr)
+        {
+            return Refusal(RuntimeCode::Failed, L"native.ApplicationSession.6d3941856ab4.WorkspaceJobs.context1");
+        }
+        if (!request.text40.empty())
+        {
+            const Core::SettingDescriptor* descriptor = Core::FindCoreSettingDescriptor(L"appearance.theme");
+            if (descriptor == nullptr ||
+                Core::ValidateSettingValue(*descriptor, Core::SettingValue::Text(request.text40)).Failed())
+            {
+                return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context15");
+            }
+        }
+        graphics->PreviewApplicationTheme(request.text40);
+        return RuntimeOk();
+    }
+    case 41:
+        return session.CompleteCorePresentationOperation(
+            core.SetCollectionPanelView(request.text8, request.text16, request.text40));
+    case 42:
+        if (request.number64 != 0 && request.number64 != 1)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context21");
+        }
+        return session.CompleteCorePresentationOperation(
+            core.SetActionCardFolded(request.text8, request.text16, request.number64 == 1));
+    default:
+        return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context21");
+    }
+}
+
+} // namespace
+
+namespace Jobs
+{
+void WorkspaceJobQueueDeleter::operator()(WorkspaceJobQueue* queue) const noexcept
+{
+    delete queue;
+}
+} // namespace Jobs
+
+Jobs::WorkspaceJobQueue& ApplicationSession::WorkspaceJobs() const
+{
+    std::lock_guard lock(workspaceJobsMutex);
+    if (!workspaceJobQueue)
+    {
+        auto* self = const_cast<ApplicationSession*>(this);
+        Jobs::WorkspaceJobQueue::Hooks hooks;
+        hooks.execute = [self](Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome)
+        { return self->ExecuteWorkspaceJob(record, outcome); };
+        hooks.applyDimensions = [self](const Core::SourceVideoDimensionsChange& change)
+        { self->ApplySourceVideoDimensions(change); };
+        hooks.reportError = [self](const std::wstring& category, const std::wstring& text)
+        { (void)self->RecordOperationsManagedErrorEvent(category, text, std::wstring(), false, 0); };
+        workspaceJobQueue.reset(new Jobs::WorkspaceJobQueue(std::move(hooks)));
+    }
+    return *workspaceJobQueue;
+}
+
+RuntimeResult ApplicationSession::BeginWorkspaceJob(Jobs::WorkspaceJobRequest request, std::uint64_t& jobId,
+                                                    std::function<void()> completion)
+{
+    return WorkspaceJobs().Begin(std::move(request), jobId, std::move(completion));
+}
+
+RuntimeResult ApplicationSession::ReadWorkspaceJob(std::uint64_t jobId, Jobs::WorkspaceJobView& view) const
+{
+    return WorkspaceJobs().Read(jobId, view);
+}
+
+RuntimeResult ApplicationSession::ReleaseWorkspaceJob(std::uint64_t jobId, bool cancel)
+{
+    return WorkspaceJobs().Release(jobId, cancel);
+}
+
+void ApplicationSession::StopWorkspaceJobs() noexcept
+{
+    if (Graphics::GraphicsSession* graphics = GraphicsSession())
+    {
+        // No new size change is queued once the workers stop.
+        graphics->SetSourceVideoDimensionsChanged(nullptr);
+    }
+    Jobs::WorkspaceJobQueue* queue = nullptr;
+    {
+        std::lock_guard lock(workspaceJobsMutex);
+        queue = workspaceJobQueue.get();
+    }
+    if (queue != nullptr)
+    {
+        queue->Stop();
+    }
+}
+
+void ApplicationSession::InstallWorkspaceJobViewPreparers(Jobs::WorkspaceJobViewPreparers preparers)
+{
+    std::lock_guard lock(workspaceJobsMutex);
+    if (!workspaceJobViews)
+    {
+        workspaceJobViews = std::make_shared<const Jobs::WorkspaceJobViewPreparers>(std::move(preparers));
+    }
+}
+
+void ApplicationSession::QueueSourceVideoDimensions(const Core::SourceVideoDimensionsChange& change)
+{
+    WorkspaceJobs().QueueSourceVideoDimensions(change);
+}
+
+void ApplicationSession::QueueSpotlightZoomCompleted(const std::wstring& key, std::uint64_t value)
+{
+    WorkspaceJobs().QueueSpotlightZoomCompleted(key, value);
+}
+
+void ApplicationSession::ApplySourceVideoDimensions(const Core::SourceVideoDimensionsChange& change)
+{
+    Core::CoreSession* core = CoreSession();
+    if (core == nullptr || GraphicsSession() == nullptr)
+    {
+        return;
+    }
+    const std::shared_ptr<const Core::DomainSnapshot> domain = core->AcquireDomainState();
+    const auto& sources = domain->source_definitions;
+    const auto source =
+        std::find_if(sources.begin(), sources.end(),
+                     [&](const Core::SourceDefinitionRecord& record) { return record.id == change.sourceId; });
+    if (source == sources.end() || !Core::SourceTypeRegistry::UsesNaturalSizePlacement(source->source_type_value))
+    {
+        return;
+    }
+    const auto report = [this](const wchar_t* text)
+    { (void)RecordOperationsManagedErrorEvent(L"SourceGeometry", text, std::wstring(), false, 0); };
+    Core::SourceGroups::SourceVideoDimensionsChange reconcile;
+    reconcile.sourceId = change.sourceId;
+    reconcile.previousWidth = change.previousWidth;
+    reconcile.previousHeight = change.previousHeight;
+    reconcile.width = change.width;
+    reconcile.height = change.height;
+    bool changed = false;
+    if (core->ReconcileSourceVideoDimensions(reconcile, changed).Failed())
+    {
+        report(L"Source dimension reconciliation failed; prior placement retained.");
+        return;
+    }
+    if (RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Failed() || RefreshGraphicsSceneEditState().Failed())
+    {
+        report(L"Source dimension render publication failed.");
+    }
+    if (changed)
+    {
+        RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
+    }
+}
+
+RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record,
+                                                      Jobs::WorkspaceJobOutcome& outcome)
+{
+    if (CoreSession() == nullptr)
+    {
+        return Refusal(RuntimeCode::Failed, L"native.WorkspaceJobs.bf4a1bcc77d9");
+    }
+    const Jobs::WorkspaceJobRequest& request = record.request;
+    const std::uint32_t kind = request.kind;
+    if (kind < Jobs::kFirstWorkspaceJobKind || kind > Jobs::kLastWorkspaceJobKind ||
+        Jobs::IsUnassignedWorkspaceJobKind(kind))
+    {
+        return Unavailable();
+    }
+    std::shared_ptr<const Jobs::WorkspaceJobViewPreparers> views;
+    {
+        std::lock_guard lock(workspaceJobsMutex);
+        views = workspaceJobViews;
+    }
+    const Jobs::WorkspaceJobViewPreparers none;
+    const Jobs::WorkspaceJobViewPreparers& prepare = views ? *views : none;
+
+    Core::CoreSession& core = *CoreSession();
+    switch (static_cast<Jobs::WorkspaceJobKind>(kind))
+    {
+    case Jobs::WorkspaceJobKind::FindMissingSourceFiles:
+        return CoreResultToRuntimeStatus(core.FindMissingSourceFilesInActiveCollection(outcome.missingSourceFiles));
+    case Jobs::WorkspaceJobKind::MatchMissingSourceFiles:
+        return CoreResultToRuntimeStatus(core.MatchMissingSourceFilesInActiveCollectionDirectory(
+            std::filesystem::path(request.text32), outcome.missingSourceFileMatches, &record.progress));
+    case Jobs::WorkspaceJobKind::ApplyMissingSourceFileReplacements:
+    {
+        std::uint64_t applied = 0;
+        RuntimeResult result =
+            CompleteCoreOperation(core.ApplyMissingSourceFileReplacements(request.replacements, applied));
+        outcome.affectedCount = applied;
+        return result;
+    }
+    case Jobs::WorkspaceJobKind::DeleteDynamicContentItems:
+    {
+        RuntimeResult result = CompleteCoreOperation(core.DeleteDynamicContentItems(request.ids));
+        if (result.Succeeded())
+        {
+            outcome.affectedCount = request.ids.size();
+        }
+        return result;
+    }
+    case Jobs::WorkspaceJobKind::ReorderDynamicContentItems:
+    {
+        // An empty list moves the single item named by the second text.
+        const std::vector<std::wstring> moved =
+            request.ids.empty() ? std::vector<std::wstring>{request.text16} : request.ids;
+        return CompleteCoreOperation(core.ReorderDynamicContentItems(
+            request.text8, moved, request.text24, static_cast<Core::ScenePanelDropPlacement>(request.subKind)));
+    }
+    case Jobs::WorkspaceJobKind::WorkspaceUtilityCommand:
+        return ExecuteWorkspaceUtilityCommand(*this, core, request);
+    case Jobs::WorkspaceJobKind::SoloSceneItemSourceProperties:
+        if (request.text16.empty() || request.subKind > 1)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.source.propertiesSolo.invalidRequest");
+        }
+        return CompleteCoreOperation(core.SetSceneItemSourcePropertiesSolo(request.text16, request.subKind != 0));
+    case Jobs::WorkspaceJobKind::PdfAndQrCodeSourceCommand:
+        return Jobs::ExecutePdfAndQrCodeSourceJob(*this, record, outcome);
+    case Jobs::WorkspaceJobKind::FilterCommand:
+        return Jobs::ExecuteFilterWorkspaceCommand(*this, request);
+    case Jobs::WorkspaceJobKind::SetSceneEditSelection:
+    {
+        if (request.subKind != 1 && request.subKind != 4)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context11");
+        }
+        const Core::CoreResult selected = core.SetSceneEditSelection(
+            request.text8, request.text24, request.ids, static_cast<Core::SceneEditSelectionMode>(request.subKind));
+        if (selected.Failed())
+        {
+            return CoreResultToRuntimeStatus(selected);
+        }
+        return RefreshGraphicsSceneEditState();
+    }
+    case Jobs::WorkspaceJobKind::SetSceneSourceNote:
+    {
+        if (!request.sceneSourceNote || request.subKind < 1 || request.subKind > 3 || request.text8.empty())
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.6afe253b5034a0df.WorkspaceJobs.context1");
+        }
+        return SetCoreSceneSourceNote(static_cast<std::int32_t>(request.subKind), request.text8,
+                                      *request.sceneSourceNote);
+    }
+    case Jobs::WorkspaceJobKind::QueryWorkspace:
+    {
+        if (request.subKind > 1)
+        {
+            return MakeResult(RuntimeCode::InvalidArgument, L"Workspace query is invalid.");
+        }
+        RuntimeResult result = PrepareInto(prepare.domain, *this, outcome.domain);
+        if (result.Failed() || request.subKind == 1)
+        {
+            return result;
+        }
+        // The settings view is prepared where this runtime has one.
+        if (prepare.settings)
+        {
+            result = PrepareInto(prepare.settings, *this, outcome.settings);
+            if (result.Failed())
+            {
+                return result;
+            }
+        }
+        // No replay settings view is prepared here: the job succeeds without it, as it
+        // does when no replay settings exist.
+        return PrepareInto(prepare.studioTransition, *this, outcome.studioTransition);
+    }
+    case Jobs::WorkspaceJobKind::QueryFilterCatalog:
+    {
+        if (request.text8.empty())
+        {
+            return PrepareInto(prepare.filterCatalog, *this, outcome.filterCatalog);
+        }
+        if (!prepare.quickFilter)
+        {
+            return Unavailable();
+        }
+        std::shared_ptr<void> catalog;
+        std::shared_ptr<void> domain;
+        RuntimeResult result = prepare.quickFilter(*this, request.text8, request.text40, catalog, domain);
+        if (result.Succeeded())
+        {
+            outcome.filterCatalog = std::move(catalog);
+            outcome.domain = std::move(domain);
+        }
+        return result;
+    }
+    case Jobs::WorkspaceJobKind::ReadSceneSourceNote:
+    {
+        if (request.subKind < 1 || request.subKind > 3 || request.text8.empty())
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.8458d710c51881f3.WorkspaceJobs.context1");
+        }
+        if (!prepare.note)
+        {
+            return Unavailable();
+        }
+        std::shared_ptr<void> note;
+        RuntimeResult result = prepare.note(*this, request.subKind, request.text8, note);
+        if (result.Succeeded())
+        {
+            outcome.sceneSourceNote = std::move(note);
+            outcome.sceneSourceNoteBytes = 128;
+        }
+        return result;
+    }
+    default:
+        // The kinds whose operations this runtime does not run yet answer as an
+        // unassigned kind does.
+        return Unavailable();
+    }
+}
+
+void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables)
+{
+    ShutdownStep stop;
+    stop.order = kWorkspaceJobsStopOrder;
+    stop.name = L"Workspace jobs";
+    stop.phase = ShutdownPhase::BeforeDrain;
+    stop.run = [](ApplicationSession& session) { session.StopWorkspaceJobs(); };
+    tables.shutdown.push_back(std::move(stop));
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,66 @@
+#pragma once
+
+// The result of one workspace job: one field for every kind of result, of which a
+// job fills those of its kind. Prepared interface views are held untyped: the
+// boundary prepared them and its read casts them back; each pointer's deleter is the
+// view's dispose.
+
+#include "runtime/core/workspace/MissingSourceFileRecords.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orvex::Native::Runtime::Jobs
+{
+
+// One choice of a source template option (kind 5).
+struct WorkspaceTemplateOption
+{
+    std::wstring id;
+    std::wstring name;
+};
+
+struct WorkspaceJobOutcome
+{
+    std::wstring resultText;
+    std::wstring detailText;
+    std::vector<std::uint8_t> resultBytes;
+    std::vector<std::wstring> resultTexts;
+    std::wstring resultPath;
+    std::uint64_t resultNumber = 0;
+    std::shared_ptr<void> domain;
+    std::shared_ptr<void> settings;
+    std::shared_ptr<void> filterCatalog;
+    std::shared_ptr<void> studioTransition;
+    std::shared_ptr<void> replaySettings;
+    std::shared_ptr<void> sceneSourceNote;
+    // The byte estimate of the note view, which the cap of a note outcome allows for.
+    std::uint64_t sceneSourceNoteBytes = 0;
+    std::uint32_t statusCode = 0;
+    std::wstring message;
+    std::wstring resultId;
+    std::uint64_t affectedCount = 0;
+    std::uint64_t processedCount = 0;
+    std::uint32_t settingsSaveDisposition = 0;
+    std::vector<WorkspaceTemplateOption> templateOptions;
+    std::vector<Core::MissingSourceFileRecord> missingSourceFiles;
+    std::vector<Core::MissingSourceFileMatchRecord> missingSourceFileMatches;
+
+    WorkspaceJobOutcome() = default;
+    WorkspaceJobOutcome(WorkspaceJobOutcome&&) = default;
+    WorkspaceJobOutcome& operator=(WorkspaceJobOutcome&&) = default;
+    WorkspaceJobOutcome(const WorkspaceJobOutcome&) = delete;
+    WorkspaceJobOutcome& operator=(const WorkspaceJobOutcome&) = delete;
+};
+
+inline constexpr std::uint64_t kOutcomeCapBytes = 8388608;
+inline constexpr std::uint64_t kNoteOutcomeCapBytes = 29360128;
+inline constexpr std::uint64_t kKeptJobBytes = 33554432;
+
+// What the outcome keeps alive, in bytes (the views of the workspace, settings,
+// filter catalog, studio transition and replay settings are not counted).
+std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome);
+
+} // namespace Orvex::Native::Runtime::Jobs
