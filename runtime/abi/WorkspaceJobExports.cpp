@@ -156,9 +156,9 @@ std::optional<OrvexRuntimeStatus> CheckTexts(const OrvexRuntimeWorkspaceJobArgs&
     {
         const OrvexRuntimeMissingSourceFileReplacementArgs& replacement = args.replacements[index];
         if (replacement.size != sizeof(replacement) || !budget.Add(replacement.sourceId, kShortText) ||
-            !budget.Add(replacement.secondText, kShortText) || !budget.Add(replacement.settingKey, kShortText) ||
-            !budget.Add(replacement.replacementPath, kPathText) || !budget.Add(replacement.fifthText, kShortText) ||
-            !budget.Add(replacement.sixthText, kShortText))
+            !budget.Add(replacement.itemId, kShortText) || !budget.Add(replacement.settingKey, kShortText) ||
+            !budget.Add(replacement.path, kPathText) || !budget.Add(replacement.filterNodeId, kShortText) ||
+            !budget.Add(replacement.templateId, kShortText))
         {
             return Refuse(L"native.93c70b9e4384e5de");
         }
@@ -212,24 +212,24 @@ std::optional<OrvexRuntimeStatus> CopyFilterParameters(const OrvexRuntimeWorkspa
     for (std::uint64_t index = 0; index < args.filterParameterCount; ++index)
     {
         const OrvexRuntimeCoreFilterParameterSetArgs& value = args.filterParameters[index];
-        const bool valid = value.size == sizeof(value) && budget.Add(value.key, kShortText) &&
-                           budget.Add(value.textValue, kLongText) && value.valueType >= 1 && value.valueType <= 3 &&
-                           value.reserved1 == 0 &&
-                           !(value.valueType == ORVEX_RUNTIME_FILTER_PARAMETER_TEXT && value.textValue == nullptr) &&
-                           !(value.valueType == ORVEX_RUNTIME_FILTER_PARAMETER_REAL && !Finite(value.realValue));
+        const bool valid = value.size == sizeof(value) && budget.Add(value.parameterId, kShortText) &&
+                           budget.Add(value.textValue, kLongText) && value.valueKind >= 1 && value.valueKind <= 3 &&
+                           value.preview == 0 &&
+                           !(value.valueKind == ORVEX_RUNTIME_FILTER_PARAMETER_TEXT && value.textValue == nullptr) &&
+                           !(value.valueKind == ORVEX_RUNTIME_FILTER_PARAMETER_REAL && !Finite(value.numberValue));
         if (!valid)
         {
             return Refuse(L"native.182562e900094907.RuntimeAbi.context3");
         }
         Core::FilterParameterValueRecord& record = request.filterParameters.emplace_back();
-        record.parameter_id = Copy(value.key);
-        switch (value.valueType)
+        record.parameter_id = Copy(value.parameterId);
+        switch (value.valueKind)
         {
         case ORVEX_RUNTIME_FILTER_PARAMETER_BOOLEAN:
             record.value = Core::SettingValue::Boolean(value.booleanValue != 0);
             break;
         case ORVEX_RUNTIME_FILTER_PARAMETER_REAL:
-            record.value = Core::SettingValue::Double(value.realValue);
+            record.value = Core::SettingValue::Double(value.numberValue);
             break;
         default:
             record.value = Core::SettingValue::Text(Copy(value.textValue));
@@ -332,17 +332,17 @@ std::optional<OrvexRuntimeStatus> CopyPathsAndReplacements(const OrvexRuntimeWor
     for (std::uint64_t index = 0; index < args.replacementCount; ++index)
     {
         const OrvexRuntimeMissingSourceFileReplacementArgs& element = args.replacements[index];
-        if (element.reserved1 != 0)
+        if (element.reserved != 0)
         {
             return Refuse(L"native.c8153e55feb17e37");
         }
         Core::MissingSourceFileReplacementRecord& record = request.replacements.emplace_back();
         record.source_id = Copy(element.sourceId);
-        record.content_item_id = Copy(element.secondText);
+        record.content_item_id = Copy(element.itemId);
         record.path_key = Copy(element.settingKey);
-        record.replacement_path = std::filesystem::path(Copy(element.replacementPath));
-        record.filter_node_id = Copy(element.fifthText);
-        record.template_id = Copy(element.sixthText);
+        record.replacement_path = std::filesystem::path(Copy(element.path));
+        record.filter_node_id = Copy(element.filterNodeId);
+        record.template_id = Copy(element.templateId);
     }
     return std::nullopt;
 }

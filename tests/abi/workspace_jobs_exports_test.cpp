@@ -154,7 +154,7 @@ TEST_F(WorkspaceJobs, TheRecordIsCheckedInItsOrderAndJobIdIsWrittenOnlyPastTheFi
     missing.size = sizeof(missing);
     OrvexRuntimeCoreFilterParameterSetArgs parameter{};
     parameter.size = sizeof(parameter);
-    parameter.valueType = 7;
+    parameter.valueKind = 7;
 
     struct Case
     {
@@ -412,7 +412,7 @@ TEST_F(WorkspaceJobs, MissingFilesAreFoundAndMatchedEightFolderLevelsDownButNotN
     const auto* row = static_cast<const OrvexRuntimeMissingSourceFileView*>(snapshot.missingFiles.views);
     EXPECT_EQ(row->size, sizeof(OrvexRuntimeMissingSourceFileView));
     EXPECT_EQ(Read(row->settingKey), u"filePath");
-    EXPECT_EQ(Read(row->filePath), gonePath);
+    EXPECT_EQ(Read(row->path), gonePath);
     orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
     jobs.ReadAndRelease(find);
 
@@ -438,7 +438,7 @@ TEST_F(WorkspaceJobs, MissingFilesAreFoundAndMatchedEightFolderLevelsDownButNotN
         {
             const auto* found =
                 static_cast<const OrvexRuntimeMissingSourceFileMatchView*>(snapshot.missingFileMatches.views);
-            EXPECT_EQ(Read(found->filePath), OrvexLifecycleTest::U16((deepest / "poster.png").string()));
+            EXPECT_EQ(Read(found->path), OrvexLifecycleTest::U16((deepest / "poster.png").string()));
         }
         // Every folder and the file were examined (the nine-level tree up to its eighth level).
         EXPECT_GE(snapshot.progress, static_cast<std::uint64_t>(std::min(c.levels, 8))) << c.tree;

@@ -7,6 +7,32 @@
 namespace Orvex::Native::Runtime
 {
 
+void FillMissingSourceFileView(const Core::MissingSourceFileRecord& row, RuntimeAbiTextOwner& texts,
+                               OrvexRuntimeMissingSourceFileView& view)
+{
+    view.size = sizeof(view);
+    view.ownerId = texts.View(row.source_id);
+    view.itemId = texts.View(row.content_item_id);
+    view.ownerName = texts.View(row.source_name);
+    view.sourceType = row.source_type_value;
+    view.settingKey = texts.View(row.path_key);
+    view.label = texts.View(row.label);
+    view.path = texts.View(Core::Paths::ToWideText(row.path));
+    view.filterNodeId = texts.View(row.filter_node_id);
+    view.templateId = texts.View(row.template_id);
+}
+
+void FillMissingSourceFileMatchView(const Core::MissingSourceFileMatchRecord& row, RuntimeAbiTextOwner& texts,
+                                    OrvexRuntimeMissingSourceFileMatchView& view)
+{
+    view.size = sizeof(view);
+    view.ownerId = texts.View(row.source_id);
+    view.itemId = texts.View(row.content_item_id);
+    view.settingKey = texts.View(row.path_key);
+    view.path = texts.View(Core::Paths::ToWideText(row.candidate_path));
+    view.filterNodeId = texts.View(row.filter_node_id);
+}
+
 void PopulateMissingSourceFilesView(const std::vector<Core::MissingSourceFileRecord>& rows,
                                     OrvexRuntimeMissingSourceFilesSnapshot& record)
 {
@@ -14,17 +40,7 @@ void PopulateMissingSourceFilesView(const std::vector<Core::MissingSourceFileRec
     owner->entries.reserve(rows.size());
     for (const Core::MissingSourceFileRecord& row : rows)
     {
-        OrvexRuntimeMissingSourceFileView& view = owner->entries.emplace_back();
-        view.size = sizeof(view);
-        view.ownerId = owner->texts.View(row.source_id);
-        view.itemId = owner->texts.View(row.content_item_id);
-        view.ownerName = owner->texts.View(row.source_name);
-        view.sourceType = row.source_type_value;
-        view.settingKey = owner->texts.View(row.path_key);
-        view.label = owner->texts.View(row.label);
-        view.path = owner->texts.View(Core::Paths::ToWideText(row.path));
-        view.filterNodeId = owner->texts.View(row.filter_node_id);
-        view.templateId = owner->texts.View(row.template_id);
+        FillMissingSourceFileView(row, owner->texts, owner->entries.emplace_back());
     }
     record.entries = owner->entries.empty() ? nullptr : owner->entries.data();
     record.entryCount = owner->entries.size();
@@ -38,13 +54,7 @@ void PopulateMissingSourceFileMatchView(const std::vector<Core::MissingSourceFil
     owner->matches.reserve(rows.size());
     for (const Core::MissingSourceFileMatchRecord& row : rows)
     {
-        OrvexRuntimeMissingSourceFileMatchView& view = owner->matches.emplace_back();
-        view.size = sizeof(view);
-        view.ownerId = owner->texts.View(row.source_id);
-        view.itemId = owner->texts.View(row.content_item_id);
-        view.settingKey = owner->texts.View(row.path_key);
-        view.path = owner->texts.View(Core::Paths::ToWideText(row.candidate_path));
-        view.filterNodeId = owner->texts.View(row.filter_node_id);
+        FillMissingSourceFileMatchView(row, owner->texts, owner->matches.emplace_back());
     }
     record.matches = owner->matches.empty() ? nullptr : owner->matches.data();
     record.matchCount = owner->matches.size();

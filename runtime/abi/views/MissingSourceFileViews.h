@@ -24,6 +24,12 @@ struct OwnedMissingSourceFileMatches
     std::vector<OrvexRuntimeMissingSourceFileMatchView> matches;
 };
 
+// One row each, its texts kept by `texts`.
+void FillMissingSourceFileView(const Core::MissingSourceFileRecord& row, RuntimeAbiTextOwner& texts,
+                               OrvexRuntimeMissingSourceFileView& view);
+void FillMissingSourceFileMatchView(const Core::MissingSourceFileMatchRecord& row, RuntimeAbiTextOwner& texts,
+                                    OrvexRuntimeMissingSourceFileMatchView& view);
+
 // Fill the record (owner included) from the rows; the record is untouched when a text
 // cannot be converted, which throws.
 void PopulateMissingSourceFilesView(const std::vector<Core::MissingSourceFileRecord>& rows,

@@ -3,6 +3,8 @@
 
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 
+#include "runtime/abi/views/MissingSourceFileViews.h"
+
 #include "runtime/abi/views/CoreDomainView.h"
 #include "runtime/abi/views/FilterCatalogView.h"
 #include "runtime/abi/views/StudioTransitionView.h"
@@ -184,28 +186,12 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         owner->missingFiles.reserve(outcome.missingSourceFiles.size());
         for (const Core::MissingSourceFileRecord& file : outcome.missingSourceFiles)
         {
-            OrvexRuntimeMissingSourceFileView& row = owner->missingFiles.emplace_back();
-            row.size = sizeof(row);
-            row.sourceId = texts.View(file.source_id);
-            row.secondText = texts.View(file.content_item_id);
-            row.sourceName = texts.View(file.source_name);
-            row.sourceKind = file.source_type_value;
-            row.settingKey = texts.View(file.path_key);
-            row.label = texts.View(file.label);
-            row.filePath = texts.View(file.path.wstring());
-            row.fifthText = texts.View(file.filter_node_id);
-            row.sixthText = texts.View(file.template_id);
+            FillMissingSourceFileView(file, texts, owner->missingFiles.emplace_back());
         }
         owner->missingFileMatches.reserve(outcome.missingSourceFileMatches.size());
         for (const Core::MissingSourceFileMatchRecord& match : outcome.missingSourceFileMatches)
         {
-            OrvexRuntimeMissingSourceFileMatchView& row = owner->missingFileMatches.emplace_back();
-            row.size = sizeof(row);
-            row.sourceId = texts.View(match.source_id);
-            row.secondText = texts.View(match.content_item_id);
-            row.settingKey = texts.View(match.path_key);
-            row.filePath = texts.View(match.candidate_path.wstring());
-            row.fifthText = texts.View(match.filter_node_id);
+            FillMissingSourceFileMatchView(match, texts, owner->missingFileMatches.emplace_back());
         }
         for (OrvexRuntimeWorkspaceJobViewList* list :
              {&record.missingFiles, &record.missingFileMatches, &record.cameraDevices, &record.cameraCapabilities})

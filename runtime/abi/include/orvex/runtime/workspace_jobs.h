@@ -36,28 +36,6 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, key) ==
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, textValue) == 40,
                             "OrvexRuntimeCoreSettingMutationArg.textValue");
 
-/* One replacement of a missing file (64 bytes apart). */
-typedef struct OrvexRuntimeMissingSourceFileReplacementArgs
-{
-    uint32_t size; /* 64 */
-    uint32_t reserved0;
-    const OrvexRuntimeChar16* sourceId;        /* at most 512 units */
-    const OrvexRuntimeChar16* secondText;      /* at most 512 units */
-    const OrvexRuntimeChar16* settingKey;      /* at most 512 units */
-    const OrvexRuntimeChar16* replacementPath; /* at most 32,768 units */
-    uint32_t reserved1;                        /* must be 0 */
-    uint32_t reserved2;
-    const OrvexRuntimeChar16* fifthText; /* at most 512 units */
-    const OrvexRuntimeChar16* sixthText; /* at most 512 units */
-} OrvexRuntimeMissingSourceFileReplacementArgs;
-
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileReplacementArgs) == 64,
-                            "OrvexRuntimeMissingSourceFileReplacementArgs size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileReplacementArgs, reserved1) == 40,
-                            "OrvexRuntimeMissingSourceFileReplacementArgs.reserved1");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileReplacementArgs, sixthText) == 56,
-                            "OrvexRuntimeMissingSourceFileReplacementArgs.sixthText");
-
 /* One missing file to delete, as a missing-file view gave it (56 bytes apart). */
 typedef struct OrvexRuntimeMissingSourceFileArg
 {
@@ -78,28 +56,6 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileArg, sixthText
 #define ORVEX_RUNTIME_FILTER_PARAMETER_BOOLEAN 1u
 #define ORVEX_RUNTIME_FILTER_PARAMETER_REAL 2u
 #define ORVEX_RUNTIME_FILTER_PARAMETER_TEXT 3u
-
-/* One filter parameter value (56 bytes apart). */
-typedef struct OrvexRuntimeCoreFilterParameterSetArgs
-{
-    uint32_t size; /* 56 */
-    uint32_t reserved0;
-    const OrvexRuntimeChar16* filterNodeId; /* not read by the jobs */
-    const OrvexRuntimeChar16* key;          /* at most 512 units */
-    uint32_t valueType;                     /* 1 Boolean, 2 real, 3 text */
-    uint32_t booleanValue;
-    double realValue;                    /* finite for type 2 */
-    const OrvexRuntimeChar16* textValue; /* required for type 3; at most 1,048,576 units */
-    uint32_t reserved1;                  /* must be 0 */
-    uint32_t reserved2;
-} OrvexRuntimeCoreFilterParameterSetArgs;
-
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreFilterParameterSetArgs) == 56,
-                            "OrvexRuntimeCoreFilterParameterSetArgs size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterSetArgs, valueType) == 24,
-                            "OrvexRuntimeCoreFilterParameterSetArgs.valueType");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreFilterParameterSetArgs, textValue) == 40,
-                            "OrvexRuntimeCoreFilterParameterSetArgs.textValue");
 
 /* The job record, 312 bytes. Texts are zero-terminated UTF-16 (null is empty);
  * arrays are a pointer and a count (a count of 0 accepts a null pointer). All of it
@@ -185,44 +141,6 @@ typedef struct OrvexRuntimeWorkspaceJobViewList
 } OrvexRuntimeWorkspaceJobViewList;
 
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeWorkspaceJobViewList) == 32, "OrvexRuntimeWorkspaceJobViewList size");
-
-/* One missing source file, 208 bytes. */
-typedef struct OrvexRuntimeMissingSourceFileView
-{
-    uint32_t size; /* 208 */
-    uint32_t reserved0;
-    OrvexRuntimeTextView sourceId;
-    OrvexRuntimeTextView secondText;
-    OrvexRuntimeTextView sourceName;
-    uint32_t sourceKind;
-    uint32_t reserved1;
-    OrvexRuntimeTextView settingKey;
-    OrvexRuntimeTextView label;
-    OrvexRuntimeTextView filePath;
-    OrvexRuntimeTextView fifthText;
-    OrvexRuntimeTextView sixthText;
-} OrvexRuntimeMissingSourceFileView;
-
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileView) == 208, "OrvexRuntimeMissingSourceFileView size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileView, settingKey) == 88,
-                            "OrvexRuntimeMissingSourceFileView.settingKey");
-
-/* One file found for a missing one, 128 bytes. */
-typedef struct OrvexRuntimeMissingSourceFileMatchView
-{
-    uint32_t size; /* 128 */
-    uint32_t reserved0;
-    OrvexRuntimeTextView sourceId;
-    OrvexRuntimeTextView secondText;
-    OrvexRuntimeTextView settingKey;
-    OrvexRuntimeTextView filePath; /* the file found */
-    OrvexRuntimeTextView fifthText;
-} OrvexRuntimeMissingSourceFileMatchView;
-
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileMatchView) == 128,
-                            "OrvexRuntimeMissingSourceFileMatchView size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileMatchView, filePath) == 80,
-                            "OrvexRuntimeMissingSourceFileMatchView.filePath");
 
 #define ORVEX_RUNTIME_WORKSPACE_JOB_QUEUED 1u
 #define ORVEX_RUNTIME_WORKSPACE_JOB_RUNNING 2u
