@@ -10,7 +10,7 @@
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/session/ApplicationSession.h"
-#include "runtime/session/OutputDependencySnapshot.h"
+#include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/RuntimeResult.h"
 
 #include <memory>

@@ -1,17 +1,17 @@
-// What the outputs can use, as the host and the tools library read it. No output
-// coordinator runs in this session yet, so nothing has been checked and every
-// dependency reads as unavailable.
+// What the outputs can use, as the host and the tools library read it: the output
+// coordinator's last check, or nothing usable while no coordinator runs.
 
 #include "runtime/session/ApplicationSession.h"
 
-#include "runtime/session/OutputDependencySnapshot.h"
+#include "runtime/output/OutputCoordinator.h"
 
 namespace Orvex::Native::Runtime
 {
 
 Output::OutputDependencySnapshot ApplicationSession::OutputDependencySnapshot() const
 {
-    return Output::OutputDependencySnapshot{};
+    const Output::OutputCoordinator* coordinator = OutputCoordinator();
+    return coordinator != nullptr ? coordinator->DependencySnapshot() : Output::OutputDependencySnapshot{};
 }
 
 } // namespace Orvex::Native::Runtime

@@ -1,5 +1,5 @@
-// The output dependency view through the shared library: what a runtime without
-// running outputs answers, the record checks made before the handle is resolved, and
+// The output dependency view through the shared library: what a running runtime's
+// outputs answer, the record checks made before the handle is resolved, and
 // what a dispose leaves behind.
 
 #include "orvex/runtime/output.h"
@@ -37,25 +37,26 @@ OrvexRuntimeOutputDependencySnapshot EmptyRecord()
     return record;
 }
 
-TEST_F(OutputDependencyExportsTest, WithoutRunningOutputsEveryDependencyReadsUnavailableAndEveryListEmpty)
+TEST_F(OutputDependencyExportsTest, TheHostReadsTheOutputCoordinatorsCheck)
 {
+    // The runtime's outputs found the FFmpeg staged beside it (with its SRT and RIST
+    // protocols); NDI, OMT and DeckLink outputs have no runtime here, each with why.
     OrvexRuntimeOutputDependencySnapshot record = EmptyRecord();
     ASSERT_EQ(Code(orvex_runtime_output_get_dependencies(runtime, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_EQ(record.size, 608u);
     EXPECT_NE(record.owner, nullptr);
-
+    EXPECT_EQ(record.dependency_flag_1, 1u);
+    EXPECT_EQ(record.dependency_flag_2, 1u);
+    EXPECT_EQ(record.dependency_flag_3, 1u);
+    EXPECT_EQ(record.dependency_flag_4, 0u);
+    EXPECT_EQ(record.dependency_flag_5, 0u);
+    EXPECT_EQ(record.deck_link_available, 0u);
     EXPECT_TRUE(IsEmptyView(record.status_text_1));
-    EXPECT_TRUE(IsEmptyView(record.status_text_2));
-    EXPECT_TRUE(IsEmptyView(record.status_text_3));
-    EXPECT_TRUE(IsEmptyView(record.status_text_4));
+    EXPECT_FALSE(IsEmptyView(record.status_text_2));
+    EXPECT_FALSE(IsEmptyView(record.status_text_3));
+    EXPECT_FALSE(IsEmptyView(record.status_text_4));
     EXPECT_EQ(record.deck_link_devices, nullptr);
     EXPECT_EQ(record.deck_link_device_count, 0u);
-
-    // Apart from the size, the four empty texts and the owner, nothing is set.
-    OrvexRuntimeOutputDependencySnapshot rest = record;
-    rest.status_text_1 = rest.status_text_2 = rest.status_text_3 = rest.status_text_4 = OrvexRuntimeTextView{};
-    rest.owner = nullptr;
-    EXPECT_TRUE(IsClearedWithSize(rest, 608u));
 
     orvex_runtime_output_dependency_snapshot_dispose(&record);
     EXPECT_TRUE(IsClearedWithSize(record, 608u));

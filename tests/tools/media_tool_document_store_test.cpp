@@ -210,16 +210,17 @@ TEST_F(MediaToolDocumentStoreTest, CreationIsRefusedBeforeAnyFileIsTouched)
     EXPECT_FALSE(fs::exists(dataHome.Path() / "Orvex" / "Tools"));
 }
 
-TEST_F(MediaToolDocumentStoreTest, WhileTheRuntimeReportsFfmpegUnusableTheStoreWorksWithoutMediaProcessing)
+TEST_F(MediaToolDocumentStoreTest, OnceTheRuntimesOutputsFoundFfmpegTheStoreUsesTheStagedPrograms)
 {
     ToolStatus status;
     auto store = Make(status);
     ASSERT_NE(store, nullptr) << status.message;
     EXPECT_EQ(status.code, ToolStatusCode::Ok);
     EXPECT_TRUE(status.message.empty());
-    // The staged programs are there, but the runtime's own FFmpeg check has not passed.
+    // The runtime's own FFmpeg check passed, so the programs staged beside it are used.
     EXPECT_TRUE(fs::is_regular_file(LoadedRuntimeFolder() / "Tools" / "ffmpeg" / "ffprobe"));
-    EXPECT_TRUE(store->FfmpegRoot().empty());
+    ASSERT_FALSE(store->FfmpegRoot().empty());
+    EXPECT_TRUE(fs::is_regular_file(store->FfmpegRoot() / "ffprobe")) << store->FfmpegRoot();
     EXPECT_EQ(store->RootFolder(), LoadedRuntimeFolder());
     EXPECT_EQ(store->JournalPath(), journal);
     EXPECT_NE(store->Queue(), nullptr);
