@@ -6,6 +6,7 @@
 
 #include "foundation/core/Export.h"
 #include "foundation/text/Paths.h"
+#include "runtime/abi/DisplayExports.h"
 #include "runtime/abi/ReplayExportsShared.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
@@ -518,6 +519,20 @@ OrvexRuntimeStatus orvex_runtime_replay_sync_tags_implementation(OrvexRuntimeHan
                                });
 }
 
+OrvexRuntimeStatus orvex_runtime_replay_start_buffer_implementation(OrvexRuntimeHandle handle,
+                                                                    const OrvexRuntimeReplayBufferConfig* config)
+{
+    if (config == nullptr || config->size != sizeof(OrvexRuntimeReplayBufferConfig) ||
+        !IsRecorderKind(config->recorder_kind) || config->buffer_id == nullptr || config->storage_root == nullptr ||
+        config->reserved != 0 || config->feed.size != sizeof(OrvexRuntimeDisplayFeedDescriptor))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Replay buffer start arguments are not valid.");
+    }
+    const Graphics::DisplayFeedDescriptor feed = CopyDisplayFeed(ORVEX_RUNTIME_DISPLAY_KIND_PROGRAM, config->feed);
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->StartReplayBuffer(config->recorder_kind, feed)); });
+}
+
 OrvexRuntimeStatus orvex_runtime_replay_stop_buffer_implementation(OrvexRuntimeHandle handle,
                                                                    const OrvexRuntimeReplayBufferControlArgs* args)
 {
@@ -713,6 +728,12 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_sync_tags(OrvexR
                                                                           const OrvexRuntimeReplayTagSyncArgs* args)
 {
     return GuardStatusExport([&] { return orvex_runtime_replay_sync_tags_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_replay_start_buffer(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayBufferConfig* config)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_start_buffer_implementation(runtime, config); });
 }
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus

@@ -628,6 +628,11 @@ public:
     // One edit of the chosen catalog under the replay catalog lock (see MutateReplayCatalog).
     RuntimeResult MutateReplayCatalog(Replay::ReplayCatalogMutationRequest request, std::wstring_view collectionId,
                                       std::wstring_view savedSessionId, Replay::ReplayCatalogMutationResult& result);
+    // Checks a recording start of the recorder of `recorderKind` (2 instant replay, else
+    // the replay recorder), works out its folder, format, inputs and storage budget and
+    // starts it (see ApplicationSessionReplayBufferStart.cpp). Instant replay records
+    // below the replay settings' recording folder, as the replay recorder does.
+    RuntimeResult StartReplayBuffer(std::uint32_t recorderKind, const Graphics::DisplayFeedDescriptor& feed);
     RuntimeResult StopReplayBuffer(std::uint32_t recorderKind, std::wstring_view bufferId,
                                    std::uint32_t timeoutMilliseconds);
     // Marks on the replay recorder (`recorderKind` 1): a Mark In in the numbered event

@@ -6,6 +6,7 @@
  * argument records are zero-terminated UTF-16 (null reads as empty); texts in the
  * settings snapshot stay valid until it is disposed. */
 
+#include "orvex/runtime/displays.h"
 #include "orvex/runtime/types.h"
 
 /* One numbered event list or playlist a new replay catalog starts with. */
@@ -286,6 +287,28 @@ typedef struct OrvexRuntimeReplayBufferControlArgs
 
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferControlArgs) == 32,
                             "OrvexRuntimeReplayBufferControlArgs size");
+
+/* A recording start: the recorder (1 replay, 2 instant replay) and the picture it
+ * records. Both texts must be given; neither names where the media go, which the
+ * replay settings decide (the replay recorder's buffer is the active collection, the
+ * instant replay recorder's "__orvex_instant_replay"). */
+typedef struct OrvexRuntimeReplayBufferConfig
+{
+    uint32_t size; /* 168 */
+    uint32_t recorder_kind;
+    const OrvexRuntimeChar16* buffer_id;
+    const OrvexRuntimeChar16* storage_root;
+    OrvexRuntimeDisplayFeedDescriptor feed; /* its size 136 */
+    uint32_t reserved;                      /* 0 */
+} OrvexRuntimeReplayBufferConfig;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferConfig) == 168, "OrvexRuntimeReplayBufferConfig size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferConfig, storage_root) == 16,
+                            "OrvexRuntimeReplayBufferConfig.storage_root");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferConfig, feed) == 24,
+                            "OrvexRuntimeReplayBufferConfig.feed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferConfig, reserved) == 160,
+                            "OrvexRuntimeReplayBufferConfig.reserved");
 
 /* One recorded segment file. */
 typedef struct OrvexRuntimeReplayBufferSegmentView
@@ -722,6 +745,9 @@ orvex_runtime_replay_session_list_snapshot_dispose(OrvexRuntimeReplaySessionList
 /* Makes the selected catalog's event and playlist tags those of the two texts. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_sync_tags(OrvexRuntimeHandle runtime,
                                                                     const OrvexRuntimeReplayTagSyncArgs* args);
+/* Starts the recorder of the config's recorder_kind. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_start_buffer(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeReplayBufferConfig* config);
 /* Stops the recorder of the kind. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_stop_buffer(OrvexRuntimeHandle runtime,
                                                                       const OrvexRuntimeReplayBufferControlArgs* args);

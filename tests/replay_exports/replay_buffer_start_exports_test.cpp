@@ -1,0 +1,172 @@
+// A recording start through the runtime's export: the record checked whole before the
+// handle, then the start's own refusals in the order a host meets them.
+
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/replay.h"
+#include "tests/abi/abi_test_support.h"
+#include "tests/abi/lifecycle_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using namespace OrvexLifecycleTest;
+
+namespace
+{
+
+OrvexRuntimeReplayBufferConfig StartRecord(std::uint32_t recorderKind)
+{
+    OrvexRuntimeReplayBufferConfig config{};
+    config.size = sizeof(config);
+    config.recorder_kind = recorderKind;
+    config.buffer_id = u"";
+    config.storage_root = u"";
+    config.feed.size = sizeof(config.feed);
+    config.feed.kind = ORVEX_RUNTIME_DISPLAY_FEED_PROGRAM;
+    return config;
+}
+
+TEST(ReplayBufferStartExports, ARecordThatBreaksItsContractIsRefusedBeforeTheHandle)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeReplayBufferConfig&)> change;
+    };
+    const Case cases[] = {
+        {"size", [](OrvexRuntimeReplayBufferConfig& c) { c.size = 160; }},
+        {"recorder kind 0", [](OrvexRuntimeReplayBufferConfig& c) { c.recorder_kind = 0; }},
+        {"recorder kind 3", [](OrvexRuntimeReplayBufferConfig& c) { c.recorder_kind = 3; }},
+        {"no buffer id", [](OrvexRuntimeReplayBufferConfig& c) { c.buffer_id = nullptr; }},
+        {"no storage root", [](OrvexRuntimeReplayBufferConfig& c) { c.storage_root = nullptr; }},
+        {"reserved", [](OrvexRuntimeReplayBufferConfig& c) { c.reserved = 1; }},
+        {"feed size", [](OrvexRuntimeReplayBufferConfig& c) { c.feed.size = 0; }},
+    };
+    const OrvexRuntimeHandle none{};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexRuntimeReplayBufferConfig config = StartRecord(1);
+        c.change(config);
+        const Outcome refused = Take(orvex_runtime_replay_start_buffer(none, &config));
+        EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(refused.message, u"Replay buffer start arguments are not valid.");
+    }
+    EXPECT_EQ(Take(orvex_runtime_replay_start_buffer(none, nullptr)).message,
+              u"Replay buffer start arguments are not valid.");
+    // A whole record reaches the handle.
+    const OrvexRuntimeReplayBufferConfig whole = StartRecord(2);
+    EXPECT_NE(Take(orvex_runtime_replay_start_buffer(none, &whole)).message,
+              u"Replay buffer start arguments are not valid.");
+}
+
+class ReplayBufferStart : public LifecycleRuntime
+{
+protected:
+    void SetUp() override
+    {
+        LifecycleRuntime::SetUp();
+        OrvexRuntimeCoreCollectionCreateArgs args{};
+        args.size = sizeof(args);
+        args.name = u"Studio";
+        args.brandPrimaryColor = u"#112233";
+        args.brandSecondaryColor = u"#445566";
+        args.brandPrimaryTextColor = u"#FFFFFF";
+        args.brandSecondaryTextColor = u"#000000";
+        args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
+        args.initialLayoutWidth = 1920;
+        args.initialLayoutHeight = 1080;
+        args.functionalityLevel = 2;
+        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+
+    // Saves the stored settings again with another recording folder.
+    void SaveSettings(const std::u16string& folder)
+    {
+        OrvexRuntimeReplaySettingsSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        ASSERT_EQ(Code(orvex_runtime_replay_get_settings(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        const auto text = [](const OrvexRuntimeTextView& view)
+        { return view.data == nullptr ? std::u16string{} : std::u16string(view.data, view.length); };
+        const std::u16string collection = text(snapshot.collection_id);
+        const std::u16string playback = text(snapshot.playback_audio_source);
+        const std::u16string primary = text(snapshot.master_audio_primary_bus);
+        const std::u16string instant = text(snapshot.instant_replay_output_folder);
+        const std::u16string inputs = text(snapshot.inputs);
+        OrvexRuntimeReplaySettingsArgs args{};
+        args.size = sizeof(args);
+        args.width = snapshot.width;
+        args.height = snapshot.height;
+        args.fps_numerator = snapshot.fps_numerator;
+        args.fps_denominator = snapshot.fps_denominator;
+        args.quality = snapshot.quality;
+        args.use_layout_settings = snapshot.use_layout_settings;
+        args.buffer_seconds = snapshot.buffer_seconds;
+        args.low_disk_reserve_bytes = snapshot.low_disk_reserve_bytes;
+        args.pre_roll_seconds = snapshot.pre_roll_seconds;
+        args.post_roll_seconds = snapshot.post_roll_seconds;
+        args.event_id_digits = snapshot.event_id_digits;
+        args.playback_audio_source = playback.c_str();
+        args.master_audio_primary_bus = primary.c_str();
+        args.quick_a_seconds = snapshot.quick_a_seconds;
+        args.quick_b_seconds = snapshot.quick_b_seconds;
+        args.quick_c_seconds = snapshot.quick_c_seconds;
+        args.collection_id = collection.c_str();
+        args.recording_folder = folder.c_str();
+        args.inputs = inputs.c_str();
+        args.next_slot = snapshot.next_slot;
+        args.music_volume_percent = snapshot.music_volume_percent;
+        args.instant_replay_output_folder = instant.c_str();
+        args.instant_replay_maximum_seconds = snapshot.instant_replay_maximum_seconds;
+        orvex_runtime_replay_settings_snapshot_dispose(&snapshot);
+        const Outcome saved = Take(orvex_runtime_replay_set_settings(runtime, &args));
+        ASSERT_EQ(saved.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(saved.message.begin(), saved.message.end());
+    }
+
+    std::u16string Start(std::uint32_t recorderKind)
+    {
+        const OrvexRuntimeReplayBufferConfig config = StartRecord(recorderKind);
+        return Take(orvex_runtime_replay_start_buffer(runtime, &config)).message;
+    }
+
+    std::u16string RecordingFolder() const
+    {
+        const std::filesystem::path folder = std::filesystem::path(database.Folder()) / "replay";
+        std::filesystem::create_directories(folder);
+        return U16(folder.string());
+    }
+};
+
+TEST_F(ReplayBufferStart, TheReplayRecorderNeedsAFolderAndAnInputThatRecords)
+{
+    EXPECT_EQ(Start(1), u"Select an empty Darara Didir recording folder before recording.");
+    SaveSettings(RecordingFolder());
+    EXPECT_EQ(Start(1), u"Select at least one Replay input before starting Darara Didir recording.");
+}
+} // namespace
+
+namespace
+{
+
+TEST_F(ReplayBufferStart, AnInstantReplayStartReachesItsRecorderWithAFolderBelowTheRecordingFolder)
+{
+    SaveSettings(RecordingFolder());
+    // Everything the start checks holds; the recorder itself has nothing to record with.
+    EXPECT_EQ(Start(2), u"Darara Didir recorder is not available.");
+    const std::filesystem::path instant = std::filesystem::path(database.Folder()) / "replay" / "Instant Replay";
+    ASSERT_TRUE(std::filesystem::is_directory(instant));
+    std::size_t layoutFolders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(instant))
+    {
+        EXPECT_TRUE(entry.is_directory());
+        ++layoutFolders;
+    }
+    EXPECT_EQ(layoutFolders, 1u);
+}
+
+} // namespace
