@@ -1,6 +1,8 @@
 // A recording start through the runtime's export: the record checked whole before the
 // handle, then the start's own refusals in the order a host meets them.
 
+#include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/replay.h"
@@ -85,8 +87,44 @@ protected:
         ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
     }
 
-    // Saves the stored settings again with another recording folder.
-    void SaveSettings(const std::u16string& folder)
+    // The id of a scene of the workspace, made when there is none.
+    std::u16string SceneId()
+    {
+        const auto first = [this]
+        {
+            OrvexRuntimeCoreDomainSnapshot snapshot{};
+            snapshot.size = sizeof(snapshot);
+            EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+            std::u16string id;
+            if (snapshot.sceneCount > 0)
+            {
+                id.assign(snapshot.scenes[0].id.data, snapshot.scenes[0].id.length);
+            }
+            orvex_runtime_core_domain_snapshot_dispose(&snapshot);
+            return id;
+        };
+        std::u16string id = first();
+        if (id.empty())
+        {
+            OrvexRuntimeOwnedString collection{};
+            OrvexRuntimeOwnedString layout{};
+            EXPECT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
+                      ORVEX_RUNTIME_STATUS_SUCCESS);
+            const std::u16string collectionId = OrvexAbiTest::Text(collection);
+            orvex_runtime_owned_string_dispose(&collection);
+            orvex_runtime_owned_string_dispose(&layout);
+            OrvexRuntimeCoreChildNameArgs args{};
+            args.size = sizeof(args);
+            args.parentId = collectionId.c_str();
+            args.name = u"Camera";
+            EXPECT_EQ(Code(orvex_runtime_core_create_scene(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+            id = first();
+        }
+        return id;
+    }
+
+    // Saves the stored settings again with another recording folder (and inputs).
+    void SaveSettings(const std::u16string& folder, const std::u16string& inputsText = {})
     {
         OrvexRuntimeReplaySettingsSnapshot snapshot{};
         snapshot.size = sizeof(snapshot);
@@ -97,7 +135,7 @@ protected:
         const std::u16string playback = text(snapshot.playback_audio_source);
         const std::u16string primary = text(snapshot.master_audio_primary_bus);
         const std::u16string instant = text(snapshot.instant_replay_output_folder);
-        const std::u16string inputs = text(snapshot.inputs);
+        const std::u16string inputs = inputsText.empty() ? text(snapshot.inputs) : inputsText;
         OrvexRuntimeReplaySettingsArgs args{};
         args.size = sizeof(args);
         args.width = snapshot.width;
@@ -167,6 +205,26 @@ TEST_F(ReplayBufferStart, AnInstantReplayStartReachesItsRecorderWithAFolderBelow
         ++layoutFolders;
     }
     EXPECT_EQ(layoutFolders, 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ReplayBufferStart, AnInputWithASceneRecordsAndAnUnreadableManifestInTheFolderStopsTheStart)
+{
+    const std::u16string inputs =
+        u"[{\"Slot\":1,\"SceneId\":\"" + SceneId() + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    SaveSettings(RecordingFolder(), inputs);
+    // Inputs, layout, render profile, storage and folder all hold: the recorder is asked.
+    EXPECT_EQ(Start(1), u"Darara Didir recorder is not available.");
+
+    const std::filesystem::path manifest = std::filesystem::path(database.Folder()) / "replay" / "session.oxrbmanifest";
+    std::ofstream(manifest) << "not a manifest";
+    const std::u16string refused = Start(1);
+    EXPECT_EQ(refused, u"Replay session data is not valid.");
+    EXPECT_TRUE(std::filesystem::exists(manifest));
 }
 
 } // namespace
