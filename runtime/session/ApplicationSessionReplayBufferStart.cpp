@@ -4,8 +4,10 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "foundation/text/WideClasses.h"
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
+#include "runtime/core/settings/ReplayInputSettings.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/replay/ReplayBufferManifest.h"
 #include "runtime/replay/ReplayBufferSession.h"
@@ -13,6 +15,7 @@
 #include "runtime/replay/ReplayRecordingProfile.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/ApplicationSessionReplayStart.h"
+#include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -260,6 +263,99 @@ RuntimeResult ApplicationSession::StartReplayBuffer(std::uint32_t recorderKind,
     }
     const Replay::ReplayResult started = recorder->StartBuffer(std::move(config));
     return started.Failed() ? ReplayResultToRuntimeStatus(started) : RuntimeOk();
+}
+
+} // namespace Orvex::Native::Runtime
+
+namespace Orvex::Native::Runtime
+{
+
+RuntimeResult ApplicationSession::EstimateReplayRecordingStorage(std::wstring_view recordingFolder, std::uint32_t width,
+                                                                 std::uint32_t height, std::uint32_t fpsNumerator,
+                                                                 std::uint32_t fpsDenominator, std::uint32_t quality,
+                                                                 bool useLayoutSettings, std::wstring_view inputs,
+                                                                 std::uint64_t nextSlot,
+                                                                 Replay::ReplayRecordingStorageEstimate& out)
+{
+    out = Replay::ReplayRecordingStorageEstimate{};
+    Core::CoreSession* core = CoreSession();
+    if (core == nullptr)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.f0a04c61a7e2dcfa"));
+    }
+    ReplaySettingsState settings;
+    if (RuntimeResult copied = CopyReplaySettings(settings); copied.Failed())
+    {
+        return copied;
+    }
+    settings.recording_folder = std::wstring(Core::Text::TrimWideSpace(recordingFolder));
+    settings.width = width;
+    settings.height = height;
+    settings.fps_numerator = fpsNumerator;
+    settings.fps_denominator = fpsDenominator;
+    settings.quality = quality;
+    settings.use_layout_settings = useLayoutSettings;
+    if (const Core::CoreResult decoded = Core::DecodeReplayInputs(inputs, settings.inputs); decoded.Failed())
+    {
+        return CoreResultToRuntimeStatus(decoded);
+    }
+    if (const Core::CoreResult valid = Core::ValidateReplayInputs(settings.inputs, nextSlot); valid.Failed())
+    {
+        return CoreResultToRuntimeStatus(valid);
+    }
+    if (settings.recording_folder.empty())
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.64c2f2653fc982e9"));
+    }
+    const std::size_t counted = static_cast<std::size_t>(std::count_if(settings.inputs.begin(), settings.inputs.end(),
+                                                                       [](const Core::ReplayInputSetting& input)
+                                                                       { return !input.sceneId.empty(); }));
+    const std::shared_ptr<const Core::DomainSnapshot> workspace = core->AcquireDomainState();
+    if (!workspace)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.f0a04c61a7e2dcfa"));
+    }
+    const std::vector<Replay::ReplayCaptureInputSlot> slots =
+        ResolveReplayCaptureInputSlots(settings, *workspace, std::set<std::wstring>{});
+    if (counted == 0)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument,
+                          L"Select at least one Replay input to estimate recording time.");
+    }
+    if (slots.size() < counted)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.e76b9b0dbb6c83c9"));
+    }
+    Graphics::DisplayFeedDescriptor feed;
+    feed.kind = 2;
+    Output::OutputRenderProfileState render;
+    if (RuntimeResult resolved = ResolveReplayRecordingRenderState(*workspace, core->LayoutPresetOptions(), settings,
+                                                                   feed, !useLayoutSettings, render);
+        resolved.Failed())
+    {
+        return Restated(resolved, L"native.114b7a133966e25d");
+    }
+    const std::filesystem::path root(settings.recording_folder);
+    Replay::ReplayRecordingStorageEstimateRequest request;
+    request.folder = root;
+    request.width = render.width;
+    request.height = render.height;
+    request.fps_numerator = render.frameRateNumerator;
+    request.fps_denominator = render.frameRateDenominator;
+    request.quality = quality;
+    request.use_layout_settings = useLayoutSettings;
+    request.render_profile = render.config;
+    request.input_count = static_cast<std::uint32_t>(counted);
+    request.audio_channels = settings.master_audio_secondary_bus.empty() ? 2 : 4;
+    for (const Replay::ReplayCaptureInputSlot& slot : slots)
+    {
+        request.input_storage_folders.push_back(slot.storageFolder.empty() ? root : slot.storageFolder);
+    }
+    if (const Replay::ReplayResult estimated = Replay::EstimateReplayRecordingStorage(request, out); estimated.Failed())
+    {
+        return ReplayResultToRuntimeStatus(estimated);
+    }
+    return RuntimeOk();
 }
 
 } // namespace Orvex::Native::Runtime

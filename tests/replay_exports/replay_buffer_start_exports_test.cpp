@@ -228,3 +228,101 @@ TEST_F(ReplayBufferStart, AnInputWithASceneRecordsAndAnUnreadableManifestInTheFo
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ReplayRecordingEstimateExports, RecordsThatBreakTheirContractAreRefusedBeforeTheHandle)
+{
+    OrvexRuntimeReplayRecordingEstimateArgs args{};
+    args.size = sizeof(args);
+    args.quality = 2;
+    OrvexRuntimeReplayRecordingEstimateSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeReplayRecordingEstimateArgs&, OrvexRuntimeReplayRecordingEstimateSnapshot&)>
+            change;
+    };
+    using A = OrvexRuntimeReplayRecordingEstimateArgs;
+    using S = OrvexRuntimeReplayRecordingEstimateSnapshot;
+    const Case cases[] = {
+        {"args size", [](A& a, S&) { a.size = 56; }},
+        {"snapshot size", [](A&, S& s) { s.size = 40; }},
+        {"args reserved", [](A& a, S&) { a.reserved = 1; }},
+        {"snapshot reserved", [](A&, S& s) { s.reserved = 1; }},
+        {"quality 0", [](A& a, S&) { a.quality = 0; }},
+        {"quality 3", [](A& a, S&) { a.quality = 3; }},
+        {"layout flag 2", [](A& a, S&) { a.use_layout_settings = 2; }},
+    };
+    const OrvexRuntimeHandle none{};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        A a = args;
+        S s = snapshot;
+        c.change(a, s);
+        EXPECT_EQ(Take(orvex_runtime_replay_get_recording_storage_estimate(none, &a, &s)).message,
+                  u"Replay recording storage arguments are not valid.");
+    }
+    EXPECT_EQ(Code(orvex_runtime_replay_get_recording_storage_estimate(none, nullptr, &snapshot)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(Code(orvex_runtime_replay_get_recording_storage_estimate(none, &args, nullptr)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+}
+
+TEST_F(ReplayBufferStart, AnEstimateCountsTheInputsWithScenesAndFillsTheSnapshot)
+{
+    const std::u16string folderText = RecordingFolder();
+    OrvexRuntimeReplayRecordingEstimateArgs args{};
+    args.size = sizeof(args);
+    args.recording_folder = folderText.c_str();
+    args.width = 640;
+    args.height = 360;
+    args.fps_numerator = 30;
+    args.fps_denominator = 1;
+    args.quality = 1;
+    args.use_layout_settings = 0;
+    args.next_slot = 9;
+    OrvexRuntimeReplayRecordingEstimateSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+
+    const std::u16string noScene = u"[{\"Slot\":1,\"SceneId\":\"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    args.inputs = noScene.c_str();
+    EXPECT_EQ(Take(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot)).message,
+              u"Select at least one Replay input to estimate recording time.");
+    const std::u16string missing =
+        u"[{\"Slot\":1,\"SceneId\":\"scene_gone\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    args.inputs = missing.c_str();
+    EXPECT_EQ(Take(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot)).message,
+              u"A selected Replay input is unavailable.");
+    args.inputs = noScene.c_str();
+    args.recording_folder = u"  ";
+    EXPECT_EQ(Take(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot)).message,
+              u"Select a Darara Didir recording folder.");
+
+    const std::u16string inputs =
+        u"[{\"Slot\":1,\"SceneId\":\"" + SceneId() + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    args.inputs = inputs.c_str();
+    args.recording_folder = folderText.c_str();
+    const Outcome estimated = Take(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot));
+    ASSERT_EQ(estimated.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(estimated.message.begin(), estimated.message.end());
+    EXPECT_EQ(snapshot.input_count, 1u);
+    // 640 x 360 at quality 1 records the lowest video rate, 4,000 kbit/s; with two
+    // channels of float audio and the container, and 2 % more, that is 1,293,360 B/s.
+    EXPECT_EQ(snapshot.bytes_per_second, 1'293'360u);
+    EXPECT_EQ(snapshot.bitrate_kbps, 10'347u);
+    EXPECT_GT(snapshot.available_bytes, 0u);
+    EXPECT_EQ(snapshot.estimated_seconds, snapshot.available_bytes / snapshot.bytes_per_second);
+
+    // A refused estimate leaves no figures behind.
+    args.inputs = noScene.c_str();
+    EXPECT_EQ(Code(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(snapshot.available_bytes + snapshot.bytes_per_second + snapshot.bitrate_kbps, 0u);
+    EXPECT_EQ(snapshot.input_count, 0u);
+}
+
+} // namespace
