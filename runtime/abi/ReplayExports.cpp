@@ -6,6 +6,7 @@
 
 #include "foundation/core/Export.h"
 #include "foundation/text/Paths.h"
+#include "runtime/abi/DisplayExports.h"
 #include "runtime/abi/ReplayExportsShared.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
@@ -14,6 +15,7 @@
 #include "runtime/core/settings/ReplayInputSettings.h"
 #include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/replay/ReplayEventMarking.h"
+#include "runtime/replay/ReplayRecordingProfile.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
@@ -518,6 +520,56 @@ OrvexRuntimeStatus orvex_runtime_replay_sync_tags_implementation(OrvexRuntimeHan
                                });
 }
 
+OrvexRuntimeStatus orvex_runtime_replay_get_recording_storage_estimate_implementation(
+    OrvexRuntimeHandle handle, const OrvexRuntimeReplayRecordingEstimateArgs* args,
+    OrvexRuntimeReplayRecordingEstimateSnapshot* snapshot)
+{
+    if (args == nullptr || snapshot == nullptr || args->size != sizeof(OrvexRuntimeReplayRecordingEstimateArgs) ||
+        snapshot->size != sizeof(OrvexRuntimeReplayRecordingEstimateSnapshot) || args->reserved != 0 ||
+        snapshot->reserved != 0 || (args->quality != 1 && args->quality != 2) || !IsFlag(args->use_layout_settings))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.a9c23d6dcec223dc"));
+    }
+    snapshot->available_bytes = 0;
+    snapshot->bytes_per_second = 0;
+    snapshot->estimated_seconds = 0;
+    snapshot->bitrate_kbps = 0;
+    snapshot->input_count = 0;
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   Replay::ReplayRecordingStorageEstimate estimate;
+                                   const RuntimeResult estimated = session->EstimateReplayRecordingStorage(
+                                       Abi::FromAbiText(args->recording_folder), args->width, args->height,
+                                       args->fps_numerator, args->fps_denominator, args->quality,
+                                       args->use_layout_settings != 0, Abi::FromAbiText(args->inputs), args->next_slot,
+                                       estimate);
+                                   if (estimated.Succeeded())
+                                   {
+                                       snapshot->available_bytes = estimate.available_bytes;
+                                       snapshot->bytes_per_second = estimate.bytes_per_second;
+                                       snapshot->estimated_seconds = estimate.estimated_seconds;
+                                       snapshot->bitrate_kbps = estimate.bitrate_kbps;
+                                       snapshot->input_count = estimate.input_count;
+                                   }
+                                   return ToStatus(estimated);
+                               });
+}
+
+OrvexRuntimeStatus orvex_runtime_replay_start_buffer_implementation(OrvexRuntimeHandle handle,
+                                                                    const OrvexRuntimeReplayBufferConfig* config)
+{
+    if (config == nullptr || config->size != sizeof(OrvexRuntimeReplayBufferConfig) ||
+        !IsRecorderKind(config->recorder_kind) || config->buffer_id == nullptr || config->storage_root == nullptr ||
+        config->reserved != 0 || config->feed.size != sizeof(OrvexRuntimeDisplayFeedDescriptor))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Replay buffer start arguments are not valid.");
+    }
+    const Graphics::DisplayFeedDescriptor feed = CopyDisplayFeed(ORVEX_RUNTIME_DISPLAY_KIND_PROGRAM, config->feed);
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->StartReplayBuffer(config->recorder_kind, feed)); });
+}
+
 OrvexRuntimeStatus orvex_runtime_replay_stop_buffer_implementation(OrvexRuntimeHandle handle,
                                                                    const OrvexRuntimeReplayBufferControlArgs* args)
 {
@@ -713,6 +765,20 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_sync_tags(OrvexR
                                                                           const OrvexRuntimeReplayTagSyncArgs* args)
 {
     return GuardStatusExport([&] { return orvex_runtime_replay_sync_tags_implementation(runtime, args); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_get_recording_storage_estimate(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayRecordingEstimateArgs* args,
+    OrvexRuntimeReplayRecordingEstimateSnapshot* snapshot)
+{
+    return GuardStatusExport(
+        [&] { return orvex_runtime_replay_get_recording_storage_estimate_implementation(runtime, args, snapshot); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_replay_start_buffer(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayBufferConfig* config)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_start_buffer_implementation(runtime, config); });
 }
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus

@@ -128,6 +128,7 @@ struct ReplayCatalogSnapshot;
 struct ReplayCatalogMutationRequest;
 struct ReplayCatalogMutationResult;
 struct ReplaySessionListResult;
+struct ReplayRecordingStorageEstimate;
 } // namespace Orvex::Native::Replay
 
 namespace Orvex::Native::Graphics
@@ -691,6 +692,18 @@ public:
     // One edit of the chosen catalog under the replay catalog lock (see MutateReplayCatalog).
     RuntimeResult MutateReplayCatalog(Replay::ReplayCatalogMutationRequest request, std::wstring_view collectionId,
                                       std::wstring_view savedSessionId, Replay::ReplayCatalogMutationResult& result);
+    // Checks a recording start of the recorder of `recorderKind` (2 instant replay, else
+    // the replay recorder), works out its folder, format, inputs and storage budget and
+    // starts it (see ApplicationSessionReplayBufferStart.cpp). Instant replay records
+    // below the replay settings' recording folder, as the replay recorder does.
+    RuntimeResult StartReplayBuffer(std::uint32_t recorderKind, const Graphics::DisplayFeedDescriptor& feed);
+    // How long the storage records the given folder, format and inputs (the JSON input
+    // list, checked against `nextSlot`) with the other replay settings as stored.
+    RuntimeResult EstimateReplayRecordingStorage(std::wstring_view recordingFolder, std::uint32_t width,
+                                                 std::uint32_t height, std::uint32_t fpsNumerator,
+                                                 std::uint32_t fpsDenominator, std::uint32_t quality,
+                                                 bool useLayoutSettings, std::wstring_view inputs,
+                                                 std::uint64_t nextSlot, Replay::ReplayRecordingStorageEstimate& out);
     RuntimeResult StopReplayBuffer(std::uint32_t recorderKind, std::wstring_view bufferId,
                                    std::uint32_t timeoutMilliseconds);
     // Marks on the replay recorder (`recorderKind` 1): a Mark In in the numbered event

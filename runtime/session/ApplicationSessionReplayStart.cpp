@@ -142,6 +142,43 @@ RuntimeResult ResolveInstantReplayBufferStorageRoot(const ReplaySettingsState& s
     return RuntimeOk();
 }
 
+RuntimeResult ResolveReplayRecordingRenderState(const Core::DomainSnapshot& domain,
+                                                const std::vector<Core::LayoutPresetOptionRecord>& presets,
+                                                const ReplaySettingsState& settings,
+                                                const Graphics::DisplayFeedDescriptor& feed, bool useReplaySize,
+                                                Output::OutputRenderProfileState& out)
+{
+    const Core::LayoutRecord* layout = ResolveReplayRenderLayout(domain, feed);
+    if (layout == nullptr)
+    {
+        return MakeResult(RuntimeCode::NotFound, UiMessage(L"native.d2da4e22fb06d5a7"));
+    }
+    Output::OutputRenderProfileState resolved;
+    const Output::OutputResult profile = Output::ResolveOutputRenderProfileStateFromPresetIds(
+        presets, *layout, layout->video_preset_id, layout->audio_preset_id, layout->codec_profile_id,
+        layout->video_color_profile_id, layout->resize_policy_id, true, resolved);
+    if (profile.Failed())
+    {
+        const RuntimeCode code = profile.code == Output::OutputErrorCode::InvalidArgument ? RuntimeCode::InvalidArgument
+                                                                                          : RuntimeCode::Failed;
+        return MakeResult(code, UiMessage(L"native.105626ca2ba846f3"));
+    }
+    resolved.config.renderProfileId = Core::kDefaultRenderProfileId;
+    if (useReplaySize)
+    {
+        resolved.width = static_cast<std::uint32_t>(settings.width);
+        resolved.height = static_cast<std::uint32_t>(settings.height);
+        resolved.frameRateNumerator = static_cast<std::uint32_t>(settings.fps_numerator);
+        resolved.frameRateDenominator = static_cast<std::uint32_t>(settings.fps_denominator);
+        resolved.config.captureWidth = resolved.width;
+        resolved.config.captureHeight = resolved.height;
+        resolved.config.captureFrameRateNumerator = resolved.frameRateNumerator;
+        resolved.config.captureFrameRateDenominator = resolved.frameRateDenominator;
+    }
+    out = std::move(resolved);
+    return RuntimeOk();
+}
+
 Replay::ReplaySegmentReleaseCheck MakeReplaySegmentReleaseCheck(Core::CoreSession& core, std::mutex& catalogMutex,
                                                                 std::wstring collectionId, std::filesystem::path root)
 {

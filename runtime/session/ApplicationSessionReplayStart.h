@@ -4,8 +4,10 @@
 // layout whose picture and format a recording follows, the inputs it records, whether
 // a feed can be recorded, and the two default storage folders.
 
+#include "runtime/core/catalogs/LayoutPresetCatalog.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/graphics/renderstate/DisplayRecords.h"
+#include "runtime/output/OutputRenderProfileResolution.h"
 #include "runtime/replay/ReplayBufferConfig.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/RuntimeResult.h"
@@ -57,6 +59,15 @@ RuntimeResult ResolveInstantReplayBufferStorageRoot(const ReplaySettingsState& s
                                                     const Core::DomainSnapshot& domain,
                                                     const Graphics::DisplayFeedDescriptor& feed,
                                                     std::filesystem::path& root);
+
+// The render profile of the layout the feed renders, resolved from its preset options
+// as the active layout's render profile; with `useReplaySize` the settings' width,
+// height and frame rate replace the layout's in the state and its profile.
+RuntimeResult ResolveReplayRecordingRenderState(const Core::DomainSnapshot& domain,
+                                                const std::vector<Core::LayoutPresetOptionRecord>& presets,
+                                                const ReplaySettingsState& settings,
+                                                const Graphics::DisplayFeedDescriptor& feed, bool useReplaySize,
+                                                Output::OutputRenderProfileState& out);
 
 // What pruning asks before it deletes a replay recording's old segment files: under
 // `catalogMutex` the collection's catalog of `root` loses the events that play any of

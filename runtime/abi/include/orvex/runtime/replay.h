@@ -6,6 +6,7 @@
  * argument records are zero-terminated UTF-16 (null reads as empty); texts in the
  * settings snapshot stay valid until it is disposed. */
 
+#include "orvex/runtime/displays.h"
 #include "orvex/runtime/types.h"
 
 /* One numbered event list or playlist a new replay catalog starts with. */
@@ -286,6 +287,74 @@ typedef struct OrvexRuntimeReplayBufferControlArgs
 
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferControlArgs) == 32,
                             "OrvexRuntimeReplayBufferControlArgs size");
+
+/* A recording start: the recorder (1 replay, 2 instant replay) and the picture it
+ * records. Both texts must be given; neither names where the media go, which the
+ * replay settings decide (the replay recorder's buffer is the active collection, the
+ * instant replay recorder's "__orvex_instant_replay"). */
+typedef struct OrvexRuntimeReplayBufferConfig
+{
+    uint32_t size; /* 168 */
+    uint32_t recorder_kind;
+    const OrvexRuntimeChar16* buffer_id;
+    const OrvexRuntimeChar16* storage_root;
+    OrvexRuntimeDisplayFeedDescriptor feed; /* its size 136 */
+    uint32_t reserved;                      /* 0 */
+} OrvexRuntimeReplayBufferConfig;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayBufferConfig) == 168, "OrvexRuntimeReplayBufferConfig size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferConfig, storage_root) == 16,
+                            "OrvexRuntimeReplayBufferConfig.storage_root");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferConfig, feed) == 24,
+                            "OrvexRuntimeReplayBufferConfig.feed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayBufferConfig, reserved) == 160,
+                            "OrvexRuntimeReplayBufferConfig.reserved");
+
+/* What an estimate of the recording time is asked for: the folder, format and JSON
+ * input list to use instead of the stored ones (the input numbers checked against
+ * next_slot); every other replay setting as stored. */
+typedef struct OrvexRuntimeReplayRecordingEstimateArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* recording_folder;
+    uint32_t width;
+    uint32_t height;
+    uint32_t fps_numerator;
+    uint32_t fps_denominator;
+    uint32_t quality;             /* 1 or 2 */
+    uint32_t use_layout_settings; /* flag */
+    const OrvexRuntimeChar16* inputs;
+    uint64_t next_slot;
+    uint64_t reserved; /* 0 */
+} OrvexRuntimeReplayRecordingEstimateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayRecordingEstimateArgs) == 64,
+                            "OrvexRuntimeReplayRecordingEstimateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayRecordingEstimateArgs, inputs) == 40,
+                            "OrvexRuntimeReplayRecordingEstimateArgs.inputs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayRecordingEstimateArgs, reserved) == 56,
+                            "OrvexRuntimeReplayRecordingEstimateArgs.reserved");
+
+/* The estimate: free space of the volumes involved, the data rate of all inputs, the
+ * seconds until the first volume is full, the video bitrate and the inputs counted.
+ * The host sets size and leaves reserved zero. */
+typedef struct OrvexRuntimeReplayRecordingEstimateSnapshot
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    uint64_t available_bytes;
+    uint64_t bytes_per_second;
+    uint64_t estimated_seconds;
+    uint64_t bitrate_kbps;
+    uint32_t input_count;
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeReplayRecordingEstimateSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayRecordingEstimateSnapshot) == 48,
+                            "OrvexRuntimeReplayRecordingEstimateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayRecordingEstimateSnapshot, input_count) == 40,
+                            "OrvexRuntimeReplayRecordingEstimateSnapshot.input_count");
 
 /* One recorded segment file. */
 typedef struct OrvexRuntimeReplayBufferSegmentView
@@ -722,6 +791,13 @@ orvex_runtime_replay_session_list_snapshot_dispose(OrvexRuntimeReplaySessionList
 /* Makes the selected catalog's event and playlist tags those of the two texts. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_sync_tags(OrvexRuntimeHandle runtime,
                                                                     const OrvexRuntimeReplayTagSyncArgs* args);
+/* Estimates how long the storage can record; the snapshot's figures are zeroed first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_recording_storage_estimate(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayRecordingEstimateArgs* args,
+    OrvexRuntimeReplayRecordingEstimateSnapshot* snapshot);
+/* Starts the recorder of the config's recorder_kind. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_start_buffer(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeReplayBufferConfig* config);
 /* Stops the recorder of the kind. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_stop_buffer(OrvexRuntimeHandle runtime,
                                                                       const OrvexRuntimeReplayBufferControlArgs* args);

@@ -1,0 +1,328 @@
+// A recording start through the runtime's export: the record checked whole before the
+// handle, then the start's own refusals in the order a host meets them.
+
+#include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_edits.h"
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/replay.h"
+#include "tests/abi/abi_test_support.h"
+#include "tests/abi/lifecycle_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using namespace OrvexLifecycleTest;
+
+namespace
+{
+
+OrvexRuntimeReplayBufferConfig StartRecord(std::uint32_t recorderKind)
+{
+    OrvexRuntimeReplayBufferConfig config{};
+    config.size = sizeof(config);
+    config.recorder_kind = recorderKind;
+    config.buffer_id = u"";
+    config.storage_root = u"";
+    config.feed.size = sizeof(config.feed);
+    config.feed.kind = ORVEX_RUNTIME_DISPLAY_FEED_PROGRAM;
+    return config;
+}
+
+TEST(ReplayBufferStartExports, ARecordThatBreaksItsContractIsRefusedBeforeTheHandle)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeReplayBufferConfig&)> change;
+    };
+    const Case cases[] = {
+        {"size", [](OrvexRuntimeReplayBufferConfig& c) { c.size = 160; }},
+        {"recorder kind 0", [](OrvexRuntimeReplayBufferConfig& c) { c.recorder_kind = 0; }},
+        {"recorder kind 3", [](OrvexRuntimeReplayBufferConfig& c) { c.recorder_kind = 3; }},
+        {"no buffer id", [](OrvexRuntimeReplayBufferConfig& c) { c.buffer_id = nullptr; }},
+        {"no storage root", [](OrvexRuntimeReplayBufferConfig& c) { c.storage_root = nullptr; }},
+        {"reserved", [](OrvexRuntimeReplayBufferConfig& c) { c.reserved = 1; }},
+        {"feed size", [](OrvexRuntimeReplayBufferConfig& c) { c.feed.size = 0; }},
+    };
+    const OrvexRuntimeHandle none{};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexRuntimeReplayBufferConfig config = StartRecord(1);
+        c.change(config);
+        const Outcome refused = Take(orvex_runtime_replay_start_buffer(none, &config));
+        EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(refused.message, u"Replay buffer start arguments are not valid.");
+    }
+    EXPECT_EQ(Take(orvex_runtime_replay_start_buffer(none, nullptr)).message,
+              u"Replay buffer start arguments are not valid.");
+    // A whole record reaches the handle.
+    const OrvexRuntimeReplayBufferConfig whole = StartRecord(2);
+    EXPECT_NE(Take(orvex_runtime_replay_start_buffer(none, &whole)).message,
+              u"Replay buffer start arguments are not valid.");
+}
+
+class ReplayBufferStart : public LifecycleRuntime
+{
+protected:
+    void SetUp() override
+    {
+        LifecycleRuntime::SetUp();
+        OrvexRuntimeCoreCollectionCreateArgs args{};
+        args.size = sizeof(args);
+        args.name = u"Studio";
+        args.brandPrimaryColor = u"#112233";
+        args.brandSecondaryColor = u"#445566";
+        args.brandPrimaryTextColor = u"#FFFFFF";
+        args.brandSecondaryTextColor = u"#000000";
+        args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
+        args.initialLayoutWidth = 1920;
+        args.initialLayoutHeight = 1080;
+        args.functionalityLevel = 2;
+        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+
+    // The id of a scene of the workspace, made when there is none.
+    std::u16string SceneId()
+    {
+        const auto first = [this]
+        {
+            OrvexRuntimeCoreDomainSnapshot snapshot{};
+            snapshot.size = sizeof(snapshot);
+            EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+            std::u16string id;
+            if (snapshot.sceneCount > 0)
+            {
+                id.assign(snapshot.scenes[0].id.data, snapshot.scenes[0].id.length);
+            }
+            orvex_runtime_core_domain_snapshot_dispose(&snapshot);
+            return id;
+        };
+        std::u16string id = first();
+        if (id.empty())
+        {
+            OrvexRuntimeOwnedString collection{};
+            OrvexRuntimeOwnedString layout{};
+            EXPECT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
+                      ORVEX_RUNTIME_STATUS_SUCCESS);
+            const std::u16string collectionId = OrvexAbiTest::Text(collection);
+            orvex_runtime_owned_string_dispose(&collection);
+            orvex_runtime_owned_string_dispose(&layout);
+            OrvexRuntimeCoreChildNameArgs args{};
+            args.size = sizeof(args);
+            args.parentId = collectionId.c_str();
+            args.name = u"Camera";
+            EXPECT_EQ(Code(orvex_runtime_core_create_scene(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+            id = first();
+        }
+        return id;
+    }
+
+    // Saves the stored settings again with another recording folder (and inputs).
+    void SaveSettings(const std::u16string& folder, const std::u16string& inputsText = {})
+    {
+        OrvexRuntimeReplaySettingsSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        ASSERT_EQ(Code(orvex_runtime_replay_get_settings(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        const auto text = [](const OrvexRuntimeTextView& view)
+        { return view.data == nullptr ? std::u16string{} : std::u16string(view.data, view.length); };
+        const std::u16string collection = text(snapshot.collection_id);
+        const std::u16string playback = text(snapshot.playback_audio_source);
+        const std::u16string primary = text(snapshot.master_audio_primary_bus);
+        const std::u16string instant = text(snapshot.instant_replay_output_folder);
+        const std::u16string inputs = inputsText.empty() ? text(snapshot.inputs) : inputsText;
+        OrvexRuntimeReplaySettingsArgs args{};
+        args.size = sizeof(args);
+        args.width = snapshot.width;
+        args.height = snapshot.height;
+        args.fps_numerator = snapshot.fps_numerator;
+        args.fps_denominator = snapshot.fps_denominator;
+        args.quality = snapshot.quality;
+        args.use_layout_settings = snapshot.use_layout_settings;
+        args.buffer_seconds = snapshot.buffer_seconds;
+        args.low_disk_reserve_bytes = snapshot.low_disk_reserve_bytes;
+        args.pre_roll_seconds = snapshot.pre_roll_seconds;
+        args.post_roll_seconds = snapshot.post_roll_seconds;
+        args.event_id_digits = snapshot.event_id_digits;
+        args.playback_audio_source = playback.c_str();
+        args.master_audio_primary_bus = primary.c_str();
+        args.quick_a_seconds = snapshot.quick_a_seconds;
+        args.quick_b_seconds = snapshot.quick_b_seconds;
+        args.quick_c_seconds = snapshot.quick_c_seconds;
+        args.collection_id = collection.c_str();
+        args.recording_folder = folder.c_str();
+        args.inputs = inputs.c_str();
+        args.next_slot = snapshot.next_slot;
+        args.music_volume_percent = snapshot.music_volume_percent;
+        args.instant_replay_output_folder = instant.c_str();
+        args.instant_replay_maximum_seconds = snapshot.instant_replay_maximum_seconds;
+        orvex_runtime_replay_settings_snapshot_dispose(&snapshot);
+        const Outcome saved = Take(orvex_runtime_replay_set_settings(runtime, &args));
+        ASSERT_EQ(saved.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(saved.message.begin(), saved.message.end());
+    }
+
+    std::u16string Start(std::uint32_t recorderKind)
+    {
+        const OrvexRuntimeReplayBufferConfig config = StartRecord(recorderKind);
+        return Take(orvex_runtime_replay_start_buffer(runtime, &config)).message;
+    }
+
+    std::u16string RecordingFolder() const
+    {
+        const std::filesystem::path folder = std::filesystem::path(database.Folder()) / "replay";
+        std::filesystem::create_directories(folder);
+        return U16(folder.string());
+    }
+};
+
+TEST_F(ReplayBufferStart, TheReplayRecorderNeedsAFolderAndAnInputThatRecords)
+{
+    EXPECT_EQ(Start(1), u"Select an empty Darara Didir recording folder before recording.");
+    SaveSettings(RecordingFolder());
+    EXPECT_EQ(Start(1), u"Select at least one Replay input before starting Darara Didir recording.");
+}
+} // namespace
+
+namespace
+{
+
+TEST_F(ReplayBufferStart, AnInstantReplayStartReachesItsRecorderWithAFolderBelowTheRecordingFolder)
+{
+    SaveSettings(RecordingFolder());
+    // Everything the start checks holds; the recorder itself has nothing to record with.
+    EXPECT_EQ(Start(2), u"Darara Didir recorder is not available.");
+    const std::filesystem::path instant = std::filesystem::path(database.Folder()) / "replay" / "Instant Replay";
+    ASSERT_TRUE(std::filesystem::is_directory(instant));
+    std::size_t layoutFolders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(instant))
+    {
+        EXPECT_TRUE(entry.is_directory());
+        ++layoutFolders;
+    }
+    EXPECT_EQ(layoutFolders, 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ReplayBufferStart, AnInputWithASceneRecordsAndAnUnreadableManifestInTheFolderStopsTheStart)
+{
+    const std::u16string inputs =
+        u"[{\"Slot\":1,\"SceneId\":\"" + SceneId() + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    SaveSettings(RecordingFolder(), inputs);
+    // Inputs, layout, render profile, storage and folder all hold: the recorder is asked.
+    EXPECT_EQ(Start(1), u"Darara Didir recorder is not available.");
+
+    const std::filesystem::path manifest = std::filesystem::path(database.Folder()) / "replay" / "session.oxrbmanifest";
+    std::ofstream(manifest) << "not a manifest";
+    const std::u16string refused = Start(1);
+    EXPECT_EQ(refused, u"Replay session data is not valid.");
+    EXPECT_TRUE(std::filesystem::exists(manifest));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ReplayRecordingEstimateExports, RecordsThatBreakTheirContractAreRefusedBeforeTheHandle)
+{
+    OrvexRuntimeReplayRecordingEstimateArgs args{};
+    args.size = sizeof(args);
+    args.quality = 2;
+    OrvexRuntimeReplayRecordingEstimateSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeReplayRecordingEstimateArgs&, OrvexRuntimeReplayRecordingEstimateSnapshot&)>
+            change;
+    };
+    using A = OrvexRuntimeReplayRecordingEstimateArgs;
+    using S = OrvexRuntimeReplayRecordingEstimateSnapshot;
+    const Case cases[] = {
+        {"args size", [](A& a, S&) { a.size = 56; }},
+        {"snapshot size", [](A&, S& s) { s.size = 40; }},
+        {"args reserved", [](A& a, S&) { a.reserved = 1; }},
+        {"snapshot reserved", [](A&, S& s) { s.reserved = 1; }},
+        {"quality 0", [](A& a, S&) { a.quality = 0; }},
+        {"quality 3", [](A& a, S&) { a.quality = 3; }},
+        {"layout flag 2", [](A& a, S&) { a.use_layout_settings = 2; }},
+    };
+    const OrvexRuntimeHandle none{};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        A a = args;
+        S s = snapshot;
+        c.change(a, s);
+        EXPECT_EQ(Take(orvex_runtime_replay_get_recording_storage_estimate(none, &a, &s)).message,
+                  u"Replay recording storage arguments are not valid.");
+    }
+    EXPECT_EQ(Code(orvex_runtime_replay_get_recording_storage_estimate(none, nullptr, &snapshot)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(Code(orvex_runtime_replay_get_recording_storage_estimate(none, &args, nullptr)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+}
+
+TEST_F(ReplayBufferStart, AnEstimateCountsTheInputsWithScenesAndFillsTheSnapshot)
+{
+    const std::u16string folderText = RecordingFolder();
+    OrvexRuntimeReplayRecordingEstimateArgs args{};
+    args.size = sizeof(args);
+    args.recording_folder = folderText.c_str();
+    args.width = 640;
+    args.height = 360;
+    args.fps_numerator = 30;
+    args.fps_denominator = 1;
+    args.quality = 1;
+    args.use_layout_settings = 0;
+    args.next_slot = 9;
+    OrvexRuntimeReplayRecordingEstimateSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+
+    const std::u16string noScene = u"[{\"Slot\":1,\"SceneId\":\"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    args.inputs = noScene.c_str();
+    EXPECT_EQ(Take(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot)).message,
+              u"Select at least one Replay input to estimate recording time.");
+    const std::u16string missing =
+        u"[{\"Slot\":1,\"SceneId\":\"scene_gone\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    args.inputs = missing.c_str();
+    EXPECT_EQ(Take(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot)).message,
+              u"A selected Replay input is unavailable.");
+    args.inputs = noScene.c_str();
+    args.recording_folder = u"  ";
+    EXPECT_EQ(Take(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot)).message,
+              u"Select a Darara Didir recording folder.");
+
+    const std::u16string inputs =
+        u"[{\"Slot\":1,\"SceneId\":\"" + SceneId() + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    args.inputs = inputs.c_str();
+    args.recording_folder = folderText.c_str();
+    const Outcome estimated = Take(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot));
+    ASSERT_EQ(estimated.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(estimated.message.begin(), estimated.message.end());
+    EXPECT_EQ(snapshot.input_count, 1u);
+    // 640 x 360 at quality 1 records the lowest video rate, 4,000 kbit/s; with two
+    // channels of float audio and the container, and 2 % more, that is 1,293,360 B/s.
+    EXPECT_EQ(snapshot.bytes_per_second, 1'293'360u);
+    EXPECT_EQ(snapshot.bitrate_kbps, 10'347u);
+    EXPECT_GT(snapshot.available_bytes, 0u);
+    EXPECT_EQ(snapshot.estimated_seconds, snapshot.available_bytes / snapshot.bytes_per_second);
+
+    // A refused estimate leaves no figures behind.
+    args.inputs = noScene.c_str();
+    EXPECT_EQ(Code(orvex_runtime_replay_get_recording_storage_estimate(runtime, &args, &snapshot)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(snapshot.available_bytes + snapshot.bytes_per_second + snapshot.bitrate_kbps, 0u);
+    EXPECT_EQ(snapshot.input_count, 0u);
+}
+
+} // namespace
