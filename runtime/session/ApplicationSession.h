@@ -936,6 +936,13 @@ public:
     RuntimeResult SetCoreSourceSettings(const std::wstring& sourceId,
                                         const std::vector<Core::SourceSettingRecord>& settings, bool merge,
                                         bool textContentOnly, const Core::SourceDefinitionRecord* expectedDefinition);
+    // A motion template source's data document: "local" field values merged into its
+    // settings, or (`manual`) its whole table of manual rows. The source must still be a
+    // motion template source of the active collection `collectionId`, showing `templateId`
+    // (empty: any) in the matching data mode; the settings are stored through
+    // SetCoreSourceSettings against the definition read first.
+    RuntimeResult EditMotionSourceData(const std::wstring& sourceId, const std::wstring& collectionId,
+                                       const std::wstring& templateId, bool manual, const std::wstring& dataJson);
     // Sources outside any scene. The type must be in the source type registry under its
     // exact name; a provider-backed type has its provider judge the settings before
     // anything is stored. A non-empty `expectedCollectionId` must be the active
