@@ -348,7 +348,8 @@ TEST_F(MotionSourceDataEdit, ASourceThatIsNoLongerWhatTheEditorOpenedIsRefusedAs
     // The document is judged before the template is looked up.
     EXPECT_EQ(Edit(uninstalled, false, LR"({"cells":{},"rowIds":[]})", L"").message, kInvalid);
 
-    // The editor's collection is no longer the active one.
+    // The editor's collection is no longer the active one. The source is judged before the
+    // document, so a document that is not acceptable either still reads as changed.
     ASSERT_TRUE(session_
                     ->CreateCoreCollection(L"Other", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1920, 1080,
                                            false, L"", L"", true, false, 0)
@@ -363,10 +364,20 @@ TEST_F(MotionSourceDataEdit, ASourceThatIsNoLongerWhatTheEditorOpenedIsRefusedAs
     }
     ASSERT_FALSE(otherId.empty());
     ASSERT_TRUE(session_->SetActiveCoreCollection(otherId, false).Succeeded());
-    const Outcome inactive = Edit(local_, false, cells);
+    const std::wstring emptyCells = LR"({"cells":{}})";
+    const Outcome inactive = Edit(local_, false, emptyCells);
     EXPECT_EQ(inactive.code, static_cast<std::uint32_t>(RuntimeCode::InvalidArgument));
     EXPECT_EQ(inactive.message, kChanged);
     EXPECT_EQ(Values(local_), localBefore_);
+
+    // A source of another collection, edited as if it were one of the active collection.
+    const std::wstring elsewhere = Add(L"Elsewhere", {Text(L"templateId", L"lower-third")});
+    ASSERT_TRUE(session_->SetActiveCoreCollection(collectionId_, false).Succeeded());
+    const std::map<std::wstring, std::wstring> elsewhereBefore = Values(elsewhere);
+    const Outcome foreign = Edit(elsewhere, false, emptyCells);
+    EXPECT_EQ(foreign.code, static_cast<std::uint32_t>(RuntimeCode::InvalidArgument));
+    EXPECT_EQ(foreign.message, kChanged);
+    EXPECT_EQ(Values(elsewhere), elsewhereBefore);
 }
 
 TEST_F(MotionSourceDataEdit, ADocumentTheTemplateDoesNotTakeIsRefusedAsInvalid)
