@@ -996,8 +996,11 @@ public:
     // Missing files of the active collection: the file scan's entries, then the motion
     // templates its sources choose by id that are not installed (label "Template"; code 8
     // without a motion session while any source chooses one). Listing and matching
-    // change nothing.
-    RuntimeResult FindCoreMissingSourceFiles(std::vector<Core::MissingSourceFileRecord>& entries) const;
+    // change nothing. When any source chooses a template and `templateOptions` is given,
+    // it receives the installed templates (id and name) to choose from.
+    RuntimeResult
+    FindCoreMissingSourceFiles(std::vector<Core::MissingSourceFileRecord>& entries,
+                               std::vector<Core::SourceTemplateOptionRecord>* templateOptions = nullptr) const;
     // Candidates below `folder` for the missing files, template choices left out; the
     // chosen replacements in `anchors` (at most 64) say where folders moved. Without
     // `progress` a search that could not look everywhere fails.
