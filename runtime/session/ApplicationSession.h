@@ -1016,6 +1016,13 @@ public:
     RuntimeResult SetCoreSourceSettings(const std::wstring& sourceId,
                                         const std::vector<Core::SourceSettingRecord>& settings, bool merge,
                                         bool textContentOnly, const Core::SourceDefinitionRecord* expectedDefinition);
+    // A motion template source's data document: "local" field values merged into its
+    // settings, or (`manual`) its whole table of manual rows. The source must still be a
+    // motion template source of the active collection `collectionId`, showing `templateId`
+    // (empty: any) in the matching data mode; the settings are stored through
+    // SetCoreSourceSettings against the definition read first.
+    RuntimeResult EditMotionSourceData(const std::wstring& sourceId, const std::wstring& collectionId,
+                                       const std::wstring& templateId, bool manual, const std::wstring& dataJson);
     // Sources outside any scene. The type must be in the source type registry under its
     // exact name; a provider-backed type has its provider judge the settings before
     // anything is stored. A non-empty `expectedCollectionId` must be the active
@@ -1069,8 +1076,11 @@ public:
     // Missing files of the active collection: the file scan's entries, then the motion
     // templates its sources choose by id that are not installed (label "Template"; code 8
     // without a motion session while any source chooses one). Listing and matching
-    // change nothing.
-    RuntimeResult FindCoreMissingSourceFiles(std::vector<Core::MissingSourceFileRecord>& entries) const;
+    // change nothing. When any source chooses a template and `templateOptions` is given,
+    // it receives the installed templates (id and name) to choose from.
+    RuntimeResult
+    FindCoreMissingSourceFiles(std::vector<Core::MissingSourceFileRecord>& entries,
+                               std::vector<Core::SourceTemplateOptionRecord>* templateOptions = nullptr) const;
     // Candidates below `folder` for the missing files, template choices left out; the
     // chosen replacements in `anchors` (at most 64) say where folders moved. Without
     // `progress` a search that could not look everywhere fails.

@@ -81,9 +81,15 @@ Core::SourceDefinitionRecord* FindSourceCopy(std::vector<Core::SourceDefinitionR
 
 } // namespace
 
-RuntimeResult ApplicationSession::FindCoreMissingSourceFiles(std::vector<Core::MissingSourceFileRecord>& entries) const
+RuntimeResult
+ApplicationSession::FindCoreMissingSourceFiles(std::vector<Core::MissingSourceFileRecord>& entries,
+                                               std::vector<Core::SourceTemplateOptionRecord>* templateOptions) const
 {
     entries.clear();
+    if (templateOptions != nullptr)
+    {
+        templateOptions->clear();
+    }
     Core::CoreSession* core = coreSession.get();
     if (core == nullptr)
     {
@@ -114,6 +120,10 @@ RuntimeResult ApplicationSession::FindCoreMissingSourceFiles(std::vector<Core::M
         if (FileExists(package.PackagePath))
         {
             installed.insert(package.TemplateId);
+            if (templateOptions != nullptr)
+            {
+                templateOptions->push_back({package.TemplateId, package.Name});
+            }
         }
     }
     for (const Core::SourceTemplateReferenceRecord& reference : references)

@@ -220,16 +220,11 @@ bool BuildManual(const Json::JsonValue& document, const TemplateFields& fields,
     return true;
 }
 
-} // namespace
-
-bool BuildMotionSourceDataSettings(const std::wstring& sourceId, bool manual, const std::wstring& dataJson,
-                                   const std::vector<std::wstring>& templateFields,
-                                   const std::vector<Core::SourceSettingRecord>& stored,
-                                   std::vector<Core::SourceSettingRecord>& settings)
+// The document as JSON when it is an object within the size limit whose "sourceId" names
+// the source and whose other members all belong to the edit.
+bool ReadDocument(const std::wstring& sourceId, bool manual, const std::wstring& dataJson, Json::JsonValue& document)
 {
-    settings.clear();
     std::string utf8;
-    Json::JsonValue document;
     std::wstring error;
     if (!Core::Text::TryWideToUtf8(dataJson, utf8) || !Json::ParseJson(utf8, document, error, kLargestDocument) ||
         Json::JsonObjectValue(&document) == nullptr)
@@ -254,6 +249,28 @@ bool BuildMotionSourceDataSettings(const std::wstring& sourceId, bool manual, co
         {
             return false;
         }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CheckMotionSourceDataDocument(const std::wstring& sourceId, bool manual, const std::wstring& dataJson)
+{
+    Json::JsonValue document;
+    return ReadDocument(sourceId, manual, dataJson, document);
+}
+
+bool BuildMotionSourceDataSettings(const std::wstring& sourceId, bool manual, const std::wstring& dataJson,
+                                   const std::vector<std::wstring>& templateFields,
+                                   const std::vector<Core::SourceSettingRecord>& stored,
+                                   std::vector<Core::SourceSettingRecord>& settings)
+{
+    settings.clear();
+    Json::JsonValue document;
+    if (!ReadDocument(sourceId, manual, dataJson, document))
+    {
+        return false;
     }
     TemplateFields fields;
     for (const std::wstring& key : templateFields)

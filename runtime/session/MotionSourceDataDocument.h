@@ -12,6 +12,11 @@
 namespace Orvex::Native::Runtime
 {
 
+// Whether the document passes the checks that need no template: a JSON object within
+// the size limit, a "sourceId" member (when present) naming the source, and no member
+// the edit does not take. The builder below makes the same checks first.
+bool CheckMotionSourceDataDocument(const std::wstring& sourceId, bool manual, const std::wstring& dataJson);
+
 // The settings the document makes; false when the document is not acceptable (and
 // `settings` is not to be used). A local edit gives the "field." settings to merge into
 // the stored ones; a manual edit gives the whole new list: `stored` without its row

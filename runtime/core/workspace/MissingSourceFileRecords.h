@@ -50,6 +50,15 @@ struct SourceTemplateReferenceRecord
     bool operator==(const SourceTemplateReferenceRecord&) const = default;
 };
 
+// An installed motion template the user can choose for a missing one.
+struct SourceTemplateOptionRecord
+{
+    std::wstring template_id;
+    std::wstring name;
+
+    bool operator==(const SourceTemplateOptionRecord&) const = default;
+};
+
 // One file found for one missing row.
 struct MissingSourceFileMatchRecord
 {
