@@ -8,12 +8,159 @@
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/SnapshotDisposal.h"
+#include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
 
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+struct ProjectorStateOwner
+{
+    RuntimeAbiTextOwner texts;
+    std::vector<ProjectorWindowState> states;
+    std::vector<OrvexRuntimeProjectorWindowView> views;
+};
+
+OrvexRuntimeProjectorWindowView ProjectorWindowView(const ProjectorWindowState& state)
+{
+    OrvexRuntimeProjectorWindowView view{};
+    view.size = sizeof(OrvexRuntimeProjectorWindowView);
+    view.id = MakeTextView(state.id);
+    view.kind = MakeTextView(state.kind);
+    view.mode = MakeTextView(state.mode);
+    view.screenKey = MakeTextView(state.screenKey);
+    view.layoutId = MakeTextView(state.layoutId);
+    view.sceneId = MakeTextView(state.sceneId);
+    view.sourceId = MakeTextView(state.sourceId);
+    view.title = MakeTextView(state.title);
+    view.left = state.left;
+    view.top = state.top;
+    view.width = state.width;
+    view.height = state.height;
+    view.isMaximized = state.isMaximized ? 1u : 0u;
+    return view;
+}
+
+ProjectorWindowState ProjectorWindowFromView(const OrvexRuntimeProjectorWindowView& view)
+{
+    ProjectorWindowState state;
+    state.id = FromDisplayTextView(view.id);
+    state.kind = FromDisplayTextView(view.kind);
+    state.mode = FromDisplayTextView(view.mode);
+    state.screenKey = FromDisplayTextView(view.screenKey);
+    state.layoutId = FromDisplayTextView(view.layoutId);
+    state.sceneId = FromDisplayTextView(view.sceneId);
+    state.sourceId = FromDisplayTextView(view.sourceId);
+    state.title = FromDisplayTextView(view.title);
+    state.left = view.left;
+    state.top = view.top;
+    state.width = view.width;
+    state.height = view.height;
+    state.isMaximized = view.isMaximized != 0;
+    return state;
+}
+
+// The saved windows copied into an owner and laid out as views pointing into it; the
+// snapshot is written only once every view is built.
+RuntimeResult PrepareProjectorStateView(ApplicationSession& session, OrvexRuntimeProjectorStateSnapshot& snapshot)
+{
+    auto owner = std::make_unique<ProjectorStateOwner>();
+    if (RuntimeResult copied = session.CopyProjectorRestoreState(owner->states); copied.Failed())
+    {
+        return copied;
+    }
+    {
+        RuntimeAbiTextScope scope(owner->texts);
+        owner->views.reserve(owner->states.size());
+        for (const ProjectorWindowState& state : owner->states)
+        {
+            owner->views.push_back(ProjectorWindowView(state));
+        }
+    }
+    OrvexRuntimeProjectorStateSnapshot record{};
+    record.size = sizeof(OrvexRuntimeProjectorStateSnapshot);
+    record.windows = owner->views.empty() ? nullptr : owner->views.data();
+    record.windowCount = owner->views.size();
+    record.owner = owner.release();
+    snapshot = record;
+    return RuntimeOk();
+}
+
+} // namespace
+
+} // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_projector_get_restore_state(OrvexRuntimeHandle runtime, OrvexRuntimeProjectorStateSnapshot* snapshot)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (snapshot == nullptr || snapshot->size != sizeof(OrvexRuntimeProjectorStateSnapshot))
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"Projector restore-state output did not match the Runtime ABI contract.");
+            }
+            return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                                       { return ToStatus(PrepareProjectorStateView(*session, *snapshot)); });
+        });
+}
+
+extern "C" ORVEX_EXPORT void
+orvex_runtime_projector_state_snapshot_dispose(OrvexRuntimeProjectorStateSnapshot* snapshot)
+{
+    DisposeOwnedRecord<ProjectorStateOwner>(snapshot);
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_projector_save_state(OrvexRuntimeHandle runtime, const OrvexRuntimeProjectorStateArgs* args)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            constexpr wchar_t kArgumentsRefused[] =
+                L"Projector save-state arguments did not match the Runtime ABI contract.";
+            if (args == nullptr || args->size != sizeof(OrvexRuntimeProjectorStateArgs) || args->flags != 0)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, kArgumentsRefused);
+            }
+            return WithResolvedRuntime(
+                runtime,
+                [&](const std::shared_ptr<ApplicationSession>& session)
+                {
+                    if (args->windowCount > kMaxProjectorWindowStates ||
+                        (args->windowCount != 0 && args->windows == nullptr))
+                    {
+                        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, kArgumentsRefused);
+                    }
+                    std::vector<ProjectorWindowState> states;
+                    states.reserve(args->windowCount);
+                    for (std::uint64_t index = 0; index < args->windowCount; ++index)
+                    {
+                        const OrvexRuntimeProjectorWindowView& view = args->windows[index];
+                        if (view.size != sizeof(OrvexRuntimeProjectorWindowView) || view.reserved != 0 ||
+                            view.isMaximized > 1)
+                        {
+                            return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                              L"Projector save-state item did not match the Runtime ABI contract.");
+                        }
+                        states.push_back(ProjectorWindowFromView(view));
+                    }
+                    return ToStatus(session->SaveProjectorState(std::move(states)));
+                });
+        });
+}
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus
 orvex_runtime_projector_get_policy(OrvexRuntimeHandle runtime, OrvexRuntimeProjectorPolicySnapshot* policy)

@@ -145,6 +145,7 @@ struct GraphicsTopologySnapshot;
 struct DesignerRenderStateUpdate;
 struct DesignerImageExportRequest;
 struct ProjectorPolicyState;
+struct ProjectorWindowState;
 } // namespace Orvex::Native::Runtime
 namespace Orvex::Native::Graphics
 {
@@ -1042,6 +1043,12 @@ public:
     RuntimeResult ResetWorkspaceDockLayout(const std::wstring& collectionId);
     // The four projector settings, read in order; the first failed read is the status.
     RuntimeResult CopyProjectorPolicy(ProjectorPolicyState& state) const;
+    // The saved projector windows still current in the workspace (none unless
+    // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
+    // differs from the filtered list, is rewritten.
+    RuntimeResult CopyProjectorRestoreState(std::vector<ProjectorWindowState>& states);
+    // Stores the current ones of the host's open projector windows, at most 64.
+    RuntimeResult SaveProjectorState(std::vector<ProjectorWindowState> states);
 
 private:
     struct DestructionNotice

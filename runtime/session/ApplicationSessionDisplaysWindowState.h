@@ -8,11 +8,18 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
 class CoreSession;
+struct DomainSnapshot;
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core::Security
+{
+class JsonValue;
+} // namespace Orvex::Native::Core::Security
 
 namespace Orvex::Native::Ops
 {
@@ -30,6 +37,41 @@ struct ProjectorPolicyState
     bool saveOnExit = false;
     bool limitOneFullscreenPerScreen = false;
 };
+
+// One projector window the host wants back at the next start; the names are the members
+// of its stored JSON object.
+struct ProjectorWindowState
+{
+    std::wstring id;
+    std::wstring kind; // "Preview", "Program", "Scene" or "Source"
+    std::wstring mode; // "Windowed" or "Fullscreen"
+    std::wstring screenKey;
+    std::wstring layoutId;
+    std::wstring sceneId;
+    std::wstring sourceId;
+    std::wstring title;
+    double left = 0;
+    double top = 0;
+    double width = 320;
+    double height = 180;
+    bool isMaximized = false;
+};
+
+inline constexpr std::size_t kMaxProjectorWindowStates = 64;
+
+// The wide text as UTF-8; throws the runtime error of a text that has no UTF-8 form.
+std::string RuntimeWideToUtf8(std::wstring_view text);
+// Appends the text as a quoted, escaped JSON string.
+void AppendProjectorJsonString(std::string& json, std::wstring_view text);
+// A string member converted to wide text and trimmed of white space; empty when the
+// member is missing or not a string. Invalid UTF-8 throws.
+std::wstring ReadProjectorJsonText(const Core::Security::JsonValue& object, std::string_view name);
+// The windows that still make sense in the workspace, in their input order.
+std::vector<ProjectorWindowState> FilterCurrentProjectorStates(const Core::DomainSnapshot& domain,
+                                                               const std::vector<ProjectorWindowState>& states);
+// The stored text: empty for no windows, else one compact JSON document of fixed member
+// order with numbers of 17 significant digits.
+std::wstring SerializeProjectorStateJson(const std::vector<ProjectorWindowState>& states);
 
 inline constexpr wchar_t kWorkspaceDockLayoutFilePrefix[] = L"layout-";
 inline constexpr wchar_t kWorkspaceDockLayoutFileExtension[] = L".xml";

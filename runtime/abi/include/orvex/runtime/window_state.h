@@ -35,6 +35,95 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, limitO
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, reserved) == 20,
                             "OrvexRuntimeProjectorPolicySnapshot.reserved");
 
+/* One projector window, in both directions. Texts are the host's; left, top, width and
+ * height are the window frame. */
+typedef struct OrvexRuntimeProjectorWindowView
+{
+    uint32_t size; /* 240 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView kind; /* "Preview", "Program", "Scene" or "Source" */
+    OrvexRuntimeTextView mode; /* "Windowed" or "Fullscreen" */
+    OrvexRuntimeTextView screenKey;
+    OrvexRuntimeTextView layoutId;
+    OrvexRuntimeTextView sceneId;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView title;
+    double left;
+    double top;
+    double width;
+    double height;
+    uint32_t isMaximized; /* 0 or 1 */
+    uint32_t reserved;    /* 0 */
+} OrvexRuntimeProjectorWindowView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeProjectorWindowView) == 240, "OrvexRuntimeProjectorWindowView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, id) == 8, "OrvexRuntimeProjectorWindowView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, kind) == 32,
+                            "OrvexRuntimeProjectorWindowView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, mode) == 56,
+                            "OrvexRuntimeProjectorWindowView.mode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, screenKey) == 80,
+                            "OrvexRuntimeProjectorWindowView.screenKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, layoutId) == 104,
+                            "OrvexRuntimeProjectorWindowView.layoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, sceneId) == 128,
+                            "OrvexRuntimeProjectorWindowView.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, sourceId) == 152,
+                            "OrvexRuntimeProjectorWindowView.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, title) == 176,
+                            "OrvexRuntimeProjectorWindowView.title");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, left) == 200,
+                            "OrvexRuntimeProjectorWindowView.left");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, top) == 208,
+                            "OrvexRuntimeProjectorWindowView.top");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, width) == 216,
+                            "OrvexRuntimeProjectorWindowView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, height) == 224,
+                            "OrvexRuntimeProjectorWindowView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, isMaximized) == 232,
+                            "OrvexRuntimeProjectorWindowView.isMaximized");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, reserved) == 236,
+                            "OrvexRuntimeProjectorWindowView.reserved");
+
+/* The saved projector windows; the views point into the owner until the dispose. */
+typedef struct OrvexRuntimeProjectorStateSnapshot
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeProjectorWindowView* windows; /* null when there are none */
+    uint64_t windowCount;
+    uint64_t reserved1;
+    void* owner;
+} OrvexRuntimeProjectorStateSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeProjectorStateSnapshot) == 40,
+                            "OrvexRuntimeProjectorStateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateSnapshot, windows) == 8,
+                            "OrvexRuntimeProjectorStateSnapshot.windows");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateSnapshot, windowCount) == 16,
+                            "OrvexRuntimeProjectorStateSnapshot.windowCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateSnapshot, owner) == 32,
+                            "OrvexRuntimeProjectorStateSnapshot.owner");
+
+typedef struct OrvexRuntimeProjectorStateArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeProjectorWindowView* windows;
+    uint64_t windowCount; /* at most 64 */
+    uint32_t flags;       /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeProjectorStateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeProjectorStateArgs) == 32, "OrvexRuntimeProjectorStateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateArgs, windows) == 8,
+                            "OrvexRuntimeProjectorStateArgs.windows");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateArgs, windowCount) == 16,
+                            "OrvexRuntimeProjectorStateArgs.windowCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateArgs, flags) == 24,
+                            "OrvexRuntimeProjectorStateArgs.flags");
+
 typedef struct OrvexRuntimeWorkspaceDockLayoutArgs
 {
     uint32_t size; /* 88 */
@@ -193,6 +282,15 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_sample_screen_color(OrvexR
 /* Code 1 for a record of another size or a reserved field not 0. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_projector_get_policy(OrvexRuntimeHandle runtime,
                                                                         OrvexRuntimeProjectorPolicySnapshot* policy);
+/* The saved windows still current in the workspace, none unless projectors are saved on
+ * exit. The snapshot is written only on success; free it with the dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_projector_get_restore_state(OrvexRuntimeHandle runtime, OrvexRuntimeProjectorStateSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_projector_state_snapshot_dispose(OrvexRuntimeProjectorStateSnapshot* snapshot);
+/* Stores the current ones of the windows, in order; windows that no longer make sense
+ * are dropped silently. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_projector_save_state(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeProjectorStateArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_save_workspace_dock_layout(
     OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutArgs* args);
 /* The output is emptied (size 32) before anything else; on success it holds the text,
