@@ -95,6 +95,51 @@ RuntimeResult PrepareProjectorStateView(ApplicationSession& session, OrvexRuntim
     return RuntimeOk();
 }
 
+struct PanelWindowOwner
+{
+    RuntimeAbiTextOwner texts;
+    std::vector<ExternalPanelWindowState> states;
+    std::vector<OrvexRuntimeExternalPanelWindowStateView> views;
+};
+
+// The layout's panel windows copied into an owner and laid out as views pointing into
+// it; the snapshot, already empty, is written only once every view is built.
+RuntimeResult PrepareExternalWindowStateView(ApplicationSession& session, const std::wstring& layoutId,
+                                             OrvexRuntimeExternalPanelWindowStateSnapshot& snapshot)
+{
+    auto owner = std::make_unique<PanelWindowOwner>();
+    if (RuntimeResult copied = session.CopyExternalPanelWindowStates(layoutId, owner->states); copied.Failed())
+    {
+        return copied;
+    }
+    if (owner->states.size() > kMaxExternalPanelWindowStates)
+    {
+        return MakeResult(RuntimeCode::Failed, L"External panel window state could not be returned.");
+    }
+    {
+        RuntimeAbiTextScope scope(owner->texts);
+        owner->views.reserve(owner->states.size());
+        for (const ExternalPanelWindowState& state : owner->states)
+        {
+            OrvexRuntimeExternalPanelWindowStateView view{};
+            view.size = sizeof(view);
+            view.layoutId = MakeTextView(state.layoutId);
+            view.panelKey = MakeTextView(state.panelKey);
+            view.left = state.left;
+            view.top = state.top;
+            view.width = state.width;
+            view.height = state.height;
+            view.isOpen = state.isOpen ? 1u : 0u;
+            view.isMaximized = state.isMaximized ? 1u : 0u;
+            owner->views.push_back(view);
+        }
+    }
+    snapshot.windows = owner->views.empty() ? nullptr : owner->views.data();
+    snapshot.windowCount = owner->views.size();
+    snapshot.owner = owner.release();
+    return RuntimeOk();
+}
+
 } // namespace
 
 } // namespace Orvex::Native::Runtime
@@ -257,5 +302,74 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_ui_reset_workspace_dock
             return WithResolvedRuntime(
                 runtime, [&](const std::shared_ptr<ApplicationSession>& session)
                 { return ToStatus(session->ResetWorkspaceDockLayout(FromDisplayTextView(args->collectionId))); });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_ui_external_panel_windows_get(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeExternalPanelWindowStateKeyArgs* args,
+    OrvexRuntimeExternalPanelWindowStateSnapshot* snapshot)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (snapshot == nullptr)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"External panel window output did not match the Runtime ABI contract.");
+            }
+            *snapshot = OrvexRuntimeExternalPanelWindowStateSnapshot{};
+            snapshot->size = sizeof(OrvexRuntimeExternalPanelWindowStateSnapshot);
+            if (args == nullptr || args->size != sizeof(OrvexRuntimeExternalPanelWindowStateKeyArgs) ||
+                args->flags != 0)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"External panel window query did not match the Runtime ABI contract.");
+            }
+            return WithResolvedRuntime(runtime,
+                                       [&](const std::shared_ptr<ApplicationSession>& session) {
+                                           return ToStatus(PrepareExternalWindowStateView(
+                                               *session, FromDisplayTextView(args->layoutId), *snapshot));
+                                       });
+        });
+}
+
+extern "C" ORVEX_EXPORT void
+orvex_runtime_ui_external_panel_window_state_snapshot_dispose(OrvexRuntimeExternalPanelWindowStateSnapshot* snapshot)
+{
+    DisposeOwnedRecord<PanelWindowOwner>(snapshot);
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_ui_external_panel_window_set(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeExternalPanelWindowStateView* state)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (state == nullptr)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"External panel window update did not match the Runtime ABI contract.");
+            }
+            return WithResolvedRuntime(
+                runtime,
+                [&](const std::shared_ptr<ApplicationSession>& session)
+                {
+                    if (state->size != sizeof(OrvexRuntimeExternalPanelWindowStateView) ||
+                        (state->reserved & 0xFFFF'FFFFu) != 0 || state->isOpen > 1 || state->isMaximized > 1)
+                    {
+                        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                          L"External panel window state did not match the Runtime ABI contract.");
+                    }
+                    ExternalPanelWindowState window;
+                    window.layoutId = FromDisplayTextView(state->layoutId);
+                    window.panelKey = FromDisplayTextView(state->panelKey);
+                    window.left = state->left;
+                    window.top = state->top;
+                    window.width = state->width;
+                    window.height = state->height;
+                    window.isOpen = state->isOpen != 0;
+                    window.isMaximized = state->isMaximized != 0;
+                    return ToStatus(session->SetExternalPanelWindowState(std::move(window)));
+                });
         });
 }

@@ -146,6 +146,7 @@ struct DesignerRenderStateUpdate;
 struct DesignerImageExportRequest;
 struct ProjectorPolicyState;
 struct ProjectorWindowState;
+struct ExternalPanelWindowState;
 } // namespace Orvex::Native::Runtime
 namespace Orvex::Native::Graphics
 {
@@ -1049,6 +1050,12 @@ public:
     RuntimeResult CopyProjectorRestoreState(std::vector<ProjectorWindowState>& states);
     // Stores the current ones of the host's open projector windows, at most 64.
     RuntimeResult SaveProjectorState(std::vector<ProjectorWindowState> states);
+    // The external panel windows of a current layout, sorted by panel key; the layout's
+    // setting is filtered against the workspace and rewritten when that changed it.
+    RuntimeResult CopyExternalPanelWindowStates(const std::wstring& layoutId,
+                                                std::vector<ExternalPanelWindowState>& states);
+    // Adds or replaces one panel window of a layout, at most 256 per setting.
+    RuntimeResult SetExternalPanelWindowState(ExternalPanelWindowState state);
 
 private:
     struct DestructionNotice

@@ -28,32 +28,6 @@ namespace
 namespace Json = Core::Security;
 
 constexpr wchar_t kSavedStateKey[] = L"workspace.projectors.savedState";
-constexpr std::size_t kMaxSavedStateBytes = 2'097'152;
-
-void AppendNumber(std::string& json, double value)
-{
-    char buffer[40];
-    const auto written = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 17);
-    json.append(buffer, written.ptr);
-}
-
-void ReadNumber(const Json::JsonValue& object, std::string_view name, double& value)
-{
-    const Json::JsonValue* member = Json::JsonFind(&object, name);
-    if (const double* number = Json::JsonNumber(member))
-    {
-        value = *number;
-    }
-    else if (const std::int64_t* integer = Json::JsonInteger(member))
-    {
-        value = static_cast<double>(*integer);
-    }
-}
-
-bool StrictlyWithin(double value, double limit) noexcept
-{
-    return std::isfinite(value) && value > -limit && value < limit;
-}
 
 bool AcceptableExtent(double value) noexcept
 {
@@ -63,7 +37,7 @@ bool AcceptableExtent(double value) noexcept
 bool IsCurrent(const Core::DomainSnapshot& domain, const ProjectorWindowState& state)
 {
     if (state.id.empty() || (state.mode != L"Windowed" && state.mode != L"Fullscreen") ||
-        !StrictlyWithin(state.left, 100000) || !StrictlyWithin(state.top, 100000) || !AcceptableExtent(state.width) ||
+        !IsWindowCoordinate(state.left) || !IsWindowCoordinate(state.top) || !AcceptableExtent(state.width) ||
         !AcceptableExtent(state.height))
     {
         return false;
@@ -95,7 +69,7 @@ bool ReadSavedProjectorStates(const std::string& utf8, std::vector<ProjectorWind
     states.clear();
     Json::JsonValue root;
     std::wstring error;
-    if (!Json::ParseJson(utf8, root, error, kMaxSavedStateBytes) || Json::JsonObjectValue(&root) == nullptr)
+    if (!Json::ParseJson(utf8, root, error, kMaxWindowStateJsonBytes) || Json::JsonObjectValue(&root) == nullptr)
     {
         return false;
     }
@@ -121,10 +95,10 @@ bool ReadSavedProjectorStates(const std::string& utf8, std::vector<ProjectorWind
         state.sceneId = ReadProjectorJsonText(element, "sceneId");
         state.sourceId = ReadProjectorJsonText(element, "sourceId");
         state.title = ReadProjectorJsonText(element, "title");
-        ReadNumber(element, "left", state.left);
-        ReadNumber(element, "top", state.top);
-        ReadNumber(element, "width", state.width);
-        ReadNumber(element, "height", state.height);
+        ReadProjectorJsonNumber(element, "left", state.left);
+        ReadProjectorJsonNumber(element, "top", state.top);
+        ReadProjectorJsonNumber(element, "width", state.width);
+        ReadProjectorJsonNumber(element, "height", state.height);
         const bool* maximized = Json::JsonBoolean(Json::JsonFind(&element, "isMaximized"));
         state.isMaximized = maximized != nullptr && *maximized;
         states.push_back(std::move(state));
@@ -138,6 +112,26 @@ RuntimeResult CommitSavedState(Core::CoreSession& core, const std::wstring& text
 }
 
 } // namespace
+
+void AppendProjectorJsonNumber(std::string& json, double value)
+{
+    char buffer[40];
+    const auto written = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 17);
+    json.append(buffer, written.ptr);
+}
+
+void ReadProjectorJsonNumber(const Json::JsonValue& object, std::string_view name, double& value)
+{
+    const Json::JsonValue* member = Json::JsonFind(&object, name);
+    if (const double* number = Json::JsonNumber(member))
+    {
+        value = *number;
+    }
+    else if (const std::int64_t* integer = Json::JsonInteger(member))
+    {
+        value = static_cast<double>(*integer);
+    }
+}
 
 std::string RuntimeWideToUtf8(std::wstring_view text)
 {
@@ -212,7 +206,7 @@ std::wstring SerializeProjectorStateJson(const std::vector<ProjectorWindowState>
         for (const auto& [name, value] : numbers)
         {
             json.append("\"").append(name).append("\":");
-            AppendNumber(json, value);
+            AppendProjectorJsonNumber(json, value);
             json.push_back(',');
         }
         json.append(state.isMaximized ? R"("isMaximized":true})" : R"("isMaximized":false})");

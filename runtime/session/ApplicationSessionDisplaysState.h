@@ -24,6 +24,9 @@ struct ApplicationSession::DisplayRegistrations
     // Drag updates (moves and transform drags alike) and hit tests; never reset.
     SceneEditTimingCounter sceneEditUpdates;
     SceneEditTimingCounter sceneEditHitTests;
+    // Held from the read of a panel window setting to its commit, so that concurrent
+    // changes of one setting do not lose each other.
+    std::mutex externalPanelWindows;
 };
 
 } // namespace Orvex::Native::Runtime

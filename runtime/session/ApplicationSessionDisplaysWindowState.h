@@ -58,6 +58,14 @@ struct ProjectorWindowState
 };
 
 inline constexpr std::size_t kMaxProjectorWindowStates = 64;
+// The largest stored window state document, as UTF-8.
+inline constexpr std::size_t kMaxWindowStateJsonBytes = 2'097'152;
+
+// A window edge the stores keep: finite and strictly within 100000 of the origin.
+inline bool IsWindowCoordinate(double value) noexcept
+{
+    return value > -100000 && value < 100000;
+}
 
 // The wide text as UTF-8; throws the runtime error of a text that has no UTF-8 form.
 std::string RuntimeWideToUtf8(std::wstring_view text);
@@ -66,12 +74,46 @@ void AppendProjectorJsonString(std::string& json, std::wstring_view text);
 // A string member converted to wide text and trimmed of white space; empty when the
 // member is missing or not a string. Invalid UTF-8 throws.
 std::wstring ReadProjectorJsonText(const Core::Security::JsonValue& object, std::string_view name);
+// A number in the general notation with 17 significant digits, whatever the locale.
+void AppendProjectorJsonNumber(std::string& json, double value);
+// A member that is a JSON number or integer; `value` is kept otherwise.
+void ReadProjectorJsonNumber(const Core::Security::JsonValue& object, std::string_view name, double& value);
 // The windows that still make sense in the workspace, in their input order.
 std::vector<ProjectorWindowState> FilterCurrentProjectorStates(const Core::DomainSnapshot& domain,
                                                                const std::vector<ProjectorWindowState>& states);
 // The stored text: empty for no windows, else one compact JSON document of fixed member
 // order with numbers of 17 significant digits.
 std::wstring SerializeProjectorStateJson(const std::vector<ProjectorWindowState>& states);
+
+// One external panel window of a layout; the names are the members of its stored JSON
+// object. A key "SceneContentDock_<scene id>" names the content panel of that scene.
+struct ExternalPanelWindowState
+{
+    std::wstring layoutId;
+    std::wstring panelKey; // 1 to 128 ASCII letters, digits, "-", ":" or "_"
+    double left = 0;
+    double top = 0;
+    double width = 720;
+    double height = 680;
+    bool isOpen = false;
+    bool isMaximized = false;
+};
+
+inline constexpr std::size_t kMaxExternalPanelWindowStates = 256;
+
+// The text setting that keeps a layout's panel windows: the Normal one for a layout of a
+// Normal collection, else the floating or the docked one by the interface flag.
+std::wstring_view ExternalPanelWindowStateSetting(const Core::DomainSnapshot& domain, std::wstring_view layoutId,
+                                                  bool floatingInterface);
+// False for a text that is not one valid document; blank text is no windows.
+bool ParseExternalPanelWindowStateJson(std::wstring_view text, std::vector<ExternalPanelWindowState>& states);
+bool IsCurrentExternalPanelWindowState(const Core::DomainSnapshot& domain, const ExternalPanelWindowState& state);
+// The current windows, one per layout and panel (the last one given wins), sorted by
+// layout id and then panel key.
+std::vector<ExternalPanelWindowState>
+FilterCurrentExternalPanelWindowStates(const Core::DomainSnapshot& domain,
+                                       const std::vector<ExternalPanelWindowState>& states);
+std::wstring SerializeExternalPanelWindowStateJson(const std::vector<ExternalPanelWindowState>& states);
 
 inline constexpr wchar_t kWorkspaceDockLayoutFilePrefix[] = L"layout-";
 inline constexpr wchar_t kWorkspaceDockLayoutFileExtension[] = L".xml";

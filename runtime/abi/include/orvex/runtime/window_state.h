@@ -124,6 +124,79 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateArgs, windowCount
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateArgs, flags) == 24,
                             "OrvexRuntimeProjectorStateArgs.flags");
 
+/* One external panel window of a layout, in both directions. */
+typedef struct OrvexRuntimeExternalPanelWindowStateView
+{
+    uint32_t size; /* 104 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView layoutId;
+    OrvexRuntimeTextView panelKey; /* 1 to 128 ASCII letters, digits, "-", ":" or "_" */
+    double left;
+    double top;
+    double width;
+    double height;
+    uint32_t isOpen;      /* 0 or 1 */
+    uint32_t isMaximized; /* 0 or 1 */
+    uint64_t reserved;    /* 0 in views handed out; a set needs its low 32 bits 0 */
+} OrvexRuntimeExternalPanelWindowStateView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalPanelWindowStateView) == 104,
+                            "OrvexRuntimeExternalPanelWindowStateView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, layoutId) == 8,
+                            "OrvexRuntimeExternalPanelWindowStateView.layoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, panelKey) == 32,
+                            "OrvexRuntimeExternalPanelWindowStateView.panelKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, left) == 56,
+                            "OrvexRuntimeExternalPanelWindowStateView.left");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, top) == 64,
+                            "OrvexRuntimeExternalPanelWindowStateView.top");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, width) == 72,
+                            "OrvexRuntimeExternalPanelWindowStateView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, height) == 80,
+                            "OrvexRuntimeExternalPanelWindowStateView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, isOpen) == 88,
+                            "OrvexRuntimeExternalPanelWindowStateView.isOpen");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, isMaximized) == 92,
+                            "OrvexRuntimeExternalPanelWindowStateView.isMaximized");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, reserved) == 96,
+                            "OrvexRuntimeExternalPanelWindowStateView.reserved");
+
+typedef struct OrvexRuntimeExternalPanelWindowStateKeyArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView layoutId;
+    uint32_t flags; /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeExternalPanelWindowStateKeyArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalPanelWindowStateKeyArgs) == 40,
+                            "OrvexRuntimeExternalPanelWindowStateKeyArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateKeyArgs, layoutId) == 8,
+                            "OrvexRuntimeExternalPanelWindowStateKeyArgs.layoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateKeyArgs, flags) == 32,
+                            "OrvexRuntimeExternalPanelWindowStateKeyArgs.flags");
+
+/* The panel windows of one layout; the views point into the owner until the dispose. */
+typedef struct OrvexRuntimeExternalPanelWindowStateSnapshot
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeExternalPanelWindowStateView* windows; /* null when there are none */
+    uint64_t windowCount;
+    uint64_t reserved1;
+    void* owner;
+} OrvexRuntimeExternalPanelWindowStateSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalPanelWindowStateSnapshot) == 40,
+                            "OrvexRuntimeExternalPanelWindowStateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateSnapshot, windows) == 8,
+                            "OrvexRuntimeExternalPanelWindowStateSnapshot.windows");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateSnapshot, windowCount) == 16,
+                            "OrvexRuntimeExternalPanelWindowStateSnapshot.windowCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateSnapshot, owner) == 32,
+                            "OrvexRuntimeExternalPanelWindowStateSnapshot.owner");
+
 typedef struct OrvexRuntimeWorkspaceDockLayoutArgs
 {
     uint32_t size; /* 88 */
@@ -291,6 +364,16 @@ ORVEX_RUNTIME_API void orvex_runtime_projector_state_snapshot_dispose(OrvexRunti
  * are dropped silently. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_projector_save_state(OrvexRuntimeHandle runtime,
                                                                         const OrvexRuntimeProjectorStateArgs* args);
+/* The output is emptied (size 40) before the query is checked; on success it holds the
+ * layout's panel windows sorted by panel key. Free it with the dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_external_panel_windows_get(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeExternalPanelWindowStateKeyArgs* args,
+    OrvexRuntimeExternalPanelWindowStateSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_ui_external_panel_window_state_snapshot_dispose(OrvexRuntimeExternalPanelWindowStateSnapshot* snapshot);
+/* Adds or replaces one panel window of a layout. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_external_panel_window_set(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeExternalPanelWindowStateView* state);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_save_workspace_dock_layout(
     OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutArgs* args);
 /* The output is emptied (size 32) before anything else; on success it holds the text,
