@@ -140,6 +140,47 @@ RuntimeResult PrepareExternalWindowStateView(ApplicationSession& session, const 
     return RuntimeOk();
 }
 
+struct BrowserDockOwner
+{
+    RuntimeAbiTextOwner texts;
+    std::vector<CustomBrowserDockState> states;
+    std::vector<OrvexRuntimeCustomBrowserDockView> views;
+};
+
+// The collection's saved docks, then its live chat docks when asked for, copied into an
+// owner and laid out as views; the snapshot, already empty, is written only at the end.
+RuntimeResult PrepareCustomBrowserDockView(ApplicationSession& session, const std::wstring& collectionId, bool liveChat,
+                                           OrvexRuntimeCustomBrowserDockSnapshot& snapshot)
+{
+    auto owner = std::make_unique<BrowserDockOwner>();
+    if (RuntimeResult copied = session.CopyCustomBrowserDocks(collectionId, owner->states); copied.Failed())
+    {
+        return copied;
+    }
+    if (liveChat)
+    {
+        session.AppendLiveChatBrowserDocks(collectionId, owner->states);
+    }
+    {
+        RuntimeAbiTextScope scope(owner->texts);
+        owner->views.reserve(owner->states.size());
+        for (const CustomBrowserDockState& state : owner->states)
+        {
+            OrvexRuntimeCustomBrowserDockView view{};
+            view.size = sizeof(view);
+            view.id = MakeTextView(state.id);
+            view.title = MakeTextView(state.title);
+            view.url = MakeTextView(state.url);
+            view.liveChat = state.liveChat ? 1u : 0u;
+            owner->views.push_back(view);
+        }
+    }
+    snapshot.docks = owner->views.empty() ? nullptr : owner->views.data();
+    snapshot.dockCount = owner->views.size();
+    snapshot.owner = owner.release();
+    return RuntimeOk();
+}
+
 } // namespace
 
 } // namespace Orvex::Native::Runtime
@@ -370,6 +411,80 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_ui_external_panel_windo
                     window.isOpen = state->isOpen != 0;
                     window.isMaximized = state->isMaximized != 0;
                     return ToStatus(session->SetExternalPanelWindowState(std::move(window)));
+                });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_ui_custom_browser_docks_get(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCustomBrowserDockCollectionArgs* args,
+    OrvexRuntimeCustomBrowserDockSnapshot* snapshot)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (snapshot == nullptr)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"Custom browser dock output did not match the Runtime ABI contract.");
+            }
+            *snapshot = OrvexRuntimeCustomBrowserDockSnapshot{};
+            snapshot->size = sizeof(OrvexRuntimeCustomBrowserDockSnapshot);
+            if (args == nullptr || args->size != sizeof(OrvexRuntimeCustomBrowserDockCollectionArgs) || args->flags > 1)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"Custom browser dock query did not match the Runtime ABI contract.");
+            }
+            return WithResolvedRuntime(
+                runtime,
+                [&](const std::shared_ptr<ApplicationSession>& session)
+                {
+                    return ToStatus(PrepareCustomBrowserDockView(*session, FromDisplayTextView(args->collectionId),
+                                                                 (args->flags & 1u) != 0, *snapshot));
+                });
+        });
+}
+
+extern "C" ORVEX_EXPORT void
+orvex_runtime_ui_custom_browser_dock_snapshot_dispose(OrvexRuntimeCustomBrowserDockSnapshot* snapshot)
+{
+    DisposeOwnedRecord<BrowserDockOwner>(snapshot);
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_ui_custom_browser_docks_replace(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCustomBrowserDockReplaceArgs* args)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (args == nullptr || args->size != sizeof(OrvexRuntimeCustomBrowserDockReplaceArgs) || args->flags != 0)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"Custom browser dock update did not match the Runtime ABI contract.");
+            }
+            return WithResolvedRuntime(
+                runtime,
+                [&](const std::shared_ptr<ApplicationSession>& session)
+                {
+                    constexpr wchar_t kSettingsRefused[] =
+                        L"Custom browser dock settings did not match the Runtime ABI contract.";
+                    if (args->dockCount > kMaxCustomBrowserDocks || (args->dockCount != 0 && args->docks == nullptr))
+                    {
+                        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, kSettingsRefused);
+                    }
+                    std::vector<CustomBrowserDockState> docks;
+                    docks.reserve(args->dockCount);
+                    for (std::uint64_t index = 0; index < args->dockCount; ++index)
+                    {
+                        const OrvexRuntimeCustomBrowserDockView& view = args->docks[index];
+                        if (view.size != sizeof(OrvexRuntimeCustomBrowserDockView) || view.liveChat != 0)
+                        {
+                            return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, kSettingsRefused);
+                        }
+                        docks.push_back({FromDisplayTextView(view.id), FromDisplayTextView(view.title),
+                                         FromDisplayTextView(view.url), false});
+                    }
+                    return ToStatus(
+                        session->ReplaceCustomBrowserDocks(FromDisplayTextView(args->collectionId), std::move(docks)));
                 });
         });
 }

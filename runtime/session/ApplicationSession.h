@@ -147,6 +147,7 @@ struct DesignerImageExportRequest;
 struct ProjectorPolicyState;
 struct ProjectorWindowState;
 struct ExternalPanelWindowState;
+struct CustomBrowserDockState;
 } // namespace Orvex::Native::Runtime
 namespace Orvex::Native::Graphics
 {
@@ -1056,6 +1057,12 @@ public:
                                                 std::vector<ExternalPanelWindowState>& states);
     // Adds or replaces one panel window of a layout, at most 256 per setting.
     RuntimeResult SetExternalPanelWindowState(ExternalPanelWindowState state);
+    // The saved browser docks of a current collection; the stored document is cleaned
+    // (reset when broken, deleted collections dropped) on the way.
+    RuntimeResult CopyCustomBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState>& docks);
+    // Appends one live chat dock per stream output of the collection with a chat account.
+    void AppendLiveChatBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState>& docks) const;
+    RuntimeResult ReplaceCustomBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState> docks);
 
 private:
     struct DestructionNotice

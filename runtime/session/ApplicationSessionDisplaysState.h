@@ -27,6 +27,8 @@ struct ApplicationSession::DisplayRegistrations
     // Held from the read of a panel window setting to its commit, so that concurrent
     // changes of one setting do not lose each other.
     std::mutex externalPanelWindows;
+    // The same for the browser dock setting.
+    std::mutex customBrowserDocks;
 };
 
 } // namespace Orvex::Native::Runtime

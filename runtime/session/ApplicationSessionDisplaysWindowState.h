@@ -16,6 +16,23 @@ class CoreSession;
 struct DomainSnapshot;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Core
+{
+struct BroadcastAccountRecord;
+
+// The public pages of a broadcast account: its channel, a broadcast's video and its
+// pop-out chat; each empty when it cannot be built.
+struct BroadcastBrowserLinks
+{
+    std::wstring channelUrl;
+    std::wstring videoUrl;
+    std::wstring chatUrl;
+};
+
+BroadcastBrowserLinks ResolveBroadcastBrowserLinks(const BroadcastAccountRecord& account,
+                                                   std::wstring_view broadcastId);
+} // namespace Orvex::Native::Core
+
 namespace Orvex::Native::Core::Security
 {
 class JsonValue;
@@ -114,6 +131,40 @@ std::vector<ExternalPanelWindowState>
 FilterCurrentExternalPanelWindowStates(const Core::DomainSnapshot& domain,
                                        const std::vector<ExternalPanelWindowState>& states);
 std::wstring SerializeExternalPanelWindowStateJson(const std::vector<ExternalPanelWindowState>& states);
+
+// A web page the host shows in a dock of a collection; live chat docks are derived from
+// the collection's stream outputs and never stored.
+struct CustomBrowserDockState
+{
+    std::wstring id;
+    std::wstring title;
+    std::wstring url;
+    bool liveChat = false;
+};
+
+struct CustomBrowserDockCollectionState
+{
+    std::wstring collectionId;
+    std::vector<CustomBrowserDockState> docks;
+};
+
+inline constexpr std::size_t kMaxCustomBrowserDocks = 64;
+inline constexpr std::size_t kMaxCustomBrowserDockCollections = 256;
+
+// ASCII upper-case letters folded to lower case, every other character kept.
+std::wstring FoldAsciiCase(std::wstring_view text);
+// True for "YouTubeAccount" and "YouTubeHlsAccount", trimmed and in any ASCII case.
+bool IsYouTubeBroadcastAccountSubtype(std::wstring_view subtype);
+// Checks and normalizes one collection's docks in place; with `generateMissingIds` an
+// empty id gets a random "dock_" id, else it fails the list.
+bool NormalizeCustomBrowserDockList(std::vector<CustomBrowserDockState>& docks, std::wstring& reason,
+                                    bool generateMissingIds);
+bool ParseCustomBrowserDockStateJson(std::wstring_view text, std::vector<CustomBrowserDockCollectionState>& collections,
+                                     std::wstring& reason);
+// Empty for no docks; collections without docks are left out, the rest sorted by id.
+std::wstring SerializeCustomBrowserDockStateJson(const std::vector<CustomBrowserDockCollectionState>& collections);
+void RemoveDeletedCustomBrowserDockCollections(const Core::DomainSnapshot& domain,
+                                               std::vector<CustomBrowserDockCollectionState>& collections);
 
 inline constexpr wchar_t kWorkspaceDockLayoutFilePrefix[] = L"layout-";
 inline constexpr wchar_t kWorkspaceDockLayoutFileExtension[] = L".xml";

@@ -197,6 +197,87 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateSnapsho
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateSnapshot, owner) == 32,
                             "OrvexRuntimeExternalPanelWindowStateSnapshot.owner");
 
+/* One browser dock, in both directions. */
+typedef struct OrvexRuntimeCustomBrowserDockView
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id; /* empty in a replace: a generated "dock_" id */
+    OrvexRuntimeTextView title;
+    OrvexRuntimeTextView url;
+    uint32_t liveChat; /* 1 for a derived live chat dock; 0 in a replace */
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeCustomBrowserDockView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCustomBrowserDockView) == 88, "OrvexRuntimeCustomBrowserDockView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, id) == 8,
+                            "OrvexRuntimeCustomBrowserDockView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, title) == 32,
+                            "OrvexRuntimeCustomBrowserDockView.title");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, url) == 56,
+                            "OrvexRuntimeCustomBrowserDockView.url");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, liveChat) == 80,
+                            "OrvexRuntimeCustomBrowserDockView.liveChat");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, reserved) == 84,
+                            "OrvexRuntimeCustomBrowserDockView.reserved");
+
+typedef struct OrvexRuntimeCustomBrowserDockCollectionArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    uint32_t flags; /* bit 0: append the live chat docks */
+    uint32_t reserved1;
+} OrvexRuntimeCustomBrowserDockCollectionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCustomBrowserDockCollectionArgs) == 40,
+                            "OrvexRuntimeCustomBrowserDockCollectionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockCollectionArgs, collectionId) == 8,
+                            "OrvexRuntimeCustomBrowserDockCollectionArgs.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockCollectionArgs, flags) == 32,
+                            "OrvexRuntimeCustomBrowserDockCollectionArgs.flags");
+
+typedef struct OrvexRuntimeCustomBrowserDockSnapshot
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeCustomBrowserDockView* docks; /* null when there are none */
+    uint64_t dockCount;
+    uint64_t reserved1;
+    void* owner;
+} OrvexRuntimeCustomBrowserDockSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCustomBrowserDockSnapshot) == 40,
+                            "OrvexRuntimeCustomBrowserDockSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockSnapshot, docks) == 8,
+                            "OrvexRuntimeCustomBrowserDockSnapshot.docks");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockSnapshot, dockCount) == 16,
+                            "OrvexRuntimeCustomBrowserDockSnapshot.dockCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockSnapshot, owner) == 32,
+                            "OrvexRuntimeCustomBrowserDockSnapshot.owner");
+
+typedef struct OrvexRuntimeCustomBrowserDockReplaceArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    const OrvexRuntimeCustomBrowserDockView* docks;
+    uint64_t dockCount; /* at most 64 */
+    uint32_t flags;     /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCustomBrowserDockReplaceArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCustomBrowserDockReplaceArgs) == 56,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockReplaceArgs, collectionId) == 8,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockReplaceArgs, docks) == 32,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs.docks");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockReplaceArgs, dockCount) == 40,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs.dockCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockReplaceArgs, flags) == 48,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs.flags");
+
 typedef struct OrvexRuntimeWorkspaceDockLayoutArgs
 {
     uint32_t size; /* 88 */
@@ -374,6 +455,17 @@ orvex_runtime_ui_external_panel_window_state_snapshot_dispose(OrvexRuntimeExtern
 /* Adds or replaces one panel window of a layout. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_external_panel_window_set(
     OrvexRuntimeHandle runtime, const OrvexRuntimeExternalPanelWindowStateView* state);
+/* The output is emptied (size 40) before the query is checked; on success it holds the
+ * collection's saved docks, then with flag bit 0 its live chat docks. Free it with the
+ * dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_custom_browser_docks_get(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCustomBrowserDockCollectionArgs* args,
+    OrvexRuntimeCustomBrowserDockSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_ui_custom_browser_dock_snapshot_dispose(OrvexRuntimeCustomBrowserDockSnapshot* snapshot);
+/* Replaces the collection's saved docks; an empty list removes them. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_custom_browser_docks_replace(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCustomBrowserDockReplaceArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_save_workspace_dock_layout(
     OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutArgs* args);
 /* The output is emptied (size 32) before anything else; on success it holds the text,
