@@ -138,7 +138,7 @@ std::string RuntimeWideToUtf8(std::wstring_view text)
     std::string utf8;
     if (!Core::Text::TryWideToUtf8(text, utf8))
     {
-        throw std::runtime_error("Wide text could not be converted to UTF-8");
+        throw std::runtime_error("wide text could not be converted to UTF-8");
     }
     return utf8;
 }
