@@ -169,6 +169,9 @@ struct GraphicsTopologySnapshot;
 struct DesignerRenderStateUpdate;
 struct DesignerImageExportRequest;
 struct ProjectorPolicyState;
+struct ProjectorWindowState;
+struct ExternalPanelWindowState;
+struct CustomBrowserDockState;
 } // namespace Orvex::Native::Runtime
 namespace Orvex::Native::Graphics
 {
@@ -1473,6 +1476,24 @@ public:
     void StartOutputCoordinator(StartupContext& context);
     void StopOutputCoordinator() noexcept;
     void ResetOutputCoordinator() noexcept;
+    // The saved projector windows still current in the workspace (none unless
+    // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
+    // differs from the filtered list, is rewritten.
+    RuntimeResult CopyProjectorRestoreState(std::vector<ProjectorWindowState>& states);
+    // Stores the current ones of the host's open projector windows, at most 64.
+    RuntimeResult SaveProjectorState(std::vector<ProjectorWindowState> states);
+    // The external panel windows of a current layout, sorted by panel key; the layout's
+    // setting is filtered against the workspace and rewritten when that changed it.
+    RuntimeResult CopyExternalPanelWindowStates(const std::wstring& layoutId,
+                                                std::vector<ExternalPanelWindowState>& states);
+    // Adds or replaces one panel window of a layout, at most 256 per setting.
+    RuntimeResult SetExternalPanelWindowState(ExternalPanelWindowState state);
+    // The saved browser docks of a current collection; the stored document is cleaned
+    // (reset when broken, deleted collections dropped) on the way.
+    RuntimeResult CopyCustomBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState>& docks);
+    // Appends one live chat dock per stream output of the collection with a chat account.
+    void AppendLiveChatBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState>& docks) const;
+    RuntimeResult ReplaceCustomBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState> docks);
 
 private:
     struct DestructionNotice

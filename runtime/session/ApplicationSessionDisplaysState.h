@@ -24,6 +24,11 @@ struct ApplicationSession::DisplayRegistrations
     // Drag updates (moves and transform drags alike) and hit tests; never reset.
     SceneEditTimingCounter sceneEditUpdates;
     SceneEditTimingCounter sceneEditHitTests;
+    // Held from the read of a panel window setting to its commit, so that concurrent
+    // changes of one setting do not lose each other.
+    std::mutex externalPanelWindows;
+    // The same for the browser dock setting.
+    std::mutex customBrowserDocks;
 };
 
 } // namespace Orvex::Native::Runtime

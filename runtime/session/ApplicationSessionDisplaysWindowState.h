@@ -8,11 +8,35 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
 class CoreSession;
+struct DomainSnapshot;
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core
+{
+struct BroadcastAccountRecord;
+
+// The public pages of a broadcast account: its channel, a broadcast's video and its
+// pop-out chat; each empty when it cannot be built.
+struct BroadcastBrowserLinks
+{
+    std::wstring channelUrl;
+    std::wstring videoUrl;
+    std::wstring chatUrl;
+};
+
+BroadcastBrowserLinks ResolveBroadcastBrowserLinks(const BroadcastAccountRecord& account,
+                                                   std::wstring_view broadcastId);
+} // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core::Security
+{
+class JsonValue;
+} // namespace Orvex::Native::Core::Security
 
 namespace Orvex::Native::Ops
 {
@@ -30,6 +54,117 @@ struct ProjectorPolicyState
     bool saveOnExit = false;
     bool limitOneFullscreenPerScreen = false;
 };
+
+// One projector window the host wants back at the next start; the names are the members
+// of its stored JSON object.
+struct ProjectorWindowState
+{
+    std::wstring id;
+    std::wstring kind; // "Preview", "Program", "Scene" or "Source"
+    std::wstring mode; // "Windowed" or "Fullscreen"
+    std::wstring screenKey;
+    std::wstring layoutId;
+    std::wstring sceneId;
+    std::wstring sourceId;
+    std::wstring title;
+    double left = 0;
+    double top = 0;
+    double width = 320;
+    double height = 180;
+    bool isMaximized = false;
+};
+
+inline constexpr std::size_t kMaxProjectorWindowStates = 64;
+// The largest stored window state document, as UTF-8.
+inline constexpr std::size_t kMaxWindowStateJsonBytes = 2'097'152;
+
+// A window edge the stores keep: finite and strictly within 100000 of the origin.
+inline bool IsWindowCoordinate(double value) noexcept
+{
+    return value > -100000 && value < 100000;
+}
+
+// The wide text as UTF-8; throws the runtime error of a text that has no UTF-8 form.
+std::string RuntimeWideToUtf8(std::wstring_view text);
+// Appends the text as a quoted, escaped JSON string.
+void AppendProjectorJsonString(std::string& json, std::wstring_view text);
+// A string member converted to wide text and trimmed of white space; empty when the
+// member is missing or not a string. Invalid UTF-8 throws.
+std::wstring ReadProjectorJsonText(const Core::Security::JsonValue& object, std::string_view name);
+// A number in the general notation with 17 significant digits, whatever the locale.
+void AppendProjectorJsonNumber(std::string& json, double value);
+// A member that is a JSON number or integer; `value` is kept otherwise.
+void ReadProjectorJsonNumber(const Core::Security::JsonValue& object, std::string_view name, double& value);
+// The windows that still make sense in the workspace, in their input order.
+std::vector<ProjectorWindowState> FilterCurrentProjectorStates(const Core::DomainSnapshot& domain,
+                                                               const std::vector<ProjectorWindowState>& states);
+// The stored text: empty for no windows, else one compact JSON document of fixed member
+// order with numbers of 17 significant digits.
+std::wstring SerializeProjectorStateJson(const std::vector<ProjectorWindowState>& states);
+
+// One external panel window of a layout; the names are the members of its stored JSON
+// object. A key "SceneContentDock_<scene id>" names the content panel of that scene.
+struct ExternalPanelWindowState
+{
+    std::wstring layoutId;
+    std::wstring panelKey; // 1 to 128 ASCII letters, digits, "-", ":" or "_"
+    double left = 0;
+    double top = 0;
+    double width = 720;
+    double height = 680;
+    bool isOpen = false;
+    bool isMaximized = false;
+};
+
+inline constexpr std::size_t kMaxExternalPanelWindowStates = 256;
+
+// The text setting that keeps a layout's panel windows: the Normal one for a layout of a
+// Normal collection, else the floating or the docked one by the interface flag.
+std::wstring_view ExternalPanelWindowStateSetting(const Core::DomainSnapshot& domain, std::wstring_view layoutId,
+                                                  bool floatingInterface);
+// False for a text that is not one valid document; blank text is no windows.
+bool ParseExternalPanelWindowStateJson(std::wstring_view text, std::vector<ExternalPanelWindowState>& states);
+bool IsCurrentExternalPanelWindowState(const Core::DomainSnapshot& domain, const ExternalPanelWindowState& state);
+// The current windows, one per layout and panel (the last one given wins), sorted by
+// layout id and then panel key.
+std::vector<ExternalPanelWindowState>
+FilterCurrentExternalPanelWindowStates(const Core::DomainSnapshot& domain,
+                                       const std::vector<ExternalPanelWindowState>& states);
+std::wstring SerializeExternalPanelWindowStateJson(const std::vector<ExternalPanelWindowState>& states);
+
+// A web page the host shows in a dock of a collection; live chat docks are derived from
+// the collection's stream outputs and never stored.
+struct CustomBrowserDockState
+{
+    std::wstring id;
+    std::wstring title;
+    std::wstring url;
+    bool liveChat = false;
+};
+
+struct CustomBrowserDockCollectionState
+{
+    std::wstring collectionId;
+    std::vector<CustomBrowserDockState> docks;
+};
+
+inline constexpr std::size_t kMaxCustomBrowserDocks = 64;
+inline constexpr std::size_t kMaxCustomBrowserDockCollections = 256;
+
+// ASCII upper-case letters folded to lower case, every other character kept.
+std::wstring FoldAsciiCase(std::wstring_view text);
+// True for "YouTubeAccount" and "YouTubeHlsAccount", trimmed and in any ASCII case.
+bool IsYouTubeBroadcastAccountSubtype(std::wstring_view subtype);
+// Checks and normalizes one collection's docks in place; with `generateMissingIds` an
+// empty id gets a random "dock_" id, else it fails the list.
+bool NormalizeCustomBrowserDockList(std::vector<CustomBrowserDockState>& docks, std::wstring& reason,
+                                    bool generateMissingIds);
+bool ParseCustomBrowserDockStateJson(std::wstring_view text, std::vector<CustomBrowserDockCollectionState>& collections,
+                                     std::wstring& reason);
+// Empty for no docks; collections without docks are left out, the rest sorted by id.
+std::wstring SerializeCustomBrowserDockStateJson(const std::vector<CustomBrowserDockCollectionState>& collections);
+void RemoveDeletedCustomBrowserDockCollections(const Core::DomainSnapshot& domain,
+                                               std::vector<CustomBrowserDockCollectionState>& collections);
 
 inline constexpr wchar_t kWorkspaceDockLayoutFilePrefix[] = L"layout-";
 inline constexpr wchar_t kWorkspaceDockLayoutFileExtension[] = L".xml";

@@ -35,6 +35,249 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, limitO
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorPolicySnapshot, reserved) == 20,
                             "OrvexRuntimeProjectorPolicySnapshot.reserved");
 
+/* One projector window, in both directions. Texts are the host's; left, top, width and
+ * height are the window frame. */
+typedef struct OrvexRuntimeProjectorWindowView
+{
+    uint32_t size; /* 240 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView kind; /* "Preview", "Program", "Scene" or "Source" */
+    OrvexRuntimeTextView mode; /* "Windowed" or "Fullscreen" */
+    OrvexRuntimeTextView screenKey;
+    OrvexRuntimeTextView layoutId;
+    OrvexRuntimeTextView sceneId;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView title;
+    double left;
+    double top;
+    double width;
+    double height;
+    uint32_t isMaximized; /* 0 or 1 */
+    uint32_t reserved;    /* 0 */
+} OrvexRuntimeProjectorWindowView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeProjectorWindowView) == 240, "OrvexRuntimeProjectorWindowView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, id) == 8, "OrvexRuntimeProjectorWindowView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, kind) == 32,
+                            "OrvexRuntimeProjectorWindowView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, mode) == 56,
+                            "OrvexRuntimeProjectorWindowView.mode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, screenKey) == 80,
+                            "OrvexRuntimeProjectorWindowView.screenKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, layoutId) == 104,
+                            "OrvexRuntimeProjectorWindowView.layoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, sceneId) == 128,
+                            "OrvexRuntimeProjectorWindowView.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, sourceId) == 152,
+                            "OrvexRuntimeProjectorWindowView.sourceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, title) == 176,
+                            "OrvexRuntimeProjectorWindowView.title");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, left) == 200,
+                            "OrvexRuntimeProjectorWindowView.left");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, top) == 208,
+                            "OrvexRuntimeProjectorWindowView.top");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, width) == 216,
+                            "OrvexRuntimeProjectorWindowView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, height) == 224,
+                            "OrvexRuntimeProjectorWindowView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, isMaximized) == 232,
+                            "OrvexRuntimeProjectorWindowView.isMaximized");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorWindowView, reserved) == 236,
+                            "OrvexRuntimeProjectorWindowView.reserved");
+
+/* The saved projector windows; the views point into the owner until the dispose. */
+typedef struct OrvexRuntimeProjectorStateSnapshot
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeProjectorWindowView* windows; /* null when there are none */
+    uint64_t windowCount;
+    uint64_t reserved1;
+    void* owner;
+} OrvexRuntimeProjectorStateSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeProjectorStateSnapshot) == 40,
+                            "OrvexRuntimeProjectorStateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateSnapshot, windows) == 8,
+                            "OrvexRuntimeProjectorStateSnapshot.windows");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateSnapshot, windowCount) == 16,
+                            "OrvexRuntimeProjectorStateSnapshot.windowCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateSnapshot, owner) == 32,
+                            "OrvexRuntimeProjectorStateSnapshot.owner");
+
+typedef struct OrvexRuntimeProjectorStateArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeProjectorWindowView* windows;
+    uint64_t windowCount; /* at most 64 */
+    uint32_t flags;       /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeProjectorStateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeProjectorStateArgs) == 32, "OrvexRuntimeProjectorStateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateArgs, windows) == 8,
+                            "OrvexRuntimeProjectorStateArgs.windows");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateArgs, windowCount) == 16,
+                            "OrvexRuntimeProjectorStateArgs.windowCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeProjectorStateArgs, flags) == 24,
+                            "OrvexRuntimeProjectorStateArgs.flags");
+
+/* One external panel window of a layout, in both directions. */
+typedef struct OrvexRuntimeExternalPanelWindowStateView
+{
+    uint32_t size; /* 104 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView layoutId;
+    OrvexRuntimeTextView panelKey; /* 1 to 128 ASCII letters, digits, "-", ":" or "_" */
+    double left;
+    double top;
+    double width;
+    double height;
+    uint32_t isOpen;      /* 0 or 1 */
+    uint32_t isMaximized; /* 0 or 1 */
+    uint64_t reserved;    /* 0 in views handed out; a set needs its low 32 bits 0 */
+} OrvexRuntimeExternalPanelWindowStateView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalPanelWindowStateView) == 104,
+                            "OrvexRuntimeExternalPanelWindowStateView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, layoutId) == 8,
+                            "OrvexRuntimeExternalPanelWindowStateView.layoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, panelKey) == 32,
+                            "OrvexRuntimeExternalPanelWindowStateView.panelKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, left) == 56,
+                            "OrvexRuntimeExternalPanelWindowStateView.left");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, top) == 64,
+                            "OrvexRuntimeExternalPanelWindowStateView.top");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, width) == 72,
+                            "OrvexRuntimeExternalPanelWindowStateView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, height) == 80,
+                            "OrvexRuntimeExternalPanelWindowStateView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, isOpen) == 88,
+                            "OrvexRuntimeExternalPanelWindowStateView.isOpen");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, isMaximized) == 92,
+                            "OrvexRuntimeExternalPanelWindowStateView.isMaximized");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateView, reserved) == 96,
+                            "OrvexRuntimeExternalPanelWindowStateView.reserved");
+
+typedef struct OrvexRuntimeExternalPanelWindowStateKeyArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView layoutId;
+    uint32_t flags; /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeExternalPanelWindowStateKeyArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalPanelWindowStateKeyArgs) == 40,
+                            "OrvexRuntimeExternalPanelWindowStateKeyArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateKeyArgs, layoutId) == 8,
+                            "OrvexRuntimeExternalPanelWindowStateKeyArgs.layoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateKeyArgs, flags) == 32,
+                            "OrvexRuntimeExternalPanelWindowStateKeyArgs.flags");
+
+/* The panel windows of one layout; the views point into the owner until the dispose. */
+typedef struct OrvexRuntimeExternalPanelWindowStateSnapshot
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeExternalPanelWindowStateView* windows; /* null when there are none */
+    uint64_t windowCount;
+    uint64_t reserved1;
+    void* owner;
+} OrvexRuntimeExternalPanelWindowStateSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalPanelWindowStateSnapshot) == 40,
+                            "OrvexRuntimeExternalPanelWindowStateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateSnapshot, windows) == 8,
+                            "OrvexRuntimeExternalPanelWindowStateSnapshot.windows");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateSnapshot, windowCount) == 16,
+                            "OrvexRuntimeExternalPanelWindowStateSnapshot.windowCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalPanelWindowStateSnapshot, owner) == 32,
+                            "OrvexRuntimeExternalPanelWindowStateSnapshot.owner");
+
+/* One browser dock, in both directions. */
+typedef struct OrvexRuntimeCustomBrowserDockView
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id; /* empty in a replace: a generated "dock_" id */
+    OrvexRuntimeTextView title;
+    OrvexRuntimeTextView url;
+    uint32_t liveChat; /* 1 for a derived live chat dock; 0 in a replace */
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeCustomBrowserDockView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCustomBrowserDockView) == 88, "OrvexRuntimeCustomBrowserDockView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, id) == 8,
+                            "OrvexRuntimeCustomBrowserDockView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, title) == 32,
+                            "OrvexRuntimeCustomBrowserDockView.title");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, url) == 56,
+                            "OrvexRuntimeCustomBrowserDockView.url");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, liveChat) == 80,
+                            "OrvexRuntimeCustomBrowserDockView.liveChat");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockView, reserved) == 84,
+                            "OrvexRuntimeCustomBrowserDockView.reserved");
+
+typedef struct OrvexRuntimeCustomBrowserDockCollectionArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    uint32_t flags; /* bit 0: append the live chat docks */
+    uint32_t reserved1;
+} OrvexRuntimeCustomBrowserDockCollectionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCustomBrowserDockCollectionArgs) == 40,
+                            "OrvexRuntimeCustomBrowserDockCollectionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockCollectionArgs, collectionId) == 8,
+                            "OrvexRuntimeCustomBrowserDockCollectionArgs.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockCollectionArgs, flags) == 32,
+                            "OrvexRuntimeCustomBrowserDockCollectionArgs.flags");
+
+typedef struct OrvexRuntimeCustomBrowserDockSnapshot
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeCustomBrowserDockView* docks; /* null when there are none */
+    uint64_t dockCount;
+    uint64_t reserved1;
+    void* owner;
+} OrvexRuntimeCustomBrowserDockSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCustomBrowserDockSnapshot) == 40,
+                            "OrvexRuntimeCustomBrowserDockSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockSnapshot, docks) == 8,
+                            "OrvexRuntimeCustomBrowserDockSnapshot.docks");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockSnapshot, dockCount) == 16,
+                            "OrvexRuntimeCustomBrowserDockSnapshot.dockCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockSnapshot, owner) == 32,
+                            "OrvexRuntimeCustomBrowserDockSnapshot.owner");
+
+typedef struct OrvexRuntimeCustomBrowserDockReplaceArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView collectionId;
+    const OrvexRuntimeCustomBrowserDockView* docks;
+    uint64_t dockCount; /* at most 64 */
+    uint32_t flags;     /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCustomBrowserDockReplaceArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCustomBrowserDockReplaceArgs) == 56,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockReplaceArgs, collectionId) == 8,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockReplaceArgs, docks) == 32,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs.docks");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockReplaceArgs, dockCount) == 40,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs.dockCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCustomBrowserDockReplaceArgs, flags) == 48,
+                            "OrvexRuntimeCustomBrowserDockReplaceArgs.flags");
+
 typedef struct OrvexRuntimeWorkspaceDockLayoutArgs
 {
     uint32_t size; /* 88 */
@@ -193,6 +436,36 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_sample_screen_color(OrvexR
 /* Code 1 for a record of another size or a reserved field not 0. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_projector_get_policy(OrvexRuntimeHandle runtime,
                                                                         OrvexRuntimeProjectorPolicySnapshot* policy);
+/* The saved windows still current in the workspace, none unless projectors are saved on
+ * exit. The snapshot is written only on success; free it with the dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_projector_get_restore_state(OrvexRuntimeHandle runtime, OrvexRuntimeProjectorStateSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_projector_state_snapshot_dispose(OrvexRuntimeProjectorStateSnapshot* snapshot);
+/* Stores the current ones of the windows, in order; windows that no longer make sense
+ * are dropped silently. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_projector_save_state(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeProjectorStateArgs* args);
+/* The output is emptied (size 40) before the query is checked; on success it holds the
+ * layout's panel windows sorted by panel key. Free it with the dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_external_panel_windows_get(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeExternalPanelWindowStateKeyArgs* args,
+    OrvexRuntimeExternalPanelWindowStateSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_ui_external_panel_window_state_snapshot_dispose(OrvexRuntimeExternalPanelWindowStateSnapshot* snapshot);
+/* Adds or replaces one panel window of a layout. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_external_panel_window_set(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeExternalPanelWindowStateView* state);
+/* The output is emptied (size 40) before the query is checked; on success it holds the
+ * collection's saved docks, then with flag bit 0 its live chat docks. Free it with the
+ * dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_custom_browser_docks_get(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCustomBrowserDockCollectionArgs* args,
+    OrvexRuntimeCustomBrowserDockSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_ui_custom_browser_dock_snapshot_dispose(OrvexRuntimeCustomBrowserDockSnapshot* snapshot);
+/* Replaces the collection's saved docks; an empty list removes them. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_custom_browser_docks_replace(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCustomBrowserDockReplaceArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_save_workspace_dock_layout(
     OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutArgs* args);
 /* The output is emptied (size 32) before anything else; on success it holds the text,
