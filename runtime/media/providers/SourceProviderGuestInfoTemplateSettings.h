@@ -46,6 +46,8 @@ struct SourceProviderGuestInfoTemplateSettingsSnapshot
     double MaximumFontSize = 500.0;
     std::vector<ElementOverride> ElementOverrides;
     std::vector<EffectOverride> EffectOverrides;
+    // Built from settings the host has not saved yet, to show their effect.
+    bool Preview = false;
 };
 
 } // namespace Orvex::Native::Runtime::Providers
