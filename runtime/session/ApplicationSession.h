@@ -12,6 +12,7 @@
 // none of its timing marks is logged.
 
 #include "foundation/platform/HardwareFacts.h"
+#include "foundation/threading/AtomicSharedPtr.h"
 #include "foundation/threading/JoiningThread.h"
 #include "runtime/ops/ArtifactManifest.h"
 #include "runtime/ops/OperationsValueFormat.h"
@@ -33,6 +34,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -69,6 +71,7 @@ namespace Orvex::Native::Runtime::Providers
 {
 class SourceProviderCatalog;
 class ISourceProviderSecretResolver;
+struct SourceProviderGuestInfoTemplateSettingsSnapshot;
 } // namespace Orvex::Native::Runtime::Providers
 
 namespace Orvex::Native::Core
@@ -94,6 +97,7 @@ namespace Orvex::Native::Core
 {
 struct CoreResult;
 struct DomainSnapshot;
+struct SettingSnapshot;
 struct CollectionProfileRecord;
 struct FilterCatalogRecord;
 struct StudioTransitionSnapshot;
@@ -798,6 +802,19 @@ public:
     // Exists from its start-up stage until a failed start or the session's end; null
     // outside that span.
     Motion::MotionSession* MotionSession() const noexcept { return motionSession.get(); }
+
+    // The guest info graphic every guest source of the active collection draws: built
+    // from the saved "guest.infoTemplate." settings, or a preview of unsaved ones. Read
+    // without a lock; empty when none could be built.
+    std::shared_ptr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot> SharedGuestInfoGraphic() const
+    {
+        return sharedGuestInfoGraphic.load();
+    }
+    // Rebuilds the saved snapshot and publishes it, ending any preview; never fails.
+    void RefreshSharedGuestInfoGraphic();
+    // Non-empty settings start or replace the preview `previewId`; empty ones end it.
+    RuntimeResult PreviewSharedGuestInfoGraphic(const std::wstring& previewId, const std::wstring& collectionId,
+                                                std::span<const Core::SettingSnapshot> settings);
     // The start-up stage's body: creates the motion session over the payload root with
     // the image services and refreshes the template catalog.
     void StartMotionSession(StartupContext& context);
@@ -1551,6 +1568,14 @@ private:
     // The collection whose buses and monitors the graph holds; under the control mutex.
     std::wstring audioDefinitionsCollectionId;
     std::unique_ptr<Motion::MotionSession> motionSession;
+    Core::Threading::AtomicSharedPtr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot>
+        sharedGuestInfoGraphic;
+    std::shared_ptr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot> savedGuestInfoGraphic;
+    std::wstring guestInfoGraphicPreviewId;
+    // Serialises changes of the three above; readers of the published one never take it.
+    std::mutex sharedGuestInfoGraphicMutex;
+    // Held by work that must not see the active collection change under it.
+    std::recursive_mutex collectionTransitionMutex;
     // Declared after the graphics, audio and core sessions it borrows, so it goes first.
     std::unique_ptr<Output::OutputCoordinator> outputCoordinator;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;

@@ -29,6 +29,7 @@ void ApplicationSession::StartMotionSession(StartupContext& context)
     context.Mark(L"Motion session creation");
     // A failed refresh stays in the catalog's status for the host to read.
     motionSession->RefreshTemplateCatalog();
+    RefreshSharedGuestInfoGraphic();
     context.Mark(L"Motion template catalog");
     context.Mark(L"Motion and transition preview settings");
     context.Mark(L"Built-in Motion template verification");

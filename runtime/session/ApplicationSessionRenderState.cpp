@@ -20,6 +20,7 @@
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/RenderStateAppearance.h"
 #include "runtime/session/RenderStateBuild.h"
+#include "runtime/session/RenderStateDynamicMediaTemplates.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/RenderStateSceneEditProjections.h"
 #include "runtime/session/SceneEditRenderDelta.h"
@@ -169,6 +170,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);
             Core::VirtualSets::ProjectLayeredSources(workingCopy, assignmentRoutes);
             ProjectSceneAutoArrangement(workingCopy, {}, {});
+            AppendDynamicMediaTemplateRenderProjection(workingCopy, motionSession.get(), nullptr);
             timer.Mark(kRenderStateRefreshStages[3]);
 
             if (RuntimeResult restricted = RestrictSelectionForLockedPreview(*committed, sceneEdit); restricted.Failed())

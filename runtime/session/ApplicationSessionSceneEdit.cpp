@@ -7,6 +7,7 @@
 #include "runtime/core/filters/ProviderText.h"
 #include "runtime/core/scenes/NormalAssetEdit.h"
 #include "runtime/graphics/GraphicsContracts.h"
+#include "runtime/session/RenderStateDynamicMediaTemplates.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/RenderStateRefresh.h"
@@ -56,6 +57,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneEditState()
             if (RuntimeResult restricted = RestrictSelectionForLockedPreview(workspace, edit); restricted.Failed())
             {
                 return restricted;
+            }
+            if (!edit.selectedItemIds.empty())
+            {
+                AppendDynamicMediaTemplateRenderProjection(workspace, motionSession.get(), &edit.selectedItemIds);
             }
             if (SceneEditChangesProviderRenderContext(workspace, edit))
             {
