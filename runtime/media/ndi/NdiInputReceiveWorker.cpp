@@ -417,22 +417,7 @@ void NdiInputSourceProviderInstance::RunNdiInput() noexcept
     catch (...)
     {
     }
-    {
-        std::lock_guard lock(stateMutex_);
-        Observation observation(*this, false);
-        active_ = false;
-        if (!destroyed_ && health_.state == SourceProviderHealthState::Live)
-        {
-            if (shown_)
-            {
-                SetHealthMessageLocked(SourceProviderHealthState::Visible, L"status.995f0fecddada15c");
-            }
-            else
-            {
-                SetHealthMessageLocked(SourceProviderHealthState::Ready, L"status.da79598f49d7e2f5");
-            }
-        }
-    }
+    FinishWorker(L"status.995f0fecddada15c", L"status.da79598f49d7e2f5");
 }
 
 void NdiInputSourceProviderInstance::DeliverAudio(const NdiInputSourceSettings& settings,

@@ -48,75 +48,13 @@ NdiInputSourceProviderFactory::CreateProvider(const Runtime::Providers::SourcePr
 
 NdiInputSourceProviderInstance::NdiInputSourceProviderInstance(
     const Runtime::Providers::SourceProviderCreateContext& context)
-    : ISourceProviderInstance(context.playbackObserver),
-      identity_(context.source, ToRuntimeSourceProviderCapabilities(BuildNdiInputSourceDescriptor().capabilities), 8,
-                128),
-      sourceText1_(context.source.id), sourceText2_(context.source.provider_key),
-      descriptor_(BuildNdiInputSourceDescriptor()), providerSettings_(context.settings),
-      frameDeliveryEnabled_(context.renderContext.isPrimarySource)
+    : ReceiverInputInstanceBase(context, BuildNdiInputSourceDescriptor(), L"NDI input source provider ready.")
 {
-    health_.state = SourceProviderHealthState::Ready;
-    Runtime::Providers::SetProviderHealthText(health_, L"NDI input source provider ready.", {});
 }
 
 NdiInputSourceProviderInstance::~NdiInputSourceProviderInstance()
 {
     StopWorker();
-}
-
-SourceProviderPlaybackState NdiInputSourceProviderInstance::PlaybackStateLocked() const noexcept
-{
-    if (destroyed_)
-    {
-        return Runtime::Providers::kPlaybackUnavailable;
-    }
-    if (health_.state == SourceProviderHealthState::Failed)
-    {
-        return Runtime::Providers::kPlaybackFailed;
-    }
-    if (active_)
-    {
-        return Runtime::Providers::kPlaybackPlaying;
-    }
-    return shown_ ? Runtime::Providers::kPlaybackReady : Runtime::Providers::kPlaybackStopped;
-}
-
-void NdiInputSourceProviderInstance::SetHealthMessageLocked(SourceProviderHealthState state, std::wstring_view key)
-{
-    health_.state = state;
-    Runtime::Providers::SetProviderHealthMessage(health_, key);
-    health_.detail.clear();
-    health_.nativeCode = 0;
-}
-
-Runtime::Providers::SourceProviderDescriptor NdiInputSourceProviderInstance::DescribeSourceProvider() const
-{
-    return identity_.Describe();
-}
-
-void NdiInputSourceProviderInstance::AttachVideoSink(Runtime::Av::IRuntimeVideoSink& sink)
-{
-    std::lock_guard lock(stateMutex_);
-    videoSink_ = &sink;
-}
-
-void NdiInputSourceProviderInstance::AttachAudioSink(Runtime::Av::IRuntimeAudioSink& sink)
-{
-    std::lock_guard lock(stateMutex_);
-    audioSink_ = &sink;
-}
-
-void NdiInputSourceProviderInstance::DetachSinks() noexcept
-{
-    std::lock_guard lock(stateMutex_);
-    videoSink_ = nullptr;
-    audioSink_ = nullptr;
-}
-
-Runtime::Providers::SourceProviderHealthSnapshot NdiInputSourceProviderInstance::Health() const
-{
-    std::lock_guard lock(stateMutex_);
-    return health_;
 }
 
 SourceProviderResult NdiInputSourceProviderInstance::Show()
@@ -172,17 +110,6 @@ SourceProviderResult NdiInputSourceProviderInstance::Hide()
     {
         SetHealthMessageLocked(SourceProviderHealthState::Ready, L"status.6da972d2013906db");
     }
-    return OkProviderResult();
-}
-
-SourceProviderResult NdiInputSourceProviderInstance::Activate()
-{
-    return StartWorker();
-}
-
-SourceProviderResult NdiInputSourceProviderInstance::Deactivate()
-{
-    StopWorker();
     return OkProviderResult();
 }
 
@@ -277,12 +204,6 @@ bool NdiInputSourceProviderInstance::TryGetPlaybackSnapshot(
     return true;
 }
 
-void NdiInputSourceProviderInstance::PublishPlaybackState() const
-{
-    std::lock_guard lock(stateMutex_);
-    PublishPlaybackStateLocked(PlaybackStateLocked(), true, false);
-}
-
 SourceProviderResult NdiInputSourceProviderInstance::Destroy()
 {
     StopWorker();
@@ -357,34 +278,6 @@ SourceProviderResult NdiInputSourceProviderInstance::StartWorker()
         return failure;
     }
     return OkProviderResult();
-}
-
-void NdiInputSourceProviderInstance::StopWorker()
-{
-    stopRequested_.store(true);
-    if (workerThread_.joinable())
-    {
-        workerThread_.join();
-    }
-    std::lock_guard lock(stateMutex_);
-    Observation observation(*this, false);
-    active_ = false;
-}
-
-void NdiInputSourceProviderInstance::MarkFailure(const SourceProviderResult& result)
-{
-    std::lock_guard lock(stateMutex_);
-    Observation observation(*this, false);
-    MarkFailedLocked(result);
-}
-
-void NdiInputSourceProviderInstance::MarkFailedLocked(const SourceProviderResult& result)
-{
-    health_.state = SourceProviderHealthState::Failed;
-    health_.statusText = result.message;
-    health_.messageKey = result.messageKey;
-    health_.detail = result.technicalDetail;
-    health_.nativeCode = result.nativeCode;
 }
 
 void NdiInputSourceProviderInstance::RecordBridgeStats(const NdiBridgeReceiverStatsSnapshot& snapshot)

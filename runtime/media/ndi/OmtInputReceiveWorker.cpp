@@ -310,22 +310,7 @@ void OmtInputSourceProviderInstance::RunOmtInput() noexcept
     catch (...)
     {
     }
-    {
-        std::lock_guard lock(stateMutex_);
-        Observation observation(*this, false);
-        active_ = false;
-        if (!destroyed_ && health_.state == SourceProviderHealthState::Live)
-        {
-            if (shown_)
-            {
-                SetHealthMessageLocked(SourceProviderHealthState::Visible, L"status.4c25ca5c5497bc67");
-            }
-            else
-            {
-                SetHealthMessageLocked(SourceProviderHealthState::Ready, L"status.b37d100695e2bd7a");
-            }
-        }
-    }
+    FinishWorker(L"status.4c25ca5c5497bc67", L"status.b37d100695e2bd7a");
 }
 
 void OmtInputSourceProviderInstance::RunReceiveLoops(const std::shared_ptr<OmtRuntime>& runtime,

@@ -50,75 +50,13 @@ OmtInputSourceProviderFactory::CreateProvider(const Runtime::Providers::SourcePr
 
 OmtInputSourceProviderInstance::OmtInputSourceProviderInstance(
     const Runtime::Providers::SourceProviderCreateContext& context)
-    : ISourceProviderInstance(context.playbackObserver),
-      identity_(context.source, ToRuntimeSourceProviderCapabilities(BuildOmtInputSourceDescriptor().capabilities), 8,
-                128),
-      sourceText1_(context.source.id), sourceText2_(context.source.provider_key),
-      descriptor_(BuildOmtInputSourceDescriptor()), providerSettings_(context.settings),
-      frameDeliveryEnabled_(context.renderContext.isPrimarySource)
+    : ReceiverInputInstanceBase(context, BuildOmtInputSourceDescriptor(), L"OMT input source provider ready.")
 {
-    health_.state = SourceProviderHealthState::Ready;
-    Runtime::Providers::SetProviderHealthText(health_, L"OMT input source provider ready.", {});
 }
 
 OmtInputSourceProviderInstance::~OmtInputSourceProviderInstance()
 {
     StopWorker();
-}
-
-SourceProviderPlaybackState OmtInputSourceProviderInstance::PlaybackStateLocked() const noexcept
-{
-    if (destroyed_)
-    {
-        return Runtime::Providers::kPlaybackUnavailable;
-    }
-    if (health_.state == SourceProviderHealthState::Failed)
-    {
-        return Runtime::Providers::kPlaybackFailed;
-    }
-    if (active_)
-    {
-        return Runtime::Providers::kPlaybackPlaying;
-    }
-    return shown_ ? Runtime::Providers::kPlaybackReady : Runtime::Providers::kPlaybackStopped;
-}
-
-void OmtInputSourceProviderInstance::SetHealthMessageLocked(SourceProviderHealthState state, std::wstring_view key)
-{
-    health_.state = state;
-    Runtime::Providers::SetProviderHealthMessage(health_, key);
-    health_.detail.clear();
-    health_.nativeCode = 0;
-}
-
-Runtime::Providers::SourceProviderDescriptor OmtInputSourceProviderInstance::DescribeSourceProvider() const
-{
-    return identity_.Describe();
-}
-
-void OmtInputSourceProviderInstance::AttachVideoSink(Runtime::Av::IRuntimeVideoSink& sink)
-{
-    std::lock_guard lock(stateMutex_);
-    videoSink_ = &sink;
-}
-
-void OmtInputSourceProviderInstance::AttachAudioSink(Runtime::Av::IRuntimeAudioSink& sink)
-{
-    std::lock_guard lock(stateMutex_);
-    audioSink_ = &sink;
-}
-
-void OmtInputSourceProviderInstance::DetachSinks() noexcept
-{
-    std::lock_guard lock(stateMutex_);
-    videoSink_ = nullptr;
-    audioSink_ = nullptr;
-}
-
-Runtime::Providers::SourceProviderHealthSnapshot OmtInputSourceProviderInstance::Health() const
-{
-    std::lock_guard lock(stateMutex_);
-    return health_;
 }
 
 SourceProviderResult OmtInputSourceProviderInstance::Show()
@@ -180,17 +118,6 @@ SourceProviderResult OmtInputSourceProviderInstance::Hide()
     {
         SetHealthMessageLocked(SourceProviderHealthState::Ready, L"status.945eb8a8999684a1");
     }
-    return OkProviderResult();
-}
-
-SourceProviderResult OmtInputSourceProviderInstance::Activate()
-{
-    return StartWorker();
-}
-
-SourceProviderResult OmtInputSourceProviderInstance::Deactivate()
-{
-    StopWorker();
     return OkProviderResult();
 }
 
@@ -326,12 +253,6 @@ bool OmtInputSourceProviderInstance::TryGetPlaybackSnapshot(
     return true;
 }
 
-void OmtInputSourceProviderInstance::PublishPlaybackState() const
-{
-    std::lock_guard lock(stateMutex_);
-    PublishPlaybackStateLocked(PlaybackStateLocked(), true, false);
-}
-
 SourceProviderResult OmtInputSourceProviderInstance::Destroy()
 {
     StopWorker();
@@ -405,34 +326,6 @@ SourceProviderResult OmtInputSourceProviderInstance::StartWorker()
         return failure;
     }
     return OkProviderResult();
-}
-
-void OmtInputSourceProviderInstance::StopWorker()
-{
-    stopRequested_.store(true);
-    if (workerThread_.joinable())
-    {
-        workerThread_.join();
-    }
-    std::lock_guard lock(stateMutex_);
-    Observation observation(*this, false);
-    active_ = false;
-}
-
-void OmtInputSourceProviderInstance::MarkFailure(const SourceProviderResult& result)
-{
-    std::lock_guard lock(stateMutex_);
-    Observation observation(*this, false);
-    MarkFailedLocked(result);
-}
-
-void OmtInputSourceProviderInstance::MarkFailedLocked(const SourceProviderResult& result)
-{
-    health_.state = SourceProviderHealthState::Failed;
-    health_.statusText = result.message;
-    health_.messageKey = result.messageKey;
-    health_.detail = result.technicalDetail;
-    health_.nativeCode = result.nativeCode;
 }
 
 void OmtInputSourceProviderInstance::RefreshDetailLocked()
