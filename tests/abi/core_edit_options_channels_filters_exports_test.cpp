@@ -8,6 +8,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 #include "tests/abi/abi_test_support.h"
+#include "tests/abi/core_edit_collection_fixture.h"
 #include "tests/abi/lifecycle_test_support.h"
 
 #include <gtest/gtest.h>
@@ -133,45 +134,16 @@ private:
 
 // A runtime over a fresh database with one collection, a scene "Interview" holding a
 // solid "Backdrop", and a dispatcher counting "committed state changed" events.
-class CoreEditOptionsExports : public LifecycleRuntime
+class CoreEditOptionsExports : public OrvexCoreEditTest::CollectionRuntime
 {
 protected:
     void SetUp() override
     {
-        LifecycleRuntime::SetUp();
-        OrvexRuntimeDispatcher dispatcher{};
-        dispatcher.size = sizeof(dispatcher);
-        dispatcher.callback = [](void* context, std::uint32_t event, const void*, std::uint32_t)
+        CollectionRuntime::SetUp();
+        if (HasFatalFailure())
         {
-            if (event == 3)
-            {
-                static_cast<std::atomic<int>*>(context)->fetch_add(1);
-            }
-        };
-        dispatcher.context = &stateChanges;
-        ASSERT_EQ(Code(orvex_runtime_register_dispatcher(runtime, &dispatcher)), ORVEX_RUNTIME_STATUS_SUCCESS);
-
-        OrvexRuntimeCoreCollectionCreateArgs args{};
-        args.size = sizeof(args);
-        args.name = u"Studio";
-        args.brandPrimaryColor = u"#112233";
-        args.brandSecondaryColor = u"#445566";
-        args.brandPrimaryTextColor = u"#FFFFFF";
-        args.brandSecondaryTextColor = u"#000000";
-        args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
-        args.initialLayoutWidth = 1920;
-        args.initialLayoutHeight = 1080;
-        args.functionalityLevel = 2;
-        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
-
-        OrvexRuntimeOwnedString collection{};
-        OrvexRuntimeOwnedString layout{};
-        ASSERT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
-                  ORVEX_RUNTIME_STATUS_SUCCESS);
-        collectionId = OrvexAbiTest::Text(collection);
-        layoutId = OrvexAbiTest::Text(layout);
-        orvex_runtime_owned_string_dispose(&collection);
-        orvex_runtime_owned_string_dispose(&layout);
+            return;
+        }
 
         sceneId = CreateScene(u"Interview");
         ASSERT_FALSE(sceneId.empty());
@@ -240,9 +212,6 @@ protected:
 
     OrvexRuntimeHandle Stale() const { return {runtime.id, runtime.generation + 7, runtime.kind, 0}; }
 
-    std::atomic<int> stateChanges{0};
-    std::u16string collectionId;
-    std::u16string layoutId;
     std::u16string sceneId;
     std::u16string sourceId;
     std::u16string itemId;

@@ -7,6 +7,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 #include "tests/abi/abi_test_support.h"
+#include "tests/abi/core_edit_collection_fixture.h"
 #include "tests/abi/lifecycle_test_support.h"
 
 #include <gtest/gtest.h>
@@ -193,50 +194,10 @@ struct Workspace
     }
 };
 
-// A runtime over a fresh database, set up with one collection, and a dispatcher that
-// counts "committed state changed" events.
-class CoreEditExports : public LifecycleRuntime
+// The runtime with one collection and its state change count (core_edit_collection_fixture.h).
+class CoreEditExports : public OrvexCoreEditTest::CollectionRuntime
 {
 protected:
-    void SetUp() override
-    {
-        LifecycleRuntime::SetUp();
-        OrvexRuntimeDispatcher dispatcher{};
-        dispatcher.size = sizeof(dispatcher);
-        dispatcher.callback = [](void* context, std::uint32_t event, const void*, std::uint32_t)
-        {
-            if (event == 3)
-            {
-                static_cast<std::atomic<int>*>(context)->fetch_add(1);
-            }
-        };
-        dispatcher.context = &stateChanges;
-        ASSERT_EQ(Code(orvex_runtime_register_dispatcher(runtime, &dispatcher)), ORVEX_RUNTIME_STATUS_SUCCESS);
-
-        OrvexRuntimeCoreCollectionCreateArgs args{};
-        args.size = sizeof(args);
-        args.name = u"Studio";
-        args.brandPrimaryColor = u"#112233";
-        args.brandSecondaryColor = u"#445566";
-        args.brandPrimaryTextColor = u"#FFFFFF";
-        args.brandSecondaryTextColor = u"#000000";
-        args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
-        args.initialLayoutWidth = 1920;
-        args.initialLayoutHeight = 1080;
-        args.functionalityLevel = 2;
-        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
-
-        OrvexRuntimeOwnedString collection{};
-        OrvexRuntimeOwnedString layout{};
-        ASSERT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
-                  ORVEX_RUNTIME_STATUS_SUCCESS);
-        collectionId = OrvexAbiTest::Text(collection);
-        layoutId = OrvexAbiTest::Text(layout);
-        orvex_runtime_owned_string_dispose(&collection);
-        orvex_runtime_owned_string_dispose(&layout);
-        stateChanges = 0;
-    }
-
     Workspace Read()
     {
         Workspace workspace;
@@ -329,10 +290,6 @@ protected:
         const SceneRow* scene = workspace.Scene(name);
         return scene == nullptr ? std::u16string() : scene->id;
     }
-
-    std::atomic<int> stateChanges{0};
-    std::u16string collectionId;
-    std::u16string layoutId;
 };
 
 OrvexRuntimeCoreSceneSourceNoteMutationArgs NoteRecord(const std::u16string& ownerId, const char16_t* plainText)
