@@ -57,20 +57,8 @@ protected:
         AppendSourceProviderSessionRows(tables);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
                                                         std::move(tables));
-        HostDispatcher dispatcher;
-        dispatcher.callback = [](void* context, std::uint32_t event, const void*, std::uint32_t)
-        {
-            if (event == HostEvents::CommittedStateChanged)
-            {
-                static_cast<std::atomic<int>*>(context)->fetch_add(1);
-            }
-        };
-        dispatcher.context = &stateChanges_;
-        EXPECT_TRUE(session_->RegisterDispatcher(dispatcher).Succeeded());
-        EXPECT_TRUE(session_
-                        ->CreateCoreCollection(L"Studio", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1920,
-                                               1080, true, L"", L"", true, false, 0)
-                        .Succeeded());
+        EXPECT_TRUE(CountCommittedStateChanges(*session_, stateChanges_));
+        EXPECT_TRUE(CreateStudioCollection(*session_).Succeeded());
         session_->ReadActiveWorkspaceIds(collectionId_, nullptr);
         first_ = Add(L"DynamicCameraGrid", L"Panel grid");
         second_ = Add(L"DynamicCameraGrid", L"Guest grid");

@@ -57,20 +57,8 @@ protected:
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         session_ =
             std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)}, CoreRowsOnly());
-        HostDispatcher dispatcher;
-        dispatcher.callback = [](void* context, std::uint32_t event, const void*, std::uint32_t)
-        {
-            if (event == HostEvents::CommittedStateChanged)
-            {
-                static_cast<std::atomic<int>*>(context)->fetch_add(1);
-            }
-        };
-        dispatcher.context = &stateChanges_;
-        EXPECT_TRUE(session_->RegisterDispatcher(dispatcher).Succeeded());
-        EXPECT_TRUE(session_
-                        ->CreateCoreCollection(L"Studio", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1920,
-                                               1080, true, L"", L"", true, false, 0)
-                        .Succeeded());
+        EXPECT_TRUE(CountCommittedStateChanges(*session_, stateChanges_));
+        EXPECT_TRUE(CreateStudioCollection(*session_).Succeeded());
         session_->ReadActiveWorkspaceIds(collectionId_, nullptr);
         missingPath_ = folder_.Path() / "media" / "logo.png";
         AddSource(L"Image", L"Logo", {Text(L"filePath", missingPath_.wstring())});

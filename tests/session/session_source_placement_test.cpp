@@ -192,16 +192,7 @@ protected:
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         session_ =
             std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)}, CoreRowsOnly());
-        HostDispatcher dispatcher;
-        dispatcher.callback = [](void* context, std::uint32_t event, const void*, std::uint32_t)
-        {
-            if (event == HostEvents::CommittedStateChanged)
-            {
-                static_cast<std::atomic<int>*>(context)->fetch_add(1);
-            }
-        };
-        dispatcher.context = &stateChanges_;
-        EXPECT_TRUE(session_->RegisterDispatcher(dispatcher).Succeeded());
+        EXPECT_TRUE(CountCommittedStateChanges(*session_, stateChanges_));
         EXPECT_TRUE(CreateCollection(L"Studio").Succeeded());
         session_->ReadActiveWorkspaceIds(collectionId_, &layoutId_);
         Core::SceneRecord scene;

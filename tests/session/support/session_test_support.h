@@ -4,12 +4,15 @@
 // records, and status reading.
 
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/core/domain/CollectionRecords.h"
 #include "runtime/ops/CrashDumpService.h"
 // ---- render-state refresh (rs42d) ----
 #include "runtime/session/ApplicationSession.h"
 #include "tests/support/TemporaryFolder.h"
 // ---- end render-state refresh (rs42d) ----
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -146,5 +149,28 @@ inline std::wstring DatabaseArgument(const Orvex::Tests::TemporaryFolder& folder
     return L"--orvex-core-db=" + std::wstring(path.begin(), path.end());
 }
 // ---- end render-state refresh (rs42d) ----
+
+// Registers a dispatcher with the session that adds one to counter for each "committed
+// state changed" event; true when the session took it.
+inline bool CountCommittedStateChanges(Orvex::Native::Runtime::ApplicationSession& session, std::atomic<int>& counter)
+{
+    Orvex::Native::Runtime::HostDispatcher dispatcher;
+    dispatcher.callback = [](void* context, std::uint32_t event, const void*, std::uint32_t)
+    {
+        if (event == Orvex::Native::Runtime::HostEvents::CommittedStateChanged)
+        {
+            static_cast<std::atomic<int>*>(context)->fetch_add(1);
+        }
+    };
+    dispatcher.context = &counter;
+    return session.RegisterDispatcher(dispatcher).Succeeded();
+}
+
+// Creates the collection "Studio" (1920x1080, initial setup) and makes it active.
+inline Orvex::Native::Runtime::RuntimeResult CreateStudioCollection(Orvex::Native::Runtime::ApplicationSession& session)
+{
+    return session.CreateCoreCollection(L"Studio", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1920, 1080, true,
+                                        L"", L"", true, false, 0);
+}
 
 } // namespace OrvexSessionTest
