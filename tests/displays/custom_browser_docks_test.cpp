@@ -9,6 +9,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
 #include "runtime/session/UiLocalization.h"
+#include "tests/displays/window_state_session_fixture.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -23,6 +24,7 @@ namespace
 
 using namespace Orvex::Native::Runtime;
 using namespace OrvexSessionTest;
+using namespace OrvexWindowStateTest;
 namespace Core = Orvex::Native::Core;
 
 constexpr wchar_t kSavedDocks[] = L"workspace.browserDocks.savedState";
@@ -30,30 +32,6 @@ constexpr wchar_t kSavedDocks[] = L"workspace.browserDocks.savedState";
 std::wstring Keyed(std::wstring_view key)
 {
     return SanitizeUserVisibleRuntimeText(UiMessage(key));
-}
-
-std::wstring Contract(std::wstring_view message)
-{
-    return SanitizeUserVisibleRuntimeText(std::wstring(message));
-}
-
-OrvexRuntimeTextView View(const std::u16string& text)
-{
-    OrvexRuntimeTextView view{};
-    view.size = sizeof(view);
-    view.data = text.empty() ? nullptr : text.data();
-    view.length = text.size();
-    return view;
-}
-
-std::u16string U16(const std::wstring& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
-std::wstring Wide(const OrvexRuntimeTextView& view)
-{
-    return view.data == nullptr ? std::wstring() : std::wstring(view.data, view.data + view.length);
 }
 
 CustomBrowserDockState Dock(std::wstring id, std::wstring title, std::wstring url = L"https://example.com/")
@@ -200,42 +178,19 @@ TEST(CustomBrowserDockRules, AccountsGiveTheirPlatformsPublicPages)
     EXPECT_FALSE(IsYouTubeBroadcastAccountSubtype(L"TwitchAccount"));
 }
 
-class CustomBrowserDocks : public ::testing::Test
+class CustomBrowserDocks : public OrvexWindowStateTest::WindowStateSession
 {
 protected:
     void SetUp() override
     {
-        ApplicationSessionTables tables;
-        AppendOperationsSessionRows(tables);
-        AppendCoreSessionRows(tables);
-        session_ = std::make_shared<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
-                                                        std::move(tables));
-        ASSERT_NE(session_->CoreSession(), nullptr);
-        Core::CollectionRecord collection;
-        collection.name = L"Show";
-        Core::LayoutRecord layout;
-        layout.name = L"Main";
-        ASSERT_TRUE(Core().CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
-        collectionId_ = Core().AcquireDomainState()->collections.front().id;
-        std::uint64_t token = 0;
-        ASSERT_EQ(ReserveRuntimeCreation(token).code, RuntimeCode::Success);
-        RuntimeHandle handle;
-        ASSERT_EQ(CreateRuntimeHandle(session_, handle, token).code, RuntimeCode::Success);
-        runtime_ = ToAbiHandle(handle);
-    }
-
-    void TearDown() override
-    {
-        RuntimeHandle handle = FromAbiHandle(runtime_);
-        session_.reset();
-        if (handle.id != 0)
+        OpenSession();
+        if (HasFatalFailure())
         {
-            DestroyRuntimeHandle(handle);
-            EXPECT_EQ(DrainRetiringRuntime(DrainWithoutLimit).code, RuntimeCode::Success);
+            return;
         }
+        collectionId_ = Core().AcquireDomainState()->collections.front().id;
+        OpenRuntime();
     }
-
-    Core::CoreSession& Core() { return *session_->CoreSession(); }
 
     void Store(const std::wstring& text)
     {
@@ -301,9 +256,6 @@ protected:
         return docks;
     }
 
-    Orvex::Tests::TemporaryFolder folder_;
-    std::shared_ptr<ApplicationSession> session_;
-    OrvexRuntimeHandle runtime_{};
     std::wstring collectionId_;
 };
 

@@ -9,6 +9,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
 #include "runtime/session/UiLocalization.h"
+#include "tests/displays/window_state_session_fixture.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -22,14 +23,10 @@ namespace
 
 using namespace Orvex::Native::Runtime;
 using namespace OrvexSessionTest;
+using namespace OrvexWindowStateTest;
 namespace Core = Orvex::Native::Core;
 
 constexpr wchar_t kSavedState[] = L"workspace.projectors.savedState";
-
-std::wstring Contract(std::wstring_view message)
-{
-    return SanitizeUserVisibleRuntimeText(std::wstring(message));
-}
 
 // A window as the host sends it; the texts live in the window so the views stay valid.
 struct HostWindow
@@ -48,15 +45,6 @@ struct HostWindow
     double height = 360;
     std::uint32_t isMaximized = 0;
 };
-
-OrvexRuntimeTextView View(const std::u16string& text)
-{
-    OrvexRuntimeTextView view{};
-    view.size = sizeof(view);
-    view.data = text.empty() ? nullptr : text.data();
-    view.length = text.size();
-    return view;
-}
 
 OrvexRuntimeProjectorWindowView ToView(const HostWindow& window)
 {
@@ -78,32 +66,16 @@ OrvexRuntimeProjectorWindowView ToView(const HostWindow& window)
     return view;
 }
 
-std::u16string U16(const std::wstring& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
-std::wstring Wide(const OrvexRuntimeTextView& view)
-{
-    return view.data == nullptr ? std::wstring() : std::wstring(view.data, view.data + view.length);
-}
-
-class ProjectorRestoreState : public ::testing::Test
+class ProjectorRestoreState : public OrvexWindowStateTest::WindowStateSession
 {
 protected:
     void SetUp() override
     {
-        ApplicationSessionTables tables;
-        AppendOperationsSessionRows(tables);
-        AppendCoreSessionRows(tables);
-        session_ = std::make_shared<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
-                                                        std::move(tables));
-        ASSERT_NE(session_->CoreSession(), nullptr);
-        Core::CollectionRecord collection;
-        collection.name = L"Show";
-        Core::LayoutRecord layout;
-        layout.name = L"Main";
-        ASSERT_TRUE(Core().CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
+        OpenSession();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         const auto domain = Core().AcquireDomainState();
         layoutId_ = domain->layouts.front().id;
         Core::SceneRecord scene;
@@ -113,25 +85,8 @@ protected:
         ASSERT_TRUE(Core().CreateSourceDefinition(L"Image", L"Logo", source).Succeeded());
         sourceId_ = source.id;
         SetSaveOnExit(true);
-        std::uint64_t token = 0;
-        ASSERT_EQ(ReserveRuntimeCreation(token).code, RuntimeCode::Success);
-        RuntimeHandle handle;
-        ASSERT_EQ(CreateRuntimeHandle(session_, handle, token).code, RuntimeCode::Success);
-        runtime_ = ToAbiHandle(handle);
+        OpenRuntime();
     }
-
-    void TearDown() override
-    {
-        RuntimeHandle handle = FromAbiHandle(runtime_);
-        session_.reset();
-        if (handle.id != 0)
-        {
-            DestroyRuntimeHandle(handle);
-            EXPECT_EQ(DrainRetiringRuntime(DrainWithoutLimit).code, RuntimeCode::Success);
-        }
-    }
-
-    Core::CoreSession& Core() { return *session_->CoreSession(); }
 
     void SetSaveOnExit(bool on)
     {
@@ -203,9 +158,6 @@ protected:
         return window;
     }
 
-    Orvex::Tests::TemporaryFolder folder_;
-    std::shared_ptr<ApplicationSession> session_;
-    OrvexRuntimeHandle runtime_{};
     std::wstring layoutId_;
     std::wstring sceneId_;
     std::wstring sourceId_;
