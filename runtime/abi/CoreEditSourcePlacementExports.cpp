@@ -43,6 +43,19 @@ struct WipedSettings
     ~WipedSettings() { WipeCredentialTexts(settings); }
 };
 
+// Copies the settings, wiped on every way out, and runs the edit with them.
+template <typename Edit>
+OrvexRuntimeStatus RunWithSettings(OrvexRuntimeHandle handle, const OrvexRuntimeCoreSourceSettingArg* settings,
+                                   std::uint64_t count, Edit&& edit)
+{
+    WipedSettings copied;
+    if (std::optional<OrvexRuntimeStatus> refused = CoreEdit::CopySourceSettingArgs(settings, count, copied.settings))
+    {
+        return std::move(*refused);
+    }
+    return CoreEdit::Run(handle, true, {}, [&](ApplicationSession& session) { return edit(session, copied.settings); });
+}
+
 } // namespace
 
 OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings_implementation(
@@ -54,22 +67,16 @@ OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings_imple
         return CoreEdit::ContractFailure(
             L"Core scene source create-with-settings arguments did not match the B1 ABI contract.");
     }
-    WipedSettings copied;
-    if (std::optional<OrvexRuntimeStatus> refused =
-            CoreEdit::CopySourceSettingArgs(args->settings, args->settingCount, copied.settings))
-    {
-        return std::move(*refused);
-    }
-    return CoreEdit::Run(handle, true, {},
-                         [&](ApplicationSession& session)
-                         {
-                             const std::wstring sceneId = CoreEdit::Text(args->sceneId);
-                             const std::wstring layoutId = CoreEdit::Text(args->layoutId);
-                             const std::wstring sourceType = CoreEdit::Text(args->sourceType);
-                             const std::wstring name = CoreEdit::Text(args->name);
-                             return session.CreateCoreSourceInSceneWithSettings(sceneId, layoutId, sourceType, name,
-                                                                                args->enabled != 0, copied.settings);
-                         });
+    return RunWithSettings(handle, args->settings, args->settingCount,
+                           [&](ApplicationSession& session, std::vector<Core::SourceSettingRecord>& settings)
+                           {
+                               const std::wstring sceneId = CoreEdit::Text(args->sceneId);
+                               const std::wstring layoutId = CoreEdit::Text(args->layoutId);
+                               const std::wstring sourceType = CoreEdit::Text(args->sourceType);
+                               const std::wstring name = CoreEdit::Text(args->name);
+                               return session.CreateCoreSourceInSceneWithSettings(sceneId, layoutId, sourceType, name,
+                                                                                  args->enabled != 0, settings);
+                           });
 }
 
 OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings_and_transform_implementation(
@@ -82,26 +89,19 @@ OrvexRuntimeStatus orvex_runtime_core_create_source_in_scene_with_settings_and_t
         return CoreEdit::ContractFailure(
             L"Core scene source create-with-settings-and-transform arguments did not match the B1 ABI contract.");
     }
-    WipedSettings copied;
-    if (std::optional<OrvexRuntimeStatus> refused =
-            CoreEdit::CopySourceSettingArgs(args->settings, args->settingCount, copied.settings))
-    {
-        return std::move(*refused);
-    }
-    return CoreEdit::Run(handle, true, {},
-                         [&](ApplicationSession& session)
-                         {
-                             const std::wstring sceneId = CoreEdit::Text(args->sceneId);
-                             const std::wstring layoutId = CoreEdit::Text(args->layoutId);
-                             const std::wstring sourceType = CoreEdit::Text(args->sourceType);
-                             const std::wstring name = CoreEdit::Text(args->name);
-                             const std::wstring previewIdentity = args->previewIdentity == nullptr
-                                                                      ? std::wstring()
-                                                                      : CoreEdit::Text(args->previewIdentity);
-                             return session.CreateCoreSourceInSceneWithSettingsAndTransform(
-                                 sceneId, layoutId, sourceType, name, args->enabled != 0, copied.settings,
-                                 TransformOf(*args), previewIdentity);
-                         });
+    return RunWithSettings(
+        handle, args->settings, args->settingCount,
+        [&](ApplicationSession& session, std::vector<Core::SourceSettingRecord>& settings)
+        {
+            const std::wstring sceneId = CoreEdit::Text(args->sceneId);
+            const std::wstring layoutId = CoreEdit::Text(args->layoutId);
+            const std::wstring sourceType = CoreEdit::Text(args->sourceType);
+            const std::wstring name = CoreEdit::Text(args->name);
+            const std::wstring previewIdentity =
+                args->previewIdentity == nullptr ? std::wstring() : CoreEdit::Text(args->previewIdentity);
+            return session.CreateCoreSourceInSceneWithSettingsAndTransform(
+                sceneId, layoutId, sourceType, name, args->enabled != 0, settings, TransformOf(*args), previewIdentity);
+        });
 }
 
 OrvexRuntimeStatus orvex_runtime_core_set_source_settings_and_scene_item_transform_implementation(
@@ -114,22 +114,16 @@ OrvexRuntimeStatus orvex_runtime_core_set_source_settings_and_scene_item_transfo
         return CoreEdit::ContractFailure(
             L"Core source settings/scene-item transform arguments did not match the B1 ABI contract.");
     }
-    WipedSettings copied;
-    if (std::optional<OrvexRuntimeStatus> refused =
-            CoreEdit::CopySourceSettingArgs(args->settings, args->settingCount, copied.settings))
-    {
-        return std::move(*refused);
-    }
-    return CoreEdit::Run(handle, true, {},
-                         [&](ApplicationSession& session)
-                         {
-                             const std::wstring sourceId = CoreEdit::Text(args->sourceId);
-                             const std::wstring layoutId = CoreEdit::Text(args->layoutId);
-                             const std::wstring sceneId = CoreEdit::Text(args->sceneId);
-                             const std::wstring itemId = CoreEdit::Text(args->sceneItemId);
-                             return session.SetCoreSourceSettingsAndSceneItemTransform(
-                                 sourceId, layoutId, sceneId, itemId, copied.settings, TransformOf(*args));
-                         });
+    return RunWithSettings(handle, args->settings, args->settingCount,
+                           [&](ApplicationSession& session, std::vector<Core::SourceSettingRecord>& settings)
+                           {
+                               const std::wstring sourceId = CoreEdit::Text(args->sourceId);
+                               const std::wstring layoutId = CoreEdit::Text(args->layoutId);
+                               const std::wstring sceneId = CoreEdit::Text(args->sceneId);
+                               const std::wstring itemId = CoreEdit::Text(args->sceneItemId);
+                               return session.SetCoreSourceSettingsAndSceneItemTransform(
+                                   sourceId, layoutId, sceneId, itemId, settings, TransformOf(*args));
+                           });
 }
 
 OrvexRuntimeStatus
