@@ -341,23 +341,27 @@ namespace
 {
 
 // The one-shot edits measure the item on the stored workspace, not on the preview's
-// projection: they change what is stored.
-template <typename Edit>
+// projection: they change what is stored. complete turns the core's outcome into the
+// session's result once the measured workspace is released.
+template <typename Edit, typename Complete>
 RuntimeResult EditWithStoredExtent(Core::CoreSession& core, const Graphics::GraphicsSession* graphics,
                                    const std::wstring& sceneIdOrName, const std::wstring& layoutId,
                                    const std::wstring& itemId, std::wstring_view missingKey, Edit&& edit,
-                                   Core::CoreResult& outcome)
+                                   Complete&& complete)
 {
-    const Core::DomainSnapshot domain = core.DomainState();
-    const std::vector<Core::SceneEditItemExtent> extents =
-        BuildSceneEditItemExtents(domain, sceneIdOrName, layoutId, graphics);
-    const Core::SceneEditItemExtent* extent = FindExtent(extents, itemId);
-    if (extent == nullptr)
+    Core::CoreResult outcome;
     {
-        return Refuse(RuntimeCode::NotFound, missingKey);
+        const Core::DomainSnapshot domain = core.DomainState();
+        const std::vector<Core::SceneEditItemExtent> extents =
+            BuildSceneEditItemExtents(domain, sceneIdOrName, layoutId, graphics);
+        const Core::SceneEditItemExtent* extent = FindExtent(extents, itemId);
+        if (extent == nullptr)
+        {
+            return Refuse(RuntimeCode::NotFound, missingKey);
+        }
+        outcome = edit(*extent);
     }
-    outcome = edit(*extent);
-    return RuntimeOk();
+    return complete(outcome);
 }
 
 } // namespace
@@ -370,17 +374,11 @@ RuntimeResult ApplicationSession::ApplySceneItemTransformAction(const std::wstri
     {
         return CoreUnavailable();
     }
-    Core::CoreResult outcome;
-    if (RuntimeResult found = EditWithStoredExtent(
-            *coreSession, graphicsSession.get(), sceneIdOrName, layoutId, itemId, L"native.75fb9e19792e7013",
-            [&](const Core::SceneEditItemExtent& extent)
-            { return coreSession->ApplySceneItemTransformAction(sceneIdOrName, layoutId, itemId, action, extent); },
-            outcome);
-        found.Failed())
-    {
-        return found;
-    }
-    return CompleteCoreOperation(outcome);
+    return EditWithStoredExtent(
+        *coreSession, graphicsSession.get(), sceneIdOrName, layoutId, itemId, L"native.75fb9e19792e7013",
+        [&](const Core::SceneEditItemExtent& extent)
+        { return coreSession->ApplySceneItemTransformAction(sceneIdOrName, layoutId, itemId, action, extent); },
+        [this](const Core::CoreResult& outcome) { return CompleteCoreOperation(outcome); });
 }
 
 RuntimeResult ApplicationSession::CopySceneItemTransform(const std::wstring& sceneIdOrName,
@@ -390,18 +388,11 @@ RuntimeResult ApplicationSession::CopySceneItemTransform(const std::wstring& sce
     {
         return CoreUnavailable();
     }
-    Core::CoreResult outcome;
-    if (RuntimeResult found = EditWithStoredExtent(
-            *coreSession, graphicsSession.get(), sceneIdOrName, layoutId, itemId,
-            L"native.ApplicationSession.0d78b2af533e",
-            [&](const Core::SceneEditItemExtent& extent)
-            { return coreSession->CopySceneItemTransform(sceneIdOrName, layoutId, itemId, extent); },
-            outcome);
-        found.Failed())
-    {
-        return found;
-    }
-    return CompleteCoreOperation(outcome);
+    return EditWithStoredExtent(
+        *coreSession, graphicsSession.get(), sceneIdOrName, layoutId, itemId, L"native.ApplicationSession.0d78b2af533e",
+        [&](const Core::SceneEditItemExtent& extent)
+        { return coreSession->CopySceneItemTransform(sceneIdOrName, layoutId, itemId, extent); },
+        [this](const Core::CoreResult& outcome) { return CompleteCoreOperation(outcome); });
 }
 
 RuntimeResult ApplicationSession::PasteSceneItemTransform(const std::wstring& sceneIdOrName,
@@ -411,18 +402,11 @@ RuntimeResult ApplicationSession::PasteSceneItemTransform(const std::wstring& sc
     {
         return CoreUnavailable();
     }
-    Core::CoreResult outcome;
-    if (RuntimeResult found = EditWithStoredExtent(
-            *coreSession, graphicsSession.get(), sceneIdOrName, layoutId, itemId,
-            L"native.ApplicationSession.6954c1831d80",
-            [&](const Core::SceneEditItemExtent& extent)
-            { return coreSession->PasteSceneItemTransform(sceneIdOrName, layoutId, itemId, extent); },
-            outcome);
-        found.Failed())
-    {
-        return found;
-    }
-    return CompleteCoreOperation(outcome);
+    return EditWithStoredExtent(
+        *coreSession, graphicsSession.get(), sceneIdOrName, layoutId, itemId, L"native.ApplicationSession.6954c1831d80",
+        [&](const Core::SceneEditItemExtent& extent)
+        { return coreSession->PasteSceneItemTransform(sceneIdOrName, layoutId, itemId, extent); },
+        [this](const Core::CoreResult& outcome) { return CompleteCoreOperation(outcome); });
 }
 
 RuntimeResult ApplicationSession::CopySceneItemSource(const std::wstring& sceneIdOrName, const std::wstring& itemId)
