@@ -1147,9 +1147,16 @@ public:
     };
     // Every dropped file the target scene accepts becomes a new source of its media
     // provider, all placed in the scene as one change; a cancelled import succeeds with
-    // nothing imported. A drop point needs the scene edit hit test, which the session
-    // does not offer yet: such a drop is refused.
+    // nothing imported. A drop at a point lands where the scene edit hit test says: in
+    // the scene or nested scene under it, or as content items of a dynamic media source
+    // under it.
     RuntimeResult ImportDroppedMediaSources(const DroppedMediaImport& job, DroppedMediaImportOutcome& outcome);
+    // The scene a drop lands in: the job's scene without a point, else the one the hit
+    // test reports for `acceptedTypes`; with `dynamicMediaSourceId`, also the dynamic
+    // media source under the point (empty when none).
+    RuntimeResult ResolveWorkspaceDropTarget(const DroppedMediaImport& drop,
+                                             const std::vector<std::uint32_t>& acceptedTypes, std::wstring& sceneId,
+                                             std::wstring* dynamicMediaSourceId) const;
     // The scene panel: scenes (by id or name) into a new expanded group, and dragged
     // entries dropped before (1), after (2) or into (3) the target entry.
     RuntimeResult GroupCoreScenes(const std::vector<std::wstring>& sceneIds, const std::wstring& groupName);

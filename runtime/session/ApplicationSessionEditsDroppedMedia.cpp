@@ -6,10 +6,12 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/graphics/SceneEditHitTesting.h"
 #include "runtime/media/providers/SourceProvider.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/sources/DroppedMedia.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
 #include "runtime/session/ApplicationSessionEditsSourceChecks.h"
 #include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
@@ -26,6 +28,8 @@ namespace
 {
 
 constexpr std::int32_t kSceneTypeReserved = 3;
+// Lets the core session take each dropped file as an image or a video by its extension.
+constexpr std::int32_t kDynamicContentByExtension = 4;
 
 RuntimeResult DropFailure()
 {
@@ -152,18 +156,14 @@ RuntimeResult ApplicationSession::ImportDroppedMediaSources(const DroppedMediaIm
     {
         return DropFailure();
     }
-    // Only the scene edit hit test can say what lies under a drop point.
-    if (job.hasDropPoint)
-    {
-        return DropFailure();
-    }
-
     Media::Sources::DroppedMediaResolveRequest request;
     request.paths = job.paths;
-    request.acceptImages = Accepts(*scene, Core::SourceType::Image);
-    request.acceptVideo = Accepts(*scene, Core::SourceType::Video);
-    request.acceptAudio = Accepts(*scene, Core::SourceType::Audio);
-    request.acceptPresentations = Accepts(*scene, Core::SourceType::Presentation);
+    // A drop at a point may land in a nested scene that takes other kinds: the hit test
+    // below judges each file's type against the scene under the point.
+    request.acceptImages = job.hasDropPoint || Accepts(*scene, Core::SourceType::Image);
+    request.acceptVideo = job.hasDropPoint || Accepts(*scene, Core::SourceType::Video);
+    request.acceptAudio = job.hasDropPoint || Accepts(*scene, Core::SourceType::Audio);
+    request.acceptPresentations = job.hasDropPoint || Accepts(*scene, Core::SourceType::Presentation);
     request.cancelFlag = job.cancel;
     const bool acceptsAny =
         request.acceptImages || request.acceptVideo || request.acceptAudio || request.acceptPresentations;
@@ -183,6 +183,55 @@ RuntimeResult ApplicationSession::ImportDroppedMediaSources(const DroppedMediaIm
         job.paths.size() > classified.records.size() ? job.paths.size() - classified.records.size() : 0;
 
     const std::vector<Providers::SourceProviderCatalogEntry> providers = catalog->RegisteredProviders();
+    std::vector<std::uint32_t> droppedTypes;
+    droppedTypes.reserve(classified.records.size());
+    for (const Media::Sources::DroppedMediaRecord& file : classified.records)
+    {
+        droppedTypes.push_back(static_cast<std::uint32_t>(ProviderFor(file.kind).type));
+    }
+    std::wstring targetSceneId;
+    std::wstring dynamicMediaSourceId;
+    if (RuntimeResult target = ResolveWorkspaceDropTarget(job, droppedTypes, targetSceneId, &dynamicMediaSourceId);
+        target.Failed())
+    {
+        return target;
+    }
+    scene = Core::FindSceneById(*domain, targetSceneId);
+    if (scene == nullptr)
+    {
+        return DropFailure();
+    }
+
+    if (!dynamicMediaSourceId.empty())
+    {
+        if (Core::FindSourceDefinition(*domain, dynamicMediaSourceId) == nullptr)
+        {
+            return DropFailure();
+        }
+        std::vector<std::filesystem::path> files;
+        files.reserve(classified.records.size());
+        for (const Media::Sources::DroppedMediaRecord& file : classified.records)
+        {
+            files.push_back(file.path);
+        }
+        // The job owns the flag for as long as the import runs.
+        const std::shared_ptr<const std::atomic<bool>> cancel(std::shared_ptr<const void>(), job.cancel);
+        std::vector<Core::DynamicContentItemRecord> added;
+        RuntimeResult status = CompleteCoreOperation(core->AddDynamicContentItems(
+            dynamicMediaSourceId, kDynamicContentByExtension, files, added, outcome.skipped, cancel, true));
+        outcome.imported = added.size();
+        outcome.skipped += skipped;
+        if (job.partial != nullptr)
+        {
+            job.partial->exchange(skipped != 0);
+        }
+        if (job.progress != nullptr)
+        {
+            job.progress->fetch_add(files.size());
+        }
+        return status;
+    }
+
     const Providers::SourceProviderRuntimeRenderContext context =
         SourceProviderRenderContextForScene(*domain, scene->id, job.layoutId);
     std::vector<Core::SourceDefinitionRecord> definitions;
@@ -228,7 +277,52 @@ RuntimeResult ApplicationSession::ImportDroppedMediaSources(const DroppedMediaIm
         job.partial->exchange(skipped != 0);
     }
     return CompleteCoreOperation(core->ImportMediaSources(scene->id, job.layoutId, definitions, outcome.imported,
-                                                          job.cancel, !job.importHidden));
+                                                          job.cancel, job.hasDropPoint || !job.importHidden));
+}
+
+RuntimeResult ApplicationSession::ResolveWorkspaceDropTarget(const DroppedMediaImport& drop,
+                                                             const std::vector<std::uint32_t>& acceptedTypes,
+                                                             std::wstring& sceneId,
+                                                             std::wstring* dynamicMediaSourceId) const
+{
+    if (dynamicMediaSourceId != nullptr)
+    {
+        dynamicMediaSourceId->clear();
+    }
+    sceneId = drop.sceneId;
+    if (!drop.hasDropPoint)
+    {
+        return RuntimeOk();
+    }
+    SceneEditHitTestArguments args;
+    args.hasScene = true;
+    args.sceneIdOrName = drop.sceneId;
+    args.layoutId = drop.layoutId;
+    args.x = drop.dropX;
+    args.y = drop.dropY;
+    args.canvasWidth = drop.viewWidth;
+    args.canvasHeight = drop.viewHeight;
+    args.displayScale = 1.0;
+    args.flags = kSceneEditHitDropTarget;
+    Graphics::SceneEditHitTestResult hit;
+    if (RuntimeResult tested = HitTestSceneEdit(args, hit, acceptedTypes, dynamicMediaSourceId != nullptr);
+        tested.Failed())
+    {
+        return tested;
+    }
+    sceneId = hit.EditContextId;
+    if (dynamicMediaSourceId != nullptr && hit.Hit && !hit.SourceId.empty() && coreSession)
+    {
+        const std::shared_ptr<const Core::DomainSnapshot> domain = coreSession->AcquireDomainState();
+        const Core::SourceDefinitionRecord* source =
+            domain ? Core::FindSourceDefinition(*domain, hit.SourceId) : nullptr;
+        if (source != nullptr &&
+            static_cast<Core::SourceType>(source->source_type_value) == Core::SourceType::DynamicMedia)
+        {
+            *dynamicMediaSourceId = source->id;
+        }
+    }
+    return RuntimeOk();
 }
 
 } // namespace Orvex::Native::Runtime
