@@ -4,8 +4,10 @@
 // else, then the handle resolved, then the texts converted and one session method
 // called; its result is the export's status.
 
+#include "orvex/runtime/core_edits.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/core/domain/FilterRecords.h"
 #include "runtime/session/ApplicationSession.h"
 
 #include <cstdint>
@@ -31,6 +33,27 @@ inline OrvexRuntimeStatus ContractFailure(std::wstring message)
 inline std::wstring Text(const char16_t* text)
 {
     return Abi::FromAbiText(text);
+}
+
+// A checked filter parameter value as the core stores it. The interface has no
+// integer kind: every number is a Double.
+inline Core::FilterParameterValueRecord FilterParameterValue(const OrvexRuntimeCoreFilterParameterSetArgs& args)
+{
+    Core::FilterParameterValueRecord value;
+    value.parameter_id = Text(args.parameterId);
+    switch (args.valueKind)
+    {
+    case ORVEX_RUNTIME_FILTER_PARAMETER_BOOLEAN:
+        value.value = Core::SettingValue::Boolean(args.booleanValue != 0);
+        break;
+    case ORVEX_RUNTIME_FILTER_PARAMETER_REAL:
+        value.value = Core::SettingValue::Double(args.numberValue);
+        break;
+    default:
+        value.value = Core::SettingValue::Text(Text(args.textValue));
+        break;
+    }
+    return value;
 }
 
 // The ids of a host array in array order; nothing when an element is null, or empty

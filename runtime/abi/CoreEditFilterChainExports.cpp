@@ -42,21 +42,7 @@ orvex_runtime_core_set_filter_parameter_implementation(OrvexRuntimeHandle handle
                          [&](ApplicationSession& session)
                          {
                              const std::wstring nodeId = CoreEdit::Text(args->nodeId);
-                             Core::FilterParameterValueRecord value;
-                             value.parameter_id = CoreEdit::Text(args->parameterId);
-                             // The interface has no integer kind: every number is a Double.
-                             switch (args->valueKind)
-                             {
-                             case 1:
-                                 value.value = Core::SettingValue::Boolean(args->booleanValue != 0);
-                                 break;
-                             case 2:
-                                 value.value = Core::SettingValue::Double(args->numberValue);
-                                 break;
-                             default:
-                                 value.value = Core::SettingValue::Text(CoreEdit::Text(args->textValue));
-                                 break;
-                             }
+                             const Core::FilterParameterValueRecord value = CoreEdit::FilterParameterValue(*args);
                              return args->preview == 1 ? session.PreviewCoreFilterNodeParameter(nodeId, value)
                                                        : session.SetCoreFilterNodeParameter(nodeId, value);
                          });

@@ -5,6 +5,7 @@
 #include "orvex/runtime/workspace_jobs.h"
 
 #include "foundation/core/Export.h"
+#include "runtime/abi/CoreEditExportFrame.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
@@ -221,20 +222,7 @@ std::optional<OrvexRuntimeStatus> CopyFilterParameters(const OrvexRuntimeWorkspa
         {
             return Refuse(L"native.182562e900094907.RuntimeAbi.context3");
         }
-        Core::FilterParameterValueRecord& record = request.filterParameters.emplace_back();
-        record.parameter_id = Copy(value.parameterId);
-        switch (value.valueKind)
-        {
-        case ORVEX_RUNTIME_FILTER_PARAMETER_BOOLEAN:
-            record.value = Core::SettingValue::Boolean(value.booleanValue != 0);
-            break;
-        case ORVEX_RUNTIME_FILTER_PARAMETER_REAL:
-            record.value = Core::SettingValue::Double(value.numberValue);
-            break;
-        default:
-            record.value = Core::SettingValue::Text(Copy(value.textValue));
-            break;
-        }
+        request.filterParameters.push_back(CoreEdit::FilterParameterValue(value));
     }
     return std::nullopt;
 }

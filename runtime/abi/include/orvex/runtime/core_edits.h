@@ -1087,6 +1087,11 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_underlay_panel_setti
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_overlay_source_scene(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOverlaySourceSceneArgs* args);
 
+/* The value kinds of a filter parameter value. */
+#define ORVEX_RUNTIME_FILTER_PARAMETER_BOOLEAN 1u
+#define ORVEX_RUNTIME_FILTER_PARAMETER_REAL 2u
+#define ORVEX_RUNTIME_FILTER_PARAMETER_TEXT 3u
+
 /* A filter parameter: kind 1 Boolean, 2 a finite number, 3 text. With `preview` 1 the
  * value is shown live and not stored; committing a value ends its preview. */
 typedef struct OrvexRuntimeCoreFilterParameterSetArgs
@@ -1220,8 +1225,7 @@ ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSourceInSceneCreateSettingsTr
                             "OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs size");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs, transformSize) == 64,
                             "OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs.transformSize");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs, previewIdentity) ==
-                                120,
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs, previewIdentity) == 120,
                             "OrvexRuntimeCoreSourceInSceneCreateSettingsTransformArgs.previewIdentity");
 
 /* A source's new settings and the transform of one of its items, as one change. */
@@ -1405,9 +1409,10 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileReplacementArg
 
 /* Listing and searching change nothing. A search that could not look everywhere
  * fails. A replacement is one saved change; `updated` is 1 when a setting changed. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus
-orvex_runtime_core_get_missing_source_files(OrvexRuntimeHandle runtime, OrvexRuntimeMissingSourceFilesSnapshot* snapshot);
-ORVEX_RUNTIME_API void orvex_runtime_missing_source_files_snapshot_dispose(OrvexRuntimeMissingSourceFilesSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_missing_source_files(
+    OrvexRuntimeHandle runtime, OrvexRuntimeMissingSourceFilesSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_missing_source_files_snapshot_dispose(OrvexRuntimeMissingSourceFilesSnapshot* snapshot);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_match_missing_source_files(
     OrvexRuntimeHandle runtime, const OrvexRuntimeMissingSourceFileMatchQuery* query,
     OrvexRuntimeMissingSourceFileMatchSnapshot* snapshot);
@@ -1423,10 +1428,10 @@ typedef struct OrvexRuntimeCoreScenesGroupArgs
 {
     uint32_t size; /* 40 */
     uint32_t reserved0;
-    const OrvexRuntimeChar16* groupName;        /* required */
-    const OrvexRuntimeChar16* const* sceneIds;  /* required; sceneCount elements, none null */
-    uint64_t sceneCount;                        /* at least 1 */
-    uint64_t unused;                            /* not read */
+    const OrvexRuntimeChar16* groupName;       /* required */
+    const OrvexRuntimeChar16* const* sceneIds; /* required; sceneCount elements, none null */
+    uint64_t sceneCount;                       /* at least 1 */
+    uint64_t unused;                           /* not read */
 } OrvexRuntimeCoreScenesGroupArgs;
 
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreScenesGroupArgs) == 40, "OrvexRuntimeCoreScenesGroupArgs size");
@@ -1458,15 +1463,15 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreScenePanelItemsReorderArgs,
 #define ORVEX_RUNTIME_DYNAMIC_SOURCE_GROUP_ACTIVE_COLLECTION_ONLY 0x100u
 
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_group_scenes(OrvexRuntimeHandle runtime,
-                                                                    const OrvexRuntimeCoreScenesGroupArgs* args);
+                                                                     const OrvexRuntimeCoreScenesGroupArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_reorder_scene_panel_items(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreScenePanelItemsReorderArgs* args);
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_dynamic_source_group(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreChildNameArgs* args);
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_dynamic_source_group(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityNameArgs* args);
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_dynamic_source_group(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_create_dynamic_source_group(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreChildNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_rename_dynamic_source_group(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_dynamic_source_group(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
 
 /* ---- Unused sources, motion template preset CSV files and guest info overrides ---- */
 
@@ -1538,7 +1543,7 @@ ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestInfoTemplateOverridesDecodeA
 /* Sources of the active collection that no scene or assignment uses. A result is 0
  * until the call succeeds; `args` names the source by `id`. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_count_unused_existing_sources(OrvexRuntimeHandle runtime,
-                                                                                     uint64_t* count);
+                                                                                      uint64_t* count);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_count_unused_existing_sources_by_type(
     OrvexRuntimeHandle runtime, uint32_t sourceType, uint64_t* count);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_is_existing_source_unused(
@@ -1546,7 +1551,7 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_is_existing_source_unuse
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_core_delete_unused_existing_source(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_unused_existing_sources(OrvexRuntimeHandle runtime,
-                                                                                      uint64_t* deleted);
+                                                                                       uint64_t* deleted);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_unused_existing_sources_by_type(
     OrvexRuntimeHandle runtime, uint32_t sourceType, uint64_t* deleted);
 
@@ -1562,7 +1567,8 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_encode_guest_info_templa
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_decode_guest_info_template_overrides(
     OrvexRuntimeHandle runtime, const OrvexRuntimeGuestInfoTemplateOverridesDecodeArgs* args,
     OrvexRuntimeCoreSourceSettingsSnapshot* settings);
-ORVEX_RUNTIME_API void orvex_runtime_core_source_settings_snapshot_dispose(OrvexRuntimeCoreSourceSettingsSnapshot* settings);
+ORVEX_RUNTIME_API void
+orvex_runtime_core_source_settings_snapshot_dispose(OrvexRuntimeCoreSourceSettingsSnapshot* settings);
 
 /* ---- Drawing tool presets ---- */
 
@@ -1599,7 +1605,7 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_update_draw_tool_preset(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreDrawToolPresetSourceArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_apply_draw_tool_preset(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreDrawToolPresetSourceArgs* args);
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_remove_draw_tool_preset(OrvexRuntimeHandle runtime,
-                                                                               const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_remove_draw_tool_preset(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
 
 #endif

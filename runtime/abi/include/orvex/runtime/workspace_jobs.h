@@ -53,10 +53,6 @@ ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMissingSourceFileArg) == 56, "Orv
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeMissingSourceFileArg, sixthText) == 48,
                             "OrvexRuntimeMissingSourceFileArg.sixthText");
 
-#define ORVEX_RUNTIME_FILTER_PARAMETER_BOOLEAN 1u
-#define ORVEX_RUNTIME_FILTER_PARAMETER_REAL 2u
-#define ORVEX_RUNTIME_FILTER_PARAMETER_TEXT 3u
-
 /* The job record, 312 bytes. Texts are zero-terminated UTF-16 (null is empty);
  * arrays are a pointer and a count (a count of 0 accepts a null pointer). All of it
  * is borrowed for the begin call only. */
