@@ -125,6 +125,26 @@ orvex_runtime_ui_configure_tool_window(const OrvexRuntimeUiToolWindowArgs* args)
         });
 }
 
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_follow_me_configure_window(const OrvexRuntimeUiWindowCaptureExclusionArgs* args)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (args == nullptr || args->size != sizeof(OrvexRuntimeUiWindowCaptureExclusionArgs) ||
+                args->exclude != 0 || args->reserved != 0)
+            {
+                return Contract(UiMessage(L"followMe.error.window"));
+            }
+            const std::wstring kind = FromDisplayTextView(args->handleKind);
+            const Orvex::Platform::Foundation::OperationResult result =
+                Surface::ConfigureFollowMeWindow(Handle(args->nativeView), kind);
+            return result.succeeded ? OkStatus()
+                                    : PlatformFailure(L"followMe.error.window.RuntimeAbi.context1", result.nativeError,
+                                                      L"Follow Me window");
+        });
+}
+
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_ui_sample_screen_color(
     OrvexRuntimeHandle runtime, const OrvexRuntimeScreenColorSampleArgs* args, OrvexRuntimeScreenColorSample* sample)
 {

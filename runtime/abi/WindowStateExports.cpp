@@ -12,7 +12,9 @@
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
+#include "runtime/session/UiLocalization.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -486,5 +488,67 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_ui_custom_browser_docks
                     return ToStatus(
                         session->ReplaceCustomBrowserDocks(FromDisplayTextView(args->collectionId), std::move(docks)));
                 });
+        });
+}
+
+namespace
+{
+
+constexpr std::uint64_t kLongestFollowMeLayoutId = 512;
+
+bool IsFollowMeLayoutView(const OrvexRuntimeTextView& view) noexcept
+{
+    return view.size == sizeof(OrvexRuntimeTextView) && view.data != nullptr && view.length >= 1 &&
+           view.length <= kLongestFollowMeLayoutId;
+}
+
+} // namespace
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_follow_me_read(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeFollowMeArgs* args,
+                                                                        OrvexRuntimeFollowMeSnapshot* snapshot)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (args == nullptr || snapshot == nullptr || args->size != sizeof(OrvexRuntimeFollowMeArgs) ||
+                snapshot->size != sizeof(OrvexRuntimeFollowMeSnapshot) || args->mask != 0 || args->command != 0 ||
+                !IsFollowMeLayoutView(args->layoutId))
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"followMe.error.load"));
+            }
+            snapshot->enabledMask = 0;
+            snapshot->visibleMask = 0;
+            snapshot->available = 0;
+            return WithResolvedRuntime(runtime,
+                                       [&](const std::shared_ptr<ApplicationSession>& session)
+                                       {
+                                           FollowMeState state;
+                                           const OrvexRuntimeStatus status = ToStatus(
+                                               session->ReadFollowMe(FromDisplayTextView(args->layoutId), state));
+                                           snapshot->enabledMask = state.enabledMask;
+                                           snapshot->visibleMask = state.visibleMask;
+                                           snapshot->available = state.available ? 1u : 0u;
+                                           return status;
+                                       });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_follow_me_command(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeFollowMeArgs* args)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (args == nullptr || args->size != sizeof(OrvexRuntimeFollowMeArgs) ||
+                !IsFollowMeLayoutView(args->layoutId))
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"followMe.error.save"));
+            }
+            return WithResolvedRuntime(runtime,
+                                       [&](const std::shared_ptr<ApplicationSession>& session) {
+                                           return ToStatus(session->CommandFollowMe(FromDisplayTextView(args->layoutId),
+                                                                                    args->mask, args->command));
+                                       });
         });
 }

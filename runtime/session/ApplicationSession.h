@@ -176,6 +176,7 @@ struct ProjectorPolicyState;
 struct ProjectorWindowState;
 struct ExternalPanelWindowState;
 struct CustomBrowserDockState;
+struct FollowMeState;
 } // namespace Orvex::Native::Runtime
 namespace Orvex::Native::Graphics
 {
@@ -1518,6 +1519,15 @@ public:
     // Appends one live chat dock per stream output of the collection with a chat account.
     void AppendLiveChatBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState>& docks) const;
     RuntimeResult ReplaceCustomBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState> docks);
+    // Follow Me of a layout: its stored feeds, and those whose windows may show now (only
+    // for a layout of the active collection, once another application has been in front
+    // for 150 ms, less the feeds dismissed while away).
+    RuntimeResult ReadFollowMe(const std::wstring& layoutId, FollowMeState& state);
+    // Disables (0) or enables (1) one feed (mask 1 or 2) of a layout, stored at once, or
+    // dismisses (2) its window for the current time away.
+    RuntimeResult CommandFollowMe(const std::wstring& layoutId, std::uint32_t mask, std::uint32_t command);
+    // The clock the 150 ms settle reads; the steady clock unless a test sets one.
+    void SetFollowMeClock(std::function<std::chrono::steady_clock::time_point()> clock);
 
 private:
     struct DestructionNotice

@@ -143,6 +143,16 @@ std::string RuntimeWideToUtf8(std::wstring_view text)
     return utf8;
 }
 
+std::wstring RuntimeUtf8ToWide(std::string_view text)
+{
+    std::wstring wide;
+    if (!Core::Text::TryUtf8ToWide(text, wide))
+    {
+        throw std::runtime_error("UTF-8 text could not be converted to wide text");
+    }
+    return wide;
+}
+
 void AppendProjectorJsonString(std::string& json, std::wstring_view text)
 {
     json.push_back('"');
@@ -157,12 +167,7 @@ std::wstring ReadProjectorJsonText(const Json::JsonValue& object, std::string_vi
     {
         return {};
     }
-    std::wstring wide;
-    if (!Core::Text::TryUtf8ToWide(*text, wide))
-    {
-        throw std::runtime_error("UTF-8 text could not be converted to wide text");
-    }
-    return std::wstring(Core::Text::TrimWideSpace(wide));
+    return std::wstring(Core::Text::TrimWideSpace(RuntimeUtf8ToWide(*text)));
 }
 
 std::vector<ProjectorWindowState> FilterCurrentProjectorStates(const Core::DomainSnapshot& domain,

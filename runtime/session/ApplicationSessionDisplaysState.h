@@ -5,6 +5,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
+#include "runtime/session/ApplicationSessionDisplaysWindowState.h"
 
 #include <map>
 #include <memory>
@@ -29,6 +30,12 @@ struct ApplicationSession::DisplayRegistrations
     std::mutex externalPanelWindows;
     // The same for the browser dock setting.
     std::mutex customBrowserDocks;
+    // Guards the Follow Me policy, its loading and the clock; held across a command's
+    // settings commit.
+    std::mutex followMeMutex;
+    FollowMePolicy followMe;
+    bool followMePreferencesLoaded = false;
+    FollowMeClock followMeClock = [] { return std::chrono::steady_clock::now(); };
 };
 
 } // namespace Orvex::Native::Runtime

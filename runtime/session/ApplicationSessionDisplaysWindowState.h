@@ -5,7 +5,11 @@
 
 #include "runtime/session/RuntimeResult.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +90,8 @@ inline bool IsWindowCoordinate(double value) noexcept
 
 // The wide text as UTF-8; throws the runtime error of a text that has no UTF-8 form.
 std::string RuntimeWideToUtf8(std::wstring_view text);
+// UTF-8 as wide text; throws the runtime error of malformed UTF-8.
+std::wstring RuntimeUtf8ToWide(std::string_view text);
 // Appends the text as a quoted, escaped JSON string.
 void AppendProjectorJsonString(std::string& json, std::wstring_view text);
 // A string member converted to wide text and trimmed of white space; empty when the
@@ -101,6 +107,49 @@ std::vector<ProjectorWindowState> FilterCurrentProjectorStates(const Core::Domai
 // The stored text: empty for no windows, else one compact JSON document of fixed member
 // order with numbers of 17 significant digits.
 std::wstring SerializeProjectorStateJson(const std::vector<ProjectorWindowState>& states);
+
+// Follow Me: per layout, which of its two feeds (mask bits 1 and 2, the host decides
+// which is which) the user follows while another application is in front, and what
+// decides whether those windows may show right now.
+struct FollowMePolicy
+{
+    // Only non-zero masks are kept, in both maps.
+    std::map<std::wstring, std::uint32_t> enabled;
+    // Feeds whose window the user closed during the current time away.
+    std::map<std::wstring, std::uint32_t> dismissed;
+    std::chrono::steady_clock::time_point awaySince{};
+    // Another application was frontmost at the last focus answer.
+    bool away = false;
+    // The last focus query named a frontmost application.
+    bool focusKnown = false;
+
+    // Only while away: a dismissal lasts until this application is frontmost again.
+    void Dismiss(const std::wstring& layoutId, std::uint32_t mask);
+    // Stores a layout's enable mask (0 erases it) and drops dismissals of bits no
+    // longer enabled.
+    void SetEnabled(const std::wstring& layoutId, std::uint32_t mask);
+};
+
+// What the host needs to open or close a layout's Follow Me windows.
+struct FollowMeState
+{
+    std::uint32_t enabledMask = 0;
+    std::uint32_t visibleMask = 0;
+    bool available = false;
+};
+
+using FollowMeClock = std::function<std::chrono::steady_clock::time_point()>;
+
+inline constexpr std::size_t kMaxFollowMeLayouts = 1024;
+// How long another application must stay in front before Follow Me windows show.
+inline constexpr std::chrono::milliseconds kFollowMeSettle{150};
+
+// The stored enable masks: "" loads as none; otherwise one JSON object of at most 1024
+// members, each a non-empty layout id with an integer 1 to 3. Returns the key of the
+// refusal, empty on success (when `enabled` is replaced). Invalid UTF-8 in a name throws.
+std::wstring_view ParseFollowMePreferences(std::wstring_view text, std::map<std::wstring, std::uint32_t>& enabled);
+// One compact JSON object, members in layout id order; "{}" for none.
+std::wstring SerializeFollowMePreferences(const std::map<std::wstring, std::uint32_t>& enabled);
 
 // One external panel window of a layout; the names are the members of its stored JSON
 // object. A key "SceneContentDock_<scene id>" names the content panel of that scene.

@@ -13,9 +13,12 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -219,6 +222,62 @@ TEST_F(ApplicationWindowExports, ASampleOutsideTheScreenFailsWithAWellFormedReco
     EXPECT_EQ(Take(orvex_runtime_ui_sample_screen_color(runtime_, &args, &sample)).message,
               Plain(L"Screen color sample arguments did not match the Runtime ABI contract."));
     EXPECT_EQ(sample.flags, 0u);
+}
+
+TEST_F(ApplicationWindowExports, AFollowMeWindowStaysAboveOnEveryDesktop)
+{
+    OrvexRuntimeUiWindowCaptureExclusionArgs args{};
+    args.size = sizeof(args);
+    args.nativeView = window_;
+    args.handleKind = View(kX11Window);
+    const std::wstring contract = Keyed(L"followMe.error.window");
+    struct Case
+    {
+        const char* name;
+        std::uint32_t size;
+        std::uint32_t exclude;
+        std::uint32_t reserved;
+    };
+    for (const Case& refused : {Case{"size 47", 47, 0, 0}, Case{"exclude 1", 48, 1, 0}, Case{"reserved 1", 48, 0, 1}})
+    {
+        OrvexRuntimeUiWindowCaptureExclusionArgs wrong = args;
+        wrong.size = refused.size;
+        wrong.exclude = refused.exclude;
+        wrong.reserved = refused.reserved;
+        const Outcome outcome = Take(orvex_runtime_follow_me_configure_window(&wrong));
+        EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << refused.name;
+        EXPECT_EQ(outcome.message, contract) << refused.name;
+    }
+    EXPECT_EQ(Take(orvex_runtime_follow_me_configure_window(nullptr)).message, contract);
+
+    ASSERT_EQ(Take(orvex_runtime_follow_me_configure_window(&args)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    xcb_connection_t* connection = x11_.Get();
+    const auto atom = [&](const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(reply);
+        return value;
+    };
+    xcb_get_property_reply_t* state = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window_, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 16), nullptr);
+    ASSERT_NE(state, nullptr);
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(state));
+    const std::vector<xcb_atom_t> set(atoms, atoms + xcb_get_property_value_length(state) / sizeof(xcb_atom_t));
+    free(state);
+    EXPECT_NE(std::find(set.begin(), set.end(), atom("_NET_WM_STATE_ABOVE")), set.end());
+    EXPECT_NE(std::find(set.begin(), set.end(), atom("_NET_WM_STATE_STICKY")), set.end());
+
+    // A window of another kind is the platform's refusal.
+    const std::u16string appKit = u"NSView";
+    args.handleKind = View(appKit);
+    const Platform failed = TakeWithClass(orvex_runtime_follow_me_configure_window(&args));
+    EXPECT_EQ(failed.outcome.code, ORVEX_RUNTIME_STATUS_FAILED);
+    EXPECT_EQ(failed.outcome.message, Keyed(L"followMe.error.window.RuntimeAbi.context1"));
+    EXPECT_EQ(failed.category, 12u);
+    EXPECT_EQ(failed.severity, ORVEX_RUNTIME_SEVERITY_WARNING);
+    EXPECT_EQ(failed.recoverability, ORVEX_RUNTIME_RECOVERABILITY_RECOVERABLE);
 }
 
 } // namespace

@@ -423,6 +423,38 @@ ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeScreenColorSample) == 12, "OrvexR
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeScreenColorSample, argb) == 4, "OrvexRuntimeScreenColorSample.argb");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeScreenColorSample, flags) == 8, "OrvexRuntimeScreenColorSample.flags");
 
+/* The layout whose Follow Me is read or changed. Bits 1 and 2 of a mask are the
+ * layout's two feeds; which is which is the host's choice. */
+typedef struct OrvexRuntimeFollowMeArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView layoutId; /* its size 24, data not null, 1 to 512 code units */
+    uint32_t mask;                 /* a command's feed, 1 or 2; 0 for a read */
+    uint32_t command;              /* 0 disable, 1 enable, 2 dismiss; 0 for a read */
+} OrvexRuntimeFollowMeArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeFollowMeArgs) == 40, "OrvexRuntimeFollowMeArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFollowMeArgs, layoutId) == 8, "OrvexRuntimeFollowMeArgs.layoutId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFollowMeArgs, mask) == 32, "OrvexRuntimeFollowMeArgs.mask");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFollowMeArgs, command) == 36, "OrvexRuntimeFollowMeArgs.command");
+
+typedef struct OrvexRuntimeFollowMeSnapshot
+{
+    uint32_t size;        /* 16 on entry */
+    uint32_t enabledMask; /* the layout's stored feeds */
+    uint32_t visibleMask; /* the feeds whose windows should show now */
+    uint32_t available;   /* 1 when this desktop supports Follow Me windows */
+} OrvexRuntimeFollowMeSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeFollowMeSnapshot) == 16, "OrvexRuntimeFollowMeSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFollowMeSnapshot, enabledMask) == 4,
+                            "OrvexRuntimeFollowMeSnapshot.enabledMask");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFollowMeSnapshot, visibleMask) == 8,
+                            "OrvexRuntimeFollowMeSnapshot.visibleMask");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeFollowMeSnapshot, available) == 12,
+                            "OrvexRuntimeFollowMeSnapshot.available");
+
 /* Platform failures are code 8. Tool windows are not supported here: a valid request
  * always fails with "toolWindow.taskbar.applyFailed", as does a capture exclusion. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_set_surface_clip(const OrvexRuntimeUiSurfaceClipArgs* args);
@@ -466,6 +498,20 @@ orvex_runtime_ui_custom_browser_dock_snapshot_dispose(OrvexRuntimeCustomBrowserD
 /* Replaces the collection's saved docks; an empty list removes them. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_custom_browser_docks_replace(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCustomBrowserDockReplaceArgs* args);
+/* A refused record is code 1 "followMe.error.load", checked with the snapshot before
+ * either is touched; the three values are then zeroed and filled. Poll it: the visible
+ * feeds change as other applications come to the front. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_follow_me_read(OrvexRuntimeHandle runtime,
+                                                                  const OrvexRuntimeFollowMeArgs* args,
+                                                                  OrvexRuntimeFollowMeSnapshot* snapshot);
+/* A refused record is code 1 "followMe.error.save"; an enable or disable is stored at
+ * once, a dismissal lasts until this application is frontmost again. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_follow_me_command(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeFollowMeArgs* args);
+/* Keeps a Follow Me window above the others on every desktop; exclude and reserved must
+ * be 0. A platform refusal is code 8. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_follow_me_configure_window(const OrvexRuntimeUiWindowCaptureExclusionArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_ui_save_workspace_dock_layout(
     OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceDockLayoutArgs* args);
 /* The output is emptied (size 32) before anything else; on success it holds the text,
