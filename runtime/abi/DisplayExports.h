@@ -7,6 +7,7 @@
 #include "runtime/graphics/renderstate/DisplayRecords.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
+#include "runtime/session/ApplicationSessionDisplaysScreenshot.h"
 
 #include <cstdint>
 #include <map>
@@ -36,6 +37,7 @@ SceneZoomCommandRequest ToSceneZoomCommandRequest(const OrvexRuntimeSceneZoomCom
 // becomes the update's refusal and nothing of the state is kept.
 DesignerRenderStateUpdate ToDesignerRenderStateUpdate(const OrvexRuntimeDesignerRenderStateUpdateArgs& args);
 DesignerImageExportRequest ToDesignerImageExportRequest(const OrvexRuntimeDesignerImageExportArgs& args);
+GraphicsScreenshotExportRequest ToScreenshotExportRequest(const OrvexRuntimeGraphicsScreenshotExportArgs& args);
 
 // The text of a last render failure kind 1 to 4; empty for any other kind, which the
 // snapshot reports as 0.

@@ -177,6 +177,7 @@ struct ProjectorWindowState;
 struct ExternalPanelWindowState;
 struct CustomBrowserDockState;
 struct FollowMeState;
+struct GraphicsScreenshotExportRequest;
 } // namespace Orvex::Native::Runtime
 namespace Orvex::Native::Graphics
 {
@@ -1484,6 +1485,10 @@ public:
     RuntimeResult UpdateGraphicsDesignerRenderState(DesignerRenderStateUpdate update);
     // Renders a published designer canvas and writes it as a PNG file.
     RuntimeResult ExportGraphicsDesignerImage(const DesignerImageExportRequest& request);
+    // Renders one frame of a feed at the asked size (0: the layout's) and saves it as an
+    // image file: at the request's path, or under a generated name in the screenshot
+    // folder. Runs on the calling thread.
+    RuntimeResult ExportGraphicsScreenshot(const GraphicsScreenshotExportRequest& request);
     // The host's dock arrangement of a collection (an empty key: the default one), stored
     // as its text in a file of the collection's current functionality level and
     // floating choice; a reset removes the default and every keyed arrangement there.

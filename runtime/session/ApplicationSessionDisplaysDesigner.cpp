@@ -8,6 +8,7 @@
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
+#include "runtime/session/ApplicationSessionDisplaysScreenshot.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -32,19 +33,6 @@ RuntimeResult Refuse(RuntimeCode code, std::wstring_view key)
 bool ValidSide(std::uint32_t side) noexcept
 {
     return side >= 1 && side <= kLargestImageSide;
-}
-
-// The frame's pixels as bytes in memory. A designer capture always arrives read back;
-// a frame that is not has nothing this session can read it back with.
-RuntimeResult EnsureCpuPixels(const Graphics::GraphicsOutputVideoFrame& frame)
-{
-    const std::uint64_t needed =
-        static_cast<std::uint64_t>(frame.cpuRowBytes) * static_cast<std::uint64_t>(frame.description.height);
-    if (frame.cpuRowBytes != 0 && frame.cpuPixels.size() >= needed)
-    {
-        return RuntimeOk();
-    }
-    return Refuse(RuntimeCode::Failed, L"native.c2d76a3477eebc66");
 }
 
 } // namespace
@@ -138,9 +126,9 @@ RuntimeResult ApplicationSession::ExportGraphicsDesignerImage(const DesignerImag
     }
     try
     {
-        const Graphics::GraphicsOutputVideoFrame frame =
+        Graphics::GraphicsOutputVideoFrame frame =
             graphicsSession->CaptureStoredDesignerDocumentFrame(request.documentId, request.width, request.height);
-        if (RuntimeResult pixels = EnsureCpuPixels(frame); pixels.Failed())
+        if (RuntimeResult pixels = PopulateScreenshotFrameCpuPixels(frame, *graphicsSession, false); pixels.Failed())
         {
             return pixels;
         }

@@ -692,6 +692,47 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_execute_draw_source_
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_execute_scene_zoom_command(
     OrvexRuntimeHandle runtime, const OrvexRuntimeSceneZoomCommandArgs* args);
 
+/* Image formats of a screenshot. */
+typedef uint32_t OrvexRuntimeScreenshotFormat;
+#define ORVEX_RUNTIME_SCREENSHOT_FORMAT_PNG 0u
+#define ORVEX_RUNTIME_SCREENSHOT_FORMAT_JPEG 1u
+#define ORVEX_RUNTIME_SCREENSHOT_FORMAT_BMP 2u
+#define ORVEX_RUNTIME_SCREENSHOT_FORMAT_TIFF 3u
+#define ORVEX_RUNTIME_SCREENSHOT_FORMAT_WEBP 4u
+
+/* One frame of a Preview, Program, Scene, Source, Multiview or Provider Preview feed of
+ * a layout, saved as an image file. */
+typedef struct OrvexRuntimeGraphicsScreenshotExportArgs
+{
+    uint32_t size;                          /* 168 */
+    OrvexRuntimeDisplayKind displayKind;    /* the feed is checked as this display kind shows it; not 0 */
+    OrvexRuntimeDisplayFeedDescriptor feed; /* its size 136; the layout id is required */
+    /* The image file; null or empty: a generated "<layout>_<date>_<time>_<ms>" name in the
+     * folder of "general.screenshotDestination" (the Pictures folder when empty). */
+    const OrvexRuntimeChar16* outputPath;
+    uint32_t width;                  /* 0: the layout's */
+    uint32_t height;                 /* 0: the layout's */
+    uint32_t skipRenderStateRefresh; /* 0 or 1 */
+    OrvexRuntimeScreenshotFormat format;
+} OrvexRuntimeGraphicsScreenshotExportArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGraphicsScreenshotExportArgs) == 168,
+                            "OrvexRuntimeGraphicsScreenshotExportArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsScreenshotExportArgs, displayKind) == 4,
+                            "OrvexRuntimeGraphicsScreenshotExportArgs.displayKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsScreenshotExportArgs, feed) == 8,
+                            "OrvexRuntimeGraphicsScreenshotExportArgs.feed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsScreenshotExportArgs, outputPath) == 144,
+                            "OrvexRuntimeGraphicsScreenshotExportArgs.outputPath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsScreenshotExportArgs, width) == 152,
+                            "OrvexRuntimeGraphicsScreenshotExportArgs.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsScreenshotExportArgs, height) == 156,
+                            "OrvexRuntimeGraphicsScreenshotExportArgs.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsScreenshotExportArgs, skipRenderStateRefresh) == 160,
+                            "OrvexRuntimeGraphicsScreenshotExportArgs.skipRenderStateRefresh");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGraphicsScreenshotExportArgs, format) == 164,
+                            "OrvexRuntimeGraphicsScreenshotExportArgs.format");
+
 /* Publishes the whole canvas of a designer id (latest wins on the render thread) or
  * removes it; a display with a Designer document feed naming the id shows it. All or
  * nothing: the first refused element or effect leaves the published canvas as it was. */
@@ -707,5 +748,11 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_export_designer_imag
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_get_topology_snapshot(
     OrvexRuntimeHandle runtime, OrvexRuntimeGraphicsTopologySnapshot* snapshot);
 ORVEX_RUNTIME_API void orvex_runtime_graphics_topology_snapshot_dispose(OrvexRuntimeGraphicsTopologySnapshot* snapshot);
+/* Renders one frame of the feed on the calling thread (the render state refreshed
+ * first unless skipped), encodes it and saves it through a temporary file beside the
+ * destination; an existing file at an exact path is replaced, a generated name never
+ * replaces one. Only the status tells the outcome. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_graphics_export_screenshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeGraphicsScreenshotExportArgs* args);
 
 #endif
