@@ -21,9 +21,12 @@
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/displays.h"
 #include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/window_state.h"
 #include "orvex/runtime/workspace_jobs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -948,6 +952,130 @@ void UseCollection(OrvexRuntimeHandle runtime, const std::u16string& name)
     }
 }
 
+// The active layout's id; empty (with the status printed) when there is none.
+std::u16string ActiveLayoutId(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOwnedString collection{};
+    OrvexRuntimeOwnedString layout{};
+    std::u16string id;
+    if (Report("active workspace ids", orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)) ==
+            ORVEX_RUNTIME_STATUS_SUCCESS &&
+        layout.data != nullptr)
+    {
+        id.assign(reinterpret_cast<const char16_t*>(layout.data), layout.length);
+    }
+    orvex_runtime_owned_string_dispose(&collection);
+    orvex_runtime_owned_string_dispose(&layout);
+    return id;
+}
+
+OrvexRuntimeTextView TextView(const std::u16string& text)
+{
+    OrvexRuntimeTextView view{};
+    view.size = sizeof(view);
+    view.data = reinterpret_cast<const OrvexRuntimeChar16*>(text.data());
+    view.length = text.size();
+    return view;
+}
+
+// Saves one frame of the active layout's program or preview as an image file.
+void TakeScreenshot(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    const std::u16string& feed = arguments[0];
+    const std::u16string format = arguments.size() > 2 ? arguments[2] : std::u16string(u"png");
+    const std::u16string formats[] = {u"png", u"jpg", u"bmp", u"tiff", u"webp"};
+    const auto chosen = std::find(std::begin(formats), std::end(formats), format);
+    if ((feed != u"program" && feed != u"preview") || chosen == std::end(formats))
+    {
+        PrintError("screenshot: FEED is program or preview, FORMAT png, jpg, bmp, tiff or webp");
+        return;
+    }
+    const std::u16string layout = ActiveLayoutId(runtime);
+    if (layout.empty())
+    {
+        return;
+    }
+    const bool program = feed == u"program";
+    OrvexRuntimeGraphicsScreenshotExportArgs args{};
+    args.size = sizeof(args);
+    args.displayKind = program ? ORVEX_RUNTIME_DISPLAY_KIND_PROGRAM : ORVEX_RUNTIME_DISPLAY_KIND_PREVIEW;
+    args.feed.size = sizeof(args.feed);
+    args.feed.kind = program ? ORVEX_RUNTIME_DISPLAY_FEED_PROGRAM : ORVEX_RUNTIME_DISPLAY_FEED_PREVIEW;
+    args.feed.layoutId = TextView(layout);
+    args.outputPath = reinterpret_cast<const OrvexRuntimeChar16*>(arguments[1].c_str());
+    args.format = static_cast<OrvexRuntimeScreenshotFormat>(chosen - std::begin(formats));
+    Report("screenshot", orvex_runtime_graphics_export_screenshot(runtime, &args));
+}
+
+void PrintTopology(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeGraphicsTopologySnapshot topology{};
+    topology.size = sizeof(topology);
+    if (Report("graphics topology", orvex_runtime_graphics_get_topology_snapshot(runtime, &topology)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    Print("  device " + ViewText(topology.deviceName) + ", available " + std::to_string(topology.available) +
+          ", render thread state " + std::to_string(topology.renderThreadState) + ", rendered frames " +
+          std::to_string(topology.renderedFrames) + ", displays " + std::to_string(topology.displayCount));
+    orvex_runtime_graphics_topology_snapshot_dispose(&topology);
+}
+
+void PrintProjectorPolicy(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeProjectorPolicySnapshot policy{};
+    policy.size = sizeof(policy);
+    if (Report("projector policy", orvex_runtime_projector_get_policy(runtime, &policy)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  hide cursor " + std::to_string(policy.hideCursor) + ", always on top " +
+              std::to_string(policy.alwaysOnTop) + ", save on exit " + std::to_string(policy.saveOnExit) +
+              ", one fullscreen per screen " + std::to_string(policy.limitOneFullscreenPerScreen));
+    }
+}
+
+void PrintFollowMe(OrvexRuntimeHandle runtime, const std::u16string& layout)
+{
+    OrvexRuntimeFollowMeArgs args{};
+    args.size = sizeof(args);
+    args.layoutId = TextView(layout);
+    OrvexRuntimeFollowMeSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    if (Report("follow me", orvex_runtime_follow_me_read(runtime, &args, &snapshot)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  enabled " + std::to_string(snapshot.enabledMask) + ", visible " +
+              std::to_string(snapshot.visibleMask) + ", available " + std::to_string(snapshot.available));
+    }
+}
+
+// Enables, disables or dismisses one feed (1 or 2) of the active layout's Follow Me.
+void CommandFollowMe(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    const std::u16string actions[] = {u"disable", u"enable", u"dismiss"};
+    const auto action = std::find(std::begin(actions), std::end(actions), arguments[0]);
+    std::uint32_t mask = 0;
+    if (action == std::end(actions) || !ParseJobNumber(arguments[1], mask))
+    {
+        PrintError("follow-me: ACTION is enable, disable or dismiss, MASK a decimal number");
+        return;
+    }
+    const std::u16string layout = ActiveLayoutId(runtime);
+    if (layout.empty())
+    {
+        return;
+    }
+    OrvexRuntimeFollowMeArgs args{};
+    args.size = sizeof(args);
+    args.layoutId = TextView(layout);
+    args.mask = mask;
+    args.command = static_cast<std::uint32_t>(action - std::begin(actions));
+    if (Report("follow me command", orvex_runtime_follow_me_command(runtime, &args)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        PrintFollowMe(runtime, layout);
+    }
+}
+
 const HostCommand HostCommands[] = {
     {"quiescence", "", "print the quiescence record", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintQuiescence(runtime); }},
@@ -1097,6 +1225,35 @@ const HostCommand HostCommands[] = {
      }},
     {"commands", "", "create the command registry and print the catalog's size, first and last command", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintCommandCatalog(runtime); }},
+    {"screenshot", ":FEED:PATH[:FORMAT]",
+     "save one frame of the active layout's FEED (program or preview) at PATH as FORMAT (png, jpg, bmp, tiff or "
+     "webp; default png)",
+     2, 3, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { TakeScreenshot(runtime, arguments); }},
+    {"topology", "", "print the graphics device, render thread and display count", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintTopology(runtime); }},
+    {"projector-policy", "", "print the four projector settings", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintProjectorPolicy(runtime); }},
+    {"follow-me", "[:ACTION:MASK]",
+     "enable, disable or dismiss the Follow Me feed MASK (1 or 2) of the active layout, then print its Follow Me", 0, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     {
+         if (arguments.size() == 2)
+         {
+             CommandFollowMe(runtime, arguments);
+         }
+         else if (arguments.empty())
+         {
+             const std::u16string layout = ActiveLayoutId(runtime);
+             if (!layout.empty())
+             {
+                 PrintFollowMe(runtime, layout);
+             }
+         }
+         else
+         {
+             PrintError("follow-me: give ACTION and MASK, or nothing");
+         }
+     }},
     {"command", ":NAME",
      "create the command registry and run the catalog command NAME with no payload from the desktop origin; print "
      "its result",
