@@ -634,6 +634,50 @@ TEST_F(ScreenshotExport, TheFolderOfTheSettingGetsAGeneratedName)
     EXPECT_EQ(sizes, (std::vector<std::string>{"1920,1080", "64,36"}));
 }
 
+TEST_F(ScreenshotExport, TheRenderStateIsRebuiltUnlessTheRequestSkipsIt)
+{
+    const fs::path file = folder_.Path() / "fresh.png";
+    Texts texts;
+    OrvexRuntimeGraphicsScreenshotExportArgs args =
+        Args(ORVEX_RUNTIME_DISPLAY_KIND_PROGRAM, ORVEX_RUNTIME_DISPLAY_FEED_PROGRAM, texts, file);
+    const std::uint64_t before = session_->LatestSourceDemandGeneration();
+    ASSERT_EQ(Take(orvex_runtime_graphics_export_screenshot(runtime_, &args)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(session_->LatestSourceDemandGeneration(), before);
+    args.skipRenderStateRefresh = 0;
+    const Outcome rebuilt = Take(orvex_runtime_graphics_export_screenshot(runtime_, &args));
+    ASSERT_EQ(rebuilt.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(rebuilt.message);
+    EXPECT_GT(session_->LatestSourceDemandGeneration(), before);
+    EXPECT_EQ(Probe(file), "64,36");
+}
+
+TEST_F(ScreenshotExport, AnEmptySettingSavesIntoThePicturesFolder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The home folder is process-wide: a fresh process gets one of its own.
+    EXPECT_EXIT(
+        {
+            const fs::path home = folder_.Path() / "home";
+            fs::create_directories(home);
+            ::setenv("HOME", home.c_str(), 1);
+            ::unsetenv("XDG_CONFIG_HOME");
+            if (!Core().SetSettingValue(L"general.screenshotDestination", Core::SettingValue::Text(L"")).Succeeded())
+            {
+                std::_Exit(2);
+            }
+            Texts texts;
+            const OrvexRuntimeGraphicsScreenshotExportArgs args =
+                Args(ORVEX_RUNTIME_DISPLAY_KIND_PROGRAM, ORVEX_RUNTIME_DISPLAY_FEED_PROGRAM, texts);
+            if (Take(orvex_runtime_graphics_export_screenshot(runtime_, &args)).code != ORVEX_RUNTIME_STATUS_SUCCESS)
+            {
+                std::_Exit(3);
+            }
+            const std::vector<std::string> names = FileNames(home / "Pictures");
+            std::_Exit(
+                names.size() == 1 && std::regex_match(names[0], std::regex(R"(A_B_C_\d{8}_\d{6}_\d{3}\.png)")) ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ScreenshotExport, RequestsAreCheckedInOrder)
 {
     const std::wstring contract = Plain(L"Graphics screenshot export arguments did not match the native ABI contract.");
