@@ -3,6 +3,7 @@
 // program's private Xvfb changes hands (the server has no window manager, so the tests
 // name the active window and its process themselves) under a clock the test moves.
 
+#include "foundation/localization/LocalizationCatalog.h"
 #include "orvex/runtime/window_state.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <string>
 
@@ -442,6 +444,32 @@ TEST(FollowMePreferences, TheStoredTextIsCompactAndInLayoutOrder)
     EXPECT_EQ(loaded, masks);
     EXPECT_TRUE(ParseFollowMePreferences(L"", loaded).empty());
     EXPECT_TRUE(loaded.empty());
+}
+
+TEST(FollowMeTexts, EveryKeyHasItsEnglishText)
+{
+    constexpr wchar_t kLoad[] = L"Unable to load Follow Me. Close and reopen the layout to try again.";
+    constexpr wchar_t kLayout[] = L"This layout is no longer available. Open a layout and try again.";
+    constexpr wchar_t kSave[] = L"Unable to save Follow Me. Please try again.";
+    constexpr wchar_t kWindow[] = L"Unable to open the Follow Me window. Turn Follow Me off and on to try again.";
+    const std::pair<const wchar_t*, const wchar_t*> texts[] = {
+        {L"followMe.error.load", kLoad},
+        {L"followMe.error.load.ApplicationSession.context1", kLoad},
+        {L"followMe.error.load.ApplicationSession.context2", kLoad},
+        {L"followMe.error.load.ApplicationSession.context3", kLoad},
+        {L"followMe.error.layout", kLayout},
+        {L"followMe.error.layout.ApplicationSession.context1", kLayout},
+        {L"followMe.error.unavailable", L"Follow Me is unavailable on this desktop. Try a supported desktop session."},
+        {L"followMe.error.save", kSave},
+        {L"followMe.error.save.ApplicationSession.context1", kSave},
+        {L"followMe.error.window", kWindow},
+        {L"followMe.error.window.RuntimeAbi.context1", kWindow},
+    };
+    for (const auto& [key, text] : texts)
+    {
+        EXPECT_EQ(Orvex::Native::Core::Localization::Text(L"en-US", key), text)
+            << std::string(key, key + std::wcslen(key));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // of a running session on the CPU Vulkan driver, decoded again with the ffmpeg program
 // and compared pixel by pixel with a CPU capture of the same feed.
 
+#include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/platform/ApplicationFolders.h"
 #include "orvex/runtime/displays.h"
 #include "runtime/abi/ResolvedRuntime.h"
@@ -733,6 +734,44 @@ TEST_F(ScreenshotExport, RequestsAreCheckedInOrder)
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(HasTemporaryFile(folder_.Path()));
     EXPECT_FALSE(fs::exists("relative.png"));
+}
+
+TEST(ScreenshotTexts, EveryKeyHasItsEnglishText)
+{
+    constexpr wchar_t kFormat[] = L"The screenshot could not be saved. Try another image format.";
+    constexpr wchar_t kFolder[] = L"Choose an accessible folder for screenshots in General settings.";
+    constexpr wchar_t kFrame[] = L"Screenshot could not be created from the selected video frame.";
+    constexpr wchar_t kRead[] = L"Graphics screenshot export could not read the video frame.";
+    const std::pair<const wchar_t*, const wchar_t*> texts[] = {
+        {L"native.ApplicationSession.2d64b4b5d9cb", L"Graphics are unavailable."},
+        {L"native.ApplicationSession.6d3941856ab4", L"Graphics are unavailable."},
+        {L"native.af93f2935e1e8d34", L"Image export request is invalid."},
+        {L"native.871ce2422cebb58e", L"Image could not be saved."},
+        {L"native.a972b0614dd85c41", L"Screenshot could not be created."},
+        {L"native.196ac886669962e2", kFrame},
+        {L"native.ApplicationSession.48786201ebdd", kFrame},
+        {L"native.e8ce6395464b54aa", L"Choose a screenshot file."},
+        {L"native.cf76dba7bfe2d8b5", L"Choose a file name for the screenshot."},
+        {L"native.67168fd44dd6bc41", L"Screenshot folder could not be created."},
+        {L"native.7d9a0cbe5aa12a34", L"Screenshot file could not be saved."},
+        {L"native.c2d76a3477eebc66", kRead},
+        {L"native.ApplicationSession.e07096cd1b96", kRead},
+        {L"screenshot.request.invalid", kFormat},
+        {L"screenshot.layout.required", L"Choose a layout before taking a screenshot."},
+        {L"native.d437cfd9707af3cc", L"Choose an active layout before exporting a screenshot."},
+        {L"native.032536ba65726e5b", L"Screenshot size is not valid."},
+        {L"screenshot.destination.unavailable", kFolder},
+        {L"native.a9ae894cc21525cc", L"Selected screenshot feed could not be shown."},
+        {L"screenshot.png.encodeFailed", kFormat},
+        {L"screenshot.encoder.unavailable", kFormat},
+        {L"screenshot.image.encodeFailed", kFormat},
+        {L"screenshot.destination.createFailed", kFolder},
+        {L"screenshot.file.saveFailed", kFormat},
+    };
+    for (const auto& [key, text] : texts)
+    {
+        EXPECT_EQ(Orvex::Native::Core::Localization::Text(L"en-US", key), text) << Narrow(key);
+    }
 }
 
 } // namespace
