@@ -543,6 +543,9 @@ ReplayResult ReplayBufferSession::StartBuffer(ReplayBufferConfig config)
     {
         return failStart(std::move(prepared), false);
     }
+    // A session taken up again continues its timeline: the recordings start after what
+    // it already holds.
+    counters_.RecordSpan(recorded_.earliestCapturedTime, recorded_.latestCapturedTime);
     if (config_.lowDiskReserveBytes != 0)
     {
         unsigned error = 0;
@@ -632,6 +635,7 @@ void ReplayBufferSession::StopRecordingsNoThrow(std::uint32_t timeoutMillisecond
         ReplayInputRecordings* recordings = recordings_.get();
         lock.unlock();
         std::vector<ReplayBufferSegmentSnapshot> closed = recordings->Close(timeoutMilliseconds);
+        ReplayResult failure = recordings->CloseFailure();
         recordings->RemoveAudioTaps();
         lock.lock();
         recordingsOpen_ = false;
@@ -639,6 +643,10 @@ void ReplayBufferSession::StopRecordingsNoThrow(std::uint32_t timeoutMillisecond
         {
             recorded_.closedSegmentBytes += segment.sizeBytes;
             recorded_.closedSegments.push_back(std::move(segment));
+        }
+        if (failure.Failed())
+        {
+            FailLocked(std::move(failure));
         }
     }
     catch (...)
@@ -768,12 +776,17 @@ void ReplayBufferSession::RunRecorder()
         std::vector<ReplayBufferSegmentSnapshot> closed = recordings != nullptr
                                                               ? recordings->Close(kDefaultStopWaitMilliseconds)
                                                               : std::vector<ReplayBufferSegmentSnapshot>{};
+        ReplayResult failure = recordings != nullptr ? recordings->CloseFailure() : OkReplayResult();
         lock.lock();
         recordingsOpen_ = false;
         for (ReplayBufferSegmentSnapshot& segment : closed)
         {
             recorded_.closedSegmentBytes += segment.sizeBytes;
             recorded_.closedSegments.push_back(std::move(segment));
+        }
+        if (failure.Failed())
+        {
+            FailLocked(std::move(failure));
         }
         PersistManifestLocked();
     };

@@ -36,6 +36,7 @@ struct RecordingsScript
     bool failTaps = false;
     bool failContinue = false;
     bool holdClose = false;
+    bool failClose = false;
     bool closing = false;
     int starts = 0;
     int closes = 0;
@@ -101,6 +102,13 @@ public:
         }
         live_.clear();
         return closed;
+    }
+
+    ReplayResult CloseFailure() noexcept override
+    {
+        std::lock_guard lock(script_.mutex);
+        return script_.failClose ? MakeReplayResult(ReplayErrorCode::StorageFailure, L"The file could not be finished.")
+                                 : OkReplayResult();
     }
 
     ReplayResult Continue() override
@@ -465,6 +473,21 @@ TEST_F(ReplayBufferSessionLifecycle, AManifestThatCannotBeWrittenAtTheStopFailsT
     const ReplayResult stopped = session_.StopBuffer(0);
     EXPECT_EQ(stopped.message, L"Replay session data could not be saved.");
     EXPECT_EQ(session_.Snapshot().state, kReplayRecorderFailed);
+}
+
+TEST_F(ReplayBufferSessionLifecycle, AFileThatCouldNotBeFinishedFailsTheRunYetKeepsItsSegments)
+{
+    ASSERT_TRUE(session_.Start(SessionConfig()).Succeeded());
+    ASSERT_TRUE(session_.StartBuffer(RunConfig()).Succeeded());
+    {
+        std::lock_guard lock(script_.mutex);
+        script_.failClose = true;
+    }
+    const ReplayResult stopped = session_.StopBuffer(0);
+    EXPECT_EQ(stopped.message, L"The file could not be finished.");
+    const ReplayBufferSnapshot snapshot = session_.Snapshot();
+    EXPECT_EQ(snapshot.state, kReplayRecorderFailed);
+    EXPECT_EQ(snapshot.segments.size(), 2u);
 }
 
 TEST_F(ReplayBufferSessionLifecycle, MarksNeedARecordingAndLandInTheRunningSessionsCatalog)
