@@ -728,15 +728,9 @@ void ReplayBufferSession::PruneOnce()
         return bytes;
     };
     host.recordingsOpenLocked = [this] { return recordingsOpen_; };
+    // Asked while the pass holds the session mutex.
     host.storageIsLow = [this](unsigned& error)
-    {
-        ReplayBufferConfig copy;
-        {
-            std::lock_guard lock(mutex_);
-            copy = config_;
-        }
-        return ReplayStorageIsLow(copy, copy.lowDiskReserveBytes, nullptr, error);
-    };
+    { return ReplayStorageIsLow(config_, config_.lowDiskReserveBytes, nullptr, error); };
     host.failLocked = [this](ReplayResult failure) { FailLocked(std::move(failure)); };
     host.setFailure = [this](ReplayResult failure)
     {

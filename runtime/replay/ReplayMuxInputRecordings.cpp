@@ -1,6 +1,7 @@
 #include "runtime/replay/ReplayMuxInputRecordings.h"
 
 #include "foundation/platform/TimeFacts.h"
+#include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
@@ -25,6 +26,7 @@ constexpr std::int64_t kFallbackFrameInterval = 16'666'667;
 constexpr std::uint32_t kRecordingDisplayKind = 7;
 constexpr std::uint64_t kRecordingCaptureFlags = 0x11;
 constexpr std::wstring_view kRecordingPurpose = L"replay-recording";
+constexpr std::uint64_t kPublicationWaitNanoseconds = 10'000'000'000;
 
 // What every recording of one segment set shares.
 struct ReplaySetPlan
@@ -102,6 +104,20 @@ Output::OutputVideoFrameCapture GraphicsFrame(Graphics::GraphicsSession* graphic
     capture.gpuTexture = frame.gpuTexture;
     capture.gpuSync = frame.synchronization;
     capture.gpuLifetime = std::move(frame.lease);
+    // The frame is handed on once its render has finished, so a recording waits for a
+    // slow GPU here instead of filling the encoder with frames it cannot convert yet.
+    if (capture.storage == Output::OutputCaptureGpuTexture &&
+        capture.gpuTexture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID)
+    {
+        const std::shared_ptr<Platform::Gpu::Surface> surface =
+            Platform::Gpu::Surface::Lookup(static_cast<std::uint32_t>(capture.gpuTexture.handle & 0xFFFFFFFFu));
+        if (!surface || !surface->WaitForPublication(capture.gpuSync.waitValue, kPublicationWaitNanoseconds))
+        {
+            Output::OutputVideoFrameCapture late;
+            late.result = Output::MakeOutputResult(Output::OutputErrorCode::TimedOut, L"No picture.");
+            return late;
+        }
+    }
     return capture;
 }
 
@@ -351,6 +367,9 @@ ReplayResult MuxInputRecordings::StartSet()
     plan.profile = ResolveReplayRecordedGpuProfile(run_.renderProfile, run_.width, run_.height, run_.fpsNumerator,
                                                    run_.fpsDenominator, run_.quality, run_.useLayoutSettings,
                                                    run_.kind == kReplayBufferKind);
+    // The encoder's real-time preset (ultrafast, zero latency, no B-frames) keeps each
+    // frame's packet close behind it, as a recording that runs for hours needs.
+    plan.profile.videoEncoderPreset = L"realtime";
     // A new set continues the timeline of the one before.
     const std::int64_t latest = counters_ != nullptr ? counters_->latestCapturedTime.load() : 0;
     plan.startTime = latest > std::numeric_limits<std::int64_t>::max() - plan.frameInterval

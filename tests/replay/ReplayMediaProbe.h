@@ -4,7 +4,6 @@
 // and the streams it holds; and the records of its video index.
 
 #include "foundation/process/ChildProcess.h"
-#include "runtime/replay/ReplaySidecarIndex.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -69,9 +68,11 @@ inline std::vector<std::string> Streams(const std::filesystem::path& file)
 // The times of a segment's video index records, in 100 ns.
 inline std::vector<std::uint64_t> VideoIndexTimes(const std::filesystem::path& segment)
 {
-    std::ifstream in(Orvex::Native::Replay::ReplayVideoIndexPath(segment), std::ios::binary);
+    std::filesystem::path index = segment;
+    index += ".vdata";
+    std::ifstream in(index, std::ios::binary);
     std::vector<std::uint64_t> times;
-    unsigned char raw[Orvex::Native::Replay::kReplaySidecarRecordBytes];
+    unsigned char raw[20];
     while (in.read(reinterpret_cast<char*>(raw), sizeof(raw)))
     {
         std::uint64_t time = 0;

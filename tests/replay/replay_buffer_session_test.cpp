@@ -14,7 +14,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -488,6 +491,25 @@ TEST_F(ReplayBufferSessionLifecycle, AFileThatCouldNotBeFinishedFailsTheRunYetKe
     const ReplayBufferSnapshot snapshot = session_.Snapshot();
     EXPECT_EQ(snapshot.state, kReplayRecorderFailed);
     EXPECT_EQ(snapshot.segments.size(), 2u);
+}
+
+TEST_F(ReplayBufferSessionLifecycle, PruningPassesThatMeasureTheFreeSpaceLetTheRunStop)
+{
+    ASSERT_TRUE(session_.Start(SessionConfig()).Succeeded());
+    ReplayBufferConfig run = RunConfig();
+    run.lowDiskReserveBytes = 1;
+    ASSERT_TRUE(session_.StartBuffer(std::move(run)).Succeeded());
+    // Several recorder passes measure the free space while they prune.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto stopped = std::async(std::launch::async, [this] { return session_.StopBuffer(0); });
+    if (stopped.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    {
+        // The recorder holds the session forever: nothing can end this program cleanly.
+        std::fprintf(stderr, "The recording did not stop: a pruning pass holds the session.\n");
+        std::abort();
+    }
+    EXPECT_TRUE(stopped.get().Succeeded());
+    EXPECT_EQ(session_.Snapshot().state, kReplayRecorderStopped);
 }
 
 TEST_F(ReplayBufferSessionLifecycle, MarksNeedARecordingAndLandInTheRunningSessionsCatalog)
