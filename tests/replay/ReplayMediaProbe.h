@@ -5,6 +5,7 @@
 
 #include "foundation/process/ChildProcess.h"
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,11 @@ inline std::vector<double> VideoFrameTimes(const std::filesystem::path& file)
     for (const std::string& line : Lines(RunProbe(file, {L"-select_streams", L"v:0", L"-show_frames", L"-show_entries",
                                                          L"frame=pts_time", L"-of", L"csv=p=0"})))
     {
-        times.push_back(line == "N/A" ? -1.0 : std::stod(line));
+        // Only the first field is the time; the locale never decides how it reads.
+        const std::string field = line.substr(0, line.find(','));
+        double value = -1.0;
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        times.push_back(error == std::errc() && end == field.data() + field.size() ? value : -1.0);
     }
     return times;
 }
