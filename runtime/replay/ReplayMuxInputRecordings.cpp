@@ -443,7 +443,8 @@ ReplayResult MuxInputRecordings::StartStream(const ReplayCaptureInputSlot& input
             }
         }
     }
-    const ReplayTapReader reader = ReplayAudioGraphTapReader(config_.audioGraph);
+    const ReplayTapReader reader =
+        config_.tapReader ? config_.tapReader : ReplayAudioGraphTapReader(config_.audioGraph);
     const bool configuredSeparate = false;
     stream->configuredAudio = std::make_shared<ReplayRecordingAudioProvider>(
         reader, configuredBindings, stream->indexWriter, &stream->audioBlocks, &stream->droppedAudioBlocks,

@@ -39,6 +39,8 @@ struct ReplayMuxRecordingsConfig
     std::function<Output::OutputVideoFrameCapture(const Graphics::DisplayFeedDescriptor& feed,
                                                   const std::wstring& label, std::uint32_t width, std::uint32_t height)>
         captureFrame;
+    // Where the taps are read; the audio graph's when empty.
+    ReplayTapReader tapReader;
     // The GPU the mux sessions encode on; the graphics session's when empty.
     std::function<Core::GpuContextLease()> gpuContext;
 };
