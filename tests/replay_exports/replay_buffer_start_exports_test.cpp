@@ -467,3 +467,52 @@ TEST_F(ReplayRecordingEndToEnd, AStartedBufferRecordsSegmentsFfprobeReadsTakesMa
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ReplayRecordingEndToEnd, AFolderThatHoldsAnotherCollectionsSessionIsRefused)
+{
+    const auto activeCollection = [this]
+    {
+        OrvexRuntimeOwnedString collection{};
+        OrvexRuntimeOwnedString layout{};
+        EXPECT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
+                  ORVEX_RUNTIME_STATUS_SUCCESS);
+        const std::u16string id = OrvexAbiTest::Text(collection);
+        orvex_runtime_owned_string_dispose(&collection);
+        orvex_runtime_owned_string_dispose(&layout);
+        return id;
+    };
+    const auto activate = [this](const std::u16string& id)
+    {
+        OrvexRuntimeCoreEntityIdArgs args{};
+        args.size = sizeof(args);
+        args.id = id.c_str();
+        return Code(orvex_runtime_core_set_active_collection(runtime, &args));
+    };
+    const std::u16string inputs =
+        u"[{\"Slot\":1,\"SceneId\":\"" + SceneId() + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    const std::u16string first = activeCollection();
+    // A copy of the collection chooses the folder while it is still empty.
+    OrvexRuntimeCoreEntityIdArgs copy{};
+    copy.size = sizeof(copy);
+    copy.id = first.c_str();
+    ASSERT_EQ(Code(orvex_runtime_core_duplicate_collection(runtime, &copy)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string second = activeCollection();
+    ASSERT_NE(second, first);
+    SaveSettings(RecordingFolder(), inputs, 320, 180);
+
+    // The first collection chooses it too and records a session there.
+    ASSERT_EQ(activate(first), ORVEX_RUNTIME_STATUS_SUCCESS);
+    SaveSettings(RecordingFolder(), inputs, 320, 180);
+    ASSERT_EQ(Start(1), u"");
+    ASSERT_EQ(Stop(1), u"");
+
+    ASSERT_EQ(activate(second), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Start(1), u"The selected Darara Didir session belongs to a different collection.");
+    EXPECT_EQ(Read(1).state, 5u);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(database.Folder()) / "replay" / "session.oxrbmanifest"));
+}
+
+} // namespace
