@@ -543,6 +543,9 @@ ReplayResult ReplayBufferSession::StartBuffer(ReplayBufferConfig config)
     {
         return failStart(std::move(prepared), false);
     }
+    // A session taken up again continues its timeline: the recordings start after what
+    // it already holds.
+    counters_.RecordSpan(recorded_.earliestCapturedTime, recorded_.latestCapturedTime);
     if (config_.lowDiskReserveBytes != 0)
     {
         unsigned error = 0;
@@ -632,6 +635,7 @@ void ReplayBufferSession::StopRecordingsNoThrow(std::uint32_t timeoutMillisecond
         ReplayInputRecordings* recordings = recordings_.get();
         lock.unlock();
         std::vector<ReplayBufferSegmentSnapshot> closed = recordings->Close(timeoutMilliseconds);
+        ReplayResult failure = recordings->CloseFailure();
         recordings->RemoveAudioTaps();
         lock.lock();
         recordingsOpen_ = false;
@@ -639,6 +643,10 @@ void ReplayBufferSession::StopRecordingsNoThrow(std::uint32_t timeoutMillisecond
         {
             recorded_.closedSegmentBytes += segment.sizeBytes;
             recorded_.closedSegments.push_back(std::move(segment));
+        }
+        if (failure.Failed())
+        {
+            FailLocked(std::move(failure));
         }
     }
     catch (...)
@@ -720,15 +728,9 @@ void ReplayBufferSession::PruneOnce()
         return bytes;
     };
     host.recordingsOpenLocked = [this] { return recordingsOpen_; };
+    // Asked while the pass holds the session mutex.
     host.storageIsLow = [this](unsigned& error)
-    {
-        ReplayBufferConfig copy;
-        {
-            std::lock_guard lock(mutex_);
-            copy = config_;
-        }
-        return ReplayStorageIsLow(copy, copy.lowDiskReserveBytes, nullptr, error);
-    };
+    { return ReplayStorageIsLow(config_, config_.lowDiskReserveBytes, nullptr, error); };
     host.failLocked = [this](ReplayResult failure) { FailLocked(std::move(failure)); };
     host.setFailure = [this](ReplayResult failure)
     {
@@ -768,12 +770,17 @@ void ReplayBufferSession::RunRecorder()
         std::vector<ReplayBufferSegmentSnapshot> closed = recordings != nullptr
                                                               ? recordings->Close(kDefaultStopWaitMilliseconds)
                                                               : std::vector<ReplayBufferSegmentSnapshot>{};
+        ReplayResult failure = recordings != nullptr ? recordings->CloseFailure() : OkReplayResult();
         lock.lock();
         recordingsOpen_ = false;
         for (ReplayBufferSegmentSnapshot& segment : closed)
         {
             recorded_.closedSegmentBytes += segment.sizeBytes;
             recorded_.closedSegments.push_back(std::move(segment));
+        }
+        if (failure.Failed())
+        {
+            FailLocked(std::move(failure));
         }
         PersistManifestLocked();
     };

@@ -75,6 +75,8 @@ public:
     // Closes every open file, waiting at most `timeoutMilliseconds` for each, and gives
     // the closed files as segments with their input slots.
     virtual std::vector<ReplayBufferSegmentSnapshot> Close(std::uint32_t timeoutMilliseconds) noexcept = 0;
+    // The first failure the files met while they were closed since the last call.
+    virtual ReplayResult CloseFailure() noexcept { return OkReplayResult(); }
     // Opens the next files of every input after a Close.
     virtual ReplayResult Continue() = 0;
     // The file each input writes now; empty while none is open.

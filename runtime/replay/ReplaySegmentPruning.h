@@ -82,6 +82,7 @@ struct ReplayPruneHost
     std::function<bool()> stoppedLocked;
     std::function<std::uint64_t()> liveBytesLocked;
     std::function<bool()> recordingsOpenLocked;
+    // Called with `mutex` held.
     std::function<bool(unsigned& errorCode)> storageIsLow;
     // Stores the failure, fails the recording and asks the recorder to stop.
     std::function<void(ReplayResult)> failLocked;

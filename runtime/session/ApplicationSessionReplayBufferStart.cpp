@@ -186,9 +186,8 @@ RuntimeResult ApplicationSession::StartReplayBuffer(std::uint32_t recorderKind,
     // What the recording may fill: the free space less the reserve the settings keep.
     const std::uint64_t reserve =
         instant ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(settings.low_disk_reserve_bytes, 0));
-    const std::uint64_t budget = std::min(estimate.available_bytes > reserve ? estimate.available_bytes - reserve : 0,
-                                          Replay::kReplayMaximumMaxBytes);
-    if (budget < Replay::kReplayMinimumMaxBytes)
+    const std::uint64_t budget = ReplayRecordingBudget(estimate.available_bytes, reserve);
+    if (budget == 0)
     {
         return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.6e26e7a731fc"));
     }

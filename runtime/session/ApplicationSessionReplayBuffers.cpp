@@ -6,7 +6,9 @@
 
 #include "foundation/text/Paths.h"
 #include "foundation/text/WideClasses.h"
+#include "runtime/output/OutputCoordinator.h"
 #include "runtime/replay/ReplayBufferSession.h"
+#include "runtime/replay/ReplayMuxInputRecordings.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/ReplayResultStatus.h"
@@ -78,8 +80,28 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
         config.graphics = GraphicsSession();
         config.audioGraph = AudioGraph();
         config.enablePlayback = enablePlayback;
-        // The input recordings write through the output layer's mux sessions, which this
-        // session does not have yet: a run start answers that the recorder is unavailable.
+        Output::OutputCoordinator* coordinator = OutputCoordinator();
+        if (coordinator != nullptr)
+        {
+            const Output::OutputDependencySnapshot dependencies = coordinator->DependencySnapshot();
+            config.recovery.available = true;
+            config.recovery.ffmpegAvailable = dependencies.ffmpegAvailable && !dependencies.ffmpegPath.empty();
+            config.recovery.ffmpegFolder = dependencies.ffmpegPath;
+        }
+        // The input recordings write through the output layer's mux sessions with the
+        // FFmpeg the coordinator found; the recorders stop before the coordinator goes.
+        Replay::ReplayMuxRecordingsConfig recordings;
+        recordings.graphics = GraphicsSession();
+        recordings.audioGraph = AudioGraph();
+        recordings.dependencies = [coordinator]() -> std::optional<Output::OutputDependencySnapshot>
+        {
+            if (coordinator == nullptr)
+            {
+                return std::nullopt;
+            }
+            return coordinator->DependencySnapshot();
+        };
+        config.recordings = Replay::MakeReplayMuxInputRecordingsFactory(std::move(recordings));
         return config;
     };
     auto main = std::make_shared<Replay::ReplayBufferSession>();

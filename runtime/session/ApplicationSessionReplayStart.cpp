@@ -113,6 +113,13 @@ RuntimeResult ValidateReplayCaptureFeed(const Core::DomainSnapshot& domain, cons
     return ValidateDisplayFeedDomain(domain, feed, nullptr, nullptr);
 }
 
+std::uint64_t ReplayRecordingBudget(std::uint64_t availableBytes, std::uint64_t reserveBytes) noexcept
+{
+    const std::uint64_t budget =
+        std::min(availableBytes > reserveBytes ? availableBytes - reserveBytes : 0, Replay::kReplayMaximumMaxBytes);
+    return budget < Replay::kReplayMinimumMaxBytes ? 0 : budget;
+}
+
 RuntimeResult ResolveDefaultReplaySessionFolder(const Ops::OperationsService* operations, std::filesystem::path& folder)
 {
     if (operations == nullptr || operations->Paths().applicationData.empty())

@@ -69,6 +69,10 @@ RuntimeResult ResolveReplayRecordingRenderState(const Core::DomainSnapshot& doma
                                                 const Graphics::DisplayFeedDescriptor& feed, bool useReplaySize,
                                                 Output::OutputRenderProfileState& out);
 
+// What a recording may fill: the free space less the reserve, at most the largest
+// budget; 0 when that is below the smallest budget a recording accepts (64 MiB).
+std::uint64_t ReplayRecordingBudget(std::uint64_t availableBytes, std::uint64_t reserveBytes) noexcept;
+
 // What pruning asks before it deletes a replay recording's old segment files: under
 // `catalogMutex` the collection's catalog of `root` loses the events that play any of
 // them and is stored again. A catalog that cannot be loaded or stored fails the check,

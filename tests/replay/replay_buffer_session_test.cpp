@@ -14,7 +14,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +39,7 @@ struct RecordingsScript
     bool failTaps = false;
     bool failContinue = false;
     bool holdClose = false;
+    bool failClose = false;
     bool closing = false;
     int starts = 0;
     int closes = 0;
@@ -101,6 +105,13 @@ public:
         }
         live_.clear();
         return closed;
+    }
+
+    ReplayResult CloseFailure() noexcept override
+    {
+        std::lock_guard lock(script_.mutex);
+        return script_.failClose ? MakeReplayResult(ReplayErrorCode::StorageFailure, L"The file could not be finished.")
+                                 : OkReplayResult();
     }
 
     ReplayResult Continue() override
@@ -465,6 +476,40 @@ TEST_F(ReplayBufferSessionLifecycle, AManifestThatCannotBeWrittenAtTheStopFailsT
     const ReplayResult stopped = session_.StopBuffer(0);
     EXPECT_EQ(stopped.message, L"Replay session data could not be saved.");
     EXPECT_EQ(session_.Snapshot().state, kReplayRecorderFailed);
+}
+
+TEST_F(ReplayBufferSessionLifecycle, AFileThatCouldNotBeFinishedFailsTheRunYetKeepsItsSegments)
+{
+    ASSERT_TRUE(session_.Start(SessionConfig()).Succeeded());
+    ASSERT_TRUE(session_.StartBuffer(RunConfig()).Succeeded());
+    {
+        std::lock_guard lock(script_.mutex);
+        script_.failClose = true;
+    }
+    const ReplayResult stopped = session_.StopBuffer(0);
+    EXPECT_EQ(stopped.message, L"The file could not be finished.");
+    const ReplayBufferSnapshot snapshot = session_.Snapshot();
+    EXPECT_EQ(snapshot.state, kReplayRecorderFailed);
+    EXPECT_EQ(snapshot.segments.size(), 2u);
+}
+
+TEST_F(ReplayBufferSessionLifecycle, PruningPassesThatMeasureTheFreeSpaceLetTheRunStop)
+{
+    ASSERT_TRUE(session_.Start(SessionConfig()).Succeeded());
+    ReplayBufferConfig run = RunConfig();
+    run.lowDiskReserveBytes = 1;
+    ASSERT_TRUE(session_.StartBuffer(std::move(run)).Succeeded());
+    // Several recorder passes measure the free space while they prune.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto stopped = std::async(std::launch::async, [this] { return session_.StopBuffer(0); });
+    if (stopped.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    {
+        // The recorder holds the session forever: nothing can end this program cleanly.
+        std::fprintf(stderr, "The recording did not stop: a pruning pass holds the session.\n");
+        std::abort();
+    }
+    EXPECT_TRUE(stopped.get().Succeeded());
+    EXPECT_EQ(session_.Snapshot().state, kReplayRecorderStopped);
 }
 
 TEST_F(ReplayBufferSessionLifecycle, MarksNeedARecordingAndLandInTheRunningSessionsCatalog)

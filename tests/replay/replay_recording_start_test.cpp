@@ -125,6 +125,30 @@ TEST(ReplayRecordingStart, InputsWithAnExistingSceneRecordItUnderItsCollectionsL
     EXPECT_EQ(slots[3].audioRoute.audioSourceIds, (std::vector<std::wstring>{L"mic"}));
 }
 
+TEST(ReplayRecordingStart, TheBudgetIsTheFreeSpaceLessTheReserveFrom64MiBUpToItsLimit)
+{
+    constexpr std::uint64_t MiB64 = 67'108'864;
+    struct Case
+    {
+        std::uint64_t available;
+        std::uint64_t reserve;
+        std::uint64_t budget;
+    };
+    const Case cases[] = {
+        {MiB64, 0, MiB64},
+        {MiB64 - 1, 0, 0},
+        {MiB64 + 1000, 1000, MiB64},
+        {MiB64 + 999, 1000, 0},
+        {500, 1000, 0},
+        {Replay::kReplayMaximumMaxBytes + 5, 0, Replay::kReplayMaximumMaxBytes},
+        {~std::uint64_t{0}, 1, Replay::kReplayMaximumMaxBytes},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ReplayRecordingBudget(c.available, c.reserve), c.budget) << c.available << " - " << c.reserve;
+    }
+}
+
 TEST(ReplayRecordingStart, OnlyFeedKindsOneToFiveCanBeRecorded)
 {
     const Core::DomainSnapshot domain;

@@ -8,13 +8,17 @@
 #include "orvex/runtime/replay.h"
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/replay/ReplayMediaProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace OrvexLifecycleTest;
 
@@ -70,6 +74,9 @@ TEST(ReplayBufferStartExports, ARecordThatBreaksItsContractIsRefusedBeforeTheHan
 class ReplayBufferStart : public LifecycleRuntime
 {
 protected:
+    virtual std::uint32_t LayoutWidth() const { return 1920; }
+    virtual std::uint32_t LayoutHeight() const { return 1080; }
+
     void SetUp() override
     {
         LifecycleRuntime::SetUp();
@@ -81,8 +88,8 @@ protected:
         args.brandPrimaryTextColor = u"#FFFFFF";
         args.brandSecondaryTextColor = u"#000000";
         args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
-        args.initialLayoutWidth = 1920;
-        args.initialLayoutHeight = 1080;
+        args.initialLayoutWidth = LayoutWidth();
+        args.initialLayoutHeight = LayoutHeight();
         args.functionalityLevel = 2;
         ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
     }
@@ -124,7 +131,8 @@ protected:
     }
 
     // Saves the stored settings again with another recording folder (and inputs).
-    void SaveSettings(const std::u16string& folder, const std::u16string& inputsText = {})
+    void SaveSettings(const std::u16string& folder, const std::u16string& inputsText = {}, std::uint32_t width = 0,
+                      std::uint32_t height = 0)
     {
         OrvexRuntimeReplaySettingsSnapshot snapshot{};
         snapshot.size = sizeof(snapshot);
@@ -138,8 +146,8 @@ protected:
         const std::u16string inputs = inputsText.empty() ? text(snapshot.inputs) : inputsText;
         OrvexRuntimeReplaySettingsArgs args{};
         args.size = sizeof(args);
-        args.width = snapshot.width;
-        args.height = snapshot.height;
+        args.width = width != 0 ? width : snapshot.width;
+        args.height = height != 0 ? height : snapshot.height;
         args.fps_numerator = snapshot.fps_numerator;
         args.fps_denominator = snapshot.fps_denominator;
         args.quality = snapshot.quality;
@@ -172,6 +180,16 @@ protected:
         return Take(orvex_runtime_replay_start_buffer(runtime, &config)).message;
     }
 
+    std::u16string Stop(std::uint32_t recorderKind)
+    {
+        OrvexRuntimeReplayBufferControlArgs args{};
+        args.size = sizeof(args);
+        args.recorder_kind = recorderKind;
+        args.buffer_id = u"";
+        args.timeout_milliseconds = 20'000;
+        return Take(orvex_runtime_replay_stop_buffer(runtime, &args)).message;
+    }
+
     std::u16string RecordingFolder() const
     {
         const std::filesystem::path folder = std::filesystem::path(database.Folder()) / "replay";
@@ -194,8 +212,9 @@ namespace
 TEST_F(ReplayBufferStart, AnInstantReplayStartReachesItsRecorderWithAFolderBelowTheRecordingFolder)
 {
     SaveSettings(RecordingFolder());
-    // Everything the start checks holds; the recorder itself has nothing to record with.
-    EXPECT_EQ(Start(2), u"Darara Didir recorder is not available.");
+    // Everything the start checks holds and the recorder records.
+    EXPECT_EQ(Start(2), u"");
+    EXPECT_EQ(Stop(2), u"");
     const std::filesystem::path instant = std::filesystem::path(database.Folder()) / "replay" / "Instant Replay";
     ASSERT_TRUE(std::filesystem::is_directory(instant));
     std::size_t layoutFolders = 0;
@@ -217,9 +236,11 @@ TEST_F(ReplayBufferStart, AnInputWithASceneRecordsAndAnUnreadableManifestInTheFo
     const std::u16string inputs =
         u"[{\"Slot\":1,\"SceneId\":\"" + SceneId() + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
     SaveSettings(RecordingFolder(), inputs);
-    // Inputs, layout, render profile, storage and folder all hold: the recorder is asked.
-    EXPECT_EQ(Start(1), u"Darara Didir recorder is not available.");
-
+    // Inputs, layout, render profile, storage and folder all hold: the recorder records.
+    EXPECT_EQ(Start(1), u"");
+    EXPECT_EQ(Stop(1), u"");
+    // What it recorded stays the folder's session; an unreadable manifest in its place
+    // stops the next start before anything is touched.
     const std::filesystem::path manifest = std::filesystem::path(database.Folder()) / "replay" / "session.oxrbmanifest";
     std::ofstream(manifest) << "not a manifest";
     const std::u16string refused = Start(1);
@@ -323,6 +344,175 @@ TEST_F(ReplayBufferStart, AnEstimateCountsTheInputsWithScenesAndFillsTheSnapshot
               ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(snapshot.available_bytes + snapshot.bytes_per_second + snapshot.bitrate_kbps, 0u);
     EXPECT_EQ(snapshot.input_count, 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+// A recorder started through the export records its input into segments that ffprobe
+// reads frame for frame beside their indexes, takes marks while it records, and
+// finishes its files when it stops.
+class ReplayRecordingEndToEnd : public ReplayBufferStart
+{
+protected:
+    // A small layout: the CPU renderer composes it every frame beside the recordings.
+    std::uint32_t LayoutWidth() const override { return 1280; }
+    std::uint32_t LayoutHeight() const override { return 720; }
+
+    struct Segment
+    {
+        std::filesystem::path path;
+        std::uint64_t videoFrames = 0;
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+    };
+    struct Recorder
+    {
+        std::uint32_t state = 0;
+        std::u16string error;
+        std::uint64_t capturedFrames = 0;
+        std::vector<Segment> segments;
+    };
+
+    Recorder Read(std::uint32_t recorderKind)
+    {
+        OrvexRuntimeReplayBufferSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        snapshot.recorder_kind = recorderKind;
+        Recorder recorder;
+        if (Code(orvex_runtime_replay_get_buffer_snapshot(runtime, &snapshot)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+        {
+            return recorder;
+        }
+        recorder.state = snapshot.state;
+        recorder.error = std::u16string(snapshot.error_message.data, snapshot.error_message.length);
+        recorder.capturedFrames = snapshot.captured_video_frames;
+        for (std::uint64_t i = 0; i < snapshot.segment_view_count; ++i)
+        {
+            const OrvexRuntimeReplayBufferSegmentView& view = snapshot.segments[i];
+            const std::u16string path(view.file_path.data, view.file_path.length);
+            recorder.segments.push_back({std::filesystem::path(std::string(path.begin(), path.end())),
+                                         view.video_frame_count, view.start_timestamp_ns, view.end_timestamp_ns});
+        }
+        orvex_runtime_replay_buffer_snapshot_dispose(&snapshot);
+        return recorder;
+    }
+
+    template <typename Condition> static bool WaitFor(Condition condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() >= until)
+            {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+};
+
+TEST_F(ReplayRecordingEndToEnd, AStartedBufferRecordsSegmentsFfprobeReadsTakesMarksAndFinishesThemAtTheStop)
+{
+    const std::u16string inputs =
+        u"[{\"Slot\":1,\"SceneId\":\"" + SceneId() + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    SaveSettings(RecordingFolder(), inputs, 320, 180);
+    ASSERT_EQ(Start(1), u"");
+    ASSERT_TRUE(WaitFor([this] { return Read(1).capturedFrames >= 45 || Read(1).state != 3; }));
+    const Recorder recording = Read(1);
+    ASSERT_EQ(recording.state, 3u) << std::string(recording.error.begin(), recording.error.end());
+    EXPECT_EQ(recording.state, 3u);
+    ASSERT_EQ(recording.segments.size(), 1u) << "the live file";
+
+    OrvexRuntimeReplayEventMarkArgs mark{};
+    mark.size = sizeof(mark);
+    mark.recorder_kind = 1;
+    mark.buffer_id = u"";
+    mark.name = u"Goal";
+    mark.tag = u"";
+    mark.event_list_number = 1;
+    mark.duration_seconds = 1;
+    mark.time_source = 2;
+    OrvexRuntimeOwnedString eventId{};
+    const Outcome marked = Take(orvex_runtime_replay_mark_event(runtime, &mark, &eventId));
+    EXPECT_EQ(marked.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(marked.message.begin(), marked.message.end());
+    EXPECT_FALSE(OrvexAbiTest::Text(eventId).empty());
+    orvex_runtime_owned_string_dispose(&eventId);
+
+    ASSERT_EQ(Stop(1), u"");
+    const Recorder stopped = Read(1);
+    EXPECT_EQ(stopped.state, 5u);
+    ASSERT_EQ(stopped.segments.size(), 1u);
+    const Segment& segment = stopped.segments.front();
+    EXPECT_EQ(segment.path.extension(), ".avi");
+    EXPECT_GE(segment.videoFrames, 45u);
+    EXPECT_EQ(segment.end - segment.start, static_cast<std::int64_t>(segment.videoFrames) * 33'333'333);
+    const std::vector<std::uint64_t> indexed = Orvex::Tests::Replay::VideoIndexTimes(segment.path);
+    const std::vector<double> frames = Orvex::Tests::Replay::VideoFrameTimes(segment.path);
+    EXPECT_EQ(indexed.size(), segment.videoFrames);
+    ASSERT_EQ(frames.size(), indexed.size());
+    for (std::size_t k = 0; k < frames.size(); ++k)
+    {
+        ASSERT_EQ(indexed[k], k * 33'333'333u / 100) << k;
+        ASSERT_NEAR(frames[k] - frames.front(), static_cast<double>(k) / 30.0, 0.0011) << k;
+    }
+    const std::vector<std::string> streams = Orvex::Tests::Replay::Streams(segment.path);
+    ASSERT_EQ(streams.size(), 3u);
+    EXPECT_EQ(streams[0], "h264,video");
+    EXPECT_EQ(streams[1], "pcm_f32le,audio,2") << "the input's own sound";
+    EXPECT_EQ(streams[2], "pcm_f32le,audio,2") << "the master bus";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ReplayRecordingEndToEnd, AFolderThatHoldsAnotherCollectionsSessionIsRefused)
+{
+    const auto activeCollection = [this]
+    {
+        OrvexRuntimeOwnedString collection{};
+        OrvexRuntimeOwnedString layout{};
+        EXPECT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
+                  ORVEX_RUNTIME_STATUS_SUCCESS);
+        const std::u16string id = OrvexAbiTest::Text(collection);
+        orvex_runtime_owned_string_dispose(&collection);
+        orvex_runtime_owned_string_dispose(&layout);
+        return id;
+    };
+    const auto activate = [this](const std::u16string& id)
+    {
+        OrvexRuntimeCoreEntityIdArgs args{};
+        args.size = sizeof(args);
+        args.id = id.c_str();
+        return Code(orvex_runtime_core_set_active_collection(runtime, &args));
+    };
+    const std::u16string inputs =
+        u"[{\"Slot\":1,\"SceneId\":\"" + SceneId() + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    const std::u16string first = activeCollection();
+    // A copy of the collection chooses the folder while it is still empty.
+    OrvexRuntimeCoreEntityIdArgs copy{};
+    copy.size = sizeof(copy);
+    copy.id = first.c_str();
+    ASSERT_EQ(Code(orvex_runtime_core_duplicate_collection(runtime, &copy)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string second = activeCollection();
+    ASSERT_NE(second, first);
+    SaveSettings(RecordingFolder(), inputs, 320, 180);
+
+    // The first collection chooses it too and records a session there.
+    ASSERT_EQ(activate(first), ORVEX_RUNTIME_STATUS_SUCCESS);
+    SaveSettings(RecordingFolder(), inputs, 320, 180);
+    ASSERT_EQ(Start(1), u"");
+    ASSERT_EQ(Stop(1), u"");
+
+    ASSERT_EQ(activate(second), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Start(1), u"The selected Darara Didir session belongs to a different collection.");
+    EXPECT_EQ(Read(1).state, 5u);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(database.Folder()) / "replay" / "session.oxrbmanifest"));
 }
 
 } // namespace
