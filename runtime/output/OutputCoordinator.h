@@ -71,6 +71,9 @@ struct OutputDependencySnapshot
     std::wstring ffmpegVersion;
     bool ffmpegSrtAvailable = false;
     bool ffmpegRistAvailable = false;
+    // Whether RTMP and TCP streams can bind their local address or port.
+    bool ffmpegTcpLocalAddressAvailable = false;
+    bool ffmpegTcpLocalPortAvailable = false;
     std::vector<OutputLockedBinarySnapshot> ffmpegBinaries;
     OutputResult ffmpegResult;
     bool ndiAvailable = false;
@@ -177,6 +180,16 @@ public:
     std::vector<OutputSessionSnapshot> Snapshot();
     void PublishStates() const;
     OutputResult UpdateNetworkReconnectPolicy(const OutputReconnectPolicy& policy);
+
+    // Each configure operation checks and stores one session's configuration under its
+    // id; an active session of that id keeps running and uses it at its next start.
+    OutputResult ConfigureRecordingSession(RecordingSessionConfig config);
+    OutputResult ConfigureStreamingSession(StreamingSessionConfig config);
+    // The streaming checks without a target (a platform prepares it at start); stores
+    // nothing.
+    OutputResult ValidateStreamingProfile(StreamingSessionConfig config) const;
+    OutputResult ConfigureSrtSession(SrtSessionConfig config);
+    OutputResult ConfigureRistSession(RistSessionConfig config);
 
     // Keeps a configured session: the table shows it unless a live session of the id
     // is active, in which case the configuration waits for the next start.
