@@ -7,6 +7,7 @@
 #include "runtime/output/MuxDestinationOptions.h"
 #include "runtime/output/MuxSessionRules.h"
 #include "runtime/output/OutputFormatRules.h"
+#include "runtime/output/OutputSessionFrameCapture.h"
 #include "runtime/output/RecordingPaths.h"
 #include "runtime/output/ZadoRudHttpServer.h"
 
@@ -66,6 +67,12 @@ std::uint64_t CaptureSequence(const OutputVideoFrameCapture& capture)
         return 0;
     }
     return static_cast<std::uint64_t>(time.value);
+}
+
+std::int64_t CaptureInstant(const OutputVideoFrameCapture& capture)
+{
+    const std::uint64_t published = capture.graphicsFrameFigures[CaptureFigurePublishedMonotonicNs];
+    return published != 0 ? static_cast<std::int64_t>(published) : MuxMonotonicNowNs();
 }
 
 bool ValidAudioFormat(const OrvexRuntimeAudioFormatDescriptor& format)
@@ -980,9 +987,10 @@ void State::ProducerMain()
                 failedLocally = true;
                 break;
             }
-            // The capture carries no capture instant of its own: it is taken now. Its
-            // sequence is the frame number the capture stamped it with.
-            const std::int64_t capturedAt = MuxMonotonicNowNs();
+            // The instant the captured picture belongs to: its published frame's, or now
+            // for a source that does not stamp one. Its sequence is the frame number the
+            // capture stamped it with.
+            const std::int64_t capturedAt = CaptureInstant(capture);
             const std::uint64_t sequence = CaptureSequence(capture);
             std::int64_t frameIndex = target;
             if (closing)

@@ -4,6 +4,7 @@
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/output/OutputAudioRouteReaders.h"
 #include "runtime/output/OutputAudioRouter.h"
+#include "runtime/output/OutputSenderCallbacks.h"
 #include "runtime/output/OutputSessionFrameCapture.h"
 #include "runtime/output/OutputText.h"
 #include "runtime/output/RecordingFileNames.h"
@@ -378,8 +379,8 @@ OutputResult OutputCoordinator::StartFfmpegMuxSession(const std::wstring& sessio
         {
             FfmpegMuxAudioInputConfig input;
             input.format = router->OutputFormat();
-            input.reader = [interrupted, router](Audio::AudioOutputTapBlock& block)
-            { return !interrupted() && router->TryRead(block); };
+            input.reader = [interrupted, read = MakeOutputRouterAudioReader(router)](Audio::AudioOutputTapBlock& block)
+            { return !interrupted() && read(block); };
             const bool delayed = std::any_of(working.audioRoutes.begin(), working.audioRoutes.end(),
                                              [](const OutputAudioRouteConfig& route) { return route.delayMs != 0; });
             if (working.kind == OutputDestinationKind::Streaming && delayed)
@@ -449,8 +450,7 @@ OutputResult OutputCoordinator::StartFfmpegMuxSession(const std::wstring& sessio
         return pageFeed ? CaptureSessionFrameInto(copy.sessionId, &scratch)
                         : CaptureOutputFrameForSession(copy, graphics, &scratch);
     };
-    start.acquireGpuContext = [graphics]
-    { return graphics != nullptr ? graphics->AcquireNativeGpuContext() : Core::GpuContextLease{}; };
+    start.acquireGpuContext = MakeOutputGpuContextSource(graphics);
     start.interruptRequested = interrupted;
     start.recordingCatalog = catalog;
     routeReaders.clear();

@@ -369,3 +369,46 @@ TEST_F(CoordinatorStart, ASessionsPictureIsCapturedAsItsSnapshotAsks)
 }
 
 } // namespace
+
+namespace
+{
+
+// Under a manual limit of two, a third start is refused for resources: the coordinator
+// stops the one session of lowest priority below the new one (the smaller id among
+// equals) and starts it once more; with no such session the refusal stands.
+TEST_F(CoordinatorStart, AStartRefusedForResourcesStopsOneLowerPrioritySessionAndRetries)
+{
+    const std::vector<std::pair<std::wstring, std::int32_t>> sessions{{L"b", 10}, {L"a", 10}, {L"c", 50}, {L"d", 5}};
+    for (const auto& [id, priority] : sessions)
+    {
+        RecordingSessionConfig config = Recording(id, folder.Path() / (Narrow(id) + ".mkv"));
+        config.priority = priority;
+        ASSERT_TRUE(coordinator.ConfigureRecordingSession(config).Succeeded());
+    }
+    ASSERT_TRUE(coordinator.StartRecordingSession(L"b").Succeeded());
+    ASSERT_TRUE(coordinator.StartRecordingSession(L"a").Succeeded());
+    ASSERT_TRUE(coordinator.ApplyResourcePressure({2, 2, 5000}).Succeeded());
+
+    // Nothing below priority 5 runs: refused, nothing stopped.
+    const OutputResult lowest = coordinator.StartRecordingSession(L"d");
+    EXPECT_EQ(lowest.message, L"Output resources are currently constrained. Stop another output and try again.");
+    EXPECT_EQ(lowest.subcode, 1u);
+    OutputResourcePressureSnapshot pressure = coordinator.ResourcePressureSnapshot();
+    EXPECT_EQ(pressure.recoveryFailures, 1u);
+    EXPECT_EQ(pressure.stopRequests, 0u);
+    EXPECT_EQ(State(L"a").state, OutputSessionState::Running);
+    EXPECT_EQ(State(L"b").state, OutputSessionState::Running);
+
+    const OutputResult started = coordinator.StartRecordingSession(L"c");
+    ASSERT_TRUE(started.Succeeded()) << Narrow(started.message);
+    EXPECT_EQ(State(L"c").state, OutputSessionState::Running);
+    EXPECT_FALSE(IsActiveOutputSessionState(State(L"a").state)) << "the smaller id of the two lowest goes";
+    EXPECT_EQ(State(L"b").state, OutputSessionState::Running);
+    pressure = coordinator.ResourcePressureSnapshot();
+    EXPECT_EQ(pressure.stoppedSessionIds, (std::vector<std::wstring>{L"a"}));
+    EXPECT_EQ(pressure.recoverySuccesses, 1u);
+    EXPECT_EQ(pressure.mode, OutputResourcePressureMode::Manual) << "a manual limit stays";
+    EXPECT_GE(Number(Probe(folder.Path() / "a.mkv"), "video.frames"), 1) << "the stopped recording is whole";
+}
+
+} // namespace
