@@ -831,6 +831,8 @@ void State::ProducerMain()
     std::uint64_t captureTimeouts = 0;
     std::uint64_t duplicateTimes = 0;
     std::uint64_t encoderTimeouts = 0;
+    const bool diagnostics = BroadcastDiagnosticsEnabled();
+    const std::int64_t passStartedNs = MuxSteadyNowNs();
     OutputClock::time_point finiteDeadline = OutputClock::now();
     std::vector<std::byte> scratch;
     std::vector<PlatformEncodedVideoPacket> packets;
@@ -1011,11 +1013,32 @@ void State::ProducerMain()
                                            previousCaptureNs <= static_cast<std::int64_t>(stopAtNs.load()) &&
                                            sequence == previousSequence + 1 && lastEncodedFrameIndex >= 0 &&
                                            LastStopVideoFrame() - lastEncodedFrameIndex == 1;
+                    if (heldFinalPublication && diagnostics)
+                    {
+                        std::fprintf(stderr,
+                                     "[broadcast-final-publication] previous_ns=%llu previous_sequence=%llu "
+                                     "next_ns=%llu next_sequence=%llu cutoff_ns=%llu previous_output_index=%lld "
+                                     "last_output_index=%lld\n",
+                                     static_cast<unsigned long long>(previousCaptureNs),
+                                     static_cast<unsigned long long>(previousSequence),
+                                     static_cast<unsigned long long>(capturedAt),
+                                     static_cast<unsigned long long>(sequence),
+                                     static_cast<unsigned long long>(stopAtNs.load()),
+                                     static_cast<long long>(lastEncodedFrameIndex),
+                                     static_cast<long long>(LastStopVideoFrame()));
+                    }
                     break;
                 }
             }
             if (frameIndex <= lastEncodedFrameIndex)
             {
+                if (diagnostics && duplicateTimes < 10)
+                {
+                    std::fprintf(stderr,
+                                 "[broadcast-producer-clock] attempt=%llu duplicate_index=%lld capture_us=%lld\n",
+                                 static_cast<unsigned long long>(captureAttempts - 1),
+                                 static_cast<long long>(frameIndex), static_cast<long long>(capturedAt / 1000));
+                }
                 ++duplicateTimes;
                 if (!SubmitAudio() || !pacingWait())
                 {
@@ -1031,6 +1054,14 @@ void State::ProducerMain()
             const bool force = forceKeyFrame.exchange(false);
             packets.clear();
             OutputResult encoded = encoder->Encode(capture, force, packets);
+            if (const std::uint64_t attempt = captureAttempts - 1; diagnostics && (attempt < 10 || attempt % 30 == 0))
+            {
+                std::fprintf(
+                    stderr, "[broadcast-producer] attempt=%llu elapsed_ms=%lld result=%u native=%u packets=%zu\n",
+                    static_cast<unsigned long long>(attempt),
+                    static_cast<long long>((MuxSteadyNowNs() - passStartedNs) / 1'000'000),
+                    static_cast<unsigned>(encoded.code), static_cast<unsigned>(encoded.nativeError), packets.size());
+            }
             if (encoded.Failed())
             {
                 if (config.finite || encoded.code != OutputErrorCode::TimedOut)
@@ -1107,7 +1138,7 @@ void State::ProducerMain()
     {
         MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.9f353ccda4290f77"));
     }
-    if (BroadcastDiagnosticsEnabled())
+    if (diagnostics)
     {
         std::fprintf(stderr,
                      "[broadcast-producer-summary] attempts=%llu submitted=%llu capture_timeouts=%llu "

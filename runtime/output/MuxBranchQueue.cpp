@@ -66,6 +66,9 @@ void MuxBranchQueue::DropStaleVideo(const MuxEncodedItem& item, std::int64_t con
     {
         return;
     }
+    effects.staleVideoAgeNs = item.enqueuedAt - oldest->enqueuedAt;
+    effects.queuedItemsBeforeDrop = items_.size();
+    effects.queuedBytesBeforeDrop = queuedBytes_;
     // Audio stays: a listener hears no gap while the picture waits for a key frame.
     std::erase_if(items_,
                   [&](const MuxEncodedItem& queued)

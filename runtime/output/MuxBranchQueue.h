@@ -97,6 +97,11 @@ struct MuxPushEffects
     // Drop items until the next key frame, and abandon the write in progress.
     bool resyncToKeyFrame = false;
     bool abortIo = false;
+    // Stale video was dropped: how old the oldest dropped item was, and the queue as it
+    // stood before the drop (0 when nothing was dropped).
+    std::int64_t staleVideoAgeNs = 0;
+    std::uint64_t queuedItemsBeforeDrop = 0;
+    std::uint64_t queuedBytesBeforeDrop = 0;
 };
 
 // "Backup recording could not keep up.": the broadcast goes on without its backup.
