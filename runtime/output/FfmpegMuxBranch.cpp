@@ -82,6 +82,11 @@ bool Branch::Push(EncodedItem item)
         const MuxPushEffects effects =
             queue.Push(item, MuxSteadyNowNs(), connectionOpen, connectedAt, state.ClosingBroadcast());
         state.networkDroppedFrames += effects.networkDroppedFrames;
+        if (!isBackup)
+        {
+            state.peakPrimaryQueueItems = std::max(state.peakPrimaryQueueItems.load(), queue.PeakItems());
+            state.peakPrimaryQueueBytes = std::max(state.peakPrimaryQueueBytes.load(), queue.PeakBytes());
+        }
         if (effects.staleVideoAgeNs != 0 && BroadcastDiagnosticsEnabled())
         {
             const std::int64_t writing = activeWriteStartedAt.load();

@@ -1256,6 +1256,8 @@ OutputSessionSnapshot State::MakeSnapshot() const
     copy.droppedVideoFrames = encoderDroppedFrames + networkDroppedFrames;
     copy.networkDroppedFrames = networkDroppedFrames;
     copy.peakEncoderQueue = peakEncoderQueue;
+    copy.peakQueueItems = peakPrimaryQueueItems;
+    copy.peakQueueBytes = peakPrimaryQueueBytes;
     copy.audioBytesSubmitted = audioBytesSubmitted;
     copy.reconnectAttempts = reportedReconnectAttempts;
     copy.reconnectDelayMs = currentReconnectDelayMs;

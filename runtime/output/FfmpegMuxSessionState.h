@@ -205,6 +205,9 @@ struct FfmpegMuxSession::State
     std::atomic<std::uint64_t> encoderDroppedFrames{0};
     std::atomic<std::uint64_t> networkDroppedFrames{0};
     std::atomic<std::uint64_t> peakEncoderQueue{0};
+    // The most the primary writer's queue held (written under that branch's lock).
+    std::atomic<std::uint64_t> peakPrimaryQueueItems{0};
+    std::atomic<std::uint64_t> peakPrimaryQueueBytes{0};
     std::atomic<std::uint64_t> audioBytesSubmitted{0};
     std::atomic<std::uint64_t> reportedReconnectAttempts{0};
     std::atomic<std::uint32_t> currentReconnectDelayMs{0};

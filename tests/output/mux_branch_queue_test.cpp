@@ -83,6 +83,8 @@ TEST(MuxBranchQueue, AStalledStreamDropsQueuedNonKeyVideoAndWaitsForAKeyFrame)
     EXPECT_EQ(stale.staleVideoAgeNs, 701 * Ms);
     EXPECT_EQ(stale.queuedItemsBeforeDrop, 5u);
     EXPECT_EQ(stale.queuedBytesBeforeDrop, 100u * 4 + 4096);
+    EXPECT_EQ(queue.PeakItems(), 5u);
+    EXPECT_EQ(queue.PeakBytes(), 100u * 4 + 4096);
     EXPECT_EQ(queue.Push(Audio(70), connectedAt + 712 * Ms, true, connectedAt, false).verdict, MuxPushVerdict::Queued);
     EXPECT_EQ(queue.Push(Video(83, false), connectedAt + 713 * Ms, true, connectedAt, false).networkDroppedFrames, 1u);
     EXPECT_EQ(queue.Push(Video(100, true), connectedAt + 714 * Ms, true, connectedAt, false).verdict,
