@@ -166,7 +166,7 @@ Media::FfmpegEncodedMuxConfig Branch::BuildOpenConfig()
             config.audioStreams.push_back(std::move(stream));
         }
     }
-    AppendMuxBranchOptions(s, {isNetwork, isBackup, false}, config);
+    AppendMuxBranchOptions(s, {isNetwork, isBackup, state.config.tcpLocalAddressAvailable}, config);
     config.beforeOpen = [this] { BeginIoAttempt(false); };
     config.shouldInterrupt = [this] { return ShouldInterruptIo(); };
     return config;

@@ -207,6 +207,7 @@ OutputResult OutputCoordinator::StartFfmpegMuxSession(const std::wstring& sessio
 
     OutputSessionSnapshot working;
     fs::path ffmpegPath;
+    bool tcpLocalAddress = false;
     Graphics::GraphicsSession* graphics = nullptr;
     Audio::AudioGraphSession* audioGraph = nullptr;
     Core::RecordingFileCatalog* catalog = nullptr;
@@ -294,6 +295,7 @@ OutputResult OutputCoordinator::StartFfmpegMuxSession(const std::wstring& sessio
             }
         }
         ffmpegPath = dependencies_.ffmpegPath;
+        tcpLocalAddress = dependencies_.ffmpegTcpLocalAddressAvailable;
         graphics = config_.graphicsSession;
         audioGraph = config_.audioGraphSession;
         catalog = config_.recordingCatalog;
@@ -434,6 +436,7 @@ OutputResult OutputCoordinator::StartFfmpegMuxSession(const std::wstring& sessio
         start.stateObserver = stateCallbackFactory();
     }
     start.ffmpegRuntimeDirectory = ffmpegPath;
+    start.tcpLocalAddressAvailable = tcpLocalAddress;
     start.finite = false;
     const bool pageFeed = working.feed.kind == 9;
     start.captureVideoFrame =

@@ -412,3 +412,121 @@ TEST_F(CoordinatorStart, AStartRefusedForResourcesStopsOneLowerPrioritySessionAn
 }
 
 } // namespace
+
+namespace
+{
+
+// nginx with its RTMP module from a private prefix: one live application that records
+// every stream into `folder`/rec, started and stopped by its process.
+class NginxRtmpServer
+{
+public:
+    NginxRtmpServer(const fs::path& folder, std::uint16_t port) : folder_(folder), port_(port)
+    {
+        fs::create_directories(folder_ / "rec");
+        fs::create_directories(folder_ / "logs");
+        std::ofstream(folder_ / "nginx.conf")
+            << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
+            << "daemon off;\nmaster_process off;\n"
+            << "error_log " << (folder_ / "logs" / "error.log").string() << ";\n"
+            << "pid " << (folder_ / "logs" / "nginx.pid").string() << ";\n"
+            << "events { worker_connections 64; }\n"
+            << "rtmp { server { listen 127.0.0.1:" << port_ << "; application app { live on; record all; "
+            << "record_path " << (folder_ / "rec").string() << "; record_unique on; } } }\n";
+    }
+
+    bool Start()
+    {
+        Process::ChildProcessStartRequest request;
+        request.executable = "/usr/sbin/nginx";
+        request.workingDirectory = folder_;
+        request.arguments = {L"-p", folder_.wstring(),
+                             L"-c", (folder_ / "nginx.conf").wstring(),
+                             L"-e", (folder_ / "logs" / "error.log").wstring()};
+        std::uint32_t error = 0;
+        process_ = Process::ChildProcess::Start(request, error);
+        return error == 0 && WaitFor([this] { return Accepts(); }, 20s);
+    }
+
+    void Kill() { process_.TerminateAndWait(0, 20'000); }
+
+    // The recorded files, oldest first.
+    std::vector<fs::path> Recordings() const
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder_ / "rec"))
+        {
+            files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end(),
+                  [](const fs::path& a, const fs::path& b) { return fs::last_write_time(a) < fs::last_write_time(b); });
+        return files;
+    }
+
+private:
+    bool Accepts() const
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port_);
+        const bool connected = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(probe);
+        return connected;
+    }
+
+    fs::path folder_;
+    std::uint16_t port_;
+    Process::ChildProcess process_;
+};
+
+TEST_F(CoordinatorStart, AnRtmpStreamIsRecordedByNginxAndGoesOnInANewFileAfterARestart)
+{
+    if (!fs::exists("/usr/lib/nginx/modules/ngx_rtmp_module.so"))
+    {
+        GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
+    }
+    const std::uint16_t port = FreeTcpPort();
+    NginxRtmpServer server(folder.Path() / "nginx", port);
+    ASSERT_TRUE(server.Start());
+
+    StreamingSessionConfig config;
+    config.sessionId = L"live1";
+    config.targetUrl = Wide("rtmp://127.0.0.1:" + std::to_string(port) + "/app");
+    config.streamKey = L"show";
+    FillSmallPicture(config);
+    config.reconnectPolicy = {50, 200, 400};
+    ASSERT_TRUE(coordinator.ConfigureStreamingSession(config).Succeeded());
+    const OutputResult started = coordinator.StartSession(L"live1");
+    ASSERT_TRUE(started.Succeeded()) << Narrow(started.message);
+    ASSERT_TRUE(WaitFor([&] { return State(L"live1").connected && State(L"live1").mediaDurationNs > 1'500'000'000; }));
+
+    // The server dies: the stream reconnects to its successor on the same port.
+    server.Kill();
+    ASSERT_TRUE(WaitFor([&] { return State(L"live1").reconnectCount >= 1; }));
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(WaitFor([&] { return State(L"live1").reconnectRecoveries >= 1; }));
+    const std::uint64_t recovered = State(L"live1").mediaDurationNs;
+    RecordFor(L"live1", recovered + 1'500'000'000);
+    server.Kill();
+
+    const std::vector<fs::path> files = server.Recordings();
+    ASSERT_EQ(files.size(), 2u);
+    for (const fs::path& file : files)
+    {
+        const auto facts = Probe(file);
+        EXPECT_EQ(facts.at("video.codec"), "h264") << file;
+        EXPECT_EQ(facts.at("audio.codec"), "aac") << file;
+        EXPECT_GE(Number(facts, "video.frames"), 20) << file;
+        EXPECT_GE(Number(facts, "audio.frames"), 20) << file;
+    }
+    const std::vector<double> first = VideoPacketTimes(files[0]);
+    const std::vector<double> second = VideoPacketTimes(files[1]);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    // The new connection goes on with the stream's time line instead of from 0.
+    EXPECT_GT(*std::min_element(second.begin(), second.end()), *std::max_element(first.begin(), first.end()));
+}
+
+} // namespace
