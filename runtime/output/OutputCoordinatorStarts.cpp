@@ -465,7 +465,12 @@ OutputResult OutputCoordinator::StartFfmpegMuxSession(const std::wstring& sessio
     {
         const OutputSessionSnapshot failed = session->Snapshot();
         removeTaps();
-        if (!interrupted())
+        if (interrupted())
+        {
+            // The session saw its first frame refused because the coordinator stopped:
+            // that stop is what the caller needs to hear.
+            return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.OutputCoordinator.f5dfd2ff9755");
+        }
         {
             const std::lock_guard lock(mutex_);
             if (started_ && !stopping_ && !interrupted())

@@ -530,3 +530,44 @@ TEST_F(CoordinatorStart, AnRtmpStreamIsRecordedByNginxAndGoesOnInANewFileAfterAR
 }
 
 } // namespace
+
+namespace
+{
+
+// The coordinator stops while a recording starts: the first state the new session
+// publishes waits until the coordinator's gate closed behind it.
+TEST_F(CoordinatorStart, ACoordinatorStopDuringAStartStopsTheNewSession)
+{
+    OutputCoordinator stopping;
+    std::thread stopper;
+    std::atomic<bool> asked{false};
+    OutputCoordinatorConfig config;
+    config.graphicsSession = &graphics;
+    config.audioGraphSession = &audio;
+    config.stateCallbackFactory = [&]() -> OutputStateCallback
+    {
+        return [&](const OutputSessionSnapshot&, bool)
+        {
+            if (asked.exchange(true))
+            {
+                return;
+            }
+            stopper = std::thread([&] { stopping.Stop(); });
+            ASSERT_TRUE(WaitFor([&] { return !stopping.TryAcquireOperation().has_value(); }, 30s));
+        };
+    };
+    ASSERT_TRUE(stopping.Start(config).Succeeded());
+    ASSERT_TRUE(stopping.ConfigureRecordingSession(Recording(L"rec1", folder.Path() / "show.mkv")).Succeeded());
+    const OutputResult started = stopping.StartRecordingSession(L"rec1");
+    stopper.join();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(started.code, OutputErrorCode::InvalidState);
+    EXPECT_EQ(started.message, L"Output system stopped before the output could start.");
+    EXPECT_EQ(audio.Snapshot().registeredOutputTapCount, 0u) << "the abandoned session's taps are gone";
+    for (const OutputSessionSnapshot& state : stopping.Snapshot())
+    {
+        EXPECT_FALSE(IsActiveOutputSessionState(state.state)) << Narrow(state.sessionId);
+    }
+}
+
+} // namespace
