@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 namespace Orvex::Native::Output
 {
@@ -1054,6 +1055,18 @@ void State::ProducerMain()
             const bool force = forceKeyFrame.exchange(false);
             packets.clear();
             OutputResult encoded = encoder->Encode(capture, force, packets);
+            // A finite recording is not paced: a full encoder pipeline is back-pressure,
+            // and the same frame is handed again once a slot frees.
+            while (config.finite && encoded.code == OutputErrorCode::TimedOut && !abortRequested)
+            {
+                if (!SubmitPackets(packets))
+                {
+                    break;
+                }
+                packets.clear();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                encoded = encoder->Encode(capture, force, packets);
+            }
             if (const std::uint64_t attempt = captureAttempts - 1; diagnostics && (attempt < 10 || attempt % 30 == 0))
             {
                 std::fprintf(

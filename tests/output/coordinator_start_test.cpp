@@ -387,6 +387,7 @@ TEST_F(CoordinatorStart, AStartRefusedForResourcesStopsOneLowerPrioritySessionAn
     }
     ASSERT_TRUE(coordinator.StartRecordingSession(L"b").Succeeded());
     ASSERT_TRUE(coordinator.StartRecordingSession(L"a").Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return State(L"a").mediaDurationNs > 500'000'000; }));
     ASSERT_TRUE(coordinator.ApplyResourcePressure({2, 2, 5000}).Succeeded());
 
     // Nothing below priority 5 runs: refused, nothing stopped.
@@ -408,6 +409,7 @@ TEST_F(CoordinatorStart, AStartRefusedForResourcesStopsOneLowerPrioritySessionAn
     EXPECT_EQ(pressure.stoppedSessionIds, (std::vector<std::wstring>{L"a"}));
     EXPECT_EQ(pressure.recoverySuccesses, 1u);
     EXPECT_EQ(pressure.mode, OutputResourcePressureMode::Manual) << "a manual limit stays";
+    ASSERT_TRUE(WaitFor([&] { return State(L"a").state == OutputSessionState::Stopped; }));
     EXPECT_GE(Number(Probe(folder.Path() / "a.mkv"), "video.frames"), 1) << "the stopped recording is whole";
 }
 
