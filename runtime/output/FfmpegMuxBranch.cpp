@@ -82,6 +82,24 @@ bool Branch::Push(EncodedItem item)
         const MuxPushEffects effects =
             queue.Push(item, MuxSteadyNowNs(), connectionOpen, connectedAt, state.ClosingBroadcast());
         state.networkDroppedFrames += effects.networkDroppedFrames;
+        if (!isBackup)
+        {
+            state.peakPrimaryQueueItems = std::max(state.peakPrimaryQueueItems.load(), queue.PeakItems());
+            state.peakPrimaryQueueBytes = std::max(state.peakPrimaryQueueBytes.load(), queue.PeakBytes());
+        }
+        if (effects.staleVideoAgeNs != 0 && BroadcastDiagnosticsEnabled())
+        {
+            const std::int64_t writing = activeWriteStartedAt.load();
+            std::fprintf(stderr,
+                         "[broadcast-queue] branch=%llu bitrate=%u age_us=%lld queued_items=%zu queued_bytes=%zu "
+                         "active_write_us=%lld\n",
+                         static_cast<unsigned long long>(branchId),
+                         state.config.snapshot.renderProfile.videoBitrateKbps,
+                         static_cast<long long>(effects.staleVideoAgeNs / 1000),
+                         static_cast<std::size_t>(effects.queuedItemsBeforeDrop),
+                         static_cast<std::size_t>(effects.queuedBytesBeforeDrop),
+                         static_cast<long long>(writing != 0 ? (MuxSteadyNowNs() - writing) / 1000 : 0));
+        }
         if (effects.forceKeyFrame)
         {
             state.forceKeyFrame = true;
@@ -277,7 +295,7 @@ void Branch::WorkerMain()
                 EncodedItem held = std::move(pending.front());
                 pending.pop_front();
                 pendingBytes -= MuxItemSize(held);
-                if (const OutputResult written = WriteItem(held); written.Failed())
+                if (const OutputResult written = WriteItemTraced(held); written.Failed())
                 {
                     RecordFailure(written, true);
                     heldFailed = true;
@@ -289,7 +307,7 @@ void Branch::WorkerMain()
                 break;
             }
         }
-        const OutputResult written = WriteItem(item);
+        const OutputResult written = WriteItemTraced(item);
         if (written.Failed())
         {
             if (Recover(item, written))

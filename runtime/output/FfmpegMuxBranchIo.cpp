@@ -166,7 +166,7 @@ Media::FfmpegEncodedMuxConfig Branch::BuildOpenConfig()
             config.audioStreams.push_back(std::move(stream));
         }
     }
-    AppendMuxBranchOptions(s, {isNetwork, isBackup, false}, config);
+    AppendMuxBranchOptions(s, {isNetwork, isBackup, state.config.tcpLocalAddressAvailable}, config);
     config.beforeOpen = [this] { BeginIoAttempt(false); };
     config.shouldInterrupt = [this] { return ShouldInterruptIo(); };
     return config;
@@ -331,6 +331,72 @@ OutputResult Branch::Rollover(const EncodedItem& item, bool chunk)
         state.snapshot.outputPath = target;
     }
     return OkOutputResult();
+}
+
+std::int64_t Branch::BeginWriteDiagnostic(const EncodedItem& item)
+{
+    if (!isNetwork || !BroadcastDiagnosticsEnabled())
+    {
+        return 0;
+    }
+    const std::int64_t now = MuxSteadyNowNs();
+    if (lastReportAt == 0)
+    {
+        lastReportAt = now;
+    }
+    if (item.enqueuedAt != 0)
+    {
+        windowQueueMaxUs = std::max(windowQueueMaxUs, (now - item.enqueuedAt) / 1000);
+    }
+    activeWriteStartedAt = now;
+    return now;
+}
+
+void Branch::EndWriteDiagnostic(const EncodedItem& item, std::int64_t start)
+{
+    if (start == 0)
+    {
+        return;
+    }
+    activeWriteStartedAt = 0;
+    const std::int64_t now = MuxSteadyNowNs();
+    const std::int64_t durationUs = (now - start) / 1000;
+    windowBusyUs += durationUs;
+    if (item.kind == EncodedItem::Video)
+    {
+        windowVideoBytes += MuxItemSize(item);
+        windowVideoPackets += 1;
+        windowVideoMaxUs = std::max(windowVideoMaxUs, durationUs);
+    }
+    else
+    {
+        windowAudioBlocks += 1;
+        windowAudioMaxUs = std::max(windowAudioMaxUs, durationUs);
+    }
+    if (now - lastReportAt < 1000 * NsPerMs)
+    {
+        return;
+    }
+    std::fprintf(stderr,
+                 "[broadcast-writer] branch=%llu bitrate=%u interval_us=%lld video_packets=%llu video_bytes=%llu "
+                 "audio_blocks=%llu video_max_us=%lld audio_max_us=%lld busy_us=%lld queue_max_us=%lld\n",
+                 static_cast<unsigned long long>(branchId), state.config.snapshot.renderProfile.videoBitrateKbps,
+                 static_cast<long long>((now - lastReportAt) / 1000),
+                 static_cast<unsigned long long>(windowVideoPackets), static_cast<unsigned long long>(windowVideoBytes),
+                 static_cast<unsigned long long>(windowAudioBlocks), static_cast<long long>(windowVideoMaxUs),
+                 static_cast<long long>(windowAudioMaxUs), static_cast<long long>(windowBusyUs),
+                 static_cast<long long>(windowQueueMaxUs));
+    lastReportAt = now;
+    windowVideoPackets = windowVideoBytes = windowAudioBlocks = 0;
+    windowVideoMaxUs = windowAudioMaxUs = windowBusyUs = windowQueueMaxUs = 0;
+}
+
+OutputResult Branch::WriteItemTraced(const EncodedItem& item)
+{
+    const std::int64_t start = BeginWriteDiagnostic(item);
+    OutputResult written = WriteItem(item);
+    EndWriteDiagnostic(item, start);
+    return written;
 }
 
 OutputResult Branch::WriteItem(const EncodedItem& item)

@@ -7,6 +7,7 @@
 #include "runtime/output/MuxDestinationOptions.h"
 #include "runtime/output/MuxSessionRules.h"
 #include "runtime/output/OutputFormatRules.h"
+#include "runtime/output/OutputSessionFrameCapture.h"
 #include "runtime/output/RecordingPaths.h"
 #include "runtime/output/ZadoRudHttpServer.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 namespace Orvex::Native::Output
 {
@@ -66,6 +68,12 @@ std::uint64_t CaptureSequence(const OutputVideoFrameCapture& capture)
         return 0;
     }
     return static_cast<std::uint64_t>(time.value);
+}
+
+std::int64_t CaptureInstant(const OutputVideoFrameCapture& capture)
+{
+    const std::uint64_t published = capture.graphicsFrameFigures[CaptureFigurePublishedMonotonicNs];
+    return published != 0 ? static_cast<std::int64_t>(published) : MuxMonotonicNowNs();
 }
 
 bool ValidAudioFormat(const OrvexRuntimeAudioFormatDescriptor& format)
@@ -824,6 +832,8 @@ void State::ProducerMain()
     std::uint64_t captureTimeouts = 0;
     std::uint64_t duplicateTimes = 0;
     std::uint64_t encoderTimeouts = 0;
+    const bool diagnostics = BroadcastDiagnosticsEnabled();
+    const std::int64_t passStartedNs = MuxSteadyNowNs();
     OutputClock::time_point finiteDeadline = OutputClock::now();
     std::vector<std::byte> scratch;
     std::vector<PlatformEncodedVideoPacket> packets;
@@ -980,9 +990,10 @@ void State::ProducerMain()
                 failedLocally = true;
                 break;
             }
-            // The capture carries no capture instant of its own: it is taken now. Its
-            // sequence is the frame number the capture stamped it with.
-            const std::int64_t capturedAt = MuxMonotonicNowNs();
+            // The instant the captured picture belongs to: its published frame's, or now
+            // for a source that does not stamp one. Its sequence is the frame number the
+            // capture stamped it with.
+            const std::int64_t capturedAt = CaptureInstant(capture);
             const std::uint64_t sequence = CaptureSequence(capture);
             std::int64_t frameIndex = target;
             if (closing)
@@ -1003,11 +1014,32 @@ void State::ProducerMain()
                                            previousCaptureNs <= static_cast<std::int64_t>(stopAtNs.load()) &&
                                            sequence == previousSequence + 1 && lastEncodedFrameIndex >= 0 &&
                                            LastStopVideoFrame() - lastEncodedFrameIndex == 1;
+                    if (heldFinalPublication && diagnostics)
+                    {
+                        std::fprintf(stderr,
+                                     "[broadcast-final-publication] previous_ns=%llu previous_sequence=%llu "
+                                     "next_ns=%llu next_sequence=%llu cutoff_ns=%llu previous_output_index=%lld "
+                                     "last_output_index=%lld\n",
+                                     static_cast<unsigned long long>(previousCaptureNs),
+                                     static_cast<unsigned long long>(previousSequence),
+                                     static_cast<unsigned long long>(capturedAt),
+                                     static_cast<unsigned long long>(sequence),
+                                     static_cast<unsigned long long>(stopAtNs.load()),
+                                     static_cast<long long>(lastEncodedFrameIndex),
+                                     static_cast<long long>(LastStopVideoFrame()));
+                    }
                     break;
                 }
             }
             if (frameIndex <= lastEncodedFrameIndex)
             {
+                if (diagnostics && duplicateTimes < 10)
+                {
+                    std::fprintf(stderr,
+                                 "[broadcast-producer-clock] attempt=%llu duplicate_index=%lld capture_us=%lld\n",
+                                 static_cast<unsigned long long>(captureAttempts - 1),
+                                 static_cast<long long>(frameIndex), static_cast<long long>(capturedAt / 1000));
+                }
                 ++duplicateTimes;
                 if (!SubmitAudio() || !pacingWait())
                 {
@@ -1023,6 +1055,26 @@ void State::ProducerMain()
             const bool force = forceKeyFrame.exchange(false);
             packets.clear();
             OutputResult encoded = encoder->Encode(capture, force, packets);
+            // A finite recording is not paced: a full encoder pipeline is back-pressure,
+            // and the same frame is handed again once a slot frees.
+            while (config.finite && encoded.code == OutputErrorCode::TimedOut && !abortRequested)
+            {
+                if (!SubmitPackets(packets))
+                {
+                    break;
+                }
+                packets.clear();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                encoded = encoder->Encode(capture, force, packets);
+            }
+            if (const std::uint64_t attempt = captureAttempts - 1; diagnostics && (attempt < 10 || attempt % 30 == 0))
+            {
+                std::fprintf(
+                    stderr, "[broadcast-producer] attempt=%llu elapsed_ms=%lld result=%u native=%u packets=%zu\n",
+                    static_cast<unsigned long long>(attempt),
+                    static_cast<long long>((MuxSteadyNowNs() - passStartedNs) / 1'000'000),
+                    static_cast<unsigned>(encoded.code), static_cast<unsigned>(encoded.nativeError), packets.size());
+            }
             if (encoded.Failed())
             {
                 if (config.finite || encoded.code != OutputErrorCode::TimedOut)
@@ -1099,7 +1151,7 @@ void State::ProducerMain()
     {
         MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.9f353ccda4290f77"));
     }
-    if (BroadcastDiagnosticsEnabled())
+    if (diagnostics)
     {
         std::fprintf(stderr,
                      "[broadcast-producer-summary] attempts=%llu submitted=%llu capture_timeouts=%llu "
@@ -1217,6 +1269,8 @@ OutputSessionSnapshot State::MakeSnapshot() const
     copy.droppedVideoFrames = encoderDroppedFrames + networkDroppedFrames;
     copy.networkDroppedFrames = networkDroppedFrames;
     copy.peakEncoderQueue = peakEncoderQueue;
+    copy.peakQueueItems = peakPrimaryQueueItems;
+    copy.peakQueueBytes = peakPrimaryQueueBytes;
     copy.audioBytesSubmitted = audioBytesSubmitted;
     copy.reconnectAttempts = reportedReconnectAttempts;
     copy.reconnectDelayMs = currentReconnectDelayMs;

@@ -66,6 +66,8 @@ struct FfmpegMuxSessionStartConfig
     // session. `republish` is true only for PublishState.
     std::function<void(const OutputSessionSnapshot&, bool republish)> stateObserver;
     std::filesystem::path ffmpegRuntimeDirectory;
+    // Whether that FFmpeg's TCP protocol binds a local address (RTMP and TCP streams).
+    bool tcpLocalAddressAvailable = false;
     bool finite = false;
     // The next program frame; frames stay on the GPU, so the scratch vector stays empty.
     std::function<OutputVideoFrameCapture(std::vector<std::byte>& scratch)> captureVideoFrame;

@@ -64,6 +64,10 @@ struct FfmpegMuxSession::State
         // Destination I/O.
         OutputResult Open(const EncodedItem& item);
         OutputResult WriteItem(const EncodedItem& item);
+        // The write's start for EndWriteDiagnostic; 0 when diagnostics are off.
+        std::int64_t BeginWriteDiagnostic(const EncodedItem& item);
+        void EndWriteDiagnostic(const EncodedItem& item, std::int64_t start);
+        OutputResult WriteItemTraced(const EncodedItem& item);
         OutputResult WriteVideo(const EncodedItem& item);
         OutputResult WriteAudio(const EncodedItem& item);
         OutputResult Rollover(const EncodedItem& item, bool chunk);
@@ -118,6 +122,16 @@ struct FfmpegMuxSession::State
         std::uint64_t reconnectAttemptsUsed = 0;
         std::atomic<std::int64_t> ioDeadlineNs{0};
         std::uint64_t branchId = 0;
+        // The writer's one-second window of diagnostics (network branches only).
+        std::atomic<std::int64_t> activeWriteStartedAt{0};
+        std::int64_t lastReportAt = 0;
+        std::uint64_t windowVideoPackets = 0;
+        std::uint64_t windowVideoBytes = 0;
+        std::uint64_t windowAudioBlocks = 0;
+        std::int64_t windowVideoMaxUs = 0;
+        std::int64_t windowAudioMaxUs = 0;
+        std::int64_t windowBusyUs = 0;
+        std::int64_t windowQueueMaxUs = 0;
         std::uint64_t videoPacketsWritten = 0;
         std::uint64_t audioFramesWrittenTotal = 0;
         std::int64_t videoEndNs = 0;
@@ -191,6 +205,9 @@ struct FfmpegMuxSession::State
     std::atomic<std::uint64_t> encoderDroppedFrames{0};
     std::atomic<std::uint64_t> networkDroppedFrames{0};
     std::atomic<std::uint64_t> peakEncoderQueue{0};
+    // The most the primary writer's queue held (written under that branch's lock).
+    std::atomic<std::uint64_t> peakPrimaryQueueItems{0};
+    std::atomic<std::uint64_t> peakPrimaryQueueBytes{0};
     std::atomic<std::uint64_t> audioBytesSubmitted{0};
     std::atomic<std::uint64_t> reportedReconnectAttempts{0};
     std::atomic<std::uint32_t> currentReconnectDelayMs{0};

@@ -66,6 +66,9 @@ void MuxBranchQueue::DropStaleVideo(const MuxEncodedItem& item, std::int64_t con
     {
         return;
     }
+    effects.staleVideoAgeNs = item.enqueuedAt - oldest->enqueuedAt;
+    effects.queuedItemsBeforeDrop = items_.size();
+    effects.queuedBytesBeforeDrop = queuedBytes_;
     // Audio stays: a listener hears no gap while the picture waits for a key frame.
     std::erase_if(items_,
                   [&](const MuxEncodedItem& queued)
@@ -124,6 +127,7 @@ MuxPushEffects MuxBranchQueue::Push(MuxEncodedItem item, std::int64_t nowNs, boo
     {
         queuedBytes_ += size;
         items_.push_back(std::move(item));
+        NotePeak();
         return effects;
     }
 
@@ -178,6 +182,13 @@ void MuxBranchQueue::PutBackFront(MuxEncodedItem item)
 {
     queuedBytes_ += MuxItemSize(item);
     items_.push_front(std::move(item));
+    NotePeak();
+}
+
+void MuxBranchQueue::NotePeak() noexcept
+{
+    peakItems_ = std::max<std::uint64_t>(peakItems_, items_.size());
+    peakBytes_ = std::max(peakBytes_, queuedBytes_);
 }
 
 } // namespace Orvex::Native::Output

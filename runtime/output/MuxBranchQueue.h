@@ -97,6 +97,11 @@ struct MuxPushEffects
     // Drop items until the next key frame, and abandon the write in progress.
     bool resyncToKeyFrame = false;
     bool abortIo = false;
+    // Stale video was dropped: how old the oldest dropped item was, and the queue as it
+    // stood before the drop (0 when nothing was dropped).
+    std::int64_t staleVideoAgeNs = 0;
+    std::uint64_t queuedItemsBeforeDrop = 0;
+    std::uint64_t queuedBytesBeforeDrop = 0;
 };
 
 // "Backup recording could not keep up.": the broadcast goes on without its backup.
@@ -123,16 +128,22 @@ public:
     std::size_t Size() const noexcept { return items_.size(); }
     std::uint64_t QueuedBytes() const noexcept { return queuedBytes_; }
     std::int64_t MaxQueuedTimeNs() const noexcept { return maxQueuedTimeNs_; }
+    // The most items and bytes the queue held at once.
+    std::uint64_t PeakItems() const noexcept { return peakItems_; }
+    std::uint64_t PeakBytes() const noexcept { return peakBytes_; }
     const MuxBranchQueuePolicy& Policy() const noexcept { return policy_; }
 
 private:
     bool HasRoomFor(std::uint64_t size) const noexcept;
     void DropStaleVideo(const MuxEncodedItem& item, std::int64_t connectedAtNs, MuxPushEffects& effects);
+    void NotePeak() noexcept;
 
     MuxBranchQueuePolicy policy_;
     std::deque<MuxEncodedItem> items_;
     std::uint64_t queuedBytes_ = 0;
     std::int64_t maxQueuedTimeNs_ = 0;
+    std::uint64_t peakItems_ = 0;
+    std::uint64_t peakBytes_ = 0;
     bool droppingUntilKeyFrame_ = false;
 };
 

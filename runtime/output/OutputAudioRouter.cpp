@@ -58,7 +58,7 @@ OutputAudioRouter::OutputAudioRouter(OutputAudioDeliveryMode mode, std::vector<O
             throw std::invalid_argument("Output audio routes must use one matching native graph format.");
         }
         const std::uint64_t product =
-            static_cast<std::uint64_t>(reader.config.delayMs) * static_cast<std::uint64_t>(outputFormat_.sampleRate);
+            static_cast<std::uint64_t>(reader.route.delayMs) * static_cast<std::uint64_t>(outputFormat_.sampleRate);
         if (product > 4'294'967'295'000ULL)
         {
             throw std::overflow_error("Output audio route delay allocation is too large.");

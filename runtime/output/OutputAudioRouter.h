@@ -2,6 +2,7 @@
 
 #include "orvex/runtime/media_records.h"
 #include "runtime/audio/AudioGraphRecords.h"
+#include "runtime/output/OutputAudioRouteReaders.h"
 #include "runtime/output/OutputSessionRecords.h"
 
 #include <cstdint>
@@ -17,15 +18,6 @@
 // here locks.
 namespace Orvex::Native::Output
 {
-
-struct OutputAudioRouteReader
-{
-    OutputAudioRouteConfig config;
-    std::wstring identifier;
-    OrvexRuntimeAudioFormatDescriptor format{};
-    // Fills the block and answers true, or answers false when none is ready.
-    std::function<bool(Audio::AudioOutputTapBlock&)> read;
-};
 
 class OutputAudioRouter
 {

@@ -283,6 +283,8 @@ OutputResult OutputCoordinator::RefreshDependenciesLocked()
         next.ffmpegVersion = probe.version;
         next.ffmpegSrtAvailable = probe.srtProtocolAvailable;
         next.ffmpegRistAvailable = probe.ristProtocolAvailable;
+        next.ffmpegTcpLocalAddressAvailable = probe.tcpLocalAddressAvailable;
+        next.ffmpegTcpLocalPortAvailable = probe.tcpLocalPortAvailable;
         deckLinkFormat = probe.deckLinkOutputAvailable;
         next.ffmpegResult = probe.result.Succeeded() ? OkOutputResult() : FromMediaResult(probe.result, L"");
     }

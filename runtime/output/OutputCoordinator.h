@@ -9,6 +9,7 @@
 #include "runtime/output/OutputCoordinatorLifecycleGate.h"
 #include "runtime/output/OutputResult.h"
 #include "runtime/output/OutputSessionRecords.h"
+#include "runtime/output/OutputVideoFrameCapture.h"
 #include "runtime/output/PendingOutputStopSession.h"
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +73,9 @@ struct OutputDependencySnapshot
     std::wstring ffmpegVersion;
     bool ffmpegSrtAvailable = false;
     bool ffmpegRistAvailable = false;
+    // Whether RTMP and TCP streams can bind their local address or port.
+    bool ffmpegTcpLocalAddressAvailable = false;
+    bool ffmpegTcpLocalPortAvailable = false;
     std::vector<OutputLockedBinarySnapshot> ffmpegBinaries;
     OutputResult ffmpegResult;
     bool ndiAvailable = false;
@@ -178,6 +183,30 @@ public:
     void PublishStates() const;
     OutputResult UpdateNetworkReconnectPolicy(const OutputReconnectPolicy& policy);
 
+    // Each configure operation checks and stores one session's configuration under its
+    // id; an active session of that id keeps running and uses it at its next start.
+    OutputResult ConfigureRecordingSession(RecordingSessionConfig config);
+    OutputResult ConfigureStreamingSession(StreamingSessionConfig config);
+    // The streaming checks without a target (a platform prepares it at start); stores
+    // nothing.
+    OutputResult ValidateStreamingProfile(StreamingSessionConfig config) const;
+    OutputResult ConfigureSrtSession(SrtSessionConfig config);
+    OutputResult ConfigureRistSession(RistSessionConfig config);
+
+    // Starts a configured session. When the start fails for resources, the one active
+    // session of lowest priority below it is stopped and the start tried once more.
+    OutputResult StartRecordingSession(const std::wstring& sessionId);
+    OutputResult StartSession(const std::wstring& sessionId);
+    OutputResult PauseRecordingSession(const std::wstring& sessionId);
+    OutputResult ResumeRecordingSession(const std::wstring& sessionId);
+    // Switches a connected broadcast's backup recording on or off.
+    OutputResult SetBroadcastBackupRecording(const std::wstring& sessionId, bool enabled);
+
+    // The current picture of a session, as its stored snapshot asks for it; the
+    // buffer is accepted for callers that keep one and is not written.
+    OutputVideoFrameCapture CaptureSessionFrameInto(const std::wstring& sessionId, std::vector<std::byte>* scratch);
+    OutputVideoFrameCapture CaptureSessionFrame(const std::wstring& sessionId);
+
     // Keeps a configured session: the table shows it unless a live session of the id
     // is active, in which case the configuration waits for the next start.
     void StoreConfiguredSession(OutputSessionSnapshot snapshot);
@@ -204,6 +233,20 @@ public:
     std::optional<Detail::OutputCoordinatorLifecycleGate::OperationToken> TryAcquireOperation();
 
 private:
+    OutputResult StartSessionWithResourceRecovery(const std::wstring& sessionId,
+                                                  std::optional<OutputDestinationKind> requestedKind);
+    // One attempt with exceptions turned into results; a failed start marks its entry.
+    OutputResult AttemptStart(const std::wstring& sessionId, std::optional<OutputDestinationKind> requestedKind);
+    OutputResult StartConfiguredSessionOnce(const std::wstring& sessionId,
+                                            std::optional<OutputDestinationKind> requestedKind);
+    OutputResult StartFfmpegMuxSession(const std::wstring& sessionId,
+                                       std::optional<OutputDestinationKind> requestedKind);
+    // Marks the entry Failed unless the coordinator went away or the start was cancelled.
+    OutputResult ReportStartFailure(const std::wstring& sessionId, OutputResult result,
+                                    const std::function<bool()>& interrupted);
+    bool IsLiveLocked(const std::wstring& sessionId) const;
+    OutputResult RecordingControl(const std::wstring& sessionId, bool pause);
+
     OutputResult RefreshDependenciesLocked();
     void StoreConfiguredSessionLocked(OutputSessionSnapshot snapshot);
     void ApplyDeferredSessionRemovalsLocked();

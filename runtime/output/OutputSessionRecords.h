@@ -468,6 +468,9 @@ struct OutputSessionSnapshot
     std::uint64_t droppedVideoFrames = 0;
     std::uint64_t networkDroppedFrames = 0;
     std::uint64_t peakEncoderQueue = 0;
+    // The most items and payload bytes the writer's queue held at once.
+    std::uint64_t peakQueueItems = 0;
+    std::uint64_t peakQueueBytes = 0;
     std::uint64_t sharedTextureCaptures = 0;
     std::uint64_t renderThreadCpuReadbacks = 0;
     std::uint64_t renderThreadCpuReadbackBytes = 0;

@@ -64,8 +64,8 @@ struct Feed
 OutputAudioRouteReader Reader(const std::shared_ptr<Feed>& feed, std::uint32_t channels, std::uint32_t delayMs = 0)
 {
     OutputAudioRouteReader reader;
-    reader.config.delayMs = delayMs;
-    reader.identifier = L"route";
+    reader.route.delayMs = delayMs;
+    reader.tapId = L"route";
     reader.format = GraphFormat(channels);
     reader.read = [feed](AudioOutputTapBlock& block)
     {

@@ -73,11 +73,18 @@ TEST(MuxBranchQueue, AStalledStreamDropsQueuedNonKeyVideoAndWaitsForAKeyFrame)
     const auto inTime = queue.Push(Video(50, false), connectedAt + 710 * Ms, true, connectedAt, false);
     EXPECT_EQ(inTime.verdict, MuxPushVerdict::Queued);
     EXPECT_EQ(inTime.networkDroppedFrames, 0u);
+    EXPECT_EQ(inTime.staleVideoAgeNs, 0);
 
     const auto stale = queue.Push(Video(66, false), connectedAt + 711 * Ms, true, connectedAt, false);
     EXPECT_EQ(stale.verdict, MuxPushVerdict::Dropped);
     EXPECT_EQ(stale.networkDroppedFrames, 4u); // three queued and the new one
     EXPECT_TRUE(stale.forceKeyFrame);
+    // What the queue trace reports: the oldest dropped frame's age and the queue before.
+    EXPECT_EQ(stale.staleVideoAgeNs, 701 * Ms);
+    EXPECT_EQ(stale.queuedItemsBeforeDrop, 5u);
+    EXPECT_EQ(stale.queuedBytesBeforeDrop, 100u * 4 + 4096);
+    EXPECT_EQ(queue.PeakItems(), 5u);
+    EXPECT_EQ(queue.PeakBytes(), 100u * 4 + 4096);
     EXPECT_EQ(queue.Push(Audio(70), connectedAt + 712 * Ms, true, connectedAt, false).verdict, MuxPushVerdict::Queued);
     EXPECT_EQ(queue.Push(Video(83, false), connectedAt + 713 * Ms, true, connectedAt, false).networkDroppedFrames, 1u);
     EXPECT_EQ(queue.Push(Video(100, true), connectedAt + 714 * Ms, true, connectedAt, false).verdict,

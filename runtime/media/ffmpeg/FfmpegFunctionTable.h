@@ -29,6 +29,7 @@ struct FunctionTable
     ORVEX_FFMPEG_SLOT(av_find_input_format);
     ORVEX_FFMPEG_SLOT(avformat_network_init);
     ORVEX_FFMPEG_SLOT(avio_enum_protocols);
+    ORVEX_FFMPEG_SLOT(avio_protocol_get_class);
     // libavdevice
     ORVEX_FFMPEG_SLOT(av_output_video_device_next);
     ORVEX_FFMPEG_SLOT(avdevice_list_output_sinks);
@@ -113,6 +114,7 @@ struct FunctionTable
     ORVEX_FFMPEG_SLOT(sws_freeContext);
     // libavutil: the output encoder's private options
     ORVEX_FFMPEG_SLOT(av_opt_set);
+    ORVEX_FFMPEG_SLOT(av_opt_find);
     // libavutil: the output encoder's VA-API surfaces
     ORVEX_FFMPEG_SLOT(av_hwframe_ctx_alloc);
     ORVEX_FFMPEG_SLOT(av_hwframe_ctx_init);

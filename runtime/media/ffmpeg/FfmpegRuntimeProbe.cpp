@@ -35,6 +35,14 @@ bool ProtocolAvailable(const FunctionTable& functions, const char* name)
     return ProtocolListed(functions, name, 0) || ProtocolListed(functions, name, 1);
 }
 
+bool ProtocolHasOption(const FunctionTable& functions, const char* protocol, const char* option)
+{
+    const AVClass* protocolClass = functions.avio_protocol_get_class(protocol);
+    // The class stands in for an object: only its option table is searched.
+    return protocolClass != nullptr &&
+           functions.av_opt_find(&protocolClass, option, nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
+}
+
 const AVOutputFormat* FindDeckLinkDevice(const FunctionTable& functions)
 {
     for (const AVOutputFormat* device = functions.av_output_video_device_next(nullptr); device != nullptr;
@@ -104,6 +112,8 @@ FfmpegRuntimeProbe FfmpegRuntime::Probe() const
     probe.pcmS16leDecoderAvailable = functions.avcodec_find_decoder(AV_CODEC_ID_PCM_S16LE) != nullptr;
     probe.srtProtocolAvailable = ProtocolAvailable(functions, "srt");
     probe.ristProtocolAvailable = ProtocolAvailable(functions, "rist");
+    probe.tcpLocalAddressAvailable = ProtocolHasOption(functions, "tcp", "local_addr");
+    probe.tcpLocalPortAvailable = ProtocolHasOption(functions, "tcp", "local_port");
 
     const AVOutputFormat* deckLink = FindDeckLinkDevice(functions);
     probe.deckLinkOutputAvailable = deckLink != nullptr;

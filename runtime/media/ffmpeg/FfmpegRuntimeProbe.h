@@ -28,6 +28,9 @@ struct FfmpegRuntimeProbe
     bool pcmS16leDecoderAvailable = false;
     bool srtProtocolAvailable = false;
     bool ristProtocolAvailable = false;
+    // Whether the TCP protocol can bind the local end of a connection.
+    bool tcpLocalAddressAvailable = false;
+    bool tcpLocalPortAvailable = false;
     bool deckLinkOutputAvailable = false;
     // Unique, in FFmpeg's order.
     std::vector<std::wstring> deckLinkOutputs;
