@@ -1,6 +1,9 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/media/ndi/NdiInputSourceSettings.h"
 #include "runtime/media/providers/SceneItemVisibility.h"
+#include "runtime/session/ApplicationSessionSourceBindings.h"
+
+#include "tests/session/support/session_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@ namespace
 using namespace Orvex::Native;
 using Core::SettingValue;
 using Core::SourceType;
+namespace Ops = Orvex::Native::Runtime::Ops;
 
 constexpr std::uint32_t Type(SourceType type)
 {
@@ -167,6 +171,90 @@ TEST(SourceSyncRules, NothingIsRetainedOutsideTheActiveCollection)
     EXPECT_FALSE(Runtime::Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(browser, layout, nullptr));
     layout.collection_id = L"other";
     EXPECT_FALSE(Runtime::Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(browser, layout, &collection));
+}
+
+TEST(SourceSyncRules, OnlyTheWholePrefixMakesAProgramDuplicate)
+{
+    struct Case
+    {
+        const wchar_t* id;
+        bool duplicate;
+    };
+    const Case cases[] = {{L"orvex-studio-program:", true},         {L"orvex-studio-program:camera", true},
+                          {L"orvex-studio-program", false},         {L"ORVEX-STUDIO-PROGRAM:camera", false},
+                          {L" orvex-studio-program:camera", false}, {L"", false}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Runtime::IsProgramDuplicateSourceId(c.id), c.duplicate) << c.id;
+    }
+}
+
+TEST(SourceSyncRules, OnlyTheExactReopenSentenceWithCodeOneAsksForAReopen)
+{
+    struct Case
+    {
+        std::uint32_t code;
+        const wchar_t* message;
+        bool reopen;
+    };
+    const Case cases[] = {{1, L"Source must be reopened before settings can change.", true},
+                          {1, L"Source must be reopened before settings can change. ", false},
+                          {1, L"source must be reopened before settings can change.", false},
+                          {8, L"Source must be reopened before settings can change.", false}};
+    for (const Case& c : cases)
+    {
+        Runtime::Providers::SourceProviderResult result;
+        result.code = c.code;
+        result.message = c.message;
+        EXPECT_EQ(Runtime::SourceProviderSettingsUpdateUnsupported(result), c.reopen) << c.code << c.message;
+    }
+}
+
+TEST(SourceSyncRules, AudioIsDemandedForAudioSourcesOfTheActiveLayoutButNotForGuestMediaOrDuplicates)
+{
+    Runtime::SourceDemandSnapshot demand;
+    demand.activeLayoutSourceIds = {L"mic", L"orvex-studio-program:mic"};
+    struct Case
+    {
+        const wchar_t* id;
+        std::uint32_t capabilities;
+        const wchar_t* key;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {L"mic", 2, L"AudioInput", true},       {L"mic", 3, L"AudioInput", true},
+        {L"mic", 1, L"AudioInput", false},      {L"mic", 2, L"guestmedia", false},
+        {L"mic", 2, L"  GuestMedia ", false},   {L"orvex-studio-program:mic", 2, L"AudioInput", false},
+        {L"elsewhere", 2, L"AudioInput", false}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Runtime::SourceAudioDemanded(demand, c.id, c.capabilities, c.key), c.wanted) << c.id << c.key;
+    }
+}
+
+TEST(SourceSyncRules, OnlyAFailureWithDiagnosticTextIsReported)
+{
+    OrvexSessionTest::ScopedCapture capture;
+    Runtime::Providers::SourceProviderResult quiet;
+    quiet.code = 8;
+    quiet.message = L"Failed.";
+    Runtime::ReportSourceProviderFailure(quiet);
+    Runtime::Providers::SourceProviderResult succeeded;
+    succeeded.diagnostic = L"detail";
+    Runtime::ReportSourceProviderFailure(succeeded);
+    EXPECT_TRUE(capture->Reports().empty());
+
+    quiet.diagnostic = L"provider detail";
+    Runtime::ReportSourceProviderFailure(quiet);
+    ASSERT_EQ(capture->Reports().size(), 1u);
+    const Ops::CrashDiagnosticRecord report = capture->Reports().front();
+    EXPECT_EQ(report.category, L"Source");
+    EXPECT_EQ(report.component, L"Source lifecycle");
+    EXPECT_EQ(report.message, L"Failed.");
+    EXPECT_EQ(report.technicalDetails, L"provider detail");
+    EXPECT_EQ(report.severity, 3u);
+    EXPECT_EQ(report.recoverability, 2u);
+    EXPECT_FALSE(report.fatal);
 }
 
 } // namespace
