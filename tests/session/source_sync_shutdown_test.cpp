@@ -91,8 +91,9 @@ TEST(SourceSyncShutdown, ADeferredBindingThatStopsOnTheRetryIsNotQuarantined)
             running.Drop();
             const std::uint64_t quarantined =
                 Providers::SourceProviderCatalog::ProcessLifetimeQuarantinedSessionCount();
-            std::weak_ptr<Av::IRuntimeVideoSink> sink =
-                session.SourceProviderBindingTablesSnapshot().retiring.at(L"held").videoSink;
+            // Only the binding owns its adapters.
+            std::weak_ptr<Providers::ISourceProviderVideoSinkFactory> sink =
+                session.SourceProviderBindingTablesSnapshot().retiring.at(L"held").videoSinkFactory;
             auto counts = running.factory->counts;
             session.ShutdownAndResetSourceProviderCatalog();
             const bool ok = Providers::SourceProviderCatalog::ProcessLifetimeQuarantinedSessionCount() == quarantined &&
@@ -107,7 +108,8 @@ TEST(SourceSyncShutdown, ASessionThatRefusesDestructionEndsQuarantinedWithItsSin
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::weak_ptr<Av::IRuntimeVideoSink> sink;
+            // Only the binding owns its adapters.
+            std::weak_ptr<Providers::ISourceProviderVideoSinkFactory> sink;
             std::shared_ptr<ProviderCounts> counts;
             const std::uint64_t before = Providers::SourceProviderCatalog::ProcessLifetimeQuarantinedSessionCount();
             {
@@ -117,7 +119,7 @@ TEST(SourceSyncShutdown, ASessionThatRefusesDestructionEndsQuarantinedWithItsSin
                 {
                     std::_Exit(2);
                 }
-                sink = session.SourceProviderBindingTablesSnapshot().running.at(L"held").videoSink;
+                sink = session.SourceProviderBindingTablesSnapshot().running.at(L"held").videoSinkFactory;
                 counts = running.factory->counts;
                 running.factory->behaviour->neverCloses = true;
                 session.ShutdownAndResetSourceProviderCatalog();
