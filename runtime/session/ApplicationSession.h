@@ -21,6 +21,7 @@
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
+#include "runtime/session/SourceRenderContexts.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
 
@@ -1720,7 +1721,7 @@ private:
     void DeferSourceProviderBindingDestruction(SourceProviderRuntimeBinding binding) noexcept;
     RuntimeResult RefreshPreviewAppearanceTheme(const std::wstring& theme);
     RuntimeResult ReconcileSourceProviderSessions(const SourceSyncPassInputs& inputs, const SourceDemandSnapshot& demand,
-                                                  const std::wstring& theme,
+                                                  const SourceRenderContextLookups& lookups, const std::wstring& theme,
                                                   std::vector<std::wstring>* failedSourceIds);
     // Under bindingsMutex: the next preview binding sequence number, taken for the id.
     std::uint64_t NextPreviewBindingSequence(const std::wstring& sourceId);

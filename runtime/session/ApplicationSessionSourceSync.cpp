@@ -280,23 +280,23 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
             {
                 // The committed-state observer hears of the changed views here once it
                 // runs in this process.
-                publishedSourceViews = demand.viewActivity;
+                publishedSourceViews = std::move(demand.viewActivity);
             }
         }
     }
     // Guest audio, guest host video and the speech live caption demand follow the same
     // demand here once those areas run in this process.
 
-    return ReconcileSourceProviderSessions(inputs, demand, theme, failedSourceIds);
+    return ReconcileSourceProviderSessions(inputs, demand, lookups, theme, failedSourceIds);
 }
 
 RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSyncPassInputs& inputs,
                                                                   const SourceDemandSnapshot& demand,
+                                                                  const SourceRenderContextLookups& lookups,
                                                                   const std::wstring& theme,
                                                                   std::vector<std::wstring>* failedSourceIds)
 {
     const Core::DomainSnapshot& domain = *inputs.domain;
-    const SourceRenderContextLookups lookups(domain);
 
     std::vector<std::wstring> stale;
     {
@@ -376,7 +376,16 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
             std::lock_guard lock(bindingsMutex);
             if (const auto found = sourceProviderBindings.find(id); found != sourceProviderBindings.end())
             {
-                existing = found->second;
+                // An unchanged source without audio costs two comparisons and no copy.
+                const SourceProviderRuntimeBinding& running = found->second;
+                if (!running.audioSink && running.providerKey == source->provider_key &&
+                    running.sourceType == source->source_type_value &&
+                    SourceSettingsEqual(running.settings, source->settings) &&
+                    Providers::SourceProviderRenderContextEqual(running.renderContext, context))
+                {
+                    continue;
+                }
+                existing = running;
             }
         }
         if (existing)

@@ -102,6 +102,7 @@ SourceDemandBuilder::SourceDemandBuilder(const Core::DomainSnapshot& domain,
     for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
         sourcesById_.try_emplace(source.id, &source);
+        hasGridSources_ = hasGridSources_ || IsSourceType(source, Core::SourceType::DynamicCameraGrid);
     }
     for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
     {

@@ -131,6 +131,8 @@ private:
     std::unordered_map<std::wstring, const Core::SceneItemRecord*> firstItemBySource_;
     std::unordered_map<std::wstring, std::vector<const Core::OutputProfileRecord*>> outputProfilesById_;
     const Core::LayoutRecord* activeLayout_ = nullptr;
+    // Without grid sources no allocation is ever read, so none is made.
+    bool hasGridSources_ = false;
     std::unordered_map<std::wstring, Core::DynamicCameraGridSlotIndex> slotIndexes_;
 
     DemandFlags flags_;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 namespace Orvex::Native::Runtime::Demand
 {
@@ -118,6 +120,8 @@ struct SourceDemandBuilder::SceneWalk
     std::uint8_t viewKind = 0;
     const std::wstring& callSceneId;
     std::vector<Core::DynamicCameraGridAllocation> allocations;
+    // The dynamic camera grid allocations by item, in allocation order.
+    std::unordered_map<std::wstring_view, std::vector<const Core::DynamicCameraGridAllocation*>> gridsByItem;
     const GuestGridSpotlightRoute* route = nullptr;
     SceneItemsById routeItemsById;
     PresentationFlagsByItemId routeFlags;
@@ -129,6 +133,10 @@ std::vector<Core::DynamicCameraGridAllocation> SourceDemandBuilder::Allocate(con
                                                                              std::uint32_t firstSlot,
                                                                              const std::wstring& rootItemId)
 {
+    if (!hasGridSources_)
+    {
+        return {};
+    }
     auto index = slotIndexes_.find(layout.id);
     if (index == slotIndexes_.end())
     {
@@ -351,7 +359,7 @@ void SourceDemandBuilder::DemandScene(const std::wstring& sceneId, const Core::L
     {
         engagedLayoutIds_.insert(layout.id);
     }
-    SceneWalk walk{layout, reason, fromTransition, fromCollectionScene, viewKind, sceneId, {}, nullptr, {}, {}, {}};
+    SceneWalk walk{layout, reason, fromTransition, fromCollectionScene, viewKind, sceneId, {}, {}, nullptr, {}, {}, {}};
     walk.allocations = Allocate(layout, sceneId, 0, {});
     if (!rootItemId.empty())
     {
@@ -365,6 +373,13 @@ void SourceDemandBuilder::DemandScene(const std::wstring& sceneId, const Core::L
             }
         }
         walk.allocations = Allocate(layout, sceneId, firstSlot, rootItemId);
+    }
+    for (const Core::DynamicCameraGridAllocation& allocation : walk.allocations)
+    {
+        if (allocation.isCameraGrid)
+        {
+            walk.gridsByItem[allocation.sceneItemId].push_back(&allocation);
+        }
     }
     if (flags_.engagesLayout)
     {
@@ -559,12 +574,12 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
         {
             flags_.carriesGridAudio = false;
         }
-        for (const Core::DynamicCameraGridAllocation& allocation : walk.allocations)
+        if (const auto grids = walk.gridsByItem.find(item->id); grids != walk.gridsByItem.end() && source != nullptr)
         {
-            if (allocation.isCameraGrid && allocation.sceneItemId == item->id && source != nullptr)
+            for (const Core::DynamicCameraGridAllocation* allocation : grids->second)
             {
                 DemandGrid(*source, walk.layout, item, walk.reason, itemVisible, walk.fromTransition,
-                           walk.fromCollectionScene, walk.viewKind, &allocation);
+                           walk.fromCollectionScene, walk.viewKind, allocation);
             }
         }
         // Grid demands for the on-screen guest cards of spotlight routes on this item
