@@ -6,7 +6,12 @@
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/graphics/GraphicsSession.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -186,6 +191,31 @@ TEST_F(SourceSyncPreviews, AGridPreviewTakesThePassesTheme)
     EXPECT_EQ(tables.previews.at(L"plain").renderContext.appearanceTheme, L"light");
     ASSERT_TRUE(session.SyncSourceProviderSessions(inputs, nullptr).Succeeded());
     EXPECT_EQ(grid->counts->updates, 1);
+}
+
+// A pass that fails ends the refresh before the new state reaches the graphics session.
+TEST_F(SourceSyncPreviews, AFailedPassLeavesTheRefreshUnpublished)
+{
+    ASSERT_NE(session.GraphicsSession(), nullptr);
+    const auto grid = Register(L"TestGrid", 25);
+    ASSERT_TRUE(Ensure(Definition(L"grid", L"TestGrid", 25), Context(L"light")).Succeeded());
+    grid->behaviour->failUpdates = true;
+    const std::uint64_t before = session.GraphicsSession()->Snapshot().renderStateRevision;
+
+    const Runtime::RuntimeResult refused = session.RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
+    EXPECT_EQ(refused.code, Runtime::RuntimeCode::Failed);
+    EXPECT_EQ(refused.message, L"Test source refused the settings.");
+    EXPECT_EQ(session.GraphicsSession()->Snapshot().renderStateRevision, before);
+
+    grid->behaviour->failUpdates = false;
+    ASSERT_TRUE(session.RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (session.GraphicsSession()->Snapshot().renderStateRevision == before &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(session.GraphicsSession()->Snapshot().renderStateRevision, before);
 }
 
 } // namespace

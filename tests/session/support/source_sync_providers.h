@@ -22,6 +22,7 @@ using namespace Orvex::Native::Runtime::Providers;
 struct ProviderBehaviour
 {
     bool refuseUpdatesWithReopen = false;
+    bool failUpdates = false;
     bool failCreation = false;
     bool failActivation = false;
     bool neverCloses = false;
@@ -85,6 +86,10 @@ public:
         if (behaviour_->refuseUpdatesWithReopen)
         {
             return MakeProviderResult(1, L"Source must be reopened before settings can change.");
+        }
+        if (behaviour_->failUpdates)
+        {
+            return MakeProviderResult(8, L"Test source refused the settings.");
         }
         return {};
     }
