@@ -19,7 +19,9 @@
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
+#include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
+#include "runtime/session/SourceRenderContexts.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
 
@@ -1700,6 +1702,76 @@ public:
 private:
     RuntimeResult IntegrationsUnavailable() const;
     std::unique_ptr<Integrations::IntegrationsSession> integrationsSession;
+
+    // ---- Source synchronization ------------------------------------------------------
+    // Runs exactly the sources something shows: computes the demand from the rendered
+    // workspace and the feeds, then opens, updates, reopens or closes provider sessions
+    // through the catalog. Ids of sources that failed to open are appended to
+    // `failedSourceIds` (at most 10 a pass). Callers hold the render-state refresh mutex.
+public:
+    RuntimeResult SyncSourceProviderSessions(const SourceSyncPassInputs& inputs,
+                                             std::vector<std::wstring>* failedSourceIds);
+    // Removes the source's running binding and tears it down; one whose session does
+    // not stop in time is kept retiring. Never throws.
+    void DestroySourceProviderRuntimeBinding(const std::wstring& sourceId) noexcept;
+    // False when the catalog session did not finish stopping (nothing else is undone).
+    bool TryDestroySourceProviderRuntimeBinding(SourceProviderRuntimeBinding& binding) noexcept;
+    void ShutdownSourceProviderRuntimeBindings() noexcept;
+    void ShutdownSourceProviderPreviewRuntimeBindings() noexcept;
+    // A preview binding for `source` with `context`, unless the pass runs the source, an
+    // earlier preview of it is still stopping, or its provider has no video; the same
+    // definition and context again changes nothing.
+    RuntimeResult EnsureSourceProviderPreviewRuntimeBindingNoRefresh(
+        const Core::SourceDefinitionRecord& source, const Providers::SourceProviderRuntimeRenderContext& context);
+    // Tears the source's preview binding down (kept retiring when it does not stop).
+    void DestroySourceProviderPreviewRuntimeBinding(const std::wstring& sourceId) noexcept;
+    // The displays whose pictures demand sources, by display id.
+    void SetSourceDemandDisplay(std::uint64_t displayId, SourceDemandDisplayEntry entry);
+    void RemoveSourceDemandDisplay(std::uint64_t displayId);
+    SourceProviderBindingTables SourceProviderBindingTablesSnapshot() const;
+    // From then on previews are refused and previews being made are torn down.
+    void BeginSourceBindingDestruction() noexcept;
+
+private:
+    void DeferSourceProviderBindingDestruction(SourceProviderRuntimeBinding binding) noexcept;
+    RuntimeResult RefreshPreviewAppearanceTheme(const std::wstring& theme);
+    RuntimeResult ReconcileSourceProviderSessions(const SourceSyncPassInputs& inputs, const SourceDemandSnapshot& demand,
+                                                  const SourceRenderContextLookups& lookups, const std::wstring& theme,
+                                                  std::vector<std::wstring>* failedSourceIds);
+    // Under bindingsMutex: the next preview binding sequence number, taken for the id.
+    std::uint64_t NextPreviewBindingSequence(const std::wstring& sourceId);
+    // A preview binding dropped outside the maps: torn down, or kept retiring.
+    bool TearDownPreviewBinding(SourceProviderRuntimeBinding& binding) noexcept;
+    // The pass of a full refresh over its working copy, with the graphics session's
+    // device; and the pass of a scene edit that changes a provider's render context,
+    // over a fresh studio render snapshot under a new demand generation.
+    RuntimeResult SyncSourceProviderSessionsForRefresh(
+        const Core::DomainSnapshot& workingCopy, const Core::StudioTransitionSnapshot& studioTransition,
+        const std::map<std::wstring, std::wstring>& studioSourceIds,
+        const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& presentationFlags,
+        std::uint64_t generation, const Core::SceneEditSnapshot& sceneEdit, std::vector<std::wstring>* failedSourceIds);
+    RuntimeResult SyncSourceProvidersForSceneEdit(const Core::SceneEditSnapshot& sceneEdit);
+    // Taken before bindingsMutex when both are held.
+    mutable std::mutex providerLifecycleMutex;
+    // Guards the binding maps, the capture property edits, the display entries and the
+    // published source views; never held across a call into another area.
+    mutable std::mutex bindingsMutex;
+    std::map<std::wstring, SourceProviderRuntimeBinding> sourceProviderBindings;
+    std::map<std::wstring, SourceProviderRuntimeBinding> sourceProviderPreviewBindings;
+    std::map<std::wstring, SourceProviderRuntimeBinding> retiringSourceProviderBindings;
+    std::map<std::wstring, CapturePropertyEdit> capturePropertyEdits;
+    std::map<std::uint64_t, SourceDemandDisplayEntry> sourceDemandDisplays;
+    SourceViewActivityMap publishedSourceViews;
+    std::uint64_t sourceViewGeneration = 0;
+    SourceCountMap sourceVisibleDemandCounts;
+    SourceCountMap sourceDemandCounts;
+    // The number of the latest operation that began to change each preview binding.
+    std::map<std::wstring, std::uint64_t> previewBindingSequence;
+    std::uint64_t previewBindingSequenceCounter = 1;
+    // Set once the session's destruction began: no preview binding is made or changed.
+    bool sourceBindingDestroyStarted = false;
+    // Under lifecycleMutex: bindings whose session could not be destroyed yet.
+    std::map<std::wstring, SourceProviderRuntimeBinding> deferredBindingDestructions;
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by

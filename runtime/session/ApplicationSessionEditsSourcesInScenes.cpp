@@ -6,12 +6,12 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/media/providers/SceneItemVisibility.h"
 #include "runtime/media/providers/SourceProvider.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionEditsSourceChecks.h"
 #include "runtime/session/ApplicationSessionEditsSourceSettings.h"
-#include "runtime/session/NetworkSourceProviders.h"
 #include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
 

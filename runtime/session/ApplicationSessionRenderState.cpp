@@ -105,9 +105,6 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                                                                   std::vector<std::wstring>* failedSources,
                                                                   bool lightweight)
 {
-    // Sources that fail to come up are reported by source synchronisation, which the
-    // refresh does not run yet; the list stays as given.
-    static_cast<void>(failedSources);
     if (!coreSession || !graphicsSession)
     {
         return RuntimeOk();
@@ -122,13 +119,17 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         Core::VirtualSets::AssignmentRoutes assignmentRoutes;
         std::vector<Core::LayoutPresetOptionRecord> layoutPresetOptions;
         std::shared_ptr<const Core::DomainSnapshot> committed;
+        std::map<std::wstring, std::wstring> studioSourceIds;
         std::uint64_t revision = 0;
+        std::uint64_t demandGeneration = 0;
+        RuntimeResult sourceStatus = RuntimeOk();
         {
             std::unique_lock refreshLock(renderStateRefreshMutex);
             timer.Mark(kRenderStateRefreshStages[0]);
             if (!lightweight)
             {
                 const std::uint64_t generation = sourceDemandGeneration.fetch_add(1) + 1;
+                demandGeneration = generation;
                 std::lock_guard generationLock(demandGenerationMutex);
                 latestDemandGeneration = std::max(latestDemandGeneration, generation);
             }
@@ -155,6 +156,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             workingCopy = std::move(studio.domain);
             studioTransition = std::move(studio.studio);
             presentationFlags = std::move(studio.duplicatedItemPresentation);
+            studioSourceIds = std::move(studio.duplicatedSourceOrigins);
             timer.Mark(kRenderStateRefreshStages[2]);
 
             {
@@ -180,14 +182,25 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             layoutPresetOptions = coreSession->LayoutPresetOptions();
             timer.Mark(kRenderStateRefreshStages[4]);
 
+            if (!lightweight)
+            {
+                sourceStatus = SyncSourceProviderSessionsForRefresh(workingCopy, studioTransition, studioSourceIds,
+                                                                    presentationFlags, demandGeneration, sceneEdit,
+                                                                    failedSources);
+            }
             timer.Mark(kRenderStateRefreshStages[5]);
             // While a drag previews source settings the scene edit refresh rebuilds in
             // full; the first full refresh that no longer sees one lets it go back to
             // deltas.
-            if (!lightweight)
+            if (!lightweight && sourceStatus.Succeeded())
             {
                 providerAffectingSceneEdit.store(SceneEditPreviewsSourceSettings(sceneEdit));
             }
+        }
+        // A pass that failed leaves the refresh unpublished.
+        if (sourceStatus.Failed())
+        {
+            return sourceStatus;
         }
         timer.Mark(kRenderStateRefreshStages[6]);
 

@@ -65,10 +65,11 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneEditState()
             if (SceneEditChangesProviderRenderContext(workspace, edit))
             {
                 // A dynamic camera grid lays out its slots from the moved item: its
-                // provider is asked for a new picture.
-                const std::uint64_t generation = sourceDemandGeneration.fetch_add(1) + 1;
-                std::lock_guard generationLock(demandGenerationMutex);
-                latestDemandGeneration = std::max(latestDemandGeneration, generation);
+                // provider is asked for a new picture at the dragged size.
+                if (RuntimeResult synced = SyncSourceProvidersForSceneEdit(edit); synced.Failed())
+                {
+                    return synced;
+                }
             }
         }
 

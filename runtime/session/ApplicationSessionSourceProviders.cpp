@@ -1,6 +1,7 @@
 // The session's source provider catalog: its start-up stage (creation, the wiring
 // of its sink and GPU context, the provider registrations in their fixed order with
-// the timing marks between the groups) and its shutdown and reset.
+// the timing marks between the groups) and its rows; the shutdown and reset is with the
+// source bindings.
 
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSourceProviderSecretResolver.h"
@@ -22,7 +23,6 @@
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/replay/ReplaySourceProvider.h"
 
-#include <chrono>
 
 namespace Orvex::Native::Runtime
 {
@@ -32,7 +32,6 @@ namespace
 
 constexpr std::uint32_t kSourceProviderStartupOrder = 19;
 constexpr std::uint32_t kSourceProviderShutdownOrder = 20;
-constexpr std::chrono::milliseconds kSourceProviderShutdownTimeout{2000};
 
 using Registration = Providers::SourceProviderResult (*)(Providers::SourceProviderCatalog&);
 
@@ -99,26 +98,6 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
                       L"PDF document source services could not start.");
     registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");
     context.Mark(L"Network and replay providers");
-}
-
-void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
-{
-    if (!sourceProviderCatalog)
-    {
-        return;
-    }
-    std::unique_ptr<Providers::SourceProviderCatalog> catalog = std::move(sourceProviderCatalog);
-    try
-    {
-        catalog->ShutdownAll(kSourceProviderShutdownTimeout);
-        // A session that did not close in time is kept for the process's life
-        // instead of being freed under the provider threads still using it.
-        catalog->QuarantineFailedSessionsForProcessLifetime({});
-    }
-    catch (...)
-    {
-    }
-    catalog.reset();
 }
 
 void AppendSourceProviderSessionRows(ApplicationSessionTables& tables)

@@ -14,4 +14,12 @@ std::optional<std::pair<std::wstring, std::wstring>> ParseOutputProfileRuntimeSe
     return std::make_pair(std::wstring(id.substr(0, separator)), std::wstring(id.substr(separator + 1)));
 }
 
+std::wstring OutputProfileRuntimeSessionId(std::wstring_view layoutId, std::wstring_view outputProfileId)
+{
+    std::wstring id(layoutId);
+    id += L'|';
+    id += outputProfileId;
+    return id;
+}
+
 } // namespace Orvex::Native::Core

@@ -13,4 +13,8 @@ namespace Orvex::Native::Core
 // "|".
 std::optional<std::pair<std::wstring, std::wstring>> ParseOutputProfileRuntimeSessionId(std::wstring_view id);
 
+// The runtime output session id of an output profile on a layout: the two ids joined
+// with one "|".
+std::wstring OutputProfileRuntimeSessionId(std::wstring_view layoutId, std::wstring_view outputProfileId);
+
 } // namespace Orvex::Native::Core

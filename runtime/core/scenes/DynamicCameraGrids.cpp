@@ -115,6 +115,11 @@ struct DynamicCameraGridSlotIndex::Tables
     std::unordered_map<ItemGroupKey, const SceneItemRecord*, ItemGroupKeyHash> items;
 };
 
+std::uint32_t DynamicCameraGridConfiguredSlotCount(const SourceDefinitionRecord& source) noexcept
+{
+    return ConfiguredSlotCount(source);
+}
+
 namespace
 {
 

@@ -16,6 +16,10 @@ namespace Orvex::Native::Core
 // A dynamic camera grid has at most this many slots, and a scene's grids share them.
 inline constexpr std::uint32_t kDynamicCameraGridMaxSlots = 12;
 
+// The slots a grid source asks for: its Int64 "participantCount" (4 without one, or
+// when the first setting of that key holds another kind), within 1 to 12.
+std::uint32_t DynamicCameraGridConfiguredSlotCount(const SourceDefinitionRecord& source) noexcept;
+
 // The id a scene, item or source carries in the copy drawn for one grid instance: the
 // base, U+001F, "grid-instance", U+001F and the index in decimal (above 12 written 12).
 std::wstring DynamicCameraGridInstanceId(std::wstring_view base, std::uint32_t index);

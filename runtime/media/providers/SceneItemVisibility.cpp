@@ -3,7 +3,9 @@
 #include "foundation/text/Ascii.h"
 #include "runtime/core/registries/SourceSpotlightTypes.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/media/ndi/NdiInputSourceSettings.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 
 #include <array>
 #include <optional>
@@ -161,3 +163,121 @@ bool SourceProviderKeepsActiveWhenHidden(const Core::SourceDefinitionRecord& sou
 }
 
 } // namespace Orvex::Native::Runtime
+
+namespace Orvex::Native::Runtime::Lifecycle
+{
+
+namespace
+{
+
+using Core::SettingValueKind;
+using Core::SourceType;
+
+bool IsType(std::uint32_t value, SourceType type) noexcept
+{
+    return value == static_cast<std::uint32_t>(type);
+}
+
+bool IsNetworkPlaybackSource(std::uint32_t sourceType, std::wstring_view providerKey) noexcept
+{
+    const Media::Sources::Playback::NetworkPlaybackSourceSpec* spec =
+        Media::Sources::Playback::FindNetworkPlaybackSourceSpec(sourceType, providerKey);
+    return spec != nullptr && spec->kind == sourceType && providerKey == spec->providerKey;
+}
+
+bool HasTrueBooleanSetting(const Core::SourceDefinitionRecord& source, std::wstring_view key)
+{
+    for (const Core::SourceSettingRecord& setting : source.settings)
+    {
+        if (setting.key == key && setting.value.kind == SettingValueKind::Boolean && setting.value.booleanValue)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsNetworkSourceProvider(std::uint32_t sourceType, std::wstring_view providerKey) noexcept
+{
+    struct NetworkInput
+    {
+        SourceType type;
+        std::wstring_view key;
+    };
+    static constexpr NetworkInput kInputs[] = {{SourceType::NdiInput, L"NdiInput"},
+                                               {SourceType::SrtInput, L"SrtInput"},
+                                               {SourceType::OmtInput, L"OmtInput"},
+                                               {SourceType::RistInput, L"RistInput"}};
+    for (const NetworkInput& input : kInputs)
+    {
+        if (IsType(sourceType, input.type) && providerKey == input.key)
+        {
+            return true;
+        }
+    }
+    return IsNetworkPlaybackSource(sourceType, providerKey);
+}
+
+bool RetainOpenedMediaSourceWhenUnreferenced(const Core::SourceDefinitionRecord& source,
+                                             const Core::LayoutRecord& layout, const Core::CollectionRecord* collection)
+{
+    if (collection == nullptr || !collection->is_active || layout.collection_id != collection->id)
+    {
+        return false;
+    }
+    const std::uint32_t type = source.source_type_value;
+    const std::wstring& key = source.provider_key;
+    if (IsType(type, SourceType::Browser) && key == L"Browser")
+    {
+        return !HasTrueBooleanSetting(source, L"shutdownWhenNotVisible") &&
+               !HasTrueBooleanSetting(source, L"refreshWhenSceneBecomesActive");
+    }
+    if ((IsType(type, SourceType::SrtInput) && key == L"SrtInput") ||
+        (IsType(type, SourceType::RistInput) && key == L"RistInput") ||
+        (IsType(type, SourceType::OmtInput) && key == L"OmtInput"))
+    {
+        return true;
+    }
+    if (IsType(type, SourceType::NdiInput) && key == L"NdiInput")
+    {
+        std::wstring behavior = L"PauseThrottleWhenHidden";
+        for (const Core::SourceSettingRecord& setting : source.settings)
+        {
+            if (setting.key == L"behavior" && setting.value.kind == SettingValueKind::Text)
+            {
+                behavior = setting.value.textValue;
+            }
+        }
+        return Media::Sources::Ndi::NdiInputRetainsConnectionWhenHidden(behavior);
+    }
+    const bool isNetwork = IsNetworkPlaybackSource(type, key);
+    const bool typeAllowed = IsType(type, SourceType::DynamicMedia) ? (isNetwork || key == L"DynamicMedia")
+                             : IsType(type, SourceType::Video)      ? (isNetwork || key == L"Video")
+                                                                    : isNetwork;
+    if (!typeAllowed)
+    {
+        return false;
+    }
+    bool restart = !isNetwork;
+    bool close = !isNetwork;
+    for (const Core::SourceSettingRecord& setting : source.settings)
+    {
+        if (setting.value.kind != SettingValueKind::Boolean)
+        {
+            continue;
+        }
+        if (setting.key == L"restartPlaybackWhenActive")
+        {
+            restart = setting.value.booleanValue;
+        }
+        else if (setting.key == L"closeFileWhenInactive")
+        {
+            close = setting.value.booleanValue;
+        }
+    }
+    return !restart && !close;
+}
+
+} // namespace Orvex::Native::Runtime::Lifecycle

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "runtime/core/domain/CollectionRecords.h"
+#include "runtime/core/domain/LayoutRecords.h"
 #include "runtime/core/domain/SceneItemRecords.h"
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/core/scenes/SourcePresentation.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 // Whether a scene item counts as shown in a layout, and whether a hidden source keeps
@@ -29,3 +33,21 @@ bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemsById& i
 bool SourceProviderKeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source);
 
 } // namespace Orvex::Native::Runtime
+
+namespace Orvex::Native::Runtime::Lifecycle
+{
+
+// Which sources receive a network stream: the network input types under their own
+// provider keys, and the network playback kinds under the keys of their table rows.
+// Exact, case-sensitive comparisons of the type value and the provider key.
+bool IsNetworkSourceProvider(std::uint32_t sourceType, std::wstring_view providerKey) noexcept;
+
+// Whether an opened media or network source stays open while no scene shows it: only in
+// the active collection's layouts; web pages unless told to shut down or refresh; network
+// inputs always (NDI by its hidden behaviour); network playback unless told to restart or
+// close; local files only when told neither.
+bool RetainOpenedMediaSourceWhenUnreferenced(const Core::SourceDefinitionRecord& source,
+                                             const Core::LayoutRecord& layout,
+                                             const Core::CollectionRecord* collection);
+
+} // namespace Orvex::Native::Runtime::Lifecycle

@@ -1,0 +1,341 @@
+// Runtime bindings of running sources: their teardown, the retiring and deferred maps of
+// sessions that would not stop, the shutdown of the binding tables and the service
+// adapters providers borrow.
+
+#include "runtime/session/ApplicationSessionSourceBindings.h"
+
+#include "runtime/audio/AudioGraphSession.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/media/providers/RuntimeAudioGraphSink.h"
+#include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/ApplicationSession.h"
+
+#include <chrono>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+constexpr std::chrono::milliseconds kBindingDestroyTimeout{2000};
+constexpr std::uint32_t kAudioCapability = 2;
+constexpr std::uint32_t kNotFoundCode = 4;
+
+} // namespace
+
+bool IsProgramDuplicateSourceId(std::wstring_view sourceId) noexcept
+{
+    return sourceId.starts_with(kProgramDuplicateSourceIdPrefix);
+}
+
+bool SourceProviderSettingsUpdateUnsupported(const Providers::SourceProviderResult& result) noexcept
+{
+    return result.code == 1 && result.message == kSourceMustBeReopenedMessage;
+}
+
+bool SourceAudioDemanded(const SourceDemandSnapshot& demand, const std::wstring& sourceId, std::uint32_t capabilities,
+                         std::wstring_view providerKey)
+{
+    return (capabilities & kAudioCapability) != 0 && !IsProgramDuplicateSourceId(sourceId) &&
+           !TextEqualsInvariant(providerKey, L"GuestMedia") && demand.activeLayoutSourceIds.contains(sourceId);
+}
+
+void ReportSourceProviderFailure(const Providers::SourceProviderResult& result) noexcept
+{
+    if (result.Succeeded() || result.diagnostic.empty())
+    {
+        return;
+    }
+    try
+    {
+        Ops::CrashDiagnosticRecord record;
+        record.category = L"Source";
+        record.component = L"Source lifecycle";
+        record.message = result.message;
+        record.technicalDetails = result.diagnostic;
+        record.severity = 3;
+        record.recoverability = 2;
+        record.fatal = false;
+        Ops::CrashDumpService::WriteDiagnosticReport(record);
+    }
+    catch (...)
+    {
+    }
+}
+
+std::shared_ptr<Av::IRuntimeVideoSink> SourceProviderVideoSinkFactory::CreateVideoSink(std::wstring sourceId,
+                                                                                       std::uint64_t sinkKey)
+{
+    if (graphics_ == nullptr || sourceId.empty())
+    {
+        return nullptr;
+    }
+    try
+    {
+        return graphics_->CreateSourceVideoSink(sourceId, sinkKey);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void SourceProviderVideoSinkFactory::RemoveSourceFrames(std::wstring sourceId)
+{
+    if (graphics_ != nullptr && !sourceId.empty())
+    {
+        graphics_->RemoveSourceFrames(sourceId);
+    }
+}
+
+bool SourceProviderVideoFrameSource::TryGetLatestBgraFrame(std::wstring sourceId,
+                                                           Providers::SourceProviderVideoFrameSnapshot& out) const
+{
+    if (graphics_ == nullptr || sourceId.empty())
+    {
+        return false;
+    }
+    Graphics::CachedSourceVideoFrame frame;
+    if (!graphics_->TryReadLatestSourceVideoFrame(sourceId, frame) || frame.cpuPayload == nullptr ||
+        frame.cpuPayload->planes.empty() || frame.format.pixelFormat != ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8)
+    {
+        return false;
+    }
+    const Graphics::CachedVideoPlane& plane = frame.cpuPayload->planes.front();
+    Providers::SourceProviderVideoFrameSnapshot snapshot;
+    snapshot.sourceId = frame.sourceId;
+    snapshot.width = frame.format.width;
+    snapshot.height = frame.format.height;
+    snapshot.strideBytes = plane.stride;
+    snapshot.pixels = plane.bytes;
+    out = std::move(snapshot);
+    return true;
+}
+
+bool ApplicationSession::TryDestroySourceProviderRuntimeBinding(SourceProviderRuntimeBinding& binding) noexcept
+{
+    try
+    {
+        const std::shared_ptr<Av::IRuntimeAudioSink> audioSink = binding.audioSink;
+        if (const auto graphSink = std::dynamic_pointer_cast<Providers::RuntimeAudioGraphSink>(audioSink))
+        {
+            graphSink->Shutdown();
+            if (audioGraphSession)
+            {
+                try
+                {
+                    Providers::ConfigureExactAudioInputBusSends(*audioGraphSession, binding.sourceId, {});
+                }
+                catch (...)
+                {
+                }
+            }
+        }
+        if (sourceProviderCatalog)
+        {
+            const Providers::SourceProviderResult destroyed =
+                sourceProviderCatalog->DestroySession(binding.sourceId, kBindingDestroyTimeout);
+            if (destroyed.Failed() && destroyed.code != kNotFoundCode)
+            {
+                return false;
+            }
+        }
+        // Browser profiles of deleted sources are cleaned up here once browser sources
+        // run in this process.
+        if (audioGraphSession && (binding.audioSink || binding.ownsAudioInput || binding.audioInputRegistered))
+        {
+            try
+            {
+                audioGraphSession->RemoveInput(binding.sourceId);
+            }
+            catch (...)
+            {
+            }
+        }
+        if (graphicsSession)
+        {
+            graphicsSession->RemoveSourceFrames(binding.sourceId);
+        }
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void ApplicationSession::DestroySourceProviderRuntimeBinding(const std::wstring& sourceId) noexcept
+{
+    try
+    {
+        SourceProviderRuntimeBinding binding;
+        {
+            std::lock_guard lock(bindingsMutex);
+            const auto found = sourceProviderBindings.find(sourceId);
+            if (found == sourceProviderBindings.end())
+            {
+                return;
+            }
+            binding = std::move(found->second);
+            sourceProviderBindings.erase(found);
+        }
+        if (!TryDestroySourceProviderRuntimeBinding(binding))
+        {
+            // The provider may still use its sinks and adapters: they stay with the binding.
+            std::lock_guard lock(bindingsMutex);
+            retiringSourceProviderBindings.insert_or_assign(sourceId, std::move(binding));
+        }
+    }
+    catch (...)
+    {
+    }
+}
+
+void ApplicationSession::DeferSourceProviderBindingDestruction(SourceProviderRuntimeBinding binding) noexcept
+{
+    try
+    {
+        std::lock_guard lock(lifecycleMutex);
+        const std::wstring key = binding.sourceId;
+        deferredBindingDestructions.insert_or_assign(key, std::move(binding));
+    }
+    catch (...)
+    {
+    }
+}
+
+void ApplicationSession::ShutdownSourceProviderRuntimeBindings() noexcept
+{
+    try
+    {
+        std::vector<std::wstring> ids;
+        std::map<std::wstring, SourceProviderRuntimeBinding> retiring;
+        {
+            std::lock_guard lock(bindingsMutex);
+            for (const auto& [id, binding] : sourceProviderBindings)
+            {
+                ids.push_back(id);
+            }
+            retiring.swap(retiringSourceProviderBindings);
+        }
+        for (const std::wstring& id : ids)
+        {
+            DestroySourceProviderRuntimeBinding(id);
+        }
+        // What would not stop now joins what would not stop before: both are retried
+        // once more after the catalog shut everything down, and guarded after that.
+        {
+            std::lock_guard lock(bindingsMutex);
+            for (auto& [id, binding] : retiringSourceProviderBindings)
+            {
+                retiring.insert_or_assign(id, std::move(binding));
+            }
+            retiringSourceProviderBindings.clear();
+        }
+        for (auto& [id, binding] : retiring)
+        {
+            if (!TryDestroySourceProviderRuntimeBinding(binding))
+            {
+                DeferSourceProviderBindingDestruction(std::move(binding));
+            }
+        }
+    }
+    catch (...)
+    {
+    }
+}
+
+void ApplicationSession::ShutdownSourceProviderPreviewRuntimeBindings() noexcept
+{
+    try
+    {
+        std::map<std::wstring, SourceProviderRuntimeBinding> previews;
+        {
+            std::lock_guard lifecycle(providerLifecycleMutex);
+            std::lock_guard lock(bindingsMutex);
+            previews.swap(sourceProviderPreviewBindings);
+            for (const auto& [id, binding] : previews)
+            {
+                NextPreviewBindingSequence(id);
+            }
+        }
+        for (auto& [id, binding] : previews)
+        {
+            if (!TryDestroySourceProviderRuntimeBinding(binding))
+            {
+                DeferSourceProviderBindingDestruction(std::move(binding));
+            }
+        }
+    }
+    catch (...)
+    {
+    }
+}
+
+void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
+{
+    BeginSourceBindingDestruction();
+    try
+    {
+        {
+            std::lock_guard lock(bindingsMutex);
+            publishedSourceViews.clear();
+        }
+        if (!sourceProviderCatalog)
+        {
+            return;
+        }
+        // Global audio, guest audio, audio previews and media previews shut their
+        // bindings down here, before these two, once they run in this process.
+        ShutdownSourceProviderPreviewRuntimeBindings();
+        ShutdownSourceProviderRuntimeBindings();
+
+        sourceProviderCatalog->ShutdownAll(kBindingDestroyTimeout);
+
+        std::map<std::wstring, SourceProviderRuntimeBinding> deferred;
+        {
+            std::lock_guard lock(lifecycleMutex);
+            deferred.swap(deferredBindingDestructions);
+        }
+        for (auto& [key, binding] : deferred)
+        {
+            if (!TryDestroySourceProviderRuntimeBinding(binding))
+            {
+                std::lock_guard lock(lifecycleMutex);
+                deferredBindingDestructions.insert_or_assign(key, std::move(binding));
+            }
+        }
+
+        // Every binding still deferred belongs to a session the catalog could not
+        // destroy, whatever its provider: the guard keeps its sinks and adapters alive
+        // for as long as that session may run.
+        std::vector<Providers::SourceProviderCatalog::FailedSessionLifetimeGuard> guards;
+        {
+            std::lock_guard lock(lifecycleMutex);
+            for (auto& [key, binding] : deferredBindingDestructions)
+            {
+                guards.push_back({key, std::make_shared<SourceProviderRuntimeBinding>(std::move(binding)), true});
+            }
+            deferredBindingDestructions.clear();
+        }
+        sourceProviderCatalog->QuarantineFailedSessionsForProcessLifetime(std::move(guards));
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        std::unique_ptr<Providers::SourceProviderCatalog> catalog = std::move(sourceProviderCatalog);
+        catalog.reset();
+    }
+    catch (...)
+    {
+    }
+    std::lock_guard lock(lifecycleMutex);
+    deferredBindingDestructions.clear();
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,745 @@
+// The source synchronization pass: the demand of the rendered workspace and feeds,
+// then the reconciliation of provider sessions with it through the catalog.
+
+#include "runtime/session/ApplicationSession.h"
+
+#include "runtime/audio/AudioException.h"
+#include "runtime/audio/AudioGraphSession.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/scenes/NormalAssetEdit.h"
+#include "runtime/core/scenes/StudioTransitionSession.h"
+#include "runtime/graphics/GraphicsContracts.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/media/providers/RuntimeAudioGraphSink.h"
+#include "runtime/media/providers/SceneItemVisibility.h"
+#include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/session/AudioFailureCode.h"
+#include "runtime/session/PersistedAudioControls.h"
+#include "runtime/session/RenderStateDynamicMediaTemplates.h"
+#include "runtime/session/RenderStateRefresh.h"
+#include "runtime/session/SourceProviderRuntimeResult.h"
+#include "runtime/session/SourceRenderContexts.h"
+#include "runtime/session/UiLocalization.h"
+
+#include <algorithm>
+#include <set>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+constexpr std::uint32_t kVideoCapability = 1;
+constexpr std::uint32_t kAudioCapability = 2;
+constexpr std::uint32_t kPreviewDisplayKind = 5;
+constexpr std::uint32_t kMultiviewDisplayKind = 3;
+constexpr std::uint32_t kSceneFeed = 3;
+constexpr std::uint32_t kFailedSourceListLimit = 10;
+
+RuntimeResult Failure(RuntimeCode code, std::wstring message)
+{
+    return MakeResult(code, std::move(message));
+}
+
+RuntimeResult AudioExceptionToRuntimeStatus(const Audio::AudioException& failure)
+{
+    return MakeResult(AudioFailureCode(failure), L"Audio operation could not be completed.");
+}
+
+std::wstring AppearanceTheme(const Core::CoreSession* core)
+{
+    if (core == nullptr)
+    {
+        return L"dark";
+    }
+    const std::shared_ptr<const Core::SettingSnapshotList> settings = core->AcquireSettingsState();
+    if (settings)
+    {
+        for (const Core::SettingSnapshot& setting : *settings)
+        {
+            if (setting.key == L"appearance.theme")
+            {
+                return setting.value.kind == Core::SettingValueKind::Text ? setting.value.textValue : std::wstring{};
+            }
+        }
+    }
+    return L"dark";
+}
+
+const Core::SourceDefinitionRecord* FindSource(const Runtime::SourceRenderContextLookups& lookups,
+                                               const std::wstring& sourceId)
+{
+    return lookups.Source(sourceId);
+}
+
+const Core::CollectionRecord* ActiveCollection(const Core::DomainSnapshot& domain)
+{
+    const auto found = std::find_if(domain.collections.begin(), domain.collections.end(),
+                                    [](const Core::CollectionRecord& collection) { return collection.is_active; });
+    return found != domain.collections.end() ? &*found : nullptr;
+}
+
+void RaiseCount(SourceCountMap& counts, const std::wstring& sourceId)
+{
+    std::uint32_t& count = counts[sourceId];
+    count = std::max<std::uint32_t>(count, 1);
+}
+
+OrvexGpuDeviceIdentity GpuDeviceIdentityOf(const Graphics::GraphicsAdapterInfo& adapter)
+{
+    OrvexGpuDeviceIdentity identity{};
+    identity.size = sizeof(OrvexGpuDeviceIdentity);
+    identity.backend = static_cast<decltype(identity.backend)>(adapter.backend);
+    identity.reservedIdentity = adapter.reservedIdentity;
+    identity.registryId = adapter.registryId;
+    identity.reservedIdentity2 = adapter.reservedIdentity2;
+    return identity;
+}
+
+void AppendFailedSource(std::vector<std::wstring>* failedSourceIds, const std::wstring& sourceId)
+{
+    if (failedSourceIds != nullptr && failedSourceIds->size() < kFailedSourceListLimit)
+    {
+        failedSourceIds->push_back(sourceId);
+    }
+}
+
+} // namespace
+
+RuntimeResult ApplicationSession::RefreshPreviewAppearanceTheme(const std::wstring& theme)
+{
+    std::lock_guard lifecycle(providerLifecycleMutex);
+    std::vector<SourceProviderRuntimeBinding> stale;
+    {
+        std::lock_guard lock(bindingsMutex);
+        for (const auto& [id, binding] : sourceProviderPreviewBindings)
+        {
+            if (binding.sourceType == static_cast<std::uint32_t>(Core::SourceType::DynamicCameraGrid) &&
+                binding.renderContext.appearanceTheme != theme)
+            {
+                stale.push_back(binding);
+            }
+        }
+    }
+    for (SourceProviderRuntimeBinding& binding : stale)
+    {
+        binding.renderContext.appearanceTheme = theme;
+        for (Providers::SourceProviderLayoutRenderContext& further : binding.renderContext.layoutContexts)
+        {
+            further.appearanceTheme = theme;
+        }
+        const Providers::SourceProviderResult updated = sourceProviderCatalog->UpdateSessionSettings(
+            binding.sourceId, Providers::ToProviderSettings(binding.settings), binding.renderContext);
+        if (updated.Failed())
+        {
+            return SourceProviderResultToRuntime(updated);
+        }
+        std::lock_guard lock(bindingsMutex);
+        if (const auto found = sourceProviderPreviewBindings.find(binding.sourceId);
+            found != sourceProviderPreviewBindings.end())
+        {
+            found->second.renderContext = binding.renderContext;
+        }
+    }
+    return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPassInputs& inputs,
+                                                             std::vector<std::wstring>* failedSourceIds)
+{
+    if (!sourceProviderCatalog)
+    {
+        // The speech live caption demand is reset here once live captions run.
+        return RuntimeOk();
+    }
+    const Core::DomainSnapshot& domain = *inputs.domain;
+    const std::wstring theme = AppearanceTheme(coreSession.get());
+    if (audioGraphSession && coreSession)
+    {
+        SynchronizeAudioPlaybackFadeDefaults(*audioGraphSession, *coreSession);
+    }
+    if (RuntimeResult refreshed = RefreshPreviewAppearanceTheme(theme); refreshed.Failed())
+    {
+        return refreshed;
+    }
+    // The global audio inputs and the sound effects collection are synchronized here.
+
+    std::vector<SourceDemandFeed> feeds;
+    {
+        std::lock_guard lock(bindingsMutex);
+        const Core::CollectionRecord* active = ActiveCollection(domain);
+        for (const auto& [displayId, display] : sourceDemandDisplays)
+        {
+            if ((!display.demandsSources && display.displayKind != kPreviewDisplayKind) || display.feed.kind == 0)
+            {
+                continue;
+            }
+            if (active != nullptr && display.feed.kind == kSceneFeed && active->show_simplified_scene_preview &&
+                display.displayKind == kPreviewDisplayKind &&
+                (display.feed.flags & Graphics::kDisplayFeedSimplifiedPreviewFlag) != 0)
+            {
+                continue;
+            }
+            SourceDemandFeed& feed = feeds.emplace_back();
+            feed.descriptor = display.feed;
+            feed.reason = L"display:" + std::to_wstring(displayId);
+            feed.countsInActiveLayout =
+                display.displayKind != kMultiviewDisplayKind && display.displayKind != kPreviewDisplayKind;
+            feed.countsAsNonPreview = display.displayKind != kPreviewDisplayKind;
+            feed.engagesLayout = display.demandsSources;
+        }
+    }
+    // Virtual cameras, virtual set previews, outputs and replay buffers add their
+    // pictures here, and the guest session its snapshot and individual recordings, as
+    // those areas come to run in this process.
+    const std::vector<GuestIndividualRecordingDemand> recordings;
+    static const std::unordered_map<std::wstring, Core::SourcePresentationFlags> kNoFlags;
+    static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
+    static const Core::StudioTransitionSnapshot kNoStudio;
+    SourceDemandSnapshot demand = BuildSourceDemandSnapshot(
+        domain, feeds, inputs.studioTransition != nullptr ? *inputs.studioTransition : kNoStudio,
+        inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, nullptr, &recordings,
+        inputs.sceneEdit, inputs.spotlightRoutes != nullptr ? *inputs.spotlightRoutes : kNoRoutes);
+
+    const SourceRenderContextLookups lookups(domain);
+    {
+        std::lock_guard lock(bindingsMutex);
+        for (const auto& [previewId, edit] : capturePropertyEdits)
+        {
+            const Core::SourceDefinitionRecord* source = FindSource(lookups, edit.editedSourceId);
+            if (source == nullptr)
+            {
+                continue;
+            }
+            demand.demandedSourceIds.insert(source->id);
+            demand.nonPreviewSourceIds.insert(source->id);
+            demand.primarySourceIds.insert(source->id);
+            if (!Lifecycle::IsNetworkSourceProvider(source->source_type_value, source->provider_key))
+            {
+                demand.activeLayoutSourceIds.insert(source->id);
+            }
+            RaiseCount(demand.demandCounts, source->id);
+            RaiseCount(demand.visibleDemandCounts, source->id);
+        }
+        const Core::CollectionRecord* active = ActiveCollection(domain);
+        for (const auto& [id, binding] : sourceProviderBindings)
+        {
+            const Core::SourceDefinitionRecord* source = FindSource(lookups, id);
+            const Core::LayoutRecord* layout = lookups.Layout(binding.renderContext.layoutId);
+            if (source == nullptr || layout == nullptr ||
+                !Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(*source, *layout, active))
+            {
+                continue;
+            }
+            if (source->source_type_value == static_cast<std::uint32_t>(Core::SourceType::Browser) &&
+                lookups.ItemsOfSource(id).empty())
+            {
+                continue;
+            }
+            demand.demandedSourceIds.insert(id);
+            demand.layoutIdsBySource[id].insert(layout->id);
+            RaiseCount(demand.demandCounts, id);
+            RaiseCount(demand.visibleDemandCounts, id);
+        }
+    }
+
+    if (inputs.sourceIdAliases != nullptr && !inputs.sourceIdAliases->empty())
+    {
+        SourceViewActivityMap aliased;
+        for (const auto& [key, bits] : demand.viewActivity)
+        {
+            const auto alias = inputs.sourceIdAliases->find(key.first);
+            const std::wstring& sourceId = alias != inputs.sourceIdAliases->end() ? alias->second : key.first;
+            std::uint8_t& merged = aliased[{sourceId, key.second}];
+            merged = static_cast<std::uint8_t>(merged | bits);
+        }
+        demand.viewActivity = std::move(aliased);
+    }
+
+    for (const GuestIndividualRecordingDemand& recording : recordings)
+    {
+        if (!recording.forParticipant && !recording.hostVideoKind.empty() &&
+            !TextEqualsInvariant(recording.hostVideoKind, L"camera") && !demand.hostFeeds.contains(recording.sourceId))
+        {
+            return Failure(RuntimeCode::InvalidArgument, UiMessage(L"native.48c8e401678da82b"));
+        }
+    }
+
+    {
+        std::lock_guard lock(bindingsMutex);
+        sourceVisibleDemandCounts = demand.visibleDemandCounts;
+        sourceDemandCounts = demand.demandCounts;
+        if (inputs.syncGeneration >= sourceViewGeneration)
+        {
+            sourceViewGeneration = inputs.syncGeneration;
+            if (demand.viewActivity != publishedSourceViews)
+            {
+                // The committed-state observer hears of the changed views here once it
+                // runs in this process.
+                publishedSourceViews = std::move(demand.viewActivity);
+            }
+        }
+    }
+    // Guest audio, guest host video and the speech live caption demand follow the same
+    // demand here once those areas run in this process.
+
+    return ReconcileSourceProviderSessions(inputs, demand, lookups, theme, failedSourceIds);
+}
+
+RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSyncPassInputs& inputs,
+                                                                  const SourceDemandSnapshot& demand,
+                                                                  const SourceRenderContextLookups& lookups,
+                                                                  const std::wstring& theme,
+                                                                  std::vector<std::wstring>* failedSourceIds)
+{
+    const Core::DomainSnapshot& domain = *inputs.domain;
+
+    std::vector<std::wstring> stale;
+    {
+        std::lock_guard lock(bindingsMutex);
+        for (const auto& [id, binding] : sourceProviderBindings)
+        {
+            const Core::SourceDefinitionRecord* source = lookups.Source(id);
+            const bool keep = source != nullptr && demand.demandedSourceIds.contains(id) &&
+                              binding.providerKey == source->provider_key &&
+                              binding.sourceType == source->source_type_value &&
+                              ((binding.providerCapabilities & kVideoCapability) != 0 || !binding.audioSink ||
+                               SourceAudioDemanded(demand, id, binding.providerCapabilities, binding.providerKey));
+            if (!keep)
+            {
+                stale.push_back(id);
+            }
+        }
+    }
+    for (const std::wstring& id : stale)
+    {
+        DestroySourceProviderRuntimeBinding(id);
+    }
+    sourceProviderCatalog->PruneCaptureConsents(domain.source_definitions);
+    const std::vector<Providers::SourceProviderCatalogEntry> providers = sourceProviderCatalog->RegisteredProviders();
+    if (demand.demandedSourceIds.empty())
+    {
+        return RuntimeOk();
+    }
+
+    SourceRenderContextInputs contextInputs;
+    contextInputs.lookups = &lookups;
+    contextInputs.demand = &demand;
+    contextInputs.gpuDevice = inputs.gpuDevice;
+    contextInputs.gpuDeviceRevision = inputs.gpuDeviceRevision;
+    contextInputs.sceneEdit = inputs.sceneEdit;
+    contextInputs.spotlightRoutes = inputs.spotlightRoutes;
+    contextInputs.appearanceTheme = theme;
+
+    const auto findProvider = [&providers](const std::wstring& key) -> const Providers::SourceProviderCatalogEntry*
+    {
+        const auto found =
+            std::find_if(providers.begin(), providers.end(),
+                         [&](const Providers::SourceProviderCatalogEntry& entry) { return entry.providerKey == key; });
+        return found != providers.end() ? &*found : nullptr;
+    };
+
+    for (const std::wstring& id : demand.demandedSourceIds)
+    {
+        const Core::SourceDefinitionRecord* source = lookups.Source(id);
+        if (source == nullptr)
+        {
+            continue;
+        }
+        std::optional<SourceProviderRuntimeBinding> retiring;
+        {
+            std::lock_guard lock(bindingsMutex);
+            if (const auto found = retiringSourceProviderBindings.find(id);
+                found != retiringSourceProviderBindings.end())
+            {
+                retiring = std::move(found->second);
+                retiringSourceProviderBindings.erase(found);
+            }
+        }
+        if (retiring && !TryDestroySourceProviderRuntimeBinding(*retiring))
+        {
+            std::lock_guard lock(bindingsMutex);
+            retiringSourceProviderBindings.insert_or_assign(id, std::move(*retiring));
+            return Failure(RuntimeCode::Failed, UiMessage(L"native.a98eb93b814f29f5"));
+        }
+        retiring.reset();
+
+        const Providers::SourceProviderRuntimeRenderContext context =
+            BuildSourceProviderRenderContext(contextInputs, *source);
+
+        std::optional<SourceProviderRuntimeBinding> existing;
+        {
+            std::lock_guard lock(bindingsMutex);
+            if (const auto found = sourceProviderBindings.find(id); found != sourceProviderBindings.end())
+            {
+                // An unchanged source without audio costs two comparisons and no copy.
+                const SourceProviderRuntimeBinding& running = found->second;
+                if (!running.audioSink && running.providerKey == source->provider_key &&
+                    running.sourceType == source->source_type_value &&
+                    SourceSettingsEqual(running.settings, source->settings) &&
+                    Providers::SourceProviderRenderContextEqual(running.renderContext, context))
+                {
+                    continue;
+                }
+                existing = running;
+            }
+        }
+        if (existing)
+        {
+            bool reopen = false;
+            if (existing->providerKey != source->provider_key || existing->sourceType != source->source_type_value)
+            {
+                DestroySourceProviderRuntimeBinding(id);
+                reopen = true;
+            }
+            else if (!SourceSettingsEqual(existing->settings, source->settings) ||
+                     !Providers::SourceProviderRenderContextEqual(existing->renderContext, context))
+            {
+                const Providers::SourceProviderSettings settings = Providers::ToProviderSettings(source->settings);
+                if (const Providers::SourceProviderResult valid =
+                        sourceProviderCatalog->ValidateSettings(*source, settings, context);
+                    valid.Failed())
+                {
+                    return SourceProviderResultToRuntime(valid);
+                }
+                const Providers::SourceProviderResult updated =
+                    sourceProviderCatalog->UpdateSessionSettings(id, settings, context);
+                if (SourceProviderSettingsUpdateUnsupported(updated))
+                {
+                    DestroySourceProviderRuntimeBinding(id);
+                    reopen = true;
+                }
+                else if (updated.Failed())
+                {
+                    return SourceProviderResultToRuntime(updated);
+                }
+                else
+                {
+                    std::lock_guard lock(bindingsMutex);
+                    if (const auto found = sourceProviderBindings.find(id); found != sourceProviderBindings.end())
+                    {
+                        found->second.settings = source->settings;
+                        found->second.renderContext = context;
+                    }
+                    existing->settings = source->settings;
+                }
+            }
+            if (!reopen)
+            {
+                if (!existing->audioSink)
+                {
+                    continue;
+                }
+                if (!audioGraphSession)
+                {
+                    return Failure(RuntimeCode::Failed, UiMessage(L"native.81c80007fe0d8fee"));
+                }
+                const bool want =
+                    SourceAudioDemanded(demand, id, existing->providerCapabilities, existing->providerKey);
+                const auto sink = std::dynamic_pointer_cast<Providers::RuntimeAudioGraphSink>(existing->audioSink);
+                const Providers::SourceProviderCatalogEntry* entry = findProvider(source->provider_key);
+                if (!sink || entry == nullptr)
+                {
+                    return Failure(RuntimeCode::Failed, UiMessage(L"native.b951944dcca3564e"));
+                }
+                bool registered = existing->audioInputRegistered;
+                std::optional<std::vector<Core::SourceSettingRecord>> applied = existing->appliedAudioSettings;
+                const auto store = [&](bool keepApplied)
+                {
+                    std::lock_guard lock(bindingsMutex);
+                    if (const auto found = sourceProviderBindings.find(id); found != sourceProviderBindings.end())
+                    {
+                        found->second.audioInputRegistered = registered;
+                        found->second.appliedAudioSettings = keepApplied ? applied : std::nullopt;
+                    }
+                };
+                try
+                {
+                    sink->ConfigureSourceAudioInput(
+                        want,
+                        [&]
+                        {
+                            Audio::AudioGraphSession& graph = *audioGraphSession;
+                            if (!want)
+                            {
+                                if (registered)
+                                {
+                                    graph.RemoveInput(id);
+                                    registered = false;
+                                    applied.reset();
+                                }
+                                return;
+                            }
+                            if (!registered)
+                            {
+                                applied.reset();
+                                graph.RegisterInput(
+                                    MakeRuntimeAudioInput(id, source->name, {}, 1, 1, true, graph.Snapshot(),
+                                                          std::max<std::uint32_t>(entry->audioDeliveryFlags, 1)));
+                                registered = true;
+                            }
+                            graph.SetInputDisplayName(id, Core::TrimWhitespace(source->name));
+                            if (applied)
+                            {
+                                const bool changed = !SourceSettingsEqual(*applied, source->settings);
+                                RestoreAudioInputState(graph, domain, *source, changed);
+                                if (!changed)
+                                {
+                                    return;
+                                }
+                            }
+                            else
+                            {
+                                RestoreAudioInputState(graph, domain, *source, true);
+                            }
+                            applied = source->settings;
+                        });
+                }
+                catch (const Audio::AudioException& failure)
+                {
+                    store(false);
+                    return AudioExceptionToRuntimeStatus(failure);
+                }
+                store(true);
+                continue;
+            }
+        }
+
+        {
+            std::lock_guard lock(bindingsMutex);
+            if (retiringSourceProviderBindings.contains(id))
+            {
+                return Failure(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.8552d5cb8784"));
+            }
+        }
+        const Providers::SourceProviderCatalogEntry* entry = findProvider(source->provider_key);
+        if (entry == nullptr)
+        {
+            continue;
+        }
+        const bool hasVideo = (entry->capabilities & kVideoCapability) != 0;
+        const bool hasAudio = (entry->capabilities & kAudioCapability) != 0;
+        const bool guestMedia = TextEqualsInvariant(source->provider_key, L"GuestMedia");
+        const bool duplicate = IsProgramDuplicateSourceId(id);
+        const bool want = hasAudio && !duplicate && !guestMedia && demand.activeLayoutSourceIds.contains(id);
+        if (!hasVideo && hasAudio && !want)
+        {
+            continue;
+        }
+        SourceProviderRuntimeBinding binding;
+        const auto tearDown = [&]()
+        {
+            if (binding.sourceId.empty())
+            {
+                return;
+            }
+            if (!TryDestroySourceProviderRuntimeBinding(binding))
+            {
+                std::lock_guard lock(bindingsMutex);
+                retiringSourceProviderBindings.insert_or_assign(id, std::move(binding));
+            }
+        };
+        try
+        {
+            binding.sourceId = id;
+            binding.providerKey = source->provider_key;
+            binding.sourceType = source->source_type_value;
+            binding.providerCapabilities = entry->capabilities;
+            binding.settings = source->settings;
+            binding.renderContext = context;
+            if (hasVideo)
+            {
+                if (!graphicsSession)
+                {
+                    return Failure(RuntimeCode::Failed, UiMessage(L"native.38c664d46fb99b02"));
+                }
+                binding.videoSink = graphicsSession->CreateSourceVideoSink(
+                    id, entry->videoDeliveryFlags != 0 ? entry->videoDeliveryFlags : 1);
+            }
+            if (hasAudio && !guestMedia && !duplicate)
+            {
+                if (!audioGraphSession)
+                {
+                    return Failure(RuntimeCode::Failed, UiMessage(L"native.f9a937e568268fd6"));
+                }
+                auto sink = std::make_shared<Providers::RuntimeAudioGraphSink>(audioGraphSession.get(), id);
+                binding.audioSink = sink;
+                sink->ConfigureSourceAudioInput(want,
+                                                [&]
+                                                {
+                                                    if (!want)
+                                                    {
+                                                        return;
+                                                    }
+                                                    Audio::AudioGraphSession& graph = *audioGraphSession;
+                                                    graph.RegisterInput(MakeRuntimeAudioInput(
+                                                        id, source->name, {}, 1, 1, true, graph.Snapshot(),
+                                                        std::max<std::uint32_t>(entry->audioDeliveryFlags, 1)));
+                                                    RestoreAudioInputState(graph, domain, *source, true);
+                                                    binding.appliedAudioSettings = source->settings;
+                                                });
+                binding.audioInputRegistered = want;
+            }
+            // The audio meter, guest participant, live caption, data and platform chat
+            // adapters join here as their services come to run in this process.
+            if (graphicsSession)
+            {
+                binding.videoSinkFactory = std::make_shared<SourceProviderVideoSinkFactory>(graphicsSession.get());
+                binding.videoFrameSource = std::make_shared<SourceProviderVideoFrameSource>(graphicsSession.get());
+            }
+            Providers::SourceProviderSessionSnapshot created;
+            const Providers::SourceProviderResult creation =
+                sourceProviderCatalog->CreateSession(*source, Providers::ToProviderSettings(source->settings),
+                                                     binding.videoSink.get(), binding.audioSink.get(), created, context,
+                                                     binding.videoFrameSource.get(), binding.videoSinkFactory.get());
+            if (creation.Failed() && creation.code == 3)
+            {
+                return SourceProviderResultToRuntime(creation);
+            }
+            if (creation.Failed())
+            {
+                ReportSourceProviderFailure(creation);
+                AppendFailedSource(failedSourceIds, id);
+                tearDown();
+                if (duplicate)
+                {
+                    return Failure(RuntimeCode::InvalidArgument,
+                                   L"A Program source could not be duplicated. Check that "
+                                   L"its device or media is available, then try again.");
+                }
+                continue;
+            }
+            const Providers::SourceProviderResult activation =
+                sourceProviderCatalog->ActivateSession(id, Providers::kSourceProviderLiveView);
+            if (activation.Failed())
+            {
+                ReportSourceProviderFailure(activation);
+                AppendFailedSource(failedSourceIds, id);
+                tearDown();
+                if (duplicate)
+                {
+                    return Failure(RuntimeCode::InvalidArgument, L"A duplicated Program source could not start. Check "
+                                                                 L"that its device or media is available, then try "
+                                                                 L"again.");
+                }
+                continue;
+            }
+            std::lock_guard lock(bindingsMutex);
+            sourceProviderBindings.insert_or_assign(id, std::move(binding));
+        }
+        catch (const Graphics::GraphicsException& failure)
+        {
+            tearDown();
+            return GraphicsExceptionToRuntimeStatus(failure);
+        }
+        catch (const Audio::AudioException& failure)
+        {
+            tearDown();
+            return AudioExceptionToRuntimeStatus(failure);
+        }
+        catch (const std::exception&)
+        {
+            tearDown();
+            return Failure(RuntimeCode::Failed, L"Source services could not be synchronized.");
+        }
+    }
+    return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::SyncSourceProviderSessionsForRefresh(
+    const Core::DomainSnapshot& workingCopy, const Core::StudioTransitionSnapshot& studioTransition,
+    const std::map<std::wstring, std::wstring>& studioSourceIds,
+    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& presentationFlags, std::uint64_t generation,
+    const Core::SceneEditSnapshot& sceneEdit, std::vector<std::wstring>* failedSourceIds)
+{
+    SourceSyncPassInputs pass;
+    pass.domain = &workingCopy;
+    pass.studioTransition = &studioTransition;
+    pass.sourceIdAliases = &studioSourceIds;
+    pass.presentationFlags = &presentationFlags;
+    if (graphicsSession)
+    {
+        const Graphics::GraphicsSessionSnapshot graphics = graphicsSession->Snapshot();
+        pass.gpuDevice = GpuDeviceIdentityOf(graphics.adapter);
+        pass.gpuDeviceRevision = graphics.gpuDeviceRevision;
+    }
+    pass.syncGeneration = generation;
+    pass.sceneEdit = &sceneEdit;
+    // Guest spotlight routes join the pass once guest sessions run in this process.
+    static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
+    pass.spotlightRoutes = &kNoRoutes;
+    return SyncSourceProviderSessions(pass, failedSourceIds);
+}
+
+RuntimeResult ApplicationSession::SyncSourceProvidersForSceneEdit(const Core::SceneEditSnapshot& sceneEdit)
+{
+    if (!coreSession)
+    {
+        return RuntimeOk();
+    }
+    std::set<std::uint32_t> duplicableTypes;
+    if (sourceProviderCatalog)
+    {
+        for (const Providers::SourceProviderCatalogEntry& entry : sourceProviderCatalog->RegisteredProviders())
+        {
+            if ((entry.capabilities & kVideoCapability) != 0)
+            {
+                duplicableTypes.insert(entry.sourceTypeValue);
+            }
+        }
+    }
+    Core::StudioRenderSnapshot studio = coreSession->StudioRenderState(duplicableTypes);
+    Core::NormalAssetEdit::ProjectNormalScene(studio.domain, sceneEdit);
+    if (!sceneEdit.selectedItemIds.empty())
+    {
+        if (RuntimeResult projected = AppendDynamicMediaTemplateRenderProjection(studio.domain, motionSession.get(),
+                                                                                 &sceneEdit.selectedItemIds);
+            projected.Failed())
+        {
+            return projected;
+        }
+    }
+    const std::uint64_t generation = sourceDemandGeneration.fetch_add(1) + 1;
+    {
+        std::lock_guard generationLock(demandGenerationMutex);
+        latestDemandGeneration = std::max(latestDemandGeneration, generation);
+    }
+    return SyncSourceProviderSessionsForRefresh(studio.domain, studio.studio, studio.duplicatedSourceOrigins,
+                                                studio.duplicatedItemPresentation, generation, sceneEdit, nullptr);
+}
+
+void ApplicationSession::SetSourceDemandDisplay(std::uint64_t displayId, SourceDemandDisplayEntry entry)
+{
+    std::lock_guard lock(bindingsMutex);
+    sourceDemandDisplays.insert_or_assign(displayId, std::move(entry));
+}
+
+void ApplicationSession::RemoveSourceDemandDisplay(std::uint64_t displayId)
+{
+    std::lock_guard lock(bindingsMutex);
+    sourceDemandDisplays.erase(displayId);
+}
+
+SourceProviderBindingTables ApplicationSession::SourceProviderBindingTablesSnapshot() const
+{
+    SourceProviderBindingTables tables;
+    {
+        std::lock_guard lock(bindingsMutex);
+        tables.running = sourceProviderBindings;
+        tables.previews = sourceProviderPreviewBindings;
+        tables.retiring = retiringSourceProviderBindings;
+        tables.publishedSourceViews = publishedSourceViews;
+        tables.sourceViewGeneration = sourceViewGeneration;
+        tables.visibleDemandCounts = sourceVisibleDemandCounts;
+        tables.demandCounts = sourceDemandCounts;
+    }
+    std::lock_guard lock(lifecycleMutex);
+    tables.deferred = deferredBindingDestructions;
+    return tables;
+}
+
+} // namespace Orvex::Native::Runtime

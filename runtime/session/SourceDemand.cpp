@@ -1,0 +1,461 @@
+// The source demand computation: its lookups, the demand primitive and the order of
+// its steps. Feeds and scene walks are in SourceDemandScenes.cpp, grids and host feeds
+// in SourceDemandGrids.cpp.
+
+#include "runtime/session/SourceDemand.h"
+
+#include "foundation/text/Ascii.h"
+#include "runtime/core/domain/OutputProfileRuntimeSessionId.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/scenes/NormalAssetEdit.h"
+#include "runtime/graphics/composition/ReplayFrameSources.h"
+#include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/session/SourceDemandBuilder.h"
+
+#include <string>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace Demand
+{
+
+namespace
+{
+
+constexpr std::uint32_t kPreviewFeed = 1;
+constexpr std::uint32_t kProgramFeed = 2;
+constexpr std::uint32_t kSceneFeed = 3;
+constexpr std::uint32_t kSourceFeed = 4;
+constexpr std::uint32_t kMultiviewFeed = 5;
+constexpr std::uint32_t kReplayChannelFeed = 6;
+
+void Increment(SourceCountMap& counts, const std::wstring& sourceId)
+{
+    ++counts[sourceId];
+}
+
+bool IsSourceType(const Core::SourceDefinitionRecord& source, Core::SourceType type) noexcept
+{
+    return source.source_type_value == static_cast<std::uint32_t>(type);
+}
+
+// The descriptor an output profile's feed gives on a layout; kind 0 demands nothing.
+Graphics::DisplayFeedDescriptor OutputProfileFeed(const Core::OutputProfileRecord& profile,
+                                                  const std::wstring& layoutId)
+{
+    Graphics::DisplayFeedDescriptor descriptor;
+    descriptor.layoutId = layoutId;
+    switch (profile.feed_kind)
+    {
+    case 1:
+        descriptor.kind = kProgramFeed;
+        break;
+    case 2:
+        descriptor.kind = kPreviewFeed;
+        break;
+    case 3:
+        descriptor.kind = kSceneFeed;
+        descriptor.sceneId = profile.feed_target_id;
+        break;
+    case 4:
+        descriptor.kind = kSourceFeed;
+        descriptor.sourceId = profile.feed_target_id;
+        break;
+    case 5:
+        descriptor.kind = kMultiviewFeed;
+        descriptor.multiviewId = profile.feed_target_id;
+        break;
+    case 6:
+        descriptor.kind = kReplayChannelFeed;
+        descriptor.sourceId = std::wstring(Graphics::kReplayChannelASourceId);
+        break;
+    case 7:
+        descriptor.kind = kReplayChannelFeed;
+        descriptor.sourceId = std::wstring(Graphics::kReplayChannelBSourceId);
+        break;
+    default:
+        break;
+    }
+    return descriptor;
+}
+
+} // namespace
+
+SourceDemandBuilder::SourceDemandBuilder(const Core::DomainSnapshot& domain,
+                                         const Core::StudioTransitionSnapshot& studio,
+                                         const PresentationFlagsByItemId& presentationFlags,
+                                         const Guest::GuestSnapshot* guest, const Core::SceneEditSnapshot* sceneEdit,
+                                         const std::vector<GuestGridSpotlightRoute>& routes)
+    : domain_(domain), studio_(studio), presentationFlags_(presentationFlags), guest_(guest), sceneEdit_(sceneEdit),
+      routes_(routes)
+{
+    // The first record of an id wins in every lookup, as a scan in domain order would.
+    itemsById_.reserve(domain.scene_items.size());
+    for (const Core::SceneItemRecord& item : domain.scene_items)
+    {
+        itemsById_.try_emplace(item.id, &item);
+        itemsByScene_[item.scene_id].push_back(&item);
+        firstItemBySource_.try_emplace(item.source_id, &item);
+    }
+    sourcesById_.reserve(domain.source_definitions.size());
+    for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
+    {
+        sourcesById_.try_emplace(source.id, &source);
+        hasGridSources_ = hasGridSources_ || IsSourceType(source, Core::SourceType::DynamicCameraGrid);
+    }
+    for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
+    {
+        layoutStates_[state.layout_id].try_emplace(state.scene_item_id, &state);
+    }
+    for (const Core::LayoutRecord& layout : domain.layouts)
+    {
+        layoutsById_.try_emplace(layout.id, &layout);
+        if (activeLayout_ == nullptr && layout.is_active)
+        {
+            activeLayout_ = &layout;
+        }
+    }
+    for (const Core::CollectionRecord& collection : domain.collections)
+    {
+        collectionsById_.try_emplace(collection.id, &collection);
+    }
+    for (const Core::SceneRecord& scene : domain.scenes)
+    {
+        scenesById_[scene.id].push_back(&scene);
+    }
+    for (const Core::OutputProfileRecord& profile : domain.output_profiles)
+    {
+        outputProfilesById_[profile.id].push_back(&profile);
+    }
+}
+
+const Core::LayoutRecord* SourceDemandBuilder::FindLayout(const std::wstring& layoutId) const
+{
+    const auto found = layoutsById_.find(layoutId);
+    return found != layoutsById_.end() ? found->second : nullptr;
+}
+
+const Core::CollectionRecord* SourceDemandBuilder::FindCollection(const std::wstring& collectionId) const
+{
+    const auto found = collectionsById_.find(collectionId);
+    return found != collectionsById_.end() ? found->second : nullptr;
+}
+
+const Core::SourceDefinitionRecord* SourceDemandBuilder::FindSource(const std::wstring& sourceId) const
+{
+    const auto found = sourcesById_.find(sourceId);
+    return found != sourcesById_.end() ? found->second : nullptr;
+}
+
+const Core::SceneRecord* SourceDemandBuilder::FindSceneInCollection(const std::wstring& sceneId,
+                                                                    const std::wstring& collectionId) const
+{
+    const auto found = scenesById_.find(sceneId);
+    if (found == scenesById_.end())
+    {
+        return nullptr;
+    }
+    for (const Core::SceneRecord* scene : found->second)
+    {
+        if (scene->collection_id == collectionId)
+        {
+            return scene;
+        }
+    }
+    return nullptr;
+}
+
+void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const std::wstring& layoutId,
+                                          const std::wstring& itemId, const std::wstring& reason,
+                                          const SourceDemandOptions& options)
+{
+    if (sourceId.empty())
+    {
+        return;
+    }
+    snapshot_.demandedSourceIds.insert(sourceId);
+    if (flags_.countsAsNonPreview || options.keepActive)
+    {
+        snapshot_.nonPreviewSourceIds.insert(sourceId);
+    }
+    bool primary = flags_.countsAsPrimary || options.keepActive;
+    if (!primary && options.visible && flags_.engagesLayout)
+    {
+        const Core::SourceDefinitionRecord* source = FindSource(sourceId);
+        primary = source != nullptr && IsSourceType(*source, Core::SourceType::DynamicCameraGrid);
+    }
+    if (primary)
+    {
+        snapshot_.primarySourceIds.insert(sourceId);
+    }
+    if (flags_.countsInActiveLayout && !options.hiddenBySpotlight && activeLayout_ != nullptr &&
+        layoutId == activeLayout_->id)
+    {
+        snapshot_.activeLayoutSourceIds.insert(sourceId);
+    }
+    if (!layoutId.empty())
+    {
+        snapshot_.layoutIdsBySource[sourceId].insert(layoutId);
+    }
+    if (options.visible && !layoutId.empty() && !itemId.empty())
+    {
+        snapshot_.itemIdsBySourceAndLayout[sourceId][layoutId].insert(itemId);
+    }
+    if (!reason.empty())
+    {
+        snapshot_.reasonsBySource[sourceId].insert(reason);
+    }
+    Increment(snapshot_.demandCounts, sourceId);
+    if (options.visible)
+    {
+        Increment(snapshot_.visibleDemandCounts, sourceId);
+        AddSourceViewActivity(snapshot_.viewActivity, sourceId, layoutId, options.viewKind);
+    }
+    if (options.fromTransition)
+    {
+        Increment(snapshot_.transitionDemandCounts, sourceId);
+    }
+    if (options.fromCollectionScene)
+    {
+        Increment(snapshot_.collectionSceneDemandCounts, sourceId);
+    }
+    if (options.keepActive)
+    {
+        snapshot_.keepActiveSourceIds.insert(sourceId);
+    }
+}
+
+void SourceDemandBuilder::RunRecordings(const std::vector<GuestIndividualRecordingDemand>& recordings)
+{
+    for (const GuestIndividualRecordingDemand& recording : recordings)
+    {
+        AddSourceDemand(
+            recording.sourceId, recording.layoutId, {}, recording.reason,
+            SourceDemandOptions{.visible = true, .keepActive = true, .viewKind = kSourceViewActivityProgram});
+        if (recording.forParticipant)
+        {
+            if (!recording.auxiliarySourceId.empty())
+            {
+                snapshot_.participantAudioSourceIds.insert(recording.auxiliarySourceId);
+            }
+            continue;
+        }
+        if (!recording.hostInputId.empty() && !recording.auxiliarySourceId.empty())
+        {
+            snapshot_.recordedHostInputIds.insert(recording.hostInputId);
+        }
+        if (recording.hostVideoKind.empty() || TextEqualsInvariant(recording.hostVideoKind, L"camera"))
+        {
+            continue;
+        }
+        Graphics::DisplayFeedDescriptor feed;
+        feed.layoutId = recording.layoutId;
+        if (TextEqualsInvariant(recording.hostVideoKind, L"program"))
+        {
+            feed.kind = kProgramFeed;
+        }
+        else if (TextEqualsInvariant(recording.hostVideoKind, L"preview"))
+        {
+            feed.kind = kPreviewFeed;
+        }
+        else if (TextEqualsInvariant(recording.hostVideoKind, L"return_scene"))
+        {
+            feed.kind = kSceneFeed;
+            feed.sceneId = recording.returnSceneId;
+        }
+        else
+        {
+            continue;
+        }
+        if (recording.auxiliarySourceId.empty())
+        {
+            continue;
+        }
+        snapshot_.hostFeeds[recording.auxiliarySourceId] = std::move(feed);
+        MergeHostFeedDemand(recording.auxiliarySourceId, kSourceViewActivityProgram);
+    }
+}
+
+void SourceDemandBuilder::RunOutputProfiles()
+{
+    flags_ = DemandFlags{true, false, false, false, false};
+    for (const Core::LayoutRecord& layout : domain_.layouts)
+    {
+        for (const std::wstring& profileId : layout.destination_profile_ids)
+        {
+            const auto candidates = outputProfilesById_.find(profileId);
+            if (candidates == outputProfilesById_.end())
+            {
+                continue;
+            }
+            const Core::OutputProfileRecord* profile = nullptr;
+            for (const Core::OutputProfileRecord* candidate : candidates->second)
+            {
+                if (candidate->collection_id == layout.collection_id)
+                {
+                    profile = candidate;
+                    break;
+                }
+            }
+            if (profile == nullptr || profile->kind == 0 || profile->kind == 7 || profile->kind >= 13)
+            {
+                continue;
+            }
+            DemandFeed(OutputProfileFeed(*profile, layout.id),
+                       kOutputProfileDemandReasonPrefix + Core::OutputProfileRuntimeSessionId(layout.id, profile->id),
+                       std::uint8_t{0});
+        }
+    }
+}
+
+void SourceDemandBuilder::RunTransition()
+{
+    if (!studio_.active || studio_.fromSceneId.empty() || studio_.toSceneId.empty())
+    {
+        return;
+    }
+    const std::wstring reason = kTransitionDemandReasonPrefix + std::to_wstring(studio_.transitionSequence);
+    // Walking may engage further layouts; the transition plays in the ones engaged so far.
+    const std::set<std::wstring> engaged = engagedLayoutIds_;
+    for (const std::wstring& layoutId : engaged)
+    {
+        if (const Core::LayoutRecord* layout = FindLayout(layoutId))
+        {
+            DemandScene(studio_.fromSceneId, *layout, reason, true, false, {}, 0);
+            DemandScene(studio_.toSceneId, *layout, reason, true, false, {}, 0);
+        }
+    }
+}
+
+void SourceDemandBuilder::RunCaptureKeepActive()
+{
+    std::map<std::wstring, std::set<std::wstring>> keptByCollection;
+    for (const Core::SceneItemRecord& item : domain_.scene_items)
+    {
+        const auto scene = scenesById_.find(item.scene_id);
+        const Core::SourceDefinitionRecord* source = FindSource(item.source_id);
+        if (scene == scenesById_.end() || source == nullptr)
+        {
+            continue;
+        }
+        const std::wstring key = Core::Text::AsciiLowered(source->provider_key);
+        if ((key == L"camera" || key == L"appledevicescreen") && SourceProviderKeepsActiveWhenHidden(*source))
+        {
+            keptByCollection[scene->second.front()->collection_id].insert(source->id);
+        }
+    }
+    if (keptByCollection.empty())
+    {
+        return;
+    }
+    const SourceDemandOptions kept{.keepActive = true};
+    const std::set<std::wstring> engaged = engagedLayoutIds_;
+    for (const std::wstring& layoutId : engaged)
+    {
+        const Core::LayoutRecord* layout = FindLayout(layoutId);
+        if (layout == nullptr)
+        {
+            continue;
+        }
+        const auto sources = keptByCollection.find(layout->collection_id);
+        if (sources == keptByCollection.end())
+        {
+            continue;
+        }
+        for (const std::wstring& sourceId : sources->second)
+        {
+            AddSourceDemand(sourceId, layout->id, {}, kCaptureKeepActiveReasonPrefix + layout->id, kept);
+        }
+    }
+    if (activeLayout_ == nullptr)
+    {
+        return;
+    }
+    const auto sources = keptByCollection.find(activeLayout_->collection_id);
+    if (sources == keptByCollection.end())
+    {
+        return;
+    }
+    for (const std::wstring& sourceId : sources->second)
+    {
+        if (snapshot_.keepActiveSourceIds.contains(sourceId))
+        {
+            continue;
+        }
+        std::wstring layoutId = activeLayout_->id;
+        if (const auto layouts = snapshot_.layoutIdsBySource.find(sourceId);
+            layouts != snapshot_.layoutIdsBySource.end() && !layouts->second.empty())
+        {
+            layoutId = *layouts->second.begin();
+        }
+        AddSourceDemand(sourceId, layoutId, {}, kCaptureKeepActiveReasonPrefix + activeLayout_->collection_id, kept);
+    }
+}
+
+void SourceDemandBuilder::RunAssetEditing()
+{
+    if (sceneEdit_ == nullptr || !Core::NormalAssetEdit::IsAssetScene(domain_, sceneEdit_->sceneId))
+    {
+        return;
+    }
+    flags_.countsInActiveLayout = false;
+    flags_.countsAsPrimary = true;
+    for (const Core::SceneItemRecord& item : domain_.scene_items)
+    {
+        if (Core::NormalAssetEdit::IsSelected(*sceneEdit_, item))
+        {
+            AddSourceDemand(item.source_id, sceneEdit_->layoutId, item.id, kNormalAssetEditorDemandReason,
+                            SourceDemandOptions{.visible = true});
+        }
+    }
+}
+
+SourceDemandSnapshot SourceDemandBuilder::Build(const std::vector<SourceDemandFeed>& feeds,
+                                                const std::vector<GuestIndividualRecordingDemand>* individualRecordings)
+{
+    snapshot_.viewActivity = SourceViewActivityCatalog(domain_);
+    // The guest audio plan and the on-screen card order are read here once guest
+    // sessions exist; without a guest snapshot neither contributes.
+    flags_ = DemandFlags{};
+    if (individualRecordings != nullptr)
+    {
+        RunRecordings(*individualRecordings);
+    }
+    for (const SourceDemandFeed& feed : feeds)
+    {
+        flags_.countsInActiveLayout = feed.countsInActiveLayout;
+        flags_.countsAsPrimary = feed.countsInActiveLayout;
+        flags_.engagesLayout = feed.engagesLayout;
+        flags_.countsAsNonPreview = feed.countsAsNonPreview;
+        DemandFeed(feed.descriptor, feed.reason, feed.viewKind);
+    }
+    RunOutputProfiles();
+    flags_.carriesGridAudio = true;
+    flags_.countsAsPrimary = true;
+    flags_.engagesLayout = true;
+    flags_.countsAsNonPreview = true;
+    RunTransition();
+    RunCaptureKeepActive();
+    RunGridDemands();
+    RunHostFeeds();
+    // Guest media audio of the active layout's guest sources is added here once guest
+    // sessions exist.
+    RunAssetEditing();
+    return std::move(snapshot_);
+}
+
+} // namespace Demand
+
+SourceDemandSnapshot BuildSourceDemandSnapshot(
+    const Core::DomainSnapshot& domain, const std::vector<SourceDemandFeed>& feeds,
+    const Core::StudioTransitionSnapshot& studioTransition,
+    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& presentationFlags,
+    const Guest::GuestSnapshot* guest, const std::vector<GuestIndividualRecordingDemand>* individualRecordings,
+    const Core::SceneEditSnapshot* sceneEdit, const std::vector<GuestGridSpotlightRoute>& spotlightRoutes)
+{
+    Demand::SourceDemandBuilder builder(domain, studioTransition, presentationFlags, guest, sceneEdit, spotlightRoutes);
+    return builder.Build(feeds, individualRecordings);
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,145 @@
+#pragma once
+
+// The working state of one source demand computation, shared by its files: the lookups
+// built once per call, the current demand flags and the records collected for the later
+// steps. Only the demand computation uses it.
+
+#include "runtime/core/scenes/SceneEditSession.h"
+#include "runtime/core/scenes/StudioTransitionSession.h"
+#include "runtime/media/providers/SceneItemVisibility.h"
+#include "runtime/session/SourceDemand.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace Orvex::Native::Runtime::Demand
+{
+
+struct DemandFlags
+{
+    bool countsInActiveLayout = true;
+    bool countsAsPrimary = true;
+    bool engagesLayout = true;
+    bool carriesGridAudio = true;
+    bool countsAsNonPreview = true;
+
+    bool operator==(const DemandFlags&) const = default;
+};
+
+struct HostFeedDemand
+{
+    std::uint8_t viewKinds = 0;
+    DemandFlags flags{false, false, false, false, false};
+
+    bool operator==(const HostFeedDemand&) const = default;
+};
+
+struct SourceGridDemand
+{
+    const Core::SourceDefinitionRecord* source = nullptr;
+    const Core::LayoutRecord* layout = nullptr;
+    std::wstring reason;
+    std::uint8_t viewKind = 0;
+    DemandFlags flags;
+};
+
+// The demand of one item: the scene item id and the options AddSourceDemand takes.
+struct SourceDemandOptions
+{
+    bool visible = false;
+    bool fromTransition = false;
+    bool fromCollectionScene = false;
+    bool keepActive = false;
+    std::uint8_t viewKind = 0;
+    bool hiddenBySpotlight = false;
+};
+
+class SourceDemandBuilder
+{
+public:
+    SourceDemandBuilder(const Core::DomainSnapshot& domain, const Core::StudioTransitionSnapshot& studio,
+                        const PresentationFlagsByItemId& presentationFlags, const Guest::GuestSnapshot* guest,
+                        const Core::SceneEditSnapshot* sceneEdit, const std::vector<GuestGridSpotlightRoute>& routes);
+
+    SourceDemandSnapshot Build(const std::vector<SourceDemandFeed>& feeds,
+                               const std::vector<GuestIndividualRecordingDemand>* individualRecordings);
+
+    void AddSourceDemand(const std::wstring& sourceId, const std::wstring& layoutId, const std::wstring& itemId,
+                         const std::wstring& reason, const SourceDemandOptions& options);
+
+    // Feeds and scenes.
+    void DemandFeed(const Graphics::DisplayFeedDescriptor& descriptor, const std::wstring& reason,
+                    std::optional<std::uint8_t> viewKind);
+    void DemandScene(const std::wstring& sceneId, const Core::LayoutRecord& layout, const std::wstring& reason,
+                     bool fromTransition, bool fromCollectionScene, const std::wstring& rootItemId,
+                     std::uint8_t viewKind);
+    void DemandSource(const std::wstring& sourceId, const Core::LayoutRecord* layout, const std::wstring& reason,
+                      std::uint8_t viewKind);
+    void DemandCollectionScene(const Core::LayoutRecord& layout, const Core::CollectionRecord& collection,
+                               const std::wstring& reason, bool wantPreview, std::uint8_t viewKind);
+    void DemandChannelLayers(const Core::LayoutRecord& layout, const std::wstring& reason, std::uint8_t viewKind,
+                             std::uint32_t feedKind, const std::wstring& layerId, const std::wstring& shownSceneId);
+
+    // Grids and host feeds.
+    void DemandGrid(const Core::SourceDefinitionRecord& source, const Core::LayoutRecord& layout,
+                    const Core::SceneItemRecord* item, const std::wstring& reason, bool visible, bool fromTransition,
+                    bool fromCollectionScene, std::uint8_t viewKind,
+                    const Core::DynamicCameraGridAllocation* allocation);
+    void RunGridDemands();
+    void RunHostFeeds();
+    void MergeHostFeedDemand(const std::wstring& hostFeedId, std::uint8_t viewKinds);
+
+    const Core::LayoutRecord* FindLayout(const std::wstring& layoutId) const;
+    const Core::CollectionRecord* FindCollection(const std::wstring& collectionId) const;
+    const Core::SourceDefinitionRecord* FindSource(const std::wstring& sourceId) const;
+    const Core::SceneRecord* FindSceneInCollection(const std::wstring& sceneId, const std::wstring& collectionId) const;
+    bool StudioModeOn() const noexcept { return studio_.enabled; }
+
+private:
+    struct SceneWalk;
+    void WalkScene(SceneWalk& walk, const std::wstring& sceneId, bool visible, const std::wstring& rootItemId,
+                   std::optional<std::size_t> routeIndex);
+    std::vector<Core::DynamicCameraGridAllocation> Allocate(const Core::LayoutRecord& layout,
+                                                            const std::wstring& sceneId, std::uint32_t firstSlot,
+                                                            const std::wstring& rootItemId);
+    bool HostFeedLoops(const std::wstring& hostFeedId, const Graphics::DisplayFeedDescriptor& descriptor,
+                       std::set<std::wstring>& visited) const;
+    void RunRecordings(const std::vector<GuestIndividualRecordingDemand>& recordings);
+    void RunOutputProfiles();
+    void RunTransition();
+    void RunCaptureKeepActive();
+    void RunAssetEditing();
+
+    const Core::DomainSnapshot& domain_;
+    const Core::StudioTransitionSnapshot& studio_;
+    const PresentationFlagsByItemId& presentationFlags_;
+    const Guest::GuestSnapshot* guest_;
+    const Core::SceneEditSnapshot* sceneEdit_;
+    const std::vector<GuestGridSpotlightRoute>& routes_;
+
+    SceneItemsById itemsById_;
+    SourcesById sourcesById_;
+    std::unordered_map<std::wstring, SceneItemLayoutStatesById> layoutStates_;
+    std::unordered_map<std::wstring, const Core::LayoutRecord*> layoutsById_;
+    std::unordered_map<std::wstring, const Core::CollectionRecord*> collectionsById_;
+    std::unordered_map<std::wstring, std::vector<const Core::SceneRecord*>> scenesById_;
+    std::unordered_map<std::wstring, std::vector<const Core::SceneItemRecord*>> itemsByScene_;
+    std::unordered_map<std::wstring, const Core::SceneItemRecord*> firstItemBySource_;
+    std::unordered_map<std::wstring, std::vector<const Core::OutputProfileRecord*>> outputProfilesById_;
+    const Core::LayoutRecord* activeLayout_ = nullptr;
+    // Without grid sources no allocation is ever read, so none is made.
+    bool hasGridSources_ = false;
+    std::unordered_map<std::wstring, Core::DynamicCameraGridSlotIndex> slotIndexes_;
+
+    DemandFlags flags_;
+    std::set<std::wstring> engagedLayoutIds_;
+    std::vector<SourceGridDemand> gridDemands_;
+    std::map<std::wstring, HostFeedDemand> hostFeedDemands_;
+    SourceDemandSnapshot snapshot_;
+};
+
+} // namespace Orvex::Native::Runtime::Demand

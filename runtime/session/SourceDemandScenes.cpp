@@ -1,0 +1,599 @@
+// Feed and scene demand: which scenes, items and sources one rendered feed shows, and
+// the scene walk every scene demand goes through.
+
+#include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/workspace/rules/MultiviewResolution.h"
+#include "runtime/graphics/composition/ReplayFrameSources.h"
+#include "runtime/session/RenderStateBuild.h"
+#include "runtime/session/SourceDemandBuilder.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+
+namespace Orvex::Native::Runtime::Demand
+{
+
+namespace
+{
+
+using Core::SourceType;
+
+constexpr std::uint32_t kOverlayLayerFeed = 9;
+constexpr std::uint32_t kUnderlayLayerFeed = 10;
+
+bool IsSourceType(const Core::SourceDefinitionRecord* source, SourceType type) noexcept
+{
+    return source != nullptr && source->source_type_value == static_cast<std::uint32_t>(type);
+}
+
+bool IsContainerSource(const Core::SourceDefinitionRecord* source) noexcept
+{
+    return IsSourceType(source, SourceType::Group) || IsSourceType(source, SourceType::VirtualSet) ||
+           IsSourceType(source, SourceType::Multilayer);
+}
+
+bool IsReferenceScene(const Core::SceneRecord& scene) noexcept
+{
+    return scene.is_hidden && scene.scene_type == Core::kSceneTypeSingleSource &&
+           !scene.source_reference_scene_id.empty() && !scene.source_reference_scene_item_id.empty();
+}
+
+std::uint32_t MultiviewTilesPerPage(std::int32_t gridMode) noexcept
+{
+    switch (gridMode)
+    {
+    case 2:
+    case 5:
+        return 6;
+    case 3:
+    case 6:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
+bool ExcludedScene(const std::vector<Core::SceneChannelExcludedSceneRecord>& excluded, const std::wstring& collectionId,
+                   const std::wstring& shownSceneId, const std::wstring& sceneId)
+{
+    return std::any_of(excluded.begin(), excluded.end(),
+                       [&](const Core::SceneChannelExcludedSceneRecord& record) {
+                           return record.collection_id == collectionId && record.scene_id == shownSceneId &&
+                                  record.item_scene_id == sceneId;
+                       });
+}
+
+template <typename Layer, typename Channel>
+void CollectLayerScenes(const std::vector<Layer>& layers, const std::vector<Channel>& channels,
+                        const std::vector<Core::SceneChannelPanelSceneRecord>& panelScenes,
+                        const std::vector<Core::SceneChannelAssignmentRecord>& assignments,
+                        const std::wstring& collectionId, const std::wstring& layerId, bool overlaySide,
+                        std::vector<std::wstring>& scenes)
+{
+    for (const Layer& layer : layers)
+    {
+        if (layer.collection_id != collectionId || (!layerId.empty() && layer.id != layerId))
+        {
+            continue;
+        }
+        bool sized = false;
+        if constexpr (requires { layer.overlay_width; })
+        {
+            sized = overlaySide && layer.overlay_width > 0.0 && layer.overlay_height > 0.0;
+        }
+        if constexpr (requires { layer.underlay_width; })
+        {
+            sized = !overlaySide && layer.underlay_width > 0.0 && layer.underlay_height > 0.0;
+        }
+        if (layer.alpha == 0 || !sized)
+        {
+            continue;
+        }
+        const auto channel =
+            std::find_if(channels.begin(), channels.end(),
+                         [&](const Channel& candidate) {
+                             return candidate.id == layer.channel_entity_id && candidate.collection_id == collectionId;
+                         });
+        if (channel == channels.end())
+        {
+            continue;
+        }
+        std::vector<std::wstring> collected =
+            CollectChannelScenes(panelScenes, assignments, collectionId, channel->channel_id);
+        scenes.insert(scenes.end(), std::make_move_iterator(collected.begin()),
+                      std::make_move_iterator(collected.end()));
+    }
+}
+
+} // namespace
+
+struct SourceDemandBuilder::SceneWalk
+{
+    const Core::LayoutRecord& layout;
+    const std::wstring& reason;
+    bool fromTransition = false;
+    bool fromCollectionScene = false;
+    std::uint8_t viewKind = 0;
+    const std::wstring& callSceneId;
+    std::vector<Core::DynamicCameraGridAllocation> allocations;
+    // The dynamic camera grid allocations by item, in allocation order.
+    std::unordered_map<std::wstring_view, std::vector<const Core::DynamicCameraGridAllocation*>> gridsByItem;
+    const GuestGridSpotlightRoute* route = nullptr;
+    SceneItemsById routeItemsById;
+    PresentationFlagsByItemId routeFlags;
+    std::set<std::tuple<std::wstring, bool, std::wstring, std::int64_t>> visited;
+};
+
+std::vector<Core::DynamicCameraGridAllocation> SourceDemandBuilder::Allocate(const Core::LayoutRecord& layout,
+                                                                             const std::wstring& sceneId,
+                                                                             std::uint32_t firstSlot,
+                                                                             const std::wstring& rootItemId)
+{
+    if (!hasGridSources_)
+    {
+        return {};
+    }
+    auto index = slotIndexes_.find(layout.id);
+    if (index == slotIndexes_.end())
+    {
+        index = slotIndexes_.emplace(layout.id, Core::DynamicCameraGridSlotIndex(domain_, layout.id)).first;
+    }
+    return index->second.Allocate(sceneId, firstSlot, rootItemId, false);
+}
+
+void SourceDemandBuilder::DemandFeed(const Graphics::DisplayFeedDescriptor& descriptor, const std::wstring& reason,
+                                     std::optional<std::uint8_t> viewKind)
+{
+    const Core::LayoutRecord* layout = descriptor.layoutId.empty() ? activeLayout_ : FindLayout(descriptor.layoutId);
+    const std::uint8_t studioPreviewKind =
+        viewKind.value_or(StudioModeOn() ? kSourceViewActivityPreview : kSourceViewActivityProgram);
+    const std::uint8_t given = viewKind.value_or(0);
+    const Core::CollectionRecord* collection = layout != nullptr ? FindCollection(layout->collection_id) : nullptr;
+    switch (descriptor.kind)
+    {
+    case 1:
+        if (collection != nullptr)
+        {
+            DemandCollectionScene(*layout, *collection, reason, true, studioPreviewKind);
+        }
+        break;
+    case 2:
+        if (collection != nullptr)
+        {
+            DemandCollectionScene(*layout, *collection, reason, false, viewKind.value_or(kSourceViewActivityProgram));
+        }
+        break;
+    case 3:
+        if (layout != nullptr)
+        {
+            DemandScene(descriptor.sceneId, *layout, reason, false, false, {}, given);
+        }
+        break;
+    case 4:
+    case 8:
+        DemandSource(descriptor.sourceId, layout, reason, given);
+        break;
+    case 5:
+        if (layout == nullptr)
+        {
+            break;
+        }
+        for (const Core::MultiviewRecord& multiview : domain_.multiviews)
+        {
+            if (multiview.collection_id != layout->collection_id ||
+                (!descriptor.multiviewId.empty() && multiview.id != descriptor.multiviewId))
+            {
+                continue;
+            }
+            if (collection != nullptr && multiview.show_preview)
+            {
+                DemandCollectionScene(*layout, *collection, reason, true, studioPreviewKind);
+            }
+            if (collection != nullptr && multiview.show_program)
+            {
+                DemandCollectionScene(*layout, *collection, reason, false,
+                                      viewKind.value_or(kSourceViewActivityProgram));
+            }
+            const std::vector<Core::MultiviewSceneRecord> scenes = Core::ResolveMultiviewScenes(domain_, multiview);
+            const std::vector<Core::MultiviewSourceRecord> sources = Core::ResolveMultiviewSources(domain_, multiview);
+            const std::size_t tiles = MultiviewTilesPerPage(multiview.grid_mode);
+            const bool paged = multiview.grid_mode >= 4 && multiview.grid_mode <= 6;
+            const std::size_t first = paged ? tiles * descriptor.sceneRow : 0;
+            const std::size_t end = std::min(first + 2 * tiles, scenes.size() + sources.size());
+            for (std::size_t cell = first; cell < end; ++cell)
+            {
+                if (cell < scenes.size())
+                {
+                    DemandScene(scenes[cell].scene_id, *layout, reason, false, false, {}, given);
+                }
+                else
+                {
+                    DemandSource(sources[cell - scenes.size()].source_id, layout, reason, given);
+                }
+            }
+        }
+        break;
+    case 6:
+        if (layout != nullptr && flags_.engagesLayout)
+        {
+            engagedLayoutIds_.insert(layout->id);
+        }
+        AddSourceDemand(descriptor.sourceId.empty() ? std::wstring(Graphics::kReplayProgramSourceId)
+                                                    : descriptor.sourceId,
+                        layout != nullptr ? layout->id : std::wstring{}, {}, reason,
+                        SourceDemandOptions{.visible = true, .viewKind = given});
+        break;
+    case 7:
+        if (collection != nullptr)
+        {
+            DemandScene(collection->preview_scene_id, *layout, reason, false, true, {}, given);
+        }
+        break;
+    case kOverlayLayerFeed:
+    case kUnderlayLayerFeed:
+        if (layout != nullptr && !descriptor.channelLayerId.empty())
+        {
+            DemandChannelLayers(*layout, reason, given, descriptor.kind, descriptor.channelLayerId, {});
+        }
+        break;
+    case 11:
+        if (collection != nullptr)
+        {
+            DemandScene(studio_.fromSceneId, *layout, reason, true, false, {}, given);
+            DemandScene(studio_.toSceneId, *layout, reason, true, false, {}, given);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SourceDemandBuilder::DemandCollectionScene(const Core::LayoutRecord& layout,
+                                                const Core::CollectionRecord& collection, const std::wstring& reason,
+                                                bool wantPreview, std::uint8_t viewKind)
+{
+    // Outside studio mode the preview shows the program.
+    const bool preview = wantPreview && StudioModeOn();
+    const std::wstring& sceneId = preview ? collection.preview_scene_id : collection.program_scene_id;
+    DemandScene(sceneId, layout, reason, false, true, {}, viewKind);
+    DemandChannelLayers(layout, reason, viewKind, 0, {}, sceneId);
+    if (!preview && studio_.active)
+    {
+        DemandScene(studio_.fromSceneId, layout, reason, true, false, {}, viewKind);
+        DemandScene(studio_.toSceneId, layout, reason, true, false, {}, viewKind);
+    }
+}
+
+void SourceDemandBuilder::DemandSource(const std::wstring& sourceId, const Core::LayoutRecord* layout,
+                                       const std::wstring& reason, std::uint8_t viewKind)
+{
+    AddSourceDemand(sourceId, layout != nullptr ? layout->id : std::wstring{}, {}, reason,
+                    SourceDemandOptions{.visible = true, .viewKind = viewKind});
+    if (layout == nullptr)
+    {
+        return;
+    }
+    if (flags_.engagesLayout)
+    {
+        engagedLayoutIds_.insert(layout->id);
+    }
+    const Core::SourceDefinitionRecord* source = FindSource(sourceId);
+    if (source == nullptr)
+    {
+        return;
+    }
+    if (IsSourceType(source, SourceType::DynamicCameraGrid) && flags_.engagesLayout)
+    {
+        gridDemands_.push_back(SourceGridDemand{source, layout, reason, viewKind, flags_});
+        if (!flags_.countsInActiveLayout)
+        {
+            gridDemands_.back().flags.carriesGridAudio = false;
+        }
+    }
+    else if (IsSourceType(source, SourceType::Scene))
+    {
+        DemandScene(Core::SourceSettingText(source->settings, L"sceneId"), *layout, reason, false, false, {}, viewKind);
+    }
+    else if (IsContainerSource(source))
+    {
+        if (const auto item = firstItemBySource_.find(source->id); item != firstItemBySource_.end())
+        {
+            DemandScene(item->second->scene_id, *layout, reason, false, false, item->second->id, viewKind);
+        }
+    }
+}
+
+void SourceDemandBuilder::DemandChannelLayers(const Core::LayoutRecord& layout, const std::wstring& reason,
+                                              std::uint8_t viewKind, std::uint32_t feedKind,
+                                              const std::wstring& layerId, const std::wstring& shownSceneId)
+{
+    const std::wstring& collectionId = layout.collection_id;
+    const auto demandSide = [&](bool overlaySide)
+    {
+        const std::vector<Core::SceneChannelExcludedSceneRecord>& excluded =
+            overlaySide ? domain_.overlay_excluded_scenes : domain_.underlay_excluded_scenes;
+        // A record without an excluded scene turns the whole side off for the shown scene.
+        if (ExcludedScene(excluded, collectionId, shownSceneId, {}))
+        {
+            return;
+        }
+        std::vector<std::wstring> scenes;
+        if (overlaySide)
+        {
+            CollectLayerScenes(domain_.overlay_channel_layers, domain_.overlay_channels, domain_.overlay_panel_scenes,
+                               domain_.overlay_scene_channel_assignments, collectionId, layerId, true, scenes);
+        }
+        else
+        {
+            CollectLayerScenes(domain_.underlay_channel_layers, domain_.underlay_channels,
+                               domain_.underlay_panel_scenes, domain_.underlay_scene_channel_assignments, collectionId,
+                               layerId, false, scenes);
+        }
+        for (const std::wstring& sceneId : scenes)
+        {
+            if (!ExcludedScene(excluded, collectionId, shownSceneId, sceneId))
+            {
+                DemandScene(sceneId, layout, reason, false, false, {}, viewKind);
+            }
+        }
+    };
+    if (feedKind != kUnderlayLayerFeed)
+    {
+        demandSide(true);
+    }
+    if (feedKind != kOverlayLayerFeed)
+    {
+        demandSide(false);
+    }
+}
+
+void SourceDemandBuilder::DemandScene(const std::wstring& sceneId, const Core::LayoutRecord& layout,
+                                      const std::wstring& reason, bool fromTransition, bool fromCollectionScene,
+                                      const std::wstring& rootItemId, std::uint8_t viewKind)
+{
+    if (flags_.engagesLayout)
+    {
+        engagedLayoutIds_.insert(layout.id);
+    }
+    SceneWalk walk{layout, reason, fromTransition, fromCollectionScene, viewKind, sceneId, {}, {}, nullptr, {}, {}, {}};
+    walk.allocations = Allocate(layout, sceneId, 0, {});
+    if (!rootItemId.empty())
+    {
+        std::uint32_t firstSlot = 0;
+        for (const Core::DynamicCameraGridAllocation& allocation : walk.allocations)
+        {
+            if (allocation.depth == 0 && allocation.sceneItemId == rootItemId)
+            {
+                firstSlot = allocation.firstSlot;
+                break;
+            }
+        }
+        walk.allocations = Allocate(layout, sceneId, firstSlot, rootItemId);
+    }
+    for (const Core::DynamicCameraGridAllocation& allocation : walk.allocations)
+    {
+        if (allocation.isCameraGrid)
+        {
+            walk.gridsByItem[allocation.sceneItemId].push_back(&allocation);
+        }
+    }
+    if (flags_.engagesLayout)
+    {
+        for (const Core::DynamicCameraGridAllocation& allocation : walk.allocations)
+        {
+            if (!allocation.isCameraGrid || allocation.sourceId.empty())
+            {
+                continue;
+            }
+            std::vector<Core::DynamicCameraGridAllocation>& stored =
+                snapshot_.gridAllocationsBySource[allocation.sourceId][layout.id];
+            const bool known = std::any_of(stored.begin(), stored.end(),
+                                           [&](const auto& existing) {
+                                               return existing.sceneItemId == allocation.sceneItemId &&
+                                                      existing.firstSlot == allocation.firstSlot;
+                                           });
+            if (!known)
+            {
+                stored.push_back(allocation);
+            }
+        }
+    }
+    if (rootItemId.empty())
+    {
+        for (const GuestGridSpotlightRoute& route : routes_)
+        {
+            if (route.active && route.sceneId == sceneId && !route.placements.empty())
+            {
+                walk.route = &route;
+                break;
+            }
+        }
+    }
+    if (walk.route != nullptr)
+    {
+        for (const Core::SceneItemRecord& projected : walk.route->projectedItems)
+        {
+            walk.routeItemsById.try_emplace(projected.id, &projected);
+            const Core::SourceDefinitionRecord* source = FindSource(projected.source_id);
+            Core::SourcePresentationFlags flags =
+                source != nullptr ? Core::GetSourcePresentationFlags(*source) : Core::SourcePresentationFlags{};
+            flags.spotlight = std::any_of(walk.route->placements.begin(), walk.route->placements.end(),
+                                          [&](const auto& placement) { return placement.sceneItemId == projected.id; });
+            walk.routeFlags.try_emplace(projected.id, flags);
+        }
+    }
+    WalkScene(walk, sceneId, true, rootItemId,
+              walk.route != nullptr ? std::optional<std::size_t>(0) : std::optional<std::size_t>());
+    // The spotlight placements of guest cards in this scene are demanded here once guest
+    // sessions exist: they need the guest snapshot's on-screen cards.
+}
+
+void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId, bool visible,
+                                    const std::wstring& rootItemId, std::optional<std::size_t> routeIndex)
+{
+    if (sceneId.empty() || !walk.visited
+                                .emplace(sceneId, visible, rootItemId,
+                                         routeIndex ? static_cast<std::int64_t>(*routeIndex) : std::int64_t{-1})
+                                .second)
+    {
+        return;
+    }
+    const Core::SceneRecord* scene = FindSceneInCollection(sceneId, walk.layout.collection_id);
+    const auto states = layoutStates_.find(walk.layout.id);
+    if (scene == nullptr || states == layoutStates_.end())
+    {
+        return;
+    }
+    const SceneItemLayoutStatesById& layoutStates = states->second;
+    const bool reference = IsReferenceScene(*scene);
+    std::vector<const Core::SceneItemRecord*> items;
+    if (reference)
+    {
+        if (const auto candidates = itemsByScene_.find(scene->source_reference_scene_id);
+            candidates != itemsByScene_.end())
+        {
+            for (const Core::SceneItemRecord* item : candidates->second)
+            {
+                if (item->id == scene->source_reference_scene_item_id)
+                {
+                    items.push_back(item);
+                    break;
+                }
+            }
+        }
+    }
+    else if (const auto own = itemsByScene_.find(sceneId); own != itemsByScene_.end())
+    {
+        items = own->second;
+    }
+
+    for (const Core::SceneItemRecord* item : items)
+    {
+        if (item->source_id.empty())
+        {
+            continue;
+        }
+        bool enabledBelowRoot = item->is_enabled;
+        if (!rootItemId.empty())
+        {
+            bool underRoot = false;
+            std::set<std::wstring> seen{item->id};
+            const Core::SceneItemRecord* current = item;
+            while (!current->parent_group_item_id.empty())
+            {
+                const std::wstring& parentId = current->parent_group_item_id;
+                if (parentId == rootItemId)
+                {
+                    underRoot = true;
+                    break;
+                }
+                const auto parent = itemsById_.find(parentId);
+                if (parent == itemsById_.end() || parent->second->scene_id != item->scene_id ||
+                    !seen.insert(parentId).second)
+                {
+                    break;
+                }
+                current = parent->second;
+                enabledBelowRoot = enabledBelowRoot && current->is_enabled;
+            }
+            if (!underRoot)
+            {
+                continue;
+            }
+        }
+
+        const Core::SourceDefinitionRecord* source = FindSource(item->source_id);
+        bool itemVisible = false;
+        if (visible)
+        {
+            const auto projected = walk.route != nullptr && routeIndex && *routeIndex >= 1
+                                       ? walk.routeItemsById.find(item->id)
+                                       : walk.routeItemsById.end();
+            if (projected != walk.routeItemsById.end())
+            {
+                itemVisible = SceneItemVisible(*projected->second, walk.routeItemsById, layoutStates, sourcesById_,
+                                               walk.routeFlags);
+            }
+            else if (reference)
+            {
+                const auto state = layoutStates.find(item->id);
+                itemVisible = state != layoutStates.end() && (!scene->managed_by_system || item->is_enabled);
+            }
+            else if (!rootItemId.empty())
+            {
+                itemVisible = layoutStates.contains(item->id) && enabledBelowRoot;
+            }
+            else
+            {
+                itemVisible = SceneItemVisible(*item, itemsById_, layoutStates, sourcesById_, presentationFlags_);
+            }
+        }
+        const bool keepActive = source != nullptr && SourceProviderKeepsActiveWhenHidden(*source);
+
+        if (IsSourceType(source, SourceType::Scene))
+        {
+            if (itemVisible)
+            {
+                AddSourceViewActivity(snapshot_.viewActivity, item->source_id, walk.layout.id, walk.viewKind);
+            }
+            std::optional<std::size_t> next;
+            if (routeIndex && *routeIndex + 1 < walk.route->placements.size() &&
+                walk.route->placements[*routeIndex].sceneItemId == item->id)
+            {
+                next = *routeIndex + 1;
+            }
+            WalkScene(walk, Core::SourceSettingText(source->settings, L"sceneId"), itemVisible, {}, next);
+            continue;
+        }
+        if (!itemVisible && !keepActive)
+        {
+            continue;
+        }
+        if (reference && IsContainerSource(source))
+        {
+            WalkScene(walk, item->scene_id, itemVisible, item->id, std::nullopt);
+        }
+        // While a spotlight route shows this item, its grids carry no grid audio.
+        const bool carriedGridAudio = flags_.carriesGridAudio;
+        const bool routed = std::any_of(routes_.begin(), routes_.end(),
+                                        [&](const GuestGridSpotlightRoute& route)
+                                        {
+                                            if (!route.active || route.gridItemId != item->id)
+                                            {
+                                                return false;
+                                            }
+                                            return routeIndex
+                                                       ? (route.placements.empty() || route.sceneId == walk.callSceneId)
+                                                       : route.placements.empty();
+                                        });
+        if (routed)
+        {
+            flags_.carriesGridAudio = false;
+        }
+        if (const auto grids = walk.gridsByItem.find(item->id); grids != walk.gridsByItem.end() && source != nullptr)
+        {
+            for (const Core::DynamicCameraGridAllocation* allocation : grids->second)
+            {
+                DemandGrid(*source, walk.layout, item, walk.reason, itemVisible, walk.fromTransition,
+                           walk.fromCollectionScene, walk.viewKind, allocation);
+            }
+        }
+        // Grid demands for the on-screen guest cards of spotlight routes on this item
+        // join here once guest sessions exist.
+        flags_.carriesGridAudio = carriedGridAudio;
+        AddSourceDemand(
+            item->source_id, walk.layout.id, item->id, walk.reason,
+            SourceDemandOptions{.visible = itemVisible,
+                                .fromTransition = walk.fromTransition,
+                                .fromCollectionScene = walk.fromCollectionScene,
+                                .keepActive = !itemVisible && keepActive,
+                                .viewKind = walk.viewKind,
+                                .hiddenBySpotlight = !itemVisible && item->spotlight_state.spotlightHidden});
+    }
+}
+
+} // namespace Orvex::Native::Runtime::Demand

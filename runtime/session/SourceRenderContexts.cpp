@@ -1,0 +1,546 @@
+#include "runtime/session/SourceRenderContexts.h"
+
+#include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/scenes/SceneEditSession.h"
+#include "runtime/graphics/composition/TextureKeys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+using Core::SourceType;
+
+bool IsSourceType(const Core::SourceDefinitionRecord& source, SourceType type) noexcept
+{
+    return source.source_type_value == static_cast<std::uint32_t>(type);
+}
+
+bool CollectsAllLayouts(const Core::SourceDefinitionRecord& source) noexcept
+{
+    switch (static_cast<SourceType>(source.source_type_value))
+    {
+    case SourceType::Camera:
+    case SourceType::DisplayCapture:
+    case SourceType::WindowCapture:
+    case SourceType::GameCapture:
+    case SourceType::AppleDeviceScreen:
+    case SourceType::OBrowserCapture:
+    case SourceType::DynamicCameraGrid:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct PixelExtent
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Both sides must give an extent; a pair with one side missing gives none.
+std::optional<PixelExtent> ExtentOf(double width, double height)
+{
+    const PixelExtent extent{RoundPixelExtent(width), RoundPixelExtent(height)};
+    if (extent.width == 0 || extent.height == 0)
+    {
+        return std::nullopt;
+    }
+    return extent;
+}
+
+// The bounds when a bounds type is set and both sides give an extent, else the scale.
+std::optional<PixelExtent> StoredExtent(const Core::DomainBounds& bounds, double scaleX, double scaleY)
+{
+    if (bounds.type != 0)
+    {
+        if (std::optional<PixelExtent> extent = ExtentOf(bounds.width, bounds.height))
+        {
+            return extent;
+        }
+    }
+    return ExtentOf(scaleX, scaleY);
+}
+
+bool SceneEditDragsOn(const Core::SceneEditSnapshot* sceneEdit, const std::wstring& layoutId)
+{
+    return sceneEdit != nullptr && sceneEdit->layoutId == layoutId &&
+           (sceneEdit->moveActive || sceneEdit->transformDragActive) && !sceneEdit->transactionItems.empty();
+}
+
+DynamicCameraGridSceneItemRenderContext Candidate(const Core::SceneItemRecord& item, PixelExtent extent)
+{
+    DynamicCameraGridSceneItemRenderContext candidate;
+    candidate.found = true;
+    candidate.sceneId = item.scene_id;
+    candidate.sceneItemId = item.id;
+    candidate.hasExtent = true;
+    candidate.extentWidth = extent.width;
+    candidate.extentHeight = extent.height;
+    candidate.extentArea = static_cast<double>(extent.width) * static_cast<double>(extent.height);
+    return candidate;
+}
+
+std::optional<std::int64_t> Int64Setting(const Core::SourceDefinitionRecord& source, std::wstring_view key)
+{
+    for (const Core::SourceSettingRecord& setting : source.settings)
+    {
+        if (setting.key == key && setting.value.kind == Core::SettingValueKind::Int64)
+        {
+            return setting.value.int64Value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Flexy(const Core::SourceDefinitionRecord& source)
+{
+    return Core::SourceSettingBoolean(source.settings, L"behavior.flexy", true);
+}
+
+const std::vector<const Core::SceneItemRecord*> kNoItems;
+
+} // namespace
+
+std::uint32_t RoundPixelExtent(double value) noexcept
+{
+    if (value == 0.0 || !std::isfinite(value))
+    {
+        return 0;
+    }
+    const double magnitude = std::max(std::fabs(value), 1.0);
+    const double rounded = std::trunc(magnitude + 0.49999999999999994);
+    if (rounded > 4294967295.0)
+    {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(rounded);
+}
+
+SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain) : domain_(domain)
+{
+    sources_.reserve(domain.source_definitions.size());
+    for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
+    {
+        sources_.try_emplace(source.id, &source);
+    }
+    items_.reserve(domain.scene_items.size());
+    for (const Core::SceneItemRecord& item : domain.scene_items)
+    {
+        items_.try_emplace(item.id, &item);
+        itemsBySource_[item.source_id].push_back(&item);
+    }
+    for (const Core::LayoutRecord& layout : domain.layouts)
+    {
+        layouts_.try_emplace(layout.id, &layout);
+        if (activeLayout_ == nullptr && layout.is_active)
+        {
+            activeLayout_ = &layout;
+        }
+    }
+    for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
+    {
+        layoutStates_[state.layout_id].try_emplace(state.scene_item_id, &state);
+    }
+}
+
+const Core::SourceDefinitionRecord* SourceRenderContextLookups::Source(const std::wstring& sourceId) const
+{
+    const auto found = sources_.find(sourceId);
+    return found != sources_.end() ? found->second : nullptr;
+}
+
+const Core::SceneItemRecord* SourceRenderContextLookups::Item(const std::wstring& itemId) const
+{
+    const auto found = items_.find(itemId);
+    return found != items_.end() ? found->second : nullptr;
+}
+
+const Core::LayoutRecord* SourceRenderContextLookups::Layout(const std::wstring& layoutId) const
+{
+    const auto found = layouts_.find(layoutId);
+    return found != layouts_.end() ? found->second : nullptr;
+}
+
+const Core::SceneItemLayoutStateRecord* SourceRenderContextLookups::LayoutState(const std::wstring& layoutId,
+                                                                                const std::wstring& itemId) const
+{
+    const auto layout = layoutStates_.find(layoutId);
+    if (layout == layoutStates_.end())
+    {
+        return nullptr;
+    }
+    const auto state = layout->second.find(itemId);
+    return state != layout->second.end() ? state->second : nullptr;
+}
+
+const std::vector<const Core::SceneItemRecord*>&
+SourceRenderContextLookups::ItemsOfSource(const std::wstring& sourceId) const
+{
+    const auto found = itemsBySource_.find(sourceId);
+    return found != itemsBySource_.end() ? found->second : kNoItems;
+}
+
+void ApplyDynamicCameraGridSceneAllocation(DynamicCameraGridSceneItemRenderContext& context,
+                                           const SourceRenderContextLookups& lookups, const std::wstring& layoutId)
+{
+    if (!context.found || context.sceneId.empty() || context.sceneItemId.empty() || layoutId.empty())
+    {
+        return;
+    }
+    for (const Core::DynamicCameraGridAllocation& allocation :
+         Core::AllocateDynamicCameraGridSlots(lookups.Domain(), layoutId, context.sceneId, 0, {}, false))
+    {
+        if (allocation.depth == 0 && allocation.sceneItemId == context.sceneItemId && allocation.isCameraGrid)
+        {
+            context.gridFirstSlot = allocation.firstSlot;
+            context.gridSlotCount = static_cast<std::uint32_t>(std::max(allocation.slotCount, 0));
+            return;
+        }
+    }
+    // Nested below the scene, the grid takes its own count from the first slot.
+    if (const Core::SceneItemRecord* item = lookups.Item(context.sceneItemId))
+    {
+        if (const Core::SourceDefinitionRecord* source = lookups.Source(item->source_id))
+        {
+            context.gridSlotCount = Core::DynamicCameraGridConfiguredSlotCount(*source);
+        }
+    }
+}
+
+std::optional<DynamicCameraGridSceneItemRenderContext>
+ResolveDynamicCameraGridSceneItemRenderContext(const SourceRenderContextLookups& lookups,
+                                               const SourceDemandSnapshot& demand, const std::wstring& gridSourceId,
+                                               const std::wstring& layoutId, const Core::SceneEditSnapshot* sceneEdit)
+{
+    std::optional<DynamicCameraGridSceneItemRenderContext> kept;
+    if (SceneEditDragsOn(sceneEdit, layoutId))
+    {
+        for (const Core::SceneEditTransactionItem& edited : sceneEdit->transactionItems)
+        {
+            const Core::SceneItemRecord* item = lookups.Item(edited.itemId);
+            if (item == nullptr || item->source_id != gridSourceId ||
+                (!sceneEdit->sceneId.empty() && item->scene_id != sceneEdit->sceneId))
+            {
+                continue;
+            }
+            const std::optional<PixelExtent> extent =
+                StoredExtent(edited.currentBounds, edited.currentTransform.scale_x, edited.currentTransform.scale_y);
+            if (!extent)
+            {
+                continue;
+            }
+            DynamicCameraGridSceneItemRenderContext candidate = Candidate(*item, *extent);
+            if (!kept || candidate.extentArea > kept->extentArea)
+            {
+                kept = std::move(candidate);
+            }
+        }
+        if (kept)
+        {
+            ApplyDynamicCameraGridSceneAllocation(*kept, lookups, layoutId);
+            return kept;
+        }
+    }
+
+    const std::set<std::wstring>* shown = nullptr;
+    if (const auto bySource = demand.itemIdsBySourceAndLayout.find(gridSourceId);
+        bySource != demand.itemIdsBySourceAndLayout.end())
+    {
+        if (const auto byLayout = bySource->second.find(layoutId);
+            byLayout != bySource->second.end() && !byLayout->second.empty())
+        {
+            shown = &byLayout->second;
+        }
+    }
+    for (const Core::SceneItemRecord* item : lookups.ItemsOfSource(gridSourceId))
+    {
+        if (shown != nullptr && (!shown->contains(item->id) || !item->is_enabled))
+        {
+            continue;
+        }
+        const Core::SceneItemLayoutStateRecord* state = lookups.LayoutState(layoutId, item->id);
+        if (state == nullptr)
+        {
+            continue;
+        }
+        const std::optional<PixelExtent> extent = StoredExtent(state->bounds, state->scale_x, state->scale_y);
+        if (!extent)
+        {
+            continue;
+        }
+        DynamicCameraGridSceneItemRenderContext candidate = Candidate(*item, *extent);
+        if (!kept || candidate.extentArea > kept->extentArea ||
+            (candidate.extentArea == kept->extentArea && candidate.sceneItemId < kept->sceneItemId))
+        {
+            kept = std::move(candidate);
+        }
+    }
+    if (kept)
+    {
+        ApplyDynamicCameraGridSceneAllocation(*kept, lookups, layoutId);
+    }
+    return kept;
+}
+
+std::optional<DynamicCameraGridSceneItemRenderContext>
+ResolveDynamicCameraGridSceneItemRenderContext(const Core::DomainSnapshot& domain, const SourceDemandSnapshot& demand,
+                                               const std::wstring& gridSourceId, const std::wstring& layoutId,
+                                               const Core::SceneEditSnapshot* sceneEdit)
+{
+    return ResolveDynamicCameraGridSceneItemRenderContext(SourceRenderContextLookups(domain), demand, gridSourceId,
+                                                          layoutId, sceneEdit);
+}
+
+void ApplyDynamicCameraGridSceneItemRenderExtent(Providers::SourceProviderRuntimeRenderContext& context,
+                                                 const SourceRenderContextLookups& lookups,
+                                                 const SourceDemandSnapshot& demand, const std::wstring& gridSourceId,
+                                                 const std::wstring& layoutId, const Core::SceneEditSnapshot* sceneEdit)
+{
+    if (!context.hasLayout)
+    {
+        return;
+    }
+    const Core::SourceDefinitionRecord* source = lookups.Source(gridSourceId);
+    if (source == nullptr || !IsSourceType(*source, SourceType::DynamicCameraGrid))
+    {
+        return;
+    }
+    const std::int64_t width = Int64Setting(*source, L"width").value_or(context.canvasWidth);
+    const std::int64_t height = Int64Setting(*source, L"height").value_or(context.canvasHeight);
+    if (const std::optional<PixelExtent> configured = ExtentOf(static_cast<double>(width), static_cast<double>(height)))
+    {
+        context.canvasWidth = configured->width;
+        context.canvasHeight = configured->height;
+    }
+    const std::optional<DynamicCameraGridSceneItemRenderContext> item =
+        ResolveDynamicCameraGridSceneItemRenderContext(lookups, demand, gridSourceId, layoutId, sceneEdit);
+    if (!item)
+    {
+        return;
+    }
+    context.sceneId = item->sceneId;
+    context.sceneItemId = item->sceneItemId;
+    if (Flexy(*source) && item->hasExtent)
+    {
+        context.canvasWidth = item->extentWidth;
+        context.canvasHeight = item->extentHeight;
+    }
+    context.gridFirstSlot = item->gridFirstSlot;
+    context.gridSlotCount = item->gridSlotCount;
+}
+
+void ApplyDynamicCameraGridSceneItemRenderExtent(Providers::SourceProviderRuntimeRenderContext& context,
+                                                 const Core::DomainSnapshot& domain, const SourceDemandSnapshot& demand,
+                                                 const std::wstring& gridSourceId, const std::wstring& layoutId,
+                                                 const Core::SceneEditSnapshot* sceneEdit)
+{
+    ApplyDynamicCameraGridSceneItemRenderExtent(context, SourceRenderContextLookups(domain), demand, gridSourceId,
+                                                layoutId, sceneEdit);
+}
+
+namespace
+{
+
+// A grid cell is drawn at its item's size when the grid is flexible; an item being
+// edited on the layout gives its edited size, or none.
+void ApplyCellExtent(Providers::SourceProviderLayoutRenderContext& cell, const SourceRenderContextInputs& inputs,
+                     const Core::SourceDefinitionRecord& source, const std::wstring& layoutId,
+                     const std::wstring& itemId)
+{
+    if (!Flexy(source))
+    {
+        return;
+    }
+    const Core::SceneItemLayoutStateRecord* state = inputs.lookups->LayoutState(layoutId, itemId);
+    if (state == nullptr)
+    {
+        return;
+    }
+    std::optional<PixelExtent> extent = StoredExtent(state->bounds, state->scale_x, state->scale_y);
+    if (inputs.sceneEdit != nullptr && inputs.sceneEdit->layoutId == layoutId)
+    {
+        for (const Core::SceneEditTransactionItem& edited : inputs.sceneEdit->transactionItems)
+        {
+            if (edited.itemId != itemId)
+            {
+                continue;
+            }
+            // An edited item with a bounds type never falls back to its scale.
+            extent = edited.currentBounds.type != 0
+                         ? ExtentOf(edited.currentBounds.width, edited.currentBounds.height)
+                         : ExtentOf(edited.currentTransform.scale_x, edited.currentTransform.scale_y);
+        }
+    }
+    if (extent)
+    {
+        cell.canvasWidth = extent->width;
+        cell.canvasHeight = extent->height;
+    }
+}
+
+std::vector<std::wstring> LayoutOrder(const SourceRenderContextInputs& inputs, const std::wstring& sourceId)
+{
+    std::vector<std::wstring> order;
+    const auto entry = inputs.demand->layoutIdsBySource.find(sourceId);
+    if (entry == inputs.demand->layoutIdsBySource.end())
+    {
+        return order;
+    }
+    std::wstring first;
+    if (inputs.sceneEdit != nullptr && !inputs.sceneEdit->layoutId.empty() &&
+        entry->second.contains(inputs.sceneEdit->layoutId))
+    {
+        first = inputs.sceneEdit->layoutId;
+        order.push_back(first);
+    }
+    for (const std::wstring& layoutId : entry->second)
+    {
+        if (first.empty() || layoutId != first)
+        {
+            order.push_back(layoutId);
+        }
+    }
+    return order;
+}
+
+} // namespace
+
+Providers::SourceProviderRuntimeRenderContext
+BuildSourceProviderRenderContext(const SourceRenderContextInputs& inputs, const Core::SourceDefinitionRecord& source)
+{
+    const SourceRenderContextLookups& lookups = *inputs.lookups;
+    const SourceDemandSnapshot& demand = *inputs.demand;
+    const Core::DomainSnapshot& domain = lookups.Domain();
+    const std::wstring& id = source.id;
+    const bool collectsAll = CollectsAllLayouts(source);
+    const bool isGrid = IsSourceType(source, SourceType::DynamicCameraGrid);
+
+    Providers::SourceProviderRuntimeRenderContext result;
+    bool hasPrimary = false;
+    for (const std::wstring& layoutId : LayoutOrder(inputs, id))
+    {
+        const Core::LayoutRecord* layout = lookups.Layout(layoutId);
+        if (layout == nullptr)
+        {
+            continue;
+        }
+        Providers::SourceProviderRuntimeRenderContext context =
+            SourceProviderRenderContextFromLayout(domain, layout, inputs.gpuDevice, inputs.gpuDeviceRevision);
+        if (!context.hasLayout)
+        {
+            continue;
+        }
+        ApplyDynamicCameraGridSceneItemRenderExtent(context, lookups, demand, id, layoutId, inputs.sceneEdit);
+        if (!collectsAll)
+        {
+            result = std::move(context);
+            hasPrimary = true;
+            break;
+        }
+        const Providers::SourceProviderLayoutRenderContext& layoutContext = context;
+        if (!hasPrimary)
+        {
+            static_cast<Providers::SourceProviderLayoutRenderContext&>(result) = layoutContext;
+            hasPrimary = true;
+        }
+        result.layoutContexts.push_back(layoutContext);
+        if (!isGrid)
+        {
+            continue;
+        }
+        const auto bySource = demand.gridAllocationsBySource.find(id);
+        if (bySource == demand.gridAllocationsBySource.end())
+        {
+            continue;
+        }
+        const auto byLayout = bySource->second.find(layoutId);
+        if (byLayout == bySource->second.end())
+        {
+            continue;
+        }
+        for (const Core::DynamicCameraGridAllocation& allocation : byLayout->second)
+        {
+            Providers::SourceProviderLayoutRenderContext cell = layoutContext;
+            cell.sceneId = allocation.sceneId;
+            cell.sceneItemId = allocation.sceneItemId;
+            cell.gridFirstSlot = allocation.firstSlot;
+            cell.gridSlotCount = static_cast<std::uint32_t>(std::max(allocation.slotCount, 0));
+            cell.frameId = Graphics::LayoutScopedSourceFrameId(
+                Core::DynamicCameraGridItemFrameId(id, allocation.sceneItemId, allocation.firstSlot), layoutId);
+            ApplyCellExtent(cell, inputs, source, layoutId, allocation.sceneItemId);
+            result.layoutContexts.push_back(std::move(cell));
+        }
+    }
+    if (!hasPrimary)
+    {
+        const Core::LayoutRecord* active = lookups.ActiveLayout();
+        result = SourceProviderRenderContextFromLayout(domain, active, inputs.gpuDevice, inputs.gpuDeviceRevision);
+        if (active != nullptr)
+        {
+            ApplyDynamicCameraGridSceneItemRenderExtent(result, lookups, demand, id, active->id, inputs.sceneEdit);
+        }
+    }
+
+    if (inputs.spotlightRoutes != nullptr)
+    {
+        const auto layouts = demand.layoutIdsBySource.find(id);
+        for (const GuestGridSpotlightRoute& route : *inputs.spotlightRoutes)
+        {
+            if (route.gridSourceId != id || layouts == demand.layoutIdsBySource.end())
+            {
+                continue;
+            }
+            for (const std::wstring& layoutId : layouts->second)
+            {
+                const Core::LayoutRecord* layout = lookups.Layout(layoutId);
+                const auto further = std::find_if(result.layoutContexts.begin(), result.layoutContexts.end(),
+                                                  [&](const Providers::SourceProviderLayoutRenderContext& context)
+                                                  { return context.layoutId == layoutId; });
+                if (layout == nullptr || further == result.layoutContexts.end())
+                {
+                    continue;
+                }
+                Providers::SourceProviderLayoutRenderContext routed = *further;
+                routed.canvasWidth = layout->width;
+                routed.canvasHeight = layout->height;
+                routed.sceneId = route.placements.empty() ? route.sceneId : route.placements.back().sceneId;
+                routed.sceneItemId = route.gridItemId;
+                routed.gridFirstSlot = 0;
+                routed.gridSlotCount = 1;
+                routed.frameId = Graphics::LayoutScopedSourceFrameId(route.frameId, layoutId);
+                routed.spotlightRouteFirstText = route.target.roomId;
+                routed.spotlightRouteSecondText = route.target.id;
+                routed.spotlightRouteKindFlag = route.target.kind == 2;
+                result.layoutContexts.push_back(std::move(routed));
+            }
+        }
+    }
+
+    result.isPrimarySource = demand.primarySourceIds.contains(id);
+    result.isPresented = true;
+    if (IsSourceType(source, SourceType::PlatformChat))
+    {
+        const std::vector<const Core::SceneItemRecord*>& items = lookups.ItemsOfSource(id);
+        result.isPresented =
+            std::any_of(items.begin(), items.end(), [](const Core::SceneItemRecord* item) { return item->is_enabled; });
+    }
+    if (isGrid)
+    {
+        result.appearanceTheme = inputs.appearanceTheme;
+    }
+    for (Providers::SourceProviderLayoutRenderContext& further : result.layoutContexts)
+    {
+        further.appearanceTheme = result.appearanceTheme;
+    }
+    return result;
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,120 @@
+#pragma once
+
+// The render context each demanded source is opened and updated with: which layout is
+// its primary one, the further layouts, grid cells and spotlight routes it is drawn
+// into, and the canvas a dynamic camera grid renders at (the size of the item that
+// shows it, or the size being dragged in the scene editor).
+
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/scenes/DynamicCameraGrids.h"
+#include "runtime/media/providers/SourceProviderRenderContext.h"
+#include "runtime/session/SourceDemand.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Orvex::Native::Core
+{
+struct SceneEditSnapshot;
+} // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Runtime
+{
+
+// A pixel extent: 0 (none) for zero, infinite or NaN values and for values that round
+// above 4294967295; otherwise |value| raised to at least 1 and rounded half away from
+// zero.
+std::uint32_t RoundPixelExtent(double value) noexcept;
+
+// The item that shows a dynamic camera grid in one layout.
+struct DynamicCameraGridSceneItemRenderContext
+{
+    bool found = false;
+    std::wstring sceneId;
+    std::wstring sceneItemId;
+    bool hasExtent = false;
+    std::uint32_t extentWidth = 0;
+    std::uint32_t extentHeight = 0;
+    double extentArea = 0.0;
+    std::uint32_t gridFirstSlot = 0;
+    std::uint32_t gridSlotCount = 0;
+};
+
+// The workspace indexed once for the render contexts of one pass. Keeps pointers into
+// `domain`, which must outlive it unchanged.
+class SourceRenderContextLookups
+{
+public:
+    explicit SourceRenderContextLookups(const Core::DomainSnapshot& domain);
+
+    const Core::DomainSnapshot& Domain() const noexcept { return domain_; }
+    const Core::SourceDefinitionRecord* Source(const std::wstring& sourceId) const;
+    const Core::SceneItemRecord* Item(const std::wstring& itemId) const;
+    const Core::LayoutRecord* Layout(const std::wstring& layoutId) const;
+    const Core::LayoutRecord* ActiveLayout() const noexcept { return activeLayout_; }
+    const Core::SceneItemLayoutStateRecord* LayoutState(const std::wstring& layoutId, const std::wstring& itemId) const;
+    // The items that place the source, in domain order.
+    const std::vector<const Core::SceneItemRecord*>& ItemsOfSource(const std::wstring& sourceId) const;
+
+private:
+    const Core::DomainSnapshot& domain_;
+    std::unordered_map<std::wstring, const Core::SourceDefinitionRecord*> sources_;
+    std::unordered_map<std::wstring, const Core::SceneItemRecord*> items_;
+    std::unordered_map<std::wstring, const Core::LayoutRecord*> layouts_;
+    std::unordered_map<std::wstring, std::unordered_map<std::wstring, const Core::SceneItemLayoutStateRecord*>>
+        layoutStates_;
+    std::unordered_map<std::wstring, std::vector<const Core::SceneItemRecord*>> itemsBySource_;
+    const Core::LayoutRecord* activeLayout_ = nullptr;
+};
+
+// The grid's item in the layout: the largest item being moved or dragged in the scene
+// editor on that layout, else the largest enabled stored item the demand shows there
+// (equal areas keep the smaller item id), with its slot allocation.
+std::optional<DynamicCameraGridSceneItemRenderContext>
+ResolveDynamicCameraGridSceneItemRenderContext(const SourceRenderContextLookups& lookups,
+                                               const SourceDemandSnapshot& demand, const std::wstring& gridSourceId,
+                                               const std::wstring& layoutId, const Core::SceneEditSnapshot* sceneEdit);
+std::optional<DynamicCameraGridSceneItemRenderContext>
+ResolveDynamicCameraGridSceneItemRenderContext(const Core::DomainSnapshot& domain, const SourceDemandSnapshot& demand,
+                                               const std::wstring& gridSourceId, const std::wstring& layoutId,
+                                               const Core::SceneEditSnapshot* sceneEdit);
+
+// The first and count of the slots the item takes in its scene on the layout; an item
+// nested below the scene gets the grid's configured count from slot 0.
+void ApplyDynamicCameraGridSceneAllocation(DynamicCameraGridSceneItemRenderContext& context,
+                                           const SourceRenderContextLookups& lookups, const std::wstring& layoutId);
+
+// The grid's configured "width" and "height", then its item's scene, extent (unless
+// "behavior.flexy" is false) and slots, written into the primary layout context.
+void ApplyDynamicCameraGridSceneItemRenderExtent(Providers::SourceProviderRuntimeRenderContext& context,
+                                                 const SourceRenderContextLookups& lookups,
+                                                 const SourceDemandSnapshot& demand, const std::wstring& gridSourceId,
+                                                 const std::wstring& layoutId,
+                                                 const Core::SceneEditSnapshot* sceneEdit);
+void ApplyDynamicCameraGridSceneItemRenderExtent(Providers::SourceProviderRuntimeRenderContext& context,
+                                                 const Core::DomainSnapshot& domain, const SourceDemandSnapshot& demand,
+                                                 const std::wstring& gridSourceId, const std::wstring& layoutId,
+                                                 const Core::SceneEditSnapshot* sceneEdit);
+
+struct SourceRenderContextInputs
+{
+    const SourceRenderContextLookups* lookups = nullptr;
+    const SourceDemandSnapshot* demand = nullptr;
+    OrvexGpuDeviceIdentity gpuDevice{};
+    std::uint64_t gpuDeviceRevision = 0;
+    const Core::SceneEditSnapshot* sceneEdit = nullptr;
+    const std::vector<GuestGridSpotlightRoute>* spotlightRoutes = nullptr;
+    std::wstring appearanceTheme = L"dark";
+};
+
+// The context `source` must be given in this pass. Captures and grids get one further
+// context per layout they are shown in (the scene edit's layout first); grids also one
+// per grid cell and spotlight route. Everything else gets its first usable layout, or
+// the active layout when it is shown in none.
+Providers::SourceProviderRuntimeRenderContext
+BuildSourceProviderRenderContext(const SourceRenderContextInputs& inputs, const Core::SourceDefinitionRecord& source);
+
+} // namespace Orvex::Native::Runtime

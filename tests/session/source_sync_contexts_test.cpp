@@ -1,0 +1,298 @@
+#include "support/source_sync_fixtures.h"
+
+#include "runtime/core/scenes/DynamicCameraGrids.h"
+#include "runtime/graphics/composition/TextureKeys.h"
+#include "runtime/session/SourceRenderContexts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+using namespace Orvex::Native;
+using namespace SourceSyncFixtures;
+using Core::SourceType;
+namespace Providers = Runtime::Providers;
+
+TEST(SourceSyncContexts, PixelExtentsRoundHalfAwayFromZeroAndDropWhatDoesNotFit)
+{
+    struct Case
+    {
+        double value;
+        std::uint32_t extent;
+    };
+    const Case cases[] = {
+        {0.0, 0},
+        {std::numeric_limits<double>::infinity(), 0},
+        {std::nan(""), 0},
+        {0.3, 1},
+        {std::numeric_limits<double>::denorm_min(), 1},
+        {-1280.0, 1280},
+        {2.5, 3},
+        {2.4999, 2},
+        {0.4, 1},
+        {2.6, 3},
+        {4294967295.0, 4294967295u},
+        {4294967295.6, 0},
+        {5000000000.0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Runtime::RoundPixelExtent(c.value), c.extent) << c.value;
+    }
+}
+
+class GridWorkspace
+{
+public:
+    GridWorkspace()
+    {
+        workspace.AddScene(L"gridscene");
+        workspace.domain.layouts[0].width = 1920;
+        workspace.domain.layouts[0].height = 1080;
+    }
+
+    Core::SourceDefinitionRecord& Grid(std::vector<Core::SourceSettingRecord> settings = {})
+    {
+        return workspace.AddSource(L"grid", SourceType::DynamicCameraGrid, L"DynamicCameraGrid", std::move(settings));
+    }
+
+    Core::SceneItemRecord& GridItem(std::wstring id, double scaleX, double scaleY, std::wstring scene = L"program")
+    {
+        Core::SceneItemRecord& item = workspace.Place(id, std::move(scene), L"grid");
+        Core::SceneItemLayoutStateRecord& state = workspace.StateOf(item.id, L"L1");
+        state.scale_x = scaleX;
+        state.scale_y = scaleY;
+        return item;
+    }
+
+    Providers::SourceProviderRuntimeRenderContext Context(const Runtime::SourceDemandSnapshot& demand,
+                                                          const std::wstring& sourceId,
+                                                          const Core::SceneEditSnapshot* edit = nullptr,
+                                                          std::wstring theme = L"dark")
+    {
+        const Runtime::SourceRenderContextLookups lookups(workspace.domain);
+        Runtime::SourceRenderContextInputs inputs;
+        inputs.lookups = &lookups;
+        inputs.demand = &demand;
+        inputs.sceneEdit = edit;
+        inputs.spotlightRoutes = &workspace.routes;
+        inputs.appearanceTheme = std::move(theme);
+        const Core::SourceDefinitionRecord* source = nullptr;
+        for (const Core::SourceDefinitionRecord& candidate : workspace.domain.source_definitions)
+        {
+            if (candidate.id == sourceId)
+            {
+                source = &candidate;
+            }
+        }
+        return Runtime::BuildSourceProviderRenderContext(inputs, *source);
+    }
+
+    Workspace workspace;
+};
+
+class SourceSyncGridContexts : public testing::Test, protected GridWorkspace
+{
+};
+
+TEST_F(SourceSyncGridContexts, TheConfiguredSizeIsTakenAsAbsolutePixelsOnlyWhenBothSidesAreValid)
+{
+    struct Case
+    {
+        std::int64_t width;
+        std::int64_t height;
+        std::uint32_t canvasWidth;
+        std::uint32_t canvasHeight;
+    };
+    const Case cases[] = {{-1280, 720, 1280, 720}, {0, 720, 1920, 1080}, {640, 360, 640, 360}};
+    for (const Case& c : cases)
+    {
+        GridWorkspace fixture;
+        fixture.Grid({Setting(L"width", Core::SettingValue::Int64(c.width)),
+                      Setting(L"height", Core::SettingValue::Int64(c.height))});
+        Providers::SourceProviderRuntimeRenderContext context = Runtime::SourceProviderRenderContextFromLayout(
+            fixture.workspace.domain, &fixture.workspace.domain.layouts[0], {}, 0);
+        Runtime::ApplyDynamicCameraGridSceneItemRenderExtent(context, fixture.workspace.domain, {}, L"grid", L"L1",
+                                                             nullptr);
+        EXPECT_EQ(context.canvasWidth, c.canvasWidth) << c.width;
+        EXPECT_EQ(context.canvasHeight, c.canvasHeight) << c.width;
+    }
+}
+
+TEST_F(SourceSyncGridContexts, TheItemExtentIsAppliedUnlessTheGridIsNotFlexible)
+{
+    for (const bool flexy : {true, false})
+    {
+        GridWorkspace fixture;
+        fixture.Grid({Setting(L"behavior.flexy", Core::SettingValue::Boolean(flexy))});
+        fixture.GridItem(L"g1", 800, 450);
+        Providers::SourceProviderRuntimeRenderContext context = Runtime::SourceProviderRenderContextFromLayout(
+            fixture.workspace.domain, &fixture.workspace.domain.layouts[0], {}, 0);
+        Runtime::ApplyDynamicCameraGridSceneItemRenderExtent(context, fixture.workspace.domain, {}, L"grid", L"L1",
+                                                             nullptr);
+        SCOPED_TRACE(flexy ? "flexible" : "fixed");
+        EXPECT_EQ(context.sceneId, L"program");
+        EXPECT_EQ(context.sceneItemId, L"g1");
+        EXPECT_EQ(context.canvasWidth, flexy ? 800u : 1920u);
+        EXPECT_EQ(context.canvasHeight, flexy ? 450u : 1080u);
+        EXPECT_EQ(context.gridSlotCount, 4u);
+    }
+}
+
+TEST_F(SourceSyncGridContexts, EqualStoredAreasKeepTheSmallerItemIdAndEditedGeometryWins)
+{
+    Grid();
+    GridItem(L"b", 400, 300);
+    GridItem(L"a", 300, 400);
+    GridItem(L"c", 100, 100);
+    // Bounds with a zero side fall back to the scale.
+    workspace.StateOf(L"c", L"L1").bounds = Core::DomainBounds{2, 0, 0.0, 900.0};
+
+    const auto stored =
+        Runtime::ResolveDynamicCameraGridSceneItemRenderContext(workspace.domain, {}, L"grid", L"L1", nullptr);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->sceneItemId, L"a");
+
+    Core::SceneEditSnapshot edit;
+    edit.layoutId = L"L1";
+    edit.moveActive = true;
+    edit.transactionItems.resize(2);
+    edit.transactionItems[0].itemId = L"c";
+    edit.transactionItems[0].currentTransform.scale_x = 200;
+    edit.transactionItems[0].currentTransform.scale_y = 100;
+    edit.transactionItems[1].itemId = L"b";
+    edit.transactionItems[1].currentTransform.scale_x = 100;
+    edit.transactionItems[1].currentTransform.scale_y = 200;
+    const auto edited =
+        Runtime::ResolveDynamicCameraGridSceneItemRenderContext(workspace.domain, {}, L"grid", L"L1", &edit);
+    ASSERT_TRUE(edited.has_value());
+    EXPECT_EQ(edited->sceneItemId, L"c");
+    EXPECT_EQ(edited->extentWidth, 200u);
+
+    // Neither a move nor a drag: the edit is ignored.
+    edit.moveActive = false;
+    EXPECT_EQ(Runtime::ResolveDynamicCameraGridSceneItemRenderContext(workspace.domain, {}, L"grid", L"L1", &edit)
+                  ->sceneItemId,
+              L"a");
+}
+
+TEST_F(SourceSyncGridContexts, AGridNestedInASceneSourceTakesItsConfiguredSlotCount)
+{
+    Grid({Setting(L"participantCount", Core::SettingValue::Int64(6))});
+    GridItem(L"g1", 640, 360, L"gridscene");
+    workspace.AddSource(L"nest", SourceType::Scene, L"Scene",
+                        {Setting(L"sceneId", Core::SettingValue::Text(L"gridscene"))});
+    workspace.Place(L"n1", L"program", L"nest");
+
+    Runtime::DynamicCameraGridSceneItemRenderContext context;
+    context.found = true;
+    context.sceneId = L"program";
+    context.sceneItemId = L"g1";
+    const Runtime::SourceRenderContextLookups lookups(workspace.domain);
+    Runtime::ApplyDynamicCameraGridSceneAllocation(context, lookups, L"L1");
+    EXPECT_EQ(context.gridFirstSlot, 0u);
+    EXPECT_EQ(context.gridSlotCount, 6u);
+}
+
+TEST_F(SourceSyncGridContexts, ACaptureGetsOneContextPerLayoutAndOtherSourcesOnlyTheirFirst)
+{
+    workspace.AddSource(L"cam", SourceType::Camera, L"Camera");
+    workspace.AddSource(L"web", SourceType::Browser, L"Browser");
+    workspace.Place(L"c1", L"program", L"cam", {L"L1", L"L2"});
+    workspace.Place(L"w1", L"program", L"web", {L"L1", L"L2"});
+    Runtime::SourceDemandFeed second = Feed(2, L"L2");
+    const Runtime::SourceDemandSnapshot demand = workspace.Demand({Feed(2), second});
+
+    const Providers::SourceProviderRuntimeRenderContext camera = Context(demand, L"cam");
+    EXPECT_EQ(camera.layoutId, L"L1");
+    ASSERT_EQ(camera.layoutContexts.size(), 2u);
+    EXPECT_EQ(camera.layoutContexts[0].layoutId, L"L1");
+    EXPECT_EQ(camera.layoutContexts[1].layoutId, L"L2");
+
+    const Providers::SourceProviderRuntimeRenderContext browser = Context(demand, L"web");
+    EXPECT_EQ(browser.layoutId, L"L1");
+    EXPECT_TRUE(browser.layoutContexts.empty());
+
+    Core::SceneEditSnapshot edit;
+    edit.layoutId = L"L2";
+    EXPECT_EQ(Context(demand, L"cam", &edit).layoutId, L"L2");
+    EXPECT_EQ(Context(demand, L"cam", &edit).layoutContexts[0].layoutId, L"L2");
+    EXPECT_EQ(Context(demand, L"web", &edit).layoutId, L"L2");
+}
+
+TEST_F(SourceSyncGridContexts, ASourceShownInNoLayoutGetsTheActiveLayoutOrNone)
+{
+    workspace.AddSource(L"lonely");
+    const Runtime::SourceDemandSnapshot demand;
+    EXPECT_EQ(Context(demand, L"lonely").layoutId, L"L1");
+    EXPECT_TRUE(Context(demand, L"lonely").hasLayout);
+    workspace.domain.layouts[0].is_active = false;
+    EXPECT_FALSE(Context(demand, L"lonely").hasLayout);
+}
+
+TEST_F(SourceSyncGridContexts, TwoGridAllocationsAddTwoCellContextsWithTheirFrameIdsAndExtents)
+{
+    Grid({Setting(L"participantCount", Core::SettingValue::Int64(2))});
+    GridItem(L"g1", 0.4, 2.6).display_order = 2;
+    GridItem(L"g2", 640, 360).display_order = 1;
+    const Runtime::SourceDemandSnapshot demand = workspace.Demand({Feed(2)});
+
+    const Providers::SourceProviderRuntimeRenderContext context = Context(demand, L"grid");
+    ASSERT_EQ(context.layoutContexts.size(), 3u);
+    const Providers::SourceProviderLayoutRenderContext* first = nullptr;
+    const Providers::SourceProviderLayoutRenderContext* second = nullptr;
+    for (const auto& cell : context.layoutContexts)
+    {
+        if (!cell.frameId.empty())
+        {
+            (cell.sceneItemId == L"g1" ? first : second) = &cell;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->frameId, Graphics::LayoutScopedSourceFrameId(
+                                  Core::DynamicCameraGridItemFrameId(L"grid", L"g1", first->gridFirstSlot), L"L1"));
+    EXPECT_EQ(second->frameId, Graphics::LayoutScopedSourceFrameId(
+                                   Core::DynamicCameraGridItemFrameId(L"grid", L"g2", second->gridFirstSlot), L"L1"));
+    EXPECT_NE(first->gridFirstSlot, second->gridFirstSlot);
+    EXPECT_EQ(first->canvasWidth, 1u);
+    EXPECT_EQ(first->canvasHeight, 3u);
+    EXPECT_EQ(second->canvasWidth, 640u);
+    EXPECT_EQ(second->canvasHeight, 360u);
+}
+
+TEST_F(SourceSyncGridContexts, AChatSourceWithOnlyDisabledItemsIsNotPresented)
+{
+    workspace.AddSource(L"chat", SourceType::PlatformChat, L"PlatformChat");
+    workspace.Place(L"ch1", L"program", L"chat", {L"L1"}, false);
+    const Runtime::SourceDemandSnapshot demand;
+    EXPECT_FALSE(Context(demand, L"chat").isPresented);
+    workspace.domain.scene_items.back().is_enabled = true;
+    EXPECT_TRUE(Context(demand, L"chat").isPresented);
+}
+
+TEST_F(SourceSyncGridContexts, TheAppearanceThemeReachesOnlyGridContexts)
+{
+    Grid();
+    GridItem(L"g1", 640, 360);
+    workspace.AddSource(L"cam", SourceType::Camera, L"Camera");
+    workspace.Place(L"c1", L"program", L"cam");
+    const Runtime::SourceDemandSnapshot demand = workspace.Demand({Feed(2)});
+
+    const Providers::SourceProviderRuntimeRenderContext grid = Context(demand, L"grid", nullptr, L"light");
+    EXPECT_EQ(grid.appearanceTheme, L"light");
+    for (const auto& further : grid.layoutContexts)
+    {
+        EXPECT_EQ(further.appearanceTheme, L"light");
+    }
+    const Providers::SourceProviderRuntimeRenderContext camera = Context(demand, L"cam", nullptr, L"light");
+    EXPECT_EQ(camera.appearanceTheme, L"dark");
+    EXPECT_EQ(camera.layoutContexts.at(0).appearanceTheme, L"dark");
+    EXPECT_TRUE(grid.isPrimarySource);
+}
+
+} // namespace
