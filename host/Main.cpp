@@ -538,6 +538,12 @@ void PrintWorkspace(OrvexRuntimeHandle runtime)
                                 std::to_string(layout.width) + "x" + std::to_string(layout.height) + " at " +
                                 std::to_string(layout.frameRateNum) + "/" + std::to_string(layout.frameRateDen) +
                                 " in " + ViewText(layout.collectionId) + (layout.active != 0 ? " (active)" : ""));
+                          std::string destinations;
+                          for (std::uint64_t at = 0; at < layout.destinationProfileIdCount; ++at)
+                          {
+                              destinations += (at == 0 ? "" : ", ") + ViewText(layout.destinationProfileIds[at]);
+                          }
+                          Print("    destinations: " + (destinations.empty() ? std::string("none") : destinations));
                       }
                       for (std::uint64_t index = 0; index < workspace.sceneCount; ++index)
                       {
@@ -948,7 +954,306 @@ void UseCollection(OrvexRuntimeHandle runtime, const std::u16string& name)
     }
 }
 
+// ---- Settings and shortcuts ----------------------------------------------------------
+
+std::string SettingValueText(const OrvexRuntimeCoreSettingView& view)
+{
+    switch (view.kind)
+    {
+    case 1:
+        return view.booleanValue != 0 ? "true" : "false";
+    case 2:
+        return std::to_string(view.int64Value);
+    case 3:
+    {
+        char buffer[40] = {};
+        const auto written = std::to_chars(buffer, buffer + sizeof(buffer), view.doubleValue);
+        return std::string(buffer, written.ptr);
+    }
+    case 5:
+        // Only the secret's id: the secret itself never leaves the runtime here.
+        return "secret " + Utf16ToUtf8(view.textValue.data, view.textValue.length);
+    default:
+        return "\"" + Utf16ToUtf8(view.textValue.data, view.textValue.length) + "\"";
+    }
+}
+
+// The settings view, disposed again before returning; false when it could not be read.
+bool WithSettings(OrvexRuntimeHandle runtime, const std::function<void(const OrvexRuntimeCoreSettingsSnapshot&)>& use)
+{
+    OrvexRuntimeCoreSettingsSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    OrvexRuntimeStatus status = orvex_runtime_core_get_settings_snapshot(runtime, &snapshot);
+    if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Report("settings", status);
+        return false;
+    }
+    orvex_runtime_status_dispose(&status);
+    use(snapshot);
+    orvex_runtime_core_settings_snapshot_dispose(&snapshot);
+    return true;
+}
+
+void PrintSettings(OrvexRuntimeHandle runtime, const std::u16string& prefix)
+{
+    WithSettings(runtime,
+                 [&](const OrvexRuntimeCoreSettingsSnapshot& snapshot)
+                 {
+                     Print("settings: " + std::to_string(snapshot.settingCount) + ", pending restart " +
+                           (snapshot.hasPendingRestart != 0 ? "yes" : "no"));
+                     for (std::uint64_t index = 0; index < snapshot.settingCount; ++index)
+                     {
+                         const OrvexRuntimeCoreSettingView& view = snapshot.settings[index];
+                         const std::u16string key(view.key.data, view.key.length);
+                         if (key.compare(0, prefix.size(), prefix) == 0)
+                         {
+                             Print("  " + Utf16ToUtf8(view.key.data, view.key.length) + " = " + SettingValueText(view));
+                         }
+                     }
+                 });
+}
+
+// One setting to write, its kind taken from the settings view and VALUE read by it;
+// false (after saying why) for an unknown key or a value of another kind.
+struct SettingMutation
+{
+    std::u16string key;
+    std::u16string text;
+    OrvexRuntimeCoreSettingMutationArg arg{};
+};
+
+bool ParseSettingMutation(OrvexRuntimeHandle runtime, const HostArguments& arguments, SettingMutation& mutation)
+{
+    mutation.key = arguments[0];
+    mutation.text = arguments[1];
+    std::uint32_t kind = 0;
+    WithSettings(runtime,
+                 [&](const OrvexRuntimeCoreSettingsSnapshot& snapshot)
+                 {
+                     for (std::uint64_t index = 0; index < snapshot.settingCount; ++index)
+                     {
+                         const OrvexRuntimeCoreSettingView& view = snapshot.settings[index];
+                         if (std::u16string(view.key.data, view.key.length) == mutation.key)
+                         {
+                             kind = view.kind;
+                         }
+                     }
+                 });
+    const std::string value = Utf16ToUtf8(mutation.text.data(), mutation.text.size());
+    OrvexRuntimeCoreSettingMutationArg& arg = mutation.arg;
+    arg.size = sizeof(arg);
+    arg.key = mutation.key.c_str();
+    arg.kind = kind;
+    const char* end = value.data() + value.size();
+    switch (kind)
+    {
+    case 1:
+        if (value != "true" && value != "false")
+        {
+            PrintError("setting: a Boolean value is true or false");
+            return false;
+        }
+        arg.booleanValue = value == "true" ? 1 : 0;
+        return true;
+    case 2:
+        if (std::from_chars(value.data(), end, arg.int64Value).ptr != end || value.empty())
+        {
+            PrintError("setting: an integer value is a decimal number");
+            return false;
+        }
+        return true;
+    case 3:
+        if (std::from_chars(value.data(), end, arg.doubleValue).ptr != end || value.empty())
+        {
+            PrintError("setting: a real value is a decimal number");
+            return false;
+        }
+        return true;
+    case 4:
+        arg.textValue = mutation.text.c_str();
+        return true;
+    case 5:
+        PrintError("setting: secrets are not set from the command line");
+        return false;
+    default:
+        PrintError("setting: no setting is named " + Utf16ToUtf8(mutation.key.data(), mutation.key.size()));
+        return false;
+    }
+}
+
+void SetSetting(OrvexRuntimeHandle runtime, const HostArguments& arguments, bool save)
+{
+    SettingMutation mutation;
+    if (!ParseSettingMutation(runtime, arguments, mutation))
+    {
+        return;
+    }
+    OrvexRuntimeCoreSettingsMutationArgs args{};
+    args.size = sizeof(args);
+    args.settings = &mutation.arg;
+    args.settingCount = 1;
+    if (!save)
+    {
+        Report("set setting", orvex_runtime_core_set_settings(runtime, &args));
+        return;
+    }
+    OrvexRuntimeSettingsSaveDisposition disposition = 0;
+    if (Report("save setting", orvex_runtime_core_save_settings(runtime, &args, ORVEX_RUNTIME_SETTINGS_SAVE_NOW,
+                                                                &disposition)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        static const char* const names[] = {"saved", "restart required, not saved", "restart prepared",
+                                            "saved, restart pending"};
+        Print("  disposition " + std::to_string(disposition) + " (" + (disposition < 4 ? names[disposition] : "?") +
+              ")");
+    }
+}
+
+void DescribeSettings(OrvexRuntimeHandle runtime, const std::u16string& query)
+{
+    OrvexRuntimeOwnedString page{};
+    if (Report("describe settings", orvex_runtime_core_describe_public_settings(runtime, query.c_str(), 0, &page)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print(Utf16ToUtf8(page.data, page.length));
+    }
+    orvex_runtime_owned_string_dispose(&page);
+}
+
+void MatchShortcut(OrvexRuntimeHandle runtime, const std::u16string& control)
+{
+    OrvexRuntimeShortcutMatchArgs args{};
+    args.size = sizeof(args);
+    args.deviceKind = 1;
+    args.triggerKind = 1;
+    args.control = control.c_str();
+    args.scope = u"Global";
+    OrvexRuntimeShortcutMatchSnapshot match{};
+    match.size = sizeof(match);
+    if (Report("shortcut", orvex_runtime_core_match_shortcut(runtime, &args, &match)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        static const char* const results[] = {"no binding", "one binding", "conflict"};
+        Print("  " + std::string(match.result < 3 ? results[match.result] : "?") + ", revision " +
+              std::to_string(match.revision));
+        if (match.result == 1)
+        {
+            Print("  binding " + Utf16ToUtf8(match.bindingId.data, match.bindingId.length) + " runs " +
+                  Utf16ToUtf8(match.commandId.data, match.commandId.length) + " " +
+                  Utf16ToUtf8(match.argumentsJson.data, match.argumentsJson.length));
+        }
+    }
+    orvex_runtime_shortcut_match_snapshot_dispose(&match);
+}
+
+// ---- Layouts ---------------------------------------------------------------------------
+
+// "WIDTHxHEIGHT" with both numbers decimal and nonzero.
+bool ParseLayoutSize(const std::u16string& text, std::uint32_t& width, std::uint32_t& height)
+{
+    const std::string ascii = Utf16ToUtf8(text.data(), text.size());
+    const std::size_t cross = ascii.find('x');
+    if (cross == std::string::npos)
+    {
+        return false;
+    }
+    const char* end = ascii.data() + ascii.size();
+    const auto first = std::from_chars(ascii.data(), ascii.data() + cross, width);
+    const auto second = std::from_chars(ascii.data() + cross + 1, end, height);
+    return first.ptr == ascii.data() + cross && second.ptr == end && width != 0 && height != 0;
+}
+
+std::u16string ActiveCollectionId(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOwnedString collection{};
+    std::u16string id;
+    if (Report("active workspace ids", orvex_runtime_core_get_active_workspace_ids(runtime, &collection, nullptr)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        id.assign(collection.data == nullptr ? u"" : collection.data, collection.length);
+    }
+    orvex_runtime_owned_string_dispose(&collection);
+    return id;
+}
+
+void CreateLayout(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    const std::u16string collection = ActiveCollectionId(runtime);
+    if (arguments.size() < 2)
+    {
+        OrvexRuntimeCoreChildNameArgs args{};
+        args.size = sizeof(args);
+        args.parentId = collection.c_str();
+        args.name = arguments[0].c_str();
+        Report("create layout", orvex_runtime_core_create_layout(runtime, &args));
+        return;
+    }
+    OrvexRuntimeCoreLayoutMutationArgs args{};
+    args.size = sizeof(args);
+    if (!ParseLayoutSize(arguments[1], args.width, args.height))
+    {
+        PrintError("create-layout: the size is WIDTHxHEIGHT");
+        return;
+    }
+    args.collectionId = collection.c_str();
+    args.name = arguments[0].c_str();
+    args.layoutType = 5;
+    args.frameRateNum = 30;
+    args.frameRateDen = 1;
+    args.videoPresetId = u"video-layout-hd30";
+    args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+    args.codecProfileId = u"codec-h264-aac-live";
+    args.videoColorProfileId = u"video-color-sdr-rec709-limited";
+    args.resizePolicyId = u"resize-policy-stretch";
+    Report("create layout", orvex_runtime_core_create_layout_configured(runtime, &args));
+}
+
+void UseLayout(OrvexRuntimeHandle runtime, const std::u16string& name)
+{
+    std::u16string id;
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.layoutCount && id.empty(); ++index)
+                      {
+                          const OrvexRuntimeCoreLayoutView& layout = workspace.layouts[index];
+                          if (ViewText16(layout.name) == name || ViewText16(layout.id) == name)
+                          {
+                              id = ViewText16(layout.id);
+                          }
+                      }
+                  });
+    if (id.empty())
+    {
+        PrintError("use-layout: no layout is named " + Utf16ToUtf8(name.data(), name.size()));
+        return;
+    }
+    OrvexRuntimeCoreEntityIdArgs args{};
+    args.size = sizeof(args);
+    args.id = id.c_str();
+    Report("use layout", orvex_runtime_core_set_active_layout(runtime, &args));
+}
+
 const HostCommand HostCommands[] = {
+    {"create-layout", ":NAME[:WIDTHxHEIGHT]",
+     "add a layout to the active collection (1920 by 1080 at 30 frames per second unless a size is given)", 1, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { CreateLayout(runtime, arguments); }},
+    {"use-layout", ":NAME", "make the layout named NAME (or with that id) the active one", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { UseLayout(runtime, arguments[0]); }},
+    {"settings", "[:PREFIX]",
+     "print the settings count, whether a restart is pending, and every setting (or those under PREFIX) with its "
+     "value",
+     0, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { PrintSettings(runtime, arguments.empty() ? std::u16string() : arguments[0]); }},
+    {"set-setting", ":KEY:VALUE", "write one setting at once; the kind is the setting's own", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SetSetting(runtime, arguments, false); }},
+    {"save-setting", ":KEY:VALUE", "save one setting as the settings dialog saves now; print the disposition", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SetSetting(runtime, arguments, true); }},
+    {"describe-settings", "[:QUERY]", "print the first page of the public settings description matching QUERY", 0, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { DescribeSettings(runtime, arguments.empty() ? std::u16string() : arguments[0]); }},
+    {"shortcut", ":CONTROL", "match the key combination CONTROL in the Global scope; print the binding it runs", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { MatchShortcut(runtime, arguments[0]); }},
     {"quiescence", "", "print the quiescence record", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintQuiescence(runtime); }},
     {"cancel-startup", "", "cancel start-up (raises event 2)", 0, 0,
