@@ -31,6 +31,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -1196,10 +1197,33 @@ void CreateLayout(OrvexRuntimeHandle runtime, const HostArguments& arguments)
     }
     args.collectionId = collection.c_str();
     args.name = arguments[0].c_str();
-    args.layoutType = 5;
+    // The layout's video preset must have its size: the built-in presets at 30 fps.
+    static const struct
+    {
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint32_t type;
+        const char16_t* preset;
+    } presets[] = {{1280, 720, 0, u"video-layout-sd30"},
+                   {1920, 1080, 1, u"video-layout-hd30"},
+                   {3840, 2160, 2, u"video-layout-4k30"},
+                   {1080, 1920, 3, u"video-layout-vhd30"},
+                   {2160, 3840, 4, u"video-layout-v4k30"}};
+    for (const auto& preset : presets)
+    {
+        if (preset.width == args.width && preset.height == args.height)
+        {
+            args.layoutType = preset.type;
+            args.videoPresetId = preset.preset;
+        }
+    }
+    if (args.videoPresetId == nullptr)
+    {
+        PrintError("create-layout: sizes are 1280x720, 1920x1080, 3840x2160, 1080x1920 or 2160x3840");
+        return;
+    }
     args.frameRateNum = 30;
     args.frameRateDen = 1;
-    args.videoPresetId = u"video-layout-hd30";
     args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
     args.codecProfileId = u"codec-h264-aac-live";
     args.videoColorProfileId = u"video-color-sdr-rec709-limited";
@@ -1233,7 +1257,192 @@ void UseLayout(OrvexRuntimeHandle runtime, const std::u16string& name)
     Report("use layout", orvex_runtime_core_set_active_layout(runtime, &args));
 }
 
+// ---- Output profiles and preview guides -----------------------------------------------
+
+const char* OutputKindName(std::uint32_t kind)
+{
+    switch (kind)
+    {
+    case 1:
+        return "stream";
+    case 2:
+        return "recording";
+    case 3:
+        return "external monitor";
+    case 4:
+        return "srt";
+    case 5:
+        return "ndi";
+    case 6:
+        return "decklink";
+    case 8:
+        return "omt";
+    case 9:
+        return "rist";
+    default:
+        return "network";
+    }
+}
+
+// A profile of KIND (recording, stream or srt) in the active collection, fed by the
+// active layout.
+void AddOutput(OrvexRuntimeHandle runtime, const std::u16string& kindName, const std::u16string& name)
+{
+    std::uint32_t kind = 0;
+    if (kindName == u"recording")
+    {
+        kind = 2;
+    }
+    else if (kindName == u"stream")
+    {
+        kind = 1;
+    }
+    else if (kindName == u"srt")
+    {
+        kind = 4;
+    }
+    else
+    {
+        PrintError("add-output: KIND is recording, stream or srt");
+        return;
+    }
+    OrvexRuntimeOwnedString collectionText{};
+    OrvexRuntimeOwnedString layoutText{};
+    if (Report("active workspace ids", orvex_runtime_core_get_active_workspace_ids(
+                                           runtime, &collectionText, &layoutText)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    const std::u16string collection(collectionText.data == nullptr ? u"" : collectionText.data, collectionText.length);
+    const std::u16string layout(layoutText.data == nullptr ? u"" : layoutText.data, layoutText.length);
+    orvex_runtime_owned_string_dispose(&collectionText);
+    orvex_runtime_owned_string_dispose(&layoutText);
+
+    const char* home = std::getenv("HOME");
+    std::u16string folder;
+    Utf8ToUtf16(home != nullptr ? home : "/tmp", folder);
+    OrvexRuntimeCoreOutputAudioTrackArg track{};
+    track.size = sizeof(track);
+    track.trackNumber = 1;
+    track.name = u"Track 1";
+    track.assignmentKind = 1;
+    track.assignmentId = u"master";
+    track.assignmentDisplayName = u"Master";
+    OrvexRuntimeCoreOutputProfileMutationArgs args{};
+    args.size = sizeof(args);
+    args.collectionId = collection.c_str();
+    args.name = name.c_str();
+    args.kind = kind;
+    args.renderProfileId = u"render-default-active-layout";
+    args.videoPresetId = u"video-layout-hd30";
+    args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+    args.codecProfileId = u"codec-h264-aac-live";
+    args.videoColorProfileId = u"video-color-sdr-rec709-limited";
+    args.resizePolicyId = u"resize-policy-stretch";
+    args.recordingFormat = u"mkv";
+    args.outputFolder = folder.c_str();
+    args.recordVideo = 1;
+    args.recordAudio = 1;
+    args.isoOutputMode = u"SeparateFiles";
+    args.customMuxerSettings = u"";
+    args.fileNameTemplate = u"%CCYY-%MM-%DD_%hh-%mm-%ss";
+    args.chunkDurationMinutes = 5;
+    args.srtMode = 2;
+    args.srtHost = u"0.0.0.0";
+    args.srtPort = 9000;
+    args.srtLatencyMs = 120;
+    args.includeAudio = 1;
+    args.audioOutputDeviceId = u"default";
+    args.alphaChannelMode = u"None";
+    args.audioTracks = &track;
+    args.audioTrackCount = 1;
+    args.ndiGroups = u"";
+    args.networkBindIpAddress = u"";
+    args.ristHost = u"";
+    args.networkHost = u"";
+    OrvexRuntimeOwnedString profileText{};
+    if (Report("add output", orvex_runtime_core_upsert_output_profile(runtime, &args, &profileText)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        const std::u16string profile(profileText.data, profileText.length);
+        Print("  output profile " + Utf16ToUtf8(profile.data(), profile.size()));
+        OrvexRuntimeCoreLayoutOutputProfileSelectionArgs selection{};
+        selection.size = sizeof(selection);
+        selection.collectionId = collection.c_str();
+        selection.layoutId = layout.c_str();
+        selection.outputProfileId = profile.c_str();
+        selection.selected = 1;
+        Report("feed from the active layout",
+               orvex_runtime_core_set_layout_output_profile_selected(runtime, &selection));
+    }
+    orvex_runtime_owned_string_dispose(&profileText);
+}
+
+void PrintOutputs(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOwnedString collectionText{};
+    if (Report("active workspace ids", orvex_runtime_core_get_active_workspace_ids(
+                                           runtime, &collectionText, nullptr)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    const std::u16string collection(collectionText.data == nullptr ? u"" : collectionText.data, collectionText.length);
+    orvex_runtime_owned_string_dispose(&collectionText);
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.outputProfileCount; ++index)
+                      {
+                          const OrvexRuntimeCoreOutputProfileView& profile = workspace.outputProfiles[index];
+                          if (ViewText16(profile.collectionId) != collection)
+                          {
+                              continue;
+                          }
+                          std::string layouts;
+                          for (std::uint64_t at = 0; at < workspace.layoutCount; ++at)
+                          {
+                              const OrvexRuntimeCoreLayoutView& layout = workspace.layouts[at];
+                              for (std::uint64_t d = 0; d < layout.destinationProfileIdCount; ++d)
+                              {
+                                  if (ViewText16(layout.destinationProfileIds[d]) == ViewText16(profile.id))
+                                  {
+                                      layouts += (layouts.empty() ? "" : ", ") + ViewText(layout.name);
+                                  }
+                              }
+                          }
+                          Print("  output " + ViewText(profile.id) + " \"" + ViewText(profile.name) + "\" " +
+                                OutputKindName(profile.kind) + ", fed by " +
+                                (layouts.empty() ? std::string("no layout") : layouts));
+                      }
+                  });
+}
+
+void PrintGuides(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimePreviewGuideSettingsSnapshot guides{};
+    guides.size = sizeof(guides);
+    if (Report("preview guides", orvex_runtime_core_get_preview_guide_settings(runtime, &guides)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        for (std::uint64_t index = 0; index < guides.count; ++index)
+        {
+            const OrvexRuntimePreviewGuideSettingView& guide = guides.items[index];
+            Print("  " + ViewText(guide.guideId) + (guide.enabled != 0 ? " on " : " off ") + ViewText(guide.color));
+        }
+    }
+    orvex_runtime_preview_guide_settings_snapshot_dispose(&guides);
+}
+
 const HostCommand HostCommands[] = {
+    {"add-output", ":KIND:NAME",
+     "add an output profile of KIND (recording, stream or srt) to the active collection, fed by the active layout", 2,
+     2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { AddOutput(runtime, arguments[0], arguments[1]); }},
+    {"outputs", "", "list the output profiles of the active collection with their kind and the layouts feeding them", 0,
+     0, [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintOutputs(runtime); }},
+    {"guides", "", "list the sixteen preview guides with their visibility and colour", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintGuides(runtime); }},
     {"create-layout", ":NAME[:WIDTHxHEIGHT]",
      "add a layout to the active collection (1920 by 1080 at 30 frames per second unless a size is given)", 1, 2,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { CreateLayout(runtime, arguments); }},
