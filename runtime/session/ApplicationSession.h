@@ -101,6 +101,8 @@ struct SettingSnapshot;
 struct ShortcutStateSnapshot;
 struct LayoutRecord;
 struct OutputProfileRecord;
+struct RenderProfileRecord;
+struct CustomLayoutPresetRecord;
 struct ShortcutMatchResult;
 struct CollectionProfileRecord;
 struct FilterCatalogRecord;
@@ -1029,6 +1031,16 @@ public:
     // stored profile's id on success.
     RuntimeResult UpsertCoreOutputProfile(const Core::OutputProfileRecord& profile, std::wstring_view secret,
                                           std::wstring& profileId, bool secretSupplied, bool createInActiveCollection);
+
+    // ---- Render profiles and custom layout presets ----------------------------------------
+    // Each holds the output mutex; the ids are filled on success only.
+    RuntimeResult UpsertCoreRenderProfile(const Core::RenderProfileRecord& profile, std::wstring& profileId,
+                                          bool change);
+    RuntimeResult DeleteCoreRenderProfile(const std::wstring& profileId);
+    RuntimeResult RefreshCoreDefaultRenderProfiles(std::wstring& message);
+    RuntimeResult UpsertCoreLayoutPreset(const Core::CustomLayoutPresetRecord& preset, std::wstring& presetId,
+                                         bool change);
+    RuntimeResult DeleteCoreLayoutPreset(std::int32_t kind, const std::wstring& presetId);
 
     // ---- Collections, workspace exchange and history -------------------------------------
     // Collection work takes, outermost first, the session mutex (WorkspaceEditMutex), the

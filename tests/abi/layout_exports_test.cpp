@@ -584,4 +584,170 @@ TEST_F(LayoutExports, AudioTracksAndRequiredTextsAreCheckedAtTheBoundary)
     EXPECT_EQ(Profiles(runtime).size(), before);
 }
 
+OrvexRuntimeCoreRenderProfileMutationArgs CompleteRenderProfile(const char16_t* name)
+{
+    OrvexRuntimeCoreRenderProfileMutationArgs args{};
+    args.size = sizeof(args);
+    args.name = name;
+    args.videoPresetId = u"video-layout-hd30";
+    args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+    args.codecProfileId = u"codec-h264-aac-live";
+    args.videoColorProfileId = u"video-color-sdr-rec709-limited";
+    args.resizePolicyId = u"resize-policy-stretch";
+    return args;
+}
+
+TEST_F(LayoutExports, RenderProfilesAreWrittenWholeOrChangedFieldByField)
+{
+    OrvexRuntimeOwnedString id;
+    OrvexRuntimeCoreRenderProfileMutationArgs complete = CompleteRenderProfile(u"Talk show");
+    ASSERT_EQ(Code(orvex_runtime_core_upsert_render_profile(runtime, &complete, &id)), 0u);
+    const std::u16string profile = Text(id);
+    orvex_runtime_owned_string_dispose(&id);
+    EXPECT_FALSE(profile.empty());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeCoreRenderProfileMutationArgs&)> change;
+        std::uint32_t code;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"mode 2", [](OrvexRuntimeCoreRenderProfileMutationArgs& a) { a.mode = 2; }, 1, nullptr},
+        {"mode 0 without an audio preset",
+         [](OrvexRuntimeCoreRenderProfileMutationArgs& a) { a.audioPresetId = nullptr; }, 1, nullptr},
+        {"mode 1 with neither id nor name",
+         [](OrvexRuntimeCoreRenderProfileMutationArgs& a)
+         {
+             a.mode = 1;
+             a.id = nullptr;
+             a.name = nullptr;
+         },
+         1, u"Review the render profile fields and provide a valid change."},
+        {"mode 1 with a video preset and the video section",
+         [](OrvexRuntimeCoreRenderProfileMutationArgs& a)
+         {
+             a.mode = 1;
+             a.directRenderSettings.sections = 1;
+         },
+         1, u"Review the render profile fields and provide a valid change."},
+        {"mode 1 with a size but no video section",
+         [](OrvexRuntimeCoreRenderProfileMutationArgs& a)
+         {
+             a.mode = 1;
+             a.videoPresetId = nullptr;
+             a.directRenderSettings.width = 1920;
+         },
+         1, u"Review the render profile fields and provide a valid change."},
+        {"mode 1 without an audio preset",
+         [](OrvexRuntimeCoreRenderProfileMutationArgs& a)
+         {
+             a.mode = 1;
+             a.audioPresetId = nullptr;
+             a.name = u"Talk show, changed";
+         },
+         0, nullptr},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        OrvexRuntimeCoreRenderProfileMutationArgs args = CompleteRenderProfile(u"Other");
+        args.id = profile.c_str();
+        testCase.change(args);
+        const Outcome outcome = Take(orvex_runtime_core_upsert_render_profile(runtime, &args, &id));
+        EXPECT_EQ(outcome.code, testCase.code);
+        if (testCase.message != nullptr)
+        {
+            EXPECT_EQ(outcome.message, testCase.message);
+        }
+        if (testCase.code == 0)
+        {
+            EXPECT_EQ(Text(id), profile);
+        }
+        orvex_runtime_owned_string_dispose(&id);
+    }
+    EXPECT_EQ(Code(orvex_runtime_core_upsert_render_profile(runtime, &complete, nullptr)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    EXPECT_EQ(Code(orvex_runtime_core_refresh_default_render_profiles(runtime, nullptr)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    OrvexRuntimeOwnedString message{};
+    ASSERT_EQ(Code(orvex_runtime_core_refresh_default_render_profiles(runtime, &message)), 0u);
+    EXPECT_FALSE(Text(message).empty());
+    orvex_runtime_owned_string_dispose(&message);
+
+    OrvexRuntimeCoreEntityIdArgs remove{};
+    remove.size = sizeof(remove);
+    remove.id = profile.c_str();
+    ASSERT_EQ(Code(orvex_runtime_core_delete_render_profile(runtime, &remove)), 0u);
+    EXPECT_NE(Code(orvex_runtime_core_delete_render_profile(runtime, &remove)), 0u);
+}
+
+TEST_F(LayoutExports, LayoutPresetKindsAreNormalizedAndADesignerPresetStays)
+{
+    OrvexRuntimeCoreLayoutPresetMutationArgs args{};
+    args.size = sizeof(args);
+    args.kind = 9;
+    args.name = u"Wide";
+    args.details = u"Video preset: 1920 x 1080, 30 fps, 12000 kbps, keyframe 2s, CBR.";
+    args.width = 1920;
+    args.height = 1080;
+    args.frameRate = 30;
+    OrvexRuntimeOwnedString id{};
+    const Outcome made = Take(orvex_runtime_core_upsert_layout_preset(runtime, &args, &id));
+    ASSERT_EQ(made.code, 0u) << std::string(made.message.begin(), made.message.end());
+    const std::u16string video = Text(id);
+    orvex_runtime_owned_string_dispose(&id);
+
+    // Kind 9 was stored as a video preset: it is found under kind 2 only.
+    OrvexRuntimeCoreLayoutPresetDeleteArgs remove{};
+    remove.size = sizeof(remove);
+    remove.id = video.c_str();
+    remove.kind = 3;
+    EXPECT_NE(Code(orvex_runtime_core_delete_layout_preset(runtime, &remove)), 0u);
+    remove.kind = 2;
+    EXPECT_EQ(Code(orvex_runtime_core_delete_layout_preset(runtime, &remove)), 0u);
+
+    // A change: kind 1 is refused, and only a video preset with details takes a size.
+    args.mode = 1;
+    args.kind = 1;
+    EXPECT_EQ(Take(orvex_runtime_core_upsert_layout_preset(runtime, &args, &id)).message,
+              u"Choose a preset type and provide valid settings for that type.");
+    args.kind = 3;
+    args.details = u"Audio preset: 48000 Hz, 2 channels, 160 kbps.";
+    EXPECT_EQ(Code(orvex_runtime_core_upsert_layout_preset(runtime, &args, &id)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    args.mode = 2;
+    EXPECT_EQ(Code(orvex_runtime_core_upsert_layout_preset(runtime, &args, &id)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    // An audio preset the designer selects cannot be deleted.
+    args.mode = 0;
+    args.width = args.height = args.frameRate = 0;
+    const Outcome audio = Take(orvex_runtime_core_upsert_layout_preset(runtime, &args, &id));
+    ASSERT_EQ(audio.code, 0u) << std::string(audio.message.begin(), audio.message.end());
+    const std::u16string audioId = Text(id);
+    orvex_runtime_owned_string_dispose(&id);
+    OrvexRuntimeCoreSettingMutationArg select{};
+    select.size = sizeof(select);
+    select.key = u"designer.audioPresetId";
+    select.kind = 4;
+    select.textValue = audioId.c_str();
+    OrvexRuntimeCoreSettingsMutationArgs batch{};
+    batch.size = sizeof(batch);
+    batch.settings = &select;
+    batch.settingCount = 1;
+    ASSERT_EQ(Code(orvex_runtime_core_set_settings(runtime, &batch)), 0u);
+    remove.kind = 3;
+    remove.id = audioId.c_str();
+    const Outcome selected = Take(orvex_runtime_core_delete_layout_preset(runtime, &remove));
+    EXPECT_NE(selected.code, 0u);
+    EXPECT_EQ(selected.message,
+              u"This preset is selected in Designer settings. Choose another preset before deleting it.");
+    select.textValue = u"audio-default-aac-48khz-stereo-160k";
+    ASSERT_EQ(Code(orvex_runtime_core_set_settings(runtime, &batch)), 0u);
+    EXPECT_EQ(Code(orvex_runtime_core_delete_layout_preset(runtime, &remove)), 0u);
+}
+
 } // namespace

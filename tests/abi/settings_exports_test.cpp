@@ -239,6 +239,11 @@ TEST_F(SettingsExports, MalformedBatchesAreRefusedBeforeAnythingIsWritten)
         }
         const Outcome set = Set(settings);
         EXPECT_EQ(set.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        // Refused at the boundary: a stale handle is never looked at.
+        OrvexRuntimeHandle stale = runtime;
+        stale.generation += 1;
+        const OrvexRuntimeCoreSettingsMutationArgs staleArgs = Batch(settings);
+        EXPECT_EQ(Code(orvex_runtime_core_set_settings(stale, &staleArgs)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
         std::uint32_t disposition = 0;
         EXPECT_EQ(Save(settings, 0, disposition).code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
         EXPECT_EQ(disposition, 0u);

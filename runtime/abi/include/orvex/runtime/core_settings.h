@@ -944,4 +944,83 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_upsert_output_profile(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputProfileMutationArgs* args,
     OrvexRuntimeOwnedString* profileId);
 
+/* ---- Render profiles and layout presets ---------------------------------------------- */
+
+/* mode 0: a complete profile (the name and the five preset ids required); mode 1: a
+ * change of the given fields of the profile `id` (or of a new one). A null or empty id
+ * creates a profile. Texts are at most 512 units. */
+typedef struct OrvexRuntimeCoreRenderProfileMutationArgs
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* videoPresetId;
+    const OrvexRuntimeChar16* audioPresetId;
+    const OrvexRuntimeChar16* codecProfileId;
+    const OrvexRuntimeChar16* videoColorProfileId;
+    const OrvexRuntimeChar16* resizePolicyId;
+    uint32_t mode;
+    uint32_t reserved1;
+    OrvexRuntimeDirectRenderSettingsArgs directRenderSettings;
+} OrvexRuntimeCoreRenderProfileMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreRenderProfileMutationArgs) == 128,
+                            "OrvexRuntimeCoreRenderProfileMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileMutationArgs, mode) == 64,
+                            "OrvexRuntimeCoreRenderProfileMutationArgs.mode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileMutationArgs, directRenderSettings) == 72,
+                            "OrvexRuntimeCoreRenderProfileMutationArgs.directRenderSettings");
+
+/* A custom preset: kind 1 layout type, 2 video, 3 audio, 4 codec, 5 colour, 6 resize
+ * (any other kind is 2). mode 0: complete (name and details required); mode 1: a
+ * change. */
+typedef struct OrvexRuntimeCoreLayoutPresetMutationArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t kind;
+    const OrvexRuntimeChar16* id;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* details;
+    int32_t layoutType;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frameRate;
+    uint32_t mode;
+    uint32_t reserved0;
+} OrvexRuntimeCoreLayoutPresetMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutPresetMutationArgs) == 56,
+                            "OrvexRuntimeCoreLayoutPresetMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetMutationArgs, layoutType) == 32,
+                            "OrvexRuntimeCoreLayoutPresetMutationArgs.layoutType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetMutationArgs, mode) == 48,
+                            "OrvexRuntimeCoreLayoutPresetMutationArgs.mode");
+
+typedef struct OrvexRuntimeCoreLayoutPresetDeleteArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t kind;
+    const OrvexRuntimeChar16* id; /* required */
+    uint64_t reserved0;
+} OrvexRuntimeCoreLayoutPresetDeleteArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutPresetDeleteArgs) == 24,
+                            "OrvexRuntimeCoreLayoutPresetDeleteArgs size");
+
+/* The outputs are cleared with size 32 first and filled on success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_upsert_render_profile(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreRenderProfileMutationArgs* args,
+    OrvexRuntimeOwnedString* profileId);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_render_profile(OrvexRuntimeHandle runtime,
+                                                                              const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_refresh_default_render_profiles(OrvexRuntimeHandle runtime, OrvexRuntimeOwnedString* message);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_upsert_layout_preset(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreLayoutPresetMutationArgs* args,
+    OrvexRuntimeOwnedString* presetId);
+/* A video to resize preset that a designer setting still selects is refused. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_layout_preset(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreLayoutPresetDeleteArgs* args);
+
 #endif
