@@ -11,9 +11,11 @@
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/WipedSecretText.h"
 #include "runtime/core/delivery/BroadcastRenderAssessment.h"
+#include "runtime/core/delivery/OutputAudioDeliveryPlan.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/domain/OutputProfileRecords.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <cstring>
 #include <string>
@@ -62,6 +64,24 @@ bool RequiredTextsPresent(const OrvexRuntimeCoreOutputProfileMutationArgs& args)
 std::int32_t OutputKind(std::uint32_t kind) noexcept
 {
     return (kind >= 2 && kind <= 6) || (kind >= 8 && kind <= 12) ? static_cast<std::int32_t>(kind) : 1;
+}
+
+bool ValidTrackEntry(const OrvexRuntimeCoreOutputAudioTrackArg& track) noexcept
+{
+    return track.size == sizeof(track) && track.name != nullptr && track.assignmentId != nullptr &&
+           track.assignmentDisplayName != nullptr;
+}
+
+Core::AudioTrackRouteRecord ToAudioTrackRoute(const OrvexRuntimeCoreOutputAudioTrackArg& entry)
+{
+    Core::AudioTrackRouteRecord track;
+    track.track_number = Number(entry.trackNumber);
+    track.name = Text(entry.name);
+    track.assignment_kind = Kept(entry.assignmentKind, 2, 3, 1);
+    track.assignment_id = Text(entry.assignmentId);
+    track.assignment_display_name = Text(entry.assignmentDisplayName);
+    track.delay_ms = Number(entry.delayMs);
+    return track;
 }
 
 Core::OutputProfileRecord ToCoreOutputProfileRecord(const OrvexRuntimeCoreOutputProfileMutationArgs& args)
@@ -126,15 +146,7 @@ Core::OutputProfileRecord ToCoreOutputProfileRecord(const OrvexRuntimeCoreOutput
     profile.audio_tracks.clear();
     for (std::uint64_t index = 0; index < args.audioTrackCount; ++index)
     {
-        const OrvexRuntimeCoreOutputAudioTrackArg& entry = args.audioTracks[index];
-        Core::AudioTrackRouteRecord track;
-        track.track_number = Number(entry.trackNumber);
-        track.name = Text(entry.name);
-        track.assignment_kind = Kept(entry.assignmentKind, 2, 3, 1);
-        track.assignment_id = Text(entry.assignmentId);
-        track.assignment_display_name = Text(entry.assignmentDisplayName);
-        track.delay_ms = Number(entry.delayMs);
-        profile.audio_tracks.push_back(std::move(track));
+        profile.audio_tracks.push_back(ToAudioTrackRoute(args.audioTracks[index]));
     }
     profile.stream_delay_enabled = args.streamDelay != 0;
     profile.stream_delay_ms = Number(args.streamDelayMs);
@@ -221,9 +233,7 @@ orvex_runtime_core_upsert_output_profile_implementation(OrvexRuntimeHandle handl
     }
     for (std::uint64_t index = 0; index < args->audioTrackCount; ++index)
     {
-        const OrvexRuntimeCoreOutputAudioTrackArg& track = args->audioTracks[index];
-        if (track.size != sizeof(track) || track.name == nullptr || track.assignmentId == nullptr ||
-            track.assignmentDisplayName == nullptr)
+        if (!ValidTrackEntry(args->audioTracks[index]))
         {
             return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
                               L"Output audio track arguments did not match the native ABI contract.");
@@ -295,6 +305,53 @@ OrvexRuntimeStatus orvex_runtime_core_assess_broadcast_render_settings_implement
         });
 }
 
+OrvexRuntimeStatus
+orvex_runtime_core_resolve_output_audio_plan_implementation(OrvexRuntimeHandle handle,
+                                                            const OrvexRuntimeCoreOutputAudioPlanQueryArgs* query,
+                                                            OrvexRuntimeCoreOutputAudioPlanView* view)
+{
+    if (view != nullptr)
+    {
+        std::memset(static_cast<void*>(view), 0, sizeof(*view));
+        view->size = sizeof(*view);
+    }
+    if (view == nullptr || query == nullptr || query->size != sizeof(*query) || query->outputKind == 0 ||
+        query->outputKind == 7 || query->outputKind > 12 || query->recordingFormat == nullptr ||
+        query->tracks == nullptr || query->trackCount == 0 || query->trackCount > kMaximumAudioTracks)
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.f32502f7ca964b7b"));
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>&)
+                               {
+                                   std::vector<Core::AudioTrackRouteRecord> routes;
+                                   routes.reserve(static_cast<std::size_t>(query->trackCount));
+                                   for (std::uint64_t index = 0; index < query->trackCount; ++index)
+                                   {
+                                       if (!ValidTrackEntry(query->tracks[index]))
+                                       {
+                                           return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                                             UiMessage(L"native.b049e9a6896c18c7"));
+                                       }
+                                       routes.push_back(ToAudioTrackRoute(query->tracks[index]));
+                                   }
+                                   const Core::OutputAudioDeliveryPlan plan = Core::ResolveOutputAudioDeliveryPlan(
+                                       OutputKind(query->outputKind), Text(query->recordingFormat), routes);
+                                   view->mode = plan.mode;
+                                   view->variant = plan.reason;
+                                   view->maximumTrackCount = plan.maximumRouteCount;
+                                   view->trackCapacity = plan.trackLimit;
+                                   view->requestedTrackCount = plan.requestedRouteCount;
+                                   view->distinctTrackCount = plan.routeCount;
+                                   view->streamCount = plan.streamCount;
+                                   view->interleavedTrackCount = plan.interleavedRouteCount;
+                                   view->duplicateTrackCount = plan.duplicateRouteCount;
+                                   view->fellBackToMasterMix = plan.fellBackToMasterMix ? 1 : 0;
+                                   view->mixAmongSeveral = plan.mixRouteAmongSeveral ? 1 : 0;
+                                   return OkStatus();
+                               });
+}
+
 } // namespace Orvex::Native::Runtime
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_assess_broadcast_render_settings(
@@ -312,4 +369,13 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_upsert_output_prof
     using namespace Orvex::Native::Runtime;
     return GuardStatusExport(
         [&] { return orvex_runtime_core_upsert_output_profile_implementation(runtime, args, profileId); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_resolve_output_audio_plan(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputAudioPlanQueryArgs* query,
+    OrvexRuntimeCoreOutputAudioPlanView* view)
+{
+    using namespace Orvex::Native::Runtime;
+    return GuardStatusExport(
+        [&] { return orvex_runtime_core_resolve_output_audio_plan_implementation(runtime, query, view); });
 }

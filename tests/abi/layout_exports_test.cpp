@@ -750,4 +750,62 @@ TEST_F(LayoutExports, LayoutPresetKindsAreNormalizedAndADesignerPresetStays)
     EXPECT_EQ(Code(orvex_runtime_core_delete_layout_preset(runtime, &remove)), 0u);
 }
 
+TEST_F(LayoutExports, TheAudioPlanRefusesWhatTheUpsertWouldTakeAndCountsDuplicates)
+{
+    std::vector<OrvexRuntimeCoreOutputAudioTrackArg> tracks = {Track(1), Track(2)};
+    OrvexRuntimeCoreOutputAudioTrackArg bus = Track(3);
+    bus.assignmentKind = 2;
+    bus.assignmentId = u"A";
+    bus.assignmentDisplayName = u"Bus A";
+    tracks.push_back(bus);
+    OrvexRuntimeCoreOutputAudioPlanQueryArgs query{};
+    query.size = sizeof(query);
+    query.outputKind = 2;
+    query.recordingFormat = u" MKV ";
+    query.tracks = tracks.data();
+    query.trackCount = tracks.size();
+    OrvexRuntimeCoreOutputAudioPlanView view{};
+    ASSERT_EQ(Code(orvex_runtime_core_resolve_output_audio_plan(runtime, &query, &view)), 0u);
+    EXPECT_EQ(view.size, 52u);
+    EXPECT_EQ(view.mode, 2u);
+    EXPECT_EQ(view.variant, 3u);
+    EXPECT_EQ(view.trackCapacity, 6u);
+    EXPECT_EQ(view.requestedTrackCount, 3u);
+    EXPECT_EQ(view.distinctTrackCount, 2u);
+    EXPECT_EQ(view.duplicateTrackCount, 1u);
+    EXPECT_EQ(view.mixAmongSeveral, 1u);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeCoreOutputAudioPlanQueryArgs&)> change;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"kind 7", [](OrvexRuntimeCoreOutputAudioPlanQueryArgs& q) { q.outputKind = 7; },
+         u"Output audio plan request was incomplete."},
+        {"kind 13", [](OrvexRuntimeCoreOutputAudioPlanQueryArgs& q) { q.outputKind = 13; },
+         u"Output audio plan request was incomplete."},
+        {"no tracks", [](OrvexRuntimeCoreOutputAudioPlanQueryArgs& q) { q.trackCount = 0; },
+         u"Output audio plan request was incomplete."},
+        {"no format", [](OrvexRuntimeCoreOutputAudioPlanQueryArgs& q) { q.recordingFormat = nullptr; },
+         u"Output audio plan request was incomplete."},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        OrvexRuntimeCoreOutputAudioPlanQueryArgs changed = query;
+        testCase.change(changed);
+        std::memset(&view, 0x5A, sizeof(view));
+        const Outcome refused = Take(orvex_runtime_core_resolve_output_audio_plan(runtime, &changed, &view));
+        EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(refused.message, testCase.message);
+        EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(view, 52));
+    }
+    tracks[1].assignmentDisplayName = nullptr;
+    EXPECT_EQ(Take(orvex_runtime_core_resolve_output_audio_plan(runtime, &query, &view)).message,
+              u"Output audio route request was incomplete.");
+    EXPECT_TRUE(OrvexAbiTest::IsClearedWithSize(view, 52));
+}
+
 } // namespace

@@ -1023,4 +1023,47 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_upsert_layout_preset(
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_core_delete_layout_preset(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreLayoutPresetDeleteArgs* args);
 
+/* A proposed track list for an output kind (1 to 12 except 7) and recording format. */
+typedef struct OrvexRuntimeCoreOutputAudioPlanQueryArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t outputKind;
+    const OrvexRuntimeChar16* recordingFormat;         /* required */
+    const OrvexRuntimeCoreOutputAudioTrackArg* tracks; /* required */
+    uint64_t trackCount;
+    uint64_t reserved0; /* not read */ /* 1 to 64 */
+} OrvexRuntimeCoreOutputAudioPlanQueryArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputAudioPlanQueryArgs) == 40,
+                            "OrvexRuntimeCoreOutputAudioPlanQueryArgs size");
+
+/* How the tracks would be delivered: mode 1 master mix only, 2 separate tracks, 3
+ * interleaved; the capacity of the destination; the counts of requested, distinct,
+ * separate, interleaved and duplicate tracks; whether the plan fell back to the master
+ * mix and whether a mix is among several tracks. */
+typedef struct OrvexRuntimeCoreOutputAudioPlanView
+{
+    uint32_t size; /* 52 */
+    uint32_t mode;
+    uint32_t variant;
+    uint32_t maximumTrackCount; /* 64 */
+    uint32_t trackCapacity;
+    uint32_t requestedTrackCount;
+    uint32_t distinctTrackCount;
+    uint32_t streamCount;
+    uint32_t interleavedTrackCount;
+    uint32_t duplicateTrackCount;
+    uint32_t fellBackToMasterMix;
+    uint32_t mixAmongSeveral;
+    uint32_t reserved0;
+} OrvexRuntimeCoreOutputAudioPlanView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputAudioPlanView) == 52,
+                            "OrvexRuntimeCoreOutputAudioPlanView size");
+
+/* The view is cleared with size 52 first; nothing is stored. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_resolve_output_audio_plan(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputAudioPlanQueryArgs* query,
+    OrvexRuntimeCoreOutputAudioPlanView* view);
+
 #endif
