@@ -34,6 +34,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -542,6 +543,12 @@ void PrintWorkspace(OrvexRuntimeHandle runtime)
                                 std::to_string(layout.width) + "x" + std::to_string(layout.height) + " at " +
                                 std::to_string(layout.frameRateNum) + "/" + std::to_string(layout.frameRateDen) +
                                 " in " + ViewText(layout.collectionId) + (layout.active != 0 ? " (active)" : ""));
+                          std::string destinations;
+                          for (std::uint64_t at = 0; at < layout.destinationProfileIdCount; ++at)
+                          {
+                              destinations += (at == 0 ? "" : ", ") + ViewText(layout.destinationProfileIds[at]);
+                          }
+                          Print("    destinations: " + (destinations.empty() ? std::string("none") : destinations));
                       }
                       for (std::uint64_t index = 0; index < workspace.sceneCount; ++index)
                       {
@@ -1076,7 +1083,514 @@ void CommandFollowMe(OrvexRuntimeHandle runtime, const HostArguments& arguments)
     }
 }
 
+// ---- Settings and shortcuts ----------------------------------------------------------
+
+std::string SettingValueText(const OrvexRuntimeCoreSettingView& view)
+{
+    switch (view.kind)
+    {
+    case 1:
+        return view.booleanValue != 0 ? "true" : "false";
+    case 2:
+        return std::to_string(view.int64Value);
+    case 3:
+    {
+        char buffer[40] = {};
+        const auto written = std::to_chars(buffer, buffer + sizeof(buffer), view.doubleValue);
+        return std::string(buffer, written.ptr);
+    }
+    case 5:
+        // Only the secret's id: the secret itself never leaves the runtime here.
+        return "secret " + Utf16ToUtf8(view.textValue.data, view.textValue.length);
+    default:
+        return "\"" + Utf16ToUtf8(view.textValue.data, view.textValue.length) + "\"";
+    }
+}
+
+// The settings view, disposed again before returning; false when it could not be read.
+bool WithSettings(OrvexRuntimeHandle runtime, const std::function<void(const OrvexRuntimeCoreSettingsSnapshot&)>& use)
+{
+    OrvexRuntimeCoreSettingsSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    OrvexRuntimeStatus status = orvex_runtime_core_get_settings_snapshot(runtime, &snapshot);
+    if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Report("settings", status);
+        return false;
+    }
+    orvex_runtime_status_dispose(&status);
+    use(snapshot);
+    orvex_runtime_core_settings_snapshot_dispose(&snapshot);
+    return true;
+}
+
+void PrintSettings(OrvexRuntimeHandle runtime, const std::u16string& prefix)
+{
+    WithSettings(runtime,
+                 [&](const OrvexRuntimeCoreSettingsSnapshot& snapshot)
+                 {
+                     Print("settings: " + std::to_string(snapshot.settingCount) + ", pending restart " +
+                           (snapshot.hasPendingRestart != 0 ? "yes" : "no"));
+                     for (std::uint64_t index = 0; index < snapshot.settingCount; ++index)
+                     {
+                         const OrvexRuntimeCoreSettingView& view = snapshot.settings[index];
+                         const std::u16string key(view.key.data, view.key.length);
+                         if (key.compare(0, prefix.size(), prefix) == 0)
+                         {
+                             Print("  " + Utf16ToUtf8(view.key.data, view.key.length) + " = " + SettingValueText(view));
+                         }
+                     }
+                 });
+}
+
+// One setting to write, its kind taken from the settings view and VALUE read by it;
+// false (after saying why) for an unknown key or a value of another kind.
+struct SettingMutation
+{
+    std::u16string key;
+    std::u16string text;
+    OrvexRuntimeCoreSettingMutationArg arg{};
+};
+
+bool ParseSettingMutation(OrvexRuntimeHandle runtime, const HostArguments& arguments, SettingMutation& mutation)
+{
+    mutation.key = arguments[0];
+    mutation.text = arguments[1];
+    std::uint32_t kind = 0;
+    WithSettings(runtime,
+                 [&](const OrvexRuntimeCoreSettingsSnapshot& snapshot)
+                 {
+                     for (std::uint64_t index = 0; index < snapshot.settingCount; ++index)
+                     {
+                         const OrvexRuntimeCoreSettingView& view = snapshot.settings[index];
+                         if (std::u16string(view.key.data, view.key.length) == mutation.key)
+                         {
+                             kind = view.kind;
+                         }
+                     }
+                 });
+    const std::string value = Utf16ToUtf8(mutation.text.data(), mutation.text.size());
+    OrvexRuntimeCoreSettingMutationArg& arg = mutation.arg;
+    arg.size = sizeof(arg);
+    arg.key = mutation.key.c_str();
+    arg.kind = kind;
+    const char* end = value.data() + value.size();
+    switch (kind)
+    {
+    case 1:
+        if (value != "true" && value != "false")
+        {
+            PrintError("setting: a Boolean value is true or false");
+            return false;
+        }
+        arg.booleanValue = value == "true" ? 1 : 0;
+        return true;
+    case 2:
+        if (std::from_chars(value.data(), end, arg.int64Value).ptr != end || value.empty())
+        {
+            PrintError("setting: an integer value is a decimal number");
+            return false;
+        }
+        return true;
+    case 3:
+        if (std::from_chars(value.data(), end, arg.doubleValue).ptr != end || value.empty())
+        {
+            PrintError("setting: a real value is a decimal number");
+            return false;
+        }
+        return true;
+    case 4:
+        arg.textValue = mutation.text.c_str();
+        return true;
+    case 5:
+        PrintError("setting: secrets are not set from the command line");
+        return false;
+    default:
+        PrintError("setting: no setting is named " + Utf16ToUtf8(mutation.key.data(), mutation.key.size()));
+        return false;
+    }
+}
+
+void SetSetting(OrvexRuntimeHandle runtime, const HostArguments& arguments, bool save)
+{
+    SettingMutation mutation;
+    if (!ParseSettingMutation(runtime, arguments, mutation))
+    {
+        return;
+    }
+    OrvexRuntimeCoreSettingsMutationArgs args{};
+    args.size = sizeof(args);
+    args.settings = &mutation.arg;
+    args.settingCount = 1;
+    if (!save)
+    {
+        Report("set setting", orvex_runtime_core_set_settings(runtime, &args));
+        return;
+    }
+    OrvexRuntimeSettingsSaveDisposition disposition = 0;
+    if (Report("save setting", orvex_runtime_core_save_settings(runtime, &args, ORVEX_RUNTIME_SETTINGS_SAVE_NOW,
+                                                                &disposition)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        static const char* const names[] = {"saved", "restart required, not saved", "restart prepared",
+                                            "saved, restart pending"};
+        Print("  disposition " + std::to_string(disposition) + " (" + (disposition < 4 ? names[disposition] : "?") +
+              ")");
+    }
+}
+
+void DescribeSettings(OrvexRuntimeHandle runtime, const std::u16string& query)
+{
+    OrvexRuntimeOwnedString page{};
+    if (Report("describe settings", orvex_runtime_core_describe_public_settings(runtime, query.c_str(), 0, &page)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print(Utf16ToUtf8(page.data, page.length));
+    }
+    orvex_runtime_owned_string_dispose(&page);
+}
+
+void MatchShortcut(OrvexRuntimeHandle runtime, const std::u16string& control)
+{
+    OrvexRuntimeShortcutMatchArgs args{};
+    args.size = sizeof(args);
+    args.deviceKind = 1;
+    args.triggerKind = 1;
+    args.control = control.c_str();
+    args.scope = u"Global";
+    OrvexRuntimeShortcutMatchSnapshot match{};
+    match.size = sizeof(match);
+    if (Report("shortcut", orvex_runtime_core_match_shortcut(runtime, &args, &match)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        static const char* const results[] = {"no binding", "one binding", "conflict"};
+        Print("  " + std::string(match.result < 3 ? results[match.result] : "?") + ", revision " +
+              std::to_string(match.revision));
+        if (match.result == 1)
+        {
+            Print("  binding " + Utf16ToUtf8(match.bindingId.data, match.bindingId.length) + " runs " +
+                  Utf16ToUtf8(match.commandId.data, match.commandId.length) + " " +
+                  Utf16ToUtf8(match.argumentsJson.data, match.argumentsJson.length));
+        }
+    }
+    orvex_runtime_shortcut_match_snapshot_dispose(&match);
+}
+
+// ---- Layouts ---------------------------------------------------------------------------
+
+// "WIDTHxHEIGHT" with both numbers decimal and nonzero.
+bool ParseLayoutSize(const std::u16string& text, std::uint32_t& width, std::uint32_t& height)
+{
+    const std::string ascii = Utf16ToUtf8(text.data(), text.size());
+    const std::size_t cross = ascii.find('x');
+    if (cross == std::string::npos)
+    {
+        return false;
+    }
+    const char* end = ascii.data() + ascii.size();
+    const auto first = std::from_chars(ascii.data(), ascii.data() + cross, width);
+    const auto second = std::from_chars(ascii.data() + cross + 1, end, height);
+    return first.ptr == ascii.data() + cross && second.ptr == end && width != 0 && height != 0;
+}
+
+std::u16string ActiveCollectionId(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOwnedString collection{};
+    std::u16string id;
+    if (Report("active workspace ids", orvex_runtime_core_get_active_workspace_ids(runtime, &collection, nullptr)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        id.assign(collection.data == nullptr ? u"" : collection.data, collection.length);
+    }
+    orvex_runtime_owned_string_dispose(&collection);
+    return id;
+}
+
+void CreateLayout(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    const std::u16string collection = ActiveCollectionId(runtime);
+    if (arguments.size() < 2)
+    {
+        OrvexRuntimeCoreChildNameArgs args{};
+        args.size = sizeof(args);
+        args.parentId = collection.c_str();
+        args.name = arguments[0].c_str();
+        Report("create layout", orvex_runtime_core_create_layout(runtime, &args));
+        return;
+    }
+    OrvexRuntimeCoreLayoutMutationArgs args{};
+    args.size = sizeof(args);
+    if (!ParseLayoutSize(arguments[1], args.width, args.height))
+    {
+        PrintError("create-layout: the size is WIDTHxHEIGHT");
+        return;
+    }
+    args.collectionId = collection.c_str();
+    args.name = arguments[0].c_str();
+    // The layout's video preset must have its size: the built-in presets at 30 fps.
+    static const struct
+    {
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint32_t type;
+        const char16_t* preset;
+    } presets[] = {{1280, 720, 0, u"video-layout-sd30"},
+                   {1920, 1080, 1, u"video-layout-hd30"},
+                   {3840, 2160, 2, u"video-layout-4k30"},
+                   {1080, 1920, 3, u"video-layout-vhd30"},
+                   {2160, 3840, 4, u"video-layout-v4k30"}};
+    for (const auto& preset : presets)
+    {
+        if (preset.width == args.width && preset.height == args.height)
+        {
+            args.layoutType = preset.type;
+            args.videoPresetId = preset.preset;
+        }
+    }
+    if (args.videoPresetId == nullptr)
+    {
+        PrintError("create-layout: sizes are 1280x720, 1920x1080, 3840x2160, 1080x1920 or 2160x3840");
+        return;
+    }
+    args.frameRateNum = 30;
+    args.frameRateDen = 1;
+    args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+    args.codecProfileId = u"codec-h264-aac-live";
+    args.videoColorProfileId = u"video-color-sdr-rec709-limited";
+    args.resizePolicyId = u"resize-policy-stretch";
+    Report("create layout", orvex_runtime_core_create_layout_configured(runtime, &args));
+}
+
+void UseLayout(OrvexRuntimeHandle runtime, const std::u16string& name)
+{
+    std::u16string id;
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.layoutCount && id.empty(); ++index)
+                      {
+                          const OrvexRuntimeCoreLayoutView& layout = workspace.layouts[index];
+                          if (ViewText16(layout.name) == name || ViewText16(layout.id) == name)
+                          {
+                              id = ViewText16(layout.id);
+                          }
+                      }
+                  });
+    if (id.empty())
+    {
+        PrintError("use-layout: no layout is named " + Utf16ToUtf8(name.data(), name.size()));
+        return;
+    }
+    OrvexRuntimeCoreEntityIdArgs args{};
+    args.size = sizeof(args);
+    args.id = id.c_str();
+    Report("use layout", orvex_runtime_core_set_active_layout(runtime, &args));
+}
+
+// ---- Output profiles and preview guides -----------------------------------------------
+
+const char* OutputKindName(std::uint32_t kind)
+{
+    switch (kind)
+    {
+    case 1:
+        return "stream";
+    case 2:
+        return "recording";
+    case 3:
+        return "external monitor";
+    case 4:
+        return "srt";
+    case 5:
+        return "ndi";
+    case 6:
+        return "decklink";
+    case 8:
+        return "omt";
+    case 9:
+        return "rist";
+    default:
+        return "network";
+    }
+}
+
+// A profile of KIND (recording, stream or srt) in the active collection, fed by the
+// active layout.
+void AddOutput(OrvexRuntimeHandle runtime, const std::u16string& kindName, const std::u16string& name)
+{
+    std::uint32_t kind = 0;
+    if (kindName == u"recording")
+    {
+        kind = 2;
+    }
+    else if (kindName == u"stream")
+    {
+        kind = 1;
+    }
+    else if (kindName == u"srt")
+    {
+        kind = 4;
+    }
+    else
+    {
+        PrintError("add-output: KIND is recording, stream or srt");
+        return;
+    }
+    OrvexRuntimeOwnedString collectionText{};
+    OrvexRuntimeOwnedString layoutText{};
+    if (Report("active workspace ids", orvex_runtime_core_get_active_workspace_ids(
+                                           runtime, &collectionText, &layoutText)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    const std::u16string collection(collectionText.data == nullptr ? u"" : collectionText.data, collectionText.length);
+    const std::u16string layout(layoutText.data == nullptr ? u"" : layoutText.data, layoutText.length);
+    orvex_runtime_owned_string_dispose(&collectionText);
+    orvex_runtime_owned_string_dispose(&layoutText);
+
+    const char* home = std::getenv("HOME");
+    std::u16string folder;
+    Utf8ToUtf16(home != nullptr ? home : "/tmp", folder);
+    OrvexRuntimeCoreOutputAudioTrackArg track{};
+    track.size = sizeof(track);
+    track.trackNumber = 1;
+    track.name = u"Track 1";
+    track.assignmentKind = 1;
+    track.assignmentId = u"master";
+    track.assignmentDisplayName = u"Master";
+    OrvexRuntimeCoreOutputProfileMutationArgs args{};
+    args.size = sizeof(args);
+    args.collectionId = collection.c_str();
+    args.name = name.c_str();
+    args.kind = kind;
+    args.renderProfileId = u"render-default-active-layout";
+    args.videoPresetId = u"video-layout-hd30";
+    args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+    args.codecProfileId = u"codec-h264-aac-live";
+    args.videoColorProfileId = u"video-color-sdr-rec709-limited";
+    args.resizePolicyId = u"resize-policy-stretch";
+    args.recordingFormat = u"mkv";
+    args.outputFolder = folder.c_str();
+    args.recordVideo = 1;
+    args.recordAudio = 1;
+    args.isoOutputMode = u"SeparateFiles";
+    args.customMuxerSettings = u"";
+    args.fileNameTemplate = u"%CCYY-%MM-%DD_%hh-%mm-%ss";
+    args.chunkDurationMinutes = 5;
+    args.srtMode = 2;
+    args.srtHost = u"0.0.0.0";
+    args.srtPort = 9000;
+    args.srtLatencyMs = 120;
+    args.includeAudio = 1;
+    args.audioOutputDeviceId = u"default";
+    args.alphaChannelMode = u"None";
+    args.audioTracks = &track;
+    args.audioTrackCount = 1;
+    args.ndiGroups = u"";
+    args.networkBindIpAddress = u"";
+    args.ristHost = u"";
+    args.networkHost = u"";
+    OrvexRuntimeOwnedString profileText{};
+    if (Report("add output", orvex_runtime_core_upsert_output_profile(runtime, &args, &profileText)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        const std::u16string profile(profileText.data, profileText.length);
+        Print("  output profile " + Utf16ToUtf8(profile.data(), profile.size()));
+        OrvexRuntimeCoreLayoutOutputProfileSelectionArgs selection{};
+        selection.size = sizeof(selection);
+        selection.collectionId = collection.c_str();
+        selection.layoutId = layout.c_str();
+        selection.outputProfileId = profile.c_str();
+        selection.selected = 1;
+        Report("feed from the active layout",
+               orvex_runtime_core_set_layout_output_profile_selected(runtime, &selection));
+    }
+    orvex_runtime_owned_string_dispose(&profileText);
+}
+
+void PrintOutputs(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOwnedString collectionText{};
+    if (Report("active workspace ids", orvex_runtime_core_get_active_workspace_ids(
+                                           runtime, &collectionText, nullptr)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    const std::u16string collection(collectionText.data == nullptr ? u"" : collectionText.data, collectionText.length);
+    orvex_runtime_owned_string_dispose(&collectionText);
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.outputProfileCount; ++index)
+                      {
+                          const OrvexRuntimeCoreOutputProfileView& profile = workspace.outputProfiles[index];
+                          if (ViewText16(profile.collectionId) != collection)
+                          {
+                              continue;
+                          }
+                          std::string layouts;
+                          for (std::uint64_t at = 0; at < workspace.layoutCount; ++at)
+                          {
+                              const OrvexRuntimeCoreLayoutView& layout = workspace.layouts[at];
+                              for (std::uint64_t d = 0; d < layout.destinationProfileIdCount; ++d)
+                              {
+                                  if (ViewText16(layout.destinationProfileIds[d]) == ViewText16(profile.id))
+                                  {
+                                      layouts += (layouts.empty() ? "" : ", ") + ViewText(layout.name);
+                                  }
+                              }
+                          }
+                          Print("  output " + ViewText(profile.id) + " \"" + ViewText(profile.name) + "\" " +
+                                OutputKindName(profile.kind) + ", fed by " +
+                                (layouts.empty() ? std::string("no layout") : layouts));
+                      }
+                  });
+}
+
+void PrintGuides(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimePreviewGuideSettingsSnapshot guides{};
+    guides.size = sizeof(guides);
+    if (Report("preview guides", orvex_runtime_core_get_preview_guide_settings(runtime, &guides)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        for (std::uint64_t index = 0; index < guides.count; ++index)
+        {
+            const OrvexRuntimePreviewGuideSettingView& guide = guides.items[index];
+            Print("  " + ViewText(guide.guideId) + (guide.enabled != 0 ? " on " : " off ") + ViewText(guide.color));
+        }
+    }
+    orvex_runtime_preview_guide_settings_snapshot_dispose(&guides);
+}
+
 const HostCommand HostCommands[] = {
+    {"add-output", ":KIND:NAME",
+     "add an output profile of KIND (recording, stream or srt) to the active collection, fed by the active layout", 2,
+     2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { AddOutput(runtime, arguments[0], arguments[1]); }},
+    {"outputs", "", "list the output profiles of the active collection with their kind and the layouts feeding them", 0,
+     0, [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintOutputs(runtime); }},
+    {"guides", "", "list the sixteen preview guides with their visibility and colour", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintGuides(runtime); }},
+    {"create-layout", ":NAME[:WIDTHxHEIGHT]",
+     "add a layout to the active collection (1920 by 1080 at 30 frames per second unless a size is given)", 1, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { CreateLayout(runtime, arguments); }},
+    {"use-layout", ":NAME", "make the layout named NAME (or with that id) the active one", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { UseLayout(runtime, arguments[0]); }},
+    {"settings", "[:PREFIX]",
+     "print the settings count, whether a restart is pending, and every setting (or those under PREFIX) with its "
+     "value",
+     0, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { PrintSettings(runtime, arguments.empty() ? std::u16string() : arguments[0]); }},
+    {"set-setting", ":KEY:VALUE", "write one setting at once; the kind is the setting's own", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SetSetting(runtime, arguments, false); }},
+    {"save-setting", ":KEY:VALUE", "save one setting as the settings dialog saves now; print the disposition", 2, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SetSetting(runtime, arguments, true); }},
+    {"describe-settings", "[:QUERY]", "print the first page of the public settings description matching QUERY", 0, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { DescribeSettings(runtime, arguments.empty() ? std::u16string() : arguments[0]); }},
+    {"shortcut", ":CONTROL", "match the key combination CONTROL in the Global scope; print the binding it runs", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { MatchShortcut(runtime, arguments[0]); }},
     {"quiescence", "", "print the quiescence record", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintQuiescence(runtime); }},
     {"cancel-startup", "", "cancel start-up (raises event 2)", 0, 0,

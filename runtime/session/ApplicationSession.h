@@ -14,11 +14,11 @@
 #include "foundation/platform/HardwareFacts.h"
 #include "foundation/threading/AtomicSharedPtr.h"
 #include "foundation/threading/JoiningThread.h"
+#include "runtime/core/workspace/MissingSourceFileRecords.h"
 #include "runtime/ops/ArtifactManifest.h"
 #include "runtime/ops/OperationsValueFormat.h"
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
-#include "runtime/core/workspace/MissingSourceFileRecords.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/SourceRenderContexts.h"
@@ -100,6 +100,12 @@ namespace Orvex::Native::Core
 struct CoreResult;
 struct DomainSnapshot;
 struct SettingSnapshot;
+struct ShortcutStateSnapshot;
+struct LayoutRecord;
+struct OutputProfileRecord;
+struct RenderProfileRecord;
+struct CustomLayoutPresetRecord;
+struct ShortcutMatchResult;
 struct CollectionProfileRecord;
 struct FilterCatalogRecord;
 struct StudioTransitionSnapshot;
@@ -492,6 +498,14 @@ private:
 // True while the calling thread runs a host callback raised by the session.
 bool IsInsideHostCallback() noexcept;
 
+// One preview guide as it is read and written: its id, whether it shows and its colour.
+struct PreviewGuideSettingState
+{
+    std::wstring id;
+    bool enabled = false;
+    std::wstring color;
+};
+
 class ApplicationSession
 {
 public:
@@ -816,6 +830,16 @@ public:
     }
     // Rebuilds the saved snapshot and publishes it, ending any preview; never fails.
     void RefreshSharedGuestInfoGraphic();
+    // The guest info graphic a settings batch would give (the stored "guest.infoTemplate."
+    // settings with the batch's values over them), its template looked up in the motion
+    // library; code 8 without a motion session. Nothing is published.
+    RuntimeResult BuildGuestInfoGraphicForSettings(
+        std::span<const Core::SettingSnapshot> settings,
+        std::shared_ptr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot>& graphic);
+    // Makes `graphic` the saved one and publishes it unless a preview is shown, which
+    // then shows it when it ends.
+    void
+    CommitGuestInfoGraphic(std::shared_ptr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot> graphic);
     // Non-empty settings start or replace the preview `previewId`; empty ones end it.
     RuntimeResult PreviewSharedGuestInfoGraphic(const std::wstring& previewId, const std::wstring& collectionId,
                                                 std::span<const Core::SettingSnapshot> settings);
@@ -935,6 +959,92 @@ public:
     // the lifecycle mutex.
     std::recursive_mutex& WorkspaceEditMutex() noexcept { return workspaceEditMutex; }
     std::recursive_mutex& OutputMutex() noexcept { return outputMutex; }
+
+    // ---- Application settings, protected settings and shortcut bindings -----------------
+    // Commits one batch atomically after the checks of the keys other areas depend on
+    // (restart-bound changes, guest audio buses and return feeds, memory policy, guest
+    // info template), then runs the follow-up work the changed keys call for. A
+    // non-empty `expectedCollectionId` must be the active collection. Raises no event.
+    RuntimeResult SetCoreSettings(std::vector<Core::SettingSnapshot> settings, std::wstring_view expectedCollectionId);
+    // The settings dialog's save: action 0 saves now, 1 saves the restart-bound changes
+    // and prepares the restart, 2 saves everything without restarting; `disposition`
+    // says what became of the restart-bound changes. One context selects a narrow save
+    // of the workspace jobs. Raises event 3 after releasing the session mutex whenever
+    // it wrote or tried to write.
+    RuntimeResult SaveCoreSettings(const std::vector<Core::SettingSnapshot>& settings, std::uint32_t action,
+                                   std::uint32_t& disposition, std::wstring_view audioMixerContext = {},
+                                   std::wstring_view previewLockContext = {}, std::wstring_view guestHostContext = {},
+                                   std::wstring_view transitionContext = {});
+    // Adds or removes one line of a text setting that holds a set of ids, one per line,
+    // and saves the sorted set without empty lines or repeats.
+    RuntimeResult PatchCoreSettingTextSet(const std::wstring& key, const std::wstring& member, bool include);
+    // The settings state and the pending-restart flag at this moment; code 8 without a
+    // core session.
+    RuntimeResult CopyCoreSettingsState(std::shared_ptr<const std::vector<Core::SettingSnapshot>>& settings,
+                                        bool& pendingRestart) const;
+    // Stores `value` as a new protected secret under `purpose`, points `key` at it and
+    // writes `settings` in the same change; `secretId` gets the new id on success.
+    RuntimeResult SetProtectedCoreSetting(const std::wstring& key, const std::wstring& purpose,
+                                          const std::wstring& value, std::wstring& secretId,
+                                          const std::vector<Core::SettingSnapshot>& settings);
+    // A null key stays as it is; an empty one clears it.
+    RuntimeResult SetApiKeys(const std::wstring* giphyKey, const std::wstring* youtubeKey);
+    // Without a core session: revision 0; the state and match throw "Shortcuts are not
+    // available."; the save answers code 8.
+    std::uint64_t CoreShortcutRevision() const;
+    Core::ShortcutStateSnapshot CoreShortcutState() const;
+    Core::ShortcutMatchResult MatchCoreShortcut(std::uint32_t deviceKind, std::uint32_t triggerKind,
+                                                std::wstring_view control, std::wstring_view scope) const;
+    RuntimeResult SetCoreShortcutBindings(const std::wstring& document, const std::wstring& expectedDocument,
+                                          std::wstring_view collectionId);
+
+    // ---- Preview guides ------------------------------------------------------------------
+    // The sixteen guides in their fixed order, as the settings hold them.
+    RuntimeResult CopyPreviewGuideSettings(std::vector<PreviewGuideSettingState>& guides) const;
+    // All sixteen guides, each once, in one change; then the render state is rebuilt.
+    RuntimeResult SetPreviewGuideSettings(std::vector<PreviewGuideSettingState> guides);
+    // Mode -1 recolours, 0 and 1 switch off and on, 2 toggles (no colour); `enabled`
+    // gets the new state unless the mode is -1.
+    RuntimeResult EditPreviewGuide(std::wstring_view id, std::int64_t mode, std::wstring_view color,
+                                   std::uint64_t& enabled);
+
+    // ---- Layouts ----------------------------------------------------------------------
+    // Each completes a successful core change with CompleteCoreOperation. Deleting a
+    // layout an output renders, or switching layouts while outputs run, is refused.
+    RuntimeResult CreateCoreLayout(const std::wstring& collectionId, const std::wstring& name);
+    RuntimeResult CreateCoreLayout(const std::wstring& collectionId, const Core::LayoutRecord& layout);
+    RuntimeResult SuggestDuplicateCoreLayoutName(const std::wstring& layoutId, std::wstring& name) const;
+    RuntimeResult DuplicateCoreLayout(const std::wstring& layoutId, const std::wstring& name);
+    RuntimeResult ExportCoreLayoutPackage(const std::wstring& layoutId, const std::filesystem::path& path) const;
+    // `layoutId` gets the imported layout's id on success only.
+    RuntimeResult ImportCoreLayoutPackage(const std::wstring& collectionId, const std::filesystem::path& path,
+                                          std::wstring& layoutId);
+    RuntimeResult RenameCoreLayout(const std::wstring& layoutId, const std::wstring& name);
+    RuntimeResult UpdateCoreLayout(const Core::LayoutRecord& layout);
+    RuntimeResult DeleteCoreLayout(const std::wstring& layoutId);
+    RuntimeResult SetActiveCoreLayout(const std::wstring& layoutId);
+    // Change 0 replaces the list, 1 adds and 2 removes one profile of the layout of
+    // `collectionScope` (which must be active when given).
+    RuntimeResult SetCoreLayoutOutputDestinations(const std::wstring& layoutId,
+                                                  const std::vector<std::wstring>& profileIds, std::uint32_t change,
+                                                  std::wstring_view collectionScope);
+
+    // ---- Output profiles ------------------------------------------------------------------
+    // Creates (empty id) or replaces one profile; a supplied secret (a stream key, an
+    // empty one included) goes to the protected secret store. `profileId` gets the
+    // stored profile's id on success.
+    RuntimeResult UpsertCoreOutputProfile(const Core::OutputProfileRecord& profile, std::wstring_view secret,
+                                          std::wstring& profileId, bool secretSupplied, bool createInActiveCollection);
+
+    // ---- Render profiles and custom layout presets ----------------------------------------
+    // Each holds the output mutex; the ids are filled on success only.
+    RuntimeResult UpsertCoreRenderProfile(const Core::RenderProfileRecord& profile, std::wstring& profileId,
+                                          bool change);
+    RuntimeResult DeleteCoreRenderProfile(const std::wstring& profileId);
+    RuntimeResult RefreshCoreDefaultRenderProfiles(std::wstring& message);
+    RuntimeResult UpsertCoreLayoutPreset(const Core::CustomLayoutPresetRecord& preset, std::wstring& presetId,
+                                         bool change);
+    RuntimeResult DeleteCoreLayoutPreset(std::int32_t kind, const std::wstring& presetId);
 
     // ---- Collections, workspace exchange and history -------------------------------------
     // Collection work takes, outermost first, the session mutex (WorkspaceEditMutex), the
@@ -1077,8 +1187,7 @@ public:
         const Core::DomainTransform& transform, const std::wstring& previewIdentity);
     // The provider judges the new settings (credentials prepared as a settings update
     // prepares them) in the scene's render context; the core receives them as given.
-    RuntimeResult SetCoreSourceSettingsAndSceneItemTransform(const std::wstring& sourceId,
-                                                             const std::wstring& layoutId,
+    RuntimeResult SetCoreSourceSettingsAndSceneItemTransform(const std::wstring& sourceId, const std::wstring& layoutId,
                                                              const std::wstring& sceneIdOrName,
                                                              const std::wstring& sceneItemId,
                                                              const std::vector<Core::SourceSettingRecord>& settings,
@@ -1108,14 +1217,16 @@ public:
     // Candidates below `folder` for the missing files, template choices left out; the
     // chosen replacements in `anchors` (at most 64) say where folders moved. Without
     // `progress` a search that could not look everywhere fails.
-    RuntimeResult MatchCoreMissingSourceFilesInDirectory(
-        const std::filesystem::path& folder, std::vector<Core::MissingSourceFileMatchRecord>& matches,
-        Core::MissingSourceFileScanProgress* progress,
-        const std::vector<Core::MissingSourceFileReplacementRecord>& anchors);
+    RuntimeResult
+    MatchCoreMissingSourceFilesInDirectory(const std::filesystem::path& folder,
+                                           std::vector<Core::MissingSourceFileMatchRecord>& matches,
+                                           Core::MissingSourceFileScanProgress* progress,
+                                           const std::vector<Core::MissingSourceFileReplacementRecord>& anchors);
     // All replacements as one change, or none; template choices must name an installed
     // template and template overrides a source of the active collection.
-    RuntimeResult ApplyCoreMissingSourceFileReplacements(
-        const std::vector<Core::MissingSourceFileReplacementRecord>& replacements, std::uint64_t& updatedCount);
+    RuntimeResult
+    ApplyCoreMissingSourceFileReplacements(const std::vector<Core::MissingSourceFileReplacementRecord>& replacements,
+                                           std::uint64_t& updatedCount);
     RuntimeResult ApplyCoreMissingSourceFileReplacement(const std::wstring& sourceId, const std::wstring& itemId,
                                                         const std::wstring& settingKey,
                                                         const std::filesystem::path& path, bool& updated);

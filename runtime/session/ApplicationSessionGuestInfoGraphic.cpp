@@ -92,6 +92,37 @@ void ApplicationSession::RefreshSharedGuestInfoGraphic()
     sharedGuestInfoGraphic.store(savedGuestInfoGraphic);
 }
 
+RuntimeResult ApplicationSession::BuildGuestInfoGraphicForSettings(
+    std::span<const Core::SettingSnapshot> settings,
+    std::shared_ptr<const SourceProviderGuestInfoTemplateSettingsSnapshot>& graphic)
+{
+    if (!coreSession || !motionSession)
+    {
+        return MakeResult(RuntimeCode::Failed,
+                          UiMessage(L"native.7ca13e79aea424d0.ApplicationSession.SetCoreSettings"));
+    }
+    auto snapshot = std::make_shared<SourceProviderGuestInfoTemplateSettingsSnapshot>();
+    const Providers::SourceProviderResult built =
+        BuildSharedGuestInfoGraphic(*coreSession, *motionSession, settings, *snapshot, true);
+    if (built.Failed())
+    {
+        return SourceProviderResultToRuntime(built);
+    }
+    graphic = std::move(snapshot);
+    return RuntimeOk();
+}
+
+void ApplicationSession::CommitGuestInfoGraphic(
+    std::shared_ptr<const SourceProviderGuestInfoTemplateSettingsSnapshot> graphic)
+{
+    std::lock_guard lock(sharedGuestInfoGraphicMutex);
+    savedGuestInfoGraphic = std::move(graphic);
+    if (guestInfoGraphicPreviewId.empty())
+    {
+        sharedGuestInfoGraphic.store(savedGuestInfoGraphic);
+    }
+}
+
 RuntimeResult ApplicationSession::PreviewSharedGuestInfoGraphic(const std::wstring& previewId,
                                                                 const std::wstring& collectionId,
                                                                 std::span<const Core::SettingSnapshot> settings)

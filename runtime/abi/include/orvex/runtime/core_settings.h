@@ -11,6 +11,7 @@
  * with a stale handle. Outputs are written only on success, beyond the clearing each
  * export names. */
 
+#include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/types.h"
 
 typedef struct OrvexRuntimeCorePathArgs
@@ -289,5 +290,780 @@ orvex_runtime_core_get_filter_clipboard_state(OrvexRuntimeHandle runtime, OrvexR
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_reveal_secret(OrvexRuntimeHandle runtime,
                                                                       const OrvexRuntimeCoreSecretRevealArgs* args,
                                                                       OrvexRuntimeOwnedString* secret);
+
+/* ---- Application settings ------------------------------------------------------------ */
+
+/* One setting with its typed value. `kind` is 1 boolean, 2 64-bit integer, 3 double,
+ * 4 text, 5 secret reference (textValue is then the protected secret's id, never the
+ * secret); a stored kind outside 1 to 5 is handed out as 4. All four value fields are
+ * copied whatever the kind. */
+typedef struct OrvexRuntimeCoreSettingView
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView key;
+    uint32_t kind;
+    uint32_t booleanValue;
+    int64_t int64Value;
+    double doubleValue;
+    OrvexRuntimeTextView textValue;
+    uint32_t equalsDefault;   /* 1 when the value equals the default in force */
+    uint32_t requiresRestart; /* 1 when a change takes effect after a restart */
+} OrvexRuntimeCoreSettingView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSettingView) == 88, "OrvexRuntimeCoreSettingView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingView, key) == 8, "OrvexRuntimeCoreSettingView.key");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingView, kind) == 32, "OrvexRuntimeCoreSettingView.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingView, int64Value) == 40,
+                            "OrvexRuntimeCoreSettingView.int64Value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingView, textValue) == 56,
+                            "OrvexRuntimeCoreSettingView.textValue");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingView, equalsDefault) == 80,
+                            "OrvexRuntimeCoreSettingView.equalsDefault");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingView, requiresRestart) == 84,
+                            "OrvexRuntimeCoreSettingView.requiresRestart");
+
+/* Every setting in ascending key order (code unit by code unit). The record must come
+ * in with size 32 and a null owner; orvex_runtime_core_settings_snapshot_dispose frees
+ * it. */
+typedef struct OrvexRuntimeCoreSettingsSnapshot
+{
+    uint32_t size;              /* 32 */
+    uint32_t hasPendingRestart; /* a restart-bound setting differs from its start-up value */
+    const OrvexRuntimeCoreSettingView* settings;
+    uint64_t settingCount;
+    void* owner;
+} OrvexRuntimeCoreSettingsSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSettingsSnapshot) == 32, "OrvexRuntimeCoreSettingsSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingsSnapshot, settings) == 8,
+                            "OrvexRuntimeCoreSettingsSnapshot.settings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingsSnapshot, owner) == 24,
+                            "OrvexRuntimeCoreSettingsSnapshot.owner");
+
+/* One setting to write: `kind` 1 to 5 as in the view selects which value counts. */
+typedef struct OrvexRuntimeCoreSettingMutationArg
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* key; /* required */
+    uint32_t kind;
+    uint32_t booleanValue; /* nonzero is true */
+    int64_t int64Value;
+    double doubleValue;
+    const OrvexRuntimeChar16* textValue; /* optional: null is empty */
+} OrvexRuntimeCoreSettingMutationArg;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSettingMutationArg) == 48,
+                            "OrvexRuntimeCoreSettingMutationArg size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, key) == 8,
+                            "OrvexRuntimeCoreSettingMutationArg.key");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, kind) == 16,
+                            "OrvexRuntimeCoreSettingMutationArg.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, int64Value) == 24,
+                            "OrvexRuntimeCoreSettingMutationArg.int64Value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, textValue) == 40,
+                            "OrvexRuntimeCoreSettingMutationArg.textValue");
+
+typedef struct OrvexRuntimeCoreSettingsMutationArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeCoreSettingMutationArg* settings; /* required when settingCount > 0 */
+    uint64_t settingCount;
+    uint64_t reserved1; /* 0 */
+} OrvexRuntimeCoreSettingsMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSettingsMutationArgs) == 32,
+                            "OrvexRuntimeCoreSettingsMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingsMutationArgs, settings) == 8,
+                            "OrvexRuntimeCoreSettingsMutationArgs.settings");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingsMutationArgs, reserved1) == 24,
+                            "OrvexRuntimeCoreSettingsMutationArgs.reserved1");
+
+/* What a save applies: changed settings that take effect at once, and the
+ * restart-bound ones as the action says. */
+typedef uint32_t OrvexRuntimeSettingsSaveAction;
+#define ORVEX_RUNTIME_SETTINGS_SAVE_NOW 0u             /* restart-bound ones only while an output runs */
+#define ORVEX_RUNTIME_SETTINGS_SAVE_AND_RESTART 1u     /* only restart-bound ones, then the restart */
+#define ORVEX_RUNTIME_SETTINGS_SAVE_WITHOUT_RESTART 2u /* everything, no restart */
+
+typedef uint32_t OrvexRuntimeSettingsSaveDisposition;
+#define ORVEX_RUNTIME_SETTINGS_SAVED 0u                 /* nothing waits */
+#define ORVEX_RUNTIME_SETTINGS_RESTART_REQUIRED 1u      /* restart-bound changes held back, not written */
+#define ORVEX_RUNTIME_SETTINGS_RESTART_PREPARED 2u      /* stored, and the application restart is prepared */
+#define ORVEX_RUNTIME_SETTINGS_SAVED_RESTART_PENDING 3u /* stored; in effect after the next start */
+
+/* One secret for one setting of kind 5, with ordinary settings written in the same
+ * change. The secret goes only to the protected secret store; the runtime wipes its
+ * copy of the value when the call ends. */
+typedef struct OrvexRuntimeCoreProtectedSettingMutationArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* key;     /* required */
+    const OrvexRuntimeChar16* purpose; /* required */
+    const OrvexRuntimeChar16* value;   /* required; empty clears the setting */
+    uint32_t reserved1;                /* 0 */
+    uint32_t reserved2;
+    const OrvexRuntimeCoreSettingMutationArg* settings;
+    uint64_t settingCount;
+} OrvexRuntimeCoreProtectedSettingMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreProtectedSettingMutationArgs) == 56,
+                            "OrvexRuntimeCoreProtectedSettingMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreProtectedSettingMutationArgs, value) == 24,
+                            "OrvexRuntimeCoreProtectedSettingMutationArgs.value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreProtectedSettingMutationArgs, reserved1) == 32,
+                            "OrvexRuntimeCoreProtectedSettingMutationArgs.reserved1");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreProtectedSettingMutationArgs, settings) == 40,
+                            "OrvexRuntimeCoreProtectedSettingMutationArgs.settings");
+
+/* A null key leaves it unchanged; an empty one clears it. */
+typedef struct OrvexRuntimeApiKeySettingsArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* giphyKey;
+    const OrvexRuntimeChar16* youtubeKey;
+    uint32_t reserved1; /* 0 */
+    uint32_t reserved2;
+} OrvexRuntimeApiKeySettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeApiKeySettingsArgs) == 32, "OrvexRuntimeApiKeySettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeApiKeySettingsArgs, reserved1) == 24,
+                            "OrvexRuntimeApiKeySettingsArgs.reserved1");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_get_settings_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeCoreSettingsSnapshot* snapshot);
+/* Frees the owner, zeroes the record and writes its size back; null is ignored. */
+ORVEX_RUNTIME_API void orvex_runtime_core_settings_snapshot_dispose(OrvexRuntimeCoreSettingsSnapshot* snapshot);
+/* Commits the batch at once; a changed restart-bound setting is refused with code 6
+ * (save it with orvex_runtime_core_save_settings). */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_settings(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeCoreSettingsMutationArgs* args);
+/* The disposition is set to 0 first and written on success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_save_settings(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeCoreSettingsMutationArgs* args,
+                                                                      OrvexRuntimeSettingsSaveAction action,
+                                                                      OrvexRuntimeSettingsSaveDisposition* disposition);
+/* One JSON page of at most 16 public settings matching `query` (null is empty; a
+ * leading "=" asks for the exact key), skipping `offset` matches (at most 1,000,000):
+ * {"settings":[...],"total":N,"nextOffset":M}. `page` must own nothing; it is cleared
+ * once the checks pass. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_describe_public_settings(OrvexRuntimeHandle runtime,
+                                                                                 const OrvexRuntimeChar16* query,
+                                                                                 uint32_t offset,
+                                                                                 OrvexRuntimeOwnedString* page);
+/* The secret id output is cleared with size 32 first and holds the new secret's id on
+ * success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_protected_setting(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreProtectedSettingMutationArgs* args,
+    OrvexRuntimeOwnedString* secretId);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_api_keys(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeApiKeySettingsArgs* args);
+
+/* ---- Shortcut bindings ------------------------------------------------------------- */
+
+typedef struct OrvexRuntimeShortcutMatchArgs
+{
+    uint32_t size;                     /* 32 */
+    uint32_t deviceKind;               /* 1 to 6; 1 is the keyboard */
+    uint32_t triggerKind;              /* 1 to 4 */
+    uint32_t reserved0;                /* 0 */
+    const OrvexRuntimeChar16* control; /* required; 1 to 8,192 characters */
+    const OrvexRuntimeChar16* scope;   /* optional; null or empty is "Global"; at most 8,192 */
+} OrvexRuntimeShortcutMatchArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeShortcutMatchArgs) == 32, "OrvexRuntimeShortcutMatchArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeShortcutMatchArgs, control) == 16,
+                            "OrvexRuntimeShortcutMatchArgs.control");
+
+/* result: 0 no binding matches, 1 one matches, 2 several match equally well (no
+ * binding is handed out). Without a match the arguments read "{}". Must come in with a
+ * null owner; orvex_runtime_shortcut_match_snapshot_dispose frees it. */
+typedef struct OrvexRuntimeShortcutMatchSnapshot
+{
+    uint32_t size; /* 120 */
+    uint32_t result;
+    uint64_t revision;
+    OrvexRuntimeTextView bindingId;
+    OrvexRuntimeTextView commandId;
+    OrvexRuntimeTextView argumentsJson;
+    OrvexRuntimeTextView collectionId;
+    void* owner;
+} OrvexRuntimeShortcutMatchSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeShortcutMatchSnapshot) == 120, "OrvexRuntimeShortcutMatchSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeShortcutMatchSnapshot, bindingId) == 16,
+                            "OrvexRuntimeShortcutMatchSnapshot.bindingId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeShortcutMatchSnapshot, collectionId) == 88,
+                            "OrvexRuntimeShortcutMatchSnapshot.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeShortcutMatchSnapshot, owner) == 112,
+                            "OrvexRuntimeShortcutMatchSnapshot.owner");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_match_shortcut(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeShortcutMatchArgs* args,
+                                                                       OrvexRuntimeShortcutMatchSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_shortcut_match_snapshot_dispose(OrvexRuntimeShortcutMatchSnapshot* snapshot);
+/* 0 while no core is open; set to 0 first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_shortcut_revision(OrvexRuntimeHandle runtime,
+                                                                              uint64_t* revision);
+/* The bindings document, the collection it was published for and the revision; all
+ * three outputs are cleared first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_shortcut_bindings(OrvexRuntimeHandle runtime,
+                                                                              OrvexRuntimeOwnedString* document,
+                                                                              OrvexRuntimeOwnedString* collectionId,
+                                                                              uint64_t* revision);
+/* Refused when the stored bindings no longer serialize to `baseDocument` (the text the
+ * edit started from) or a non-empty `collectionId` is no longer active. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_shortcut_bindings(OrvexRuntimeHandle runtime,
+                                                                              const OrvexRuntimeChar16* document,
+                                                                              const OrvexRuntimeChar16* baseDocument,
+                                                                              const OrvexRuntimeChar16* collectionId);
+
+/* ---- Preview guides ------------------------------------------------------------------ */
+
+/* One guide of the preview overlays: "action-safe", "title-safe", "smpte-ebu",
+ * "smpte-ebu-4-3", "ninety-eighty", "ninety-eighty-4-3", "horizontal-center",
+ * "vertical-center", "square-1-1", "vertical-9-16", "grid-10", "grid-3", "grid-4",
+ * "grid-16", "grid-32", "grid-64". The colour is "#RRGGBB" or "#AARRGGBB". */
+typedef struct OrvexRuntimePreviewGuideSettingArg
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* guideId; /* required; at most 256 units */
+    uint32_t enabled;                  /* 0 or 1 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* color; /* required; at most 256 units */
+    uint32_t reserved2;              /* 0 */
+    uint32_t reserved3;
+} OrvexRuntimePreviewGuideSettingArg;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimePreviewGuideSettingArg) == 40,
+                            "OrvexRuntimePreviewGuideSettingArg size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePreviewGuideSettingArg, enabled) == 16,
+                            "OrvexRuntimePreviewGuideSettingArg.enabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePreviewGuideSettingArg, color) == 24,
+                            "OrvexRuntimePreviewGuideSettingArg.color");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePreviewGuideSettingArg, reserved2) == 32,
+                            "OrvexRuntimePreviewGuideSettingArg.reserved2");
+
+/* All sixteen guides, each named once, in any order. */
+typedef struct OrvexRuntimePreviewGuideSettingsArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimePreviewGuideSettingArg* guides; /* required */
+    uint64_t guideCount;                              /* 1 to 64 */
+    uint32_t reserved1;                               /* 0 */
+    uint32_t reserved2;
+} OrvexRuntimePreviewGuideSettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimePreviewGuideSettingsArgs) == 32,
+                            "OrvexRuntimePreviewGuideSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePreviewGuideSettingsArgs, reserved1) == 24,
+                            "OrvexRuntimePreviewGuideSettingsArgs.reserved1");
+
+typedef struct OrvexRuntimePreviewGuideSettingView
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView guideId;
+    uint32_t enabled;
+    uint32_t reserved1;
+    OrvexRuntimeTextView color;
+} OrvexRuntimePreviewGuideSettingView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimePreviewGuideSettingView) == 64,
+                            "OrvexRuntimePreviewGuideSettingView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePreviewGuideSettingView, enabled) == 32,
+                            "OrvexRuntimePreviewGuideSettingView.enabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimePreviewGuideSettingView, color) == 40,
+                            "OrvexRuntimePreviewGuideSettingView.color");
+
+/* The sixteen guides in the order above. Must come in with size 32 and a null owner. */
+typedef struct OrvexRuntimePreviewGuideSettingsSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimePreviewGuideSettingView* items;
+    uint64_t count;
+    void* owner;
+} OrvexRuntimePreviewGuideSettingsSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimePreviewGuideSettingsSnapshot) == 32,
+                            "OrvexRuntimePreviewGuideSettingsSnapshot size");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_get_preview_guide_settings(
+    OrvexRuntimeHandle runtime, OrvexRuntimePreviewGuideSettingsSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_preview_guide_settings_snapshot_dispose(OrvexRuntimePreviewGuideSettingsSnapshot* snapshot);
+/* Replaces all sixteen guides in one change, or none. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_preview_guide_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimePreviewGuideSettingsArgs* args);
+
+/* ---- Layouts ------------------------------------------------------------------------- */
+
+/* OrvexRuntimeDirectRenderSettingsArgs and OrvexRuntimeCoreLayoutMutationArgs are the
+ * records of core_domain.h. The layout record's id is required by update, its
+ * collection id by create; its name and five preset ids are required and its size and
+ * frame rate nonzero. With the video section (1) among the direct render settings, the
+ * layout's size and frame rate come from them and its type follows from the size. */
+
+/* The layout's whole list of output profiles, in display order. */
+typedef struct OrvexRuntimeCoreLayoutDestinationsMutationArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;                /* required */
+    const OrvexRuntimeChar16* const* outputProfileIds; /* required when the count is nonzero; no null entry */
+    uint64_t outputProfileCount;
+} OrvexRuntimeCoreLayoutDestinationsMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutDestinationsMutationArgs) == 32,
+                            "OrvexRuntimeCoreLayoutDestinationsMutationArgs size");
+
+/* One output profile added to or taken from a layout of the collection the caller
+ * believes active. */
+typedef struct OrvexRuntimeCoreLayoutOutputProfileSelectionArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId;    /* 1 to 512 units */
+    const OrvexRuntimeChar16* layoutId;        /* 1 to 512 units */
+    const OrvexRuntimeChar16* outputProfileId; /* 1 to 512 units */
+    uint32_t selected;                         /* 0 or 1 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreLayoutOutputProfileSelectionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutOutputProfileSelectionArgs) == 40,
+                            "OrvexRuntimeCoreLayoutOutputProfileSelectionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutOutputProfileSelectionArgs, selected) == 32,
+                            "OrvexRuntimeCoreLayoutOutputProfileSelectionArgs.selected");
+
+/* OrvexRuntimeCoreChildNameArgs (core_edits.h), read here for its parentId (the
+ * collection) and name: a layout of 1920 by 1080 at 30 frames per second. */
+struct OrvexRuntimeCoreChildNameArgs;
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_layout(OrvexRuntimeHandle runtime,
+                                                                      const struct OrvexRuntimeCoreChildNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_create_layout_configured(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreLayoutMutationArgs* args);
+/* The output is cleared with size 32 first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_suggest_duplicate_layout_name(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args, OrvexRuntimeOwnedString* name);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_duplicate_layout(OrvexRuntimeHandle runtime,
+                                                                         const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_export_layout_package(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityPathArgs* args);
+/* id: the collection that receives the layout. The output is zeroed before the checks
+ * and holds the new layout's id on success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_import_layout_package(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityPathArgs* args, OrvexRuntimeOwnedString* layoutId);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_rename_layout(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeCoreEntityNameArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_update_layout(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeCoreLayoutMutationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_layout(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_active_layout(OrvexRuntimeHandle runtime,
+                                                                          const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_layout_output_destinations(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreLayoutDestinationsMutationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_layout_output_profile_selected(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreLayoutOutputProfileSelectionArgs* args);
+
+/* ---- Broadcast render settings ------------------------------------------------------- */
+
+/* The fields of a streaming output profile under edit that decide its render settings:
+ * mode 0 the layout's (an empty layoutId is the active layout), 1 a render profile's,
+ * 2 the direct settings of this record. Null texts are empty. */
+typedef struct OrvexRuntimeBroadcastRenderQueryArgs
+{
+    uint32_t size; /* 120 */
+    uint32_t renderSettingsMode;
+    const OrvexRuntimeChar16* broadcastProviderSubtype;
+    const OrvexRuntimeChar16* layoutId;
+    const OrvexRuntimeChar16* renderProfileId;
+    const OrvexRuntimeChar16* videoPresetId;
+    const OrvexRuntimeChar16* audioPresetId;
+    const OrvexRuntimeChar16* codecProfileId;
+    const OrvexRuntimeChar16* videoColorProfileId;
+    OrvexRuntimeDirectRenderSettingsArgs directRenderSettings;
+} OrvexRuntimeBroadcastRenderQueryArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeBroadcastRenderQueryArgs) == 120,
+                            "OrvexRuntimeBroadcastRenderQueryArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeBroadcastRenderQueryArgs, directRenderSettings) == 64,
+                            "OrvexRuntimeBroadcastRenderQueryArgs.directRenderSettings");
+
+/* No assessment could be made. */
+#define ORVEX_RUNTIME_BROADCAST_RENDER_NOT_ASSESSED 0x40000000u
+
+/* How far the selected render settings are from those recommended for the platform:
+ * bit 1 resolution, 2 frame rate, 0x4 video bitrate, 0x8 keyframe interval, 0x10 rate
+ * control, 0x20 audio sample rate, 0x40 channels, 0x80 audio bitrate, 0x100 video
+ * codec, 0x200 audio codec, 0x400 encoder profile, 0x800 tune, 0x1000 pixel format,
+ * 0x2000 colour space, 0x4000 range, 0x8000 HDR; 0 when all match. The assessment is
+ * set to ORVEX_RUNTIME_BROADCAST_RENDER_NOT_ASSESSED once the record is accepted. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_assess_broadcast_render_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeBroadcastRenderQueryArgs* query, uint32_t* assessment);
+
+/* ---- Output profiles ----------------------------------------------------------------- */
+
+/* One audio track of an output profile: assignment kind 1 the master mix, 2 and 3
+ * what the assignment id names. */
+typedef struct OrvexRuntimeCoreOutputAudioTrackArg
+{
+    uint32_t size; /* 48 */
+    uint32_t trackNumber;
+    const OrvexRuntimeChar16* name; /* required */
+    uint32_t assignmentKind;
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* assignmentId;          /* required */
+    const OrvexRuntimeChar16* assignmentDisplayName; /* required */
+    uint32_t delayMs;
+    uint32_t reserved1;
+} OrvexRuntimeCoreOutputAudioTrackArg;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputAudioTrackArg) == 48,
+                            "OrvexRuntimeCoreOutputAudioTrackArg size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputAudioTrackArg, assignmentId) == 24,
+                            "OrvexRuntimeCoreOutputAudioTrackArg.assignmentId");
+
+/* A whole output profile to create (empty id) or replace. Texts are null for empty,
+ * except those the runtime requires: collectionId, name, the six render ids,
+ * recordingFormat, outputFolder, isoOutputMode, customMuxerSettings, fileNameTemplate,
+ * audioOutputDeviceId, alphaChannelMode, ndiGroups, networkBindIpAddress, ristHost and
+ * networkHost. Flags are nonzero for true. Out-of-range enumerations are stored as
+ * their first value (an output kind of 7 or above 12 as 1); renderSettingsMode is at
+ * most 2 and there are at most 64 audio tracks. A non-null streamKey (an empty one
+ * included) replaces the profile's protected secret; it is never stored in the
+ * record. */
+typedef struct OrvexRuntimeCoreOutputProfileMutationArgs
+{
+    uint32_t size;
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id;
+    const OrvexRuntimeChar16* collectionId;
+    const OrvexRuntimeChar16* name;
+    uint32_t kind;
+    uint32_t feedKind;
+    const OrvexRuntimeChar16* feedTargetId;
+    uint32_t renderSettingsMode;
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* renderProfileId;
+    const OrvexRuntimeChar16* videoPresetId;
+    const OrvexRuntimeChar16* audioPresetId;
+    const OrvexRuntimeChar16* codecProfileId;
+    const OrvexRuntimeChar16* videoColorProfileId;
+    const OrvexRuntimeChar16* resizePolicyId;
+    const OrvexRuntimeChar16* broadcastProviderSubtype;
+    const OrvexRuntimeChar16* broadcastAccountId;
+    uint32_t streamingProtocol;
+    uint32_t reserved2;
+    const OrvexRuntimeChar16* destinationName;
+    const OrvexRuntimeChar16* targetUrl;
+    const OrvexRuntimeChar16* targetPath;
+    const OrvexRuntimeChar16* secretId;
+    const OrvexRuntimeChar16* recordingFormat;
+    const OrvexRuntimeChar16* outputFolder;
+    uint32_t recordVideo;
+    uint32_t recordAudio;
+    uint32_t isoRecording;
+    uint32_t reserved3;
+    const OrvexRuntimeChar16* isoOutputMode;
+    const OrvexRuntimeChar16* customMuxerSettings;
+    const OrvexRuntimeChar16* fileNameTemplate;
+    uint32_t fileNameWithoutSpaces;
+    uint32_t overwriteExistingFile;
+    uint32_t remuxToMp4;
+    uint32_t segmentationMode;
+    uint32_t chunkDurationMinutes;
+    uint32_t srtMode;
+    const OrvexRuntimeChar16* srtHost;
+    uint32_t srtPort;
+    uint32_t reserved4;
+    const OrvexRuntimeChar16* srtStreamId;
+    uint32_t srtEncryptionKeyLength;
+    uint32_t srtLatencyMs;
+    uint32_t srtPeerLatencyMs;
+    uint32_t reserved5;
+    const OrvexRuntimeChar16* srtExtraArguments;
+    const OrvexRuntimeChar16* monitorId;
+    uint32_t fullscreen;
+    uint32_t reserved6;
+    const OrvexRuntimeChar16* deckLinkDeviceName;
+    const OrvexRuntimeChar16* deckLinkFormatCode;
+    const OrvexRuntimeChar16* deckLinkDuplexMode;
+    const OrvexRuntimeChar16* deckLinkSdiLinkMode;
+    const OrvexRuntimeChar16* deckLinkSquareDivisionMode;
+    const OrvexRuntimeChar16* deckLinkLevelAMode;
+    uint32_t deckLinkHasTimingOffset;
+    int32_t deckLinkTimingOffsetPixels;
+    const OrvexRuntimeChar16* deckLinkExtraArguments;
+    int64_t priority;
+    uint32_t includeAudio;
+    uint32_t reserved7;
+    const OrvexRuntimeChar16* audioOutputDeviceId;
+    const OrvexRuntimeChar16* alphaChannelMode;
+    const OrvexRuntimeCoreOutputAudioTrackArg* audioTracks;
+    uint64_t audioTrackCount;
+    uint32_t streamDelay;
+    uint32_t streamDelayMs;
+    uint32_t preserveStreamDelayOnReconnect;
+    uint32_t broadcastBackupRecording;
+    const OrvexRuntimeChar16* broadcastBackupRecordingFolder;
+    const OrvexRuntimeChar16* broadcastBackupRecordingFormat;
+    uint32_t broadcastBackupAutomaticFileName;
+    uint32_t reserved8;
+    const OrvexRuntimeChar16* broadcastBackupFileNameTemplate;
+    uint32_t broadcastBackupSegmentationMode;
+    uint32_t broadcastBackupChunkDurationMinutes;
+    const OrvexRuntimeChar16* broadcastEventId;
+    const OrvexRuntimeChar16* broadcastEventTitle;
+    const OrvexRuntimeChar16* broadcastEventDescription;
+    const OrvexRuntimeChar16* broadcastEventScheduledStartUtc;
+    const OrvexRuntimeChar16* broadcastEventStatus;
+    const OrvexRuntimeChar16* broadcastEventPrivacyStatus;
+    const OrvexRuntimeChar16* broadcastEventCategoryId;
+    const OrvexRuntimeChar16* broadcastEventThumbnailUrl;
+    const OrvexRuntimeChar16* broadcastEventSelectedAtUtc;
+    const OrvexRuntimeChar16* streamKey;
+    const OrvexRuntimeChar16* ndiGroups;
+    uint32_t networkIpFamily;
+    uint32_t reserved9;
+    const OrvexRuntimeChar16* networkBindIpAddress;
+    uint32_t networkTcpNoDelay;
+    uint32_t reserved10;
+    const OrvexRuntimeChar16* ristHost;
+    uint32_t ristPort;
+    uint32_t ristProfile;
+    uint32_t ristBufferMs;
+    uint32_t ristFifoSize;
+    uint32_t ristPacketSize;
+    uint32_t ristEncryptionKeyLength;
+    uint32_t networkMode;
+    uint32_t reserved11;
+    const OrvexRuntimeChar16* networkHost;
+    uint32_t networkPort;
+    uint32_t networkLocalPort;
+    uint32_t networkRtcpPort;
+    uint32_t networkLocalRtcpPort;
+    uint32_t networkPacketSize;
+    uint32_t networkBufferSizeBytes;
+    uint32_t networkTtl;
+    uint32_t networkDscp;
+    uint32_t networkConnectTimeoutMs;
+    uint32_t networkListenTimeoutMs;
+    uint32_t networkTcpKeepAlive;
+    uint32_t reserved12;
+    const OrvexRuntimeChar16* liveLanBindAddress;
+    uint32_t liveLanPort;
+    uint32_t liveLanSegmentDurationSeconds;
+    uint32_t liveLanPlaylistSegmentCount;
+    uint32_t liveLanMaximumClients;
+    uint32_t manualMarking;
+    uint32_t automaticMarking;
+    uint32_t markOnMotionTemplate;
+    uint32_t markOnPlatformChat;
+    uint32_t markOnZoom;
+    uint32_t markOnDrawing;
+    uint32_t markOnDynamicImage;
+    uint32_t markOnDynamicVideo;
+    uint32_t markingLeadInMs;
+    uint32_t markingLeadOutMs;
+    uint32_t unused0;
+    uint32_t recordingSpaceReclaim;
+    OrvexRuntimeDirectRenderSettingsArgs directRenderSettings;
+} OrvexRuntimeCoreOutputProfileMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputProfileMutationArgs) == 808,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, kind) == 32,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, renderSettingsMode) == 48,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.renderSettingsMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, renderProfileId) == 56,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.renderProfileId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, streamingProtocol) == 120,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.streamingProtocol");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, recordVideo) == 176,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.recordVideo");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, isoOutputMode) == 192,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.isoOutputMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, segmentationMode) == 228,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.segmentationMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, srtHost) == 240,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.srtHost");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, srtStreamId) == 256,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.srtStreamId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, srtExtraArguments) == 280,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.srtExtraArguments");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, deckLinkDeviceName) == 304,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.deckLinkDeviceName");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, deckLinkHasTimingOffset) == 352,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.deckLinkHasTimingOffset");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, priority) == 368,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.priority");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, audioOutputDeviceId) == 384,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.audioOutputDeviceId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, audioTracks) == 400,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.audioTracks");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, streamDelay) == 416,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.streamDelay");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, broadcastBackupRecordingFolder) == 432,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.broadcastBackupRecordingFolder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, broadcastBackupFileNameTemplate) == 456,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.broadcastBackupFileNameTemplate");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, broadcastEventId) == 472,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.broadcastEventId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, streamKey) == 544,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.streamKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, ndiGroups) == 552,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.ndiGroups");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, networkBindIpAddress) == 568,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.networkBindIpAddress");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, ristHost) == 584,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.ristHost");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, networkMode) == 616,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.networkMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, networkHost) == 624,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.networkHost");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, liveLanBindAddress) == 680,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.liveLanBindAddress");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, manualMarking) == 704,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.manualMarking");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, recordingSpaceReclaim) == 748,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.recordingSpaceReclaim");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileMutationArgs, directRenderSettings) == 752,
+                            "OrvexRuntimeCoreOutputProfileMutationArgs.directRenderSettings");
+
+/* The output is cleared with size 32 first and holds the profile's id on success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_upsert_output_profile(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputProfileMutationArgs* args,
+    OrvexRuntimeOwnedString* profileId);
+
+/* ---- Render profiles and layout presets ---------------------------------------------- */
+
+/* mode 0: a complete profile (the name and the five preset ids required); mode 1: a
+ * change of the given fields of the profile `id` (or of a new one). A null or empty id
+ * creates a profile. Texts are at most 512 units. */
+typedef struct OrvexRuntimeCoreRenderProfileMutationArgs
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* videoPresetId;
+    const OrvexRuntimeChar16* audioPresetId;
+    const OrvexRuntimeChar16* codecProfileId;
+    const OrvexRuntimeChar16* videoColorProfileId;
+    const OrvexRuntimeChar16* resizePolicyId;
+    uint32_t mode;
+    uint32_t reserved1;
+    OrvexRuntimeDirectRenderSettingsArgs directRenderSettings;
+} OrvexRuntimeCoreRenderProfileMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreRenderProfileMutationArgs) == 128,
+                            "OrvexRuntimeCoreRenderProfileMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileMutationArgs, mode) == 64,
+                            "OrvexRuntimeCoreRenderProfileMutationArgs.mode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreRenderProfileMutationArgs, directRenderSettings) == 72,
+                            "OrvexRuntimeCoreRenderProfileMutationArgs.directRenderSettings");
+
+/* A custom preset: kind 1 layout type, 2 video, 3 audio, 4 codec, 5 colour, 6 resize
+ * (any other kind is 2). mode 0: complete (name and details required); mode 1: a
+ * change. */
+typedef struct OrvexRuntimeCoreLayoutPresetMutationArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t kind;
+    const OrvexRuntimeChar16* id;
+    const OrvexRuntimeChar16* name;
+    const OrvexRuntimeChar16* details;
+    int32_t layoutType;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frameRate;
+    uint32_t mode;
+    uint32_t reserved0;
+} OrvexRuntimeCoreLayoutPresetMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutPresetMutationArgs) == 56,
+                            "OrvexRuntimeCoreLayoutPresetMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetMutationArgs, layoutType) == 32,
+                            "OrvexRuntimeCoreLayoutPresetMutationArgs.layoutType");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreLayoutPresetMutationArgs, mode) == 48,
+                            "OrvexRuntimeCoreLayoutPresetMutationArgs.mode");
+
+typedef struct OrvexRuntimeCoreLayoutPresetDeleteArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t kind;
+    const OrvexRuntimeChar16* id; /* required */
+    uint64_t reserved0;
+} OrvexRuntimeCoreLayoutPresetDeleteArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreLayoutPresetDeleteArgs) == 24,
+                            "OrvexRuntimeCoreLayoutPresetDeleteArgs size");
+
+/* The outputs are cleared with size 32 first and filled on success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_upsert_render_profile(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreRenderProfileMutationArgs* args,
+    OrvexRuntimeOwnedString* profileId);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_render_profile(OrvexRuntimeHandle runtime,
+                                                                              const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_refresh_default_render_profiles(OrvexRuntimeHandle runtime, OrvexRuntimeOwnedString* message);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_upsert_layout_preset(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreLayoutPresetMutationArgs* args,
+    OrvexRuntimeOwnedString* presetId);
+/* A video to resize preset that a designer setting still selects is refused. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_layout_preset(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreLayoutPresetDeleteArgs* args);
+
+/* A proposed track list for an output kind (1 to 12 except 7) and recording format. */
+typedef struct OrvexRuntimeCoreOutputAudioPlanQueryArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t outputKind;
+    const OrvexRuntimeChar16* recordingFormat;         /* required */
+    const OrvexRuntimeCoreOutputAudioTrackArg* tracks; /* required */
+    uint64_t trackCount;
+    uint64_t reserved0; /* not read */ /* 1 to 64 */
+} OrvexRuntimeCoreOutputAudioPlanQueryArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputAudioPlanQueryArgs) == 40,
+                            "OrvexRuntimeCoreOutputAudioPlanQueryArgs size");
+
+/* How the tracks would be delivered: mode 1 master mix only, 2 separate tracks, 3
+ * interleaved; the capacity of the destination; the counts of requested, distinct,
+ * separate, interleaved and duplicate tracks; whether the plan fell back to the master
+ * mix and whether a mix is among several tracks. */
+typedef struct OrvexRuntimeCoreOutputAudioPlanView
+{
+    uint32_t size; /* 52 */
+    uint32_t mode;
+    uint32_t variant;
+    uint32_t maximumTrackCount; /* 64 */
+    uint32_t trackCapacity;
+    uint32_t requestedTrackCount;
+    uint32_t distinctTrackCount;
+    uint32_t streamCount;
+    uint32_t interleavedTrackCount;
+    uint32_t duplicateTrackCount;
+    uint32_t fellBackToMasterMix;
+    uint32_t mixAmongSeveral;
+    uint32_t reserved0;
+} OrvexRuntimeCoreOutputAudioPlanView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputAudioPlanView) == 52,
+                            "OrvexRuntimeCoreOutputAudioPlanView size");
+
+/* The view is cleared with size 52 first; nothing is stored. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_resolve_output_audio_plan(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputAudioPlanQueryArgs* query,
+    OrvexRuntimeCoreOutputAudioPlanView* view);
 
 #endif

@@ -15,4 +15,10 @@
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_localization_get_text(const OrvexRuntimeChar16* key,
                                                                          OrvexRuntimeOwnedString* text);
 
+/* The whole interface catalog of a language as JSON text; a null language gives the
+ * catalog of the interface language. Code 8 "Application text is unavailable." for a
+ * language without a catalog; the output is written only on success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_localization_get_catalog(const OrvexRuntimeChar16* language,
+                                                                            OrvexRuntimeOwnedString* catalog);
+
 #endif

@@ -14,27 +14,12 @@
 
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
+#include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/types.h"
 
-/* One setting change (48 bytes apart in an array). */
-typedef struct OrvexRuntimeCoreSettingMutationArg
-{
-    uint32_t size; /* 48 */
-    uint32_t kind;
-    const OrvexRuntimeChar16* key; /* at most 512 units */
-    uint32_t booleanValue;
-    uint32_t reserved0;
-    int64_t int64Value;
-    double doubleValue;
-    const OrvexRuntimeChar16* textValue; /* at most 1,048,576 units */
-} OrvexRuntimeCoreSettingMutationArg;
-
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSettingMutationArg) == 48,
-                            "OrvexRuntimeCoreSettingMutationArg size");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, key) == 8,
-                            "OrvexRuntimeCoreSettingMutationArg.key");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSettingMutationArg, textValue) == 40,
-                            "OrvexRuntimeCoreSettingMutationArg.textValue");
+/* OrvexRuntimeCoreSettingMutationArg (48 bytes apart in an array) is the settings
+ * exports' record; in a job its key holds at most 512 units and its text at most
+ * 1,048,576. */
 
 /* One missing file to delete, as a missing-file view gave it (56 bytes apart). */
 typedef struct OrvexRuntimeMissingSourceFileArg

@@ -1,0 +1,182 @@
+// Creating, duplicating, renaming, updating, exporting, importing, deleting and
+// activating layouts, and choosing the output profiles a layout feeds. The core
+// session does the persistent work; a successful change is completed as every core
+// operation is (render state, scene edit state, event).
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/UiLocalization.h"
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+RuntimeResult CoreUnavailable()
+{
+    return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+}
+
+} // namespace
+
+RuntimeResult ApplicationSession::CreateCoreLayout(const std::wstring& collectionId, const std::wstring& name)
+{
+    Core::LayoutRecord layout;
+    layout.name = name;
+    return CreateCoreLayout(collectionId, layout);
+}
+
+RuntimeResult ApplicationSession::CreateCoreLayout(const std::wstring& collectionId, const Core::LayoutRecord& layout)
+{
+    Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    Core::LayoutRecord created;
+    return CompleteCoreOperation(core->CreateLayout(collectionId, layout, created));
+}
+
+RuntimeResult ApplicationSession::SuggestDuplicateCoreLayoutName(const std::wstring& layoutId, std::wstring& name) const
+{
+    const Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    return CoreResultToRuntimeStatus(core->SuggestDuplicateLayoutName(layoutId, name));
+}
+
+RuntimeResult ApplicationSession::DuplicateCoreLayout(const std::wstring& layoutId, const std::wstring& name)
+{
+    Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    Core::LayoutRecord created;
+    return CompleteCoreOperation(core->DuplicateLayout(layoutId, name, created));
+}
+
+RuntimeResult ApplicationSession::ExportCoreLayoutPackage(const std::wstring& layoutId,
+                                                          const std::filesystem::path& path) const
+{
+    Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    return CoreResultToRuntimeStatus(core->ExportLayoutPackage(layoutId, path));
+}
+
+RuntimeResult ApplicationSession::ImportCoreLayoutPackage(const std::wstring& collectionId,
+                                                          const std::filesystem::path& path, std::wstring& layoutId)
+{
+    std::lock_guard switchLock(workspaceSwitchMutex);
+    Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    Core::LayoutRecord imported;
+    const Core::CoreResult result = core->ImportLayoutPackage(collectionId, path, imported);
+    RuntimeResult completed = CompleteCoreOperation(result);
+    if (result.Succeeded() && completed.Succeeded())
+    {
+        layoutId = imported.id;
+    }
+    return completed;
+}
+
+RuntimeResult ApplicationSession::RenameCoreLayout(const std::wstring& layoutId, const std::wstring& name)
+{
+    Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    return CompleteCoreOperation(core->RenameLayout(layoutId, name));
+}
+
+RuntimeResult ApplicationSession::UpdateCoreLayout(const Core::LayoutRecord& layout)
+{
+    Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    return CompleteCoreOperation(core->UpdateLayout(layout));
+}
+
+RuntimeResult ApplicationSession::DeleteCoreLayout(const std::wstring& layoutId)
+{
+    std::lock_guard switchLock(workspaceSwitchMutex);
+    Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    // No output session or virtual camera of this session can render a layout yet, so
+    // nothing holds the layout back here.
+    const Core::CoreResult deleted = core->DeleteLayout(layoutId);
+    if (deleted.Succeeded())
+    {
+        std::lock_guard outputLock(outputMutex);
+        openOutputDockLayouts.erase(layoutId);
+    }
+    return CompleteCoreOperation(deleted);
+}
+
+RuntimeResult ApplicationSession::SetActiveCoreLayout(const std::wstring& layoutId)
+{
+    std::lock_guard switchLock(workspaceSwitchMutex);
+    std::lock_guard outputLock(outputMutex);
+    Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    bool alreadyActive = false;
+    if (const std::shared_ptr<const Core::DomainSnapshot> domain = core->AcquireDomainState())
+    {
+        for (const Core::LayoutRecord& layout : domain->layouts)
+        {
+            if (layout.is_active && layout.id == layoutId)
+            {
+                alreadyActive = true;
+            }
+        }
+    }
+    if (!alreadyActive && HasActiveOrTransitioningOutputs())
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.c401b9328c68ce85"));
+    }
+    const Core::CoreResult activated = core->SetActiveLayout(layoutId);
+    if (activated.Succeeded())
+    {
+        openOutputDockLayouts.erase(layoutId);
+    }
+    return CompleteCoreOperation(activated);
+}
+
+RuntimeResult ApplicationSession::SetCoreLayoutOutputDestinations(const std::wstring& layoutId,
+                                                                  const std::vector<std::wstring>& profileIds,
+                                                                  std::uint32_t change,
+                                                                  std::wstring_view collectionScope)
+{
+    std::lock_guard outputLock(outputMutex);
+    Core::CoreSession* core = coreSession.get();
+    if (core == nullptr)
+    {
+        return CoreUnavailable();
+    }
+    // Platform chat data of a broadcast destination that goes away belongs to the
+    // integrations' chat session, which this session does not run yet.
+    return CompleteCoreOperation(core->SetLayoutDestinationProfiles(
+        layoutId, profileIds, static_cast<Core::LayoutDestinationChange>(change), collectionScope));
+}
+
+} // namespace Orvex::Native::Runtime
