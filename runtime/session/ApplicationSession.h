@@ -223,8 +223,20 @@ struct WorkspaceJobViewPreparers
 };
 } // namespace Orvex::Native::Runtime::Jobs
 
+namespace Orvex::Native::Core
+{
+struct SavedSceneTransitionRecord;
+} // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Graphics
+{
+class GraphicsStingerVideoClip;
+} // namespace Orvex::Native::Graphics
+
 namespace Orvex::Native::Runtime
 {
+
+class VisibilityStingerClipCache;
 
 class ApplicationSession;
 struct CoreDomainViewSource;
@@ -1685,6 +1697,22 @@ public:
 private:
     RuntimeResult IntegrationsUnavailable() const;
     std::unique_ptr<Integrations::IntegrationsSession> integrationsSession;
+
+    // ---- Transitions and studio mode (runtime/session/transitions/) ----------------------
+public:
+    // The stinger clip a scene item or channel layer plays when shown or hidden, from
+    // the session's cache of the last 16 (see VisibilityStingerClipCache); code 8
+    // without a graphics session.
+    RuntimeResult ResolveVisibilityStingerClip(const Core::SavedSceneTransitionRecord& transition,
+                                               std::uint32_t durationOverride,
+                                               const Graphics::GraphicsSessionSnapshot& graphics,
+                                               std::shared_ptr<const Graphics::GraphicsStingerVideoClip>& clip,
+                                               double& switchPoint);
+
+private:
+    // Made on first use.
+    std::once_flag visibilityStingerClipsOnce;
+    std::shared_ptr<VisibilityStingerClipCache> visibilityStingerClips;
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by
