@@ -1709,6 +1709,25 @@ public:
                                                std::shared_ptr<const Graphics::GraphicsStingerVideoClip>& clip,
                                                double& switchPoint);
 
+    // Studio mode and scene selection; each answers code 8 "Native Core is unavailable."
+    // without a core session and completes a successful core edit (event 3).
+    RuntimeResult EnableStudioMode();
+    // Cancels the renderer's and the audio graph's transitions first, each only where
+    // its session runs.
+    RuntimeResult DisableStudioMode();
+    // A completion that fails puts the previous options back.
+    RuntimeResult SetStudioModeOptions(bool autoTransition, bool duplicateScene, bool duplicateSources,
+                                       bool swapAfterTransition);
+    // In studio mode the scene becomes the preview; otherwise it goes to program with a
+    // cut through TransitionToScene.
+    RuntimeResult SetCorePreviewScene(const std::wstring& sceneId);
+    RuntimeResult SetCoreProgramScene(const std::wstring& sceneId);
+    // Takes a scene (id or name in the active layout) to program. Program transitions
+    // do not run in this build: it answers code 8 after checking its sessions.
+    RuntimeResult TransitionToScene(const std::wstring& sceneReference, std::int32_t kind,
+                                    std::uint32_t durationMilliseconds, const std::wstring& transitionId,
+                                    const std::wstring& scope, bool explicitTransition);
+
 private:
     // Made on first use.
     std::once_flag visibilityStingerClipsOnce;
