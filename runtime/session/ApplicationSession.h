@@ -226,6 +226,7 @@ struct WorkspaceJobViewPreparers
 namespace Orvex::Native::Core
 {
 struct SavedSceneTransitionRecord;
+struct TransitionBoardRuleRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -1727,6 +1728,30 @@ public:
     RuntimeResult TransitionToScene(const std::wstring& sceneReference, std::int32_t kind,
                                     std::uint32_t durationMilliseconds, const std::wstring& transitionId,
                                     const std::wstring& scope, bool explicitTransition);
+
+    // Saved transitions and the transition board: the core edit, then (except for the
+    // export and the archive read) the completion. `restrict` keeps the edit to the
+    // active collection; an empty `collection` checks none.
+    RuntimeResult CreateCoreSavedSceneTransition(const Core::SavedSceneTransitionRecord& record, bool restrict);
+    RuntimeResult UpdateCoreSavedSceneTransition(const std::wstring& id, const Core::SavedSceneTransitionRecord& record,
+                                                 bool restrict);
+    RuntimeResult SetCoreSavedSceneTransitionDefault(const std::wstring& id, const std::wstring& collection);
+    RuntimeResult SetCoreSavedSceneTransitionQuick(const std::wstring& id, bool enabled, std::uint32_t durationMs,
+                                                   const std::wstring& collection);
+    RuntimeResult DeleteCoreSavedSceneTransition(const std::wstring& id, const std::wstring& collection);
+    RuntimeResult SetCoreTransitionBoardEnabled(const std::wstring& collection, bool enabled, bool restrict);
+    // The saved rule's id goes to `savedId` when one is given.
+    RuntimeResult UpsertCoreTransitionBoardRule(const Core::TransitionBoardRuleRecord& rule, std::wstring* savedId,
+                                                bool restrict);
+    RuntimeResult DeleteCoreTransitionBoardRules(const std::wstring& collection, const std::vector<std::wstring>& ids,
+                                                 bool restrict);
+    RuntimeResult ExportCoreTransitionBoard(const std::wstring& collection, const std::vector<std::wstring>& ids,
+                                            const std::filesystem::path& path, bool restrict);
+    RuntimeResult ImportCoreTransitionBoard(const std::wstring& collection, const std::filesystem::path& path,
+                                            bool restrict);
+    RuntimeResult ReadCoreTransitionBoardArchive(const std::wstring& collection, const std::vector<std::wstring>& ids,
+                                                 std::string& archive);
+    RuntimeResult ApplyCoreTransitionBoardArchive(const std::wstring& collection, const std::string& archive);
 
 private:
     // Made on first use.
