@@ -23,6 +23,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/displays.h"
 #include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/transitions.h"
 #include "orvex/runtime/window_state.h"
 #include "orvex/runtime/workspace_jobs.h"
 
@@ -41,6 +42,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1561,6 +1564,255 @@ void PrintGuides(OrvexRuntimeHandle runtime)
     orvex_runtime_preview_guide_settings_snapshot_dispose(&guides);
 }
 
+// ---- Transitions and studio mode ------------------------------------------------------
+
+constexpr std::pair<std::u16string_view, std::uint32_t> TransitionKindNames[] = {
+    {u"cut", 1},     {u"fade", 2},  {u"swipe", 3}, {u"slide", 4},  {u"move", 5},
+    {u"stinger", 6}, {u"color", 7}, {u"luma", 8},  {u"shader", 9}, {u"browser", 10},
+};
+
+std::uint32_t TransitionKindNamed(const std::u16string& name)
+{
+    for (const auto& [text, kind] : TransitionKindNames)
+    {
+        if (text == name)
+        {
+            return kind;
+        }
+    }
+    return 0;
+}
+
+std::string TransitionKindName(std::uint32_t kind)
+{
+    for (const auto& [text, value] : TransitionKindNames)
+    {
+        if (value == kind)
+        {
+            return std::string(text.begin(), text.end());
+        }
+    }
+    return std::to_string(kind);
+}
+
+bool ParseMilliseconds(const std::string& what, const std::u16string& text, std::uint32_t& value)
+{
+    const std::string narrow(text.begin(), text.end());
+    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+    if (error != std::errc{} || end != narrow.data() + narrow.size())
+    {
+        Print(what + ": the duration must be a whole number of milliseconds");
+        return false;
+    }
+    return true;
+}
+
+std::u16string ActiveCollectionId(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOwnedString collection{};
+    const OrvexRuntimeStatus ids = orvex_runtime_core_get_active_workspace_ids(runtime, &collection, nullptr);
+    std::u16string id =
+        collection.data == nullptr ? std::u16string() : std::u16string(collection.data, collection.length);
+    orvex_runtime_owned_string_dispose(&collection);
+    if (Report("active workspace ids", ids) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return {};
+    }
+    return id;
+}
+
+// The saved transition of the active collection named by id or name; empty when none.
+std::u16string SavedTransitionIdFor(OrvexRuntimeHandle runtime, const std::u16string& collectionId,
+                                    const std::u16string& transition)
+{
+    std::u16string id;
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (int pass = 0; pass < 2 && id.empty(); ++pass)
+                      {
+                          for (std::uint64_t index = 0; index < workspace.savedSceneTransitionCount; ++index)
+                          {
+                              const OrvexRuntimeCoreSavedSceneTransitionView& view =
+                                  workspace.savedSceneTransitions[index];
+                              if (view.isActive != 0 && ViewText16(view.collectionId) == collectionId &&
+                                  ViewText16(pass == 0 ? view.id : view.name) == transition)
+                              {
+                                  id = ViewText16(view.id);
+                                  break;
+                              }
+                          }
+                      }
+                  });
+    return id;
+}
+
+void PrintSavedTransition(OrvexRuntimeHandle runtime, const std::u16string& collectionId, const std::u16string& name)
+{
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.savedSceneTransitionCount; ++index)
+                      {
+                          const OrvexRuntimeCoreSavedSceneTransitionView& view = workspace.savedSceneTransitions[index];
+                          if (view.isActive != 0 && ViewText16(view.collectionId) == collectionId &&
+                              ViewText16(view.name) == name)
+                          {
+                              Print("  transition " + Utf16ToUtf8(view.id.data, view.id.length) + " \"" +
+                                    Utf16ToUtf8(view.name.data, view.name.length) + "\" " +
+                                    TransitionKindName(view.transitionKind) + " " +
+                                    std::to_string(view.durationMilliseconds) + " ms" +
+                                    (view.isDefault != 0 ? ", default" : ""));
+                          }
+                      }
+                  });
+}
+
+void AddTransition(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    const std::uint32_t kind = TransitionKindNamed(arguments[0]);
+    if (kind == 0)
+    {
+        Print("add transition: the kind is one of cut, fade, swipe, slide, move, stinger, color, luma, shader, "
+              "browser");
+        return;
+    }
+    std::uint32_t duration = 300;
+    std::u16string stingerPath;
+    if (arguments.size() > 2)
+    {
+        if (kind == 6)
+        {
+            stingerPath = arguments[2];
+        }
+        else if (!ParseMilliseconds("add transition", arguments[2], duration))
+        {
+            return;
+        }
+    }
+    const std::u16string collectionId = ActiveCollectionId(runtime);
+    if (collectionId.empty())
+    {
+        return;
+    }
+    OrvexRuntimeCoreSavedSceneTransitionMutationArgs args{};
+    args.size = sizeof(args);
+    args.collectionId = collectionId.c_str();
+    args.name = arguments[1].c_str();
+    args.transitionKind = kind;
+    args.durationMs = duration;
+    args.easing = 1;
+    args.direction = 1;
+    args.swipeIn = 1;
+    args.color = u"#FF000000";
+    args.switchPoint = 0.5;
+    args.lumaWipeName = u"Linear Horizontal";
+    args.lumaSoftness = 0.03;
+    args.shader.preset = 1;
+    args.shader.swapBackgroundColor = u"#FF000000";
+    args.shader.pageColor = u"#FFFFFFFF";
+    args.browser.url = u"https://example.com/";
+    args.browser.localFilePath = u"";
+    args.browser.customCss = u"";
+    args.browser.frameRate = 30;
+    args.browser.pagePermissionLevel = 1;
+    args.browser.transitionPointPercent = 50.0;
+    args.browser.audioVolumePercent = 100.0;
+    args.stingerPath = stingerPath.c_str();
+    args.stingerPointType = 1;
+    args.move.size = sizeof(args.move);
+    args.isActive = 1;
+    if (Report("add transition", orvex_runtime_core_create_saved_scene_transition(runtime, &args)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        PrintSavedTransition(runtime, collectionId, arguments[1]);
+    }
+}
+
+void DefaultTransition(OrvexRuntimeHandle runtime, const std::u16string& transition)
+{
+    const std::u16string collectionId = ActiveCollectionId(runtime);
+    const std::u16string id = SavedTransitionIdFor(runtime, collectionId, transition);
+    if (id.empty())
+    {
+        Print("default transition: no saved transition of the active collection has that id or name");
+        return;
+    }
+    OrvexRuntimeCoreEntityIdArgs args{};
+    args.size = sizeof(args);
+    args.id = id.c_str();
+    Report("default transition", orvex_runtime_core_set_saved_scene_transition_default(runtime, &args));
+}
+
+// FROM and TO are scene ids or names; "*" stands for any scene.
+void BoardRule(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    std::uint32_t duration = 500;
+    if (arguments.size() > 3 && !ParseMilliseconds("board rule", arguments[3], duration))
+    {
+        return;
+    }
+    const std::u16string collectionId = ActiveCollectionId(runtime);
+    std::u16string scenes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        if (arguments[i] != u"*")
+        {
+            scenes[i] = SceneIdFor(runtime, "board rule", arguments[i]);
+            if (scenes[i].empty())
+            {
+                return;
+            }
+        }
+    }
+    const std::u16string transitionId = SavedTransitionIdFor(runtime, collectionId, arguments[2]);
+    if (transitionId.empty())
+    {
+        Print("board rule: no saved transition of the active collection has that id or name");
+        return;
+    }
+    OrvexRuntimeCoreTransitionBoardRuleMutationArgs args{};
+    args.size = sizeof(args);
+    args.collectionId = collectionId.c_str();
+    args.fromSceneId = scenes[0].c_str();
+    args.toSceneId = scenes[1].c_str();
+    args.transitionId = transitionId.c_str();
+    args.durationMs = duration;
+    Report("board rule", orvex_runtime_core_upsert_transition_board_rule(runtime, &args));
+}
+
+void PrintStudio(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeStudioTransitionSnapshot studio{};
+    studio.size = sizeof(studio);
+    if (Report("studio state", orvex_runtime_studio_transition_snapshot(runtime, &studio)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    Print(std::string("  studio mode ") + (studio.studioModeEnabled != 0 ? "on" : "off") + ", program " +
+          Utf16ToUtf8(studio.programSceneId.data, studio.programSceneId.length) + ", preview " +
+          Utf16ToUtf8(studio.previewSceneId.data, studio.previewSceneId.length));
+    orvex_runtime_studio_transition_snapshot_dispose(&studio);
+}
+
+void SelectScene(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& scene, bool program)
+{
+    const std::u16string sceneId = SceneIdFor(runtime, what, scene);
+    if (sceneId.empty())
+    {
+        return;
+    }
+    OrvexRuntimeCoreSceneSelectArgs args{};
+    args.size = sizeof(args);
+    args.sceneId = sceneId.c_str();
+    if (Report(what, program ? orvex_runtime_core_set_program_scene(runtime, &args)
+                             : orvex_runtime_core_set_preview_scene(runtime, &args)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        PrintStudio(runtime);
+    }
+}
+
 const HostCommand HostCommands[] = {
     {"add-output", ":KIND:NAME",
      "add an output profile of KIND (recording, stream or srt) to the active collection, fed by the active layout", 2,
@@ -1649,6 +1901,37 @@ const HostCommand HostCommands[] = {
      [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("undo", orvex_runtime_core_undo_domain(runtime)); }},
     {"redo", "", "step the workspace edit history forward", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("redo", orvex_runtime_core_redo_domain(runtime)); }},
+    {"add-transition", ":KIND:NAME[:MS]",
+     "save a transition NAME of KIND (cut, fade, swipe, slide, move, stinger, color, luma, shader, browser) lasting MS "
+     "(default 300); a stinger takes the media :PATH in place of MS",
+     2, 3, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { AddTransition(runtime, arguments); }},
+    {"default-transition", ":NAME", "make the saved transition NAME (id or name) the collection's default", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { DefaultTransition(runtime, arguments[0]); }},
+    {"board-rule", ":FROM:TO:TRANSITION[:MS]",
+     "add a transition board rule from scene FROM to scene TO (\"*\" for any) playing TRANSITION for MS (default 500)",
+     3, 4, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { BoardRule(runtime, arguments); }},
+    {"studio-on", "", "switch studio mode on", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         if (Report("studio on", orvex_runtime_studio_mode_enable(runtime)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+         {
+             PrintStudio(runtime);
+         }
+     }},
+    {"studio-off", "", "switch studio mode off", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         if (Report("studio off", orvex_runtime_studio_mode_disable(runtime)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+         {
+             PrintStudio(runtime);
+         }
+     }},
+    {"program", ":SCENE", "make SCENE (id or name) the program scene", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { SelectScene(runtime, "program", arguments[0], true); }},
+    {"preview", ":SCENE", "make SCENE the preview scene (in studio mode; otherwise cut to it)", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { SelectScene(runtime, "preview", arguments[0], false); }},
     {"create-scene", ":NAME", "add a scene NAME to the active collection", 1, 1,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { CreateScene(runtime, "create scene", arguments[0]); }},

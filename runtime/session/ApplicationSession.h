@@ -233,8 +233,21 @@ struct WorkspaceJobViewPreparers
 };
 } // namespace Orvex::Native::Runtime::Jobs
 
+namespace Orvex::Native::Core
+{
+struct SavedSceneTransitionRecord;
+struct TransitionBoardRuleRecord;
+} // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Graphics
+{
+class GraphicsStingerVideoClip;
+} // namespace Orvex::Native::Graphics
+
 namespace Orvex::Native::Runtime
 {
+
+class VisibilityStingerClipCache;
 
 class ApplicationSession;
 struct CoreDomainViewSource;
@@ -1883,6 +1896,65 @@ private:
     bool sourceBindingDestroyStarted = false;
     // Under lifecycleMutex: bindings whose session could not be destroyed yet.
     std::map<std::wstring, SourceProviderRuntimeBinding> deferredBindingDestructions;
+
+    // ---- Transitions and studio mode (runtime/session/transitions/) ----------------------
+public:
+    // The stinger clip a scene item or channel layer plays when shown or hidden, from
+    // the session's cache of the last 16 (see VisibilityStingerClipCache); code 8
+    // without a graphics session.
+    RuntimeResult ResolveVisibilityStingerClip(const Core::SavedSceneTransitionRecord& transition,
+                                               std::uint32_t durationOverride,
+                                               const Graphics::GraphicsSessionSnapshot& graphics,
+                                               std::shared_ptr<const Graphics::GraphicsStingerVideoClip>& clip,
+                                               double& switchPoint);
+
+    // Studio mode and scene selection; each answers code 8 "Native Core is unavailable."
+    // without a core session and completes a successful core edit (event 3).
+    RuntimeResult EnableStudioMode();
+    // Cancels the renderer's and the audio graph's transitions first, each only where
+    // its session runs.
+    RuntimeResult DisableStudioMode();
+    // A completion that fails puts the previous options back.
+    RuntimeResult SetStudioModeOptions(bool autoTransition, bool duplicateScene, bool duplicateSources,
+                                       bool swapAfterTransition);
+    // In studio mode the scene becomes the preview; otherwise it goes to program with a
+    // cut through TransitionToScene.
+    RuntimeResult SetCorePreviewScene(const std::wstring& sceneId);
+    RuntimeResult SetCoreProgramScene(const std::wstring& sceneId);
+    // Takes a scene (id or name in the active layout) to program. Program transitions
+    // do not run in this build: it answers code 8 after checking its sessions.
+    RuntimeResult TransitionToScene(const std::wstring& sceneReference, std::int32_t kind,
+                                    std::uint32_t durationMilliseconds, const std::wstring& transitionId,
+                                    const std::wstring& scope, bool explicitTransition);
+
+    // Saved transitions and the transition board: the core edit, then (except for the
+    // export and the archive read) the completion. `restrict` keeps the edit to the
+    // active collection; an empty `collection` checks none.
+    RuntimeResult CreateCoreSavedSceneTransition(const Core::SavedSceneTransitionRecord& record, bool restrict);
+    RuntimeResult UpdateCoreSavedSceneTransition(const std::wstring& id, const Core::SavedSceneTransitionRecord& record,
+                                                 bool restrict);
+    RuntimeResult SetCoreSavedSceneTransitionDefault(const std::wstring& id, const std::wstring& collection);
+    RuntimeResult SetCoreSavedSceneTransitionQuick(const std::wstring& id, bool enabled, std::uint32_t durationMs,
+                                                   const std::wstring& collection);
+    RuntimeResult DeleteCoreSavedSceneTransition(const std::wstring& id, const std::wstring& collection);
+    RuntimeResult SetCoreTransitionBoardEnabled(const std::wstring& collection, bool enabled, bool restrict);
+    // The saved rule's id goes to `savedId` when one is given.
+    RuntimeResult UpsertCoreTransitionBoardRule(const Core::TransitionBoardRuleRecord& rule, std::wstring* savedId,
+                                                bool restrict);
+    RuntimeResult DeleteCoreTransitionBoardRules(const std::wstring& collection, const std::vector<std::wstring>& ids,
+                                                 bool restrict);
+    RuntimeResult ExportCoreTransitionBoard(const std::wstring& collection, const std::vector<std::wstring>& ids,
+                                            const std::filesystem::path& path, bool restrict);
+    RuntimeResult ImportCoreTransitionBoard(const std::wstring& collection, const std::filesystem::path& path,
+                                            bool restrict);
+    RuntimeResult ReadCoreTransitionBoardArchive(const std::wstring& collection, const std::vector<std::wstring>& ids,
+                                                 std::string& archive);
+    RuntimeResult ApplyCoreTransitionBoardArchive(const std::wstring& collection, const std::string& archive);
+
+private:
+    // Made on first use.
+    std::once_flag visibilityStingerClipsOnce;
+    std::shared_ptr<VisibilityStingerClipCache> visibilityStingerClips;
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by

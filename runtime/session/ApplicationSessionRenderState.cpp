@@ -232,6 +232,16 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         inputs.sourceProviders = sourceProviderCatalog.get();
         inputs.graphicsSession = graphicsSession.get();
         inputs.revision = revision;
+        // Shown and hidden stingers play clips made for the rate the state runs at.
+        auto stingerRate = std::make_shared<Graphics::GraphicsSessionSnapshot>();
+        stingerRate->frameRateNumerator = numerator;
+        stingerRate->frameRateDenominator = denominator;
+        inputs.stingerClipResolver = [this, stingerRate](const Core::SavedSceneTransitionRecord& record,
+                                                         std::uint32_t durationMs,
+                                                         std::shared_ptr<const Graphics::GraphicsStingerVideoClip>& clip,
+                                                         double& switchPoint) {
+            return ResolveVisibilityStingerClip(record, durationMs, *stingerRate, clip, switchPoint);
+        };
         Graphics::SceneRenderState state;
         if (RuntimeResult built = BuildGraphicsSceneRenderState(workingCopy, inputs, state); built.Failed())
         {

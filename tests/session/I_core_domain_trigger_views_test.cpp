@@ -3,6 +3,7 @@
 
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
+#include "runtime/session/triggers/TriggerParameters.h"
 #include "tests/session/support/text_view_reading.h"
 #include "tests/support/ScopedLocale.h"
 
@@ -39,7 +40,7 @@ Core::SettingValue DoubleValue(double number)
     return value;
 }
 
-TEST(TriggerCommandParametersJson, EachKindIsWrittenInItsOwnFormWithoutSpaces)
+TEST(TriggerParameterJson, EachKindIsWrittenInItsOwnFormWithoutSpaces)
 {
     Core::SettingValue integer;
     integer.int64Value = 500;
@@ -70,17 +71,15 @@ TEST(TriggerCommandParametersJson, EachKindIsWrittenInItsOwnFormWithoutSpaces)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(TriggerCommandParametersJson(c.parameters), c.json);
+        EXPECT_EQ(TriggerParameterJson(c.parameters), c.json);
     }
 }
 
-TEST(TriggerCommandParametersJson, NumbersIgnoreTheProcessLocale)
+TEST(TriggerParameterJson, NumbersIgnoreTheProcessLocale)
 {
     Orvex::Tests::InCAndGermanLocale(
-        [] {
-            EXPECT_EQ(TriggerCommandParametersJson({Parameter(L"x", 4, DoubleValue(1234.5))}),
-                      L"{\"x\":1234.5000000000000}");
-        });
+        []
+        { EXPECT_EQ(TriggerParameterJson({Parameter(L"x", 4, DoubleValue(1234.5))}), L"{\"x\":1234.5000000000000}"); });
 }
 
 TEST(CoreDomainTriggerViews, EveryTriggerPointsAtItsOwnActionsAndEveryActionAtItsParameters)

@@ -1,34 +1,14 @@
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 
-#include "foundation/json/Json.h"
-#include "foundation/text/TextEncoding.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/abi/views/ViewRecordFields.h"
-
-#include <iomanip>
-#include <locale>
-#include <sstream>
-#include <stdexcept>
+#include "runtime/session/triggers/TriggerParameters.h"
 
 namespace Orvex::Native::Runtime
 {
 
 namespace
 {
-
-constexpr std::uint32_t ParameterText = 1;
-constexpr std::uint32_t ParameterBoolean = 2;
-constexpr std::uint32_t ParameterInteger = 3;
-constexpr std::uint32_t ParameterDouble = 4;
-constexpr std::uint32_t ParameterTextList = 5;
-
-// A text that cannot be encoded reads as empty.
-std::string Utf8(const std::wstring& text)
-{
-    std::string utf8;
-    Core::Text::TryWideToUtf8(text, utf8);
-    return utf8;
-}
 
 // The stored value kind of a command parameter.
 std::uint32_t ValueKind(const Core::SettingValue& value) noexcept
@@ -37,53 +17,6 @@ std::uint32_t ValueKind(const Core::SettingValue& value) noexcept
 }
 
 } // namespace
-
-std::wstring TriggerCommandParametersJson(const std::vector<Core::TriggerCommandParameterRecord>& parameters)
-{
-    if (parameters.empty())
-    {
-        return L"{}";
-    }
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << '{';
-    bool first = true;
-    for (const Core::TriggerCommandParameterRecord& parameter : parameters)
-    {
-        if (!first)
-        {
-            out << ',';
-        }
-        first = false;
-        out << '"' << Core::Security::EscapeJsonString(Utf8(parameter.parameter_key)) << "\":";
-        const Core::SettingValue& value = parameter.value;
-        switch (ValueKind(value))
-        {
-        case ParameterBoolean:
-            out << (value.booleanValue ? "true" : "false");
-            break;
-        case ParameterInteger:
-            out << value.int64Value;
-            break;
-        case ParameterDouble:
-            out << std::showpoint << std::setprecision(17) << value.doubleValue << std::noshowpoint;
-            break;
-        case ParameterTextList:
-            out << Utf8(value.textValue);
-            break;
-        default:
-            out << '"' << Core::Security::EscapeJsonString(Utf8(value.textValue)) << '"';
-            break;
-        }
-    }
-    out << '}';
-    std::wstring text;
-    if (!Core::Text::TryUtf8ToWide(out.str(), text))
-    {
-        throw std::runtime_error("UTF-8 text conversion failed.");
-    }
-    return text;
-}
 
 void BuildCoreDomainTriggerViews(OwnedCoreDomainSnapshot& owner)
 {
@@ -127,7 +60,7 @@ void BuildCoreDomainTriggerViews(OwnedCoreDomainSnapshot& owner)
             view.targetSourceDefinitionId = MakeTextView(action.target_source_definition_id);
             view.targetAutoSwitcherId = MakeTextView(action.target_auto_switcher_id);
             view.commandId = MakeTextView(action.command_id);
-            view.commandParametersJson = MakeTextView(TriggerCommandParametersJson(action.command_parameters));
+            view.commandParametersJson = MakeTextView(TriggerParameterJson(action.command_parameters));
             view.commandParameters = parameters.empty() ? nullptr : parameters.data();
             view.commandParameterCount = parameters.size();
             actions.push_back(view);

@@ -117,9 +117,5 @@ OrvexRuntimeCoreMoveTransitionSettings ToRuntimeMoveTransitionSettings(const Cor
 // way.
 void BuildCoreDomainTriggerViews(OwnedCoreDomainSnapshot& owner);
 
-// An action's command parameters as one compact JSON object ("{}" without any): texts
-// quoted and escaped, Booleans and integers bare, doubles with 17 significant digits and
-// the decimal point shown, a list kind's text written as the JSON it holds.
-std::wstring TriggerCommandParametersJson(const std::vector<Core::TriggerCommandParameterRecord>& parameters);
 
 } // namespace Orvex::Native::Runtime

@@ -1,0 +1,312 @@
+#ifndef ORVEX_RUNTIME_TRANSITIONS_H
+#define ORVEX_RUNTIME_TRANSITIONS_H
+
+/* Studio mode and the choice of the program and preview scenes.
+ *
+ * Every export takes the runtime handle first and returns a status. Argument records
+ * are size-first and refused with code 1 unless their size is exact, before the
+ * handle is resolved. A successful change is saved, brought into the running engine
+ * and announced with event 3 (state changed). */
+
+#include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/types.h"
+
+/* The transition kinds of saved transitions, studio transitions and trigger actions;
+ * any other stored value plays as a fade. */
+#define ORVEX_RUNTIME_TRANSITION_CUT 1
+#define ORVEX_RUNTIME_TRANSITION_FADE 2
+#define ORVEX_RUNTIME_TRANSITION_SWIPE 3
+#define ORVEX_RUNTIME_TRANSITION_SLIDE 4
+#define ORVEX_RUNTIME_TRANSITION_MOVE 5
+#define ORVEX_RUNTIME_TRANSITION_STINGER 6
+#define ORVEX_RUNTIME_TRANSITION_FADE_TO_COLOR 7
+#define ORVEX_RUNTIME_TRANSITION_LUMA_WIPE 8
+#define ORVEX_RUNTIME_TRANSITION_SHADER 9
+#define ORVEX_RUNTIME_TRANSITION_BROWSER 10
+typedef int32_t OrvexRuntimeTransitionKind;
+
+/* One scene of the active collection. */
+typedef struct OrvexRuntimeCoreSceneSelectArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId; /* required */
+    uint64_t unused;                   /* not read */
+} OrvexRuntimeCoreSceneSelectArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneSelectArgs) == 24, "OrvexRuntimeCoreSceneSelectArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSelectArgs, sceneId) == 8,
+                            "OrvexRuntimeCoreSceneSelectArgs.sceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSelectArgs, unused) == 16,
+                            "OrvexRuntimeCoreSceneSelectArgs.unused");
+
+/* The four studio mode options; any non-zero value is on. */
+typedef struct OrvexRuntimeStudioModeOptionsArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t autoTransition;
+    uint32_t duplicateScene;
+    uint32_t duplicateSources;
+    uint32_t swapAfterTransition; /* swap preview and program after the transition */
+    uint32_t reserved;            /* must be 0 */
+} OrvexRuntimeStudioModeOptionsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeStudioModeOptionsArgs) == 24, "OrvexRuntimeStudioModeOptionsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioModeOptionsArgs, autoTransition) == 4,
+                            "OrvexRuntimeStudioModeOptionsArgs.autoTransition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioModeOptionsArgs, swapAfterTransition) == 16,
+                            "OrvexRuntimeStudioModeOptionsArgs.swapAfterTransition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStudioModeOptionsArgs, reserved) == 20,
+                            "OrvexRuntimeStudioModeOptionsArgs.reserved");
+
+/* In studio mode the scene becomes the preview; without studio mode it is taken to
+ * program with a cut (which answers code 8 while program transitions do not run). */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_preview_scene(OrvexRuntimeHandle runtime,
+                                                                          const OrvexRuntimeCoreSceneSelectArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_program_scene(OrvexRuntimeHandle runtime,
+                                                                          const OrvexRuntimeCoreSceneSelectArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_studio_mode_enable(OrvexRuntimeHandle runtime);
+/* Cancels a running transition first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_studio_mode_disable(OrvexRuntimeHandle runtime);
+/* A change the engine cannot take in puts the previous options back. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_studio_mode_options_set(OrvexRuntimeHandle runtime, const OrvexRuntimeStudioModeOptionsArgs* args);
+
+/* ---- Saved transitions and the transition board ---------------------------------------- */
+
+/* The active-collection restriction of a saved transition edit. */
+#define ORVEX_RUNTIME_SAVED_TRANSITION_FLAG_ACTIVE_COLLECTION 2u
+
+/* One saved transition. transitionKind 1 to 10, easing and direction 1 to 4,
+ * stingerPointType 1 or 2, stingerMatteLayout 0, 1, 2 or 4, stingerAudioMonitoring 0 to
+ * 2, flags below 4; the doubles finite; the nested settings as their records say. An
+ * update needs transitionId; collectionId and name are required. The core caps the
+ * duration (60,000 ms, 30,000 for a browser page, 0 for a cut) and keeps the switch
+ * point within 0.01 to 0.99; the default and quick marks are never taken from here. */
+typedef struct OrvexRuntimeCoreSavedSceneTransitionMutationArgs
+{
+    uint32_t size; /* 528 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* transitionId;
+    const OrvexRuntimeChar16* collectionId;
+    const OrvexRuntimeChar16* name;
+    uint32_t transitionKind;
+    uint32_t durationMs;
+    uint32_t easing;
+    uint32_t direction;
+    uint32_t swipeIn;
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* color;
+    double switchPoint;
+    const OrvexRuntimeChar16* lumaWipeName;
+    const OrvexRuntimeChar16* lumaCustomImagePath;
+    uint32_t lumaInvert;
+    uint32_t reserved2;
+    double lumaSoftness;
+    OrvexRuntimeCoreShaderTransitionSettings shader;
+    OrvexRuntimeCoreBrowserTransitionSettings browser;
+    const OrvexRuntimeChar16* stingerPath;
+    uint32_t stingerDetectedDurationMs;
+    uint32_t stingerPointType;
+    uint32_t stingerPointMs;
+    uint32_t stingerPointFrame;
+    uint32_t stingerTrackMatteEnabled;
+    uint32_t stingerMatteLayout;
+    uint32_t stingerInvertMatteColors;
+    uint32_t stingerAudioMonitoring;
+    uint32_t stingerFadeAudio;
+    uint32_t reserved3;
+    OrvexRuntimeCoreMoveTransitionSettings move;
+    uint32_t isActive;
+    uint32_t flags;
+} OrvexRuntimeCoreSavedSceneTransitionMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs) == 528,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, transitionKind) == 32,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.transitionKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, color) == 56,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.color");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, lumaSoftness) == 96,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.lumaSoftness");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, shader) == 104,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.shader");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, browser) == 200,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.browser");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, stingerPath) == 304,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.stingerPath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, stingerFadeAudio) == 344,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.stingerFadeAudio");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, move) == 352,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.move");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, isActive) == 520,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.isActive");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionMutationArgs, flags) == 524,
+                            "OrvexRuntimeCoreSavedSceneTransitionMutationArgs.flags");
+
+typedef struct OrvexRuntimeCoreSavedSceneTransitionQuickArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* transitionId; /* required */
+    uint32_t quickEnabled;
+    uint32_t quickDurationMs;
+    uint32_t reserved; /* must be 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreSavedSceneTransitionQuickArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSavedSceneTransitionQuickArgs) == 32,
+                            "OrvexRuntimeCoreSavedSceneTransitionQuickArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionQuickArgs, reserved) == 24,
+                            "OrvexRuntimeCoreSavedSceneTransitionQuickArgs.reserved");
+
+/* Operations of the control record. */
+#define ORVEX_RUNTIME_SAVED_TRANSITION_SET_DEFAULT 1u
+#define ORVEX_RUNTIME_SAVED_TRANSITION_DELETE 2u
+#define ORVEX_RUNTIME_SAVED_TRANSITION_SET_QUICK 3u
+
+/* Both texts required and non-empty; the quick words must be 0 unless operation is 3,
+ * where quickEnabled is 0 or 1. */
+typedef struct OrvexRuntimeCoreSavedSceneTransitionControlArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t operation;
+    const OrvexRuntimeChar16* transitionId;
+    const OrvexRuntimeChar16* collectionId;
+    uint32_t quickEnabled;
+    uint32_t quickDurationMs;
+} OrvexRuntimeCoreSavedSceneTransitionControlArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSavedSceneTransitionControlArgs) == 32,
+                            "OrvexRuntimeCoreSavedSceneTransitionControlArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSavedSceneTransitionControlArgs, quickEnabled) == 24,
+                            "OrvexRuntimeCoreSavedSceneTransitionControlArgs.quickEnabled");
+
+typedef struct OrvexRuntimeCoreTransitionBoardEnabledArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    uint32_t enabled;
+    uint32_t reserved; /* must be 0 */
+} OrvexRuntimeCoreTransitionBoardEnabledArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTransitionBoardEnabledArgs) == 24,
+                            "OrvexRuntimeCoreTransitionBoardEnabledArgs size");
+
+/* An empty rule id updates the rule of the same scene pair or makes a new one; an
+ * empty scene id stands for any scene. The core wants 50 to 20,000 ms except for a cut. */
+typedef struct OrvexRuntimeCoreTransitionBoardRuleMutationArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* ruleId;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    const OrvexRuntimeChar16* fromSceneId;
+    const OrvexRuntimeChar16* toSceneId;
+    const OrvexRuntimeChar16* transitionId; /* required */
+    uint32_t durationMs;
+    uint32_t reserved; /* must be 0 */
+} OrvexRuntimeCoreTransitionBoardRuleMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTransitionBoardRuleMutationArgs) == 56,
+                            "OrvexRuntimeCoreTransitionBoardRuleMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardRuleMutationArgs, durationMs) == 48,
+                            "OrvexRuntimeCoreTransitionBoardRuleMutationArgs.durationMs");
+
+/* ruleIds holds ruleIdCount non-null ids when the count is above 0. */
+typedef struct OrvexRuntimeCoreTransitionBoardRuleListArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    const OrvexRuntimeChar16* const* ruleIds;
+    uint64_t ruleIdCount;
+    uint32_t reserved; /* must be 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreTransitionBoardRuleListArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTransitionBoardRuleListArgs) == 40,
+                            "OrvexRuntimeCoreTransitionBoardRuleListArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardRuleListArgs, reserved) == 32,
+                            "OrvexRuntimeCoreTransitionBoardRuleListArgs.reserved");
+
+typedef struct OrvexRuntimeCoreTransitionBoardExportArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    const OrvexRuntimeChar16* filePath;     /* required */
+    const OrvexRuntimeChar16* const* ruleIds;
+    uint64_t ruleIdCount; /* 0: every rule */
+    uint32_t reserved;    /* must be 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreTransitionBoardExportArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTransitionBoardExportArgs) == 48,
+                            "OrvexRuntimeCoreTransitionBoardExportArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardExportArgs, reserved) == 40,
+                            "OrvexRuntimeCoreTransitionBoardExportArgs.reserved");
+
+typedef struct OrvexRuntimeCoreTransitionBoardImportArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    const OrvexRuntimeChar16* filePath;     /* required */
+    uint32_t reserved;                      /* must be 0 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreTransitionBoardImportArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTransitionBoardImportArgs) == 32,
+                            "OrvexRuntimeCoreTransitionBoardImportArgs size");
+
+/* archiveJson: its own size 24, data non-null, 1 to 2,097,152 code units. */
+typedef struct OrvexRuntimeCoreTransitionBoardArchiveArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required; the active collection */
+    OrvexRuntimeTextView archiveJson;
+} OrvexRuntimeCoreTransitionBoardArchiveArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTransitionBoardArchiveArgs) == 40,
+                            "OrvexRuntimeCoreTransitionBoardArchiveArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTransitionBoardArchiveArgs, archiveJson) == 16,
+                            "OrvexRuntimeCoreTransitionBoardArchiveArgs.archiveJson");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_saved_scene_transition(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSavedSceneTransitionMutationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_update_saved_scene_transition(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSavedSceneTransitionMutationArgs* args);
+/* The flags word of the id record must be 0. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_saved_scene_transition_default(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_saved_scene_transition_quick(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSavedSceneTransitionQuickArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_saved_scene_transition(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_control_saved_scene_transition(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSavedSceneTransitionControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_transition_board_enabled(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTransitionBoardEnabledArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_upsert_transition_board_rule(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTransitionBoardRuleMutationArgs* args);
+/* At least one id. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_transition_board_rules(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTransitionBoardRuleListArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_export_transition_board(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTransitionBoardExportArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_import_transition_board(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTransitionBoardImportArgs* args);
+/* The board of the active collection as JSON text (0 ids: every rule; at most 10,000).
+ * The owned string is required and emptied first; free it with
+ * orvex_runtime_owned_string_dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_read_transition_board_archive(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTransitionBoardRuleListArgs* args,
+    OrvexRuntimeOwnedString* archive);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_apply_transition_board_archive(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTransitionBoardArchiveArgs* args);
+
+#endif
