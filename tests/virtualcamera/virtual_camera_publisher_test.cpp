@@ -317,7 +317,7 @@ TEST(VirtualCameraPublisher, PublishesToAClientAtItsFormatAndFollowsAFormatChang
     ASSERT_TRUE(WaitUntil(20s,
                           [&]
                           {
-                              const RawFrames frames = ReadRawFrames(path, 640, 360);
+                              const RawFrames frames = ReadLastRawFrame(path, 640, 360);
                               return frames.Count() > 0 && frames.Pixel(frames.Count() - 1, 10, 10) ==
                                                                std::array<std::uint8_t, 4>{0, 0, 255, 255};
                           }));
@@ -337,7 +337,7 @@ TEST(VirtualCameraPublisher, PublishesToAClientAtItsFormatAndFollowsAFormatChang
     ASSERT_TRUE(WaitUntil(20s,
                           [&]
                           {
-                              const RawFrames frames = ReadRawFrames(large, 1280, 720);
+                              const RawFrames frames = ReadLastRawFrame(large, 1280, 720);
                               return frames.Count() > 0 && frames.Pixel(frames.Count() - 1, 1200, 700) ==
                                                                std::array<std::uint8_t, 4>{0, 0, 255, 255};
                           }));
@@ -353,7 +353,7 @@ TEST(VirtualCameraPublisher, PublishesToAClientAtItsFormatAndFollowsAFormatChang
     ASSERT_TRUE(WaitUntil(20s,
                           [&]
                           {
-                              const RawFrames frames = ReadRawFrames(large, 1280, 720);
+                              const RawFrames frames = ReadLastRawFrame(large, 1280, 720);
                               return frames.Count() > 0 && frames.Pixel(frames.Count() - 1, 640, 360) ==
                                                                std::array<std::uint8_t, 4>{245, 235, 230, 255};
                           }));

@@ -180,6 +180,32 @@ RawFrames ReadRawFrames(const std::filesystem::path& path, std::uint32_t width, 
     return frames;
 }
 
+RawFrames ReadLastRawFrame(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height)
+{
+    RawFrames frames;
+    frames.width = width;
+    frames.height = height;
+    const std::size_t frameBytes = std::size_t{width} * height * 4;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || frameBytes == 0)
+    {
+        return frames;
+    }
+    const auto size = static_cast<std::size_t>(in.tellg());
+    if (size < frameBytes)
+    {
+        return frames;
+    }
+    in.seekg(static_cast<std::streamoff>((size / frameBytes - 1) * frameBytes));
+    frames.bytes.resize(frameBytes);
+    in.read(reinterpret_cast<char*>(frames.bytes.data()), static_cast<std::streamsize>(frameBytes));
+    if (!in)
+    {
+        frames.bytes.clear();
+    }
+    return frames;
+}
+
 CameraSession::CameraSession()
 {
     static std::atomic<int> counter{0};

@@ -112,5 +112,8 @@ private:
 };
 
 RawFrames ReadRawFrames(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height);
+// Only the last complete frame of such a file (none while it holds less than one), so
+// that polling a growing capture stays cheap.
+RawFrames ReadLastRawFrame(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height);
 
 } // namespace Orvex::Tests::CameraExtension
