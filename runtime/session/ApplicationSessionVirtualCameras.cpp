@@ -23,6 +23,7 @@ using VirtualCamera::VirtualCameraPublisherSession;
 
 constexpr std::uint32_t kReplaceStopTimeoutMs = 2000;
 constexpr std::uint32_t kDefaultStopTimeoutMs = 5000;
+constexpr std::int64_t kRenderStateWaitMs = 5000;
 
 RuntimeResult CoreUnavailable()
 {
@@ -266,6 +267,9 @@ RuntimeResult ApplicationSession::StartVirtualCamera(const std::wstring& request
     {
         return Keyed(RuntimeCode::InvalidArgument, L"native.5a5d7bd994c6669e");
     }
+    // Frames are captured from the last published frame: the refreshed state is taken in
+    // at the start of a frame, so the probe waits for two more (a bounded wait).
+    graphics->WaitForPublishedFrame(graphics->RenderedFrames() + 2, kRenderStateWaitMs);
 
     VirtualCamera::VirtualCameraPublisherConfig config;
     const std::shared_ptr<SourceDemandRefresh> demand = SourceDemand();
