@@ -20,6 +20,7 @@
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
 #include "orvex/runtime/types.h"
+#include "orvex/runtime/virtual_camera.h"
 #include "orvex/runtime/window_state.h"
 #include "orvex/runtime/workspace_jobs.h"
 
