@@ -418,6 +418,48 @@ int AnswerConnectRequest(Connection& connection) noexcept
 
 } // namespace
 
+namespace
+{
+
+// Binds and listens under `name` (UTF-8, prefix already checked) and fills the listener.
+OperationResult ListenUnder(const std::string& name, LocalIpcListener& listener)
+{
+    std::wstring wide;
+    if (!Orvex::Native::Core::Text::TryUtf8ToWide(name, wide))
+    {
+        return Fail(EINVAL);
+    }
+    sockaddr_un address{};
+    socklen_t length = 0;
+    if (!FillAbstractAddress(name, address, length))
+    {
+        return Fail(EINVAL);
+    }
+    const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+    {
+        return Fail(errno);
+    }
+    if (const int error = EnablePassCredentials(socket); error != 0)
+    {
+        close(socket);
+        return Fail(error);
+    }
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(socket, static_cast<int>(LocalIpcMaxPendingConnections)) != 0)
+    {
+        const int error = errno;
+        close(socket);
+        return Fail(error);
+    }
+    listener.pendingConnections.reserve(LocalIpcMaxPendingConnections);
+    listener.port = socket;
+    listener.serviceName = std::move(wide);
+    return SucceededResult();
+}
+
+} // namespace
+
 OperationResult CreateLocalIpcListener(std::wstring_view, LocalIpcListener& listener) noexcept
 {
     CloseLocalIpcListener(listener);
@@ -435,38 +477,28 @@ OperationResult CreateLocalIpcListener(std::wstring_view, LocalIpcListener& list
             name.push_back(Hex[byte >> 4]);
             name.push_back(Hex[byte & 0x0F]);
         }
-        std::wstring wide;
-        if (!Orvex::Native::Core::Text::TryUtf8ToWide(name, wide))
+        return ListenUnder(name, listener);
+    }
+    catch (...)
+    {
+        CloseLocalIpcListener(listener);
+        return Fail(ENOMEM);
+    }
+}
+
+OperationResult CreateLocalIpcListenerAtName(std::wstring_view serviceName, LocalIpcListener& listener) noexcept
+{
+    CloseLocalIpcListener(listener);
+    try
+    {
+        std::string name;
+        if (!Orvex::Native::Core::Text::TryWideToUtf8(serviceName, name) ||
+            name.size() <= LocalIpcServicePrefix.size() ||
+            name.compare(0, LocalIpcServicePrefix.size(), LocalIpcServicePrefix) != 0 || name.size() >= 128)
         {
             return Fail(EINVAL);
         }
-        sockaddr_un address{};
-        socklen_t length = 0;
-        if (!FillAbstractAddress(name, address, length))
-        {
-            return Fail(EINVAL);
-        }
-        const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        if (socket < 0)
-        {
-            return Fail(errno);
-        }
-        if (const int error = EnablePassCredentials(socket); error != 0)
-        {
-            close(socket);
-            return Fail(error);
-        }
-        if (bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(socket, static_cast<int>(LocalIpcMaxPendingConnections)) != 0)
-        {
-            const int error = errno;
-            close(socket);
-            return Fail(error);
-        }
-        listener.pendingConnections.reserve(LocalIpcMaxPendingConnections);
-        listener.port = socket;
-        listener.serviceName = std::move(wide);
-        return SucceededResult();
+        return ListenUnder(name, listener);
     }
     catch (...)
     {
@@ -847,6 +879,12 @@ OperationResult QueryLocalIpcPeerProcessId(LocalIpcConnectionHandle handle, std:
     }
     processId = connection->peerProcessId;
     return SucceededResult();
+}
+
+int LocalIpcPollDescriptor(LocalIpcConnectionHandle handle) noexcept
+{
+    const Connection* connection = FromHandle(handle);
+    return connection == nullptr ? -1 : connection->socket;
 }
 
 void ShutdownLocalIpc(LocalIpcConnectionHandle handle) noexcept

@@ -54,6 +54,11 @@ struct LocalIpcListener
 
 // Server side.
 OperationResult CreateLocalIpcListener(std::wstring_view nameHint, LocalIpcListener& listener) noexcept;
+// A listener under a fixed name (the service prefix first) that every process of this
+// user can find without being told, as a per-user daemon needs. Fails with EADDRINUSE
+// while another listener holds the name; an abstract name leaves nothing behind when
+// its holder dies.
+OperationResult CreateLocalIpcListenerAtName(std::wstring_view serviceName, LocalIpcListener& listener) noexcept;
 OperationResult AcceptLocalIpcConnection(LocalIpcListener& listener, std::int64_t timeoutMilliseconds,
                                          LocalIpcConnectionHandle& handle) noexcept;
 void CloseLocalIpcListener(LocalIpcListener& listener) noexcept;
@@ -74,6 +79,9 @@ TransferResult ReceiveLocalIpcWithNativeHandles(LocalIpcConnectionHandle handle,
                                                 std::span<LocalIpcNativeHandle> slots,
                                                 std::size_t& receivedHandleCount) noexcept;
 OperationResult QueryLocalIpcPeerProcessId(LocalIpcConnectionHandle handle, std::int32_t& processId) noexcept;
+// The descriptor an event loop polls for readability of the connection (a message or
+// the peer's departure waits); -1 for no connection. It stays owned by the connection.
+int LocalIpcPollDescriptor(LocalIpcConnectionHandle handle) noexcept;
 // Wakes a receive blocked in another thread; the peer's next receive sees ECONNRESET.
 void ShutdownLocalIpc(LocalIpcConnectionHandle handle) noexcept;
 void CloseLocalIpcConnection(LocalIpcConnectionHandle& handle) noexcept;

@@ -32,6 +32,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -176,6 +177,8 @@ struct DrawSourceCommandRequest;
 struct SceneZoomCommandRequest;
 struct GraphicsDisplayRegistration;
 class SourceDemandRefresh;
+struct VirtualCameraSlotSettingsState;
+struct VirtualCameraSlotStateSnapshot;
 struct SceneEditHitTestArguments;
 struct GraphicsTopologySnapshot;
 struct DesignerRenderStateUpdate;
@@ -187,6 +190,10 @@ struct CustomBrowserDockState;
 struct FollowMeState;
 struct GraphicsScreenshotExportRequest;
 } // namespace Orvex::Native::Runtime
+namespace Orvex::Native::Runtime::VirtualCamera
+{
+class VirtualCameraPublisherSession;
+} // namespace Orvex::Native::Runtime::VirtualCamera
 namespace Orvex::Native::Graphics
 {
 struct DisplayFeedDescriptor;
@@ -1791,6 +1798,23 @@ private:
     // workspace before `edit` runs, then the owner's chain rebuilt.
     template <typename Edit>
     RuntimeResult EditExistingFilterNode(const std::wstring& nodeId, const wchar_t* unknownKindKey, Edit&& edit);
+
+public:
+    // ---- Virtual cameras -----------------------------------------------------------------
+    // Normalizes and stores one slot's three settings in one atomic settings commit.
+    RuntimeResult SetVirtualCameraSettings(VirtualCameraSlotSettingsState state);
+    // Eight slot snapshots, slots 1..8: the current settings and the live publisher state.
+    RuntimeResult CopyVirtualCameraSlots(std::vector<VirtualCameraSlotStateSnapshot>& out);
+    RuntimeResult StartVirtualCamera(const std::wstring& layoutId, std::uint32_t slot);
+    RuntimeResult StopVirtualCamera(const std::wstring& layoutId, std::uint32_t slot, std::uint32_t timeoutMilliseconds);
+    RuntimeResult ToggleVirtualCamera(const std::wstring& layoutId, std::uint32_t slot,
+                                      std::uint32_t timeoutMilliseconds);
+    // Stops and destroys every publisher; called when destruction begins.
+    void StopVirtualCamerasNoThrow() noexcept;
+
+private:
+    // Started slots by number; guarded by the lifecycle mutex.
+    std::map<std::uint32_t, std::shared_ptr<VirtualCamera::VirtualCameraPublisherSession>> virtualCameraPublishers;
 
 public:
     // ---- Integrations --------------------------------------------------------------------

@@ -81,6 +81,8 @@ void ApplicationSession::BeginDestroy()
         dispatcher = HostDispatcher{};
     }
     lifecycleChanged.notify_all();
+    // Nothing publishes to a virtual camera once destruction has begun.
+    StopVirtualCamerasNoThrow();
 
     std::exception_ptr firstFailure;
     RunShutdownPhase(ShutdownPhase::BeforeDrain, firstFailure);

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <future>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
@@ -129,6 +130,56 @@ TEST(LocalIpc, ListenerNamesCarryThePrefixAndRandomHex)
     CloseLocalIpcListener(second);
     EXPECT_EQ(first.port, -1);
     EXPECT_TRUE(first.serviceName.empty());
+}
+
+TEST(LocalIpc, AFixedNameIsHeldByOneListenerAtATimeAndFoundByName)
+{
+    const std::wstring name = std::wstring(LocalIpcServicePrefix.begin(), LocalIpcServicePrefix.end()) +
+                              L"fixed-name-test." + std::to_wstring(getpid());
+    LocalIpcListener first;
+    ASSERT_TRUE(CreateLocalIpcListenerAtName(name, first).succeeded);
+    EXPECT_EQ(first.serviceName, name);
+
+    LocalIpcListener second;
+    const auto taken = CreateLocalIpcListenerAtName(name, second);
+    EXPECT_FALSE(taken.succeeded);
+    EXPECT_EQ(taken.nativeError, static_cast<std::uint32_t>(EADDRINUSE));
+    EXPECT_EQ(second.port, -1);
+
+    LocalIpcConnectionHandle client = InvalidLocalIpcHandle;
+    LocalIpcConnectionHandle server = InvalidLocalIpcHandle;
+    ASSERT_TRUE(ConnectLocalIpc(name, 2000, client).succeeded);
+    ASSERT_TRUE(AcceptLocalIpcConnection(first, 2000, server).succeeded);
+    ASSERT_TRUE(SendLocalIpc(client, Bytes("ping")).succeeded);
+    // The poll descriptor reports the waiting message, as an event loop sees it.
+    pollfd entry{LocalIpcPollDescriptor(server), POLLIN, 0};
+    ASSERT_GE(entry.fd, 0);
+    ASSERT_EQ(poll(&entry, 1, 2000), 1);
+    std::uint8_t buffer[8] = {};
+    const auto got = ReceiveLocalIpc(server, buffer);
+    ASSERT_TRUE(got.succeeded);
+    EXPECT_EQ(std::string_view(reinterpret_cast<char*>(buffer), got.transferredBytes), "ping");
+    CloseLocalIpcConnection(client);
+    CloseLocalIpcConnection(server);
+    EXPECT_EQ(LocalIpcPollDescriptor(server), -1);
+
+    // Once the holder closes, the name is free again.
+    CloseLocalIpcListener(first);
+    ASSERT_TRUE(CreateLocalIpcListenerAtName(name, second).succeeded);
+    CloseLocalIpcListener(second);
+
+    const struct
+    {
+        std::wstring name;
+    } refused[] = {
+        {L"org.other.camera"},
+        {std::wstring(LocalIpcServicePrefix.begin(), LocalIpcServicePrefix.end())},
+        {std::wstring(LocalIpcServicePrefix.begin(), LocalIpcServicePrefix.end()) + std::wstring(120, L'x')}};
+    for (const auto& row : refused)
+    {
+        LocalIpcListener listener;
+        EXPECT_EQ(CreateLocalIpcListenerAtName(row.name, listener).nativeError, static_cast<std::uint32_t>(EINVAL));
+    }
 }
 
 TEST(LocalIpc, ExchangesBytesBothWaysAndKnowsThePeer)

@@ -12,6 +12,7 @@
 #include "orvex/runtime/integrations.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/localization.h"
+#include "orvex/runtime/media_probes.h"
 #include "orvex/runtime/media_records.h"
 #include "orvex/runtime/ops.h"
 #include "orvex/runtime/output.h"
@@ -21,6 +22,7 @@
 #include "orvex/runtime/scene_edit.h"
 #include "orvex/runtime/transitions.h"
 #include "orvex/runtime/types.h"
+#include "orvex/runtime/virtual_camera.h"
 #include "orvex/runtime/window_state.h"
 #include "orvex/runtime/workspace_jobs.h"
 

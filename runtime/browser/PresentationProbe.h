@@ -1,0 +1,28 @@
+#pragma once
+
+#include "runtime/browser/BrowserResult.h"
+
+#include <cstdint>
+#include <filesystem>
+
+// The check of a presentation (PPTX) file and the facts it reads: slide size and count.
+namespace Orvex::Native::Browser
+{
+
+struct PresentationInfo
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // 1 to 1000 after a successful probe.
+    std::uint32_t slideCount = 0;
+};
+
+// Success with `info` filled, or the presentation failure (code 1, key
+// "presentation.load.failed.PresentationDocument.Failure") with `info` all zero: for
+// another extension than ".pptx" (in any letter case), a file of 0 bytes or above
+// 128 MiB, a package that is no ZIP or breaks its limits (10,000 entries, 64 MiB an
+// entry, 256 MiB in all, encrypted entries, unsafe or repeated names), and slides that
+// are missing, external or outside 1..1000. Never throws; no shared state.
+BrowserResult ProbePresentation(const std::filesystem::path& path, PresentationInfo& info);
+
+} // namespace Orvex::Native::Browser

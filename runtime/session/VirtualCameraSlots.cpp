@@ -1,0 +1,145 @@
+#include "runtime/session/VirtualCameraSlots.h"
+
+#include "foundation/core/ScalarText.h"
+#include "runtime/graphics/GraphicsContracts.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/virtualcamera/VirtualCameraNames.h"
+
+namespace Orvex::Native::Runtime
+{
+
+std::wstring VirtualCameraSettingKey(std::uint32_t slot, std::wstring_view name)
+{
+    return L"virtualCamera." + Core::ToWide(VirtualCamera::NormalizeVirtualCameraIndex(slot)) + L"." +
+           std::wstring(name);
+}
+
+std::wstring_view VirtualCameraOutputTypeText(std::uint32_t outputType) noexcept
+{
+    switch (outputType)
+    {
+    case 2:
+        return L"Preview";
+    case 3:
+        return L"Scene";
+    case 4:
+        return L"Source";
+    case 5:
+        return L"ReplayChannelA";
+    case 6:
+        return L"ReplayChannelB";
+    default:
+        return L"Program";
+    }
+}
+
+RuntimeResult VirtualCameraResultToRuntimeStatus(const VirtualCamera::VirtualCameraResult& result)
+{
+    using VirtualCamera::VirtualCameraResultCode;
+    if (!result.Failed())
+    {
+        return RuntimeOk();
+    }
+    // 1 is no code the publisher makes today; it reads as an invalid request.
+    const auto value = static_cast<std::uint32_t>(result.code);
+    RuntimeCode code = RuntimeCode::Failed;
+    if (value == 1 || result.code == VirtualCameraResultCode::Unsupported)
+    {
+        code = RuntimeCode::InvalidArgument;
+    }
+    else if (result.code == VirtualCameraResultCode::Unavailable)
+    {
+        code = RuntimeCode::Conflict;
+    }
+    else if (result.code == VirtualCameraResultCode::NeedsApproval)
+    {
+        code = RuntimeCode::NotFound;
+    }
+    return MakeResult(
+        code, result.message.empty() ? std::wstring(L"Virtual camera could not complete the request.") : result.message,
+        static_cast<ErrorCategory>(9));
+}
+
+std::uint32_t VirtualCameraDisplayKind(std::uint32_t outputType) noexcept
+{
+    switch (outputType)
+    {
+    case 2:
+        return 1;
+    case 3:
+    case 4:
+        return 4;
+    case 5:
+    case 6:
+        return 7;
+    default:
+        return 2;
+    }
+}
+
+std::wstring VirtualCameraConsumerName(std::uint32_t slot)
+{
+    return L"virtual-camera-" + Core::ToWide(slot);
+}
+
+Output::OutputVideoFrameCapture CaptureVirtualCameraFrame(Graphics::GraphicsSession* graphics,
+                                                          const Graphics::DisplayFeedDescriptor& feed,
+                                                          std::uint32_t displayKind, std::uint32_t slot,
+                                                          const VirtualCamera::VirtualCameraFrameRequest& request)
+{
+    Output::OutputVideoFrameCapture capture;
+    capture.ownerId = VirtualCameraConsumerName(slot);
+    if (graphics == nullptr)
+    {
+        capture.result = Output::MakeLocalizedOutputResult(Output::OutputErrorCode::InvalidState,
+                                                           L"native.ApplicationSession.e6c1d0c6ac44", capture.ownerId);
+        return capture;
+    }
+    try
+    {
+        Graphics::GraphicsOutputFrameRequest frameRequest;
+        frameRequest.feed = feed;
+        frameRequest.requesterId = capture.ownerId;
+        frameRequest.requesterArea = L"virtual-camera";
+        frameRequest.displayKind = displayKind;
+        frameRequest.width = request.width;
+        frameRequest.height = request.height;
+        frameRequest.pixelFormat = request.pixelFormat;
+        frameRequest.canvasCoverage = 1.0;
+        Graphics::GraphicsOutputVideoFrame frame = graphics->CaptureOutputFrame(frameRequest);
+        if (!frame.valid || frame.storage != Graphics::GraphicsOutputFrameStorage::GpuTexture ||
+            frame.gpuTexture.size != sizeof(OrvexGpuTextureResource))
+        {
+            capture.result = Output::MakeLocalizedOutputResult(
+                Output::OutputErrorCode::InvalidState, L"native.ApplicationSession.62d5472b4ed6", capture.ownerId);
+            return capture;
+        }
+        capture.storage = Output::OutputCaptureGpuTexture;
+        capture.format = frame.description;
+        capture.presentationTime = frame.presentationTime;
+        capture.duration = frame.duration;
+        capture.gpuPixelFormat = frame.texturePixelFormat;
+        capture.gpuTexture = frame.gpuTexture;
+        capture.gpuSync = frame.synchronization;
+        capture.gpuLifetime = std::move(frame.lease);
+        capture.result = Output::OkOutputResult();
+    }
+    catch (const Graphics::GraphicsException& error)
+    {
+        capture = Output::OutputVideoFrameCapture{};
+        capture.ownerId = VirtualCameraConsumerName(slot);
+        capture.result = Output::MakeLocalizedOutputResult(Output::OutputErrorCode::Failed, L"native.ffbc0a15ab66368d",
+                                                           capture.ownerId);
+        capture.result.nativeError = static_cast<std::uint32_t>(error.NativeError());
+    }
+    catch (...)
+    {
+        capture = Output::OutputVideoFrameCapture{};
+        capture.ownerId = VirtualCameraConsumerName(slot);
+        capture.result = Output::MakeLocalizedOutputResult(Output::OutputErrorCode::Failed,
+                                                           L"native.ApplicationSession.4b1a2a61e81e", capture.ownerId);
+    }
+    return capture;
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,266 @@
+#include "runtime/abi/MediaProbeExports.h"
+#include "runtime/abi/ResolvedRuntime.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/RuntimeHandleRegistry.h"
+#include "tests/session/support/session_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+using namespace Orvex::Native::Runtime;
+
+std::wstring StatusText(const OrvexRuntimeStatus& status)
+{
+    return status.message.data == nullptr
+               ? std::wstring()
+               : std::wstring(status.message.data, status.message.data + status.message.length);
+}
+
+std::u16string Utf16(const std::filesystem::path& path)
+{
+    const std::string text = path.string();
+    return std::u16string(text.begin(), text.end());
+}
+
+// Runs ffmpeg quietly; true when it made the file.
+bool RunFfmpeg(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {ORVEX_TEST_FFMPEG_PROGRAM, "-hide_banner", "-loglevel", "error", "-y"});
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    {
+        return false;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class MediaProbeExports : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment_.Set("HOME", folder_.Path().string());
+        environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
+        session_ = std::make_shared<ApplicationSession>(
+            std::vector<std::wstring>{OrvexSessionTest::DatabaseArgument(folder_)}, ApplicationSessionTables{});
+        std::uint64_t token = 0;
+        ASSERT_TRUE(ReserveRuntimeCreation(token).Succeeded());
+        ASSERT_TRUE(CreateRuntimeHandle(session_, handle_, token).Succeeded());
+    }
+    void TearDown() override
+    {
+        DestroyRuntimeHandle(handle_);
+        session_.reset();
+        EXPECT_TRUE(DrainRetiringRuntime(60000).Succeeded());
+    }
+
+    OrvexRuntimeHandle Handle() const { return ToAbiHandle(handle_); }
+
+    Orvex::Tests::TemporaryFolder folder_;
+    Orvex::Tests::ScopedEnvironment environment_;
+    std::shared_ptr<ApplicationSession> session_;
+    RuntimeHandle handle_{};
+};
+
+TEST_F(MediaProbeExports, ImagesReportTheirFramesAndRecordsOutOfContractAreRefusedUntouched)
+{
+    const auto gif = folder_.Path() / "three.gif";
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=100x50:rate=10", "-frames:v", "3", gif.string()}));
+    const std::u16string path = Utf16(gif);
+
+    OrvexRuntimeImageSourceProbeArgs args{sizeof(OrvexRuntimeImageSourceProbeArgs), 0, path.c_str(), 0, 0};
+    OrvexRuntimeImageSourceProbeResult result{};
+    result.size = sizeof(result);
+    OrvexRuntimeStatus status = orvex_runtime_image_source_probe(Handle(), &args, &result);
+    ASSERT_EQ(status.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(StatusText(status).begin(), StatusText(status).end());
+    DisposeRuntimeStatus(status);
+    EXPECT_EQ(result.width, 100u);
+    EXPECT_EQ(result.height, 50u);
+    EXPECT_EQ(result.frameCount, 3u);
+    EXPECT_EQ(result.animated, 1u);
+    EXPECT_EQ(result.byteSize, 60000u);
+
+    const struct
+    {
+        std::uint32_t flags;
+        std::uint32_t resultSize;
+    } refused[] = {{1, 40}, {0, 41}};
+    for (const auto& row : refused)
+    {
+        args.flags = row.flags;
+        OrvexRuntimeImageSourceProbeResult untouched{};
+        untouched.size = row.resultSize;
+        untouched.width = 77;
+        OrvexRuntimeStatus refusal = orvex_runtime_image_source_probe(Handle(), &args, &untouched);
+        EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(untouched.width, 77u);
+        DisposeRuntimeStatus(refusal);
+    }
+}
+
+TEST_F(MediaProbeExports, APresentationProbeOfAnotherFileKindGivesThePresentationFailure)
+{
+    const auto text = folder_.Path() / "notes.txt";
+    std::ofstream(text) << "not a presentation";
+    const std::u16string path = Utf16(text);
+    OrvexRuntimeImageSourceProbeArgs args{sizeof(OrvexRuntimeImageSourceProbeArgs), 0, path.c_str(), 0, 0};
+    OrvexRuntimeImageSourceProbeResult result{};
+    result.size = sizeof(result);
+    OrvexRuntimeStatus status = orvex_runtime_presentation_source_probe(Handle(), &args, &result);
+    EXPECT_EQ(status.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(StatusText(status),
+              L"This presentation could not be loaded. Choose a valid PPTX file within the supported size limits.");
+    DisposeRuntimeStatus(status);
+    args.path = nullptr;
+    status = orvex_runtime_presentation_source_probe(Handle(), &args, &result);
+    EXPECT_EQ(StatusText(status), L"Presentation probe arguments are invalid.");
+    DisposeRuntimeStatus(status);
+}
+
+TEST_F(MediaProbeExports, VideoProbesCheckStingerLengthsAndRefuseFilesWithoutPicture)
+{
+    const auto tenMinutes = folder_.Path() / "ten.mp4";
+    const auto almost = folder_.Path() / "almost.mp4";
+    const auto wav = folder_.Path() / "tone.wav";
+    for (const auto& [file, seconds] : {std::pair{tenMinutes, "600"}, std::pair{almost, "599"}})
+    {
+        ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=32x32:r=1", "-t", seconds, "-c:v", "libx264",
+                               "-preset", "ultrafast", file.string()}));
+    }
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", wav.string()}));
+
+    const struct
+    {
+        std::filesystem::path file;
+        std::uint32_t flags;
+        OrvexRuntimeStatusCode code;
+        std::wstring message;
+    } cases[] = {{tenMinutes, 1, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                  L"The selected media duration is outside the supported range."},
+                 {almost, 1, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+                 {tenMinutes, 0, ORVEX_RUNTIME_STATUS_SUCCESS, L""},
+                 {wav, 0, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"Video source media file has no video stream."}};
+    for (const auto& row : cases)
+    {
+        const std::u16string path = Utf16(row.file);
+        OrvexRuntimeVideoSourceProbeArgs args{sizeof(OrvexRuntimeVideoSourceProbeArgs), 0, path.c_str(), row.flags, 0};
+        OrvexRuntimeVideoSourceProbeResult result{};
+        result.size = sizeof(result);
+        OrvexRuntimeStatus status = orvex_runtime_video_source_probe(Handle(), &args, &result);
+        EXPECT_EQ(status.code, row.code) << row.file << " " << row.flags;
+        if (!row.message.empty())
+        {
+            EXPECT_EQ(StatusText(status), row.message) << row.file;
+        }
+        else
+        {
+            EXPECT_EQ(result.width, 32u);
+            EXPECT_EQ(result.hasVideo, 1u);
+            EXPECT_EQ(result.hasAudio, 0u);
+            EXPECT_GT(result.durationNanoseconds, 598'000'000'000u);
+        }
+        DisposeRuntimeStatus(status);
+    }
+    const std::u16string path = Utf16(almost);
+    OrvexRuntimeVideoSourceProbeArgs flagged{sizeof(OrvexRuntimeVideoSourceProbeArgs), 0, path.c_str(), 2, 0};
+    OrvexRuntimeVideoSourceProbeResult result{};
+    result.size = sizeof(result);
+    OrvexRuntimeStatus refusal = orvex_runtime_video_source_probe(Handle(), &flagged, &result);
+    EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    DisposeRuntimeStatus(refusal);
+
+    // Waveforms: 1..4096 peaks.
+    const std::u16string wavPath = Utf16(wav);
+    std::vector<float> peaks(4097);
+    for (const std::uint32_t count : {0u, 4097u, 4096u})
+    {
+        std::int64_t duration = 7;
+        OrvexRuntimeStatus status =
+            orvex_runtime_audio_waveform(Handle(), wavPath.c_str(), peaks.data(), count, &duration);
+        if (count == 4096)
+        {
+            EXPECT_EQ(status.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+            EXPECT_GT(duration, 900'000'000);
+        }
+        else
+        {
+            EXPECT_EQ(StatusText(status), L"Audio waveform request is invalid.") << count;
+        }
+        DisposeRuntimeStatus(status);
+    }
+}
+
+TEST_F(MediaProbeExports, DroppedMediaChecksItsSelectionAndReportsVideos)
+{
+    const auto clip = folder_.Path() / "clip.mp4";
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "color=c=blue:s=64x48:r=5", "-f", "lavfi", "-i", "sine=frequency=440",
+                           "-t", "2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", clip.string()}));
+    const std::u16string path = Utf16(clip);
+    OrvexRuntimeTextView view{sizeof(OrvexRuntimeTextView), 0, path.c_str(), path.size()};
+    OrvexRuntimeDroppedMediaSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    const struct
+    {
+        std::uint32_t flags;
+        std::uint32_t viewSize;
+        OrvexRuntimeStatusCode code;
+    } refused[] = {{1, 24, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT},
+                   {8, 24, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT},
+                   {4, 16, ORVEX_RUNTIME_STATUS_NESTED_RECORD_SIZE}};
+    for (const auto& row : refused)
+    {
+        OrvexRuntimeTextView sized = view;
+        sized.size = row.viewSize;
+        OrvexRuntimeDroppedMediaResolveArgs args{
+            sizeof(OrvexRuntimeDroppedMediaResolveArgs), 0, &sized, 1, row.flags, 0};
+        OrvexRuntimeStatus status = orvex_runtime_dropped_media_resolve(Handle(), &args, &snapshot);
+        EXPECT_EQ(status.code, row.code) << row.flags;
+        if (row.code == ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
+        {
+            EXPECT_EQ(StatusText(status), L"Dropped media selection is invalid.");
+        }
+        EXPECT_EQ(snapshot.owner, nullptr);
+        DisposeRuntimeStatus(status);
+    }
+    std::vector<OrvexRuntimeTextView> many(257, view);
+    OrvexRuntimeDroppedMediaResolveArgs tooMany{sizeof(OrvexRuntimeDroppedMediaResolveArgs), 0, many.data(), 257, 4, 0};
+    OrvexRuntimeStatus refusal = orvex_runtime_dropped_media_resolve(Handle(), &tooMany, &snapshot);
+    EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    DisposeRuntimeStatus(refusal);
+
+    OrvexRuntimeDroppedMediaResolveArgs args{sizeof(OrvexRuntimeDroppedMediaResolveArgs), 0, &view, 1, 4, 0};
+    OrvexRuntimeStatus status = orvex_runtime_dropped_media_resolve(Handle(), &args, &snapshot);
+    ASSERT_EQ(status.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    DisposeRuntimeStatus(status);
+    ASSERT_EQ(snapshot.itemCount, 1u);
+    EXPECT_EQ(snapshot.items[0].kind, 2u);
+    EXPECT_EQ(snapshot.items[0].width, 64u);
+    EXPECT_EQ(snapshot.items[0].hasAudio, 1u);
+    EXPECT_GT(snapshot.items[0].durationNanoseconds, 1'000'000'000u);
+    orvex_runtime_dropped_media_snapshot_dispose(&snapshot);
+    EXPECT_EQ(snapshot.size, 32u);
+    EXPECT_EQ(snapshot.owner, nullptr);
+}
+
+} // namespace
