@@ -1607,20 +1607,6 @@ bool ParseMilliseconds(const std::string& what, const std::u16string& text, std:
     return true;
 }
 
-std::u16string ActiveCollectionId(OrvexRuntimeHandle runtime)
-{
-    OrvexRuntimeOwnedString collection{};
-    const OrvexRuntimeStatus ids = orvex_runtime_core_get_active_workspace_ids(runtime, &collection, nullptr);
-    std::u16string id =
-        collection.data == nullptr ? std::u16string() : std::u16string(collection.data, collection.length);
-    orvex_runtime_owned_string_dispose(&collection);
-    if (Report("active workspace ids", ids) != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        return {};
-    }
-    return id;
-}
-
 // The saved transition of the active collection named by id or name; empty when none.
 std::u16string SavedTransitionIdFor(OrvexRuntimeHandle runtime, const std::u16string& collectionId,
                                     const std::u16string& transition)
