@@ -16,6 +16,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace OrvexLifecycleTest;
@@ -28,6 +29,12 @@ namespace
 std::u16string ViewText(const OrvexRuntimeTextView& view)
 {
     return view.data == nullptr ? std::u16string() : std::u16string(view.data, view.length);
+}
+
+// An ASCII text for a trace line.
+std::string Narrow(std::u16string_view text)
+{
+    return std::string(text.begin(), text.end());
 }
 
 OrvexRuntimeCoreSettingMutationArg BooleanSetting(const char16_t* key, bool value)
@@ -452,12 +459,12 @@ TEST_F(SettingsExports, ThePublicPageFindsKeysAndLabelsAndNeverSecrets)
     };
     for (const Case& testCase : cases)
     {
-        SCOPED_TRACE(std::string(testCase.expectedKey, testCase.expectedKey + 10));
+        SCOPED_TRACE(Narrow(testCase.query));
         std::uint32_t code = 99;
         const std::u16string page = Page(testCase.query, 0, &code);
         ASSERT_EQ(code, 0u);
-        EXPECT_EQ(page.find(testCase.expectedKey) != std::u16string::npos, testCase.found) << std::string(
-            page.begin(), page.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(page.size(), 200)));
+        EXPECT_EQ(page.find(testCase.expectedKey) != std::u16string::npos, testCase.found)
+            << Narrow(std::u16string_view(page).substr(0, 200));
     }
     // An exact match writes the value, bounds and options of its descriptor.
     const std::u16string memory = Page(u"=memory.fixedlimitgigabytes", 0);
@@ -661,7 +668,7 @@ TEST_F(SettingsExports, AScopedBindingOutranksAGlobalOneAndTwoEqualOnesConflict)
     };
     for (const Case& testCase : cases)
     {
-        SCOPED_TRACE(std::string(testCase.control, testCase.control + 13));
+        SCOPED_TRACE(Narrow(testCase.control));
         OrvexRuntimeShortcutMatchSnapshot snapshot{};
         snapshot.size = sizeof(snapshot);
         const OrvexRuntimeShortcutMatchArgs args = MatchRecord(testCase.control, testCase.scope);

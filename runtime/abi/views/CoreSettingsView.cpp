@@ -6,10 +6,7 @@
 namespace Orvex::Native::Runtime
 {
 
-namespace
-{
-
-OrvexRuntimeCoreSettingView SettingView(const Core::SettingSnapshot& setting)
+OrvexRuntimeCoreSettingView MakeCoreSettingView(const Core::SettingSnapshot& setting)
 {
     OrvexRuntimeCoreSettingView view{};
     view.size = sizeof(view);
@@ -25,8 +22,6 @@ OrvexRuntimeCoreSettingView SettingView(const Core::SettingSnapshot& setting)
     return view;
 }
 
-} // namespace
-
 OrvexRuntimeStatus PrepareCoreSettingsView(const ApplicationSession& session, OrvexRuntimeCoreSettingsSnapshot& record)
 {
     auto owner = std::make_unique<OwnedCoreSettingsSnapshot>();
@@ -41,7 +36,7 @@ OrvexRuntimeStatus PrepareCoreSettingsView(const ApplicationSession& session, Or
             owner->views.reserve(owner->settings->size());
             for (const Core::SettingSnapshot& setting : *owner->settings)
             {
-                owner->views.push_back(SettingView(setting));
+                owner->views.push_back(MakeCoreSettingView(setting));
             }
         }
     }

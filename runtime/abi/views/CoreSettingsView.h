@@ -23,6 +23,10 @@ struct OwnedCoreSettingsSnapshot
     bool pendingRestart = false;
 };
 
+// One setting as its view; needs an open text scope. A stored kind outside 1 to 5 is
+// handed out as 4.
+OrvexRuntimeCoreSettingView MakeCoreSettingView(const Core::SettingSnapshot& setting);
+
 // Fills every field but the size from the session's settings state at this moment.
 // Code 8 without a core session, with the record untouched.
 OrvexRuntimeStatus PrepareCoreSettingsView(const ApplicationSession& session, OrvexRuntimeCoreSettingsSnapshot& record);
