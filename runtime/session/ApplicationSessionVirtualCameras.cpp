@@ -272,21 +272,7 @@ RuntimeResult ApplicationSession::StartVirtualCamera(const std::wstring& request
     graphics->WaitForPublishedFrame(graphics->RenderedFrames() + 2, kRenderStateWaitMs);
 
     VirtualCamera::VirtualCameraPublisherConfig config;
-    const std::shared_ptr<SourceDemandRefresh> demand = SourceDemand();
-    config.stateCallback = [demand](const VirtualCamera::VirtualCameraPublisherSnapshot&, bool fromPublishState)
-    {
-        // The publisher changed its state itself: the sources its feed needs may change.
-        if (!fromPublishState && demand)
-        {
-            try
-            {
-                demand->Request();
-            }
-            catch (...)
-            {
-            }
-        }
-    };
+    config.stateCallback = MakeVirtualCameraStateFeedback(SourceDemand());
     config.layoutId = layoutId;
     config.layoutName = layout->name;
     config.slot = slot;

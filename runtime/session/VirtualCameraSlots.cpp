@@ -3,6 +3,7 @@
 #include "foundation/core/ScalarText.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/virtualcamera/VirtualCameraNames.h"
 
 namespace Orvex::Native::Runtime
@@ -75,6 +76,25 @@ std::uint32_t VirtualCameraDisplayKind(std::uint32_t outputType) noexcept
     default:
         return 2;
     }
+}
+
+std::function<void(const VirtualCamera::VirtualCameraPublisherSnapshot&, bool)>
+MakeVirtualCameraStateFeedback(std::shared_ptr<SourceDemandRefresh> demand)
+{
+    return [demand = std::move(demand)](const VirtualCamera::VirtualCameraPublisherSnapshot&, bool republished)
+    {
+        if (republished || !demand)
+        {
+            return;
+        }
+        try
+        {
+            demand->Request();
+        }
+        catch (...)
+        {
+        }
+    };
 }
 
 std::wstring VirtualCameraConsumerName(std::uint32_t slot)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,14 @@ RuntimeResult VirtualCameraResultToRuntimeStatus(const VirtualCamera::VirtualCam
 // Preview, the projector kind (4) for Scene and Source, the replay kind (7) for the
 // replay channels, program (2) for the rest.
 std::uint32_t VirtualCameraDisplayKind(std::uint32_t outputType) noexcept;
+
+class SourceDemandRefresh;
+
+// A started slot's state feedback: a change the publisher made itself (the flag false)
+// asks for one source demand refresh, so that the sources its feed needs start or stop;
+// a republished state (true) asks for none. A failure inside never reaches the publisher.
+std::function<void(const VirtualCamera::VirtualCameraPublisherSnapshot&, bool)>
+MakeVirtualCameraStateFeedback(std::shared_ptr<SourceDemandRefresh> demand);
 
 // The name a slot's frames are captured under: "virtual-camera-" + the slot.
 std::wstring VirtualCameraConsumerName(std::uint32_t slot);

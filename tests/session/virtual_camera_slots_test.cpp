@@ -87,6 +87,20 @@ TEST(VirtualCameraSlots, EveryOutputTypeBuildsAFeedItsDisplayKindAccepts)
     EXPECT_EQ(VirtualCameraSettingKey(12, L"targetId"), L"virtualCamera.8.targetId");
 }
 
+TEST(VirtualCameraSlots, OnlyStateChangesOfThePublisherItselfAskForASourceDemandRefresh)
+{
+    auto demand = std::make_shared<SourceDemandRefresh>();
+    const auto feedback = MakeVirtualCameraStateFeedback(demand);
+    VirtualCamera::VirtualCameraPublisherSnapshot snapshot;
+    feedback(snapshot, true);
+    EXPECT_EQ(demand->RequestCount(), 0u);
+    feedback(snapshot, false);
+    EXPECT_EQ(demand->RequestCount(), 1u);
+    EXPECT_TRUE(demand->Take());
+    // Without a refresh to ask, the feedback does nothing and does not fail.
+    MakeVirtualCameraStateFeedback(nullptr)(snapshot, false);
+}
+
 TEST(VirtualCameraSlots, AFrameWithoutAGraphicsSessionFailsUnderTheSlotsConsumerName)
 {
     const auto capture = CaptureVirtualCameraFrame(nullptr, {}, 2, 3, {1280, 720, 1});
