@@ -74,6 +74,7 @@ namespace Orvex::Native::Runtime::Providers
 {
 class SourceProviderCatalog;
 class ISourceProviderSecretResolver;
+class ISourceProviderTransitionPresetSource;
 struct SourceProviderGuestInfoTemplateSettingsSnapshot;
 } // namespace Orvex::Native::Runtime::Providers
 
@@ -1696,6 +1697,7 @@ private:
     std::vector<ShutdownStep> shutdownSteps;
     // Handed to the catalog's providers; declared first so it outlives the catalog.
     std::shared_ptr<Providers::ISourceProviderSecretResolver> sourceProviderSecretResolver;
+    std::shared_ptr<Providers::ISourceProviderTransitionPresetSource> sourceProviderTransitionPresets;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
     // Declared after the core session it reads, so it goes first.

@@ -236,12 +236,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         auto stingerRate = std::make_shared<Graphics::GraphicsSessionSnapshot>();
         stingerRate->frameRateNumerator = numerator;
         stingerRate->frameRateDenominator = denominator;
-        inputs.stingerClipResolver = [this, stingerRate](const Core::SavedSceneTransitionRecord& record,
-                                                         std::uint32_t durationMs,
-                                                         std::shared_ptr<const Graphics::GraphicsStingerVideoClip>& clip,
-                                                         double& switchPoint) {
-            return ResolveVisibilityStingerClip(record, durationMs, *stingerRate, clip, switchPoint);
-        };
+        inputs.stingerClipResolver =
+            [this, stingerRate](const Core::SavedSceneTransitionRecord& record, std::uint32_t durationMs,
+                                std::shared_ptr<const Graphics::GraphicsStingerVideoClip>& clip, double& switchPoint)
+        { return ResolveVisibilityStingerClip(record, durationMs, *stingerRate, clip, switchPoint); };
         Graphics::SceneRenderState state;
         if (RuntimeResult built = BuildGraphicsSceneRenderState(workingCopy, inputs, state); built.Failed())
         {

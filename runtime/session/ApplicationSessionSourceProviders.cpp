@@ -5,6 +5,7 @@
 
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSourceProviderSecretResolver.h"
+#include "runtime/session/transitions/ApplicationSourceProviderTransitionPresetSource.h"
 
 #include "runtime/av/GpuContextLease.h"
 #include "runtime/graphics/GraphicsSession.h"
@@ -50,6 +51,9 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     {
         sourceProviderSecretResolver = std::make_shared<ApplicationSourceProviderSecretResolver>(coreSession.get());
         catalog.SetSecretResolver(sourceProviderSecretResolver.get());
+        sourceProviderTransitionPresets =
+            std::make_shared<ApplicationSourceProviderTransitionPresetSource>(coreSession.get());
+        catalog.SetTransitionPresetSource(sourceProviderTransitionPresets.get());
     }
     // The graphics session starts before this stage and is freed after the catalog's
     // shutdown; without one providers get an empty lease and draw on the CPU.

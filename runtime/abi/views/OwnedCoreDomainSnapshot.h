@@ -117,5 +117,4 @@ OrvexRuntimeCoreMoveTransitionSettings ToRuntimeMoveTransitionSettings(const Cor
 // way.
 void BuildCoreDomainTriggerViews(OwnedCoreDomainSnapshot& owner);
 
-
 } // namespace Orvex::Native::Runtime
