@@ -82,7 +82,9 @@ ReplayResult RepairInterruptedSegments(const ReplayBufferManifest& manifest, con
         {
             return repaired;
         }
-        const ReplayMediaVideoPacketCount held = CountReplayMediaVideoPackets(segment->path, recovery.ffmpegFolder);
+        const ReplayMediaVideoPacketCount held =
+            recovery.countHeldVideoFrames ? recovery.countHeldVideoFrames(segment->path)
+                                          : CountReplayMediaVideoPackets(segment->path, recovery.ffmpegFolder);
         if (held.result.Failed())
         {
             return held.result;

@@ -4,9 +4,14 @@
 #include "runtime/replay/ReplaySidecarIndex.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include "foundation/platform/ApplicationFolders.h"
+#include "runtime/media/payload/MediaPayloadPackages.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace Orvex::Native::Replay
@@ -97,6 +102,30 @@ TEST(ReplayRepairedSegmentIndex, AMissingOrTornVideoIndexIsRefusedAndAMissingAud
     ASSERT_TRUE(TrimReplaySegmentIndexes(media, 1, 33'333'333).Succeeded());
     EXPECT_EQ(ReadOffsets(ReplayVideoIndexPath(media)), std::vector<std::uint64_t>{0});
     EXPECT_FALSE(std::filesystem::exists(ReplayAudioIndexPath(media)));
+}
+
+TEST(ReplayRepairedSegmentIndex, TheVideoPacketsOfAFileAreCountedAndAFileThatIsNoMediaFails)
+{
+    Tests::TemporaryFolder folder;
+    const std::filesystem::path media = folder.Path() / "stream-1.avi";
+    // 37 pictures beside a sound track, so that packets of another stream are interleaved.
+    const std::string record = std::string("\"") + ORVEX_TEST_FFMPEG_PROGRAM +
+                               "\" -y -hide_banner -loglevel error -f lavfi -i testsrc2=s=160x90:r=30 "
+                               "-f lavfi -i sine=frequency=440:sample_rate=48000 -frames:v 37 -t 1.2333 "
+                               "-c:v libx264 -preset ultrafast -bf 0 -g 30 -c:a pcm_f32le \"" +
+                               media.string() + "\"";
+    ASSERT_EQ(std::system(record.c_str()), 0) << record;
+    const std::filesystem::path ffmpegFolder =
+        Platform::Foundation::ResolveRuntimePayloadRoot() / Platform::Media::LockedFfmpegRuntimePackage().folder;
+
+    const ReplayMediaVideoPacketCount counted = CountReplayMediaVideoPackets(media, ffmpegFolder);
+    ASSERT_TRUE(counted.result.Succeeded())
+        << std::string(counted.result.message.begin(), counted.result.message.end());
+    EXPECT_EQ(counted.packets, 37u);
+
+    const std::filesystem::path text = folder.Path() / "notes.avi";
+    std::ofstream(text) << "not a recording";
+    EXPECT_TRUE(CountReplayMediaVideoPackets(text, ffmpegFolder).result.Failed());
 }
 
 } // namespace
