@@ -3,6 +3,7 @@
 #include "runtime/replay/ReplayBufferManifest.h"
 #include "runtime/replay/ReplayFolders.h"
 #include "runtime/replay/ReplayInterruptedRecordingRepair.h"
+#include "runtime/replay/ReplayRepairedSegmentIndex.h"
 #include "runtime/replay/ReplaySegmentPruning.h"
 #include "runtime/replay/ReplaySidecarIndex.h"
 
@@ -48,7 +49,10 @@ bool InputStorageMatches(const ReplayBufferConfig& config, const ReplayBufferMan
 }
 
 // The newest segment of every single-input recording is the one a crash cut short.
-ReplayResult RepairInterruptedSegments(const ReplayBufferManifest& manifest, const ReplayRecoveryRuntime& recovery)
+// Its index named frames the killed encoder never wrote, so it is cut back to the
+// frames the repaired file holds.
+ReplayResult RepairInterruptedSegments(const ReplayBufferManifest& manifest, const ReplayRecoveryRuntime& recovery,
+                                       std::int64_t frameInterval)
 {
     if (!recovery.available)
     {
@@ -77,6 +81,18 @@ ReplayResult RepairInterruptedSegments(const ReplayBufferManifest& manifest, con
             repaired.Failed())
         {
             return repaired;
+        }
+        const ReplayMediaVideoPacketCount held =
+            recovery.countHeldVideoFrames ? recovery.countHeldVideoFrames(segment->path)
+                                          : CountReplayMediaVideoPackets(segment->path, recovery.ffmpegFolder);
+        if (held.result.Failed())
+        {
+            return held.result;
+        }
+        if (ReplayResult trimmed = TrimReplaySegmentIndexes(segment->path, held.packets, frameInterval);
+            trimmed.Failed())
+        {
+            return trimmed;
         }
     }
     return OkReplayResult();
@@ -157,18 +173,18 @@ ReplayResult LoadExistingReplaySession(const ReplayBufferConfig& config, const s
     {
         return Refused(ReplayErrorCode::InvalidArgument, L"native.a666ad99aa1e48e5");
     }
-    if (manifest.state != kReplayRecorderStopped)
-    {
-        if (ReplayResult repaired = RepairInterruptedSegments(manifest, recovery); repaired.Failed())
-        {
-            return repaired;
-        }
-    }
     std::int64_t frameInterval = 16'666'667;
     if (config.fpsNumerator != 0 && config.fpsDenominator != 0)
     {
         frameInterval =
             std::max<std::int64_t>(1, Graphics::FrameIntervalNanoseconds(config.fpsNumerator, config.fpsDenominator));
+    }
+    if (manifest.state != kReplayRecorderStopped)
+    {
+        if (ReplayResult repaired = RepairInterruptedSegments(manifest, recovery, frameInterval); repaired.Failed())
+        {
+            return repaired;
+        }
     }
 
     segments = ReplayRecordedSegments{};

@@ -8,11 +8,13 @@
 
 #include "runtime/replay/ReplayBufferConfig.h"
 #include "runtime/replay/ReplayCatalog.h"
+#include "runtime/replay/ReplayRepairedSegmentIndex.h"
 #include "runtime/replay/ReplayResult.h"
 
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace Orvex::Native::Replay
@@ -41,6 +43,9 @@ struct ReplayRecoveryRuntime
     bool available = false;
     bool ffmpegAvailable = false;
     std::filesystem::path ffmpegFolder;
+    // The video frames a repaired file holds; empty counts its packets with the FFmpeg
+    // libraries of `ffmpegFolder`.
+    std::function<ReplayMediaVideoPacketCount(const std::filesystem::path& mediaPath)> countHeldVideoFrames;
 };
 
 // Rebuilds `segments` from the manifest at `manifestPath`. The first failure is

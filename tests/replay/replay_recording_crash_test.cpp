@@ -91,14 +91,15 @@ TEST(ReplayRecordingEndToEnd, ARecordingKilledMidSegmentIsRepairedReadsBackExact
     ASSERT_EQ(running.segments.size(), 2u) << "the repaired segment and the new live one";
     const ReplayBufferSegmentSnapshot repaired = running.segments[0];
     EXPECT_EQ(repaired.path, interrupted);
+    // The kill takes the frames still inside the encoder with it; the index that already
+    // named them is cut back to the frames the repaired file holds, and so are the
+    // segment's frame count and end.
     const std::vector<std::uint64_t> indexed = Probe::VideoIndexTimes(repaired.path);
-    ASSERT_GE(indexed.size(), 120u);
-    EXPECT_EQ(repaired.videoFrames, indexed.size());
-    // The kill takes the frames still inside the encoder with it: the file holds all but
-    // the last few the index already names.
     const std::size_t held = Probe::VideoFrameTimes(repaired.path).size();
-    EXPECT_GE(held + 10, indexed.size());
-    ASSERT_LE(held, indexed.size());
+    ASSERT_GE(held, 100u);
+    ASSERT_EQ(indexed.size(), held);
+    EXPECT_EQ(repaired.videoFrames, held);
+    EXPECT_EQ(repaired.endTime, repaired.startTime + kInterval + static_cast<std::int64_t>(indexed.back()) * 100);
     // Every frame the file holds is there, each at its own time.
     ReplayVideoReadState reads;
     for (std::size_t n = 0; n < held; ++n)

@@ -255,6 +255,14 @@ TEST_F(ReplaySessionReload, AnInterruptedSessionRepairsTheNewestSegmentOfEveryIn
     EXPECT_EQ(Reload(recovery).message_key, L"native.ReplayBufferSession.59da84f3f2db");
 
     recovery.ffmpegFolder = Tests::StandInFfmpegProgram::Folder();
+    // The killed encoder took the last frames of input 1's newest segment with it;
+    // input 2's file holds every frame its index names.
+    std::vector<std::filesystem::path> counted;
+    recovery.countHeldVideoFrames = [&](const std::filesystem::path& media)
+    {
+        counted.push_back(media);
+        return ReplayMediaVideoPacketCount{OkReplayResult(), media == manifest_.segments[2].path ? 57u : 70u};
+    };
     for (const ReplayBufferSegmentSnapshot& segment : manifest_.segments)
     {
         Tests::WriteStandInBehaviour(segment.path, "printf 'repaired %s' \"$in\" > \"$out\"");
@@ -268,6 +276,24 @@ TEST_F(ReplaySessionReload, AnInterruptedSessionRepairsTheNewestSegmentOfEveryIn
     }
     EXPECT_EQ(segments_.closedSegments[3].sizeBytes,
               std::string("repaired ").size() + manifest_.segments[3].path.string().size());
+    EXPECT_EQ(counted, (std::vector<std::filesystem::path>{manifest_.segments[2].path, manifest_.segments[3].path}));
+    EXPECT_EQ(std::filesystem::file_size(ReplayVideoIndexPath(manifest_.segments[2].path)),
+              57 * kReplaySidecarRecordBytes);
+    EXPECT_EQ(segments_.closedSegments[2].videoFrames, 57u);
+    // Its last kept record starts the segment: the segment ends one frame after it.
+    EXPECT_EQ(segments_.closedSegments[2].endTime, std::int64_t{2'000'000'000} + 16'666'666);
+    EXPECT_EQ(segments_.closedSegments[3].videoFrames, 61u);
+    EXPECT_EQ(segments_.closedSegments[3].endTime, std::int64_t{2'000'000'000} + 16'666'666 + 1'000'000'000);
+    EXPECT_EQ(segments_.closedSegments[0].videoFrames, 120u);
+    EXPECT_EQ(segments_.capturedVideoFrames, 120u + 120u + 57u + 61u);
+
+    // A repaired file whose frames cannot be counted fails the reload with that failure.
+    recovery.countHeldVideoFrames = [](const std::filesystem::path&)
+    {
+        return ReplayMediaVideoPacketCount{
+            MakeLocalizedReplayResult(ReplayErrorCode::StorageFailure, L"native.ecf7c83f67aa8b31"), 0};
+    };
+    EXPECT_EQ(Reload(recovery).message, L"Replay session media could not be recovered.");
 
     // A repair that fails keeps the file and fails the reload.
     Tests::WriteStandInBehaviour(manifest_.segments[2].path, "exit 1");
