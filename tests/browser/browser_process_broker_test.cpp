@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace
@@ -127,7 +128,21 @@ TEST(BrowserProcessBroker, AHostThatExitsDuringStartupFailsTheStart)
     StandInPackage package;
     CountingSink sink;
     BrowserProcessBroker broker;
-    const BrowserResult result = broker.Start(package.Request("exit-at-start", sink));
+    BrowserProcessStartRequest request = package.Request("exit-at-start", sink);
+    // The host exits once the broker waits for its Ready: the start-up checks ask the
+    // cancellation test twice before that wait and then on every round of it.
+    const std::filesystem::path marker = package.Root() / "exit-now";
+    request.launchPlan.arguments.push_back(L"--stand-in-marker=" + marker.wstring());
+    auto calls = std::make_shared<int>(0);
+    request.isCancelled = [calls, marker]
+    {
+        if (++*calls == 3)
+        {
+            std::ofstream(marker) << "x";
+        }
+        return false;
+    };
+    const BrowserResult result = broker.Start(std::move(request));
     EXPECT_EQ(result.code, BrowserErrorCode::ProcessFailure);
     EXPECT_EQ(result.message, L"Browser source exited before startup completed.");
     EXPECT_EQ(broker.Snapshot().processId, 0u);
@@ -166,6 +181,7 @@ TEST(BrowserProcessBroker, FramesAndAudioFlowAndADeadHostRefusesCommands)
     CountingSink sink;
     BrowserProcessBroker broker;
     ASSERT_TRUE(broker.Start(package.Request("crash", sink)).Succeeded());
+    ASSERT_TRUE(broker.Focus(true).Succeeded());
     ASSERT_TRUE(Eventually([&] { return !broker.Snapshot().running; }));
     EXPECT_EQ(sink.frames.load(), 3);
     EXPECT_GE(sink.audioBlocks.load(), 2);

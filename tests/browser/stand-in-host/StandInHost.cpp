@@ -4,8 +4,10 @@
 //   answer        answers every command (the default);
 //   steady        also sends frames from two memfd surfaces, each with an audio block;
 //   bad-ready     announces itself with another process id;
-//   exit-at-start exits with code 3 before it connects;
-//   crash         sends three frames and then dies by SIGKILL;
+//   exit-at-start exits with code 3 before it connects, once the file named by
+//                 "--stand-in-marker=" exists (the test makes it while the runtime
+//                 waits for Ready, so the exit falls inside the start-up);
+//   crash         after the first command, sends three frames and dies by SIGKILL;
 //   silent        reads commands and never answers them;
 //   linger        answers, and keeps running after its connections end.
 // "AttachSession" opens one more page session on the endpoint its arguments name. The
@@ -97,7 +99,10 @@ public:
             frames = std::thread([this] { SendFrames(); });
         }
         ReadCommands();
-        stopping_ = true;
+        {
+            std::lock_guard lock(ackMutex_);
+            stopping_ = true;
+        }
         ackSignal_.notify_all();
         if (frames.joinable())
         {
@@ -177,6 +182,11 @@ private:
                 continue;
             }
             Answer(header.sequence, L"Browser source command applied.");
+            {
+                std::lock_guard lock(ackMutex_);
+                commandSeen_ = true;
+            }
+            ackSignal_.notify_all();
         }
     }
 
@@ -220,6 +230,12 @@ private:
         if (!surfaces[0] || !surfaces[1])
         {
             return;
+        }
+        if (g_scenario == "crash")
+        {
+            // The runtime has finished starting once it sends a command.
+            std::unique_lock lock(ackMutex_);
+            ackSignal_.wait(lock, [&] { return stopping_ || commandSeen_; });
         }
         for (std::uint64_t sequence = 1; !stopping_; ++sequence)
         {
@@ -318,6 +334,7 @@ private:
     std::mutex ackMutex_;
     std::condition_variable ackSignal_;
     std::uint64_t acknowledged_ = 0;
+    bool commandSeen_ = false;
     std::atomic<bool> stopping_{false};
 };
 
@@ -326,18 +343,29 @@ private:
 int main(int argc, char** argv)
 {
     Switches switches;
+    std::string marker;
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view argument = argv[i];
         constexpr std::string_view kScenario = "--stand-in=";
+        constexpr std::string_view kMarker = "--stand-in-marker=";
         if (argument.starts_with(kScenario))
         {
             g_scenario = argument.substr(kScenario.size());
+        }
+        else if (argument.starts_with(kMarker))
+        {
+            marker = argument.substr(kMarker.size());
         }
         ReadSwitch(argument, switches);
     }
     if (g_scenario == "exit-at-start")
     {
+        // Bounded, so a test that never makes the marker does not leave the host behind.
+        for (int i = 0; i < 12000 && !marker.empty() && access(marker.c_str(), F_OK) != 0; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return 3;
     }
     if (switches.endpoint.empty() || switches.parent == 0)
