@@ -79,6 +79,20 @@ function(orvex_add_test_area name dir)
   # modules/ folders hold the sources of libraries the tests load at run time; the
   # area's own CMakeLists.txt builds them.
   list(FILTER tests EXCLUDE REGEX "/modules/")
+  # A subfolder with a CMakeLists.txt of its own builds its own target (a stand-in
+  # program the tests start, for example); its sources are not tests.
+  file(GLOB_RECURSE own_lists "${dir}/*/CMakeLists.txt")
+  foreach(own_list IN LISTS own_lists)
+    get_filename_component(own_dir "${own_list}" DIRECTORY)
+    set(kept)
+    foreach(test IN LISTS tests)
+      string(FIND "${test}" "${own_dir}/" at)
+      if(NOT at EQUAL 0)
+        list(APPEND kept "${test}")
+      endif()
+    endforeach()
+    set(tests ${kept})
+  endforeach()
   if(NOT tests)
     return()
   endif()

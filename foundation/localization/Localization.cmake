@@ -35,7 +35,7 @@ target_sources(OrvexFoundation PRIVATE "${ORVEX_LOCALIZATION_GENERATED}")
 # The key literal check scans every source folder of the libraries and the host.
 set(ORVEX_LOCALIZATION_SCAN_ROOTS)
 set(ORVEX_LOCALIZATION_SCAN_PATTERNS)
-foreach(folder foundation runtime automation tools host)
+foreach(folder foundation runtime browser-common automation tools host)
   list(APPEND ORVEX_LOCALIZATION_SCAN_ROOTS "${PROJECT_SOURCE_DIR}/${folder}")
   foreach(extension h hh hpp hxx inl ipp c cc cpp cxx m mm)
     list(APPEND ORVEX_LOCALIZATION_SCAN_PATTERNS "${PROJECT_SOURCE_DIR}/${folder}/*.${extension}")
