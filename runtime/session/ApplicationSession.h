@@ -30,6 +30,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -228,6 +229,9 @@ namespace Orvex::Native::Runtime
 
 class ApplicationSession;
 struct CoreDomainViewSource;
+class AudioEndpointPreviewSession;
+class AudioEndpointFileRecorderSession;
+struct AudioEndpointPreviewSnapshot;
 struct ReplaySettingsState;
 struct ReplayRunningBufferState;
 struct SceneAudioInputs;
@@ -406,6 +410,8 @@ ApplicationSessionTables DefaultApplicationSessionTables();
 // The source provider catalog's rows: its start-up stage (order 19) and its
 // shutdown and reset after the drain (order 20).
 void AppendSourceProviderSessionRows(ApplicationSessionTables& tables);
+// The audio endpoint previews' and recordings' shutdown (order 18, after the drain).
+void AppendAudioEndpointPreviewSessionRows(ApplicationSessionTables& tables);
 
 // The workspace job queue's row: its workers stopped before the drain (order 4).
 void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables);
@@ -1685,6 +1691,26 @@ public:
 private:
     RuntimeResult IntegrationsUnavailable() const;
     std::unique_ptr<Integrations::IntegrationsSession> integrationsSession;
+
+    // Audio endpoint previews and recordings: host-chosen ids, one worker per session,
+    // started and stopped outside the lifecycle mutex that guards the two maps.
+public:
+    RuntimeResult StartAudioEndpointPreview(const std::wstring& previewId, std::uint32_t flow,
+                                            const std::wstring& endpointId, bool captureOption,
+                                            std::uint32_t processId, std::uint32_t flags);
+    RuntimeResult CopyAudioEndpointPreviewSnapshot(const std::wstring& previewId,
+                                                   AudioEndpointPreviewSnapshot& snapshot) const;
+    RuntimeResult StopAudioEndpointPreview(const std::wstring& previewId);
+    RuntimeResult StartAudioEndpointRecording(const std::wstring& recordingId, const std::wstring& endpointId,
+                                              const std::filesystem::path& outputPath, bool captureOption,
+                                              std::uint32_t flags);
+    RuntimeResult StopAudioEndpointRecording(const std::wstring& recordingId);
+    // Previews first, then recorders, whose files are finalized.
+    void ShutdownAudioEndpointPreviewSessions() noexcept;
+
+private:
+    std::map<std::wstring, std::shared_ptr<AudioEndpointPreviewSession>> audioEndpointPreviews;
+    std::map<std::wstring, std::shared_ptr<AudioEndpointFileRecorderSession>> audioEndpointRecorders;
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by

@@ -188,13 +188,18 @@ AudioEndpointFileRecorderSession::~AudioEndpointFileRecorderSession()
 
 AudioEndpointRecordingStatus AudioEndpointFileRecorderSession::Start()
 {
-    if (recordingId_.empty() || outputPath_.empty())
+    if (recordingId_.empty())
     {
-        return Failure(RuntimeCode::InvalidArgument, L"Audio endpoint recording requires a recording id and a path.");
+        return Failure(RuntimeCode::InvalidArgument, L"Audio endpoint recording requires a recording id.");
+    }
+    if (outputPath_.empty())
+    {
+        return Failure(RuntimeCode::InvalidArgument, L"Audio endpoint recording requires an output path.");
     }
     if (running_.exchange(true))
     {
-        return Failure(RuntimeCode::Conflict, L"Audio endpoint recording is already running.");
+        return Failure(RuntimeCode::InvalidArgument, L"Audio endpoint recording session is already running.",
+                       recordingId_);
     }
     AudioEndpointRecordingStatus opened = sink_.Open();
     if (opened.Failed())

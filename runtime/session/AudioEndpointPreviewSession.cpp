@@ -219,9 +219,18 @@ AudioEndpointPreviewSession::~AudioEndpointPreviewSession()
 
 RuntimeResult AudioEndpointPreviewSession::Start()
 {
-    if (running_.load())
+    if (previewId_.empty())
     {
-        return MakeResult(RuntimeCode::Conflict, L"Audio endpoint preview is already running.");
+        return MakeResult(RuntimeCode::InvalidArgument, L"Audio endpoint preview requires a preview id.");
+    }
+    if (flow_ != Audio::AudioEndpointFlow::Output && flow_ != Audio::AudioEndpointFlow::Input)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument,
+                          L"Audio endpoint preview requires an input or output endpoint flow.");
+    }
+    if (running_.exchange(true))
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, L"Audio endpoint preview session is already running.");
     }
     if (worker_.joinable())
     {
@@ -230,7 +239,6 @@ RuntimeResult AudioEndpointPreviewSession::Start()
     }
     stopRequested_.store(false);
     sink_.ReportStarting();
-    running_.store(true);
     try
     {
         worker_ = std::thread([this] { Run(); });
