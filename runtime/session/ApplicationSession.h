@@ -19,9 +19,11 @@
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
+#include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
+#include "runtime/session/SpeechLiveCaptionDemand.h"
 
 #include <atomic>
 #include <chrono>
@@ -1708,9 +1710,25 @@ public:
     // Previews first, then recorders, whose files are finalized.
     void ShutdownAudioEndpointPreviewSessions() noexcept;
 
+    // Live captions: the one demand the speech tools poll (stored by the source
+    // synchronization pass) and the store of the captions they send back, which the
+    // session hands to every subtitle source as its live caption source.
+    void SetSpeechLiveCaptionDemand(SpeechLiveCaptionDemandSnapshot demand);
+    // The stored demand with a core session; the empty demand without one.
+    RuntimeResult CopySpeechLiveCaptionDemand(SpeechLiveCaptionDemandSnapshot& demand) const;
+    // Code 8 without a core session or a caption store.
+    RuntimeResult UpdateSpeechLiveCaption(Providers::SourceProviderLiveCaptionSnapshot caption);
+    const std::shared_ptr<Providers::SourceProviderLiveCaptionStore>& LiveCaptionStore() const noexcept
+    {
+        return liveCaptionStore;
+    }
+
 private:
     std::map<std::wstring, std::shared_ptr<AudioEndpointPreviewSession>> audioEndpointPreviews;
     std::map<std::wstring, std::shared_ptr<AudioEndpointFileRecorderSession>> audioEndpointRecorders;
+    SpeechLiveCaptionDemandStore speechLiveCaptionDemand;
+    std::shared_ptr<Providers::SourceProviderLiveCaptionStore> liveCaptionStore =
+        std::make_shared<Providers::SourceProviderLiveCaptionStore>();
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by

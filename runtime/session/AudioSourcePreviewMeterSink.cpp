@@ -146,6 +146,9 @@ void AudioSourcePreviewMeterSink::CloseLocked(std::wstring statusText, bool degr
 {
     closed_ = true;
     clockAnchored_ = false;
+    snapshot_.frameTotal = 0;
+    snapshot_.blockTotal = 0;
+    snapshot_.failures = 0;
     snapshot_.meter = MakeSilentMeter();
     snapshot_.active = false;
     snapshot_.degraded = degraded;
@@ -160,6 +163,9 @@ void AudioSourcePreviewMeterSink::ReportStarting()
     std::lock_guard lock(mutex_);
     closed_ = false;
     clockAnchored_ = false;
+    snapshot_.frameTotal = 0;
+    snapshot_.blockTotal = 0;
+    snapshot_.failures = 0;
     snapshot_.meter = MakeSilentMeter();
     snapshot_.active = false;
     snapshot_.degraded = false;

@@ -50,6 +50,7 @@ public:
     // The previous output sink is released after the swap, outside the mutex.
     void SetOutputSink(std::shared_ptr<Av::IRuntimeAudioSink> output);
 
+    // Every report starts the counts afresh with a silent meter.
     // Opening: blocks are taken again and the clock starts afresh.
     void ReportStarting();
     // Stopped, paused and failed close the preview: blocks are answered "closed".

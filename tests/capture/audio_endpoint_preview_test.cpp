@@ -2,6 +2,7 @@
 // played into its null sink is previewed through the sink's monitor and recorded
 // through the private ALSA PCMs.
 
+#include "runtime/session/ApplicationSession.h"
 #include "runtime/session/AudioEndpointFileRecorderSession.h"
 #include "runtime/session/AudioEndpointPreviewSession.h"
 #include "tests/capture/support/CaptureServers.h"
@@ -391,6 +392,27 @@ TEST_F(AudioEndpointPreviewFiles, AFolderThatCannotBeMadeFailsTheStartWithoutAWo
     quick.Stop();
     const auto bytes = ReadBytes(folder / "quick.wav");
     ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 44),
+              ExpectedHeader(static_cast<std::uint32_t>(bytes.size() - 44)));
+}
+
+TEST_F(AudioEndpointPreviewFiles, TheSessionFinalizesItsRecordingsWhenItShutsDown)
+{
+    ChildProcess player = PlayTone();
+    const fs::path path = folder / "kept" / "shutdown.wav";
+    {
+        ApplicationSessionTables tables;
+        AppendAudioEndpointPreviewSessionRows(tables);
+        ApplicationSession session({}, std::move(tables));
+        const std::wstring pcm(kStereoPcm, kStereoPcm + std::strlen(kStereoPcm));
+        // Previews listen through the mix graph's session, which this one does not run.
+        EXPECT_EQ(session.StartAudioEndpointPreview(L"p", 2, pcm, false, 0, 0).code, RuntimeCode::Failed);
+        ASSERT_TRUE(session.StartAudioEndpointRecording(L"rec", pcm, path, false, 0).Succeeded());
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(path) && fs::file_size(path) > 44 + 48000; }));
+    }
+    // Only the final header describes the samples written.
+    const auto bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 44u + 48000);
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 44),
               ExpectedHeader(static_cast<std::uint32_t>(bytes.size() - 44)));
 }

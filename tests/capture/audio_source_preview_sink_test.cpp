@@ -165,7 +165,8 @@ TEST(AudioSourcePreviewSink, ClosingReleasesAWaitingProducerAndRefusesBlocksUnti
     EXPECT_LT(Clock::now() - pausedAt, 1s);
     auto snapshot = sink.Snapshot();
     EXPECT_EQ(snapshot.statusText, L"Audio preview paused.");
-    EXPECT_EQ(snapshot.blockTotal, 1u) << "a refused block was metered";
+    EXPECT_EQ(snapshot.blockTotal, 0u) << "a report starts the counts afresh";
+    EXPECT_FLOAT_EQ(snapshot.meter.channels[0].peakDb, -120.0f);
     EXPECT_FALSE(snapshot.active);
 
     Block block(0);
@@ -185,7 +186,7 @@ TEST(AudioSourcePreviewSink, ClosingReleasesAWaitingProducerAndRefusesBlocksUnti
     sink.ReportStarting();
     EXPECT_EQ(sink.Snapshot().statusText, L"Starting audio preview.");
     EXPECT_LT(Held(sink, 500), 100ms);
-    EXPECT_EQ(sink.Snapshot().blockTotal, 2u);
+    EXPECT_EQ(sink.Snapshot().blockTotal, 1u) << "a refused block was metered";
 }
 
 TEST(AudioSourcePreviewSink, TheOutputSinksAnswerIsTheAnswerAndItsFailureIsCounted)

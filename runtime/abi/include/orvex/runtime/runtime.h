@@ -19,6 +19,7 @@
 #include "orvex/runtime/qr_code.h"
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
+#include "orvex/runtime/speech.h"
 #include "orvex/runtime/types.h"
 #include "orvex/runtime/window_state.h"
 #include "orvex/runtime/workspace_jobs.h"
