@@ -106,11 +106,11 @@ TEST(AudioSourcePreviewSink, PacingAnchorsOnceAndReanchorsOnlyOnAStepBackOfMoreT
     sink.ReportStarting();
     EXPECT_LT(Held(sink, 10'000), 100ms) << "the first block anchors and plays at once";
     EXPECT_GE(Held(sink, 10'300), 280ms) << "a block 300 ms later waits for real time";
-    // 200 ms back keeps the anchor: it plays at once, and the next block waits against
-    // the old anchor (10,400 ms is 400 ms after it, about 100 ms from now).
+    // 200 ms back keeps the anchor: it plays at once, and the next blocks wait against
+    // the old anchor (10,300 ms is due already, 10,400 ms about 100 ms from now).
     EXPECT_LT(Held(sink, 10'100), 100ms);
-    const auto afterOld = Held(sink, 10'400);
-    EXPECT_GE(afterOld, 60ms);
+    EXPECT_LT(Held(sink, 10'300), 150ms) << "a new anchor at 10,100 ms would hold this block 200 ms";
+    EXPECT_GE(Held(sink, 10'400), 60ms);
     // 300 ms back re-anchors: it plays at once and the next block waits against the new anchor.
     EXPECT_LT(Held(sink, 10'100), 100ms);
     EXPECT_GE(Held(sink, 10'250), 130ms);
