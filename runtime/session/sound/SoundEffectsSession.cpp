@@ -1,0 +1,538 @@
+#include "runtime/session/sound/SoundEffectsSession.h"
+
+#include "foundation/json/Json.h"
+#include "foundation/platform/ApplicationFolders.h"
+#include "foundation/text/Paths.h"
+#include "foundation/text/TextEncoding.h"
+#include "runtime/audio/AudioFormat.h"
+#include "runtime/audio/AudioGraphSession.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/sound/SoundEffectsDocuments.h"
+#include "runtime/media/ffmpeg/FfmpegAudioDecodeCursor.h"
+#include "runtime/media/ffmpeg/FfmpegRuntime.h"
+#include "runtime/session/UiLocalization.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace Orvex::Native::Runtime::SoundEffects
+{
+
+namespace
+{
+
+using Core::CoreErrorCode;
+using Core::CoreResult;
+
+constexpr std::uint64_t kMaximumClipSamples = 6'291'456;
+constexpr std::uint32_t kMaximumDecodedBlocks = 32'768;
+constexpr std::uint32_t kDecodeTimeoutMilliseconds = 5000;
+constexpr float kLoudestSample = 8.0f;
+
+CoreResult Keyed(CoreErrorCode code, std::wstring_view key)
+{
+    CoreResult result;
+    result.code = code;
+    result.message = UiMessage(key);
+    result.messageKey = std::wstring(key);
+    return result;
+}
+
+RuntimeResult Failure(std::wstring text)
+{
+    return MakeResult(RuntimeCode::InvalidArgument, std::move(text));
+}
+
+RuntimeResult Failure(std::wstring_view key, int)
+{
+    return Failure(UiMessage(key));
+}
+
+RuntimeResult Status(const CoreResult& result)
+{
+    if (result.Succeeded())
+    {
+        return RuntimeOk();
+    }
+    return Failure(result.messageKey.empty() ? result.message : UiMessage(result.messageKey));
+}
+
+std::string Utf8(std::wstring_view text)
+{
+    std::string utf8;
+    if (!Core::Text::TryWideToUtf8(text, utf8))
+    {
+        throw std::invalid_argument("Invalid text");
+    }
+    return utf8;
+}
+
+std::string Quoted(std::wstring_view text)
+{
+    return "\"" + Core::Security::EscapeJsonString(Utf8(text)) + "\"";
+}
+
+std::uint64_t ClipBytes(const Audio::AudioClip& clip)
+{
+    return clip.samples.size() * sizeof(float);
+}
+
+const Core::SoundEffects::Pad* FindPad(const Core::SoundEffects::State& state, std::wstring_view id)
+{
+    const auto found = std::find_if(state.pads.begin(), state.pads.end(),
+                                    [&](const Core::SoundEffects::Pad& pad) { return pad.id == id; });
+    return found == state.pads.end() ? nullptr : &*found;
+}
+
+// The sound ids of a batch command: a JSON array of at most 4,096 strings.
+bool ReadIds(const std::wstring& json, std::vector<std::wstring>& ids)
+{
+    ids.clear();
+    if (json.empty())
+    {
+        return true;
+    }
+    Core::Security::JsonValue value;
+    std::wstring error;
+    if (!Core::Security::ParseJson(Utf8(json), value, error, 700'000))
+    {
+        return false;
+    }
+    const auto* array = value.ArrayValue();
+    if (array == nullptr || array->size() > 4096)
+    {
+        return false;
+    }
+    for (const Core::Security::JsonValue& element : *array)
+    {
+        std::wstring id;
+        if (element.String() == nullptr || !Core::Text::TryUtf8ToWide(*element.String(), id))
+        {
+            return false;
+        }
+        ids.push_back(std::move(id));
+    }
+    return true;
+}
+
+} // namespace
+
+std::uint64_t ClipSampleBudget(std::uint32_t sampleRate, std::uint32_t channelCount) noexcept
+{
+    return std::min<std::uint64_t>(static_cast<std::uint64_t>(sampleRate) * channelCount * 60, kMaximumClipSamples);
+}
+
+std::wstring ClipCacheKey(std::wstring_view soundId, std::uint32_t sampleRate, std::uint32_t channelCount)
+{
+    return std::wstring(soundId) + L":" + std::to_wstring(sampleRate) + L":" + std::to_wstring(channelCount);
+}
+
+Session::Session(Core::CoreSession& core, Audio::AudioGraphSession& graph)
+    : core_(core), graph_(graph), payloadRoot_(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot())
+{
+    libraryRoot_ = payloadRoot_ / "Resources" / "SFXLibrary";
+}
+
+Session::~Session()
+{
+    Stop();
+}
+
+bool Session::Enabled(bool transition) const
+{
+    Core::SettingValue value;
+    const CoreResult read = core_.GetSettingValue(transition ? kTransitionEnabledSetting : kSfxEnabledSetting, value);
+    return read.Succeeded() && value.kind == Core::SettingValueKind::Boolean && value.booleanValue;
+}
+
+std::wstring Session::ActiveCollection() const
+{
+    const std::shared_ptr<const Core::DomainSnapshot> domain = core_.AcquireDomainState();
+    if (!domain)
+    {
+        return {};
+    }
+    for (const Core::CollectionRecord& collection : domain->collections)
+    {
+        if (collection.is_active)
+        {
+            return collection.id;
+        }
+    }
+    return {};
+}
+
+void Session::CollectionChanged()
+{
+    const std::wstring active = ActiveCollection();
+    std::lock_guard lock(playbackMutex_);
+    if (active == activeCollection_)
+    {
+        return;
+    }
+    // Old sounds go silent before anything of the new collection plays.
+    graph_.StopSoundClips(L"");
+    activeCollection_ = active;
+}
+
+std::filesystem::path Session::SoundPath(const Core::SoundEffects::Sound& sound) const
+{
+    if (sound.bundled)
+    {
+        return libraryRoot_ / Core::Paths::FromWideText(sound.file);
+    }
+    return Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundEffects", sound.file});
+}
+
+Core::CoreResult Session::Read(Core::SoundEffects::State& state)
+{
+    CollectionChanged();
+    return core_.ReadSoundEffects(libraryRoot_.wstring(), state);
+}
+
+Core::CoreResult Session::PrepareClip(const Core::SoundEffects::Sound& sound,
+                                      std::shared_ptr<const Audio::AudioClip>& out)
+{
+    std::lock_guard lock(cacheMutex_);
+    if (stopping_.load())
+    {
+        return Keyed(CoreErrorCode::InvalidArgument, L"sfx.native.decode.3245972653");
+    }
+    const std::filesystem::path path = SoundPath(sound);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || error)
+    {
+        return Keyed(CoreErrorCode::NotFound, L"sfx.native.decode.df7ff344dc");
+    }
+    const std::uint64_t size = std::filesystem::file_size(path, error);
+    if (error || size > kMaximumSoundFileBytes)
+    {
+        return Keyed(CoreErrorCode::InvalidArgument, L"sfx.native.decode.e95103f725");
+    }
+    const std::filesystem::file_time_type writeTime = std::filesystem::last_write_time(path, error);
+    if (error)
+    {
+        return Keyed(CoreErrorCode::StorageFailed, L"sfx.native.decode.696ebefde7");
+    }
+    const Audio::AudioGraphSnapshot graph = graph_.Snapshot();
+    const std::uint32_t rate = graph.config.sampleRate;
+    const std::uint32_t channels = graph.config.channelCount;
+    const std::wstring key = ClipCacheKey(sound.id, rate, channels);
+    if (auto found = cache_.find(key);
+        found != cache_.end() && found->second.fileSize == size && found->second.writeTime == writeTime)
+    {
+        found->second.stamp = ++useCounter_;
+        out = found->second.clip;
+        return Core::CoreOk();
+    }
+
+    if (!ffmpeg_)
+    {
+        std::filesystem::path toolsRoot;
+        if (Media::ResolveLockedFfmpegToolsRoot(payloadRoot_, toolsRoot).Failed())
+        {
+            return Keyed(CoreErrorCode::StorageFailed, L"sfx.native.decode.e94cd86fcb");
+        }
+        auto runtime = std::make_unique<Media::FfmpegRuntime>(toolsRoot);
+        if (runtime->Load().Failed())
+        {
+            return Keyed(CoreErrorCode::StorageFailed, L"sfx.native.decode.e94cd86fcb.SoundEffectsSession1");
+        }
+        ffmpeg_ = std::move(runtime);
+    }
+
+    Media::FfmpegAudioDecodeOptions options;
+    options.inputOptions.timeoutMilliseconds = kDecodeTimeoutMilliseconds;
+    options.inputOptions.shouldInterrupt = [this] { return stopping_.load(); };
+    options.convertToTargetFormat = true;
+    options.targetFormat = Audio::MakeAudioFormatDescriptor(graph.config);
+    Media::FfmpegAudioDecodeCursorOpenResult opened = ffmpeg_->OpenAudioDecodeCursor(path, options);
+    if (opened.result.Failed() || !opened.cursor)
+    {
+        return Keyed(CoreErrorCode::InvalidArgument, L"sfx.native.decode.5aa1c56652");
+    }
+
+    const std::uint64_t budget = ClipSampleBudget(rate, channels);
+    auto clip = std::make_shared<Audio::AudioClip>();
+    clip->sampleRate = rate;
+    clip->channelCount = channels;
+    for (std::uint32_t blocks = 0; blocks < kMaximumDecodedBlocks && !stopping_.load(); ++blocks)
+    {
+        Media::FfmpegAudioCursorRead read = opened.cursor->ReadNextBlock();
+        if (read.result.Failed())
+        {
+            return Keyed(CoreErrorCode::InvalidArgument, L"sfx.native.decode.7066a1a331");
+        }
+        if (read.endOfStream && read.block.samples.empty())
+        {
+            if (clip->samples.empty())
+            {
+                break;
+            }
+            // Least recently used clips make room for this one.
+            std::uint64_t cached = 0;
+            for (const auto& [cachedKey, entry] : cache_)
+            {
+                cached += cachedKey == key ? 0 : ClipBytes(*entry.clip);
+            }
+            cache_.erase(key);
+            while (!cache_.empty() && ClipBytes(*clip) + cached > kClipCacheBytes)
+            {
+                const auto oldest =
+                    std::min_element(cache_.begin(), cache_.end(),
+                                     [](const auto& a, const auto& b) { return a.second.stamp < b.second.stamp; });
+                cached -= ClipBytes(*oldest->second.clip);
+                cache_.erase(oldest);
+            }
+            cache_[key] = CacheEntry{clip, ++useCounter_, writeTime, size};
+            out = std::move(clip);
+            return Core::CoreOk();
+        }
+        const Media::FfmpegDecodedAudioBlock& block = read.block;
+        if (block.format.sampleRate != rate || block.format.channelCount != channels ||
+            clip->samples.size() + block.samples.size() > budget ||
+            std::any_of(block.samples.begin(), block.samples.end(),
+                        [](float sample) { return !std::isfinite(sample) || std::fabs(sample) > kLoudestSample; }))
+        {
+            return Keyed(CoreErrorCode::InvalidArgument, L"sfx.native.decode.da6347c0d2");
+        }
+        clip->samples.insert(clip->samples.end(), block.samples.begin(), block.samples.end());
+        if (read.endOfStream)
+        {
+            // The last block came with the end: the next read reports the end alone.
+            continue;
+        }
+    }
+    return Keyed(CoreErrorCode::InvalidArgument, L"sfx.native.decode.da6347c0d2.SoundEffectsSession1");
+}
+
+RuntimeResult Session::Play(const Core::SoundEffects::State& state, const std::wstring& collectionId,
+                            const std::wstring& soundId, const std::wstring& voiceId, bool transition, bool loop)
+{
+    if (!Enabled(transition))
+    {
+        return transition ? RuntimeOk() : Failure(L"sfx.audio.disabled", 0);
+    }
+    const Core::SoundEffects::Sound* sound = Core::SoundEffects::FindSound(state, soundId);
+    if (sound == nullptr)
+    {
+        return Failure(L"sfx.native.playback.8446b5c64f", 0);
+    }
+    std::shared_ptr<const Audio::AudioClip> clip;
+    const CoreResult prepared = PrepareClip(*sound, clip);
+    if (prepared.Failed())
+    {
+        return Status(prepared);
+    }
+    std::lock_guard lock(playbackMutex_);
+    if (stopping_.load() || activeCollection_ != collectionId)
+    {
+        return Failure(L"sfx.native.playback.7df2d49551", 0);
+    }
+    graph_.PlaySoundClip(std::wstring(transition ? kTransitionInputId : kSfxInputId), voiceId, soundId, std::move(clip),
+                         loop, 1.0f);
+    return RuntimeOk();
+}
+
+std::wstring Session::View(const Core::SoundEffects::State& state, const std::wstring& changedId)
+{
+    std::string document = Core::SoundEffects::EncodeView(state);
+    if (!document.empty())
+    {
+        document.pop_back();
+    }
+    document += ",\"collectionId\":" + Quoted(ActiveCollectionStored());
+    document += ",\"changedId\":" + Quoted(changedId);
+    document += ",\"cueFailures\":" + std::to_string(cueFailures_.load());
+    document += ",\"playback\":[";
+    bool first = true;
+    for (const Audio::AudioClipPlayback& voice : graph_.SoundClipSnapshot())
+    {
+        document += first ? "" : ",";
+        first = false;
+        document += "{\"id\":" + Quoted(voice.playbackId) + ",\"soundId\":" + Quoted(voice.soundId) +
+                    ",\"inputId\":" + Quoted(voice.inputId) +
+                    ",\"state\":" + std::to_string(static_cast<std::uint32_t>(voice.state)) +
+                    ",\"positionFrames\":" + std::to_string(voice.position) +
+                    ",\"totalFrames\":" + std::to_string(voice.length) + "}";
+    }
+    document += "]}";
+    std::wstring wide;
+    if (!Core::Text::TryUtf8ToWide(document, wide))
+    {
+        throw std::invalid_argument("Invalid text");
+    }
+    return wide;
+}
+
+RuntimeResult Session::ExecuteVoiceCommand(const SoundEffectsRequest& request, const Core::SoundEffects::State& state,
+                                           const std::wstring& collection)
+{
+    if (request.command == 24)
+    {
+        graph_.StopSoundClips(std::wstring(kSfxInputId));
+        return RuntimeOk();
+    }
+    if (request.command == 25)
+    {
+        if (request.targetId.empty() || request.targetId.size() > 100)
+        {
+            return Failure(L"sfx.native.playback.54cbf609e9", 0);
+        }
+        const std::wstring prefix = collection + L":sound:" + request.targetId;
+        for (const Audio::AudioClipPlayback& voice : graph_.SoundClipSnapshot())
+        {
+            if (voice.playbackId.starts_with(prefix))
+            {
+                graph_.ControlSoundClip(voice.playbackId, Audio::AudioClipState::Stopped);
+            }
+        }
+        return RuntimeOk();
+    }
+    std::wstring soundId = request.soundId;
+    std::wstring voiceId;
+    bool loop = false;
+    if (request.flag)
+    {
+        const Core::SoundEffects::Pad* pad = FindPad(state, request.targetId);
+        if (pad == nullptr)
+        {
+            return Failure(L"sfx.native.playback.54cbf609e9", 0);
+        }
+        soundId = pad->soundId;
+        loop = pad->loop;
+        voiceId = collection + L":pad:" + request.targetId;
+    }
+    else
+    {
+        voiceId = collection + L":sound:" + (request.targetId.empty() ? soundId : request.targetId);
+    }
+    switch (request.command)
+    {
+    case 20:
+        return Play(state, collection, soundId, voiceId, false, loop);
+    case 21:
+        graph_.ControlSoundClip(voiceId, Audio::AudioClipState::Paused);
+        return RuntimeOk();
+    case 22:
+        graph_.ControlSoundClip(voiceId, Audio::AudioClipState::Playing);
+        return RuntimeOk();
+    default:
+        graph_.ControlSoundClip(voiceId, Audio::AudioClipState::Stopped);
+        return RuntimeOk();
+    }
+}
+
+RuntimeResult Session::Execute(const SoundEffectsRequest& request, std::wstring& result)
+{
+    try
+    {
+        Core::SoundEffects::State state;
+        const CoreResult read = Read(state);
+        if (read.Failed())
+        {
+            return Status(read);
+        }
+        const std::wstring collection = ActiveCollectionStored();
+        if (collection.empty() || (!request.collectionId.empty() && request.collectionId != collection))
+        {
+            return Failure(L"sfx.native.playback.7df2d49551.SoundEffectsSession1", 0);
+        }
+        if (request.targetId.size() > 512 || request.soundId.size() > 160 || request.name.size() > 160 ||
+            request.folderId.size() > 160)
+        {
+            return Failure(L"sfx.native.playback.54cbf609e9", 0);
+        }
+        std::wstring changedId;
+        const std::uint32_t command = request.command;
+        if (command == 0)
+        {
+        }
+        else if ((command >= 1 && command <= 5) || (command >= 8 && command <= 12) || command == 14 ||
+                 (command >= 17 && command <= 19))
+        {
+            Core::SoundEffects::Command edit;
+            edit.kind = command;
+            edit.collectionId = collection;
+            edit.targetId = request.targetId;
+            edit.soundId = request.soundId;
+            edit.folderId = request.folderId;
+            edit.name = request.name;
+            edit.flag = request.flag;
+            if (!ReadIds(request.idsJson, edit.ids))
+            {
+                return Failure(L"sfx.native.playback.54cbf609e9", 0);
+            }
+            const CoreResult mutated = core_.MutateSoundEffects(libraryRoot_.wstring(), edit, state, changedId);
+            if (mutated.Failed())
+            {
+                return Status(mutated);
+            }
+            if (command == 10 || command == 11)
+            {
+                graph_.ControlSoundClip(collection + L":pad:" + request.targetId, Audio::AudioClipState::Stopped);
+            }
+        }
+        else if (command >= 20 && command <= 25)
+        {
+            const RuntimeResult voice = ExecuteVoiceCommand(request, state, collection);
+            if (voice.Failed())
+            {
+                return voice;
+            }
+        }
+        else
+        {
+            return Failure(L"sfx.native.playback.54cbf609e9", 0);
+        }
+        result = View(state, changedId);
+        return RuntimeOk();
+    }
+    catch (const std::exception&)
+    {
+        return Failure(L"sfx.native.playback.5c06120125", 0);
+    }
+}
+
+void Session::Stop()
+{
+    std::lock_guard control(controlMutex_);
+    if (stopping_.exchange(true))
+    {
+        return;
+    }
+    try
+    {
+        graph_.StopSoundClips(L"");
+    }
+    catch (...)
+    {
+        // A graph that stopped first has no voices left.
+    }
+    std::lock_guard lock(cacheMutex_);
+    cache_.clear();
+    ffmpeg_.reset();
+}
+
+void Session::ClearClipCache()
+{
+    std::lock_guard lock(cacheMutex_);
+    cache_.clear();
+}
+
+std::wstring Session::ActiveCollectionStored()
+{
+    std::lock_guard lock(playbackMutex_);
+    return activeCollection_;
+}
+
+std::size_t Session::CachedClipCount() const
+{
+    std::lock_guard lock(cacheMutex_);
+    return cache_.size();
+}
+
+} // namespace Orvex::Native::Runtime::SoundEffects

@@ -1,0 +1,129 @@
+#pragma once
+
+// The sound effects library given sound: sound files decoded into clips at the mix
+// graph's own rate and channel count, a bounded cache of decoded clips, clip voices of
+// the graph, and the host's sound effects commands.
+
+#include "runtime/audio/AudioGraphRecords.h"
+#include "runtime/core/sound/SoundEffectsLibrary.h"
+#include "runtime/session/RuntimeResult.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Orvex::Native::Core
+{
+class CoreSession;
+}
+
+namespace Orvex::Native::Audio
+{
+class AudioGraphSession;
+}
+
+namespace Orvex::Native::Media
+{
+class FfmpegRuntime;
+}
+
+namespace Orvex::Native::Runtime::SoundEffects
+{
+
+inline constexpr std::wstring_view kSfxInputId = L"runtime.global-audio.sfx";
+inline constexpr std::wstring_view kTransitionInputId = L"runtime.global-audio.transition";
+inline constexpr std::wstring_view kSfxEnabledSetting = L"audio.global.sfx.enabled";
+inline constexpr std::wstring_view kTransitionEnabledSetting = L"audio.global.transition.enabled";
+
+// Decoded samples the cache keeps at most, and the largest sound file it decodes.
+inline constexpr std::uint64_t kClipCacheBytes = 134'217'728;
+inline constexpr std::uint64_t kMaximumSoundFileBytes = 134'217'728;
+
+// One host command, as the boundary hands it over.
+struct SoundEffectsRequest
+{
+    std::uint32_t command = 0;
+    // Empty accepts whichever collection is active.
+    std::wstring collectionId;
+    std::wstring targetId;
+    std::wstring soundId;
+    std::wstring folderId;
+    std::wstring name;
+    std::wstring sourcePath;
+    bool flag = false;
+    std::wstring idsJson;
+};
+
+// The samples a clip may hold: one minute at the format, and never more than 6,291,456.
+std::uint64_t ClipSampleBudget(std::uint32_t sampleRate, std::uint32_t channelCount) noexcept;
+
+// The cache key of a sound decoded for a format: "sound_1:48000:2".
+std::wstring ClipCacheKey(std::wstring_view soundId, std::uint32_t sampleRate, std::uint32_t channelCount);
+
+class Session
+{
+public:
+    // Loads nothing: FFmpeg is loaded on the first decode.
+    Session(Core::CoreSession& core, Audio::AudioGraphSession& graph);
+    ~Session();
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // One host command; on success `result` holds the view document.
+    RuntimeResult Execute(const SoundEffectsRequest& request, std::wstring& result);
+    Core::CoreResult Read(Core::SoundEffects::State& state);
+    // Starts one voice on the sound effects or the transition input; a voice id that
+    // already plays is restarted.
+    RuntimeResult Play(const Core::SoundEffects::State& state, const std::wstring& collectionId,
+                       const std::wstring& soundId, const std::wstring& voiceId, bool transition, bool loop);
+    // From the cache when the file's size and write time still match; otherwise decoded.
+    Core::CoreResult PrepareClip(const Core::SoundEffects::Sound& sound, std::shared_ptr<const Audio::AudioClip>& out);
+    std::filesystem::path SoundPath(const Core::SoundEffects::Sound& sound) const;
+    std::wstring View(const Core::SoundEffects::State& state, const std::wstring& changedId);
+    bool Enabled(bool transition) const;
+    std::wstring ActiveCollection() const;
+    // Stops every voice when the active collection changed since the last call.
+    void CollectionChanged();
+    // Every later decode, and with it every voice start, fails.
+    void Stop();
+
+    // Drops every decoded clip (the decode benchmark starts each run cold).
+    void ClearClipCache();
+    std::size_t CachedClipCount() const;
+    const std::filesystem::path& LibraryRoot() const noexcept { return libraryRoot_; }
+
+private:
+    struct CacheEntry
+    {
+        std::shared_ptr<const Audio::AudioClip> clip;
+        std::uint64_t stamp = 0;
+        std::filesystem::file_time_type writeTime{};
+        std::uint64_t fileSize = 0;
+    };
+
+    // The collection CollectionChanged last saw.
+    std::wstring ActiveCollectionStored();
+    RuntimeResult ExecuteVoiceCommand(const SoundEffectsRequest& request, const Core::SoundEffects::State& state,
+                                      const std::wstring& collection);
+
+    std::mutex controlMutex_;
+    std::atomic<std::uint64_t> cueFailures_{0};
+    Core::CoreSession& core_;
+    Audio::AudioGraphSession& graph_;
+    std::filesystem::path libraryRoot_;
+    std::filesystem::path payloadRoot_;
+    std::atomic<bool> stopping_{false};
+    std::mutex playbackMutex_;
+    mutable std::mutex cacheMutex_;
+    std::wstring activeCollection_;
+    std::map<std::wstring, CacheEntry> cache_;
+    std::uint64_t useCounter_ = 0;
+    std::unique_ptr<Media::FfmpegRuntime> ffmpeg_;
+};
+
+} // namespace Orvex::Native::Runtime::SoundEffects

@@ -1,0 +1,308 @@
+// The sound effects player on a started session (its core session and running mix
+// graph): sounds made with the staged ffmpeg are decoded into the clip cache and
+// played as voices of the graph's sound effects input.
+
+#include "foundation/process/ChildProcess.h"
+#include "foundation/text/Paths.h"
+#include "runtime/audio/AudioFormat.h"
+#include "runtime/audio/AudioGraphSession.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
+#include "tests/session/support/session_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cwchar>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Orvex::Native::Runtime;
+using namespace OrvexSessionTest;
+namespace Core = Orvex::Native::Core;
+namespace Audio = Orvex::Native::Audio;
+namespace Sfx = Orvex::Native::Runtime::SoundEffects;
+namespace Process = Orvex::Platform::Process;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const wchar_t* kCleanSound = L"Choose a clean sound up to 60 seconds long.";
+
+class SoundEffectsPlayer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+        session = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)});
+        ASSERT_NE(session->CoreSession(), nullptr);
+        ASSERT_NE(session->AudioGraph(), nullptr);
+        ASSERT_TRUE(CreateStudioCollection(*session).Succeeded());
+        Audio::AudioInputDescriptor input;
+        input.id = std::wstring(Sfx::kSfxInputId);
+        input.displayName = L"SFX";
+        input.originKind = 7;
+        input.format = Audio::MakeAudioFormatDescriptor(session->AudioGraph()->Snapshot().config);
+        session->AudioGraph()->RegisterInput(input);
+        ASSERT_TRUE(session->CoreSession()
+                        ->SetSettingValue(Sfx::kSfxEnabledSetting, Core::SettingValue::Boolean(true))
+                        .Succeeded());
+        player = std::make_unique<Sfx::Session>(*session->CoreSession(), *session->AudioGraph());
+    }
+
+    void TearDown() override
+    {
+        player.reset();
+        session.reset();
+    }
+
+    // Makes a sound with ffmpeg's lavfi source and adds it to the library as imported.
+    void AddSound(const std::wstring& id, const std::string& lavfi, const std::string& extension = ".wav",
+                  std::vector<std::string> extra = {})
+    {
+        const fs::path file = Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundEffects", id + L".wav"});
+        fs::create_directories(file.parent_path());
+        MakeSound(file, lavfi, std::move(extra));
+        (void)extension;
+        Core::SoundEffects::Command import;
+        import.kind = 6;
+        import.collectionId = player->ActiveCollection();
+        import.targetId = id;
+        import.name = id;
+        import.folderId = L"unfiled";
+        import.file = id + L".wav";
+        import.durationMilliseconds = 1000;
+        Core::SoundEffects::State state;
+        std::wstring created;
+        const Core::CoreResult added =
+            session->CoreSession()->MutateSoundEffects(player->LibraryRoot().wstring(), import, state, created);
+        ASSERT_TRUE(added.Succeeded()) << std::string(added.message.begin(), added.message.end());
+    }
+
+    static void MakeSound(const fs::path& target, const std::string& lavfi, std::vector<std::string> extra)
+    {
+        Process::ProcessRunRequest request;
+        request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+        request.workingDirectory = target.parent_path();
+        request.arguments = {L"-y", L"-nostdin", L"-loglevel", L"error",
+                             L"-f", L"lavfi",    L"-i",        std::wstring(lavfi.begin(), lavfi.end())};
+        for (const std::string& argument : extra)
+        {
+            request.arguments.emplace_back(argument.begin(), argument.end());
+        }
+        request.arguments.push_back(Core::Paths::ToWideText(target));
+        const Process::ProcessRunResult run = Process::Run(request);
+        if (run.status != Process::ProcessRunStatus::Completed || run.exitCode != 0)
+        {
+            throw std::runtime_error("ffmpeg could not make " + target.string());
+        }
+    }
+
+    Core::SoundEffects::State State()
+    {
+        Core::SoundEffects::State state;
+        EXPECT_TRUE(player->Read(state).Succeeded());
+        return state;
+    }
+
+    RuntimeResult Execute(Sfx::SoundEffectsRequest request)
+    {
+        std::wstring view;
+        return player->Execute(request, view);
+    }
+
+    std::vector<Audio::AudioClipPlayback> Voices() { return session->AudioGraph()->SoundClipSnapshot(); }
+
+    Orvex::Tests::TemporaryFolder folder;
+    Orvex::Tests::ScopedEnvironment environment;
+    std::unique_ptr<ApplicationSession> session;
+    std::unique_ptr<Sfx::Session> player;
+};
+
+} // namespace
+
+TEST(SoundEffectsPlayerBudget, OneMinuteAtTheFormatAndNeverMoreThan6291456Samples)
+{
+    EXPECT_EQ(Sfx::ClipSampleBudget(48000, 2), 5'760'000u);
+    EXPECT_EQ(Sfx::ClipSampleBudget(96000, 2), 6'291'456u);
+    EXPECT_EQ(Sfx::ClipSampleBudget(44100, 1), 2'646'000u);
+    EXPECT_EQ(Sfx::ClipCacheKey(L"sound_1", 48000, 2), L"sound_1:48000:2");
+}
+
+TEST_F(SoundEffectsPlayer, SoundsThatAreTooLongTooLoudOrEmptyAreRefusedWhole)
+{
+    AddSound(L"long", "sine=frequency=440:sample_rate=48000:duration=61", ".wav", {"-ac", "2"});
+    // Two channels made directly: a mono source spread to stereo would be scaled down.
+    AddSound(L"loud", "aevalsrc=8.5*sin(2*PI*440*t)|0:s=48000:d=0.5", ".wav", {"-c:a", "pcm_f32le"});
+    AddSound(L"empty", "anullsrc=r=48000:cl=stereo", ".wav", {"-t", "0", "-c:a", "pcm_f32le"});
+    const auto state = State();
+    for (const wchar_t* id : {L"long", L"loud", L"empty"})
+    {
+        std::shared_ptr<const Audio::AudioClip> clip;
+        const Core::CoreResult prepared = player->PrepareClip(*Core::SoundEffects::FindSound(state, id), clip);
+        EXPECT_EQ(prepared.message, kCleanSound) << std::string(id, id + std::wcslen(id));
+        EXPECT_EQ(clip, nullptr);
+    }
+    EXPECT_EQ(player->CachedClipCount(), 0u) << "nothing partial is cached";
+}
+
+TEST_F(SoundEffectsPlayer, ClipsAreDecodedAtTheGraphFormatCachedAndDecodedAgainWhenTheFileChanges)
+{
+    AddSound(L"tone", "sine=frequency=440:sample_rate=44100:duration=1", ".wav", {"-ac", "1"});
+    const auto state = State();
+    const Core::SoundEffects::Sound& sound = *Core::SoundEffects::FindSound(state, L"tone");
+    std::shared_ptr<const Audio::AudioClip> first;
+    ASSERT_TRUE(player->PrepareClip(sound, first).Succeeded());
+    EXPECT_EQ(first->sampleRate, 48000u);
+    EXPECT_EQ(first->channelCount, 2u);
+    EXPECT_NEAR(static_cast<double>(first->samples.size()), 96000.0, 2000.0);
+    std::shared_ptr<const Audio::AudioClip> again;
+    ASSERT_TRUE(player->PrepareClip(sound, again).Succeeded());
+    EXPECT_EQ(again, first) << "a second prepare decodes again";
+
+    // Replaced in place with a longer sound: the next prepare sees the new file.
+    MakeSound(player->SoundPath(sound), "sine=frequency=440:sample_rate=48000:duration=2", {"-ac", "2"});
+    std::shared_ptr<const Audio::AudioClip> replaced;
+    ASSERT_TRUE(player->PrepareClip(sound, replaced).Succeeded());
+    EXPECT_NE(replaced, first);
+    EXPECT_NEAR(static_cast<double>(replaced->samples.size()), 192000.0, 2000.0);
+    EXPECT_EQ(player->CachedClipCount(), 1u);
+
+    fs::remove(player->SoundPath(sound));
+    std::shared_ptr<const Audio::AudioClip> gone;
+    EXPECT_EQ(player->PrepareClip(sound, gone).message, L"This sound file is unavailable. Import it again.");
+}
+
+TEST_F(SoundEffectsPlayer, APadPlayedTwiceRestartsItsOneVoice)
+{
+    AddSound(L"tone", "sine=frequency=440:sample_rate=48000:duration=3", ".wav", {"-ac", "2"});
+    Sfx::SoundEffectsRequest pad;
+    pad.command = 10; // EditPad
+    pad.targetId = L"pad_default_1";
+    pad.soundId = L"tone";
+    pad.name = L"Tone";
+    ASSERT_TRUE(Execute(pad).Succeeded());
+
+    Sfx::SoundEffectsRequest play;
+    play.command = 20;
+    play.targetId = L"pad_default_1";
+    play.flag = true;
+    ASSERT_TRUE(Execute(play).Succeeded());
+    const auto start = std::chrono::steady_clock::now();
+    std::uint64_t reached = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    {
+        const auto voices = Voices();
+        if (!voices.empty() && voices[0].position > 24000)
+        {
+            reached = voices[0].position;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(reached, 24000u) << "the voice never played";
+    ASSERT_TRUE(Execute(play).Succeeded());
+    const auto voices = Voices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].playbackId, player->ActiveCollection() + L":pad:pad_default_1");
+    EXPECT_EQ(voices[0].soundId, L"tone");
+    EXPECT_LT(voices[0].position, reached) << "the second play went on from where the first was";
+
+    Sfx::SoundEffectsRequest stopAll;
+    stopAll.command = 24;
+    ASSERT_TRUE(Execute(stopAll).Succeeded());
+    std::wstring view;
+    Sfx::SoundEffectsRequest read;
+    ASSERT_TRUE(player->Execute(read, view).Succeeded());
+    EXPECT_NE(view.find(L"\"collectionId\":\"" + player->ActiveCollection() + L"\""), std::wstring::npos);
+    EXPECT_NE(view.find(L"\"cueFailures\":0"), std::wstring::npos);
+}
+
+TEST_F(SoundEffectsPlayer, PlaybackNeedsTheSwitchTheActiveCollectionAndAKnownSound)
+{
+    AddSound(L"tone", "sine=frequency=440:sample_rate=48000:duration=1", ".wav", {"-ac", "2"});
+    struct Case
+    {
+        const char* name;
+        Sfx::SoundEffectsRequest request;
+        const wchar_t* message;
+    };
+    Sfx::SoundEffectsRequest other;
+    other.command = 20;
+    other.soundId = L"tone";
+    other.collectionId = L"another-collection";
+    Sfx::SoundEffectsRequest unknown;
+    unknown.command = 20;
+    unknown.soundId = L"nothing";
+    Sfx::SoundEffectsRequest longTarget;
+    longTarget.command = 20;
+    longTarget.soundId = L"tone";
+    longTarget.targetId = std::wstring(513, L'x');
+    Sfx::SoundEffectsRequest beyond;
+    beyond.command = 26;
+    const std::vector<Case> cases = {
+        {"another collection", other, L"The collection changed. Please try again."},
+        {"an unknown sound", unknown, L"Choose an available sound."},
+        {"a target of 513", longTarget, L"The sound could not be played."},
+        {"a command past the table", beyond, L"The sound could not be played."},
+    };
+    for (const Case& c : cases)
+    {
+        const RuntimeResult result = Execute(c.request);
+        EXPECT_EQ(result.code, RuntimeCode::InvalidArgument) << c.name;
+        EXPECT_EQ(result.message, c.message) << c.name;
+    }
+    EXPECT_TRUE(Voices().empty());
+
+    ASSERT_TRUE(session->CoreSession()
+                    ->SetSettingValue(Sfx::kSfxEnabledSetting, Core::SettingValue::Boolean(false))
+                    .Succeeded());
+    Sfx::SoundEffectsRequest play;
+    play.command = 20;
+    play.soundId = L"tone";
+    EXPECT_EQ(Execute(play).message, L"Enable Use SFX audio in Settings \u2192 Audio to play sound effects.");
+    // Transition sounds are simply silent while their switch is off.
+    EXPECT_TRUE(player->Play(State(), player->ActiveCollection(), L"tone", L"t", true, false).Succeeded());
+    EXPECT_TRUE(Voices().empty());
+
+    player->Stop();
+    ASSERT_TRUE(session->CoreSession()
+                    ->SetSettingValue(Sfx::kSfxEnabledSetting, Core::SettingValue::Boolean(true))
+                    .Succeeded());
+    EXPECT_EQ(Execute(play).message, L"Sound playback is closing.");
+}
+
+TEST_F(SoundEffectsPlayer, TheBundledLibraryReadsAndPlays)
+{
+    const auto state = State();
+    std::size_t bundled = 0;
+    for (const Core::SoundEffects::Sound& sound : state.sounds)
+    {
+        bundled += sound.bundled ? 1 : 0;
+        if (sound.bundled)
+        {
+            EXPECT_TRUE(fs::is_regular_file(player->SoundPath(sound))) << fs::path(sound.file).string();
+            EXPECT_GT(sound.durationMilliseconds, 0u);
+            EXPECT_LT(sound.durationMilliseconds, 5000u);
+        }
+    }
+    EXPECT_GE(bundled, 5u);
+    Sfx::SoundEffectsRequest play;
+    play.command = 20;
+    play.soundId = L"bundled_chime_high";
+    ASSERT_TRUE(Execute(play).Succeeded());
+    const auto voices = Voices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].playbackId, player->ActiveCollection() + L":sound:bundled_chime_high");
+    EXPECT_EQ(voices[0].inputId, Sfx::kSfxInputId);
+    EXPECT_EQ(voices[0].length, 96000u) << "two seconds at 48 kHz";
+}
