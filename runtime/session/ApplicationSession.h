@@ -229,6 +229,12 @@ struct WorkspaceJobViewPreparers
 namespace Orvex::Native::Runtime
 {
 
+namespace SoundEffects
+{
+class Session;
+struct SoundEffectsRequest;
+} // namespace SoundEffects
+
 class ApplicationSession;
 struct CoreDomainViewSource;
 class AudioEndpointPreviewSession;
@@ -1723,7 +1729,15 @@ public:
         return liveCaptionStore;
     }
 
+    // The sound effects player, made on first use over the core session and the mix
+    // graph (null without either); the audio graph's shutdown stops it first.
+    std::shared_ptr<SoundEffects::Session> AcquireSoundEffects();
+    RuntimeResult ExecuteSoundEffectsCommand(const SoundEffects::SoundEffectsRequest& request, std::wstring& result);
+    void ShutdownSoundEffects() noexcept;
+
 private:
+    std::mutex soundEffectsMutex;
+    std::shared_ptr<SoundEffects::Session> soundEffects;
     std::map<std::wstring, std::shared_ptr<AudioEndpointPreviewSession>> audioEndpointPreviews;
     std::map<std::wstring, std::shared_ptr<AudioEndpointFileRecorderSession>> audioEndpointRecorders;
     SpeechLiveCaptionDemandStore speechLiveCaptionDemand;

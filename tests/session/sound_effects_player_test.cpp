@@ -306,3 +306,23 @@ TEST_F(SoundEffectsPlayer, TheBundledLibraryReadsAndPlays)
     EXPECT_EQ(voices[0].inputId, Sfx::kSfxInputId);
     EXPECT_EQ(voices[0].length, 96000u) << "two seconds at 48 kHz";
 }
+
+TEST_F(SoundEffectsPlayer, TheSessionKeepsOnePlayerAndStopsItWithTheMixGraph)
+{
+    const std::shared_ptr<Sfx::Session> first = session->AcquireSoundEffects();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(session->AcquireSoundEffects(), first);
+    Sfx::SoundEffectsRequest play;
+    play.command = 20;
+    play.soundId = L"bundled_click";
+    std::wstring view;
+    ASSERT_TRUE(session->ExecuteSoundEffectsCommand(play, view).Succeeded());
+    EXPECT_NE(view.find(L"\"soundId\":\"bundled_click\""), std::wstring::npos);
+    session->StopAudioGraph();
+    // The stopped player is gone from the session; a kept reference decodes nothing.
+    EXPECT_EQ(first->Execute(play, view).message, L"Sound playback is closing.");
+
+    ApplicationSession bare({}, ApplicationSessionTables{});
+    EXPECT_EQ(bare.AcquireSoundEffects(), nullptr);
+    EXPECT_EQ(bare.ExecuteSoundEffectsCommand(play, view).message, L"The sound effects action could not be completed.");
+}

@@ -1,0 +1,48 @@
+// The session's one sound effects player: made on first use, reached by the host's
+// sound effects commands, stopped before the mix graph it plays on.
+
+#include "runtime/session/ApplicationSession.h"
+
+#include "runtime/session/UiLocalization.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
+
+#include <utility>
+
+namespace Orvex::Native::Runtime
+{
+
+std::shared_ptr<SoundEffects::Session> ApplicationSession::AcquireSoundEffects()
+{
+    std::lock_guard lock(soundEffectsMutex);
+    if (!soundEffects && CoreSession() != nullptr && AudioGraph() != nullptr && !IsDestroying())
+    {
+        soundEffects = std::make_shared<SoundEffects::Session>(*CoreSession(), *AudioGraph());
+    }
+    return soundEffects;
+}
+
+RuntimeResult ApplicationSession::ExecuteSoundEffectsCommand(const SoundEffects::SoundEffectsRequest& request,
+                                                             std::wstring& result)
+{
+    const std::shared_ptr<SoundEffects::Session> player = AcquireSoundEffects();
+    if (!player)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"sfx.native.playback.5c06120125"));
+    }
+    return player->Execute(request, result);
+}
+
+void ApplicationSession::ShutdownSoundEffects() noexcept
+{
+    std::shared_ptr<SoundEffects::Session> player;
+    {
+        std::lock_guard lock(soundEffectsMutex);
+        player = std::move(soundEffects);
+    }
+    if (player)
+    {
+        player->Stop();
+    }
+}
+
+} // namespace Orvex::Native::Runtime
