@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -325,4 +326,79 @@ TEST_F(SoundEffectsPlayer, TheSessionKeepsOnePlayerAndStopsItWithTheMixGraph)
     ApplicationSession bare({}, ApplicationSessionTables{});
     EXPECT_EQ(bare.AcquireSoundEffects(), nullptr);
     EXPECT_EQ(bare.ExecuteSoundEffectsCommand(play, view).message, L"The sound effects action could not be completed.");
+}
+
+TEST_F(SoundEffectsPlayer, AFailedImportLeavesNothingBehindAndRemovingSoundsDeletesOnlyImportedFiles)
+{
+    const fs::path imported = Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundEffects"});
+    const auto files = [&]
+    {
+        std::size_t count = 0;
+        std::error_code ignored;
+        for (auto it = fs::directory_iterator(imported, ignored); it != fs::directory_iterator(); ++it)
+        {
+            ++count;
+        }
+        return count;
+    };
+    const fs::path notAudio = folder.Path() / "notes.wav";
+    {
+        std::ofstream(notAudio) << "these are words, not samples";
+    }
+    const fs::path text = folder.Path() / "notes.txt";
+    fs::copy_file(notAudio, text);
+    for (const fs::path& source : {notAudio, text})
+    {
+        Sfx::SoundEffectsRequest import;
+        import.command = 6;
+        import.sourcePath = source.wstring();
+        EXPECT_EQ(Execute(import).message, L"Choose a supported audio file.") << source.filename();
+        EXPECT_EQ(files(), 0u) << source.filename();
+    }
+
+    const fs::path tone = folder.Path() / "Short Tone.wav";
+    MakeSound(tone, "sine=frequency=440:sample_rate=48000:duration=2", {"-ac", "2"});
+    Sfx::SoundEffectsRequest import;
+    import.command = 6;
+    import.sourcePath = tone.wstring();
+    std::wstring view;
+    ASSERT_TRUE(player->Execute(import, view).Succeeded());
+    const std::wstring marker = L"\"changedId\":\"";
+    const std::size_t at = view.find(marker);
+    ASSERT_NE(at, std::wstring::npos);
+    const std::wstring id = view.substr(at + marker.size(), view.find(L'"', at + marker.size()) - at - marker.size());
+    const auto state = State();
+    const Core::SoundEffects::Sound* sound = Core::SoundEffects::FindSound(state, id);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->name, L"Short Tone");
+    EXPECT_EQ(sound->durationMilliseconds, 2000u);
+    const fs::path copy = player->SoundPath(*sound);
+    EXPECT_TRUE(fs::is_regular_file(copy));
+
+    Sfx::SoundEffectsRequest play;
+    play.command = 20;
+    play.soundId = id;
+    ASSERT_TRUE(Execute(play).Succeeded());
+    ASSERT_EQ(Voices().size(), 1u);
+    const fs::path bundled = player->SoundPath(*Core::SoundEffects::FindSound(state, L"bundled_click"));
+
+    Sfx::SoundEffectsRequest remove;
+    remove.command = 13;
+    remove.idsJson = L"[\"" + id + L"\"]";
+    ASSERT_TRUE(Execute(remove).Succeeded());
+    for (const Audio::AudioClipPlayback& voice : Voices())
+    {
+        EXPECT_EQ(voice.state, Audio::AudioClipState::Stopped) << "a removed sound still plays";
+    }
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(player->CachedClipCount(), 0u);
+
+    // A bundled sound leaves the library, but its file stays with the runtime.
+    Sfx::SoundEffectsRequest removeBundled;
+    removeBundled.command = 7;
+    removeBundled.targetId = L"bundled_click";
+    ASSERT_TRUE(Execute(removeBundled).Succeeded());
+    EXPECT_TRUE(fs::is_regular_file(bundled)) << "a bundled file was deleted";
+    EXPECT_EQ(Core::SoundEffects::FindSound(State(), L"bundled_click"), nullptr);
+    EXPECT_EQ(Core::SoundEffects::FindSound(State(), id), nullptr);
 }

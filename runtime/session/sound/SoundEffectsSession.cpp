@@ -118,7 +118,54 @@ bool ReadIds(const std::wstring& json, std::vector<std::wstring>& ids)
     return true;
 }
 
+std::wstring LowerExtension(const std::filesystem::path& path)
+{
+    std::wstring extension = path.extension().wstring();
+    for (wchar_t& c : extension)
+    {
+        if (c >= L'A' && c <= L'Z')
+        {
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        }
+    }
+    return extension;
+}
+
+bool IsSoundExtension(std::wstring_view extension)
+{
+    for (const wchar_t* known : {L".wav", L".ogg", L".mp3", L".flac", L".m4a", L".aiff"})
+    {
+        if (extension == known)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+// A copied import deleted again unless the command that made it succeeds.
+class ImportedFile
+{
+public:
+    ImportedFile() = default;
+    ImportedFile(const ImportedFile&) = delete;
+    ImportedFile& operator=(const ImportedFile&) = delete;
+    ~ImportedFile()
+    {
+        if (!path_.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove(path_, ignored);
+        }
+    }
+    void Hold(std::filesystem::path path) { path_ = std::move(path); }
+    void Keep() { path_.clear(); }
+
+private:
+    std::filesystem::path path_;
+};
 
 std::uint64_t ClipSampleBudget(std::uint32_t sampleRate, std::uint32_t channelCount) noexcept
 {
@@ -451,9 +498,12 @@ RuntimeResult Session::Execute(const SoundEffectsRequest& request, std::wstring&
         if (command == 0)
         {
         }
-        else if ((command >= 1 && command <= 5) || (command >= 8 && command <= 12) || command == 14 ||
-                 (command >= 17 && command <= 19))
+        else if (command >= 1 && command <= 19)
         {
+            if (command == 15 || command == 16)
+            {
+                return Failure(L"sfx.native.playback.54cbf609e9", 0);
+            }
             Core::SoundEffects::Command edit;
             edit.kind = command;
             edit.collectionId = collection;
@@ -466,12 +516,46 @@ RuntimeResult Session::Execute(const SoundEffectsRequest& request, std::wstring&
             {
                 return Failure(L"sfx.native.playback.54cbf609e9", 0);
             }
+            // Files of imported sounds being removed: deleted once the edit succeeded.
+            std::vector<std::wstring> removedIds;
+            std::vector<std::filesystem::path> removedFiles;
+            if (command == 7 || command == 13)
+            {
+                removedIds = command == 7 ? std::vector<std::wstring>{request.targetId} : edit.ids;
+                for (const std::wstring& id : removedIds)
+                {
+                    const Core::SoundEffects::Sound* sound = Core::SoundEffects::FindSound(state, id);
+                    if (sound != nullptr && !sound->bundled)
+                    {
+                        removedFiles.push_back(SoundPath(*sound));
+                    }
+                }
+            }
+            ImportedFile imported;
+            if (command == 6)
+            {
+                const RuntimeResult copied = ImportSoundFile(request, edit, imported);
+                if (copied.Failed())
+                {
+                    return copied;
+                }
+            }
             const CoreResult mutated = core_.MutateSoundEffects(libraryRoot_.wstring(), edit, state, changedId);
             if (mutated.Failed())
             {
                 return Status(mutated);
             }
-            if (command == 10 || command == 11)
+            imported.Keep();
+            if (!removedIds.empty())
+            {
+                ForgetSounds(removedIds);
+                for (const std::filesystem::path& file : removedFiles)
+                {
+                    std::error_code ignored;
+                    std::filesystem::remove(file, ignored);
+                }
+            }
+            else if (command == 10 || command == 11)
             {
                 graph_.ControlSoundClip(collection + L":pad:" + request.targetId, Audio::AudioClipState::Stopped);
             }
@@ -494,6 +578,81 @@ RuntimeResult Session::Execute(const SoundEffectsRequest& request, std::wstring&
     catch (const std::exception&)
     {
         return Failure(L"sfx.native.playback.5c06120125", 0);
+    }
+}
+
+RuntimeResult Session::ImportSoundFile(const SoundEffectsRequest& request, Core::SoundEffects::Command& edit,
+                                       ImportedFile& imported)
+{
+    const std::filesystem::path source = Core::Paths::FromWideText(request.sourcePath);
+    const std::wstring extension = LowerExtension(source);
+    if (!IsSoundExtension(extension))
+    {
+        return Failure(L"sfx.native.playback.5aa1c56652", 0);
+    }
+    edit.targetId = Core::SoundEffects::NewId(L"sound");
+    edit.file = edit.targetId + extension;
+    if (edit.name.empty())
+    {
+        edit.name = source.stem().wstring();
+    }
+    if (edit.folderId.empty())
+    {
+        edit.folderId = L"unfiled";
+    }
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(source, error);
+    if (error || size > kMaximumSoundFileBytes)
+    {
+        return Failure(L"sfx.native.playback.99cc7b1760", 0);
+    }
+    const std::filesystem::path target =
+        Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundEffects", edit.file});
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error)
+    {
+        return Failure(L"sfx.native.playback.8182886aac", 0);
+    }
+    if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error) || error)
+    {
+        return Failure(L"sfx.native.playback.8182886aac.SoundEffectsSession1", 0);
+    }
+    imported.Hold(target);
+    Core::SoundEffects::Sound sound;
+    sound.id = edit.targetId;
+    sound.name = edit.name;
+    sound.folderId = edit.folderId;
+    sound.file = edit.file;
+    std::shared_ptr<const Audio::AudioClip> clip;
+    const CoreResult decoded = PrepareClip(sound, clip);
+    if (decoded.Failed())
+    {
+        return Status(decoded);
+    }
+    const std::uint64_t perSecond = static_cast<std::uint64_t>(clip->channelCount) * clip->sampleRate;
+    edit.durationMilliseconds =
+        perSecond == 0 ? 0 : static_cast<std::uint32_t>(clip->samples.size() * 1000 / perSecond);
+    return RuntimeOk();
+}
+
+void Session::ForgetSounds(const std::vector<std::wstring>& soundIds)
+{
+    {
+        std::lock_guard lock(cacheMutex_);
+        for (auto entry = cache_.begin(); entry != cache_.end();)
+        {
+            const bool listed =
+                std::any_of(soundIds.begin(), soundIds.end(),
+                            [&](const std::wstring& id) { return entry->first.starts_with(id + L":"); });
+            entry = listed ? cache_.erase(entry) : std::next(entry);
+        }
+    }
+    for (const Audio::AudioClipPlayback& voice : graph_.SoundClipSnapshot())
+    {
+        if (std::find(soundIds.begin(), soundIds.end(), voice.soundId) != soundIds.end())
+        {
+            graph_.ControlSoundClip(voice.playbackId, Audio::AudioClipState::Stopped);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
@@ -64,6 +65,8 @@ std::uint64_t ClipSampleBudget(std::uint32_t sampleRate, std::uint32_t channelCo
 // The cache key of a sound decoded for a format: "sound_1:48000:2".
 std::wstring ClipCacheKey(std::wstring_view soundId, std::uint32_t sampleRate, std::uint32_t channelCount);
 
+class ImportedFile;
+
 class Session
 {
 public:
@@ -106,6 +109,12 @@ private:
         std::uint64_t fileSize = 0;
     };
 
+    // Copies the file to import beside the imported sounds and decodes it once; the
+    // copy is deleted again unless the library edit succeeds.
+    RuntimeResult ImportSoundFile(const SoundEffectsRequest& request, Core::SoundEffects::Command& edit,
+                                  ImportedFile& imported);
+    // Drops the sounds' cached clips and stops their voices.
+    void ForgetSounds(const std::vector<std::wstring>& soundIds);
     // The collection CollectionChanged last saw.
     std::wstring ActiveCollectionStored();
     RuntimeResult ExecuteVoiceCommand(const SoundEffectsRequest& request, const Core::SoundEffects::State& state,
