@@ -402,3 +402,161 @@ TEST_F(SoundEffectsPlayer, AFailedImportLeavesNothingBehindAndRemovingSoundsDele
     EXPECT_EQ(Core::SoundEffects::FindSound(State(), L"bundled_click"), nullptr);
     EXPECT_EQ(Core::SoundEffects::FindSound(State(), id), nullptr);
 }
+
+TEST(SoundCueSignal, SourceCuesStartSilentAndOtherCuesFireOnTheirFirstValueOtherThanOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool sourceCue;
+        std::vector<std::uint64_t> values;
+        std::vector<bool> fired;
+    };
+    const std::vector<Case> cases = {
+        {"a source cue takes its first value silently", true, {5, 5, 6, 6, 2}, {false, false, true, false, true}},
+        {"a trigger cue waits for a value other than 1", false, {1, 0, 2, 2}, {false, false, true, false}},
+        {"0 counts as 1 for a source cue too", true, {0, 1, 3}, {false, false, true}},
+    };
+    for (const Case& c : cases)
+    {
+        Sfx::Session::CueSignal signal(c.sourceCue);
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+        {
+            signal.ContentShown(c.values[i]);
+            EXPECT_EQ(signal.TakeFired(), c.fired[i]) << c.name << " at " << i;
+        }
+    }
+    Sfx::Session::CueSignal cancelled(false);
+    cancelled.Cancel();
+    cancelled.Observe(7);
+    EXPECT_FALSE(cancelled.TakeFired());
+}
+
+class SoundCue : public SoundEffectsPlayer
+{
+protected:
+    void SetUp() override
+    {
+        SoundEffectsPlayer::SetUp();
+        Audio::AudioInputDescriptor input;
+        input.id = std::wstring(Sfx::kTransitionInputId);
+        input.displayName = L"Transition";
+        input.originKind = 8;
+        input.format = Audio::MakeAudioFormatDescriptor(session->AudioGraph()->Snapshot().config);
+        session->AudioGraph()->RegisterInput(input);
+        ASSERT_TRUE(session->CoreSession()
+                        ->SetSettingValue(Sfx::kTransitionEnabledSetting, Core::SettingValue::Boolean(true))
+                        .Succeeded());
+    }
+
+    bool WaitForVoice(const std::wstring& voiceId)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            for (const Audio::AudioClipPlayback& voice : Voices())
+            {
+                if (voice.playbackId == voiceId)
+                {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+};
+
+TEST_F(SoundCue, OneKeyAndSoundShareTheirSignalAndAReplacedCuePlaysNothing)
+{
+    std::shared_ptr<Sfx::Session::CueSignal> first;
+    std::shared_ptr<Sfx::Session::CueSignal> again;
+    ASSERT_TRUE(player->PrepareContentCue(L"source:a", L"bundled_click", first).Succeeded());
+    ASSERT_TRUE(player->PrepareContentCue(L"source:a", L"bundled_click", again).Succeeded());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(player->CueCount(), 1u);
+    EXPECT_EQ(player->CachedClipCount(), 1u) << "one decode";
+
+    std::shared_ptr<Sfx::Session::CueSignal> replaced;
+    ASSERT_TRUE(player->PrepareContentCue(L"source:a", L"bundled_tick", replaced).Succeeded());
+    EXPECT_NE(replaced, first);
+    EXPECT_TRUE(first->Cancelled());
+    first->Observe(1);
+    first->Observe(2);
+    replaced->Observe(1);
+    replaced->Observe(2);
+    const std::wstring voice = player->ActiveCollection() + L":transition:source:a";
+    ASSERT_TRUE(WaitForVoice(voice)) << "the new cue never played";
+    const auto voices = Voices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].soundId, L"bundled_tick");
+    EXPECT_EQ(voices[0].inputId, Sfx::kTransitionInputId);
+
+    // No sound, or an unknown one, needs no cue.
+    std::shared_ptr<Sfx::Session::CueSignal> none;
+    EXPECT_TRUE(player->PrepareContentCue(L"source:b", L"", none).Succeeded());
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(player->PrepareContentCue(L"source:b", L"sound_gone", none).Succeeded());
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(SoundCue, The513thKeyIsRefusedAndRetainingDropsOnlyStaleSourceAndTriggerCues)
+{
+    std::shared_ptr<Sfx::Session::CueSignal> signal;
+    for (int i = 0; i < 510; ++i)
+    {
+        ASSERT_TRUE(
+            player->PrepareContentCue(L"replay-item:" + std::to_wstring(i), L"bundled_click", signal).Succeeded())
+            << i;
+    }
+    ASSERT_TRUE(player->PrepareContentCue(L"source:kept", L"bundled_click", signal).Succeeded());
+    ASSERT_TRUE(player->PrepareContentCue(L"trigger:gone", L"bundled_click", signal).Succeeded());
+    ASSERT_EQ(player->CueCount(), 512u);
+    EXPECT_EQ(player->PrepareContentCue(L"source:one-too-many", L"bundled_click", signal).message,
+              L"The sound could not be played.");
+    std::shared_ptr<Sfx::Session::CueSignal> kept;
+    EXPECT_TRUE(player->PrepareContentCue(L"source:kept", L"bundled_tick", kept).Succeeded())
+        << "a key already there may be prepared again";
+    ASSERT_NE(kept, nullptr);
+
+    player->RetainContentCues({L"source:kept"});
+    EXPECT_EQ(player->CueCount(), 511u) << "the trigger cue of an action that does not exist goes";
+    EXPECT_FALSE(kept->Cancelled());
+    player->RetainContentCues({});
+    EXPECT_EQ(player->CueCount(), 510u) << "cues of other keys stay";
+    EXPECT_TRUE(kept->Cancelled());
+}
+
+TEST_F(SoundCue, ABindingFallsBackAndACollectionSwitchCancelsEveryCue)
+{
+    Sfx::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = L"transition:fade";
+    bind.soundId = L"bundled_chime_low";
+    ASSERT_TRUE(Execute(bind).Succeeded());
+
+    std::shared_ptr<Sfx::Session::CueSignal> signal;
+    ASSERT_TRUE(player->PrepareBindingCue(L"replay-item:1", L"transition:unbound", L"", signal).Succeeded());
+    EXPECT_EQ(signal, nullptr) << "nothing bound, no fallback";
+    ASSERT_TRUE(
+        player->PrepareBindingCue(L"replay-item:1", L"transition:unbound", L"transition:fade", signal).Succeeded());
+    ASSERT_NE(signal, nullptr);
+    signal->Observe(2);
+    ASSERT_TRUE(WaitForVoice(player->ActiveCollection() + L":transition:replay-item:1"));
+    EXPECT_EQ(Voices().front().soundId, L"bundled_chime_low");
+
+    const std::wstring first = player->ActiveCollection();
+    ASSERT_TRUE(session
+                    ->CreateCoreCollection(L"Second", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1280, 720,
+                                           false, L"", L"", true, true, 0)
+                    .Succeeded());
+    ASSERT_NE(player->ActiveCollection(), first);
+    player->CollectionChanged();
+    EXPECT_EQ(player->CueCount(), 0u);
+    EXPECT_TRUE(signal->Cancelled());
+    for (const Audio::AudioClipPlayback& voice : Voices())
+    {
+        EXPECT_EQ(voice.state, Audio::AudioClipState::Stopped) << "the old collection's sounds kept playing";
+    }
+}

@@ -13,6 +13,7 @@
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
@@ -223,6 +224,8 @@ void Session::CollectionChanged()
     // Old sounds go silent before anything of the new collection plays.
     graph_.StopSoundClips(L"");
     activeCollection_ = active;
+    std::lock_guard cues(cueMutex_);
+    DropCuesLocked();
 }
 
 std::filesystem::path Session::SoundPath(const Core::SoundEffects::Sound& sound) const
@@ -656,12 +659,225 @@ void Session::ForgetSounds(const std::vector<std::wstring>& soundIds)
     }
 }
 
+void Session::CueSignal::Observe(std::uint64_t value) noexcept
+{
+    if (cancelled_.load())
+    {
+        return;
+    }
+    const std::uint64_t shown = value == 0 ? 1 : value;
+    const std::uint64_t previous = last_.exchange(shown);
+    if (previous != 0 && previous != shown)
+    {
+        fired_.store(true);
+    }
+}
+
+void Session::DropCuesLocked()
+{
+    for (auto& [key, cue] : cues_)
+    {
+        cue->signal->Cancel();
+    }
+    cues_.clear();
+}
+
+RuntimeResult Session::PrepareContentCue(const std::wstring& key, const std::wstring& soundId,
+                                         std::shared_ptr<CueSignal>& out)
+{
+    out.reset();
+    if (soundId.empty() || !Enabled(true))
+    {
+        return RuntimeOk();
+    }
+    CollectionChanged();
+    const std::wstring collection = ActiveCollectionStored();
+    {
+        std::lock_guard lock(cueMutex_);
+        if (auto found = cues_.find(key);
+            found != cues_.end() && found->second->soundId == soundId && found->second->collectionId == collection)
+        {
+            out = found->second->signal;
+            return RuntimeOk();
+        }
+    }
+    Core::SoundEffects::State state;
+    if (const CoreResult read = core_.ReadSoundEffects(libraryRoot_.wstring(), state); read.Failed())
+    {
+        return Status(read);
+    }
+    const Core::SoundEffects::Sound* sound = Core::SoundEffects::FindSound(state, soundId);
+    if (sound == nullptr)
+    {
+        return RuntimeOk();
+    }
+    std::shared_ptr<const Audio::AudioClip> clip;
+    if (const CoreResult prepared = PrepareClip(*sound, clip); prepared.Failed())
+    {
+        return Status(prepared);
+    }
+    std::lock_guard lock(cueMutex_);
+    // Each distinct clip counts once; the cue this one replaces does not count.
+    std::set<const Audio::AudioClip*> counted{clip.get()};
+    std::uint64_t bytes = ClipBytes(*clip);
+    for (const auto& [cueKey, cue] : cues_)
+    {
+        if (cueKey != key && counted.insert(cue->clip.get()).second)
+        {
+            bytes += ClipBytes(*cue->clip);
+        }
+    }
+    if (stopping_.load() || (cues_.size() >= kMaximumCues && !cues_.contains(key)) || bytes > kClipCacheBytes)
+    {
+        return Failure(L"sfx.native.playback.54cbf609e9", 0);
+    }
+    auto cue = std::make_shared<PreparedCue>();
+    cue->collectionId = collection;
+    cue->key = key;
+    cue->soundId = soundId;
+    cue->voiceId = collection + L":transition:" + key;
+    cue->clip = std::move(clip);
+    cue->signal = std::make_shared<CueSignal>(key.starts_with(L"source:"));
+    if (auto older = cues_.find(key); older != cues_.end())
+    {
+        older->second->signal->Cancel();
+    }
+    cues_[key] = cue;
+    if (!cueThreadStarted_)
+    {
+        cueThread_ = Core::Threading::JoiningThread([this](Core::Threading::StopToken stop) { RunCues(stop); });
+        cueThreadStarted_ = true;
+    }
+    out = cue->signal;
+    return RuntimeOk();
+}
+
+RuntimeResult Session::PrepareBindingCue(const std::wstring& key, const std::wstring& binding,
+                                         const std::wstring& fallback, std::shared_ptr<CueSignal>& out)
+{
+    out.reset();
+    if (!Enabled(true))
+    {
+        return RuntimeOk();
+    }
+    Core::SoundEffects::State state;
+    if (const CoreResult read = Read(state); read.Failed())
+    {
+        return Status(read);
+    }
+    auto bound = state.transitionSounds.find(binding);
+    if (bound == state.transitionSounds.end() && !fallback.empty())
+    {
+        bound = state.transitionSounds.find(fallback);
+    }
+    if (bound == state.transitionSounds.end())
+    {
+        return RuntimeOk();
+    }
+    return PrepareContentCue(key, bound->second, out);
+}
+
+void Session::RetainContentCues(const std::set<std::wstring>& retained)
+{
+    std::set<std::wstring> triggerKeys;
+    if (const std::shared_ptr<const Core::DomainSnapshot> domain = core_.AcquireDomainState())
+    {
+        for (const Core::TriggerRecord& trigger : domain->triggers)
+        {
+            for (const Core::TriggerActionRecord& action : trigger.actions)
+            {
+                triggerKeys.insert(L"trigger:" + action.id);
+            }
+        }
+    }
+    std::lock_guard lock(cueMutex_);
+    for (auto cue = cues_.begin(); cue != cues_.end();)
+    {
+        const std::wstring& key = cue->first;
+        const bool stale = (key.starts_with(L"source:") && !retained.contains(key)) ||
+                           (!key.starts_with(L"source:") && key.starts_with(L"trigger:") && !triggerKeys.contains(key));
+        if (stale)
+        {
+            cue->second->signal->Cancel();
+            cue = cues_.erase(cue);
+        }
+        else
+        {
+            ++cue;
+        }
+    }
+}
+
+std::size_t Session::CueCount() const
+{
+    std::lock_guard lock(cueMutex_);
+    return cues_.size();
+}
+
+void Session::RunCues(Core::Threading::StopToken stop)
+{
+    std::unique_lock lock(cueMutex_);
+    while (!stop.StopRequested() && !stopping_.load())
+    {
+        const auto wait = cues_.empty() ? std::chrono::milliseconds(100) : std::chrono::milliseconds(5);
+        cueWake_.wait_until(lock, std::chrono::steady_clock::now() + wait,
+                            [&] { return stop.StopRequested() || stopping_.load(); });
+        if (stop.StopRequested() || stopping_.load())
+        {
+            break;
+        }
+        std::vector<std::shared_ptr<PreparedCue>> fired;
+        for (const auto& [key, cue] : cues_)
+        {
+            if (cue->signal->TakeFired() && fired.size() < kMaximumCues)
+            {
+                fired.push_back(cue);
+            }
+        }
+        if (fired.empty())
+        {
+            continue;
+        }
+        lock.unlock();
+        for (const std::shared_ptr<PreparedCue>& cue : fired)
+        {
+            const bool enabled = Enabled(true);
+            std::lock_guard playback(playbackMutex_);
+            if (stopping_.load() || cue->signal->Cancelled() || cue->collectionId != activeCollection_ || !enabled)
+            {
+                continue;
+            }
+            try
+            {
+                graph_.PlaySoundClip(std::wstring(kTransitionInputId), cue->voiceId, cue->soundId, cue->clip, false,
+                                     1.0f);
+            }
+            catch (const std::exception&)
+            {
+                cueFailures_.fetch_add(1);
+            }
+        }
+        fired.clear();
+        lock.lock();
+    }
+}
+
 void Session::Stop()
 {
     std::lock_guard control(controlMutex_);
     if (stopping_.exchange(true))
     {
         return;
+    }
+    {
+        std::lock_guard lock(cueMutex_);
+        cueThread_.RequestStop();
+    }
+    cueWake_.notify_all();
+    cueThread_ = Core::Threading::JoiningThread{};
+    {
+        std::lock_guard lock(cueMutex_);
+        DropCuesLocked();
     }
     try
     {

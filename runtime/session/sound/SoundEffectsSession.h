@@ -4,16 +4,20 @@
 // graph's own rate and channel count, a bounded cache of decoded clips, clip voices of
 // the graph, and the host's sound effects commands.
 
+#include "foundation/threading/JoiningThread.h"
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/core/sound/SoundEffectsLibrary.h"
+#include "runtime/graphics/renderstate/SceneRecords.h"
 #include "runtime/session/RuntimeResult.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,9 @@ std::wstring ClipCacheKey(std::wstring_view soundId, std::uint32_t sampleRate, s
 
 class ImportedFile;
 
+// At most this many cues wait for the renderer at once.
+inline constexpr std::size_t kMaximumCues = 512;
+
 class Session
 {
 public:
@@ -95,6 +102,39 @@ public:
     // Every later decode, and with it every voice start, fails.
     void Stop();
 
+    // ---- Cues: decoded sounds that wait for the renderer to show what they belong to.
+    // What the render side observes: it reports the value it shows (a slide number, a
+    // transition count); a change fires the cue. A "source:" cue takes its first value
+    // silently, every other cue fires on its first value other than 1; 0 counts as 1.
+    class CueSignal final : public Graphics::SourceContentObserver
+    {
+    public:
+        explicit CueSignal(bool sourceCue) noexcept : last_(sourceCue ? 0 : 1) {}
+        void ContentShown(std::uint64_t content) override { Observe(content); }
+        // Never blocks: the render thread may call it every frame.
+        void Observe(std::uint64_t value) noexcept;
+        bool TakeFired() noexcept { return fired_.exchange(false); }
+        void Cancel() noexcept { cancelled_.store(true); }
+        bool Cancelled() const noexcept { return cancelled_.load(); }
+
+    private:
+        std::atomic<std::uint64_t> last_;
+        std::atomic<bool> fired_{false};
+        std::atomic<bool> cancelled_{false};
+    };
+
+    // Prepares (or reuses) the cue under `key` for the sound; `out` stays empty when
+    // no cue is needed (no sound, transition sounds off, a sound no longer listed).
+    RuntimeResult PrepareContentCue(const std::wstring& key, const std::wstring& soundId,
+                                    std::shared_ptr<CueSignal>& out);
+    // The sound bound to `binding` among the transition sounds, else to `fallback`.
+    RuntimeResult PrepareBindingCue(const std::wstring& key, const std::wstring& binding, const std::wstring& fallback,
+                                    std::shared_ptr<CueSignal>& out);
+    // Drops the "source:" cues not retained and the "trigger:" cues whose action is gone.
+    void RetainContentCues(const std::set<std::wstring>& retained);
+    std::size_t CueCount() const;
+    std::uint64_t CueFailures() const noexcept { return cueFailures_.load(); }
+
     // Drops every decoded clip (the decode benchmark starts each run cold).
     void ClearClipCache();
     std::size_t CachedClipCount() const;
@@ -119,6 +159,26 @@ private:
     std::wstring ActiveCollectionStored();
     RuntimeResult ExecuteVoiceCommand(const SoundEffectsRequest& request, const Core::SoundEffects::State& state,
                                       const std::wstring& collection);
+
+    struct PreparedCue
+    {
+        std::wstring collectionId;
+        std::wstring key;
+        std::wstring soundId;
+        std::wstring voiceId;
+        std::shared_ptr<const Audio::AudioClip> clip;
+        std::shared_ptr<CueSignal> signal;
+    };
+
+    void RunCues(Core::Threading::StopToken stop);
+    // Caller holds the cue mutex.
+    void DropCuesLocked();
+
+    mutable std::mutex cueMutex_;
+    std::condition_variable cueWake_;
+    std::map<std::wstring, std::shared_ptr<PreparedCue>> cues_;
+    Core::Threading::JoiningThread cueThread_;
+    bool cueThreadStarted_ = false;
 
     std::mutex controlMutex_;
     std::atomic<std::uint64_t> cueFailures_{0};
