@@ -560,3 +560,39 @@ TEST_F(SoundCue, ABindingFallsBackAndACollectionSwitchCancelsEveryCue)
         EXPECT_EQ(voice.state, Audio::AudioClipState::Stopped) << "the old collection's sounds kept playing";
     }
 }
+
+TEST_F(SoundCue, ATransitionPlaysItsBoundSoundOrTheFallbacksAndNothingWhileTheSwitchIsOff)
+{
+    Sfx::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = L"transition:cut";
+    bind.soundId = L"bundled_tick";
+    ASSERT_TRUE(Execute(bind).Succeeded());
+    EXPECT_TRUE(player->HasTransitionSound(L"transition:cut"));
+    EXPECT_FALSE(player->HasTransitionSound(L"transition:unbound"));
+    ASSERT_TRUE(player->PrepareTransition(L"transition:cut").Succeeded());
+    EXPECT_EQ(player->CachedClipCount(), 1u);
+
+    ASSERT_TRUE(player->PlayTransition(L"transition:unbound", L"transition:cut").Succeeded());
+    const auto voices = Voices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].playbackId, player->ActiveCollection() + L":transition:transition:cut");
+    EXPECT_EQ(voices[0].inputId, Sfx::kTransitionInputId);
+    session->AudioGraph()->StopSoundClips(L"");
+
+    ASSERT_TRUE(session->CoreSession()
+                    ->SetSettingValue(Sfx::kTransitionEnabledSetting, Core::SettingValue::Boolean(false))
+                    .Succeeded());
+    EXPECT_FALSE(player->HasTransitionSound(L"transition:cut"));
+    std::shared_ptr<Sfx::Session::CueSignal> signal;
+    EXPECT_TRUE(player->PrepareBindingCue(L"replay-item:2", L"transition:cut", L"", signal).Succeeded());
+    EXPECT_EQ(signal, nullptr);
+    const std::size_t before = Voices().size();
+    EXPECT_TRUE(player->PlayTransition(L"transition:cut", L"").Succeeded());
+    std::size_t playing = 0;
+    for (const Audio::AudioClipPlayback& voice : Voices())
+    {
+        playing += voice.state == Audio::AudioClipState::Playing ? 1 : 0;
+    }
+    EXPECT_EQ(playing, 0u) << before;
+}

@@ -808,6 +808,66 @@ void Session::RetainContentCues(const std::set<std::wstring>& retained)
     }
 }
 
+RuntimeResult Session::PrepareTransition(const std::wstring& context)
+{
+    if (!Enabled(true))
+    {
+        return RuntimeOk();
+    }
+    Core::SoundEffects::State state;
+    if (const CoreResult read = Read(state); read.Failed())
+    {
+        return Status(read);
+    }
+    const auto bound = state.transitionSounds.find(context);
+    const Core::SoundEffects::Sound* sound =
+        bound == state.transitionSounds.end() ? nullptr : Core::SoundEffects::FindSound(state, bound->second);
+    if (sound == nullptr)
+    {
+        return RuntimeOk();
+    }
+    std::shared_ptr<const Audio::AudioClip> clip;
+    return Status(PrepareClip(*sound, clip));
+}
+
+bool Session::HasTransitionSound(const std::wstring& context)
+{
+    Core::SoundEffects::State state;
+    if (!Enabled(true) || Read(state).Failed())
+    {
+        return false;
+    }
+    const auto bound = state.transitionSounds.find(context);
+    return bound != state.transitionSounds.end() && Core::SoundEffects::FindSound(state, bound->second) != nullptr;
+}
+
+RuntimeResult Session::PlayTransition(const std::wstring& context, const std::wstring& fallback)
+{
+    if (!Enabled(true))
+    {
+        return RuntimeOk();
+    }
+    Core::SoundEffects::State state;
+    if (const CoreResult read = Read(state); read.Failed())
+    {
+        return Status(read);
+    }
+    for (const std::wstring* candidate : {&context, &fallback})
+    {
+        if (candidate->empty())
+        {
+            continue;
+        }
+        const auto bound = state.transitionSounds.find(*candidate);
+        if (bound != state.transitionSounds.end() && Core::SoundEffects::FindSound(state, bound->second) != nullptr)
+        {
+            const std::wstring collection = ActiveCollectionStored();
+            return Play(state, collection, bound->second, collection + L":transition:" + *candidate, true, false);
+        }
+    }
+    return RuntimeOk();
+}
+
 std::size_t Session::CueCount() const
 {
     std::lock_guard lock(cueMutex_);

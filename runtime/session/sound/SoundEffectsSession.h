@@ -130,6 +130,13 @@ public:
     // The sound bound to `binding` among the transition sounds, else to `fallback`.
     RuntimeResult PrepareBindingCue(const std::wstring& key, const std::wstring& binding, const std::wstring& fallback,
                                     std::shared_ptr<CueSignal>& out);
+    // Transition sounds played at once: the sound bound to the context (else to the
+    // fallback) on the transition input; success without sound when none is bound or
+    // transition sounds are off.
+    RuntimeResult PlayTransition(const std::wstring& context, const std::wstring& fallback);
+    // Decodes the bound sound ahead of time, so that a later play only starts a voice.
+    RuntimeResult PrepareTransition(const std::wstring& context);
+    bool HasTransitionSound(const std::wstring& context);
     // Drops the "source:" cues not retained and the "trigger:" cues whose action is gone.
     void RetainContentCues(const std::set<std::wstring>& retained);
     std::size_t CueCount() const;
