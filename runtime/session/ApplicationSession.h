@@ -1734,6 +1734,9 @@ public:
     std::shared_ptr<SoundEffects::Session> AcquireSoundEffects();
     RuntimeResult ExecuteSoundEffectsCommand(const SoundEffects::SoundEffectsRequest& request, std::wstring& result);
     void ShutdownSoundEffects() noexcept;
+    // The transition families' scoped operation (codes 17 to 19), for the core export.
+    RuntimeResult ExecuteScopedTransitionSound(std::uint32_t family, const SoundEffects::SoundEffectsRequest& request,
+                                               std::wstring& result);
 
 private:
     std::mutex soundEffectsMutex;

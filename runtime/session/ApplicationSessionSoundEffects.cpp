@@ -32,6 +32,19 @@ RuntimeResult ApplicationSession::ExecuteSoundEffectsCommand(const SoundEffects:
     return player->Execute(request, result);
 }
 
+RuntimeResult ApplicationSession::ExecuteScopedTransitionSound(std::uint32_t family,
+                                                               const SoundEffects::SoundEffectsRequest& request,
+                                                               std::wstring& result)
+{
+    const std::shared_ptr<SoundEffects::Session> player = AcquireSoundEffects();
+    if (!player || family > 2)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"sfx.native.playback.5c06120125"));
+    }
+    return player->ExecuteTransitionSound(static_cast<Core::SoundEffects::TransitionSoundFamily>(family), request,
+                                          result);
+}
+
 void ApplicationSession::ShutdownSoundEffects() noexcept
 {
     std::shared_ptr<SoundEffects::Session> player;

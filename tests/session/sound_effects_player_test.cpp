@@ -596,3 +596,39 @@ TEST_F(SoundCue, ATransitionPlaysItsBoundSoundOrTheFallbacksAndNothingWhileTheSw
     }
     EXPECT_EQ(playing, 0u) << before;
 }
+
+TEST_F(SoundCue, TheScopedOperationListsReadsAndAssignsOnlyTheFamilysTargets)
+{
+    Core::SoundEffects::State state;
+    std::vector<Core::SoundEffects::TransitionSoundTarget> targets;
+    ASSERT_TRUE(session->CoreSession()
+                    ->ReadScopedTransitionSounds(player->LibraryRoot().wstring(), player->ActiveCollection(),
+                                                 Core::SoundEffects::TransitionSoundFamily::Guests, L"", state, targets)
+                    .Succeeded());
+    ASSERT_FALSE(targets.empty());
+    const std::uint32_t guests = static_cast<std::uint32_t>(Core::SoundEffects::TransitionSoundFamily::Guests);
+    Sfx::SoundEffectsRequest read;
+    read.command = 18;
+    read.collectionId = player->ActiveCollection();
+    read.targetId = targets[0].key;
+    std::wstring result;
+    ASSERT_TRUE(session->ExecuteScopedTransitionSound(guests, read, result).Succeeded());
+    EXPECT_EQ(result, L"{\"soundId\":null,\"soundName\":null}");
+
+    Sfx::SoundEffectsRequest assign = read;
+    assign.command = 19;
+    assign.soundId = L"bundled_chime_high";
+    ASSERT_TRUE(session->ExecuteScopedTransitionSound(guests, assign, result).Succeeded());
+    ASSERT_TRUE(session->ExecuteScopedTransitionSound(guests, read, result).Succeeded());
+    EXPECT_EQ(result, L"{\"soundId\":\"bundled_chime_high\",\"soundName\":\"High chime\"}");
+
+    read.targetId = L"transition:not-a-guest-target";
+    EXPECT_EQ(session->ExecuteScopedTransitionSound(guests, read, result).message,
+              L"The transition sound is unavailable. Check the target and sound, then try again.");
+    Sfx::SoundEffectsRequest list = read;
+    list.command = 17;
+    list.targetId.clear();
+    ASSERT_TRUE(session->ExecuteScopedTransitionSound(guests, list, result).Succeeded());
+    EXPECT_TRUE(result.starts_with(L"{\"targets\":[{\"id\":\"" + targets[0].key + L"\""));
+    EXPECT_NE(result.find(L"{\"id\":\"bundled_click\",\"name\":\"Click\"}"), std::wstring::npos);
+}

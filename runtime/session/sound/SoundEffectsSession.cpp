@@ -868,6 +868,78 @@ RuntimeResult Session::PlayTransition(const std::wstring& context, const std::ws
     return RuntimeOk();
 }
 
+RuntimeResult Session::ExecuteTransitionSound(Core::SoundEffects::TransitionSoundFamily family,
+                                              const SoundEffectsRequest& request, std::wstring& result)
+{
+    Core::SoundEffects::State state;
+    if (request.command == 19)
+    {
+        Core::SoundEffects::Command edit;
+        edit.kind = static_cast<std::uint32_t>(Core::SoundEffects::CommandKind::SetTransitionSound);
+        edit.collectionId = request.collectionId;
+        edit.targetId = request.targetId;
+        edit.soundId = request.soundId;
+        std::wstring created;
+        return Status(core_.MutateSoundEffects(libraryRoot_.wstring(), edit, state, created, family));
+    }
+    std::vector<Core::SoundEffects::TransitionSoundTarget> targets;
+    if (const CoreResult read = core_.ReadScopedTransitionSounds(libraryRoot_.wstring(), request.collectionId, family,
+                                                                 request.targetId, state, targets);
+        read.Failed())
+    {
+        return Status(read);
+    }
+    std::string document;
+    if (request.command == 18)
+    {
+        if (std::none_of(targets.begin(), targets.end(),
+                         [&](const auto& target) { return target.key == request.targetId; }))
+        {
+            return Failure(L"automation.transitionSound.unavailable.SoundEffectsSession.ExecuteTransitionSound", 0);
+        }
+        const auto bound = state.transitionSounds.find(request.targetId);
+        const Core::SoundEffects::Sound* sound =
+            bound == state.transitionSounds.end() ? nullptr : Core::SoundEffects::FindSound(state, bound->second);
+        document = sound == nullptr
+                       ? "{\"soundId\":null,\"soundName\":null}"
+                       : "{\"soundId\":" + Quoted(sound->id) + ",\"soundName\":" + Quoted(sound->name) + "}";
+    }
+    else
+    {
+        document = "{\"targets\":[";
+        bool first = true;
+        for (const Core::SoundEffects::TransitionSoundTarget& target : targets)
+        {
+            std::wstring name = UiMessage(target.labelKey);
+            if (!target.name.empty())
+            {
+                name += L" / " + target.name;
+            }
+            document +=
+                (first ? "" : ",") + std::string("{\"id\":") + Quoted(target.key) + ",\"name\":" + Quoted(name) + "}";
+            first = false;
+        }
+        document += "],\"sounds\":[";
+        first = true;
+        for (const Core::SoundEffects::Sound& sound : state.sounds)
+        {
+            if (sound.removed)
+            {
+                continue;
+            }
+            document += (first ? "" : ",") + std::string("{\"id\":") + Quoted(sound.id) +
+                        ",\"name\":" + Quoted(sound.name) + "}";
+            first = false;
+        }
+        document += "]}";
+    }
+    if (!Core::Text::TryUtf8ToWide(document, result))
+    {
+        throw std::invalid_argument("Invalid text");
+    }
+    return RuntimeOk();
+}
+
 std::size_t Session::CueCount() const
 {
     std::lock_guard lock(cueMutex_);

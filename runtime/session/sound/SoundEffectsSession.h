@@ -7,6 +7,7 @@
 #include "foundation/threading/JoiningThread.h"
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/core/sound/SoundEffectsLibrary.h"
+#include "runtime/core/sound/TransitionSoundTargetList.h"
 #include "runtime/graphics/renderstate/SceneRecords.h"
 #include "runtime/session/RuntimeResult.h"
 
@@ -137,6 +138,11 @@ public:
     // Decodes the bound sound ahead of time, so that a later play only starts a voice.
     RuntimeResult PrepareTransition(const std::wstring& context);
     bool HasTransitionSound(const std::wstring& context);
+    // The host's scoped operation on one family's transition targets: 17 lists the
+    // targets and sounds, 18 reads one target's sound, 19 assigns one (an empty sound
+    // unbinds). The boundary has checked the record.
+    RuntimeResult ExecuteTransitionSound(Core::SoundEffects::TransitionSoundFamily family,
+                                         const SoundEffectsRequest& request, std::wstring& result);
     // Drops the "source:" cues not retained and the "trigger:" cues whose action is gone.
     void RetainContentCues(const std::set<std::wstring>& retained);
     std::size_t CueCount() const;
