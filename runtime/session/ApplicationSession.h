@@ -1734,6 +1734,12 @@ public:
     std::shared_ptr<SoundEffects::Session> AcquireSoundEffects();
     RuntimeResult ExecuteSoundEffectsCommand(const SoundEffects::SoundEffectsRequest& request, std::wstring& result);
     void ShutdownSoundEffects() noexcept;
+    // Transition sounds for transitions, triggers, replay and guests: nothing to play
+    // (success) until the active collection stored a sound effects document.
+    bool HasTransitionSound(const std::wstring& context);
+    RuntimeResult PlayTransitionSound(const std::wstring& context, const std::wstring& fallback);
+    // Lets the player silence the old collection's sounds after a switch.
+    void SynchronizeSoundEffectsCollection();
     // The transition families' scoped operation (codes 17 to 19), for the core export.
     RuntimeResult ExecuteScopedTransitionSound(std::uint32_t family, const SoundEffects::SoundEffectsRequest& request,
                                                std::wstring& result);

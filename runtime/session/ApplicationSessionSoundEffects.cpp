@@ -3,6 +3,7 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/core/CoreSession.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/sound/SoundEffectsSession.h"
 
@@ -43,6 +44,54 @@ RuntimeResult ApplicationSession::ExecuteScopedTransitionSound(std::uint32_t fam
     }
     return player->ExecuteTransitionSound(static_cast<Core::SoundEffects::TransitionSoundFamily>(family), request,
                                           result);
+}
+
+namespace
+{
+
+// The active collection has a sound effects document once this text setting is set.
+bool HasSoundEffectsDocument(Core::CoreSession& core)
+{
+    Core::SettingValue value;
+    return core.GetSettingValue(L"soundEffects.collection", value).Succeeded() &&
+           value.kind == Core::SettingValueKind::Text && !value.textValue.empty();
+}
+
+} // namespace
+
+bool ApplicationSession::HasTransitionSound(const std::wstring& context)
+{
+    if (context.empty() || CoreSession() == nullptr || AudioGraph() == nullptr ||
+        !HasSoundEffectsDocument(*CoreSession()))
+    {
+        return false;
+    }
+    const std::shared_ptr<SoundEffects::Session> player = AcquireSoundEffects();
+    return player && player->HasTransitionSound(context);
+}
+
+RuntimeResult ApplicationSession::PlayTransitionSound(const std::wstring& context, const std::wstring& fallback)
+{
+    if ((context.empty() && fallback.empty()) || CoreSession() == nullptr || AudioGraph() == nullptr ||
+        !HasSoundEffectsDocument(*CoreSession()))
+    {
+        return RuntimeOk();
+    }
+    const std::shared_ptr<SoundEffects::Session> player = AcquireSoundEffects();
+    return player ? player->PlayTransition(context, fallback) : RuntimeOk();
+}
+
+void ApplicationSession::SynchronizeSoundEffectsCollection()
+{
+    std::shared_ptr<SoundEffects::Session> player;
+    {
+        std::lock_guard lock(soundEffectsMutex);
+        player = soundEffects;
+    }
+    if (player)
+    {
+        player->CollectionChanged();
+    }
 }
 
 void ApplicationSession::ShutdownSoundEffects() noexcept

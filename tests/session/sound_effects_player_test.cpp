@@ -632,3 +632,24 @@ TEST_F(SoundCue, TheScopedOperationListsReadsAndAssignsOnlyTheFamilysTargets)
     EXPECT_TRUE(result.starts_with(L"{\"targets\":[{\"id\":\"" + targets[0].key + L"\""));
     EXPECT_NE(result.find(L"{\"id\":\"bundled_click\",\"name\":\"Click\"}"), std::wstring::npos);
 }
+
+TEST_F(SoundCue, TheSessionPlaysTransitionSoundsOnceTheCollectionStoredItsSounds)
+{
+    EXPECT_FALSE(session->HasTransitionSound(L"transition:cut"));
+    EXPECT_TRUE(session->PlayTransitionSound(L"transition:cut", L"").Succeeded());
+    EXPECT_TRUE(Voices().empty());
+
+    Sfx::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = L"transition:cut";
+    bind.soundId = L"bundled_tick";
+    std::wstring view;
+    ASSERT_TRUE(session->ExecuteSoundEffectsCommand(bind, view).Succeeded());
+    EXPECT_TRUE(session->HasTransitionSound(L"transition:cut"));
+    EXPECT_FALSE(session->HasTransitionSound(L""));
+    ASSERT_TRUE(session->PlayTransitionSound(L"", L"transition:cut").Succeeded());
+    ASSERT_EQ(Voices().size(), 1u);
+    EXPECT_EQ(Voices()[0].soundId, L"bundled_tick");
+    session->SynchronizeSoundEffectsCollection();
+    EXPECT_EQ(Voices().size(), 1u) << "the same collection keeps its sounds";
+}
