@@ -19,11 +19,13 @@
 #include "runtime/ops/OperationsValueFormat.h"
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
+#include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/SourceRenderContexts.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
+#include "runtime/session/SpeechLiveCaptionDemand.h"
 
 #include <atomic>
 #include <chrono>
@@ -256,9 +258,17 @@ namespace Orvex::Native::Runtime
 {
 
 class VisibilityStingerClipCache;
+namespace SoundEffects
+{
+class Session;
+struct SoundEffectsRequest;
+} // namespace SoundEffects
 
 class ApplicationSession;
 struct CoreDomainViewSource;
+class AudioEndpointPreviewSession;
+class AudioEndpointFileRecorderSession;
+struct AudioEndpointPreviewSnapshot;
 struct ReplaySettingsState;
 struct ReplayRunningBufferState;
 struct SceneAudioInputs;
@@ -437,6 +447,8 @@ ApplicationSessionTables DefaultApplicationSessionTables();
 // The source provider catalog's rows: its start-up stage (order 19) and its
 // shutdown and reset after the drain (order 20).
 void AppendSourceProviderSessionRows(ApplicationSessionTables& tables);
+// The audio endpoint previews' and recordings' shutdown (order 18, after the drain).
+void AppendAudioEndpointPreviewSessionRows(ApplicationSessionTables& tables);
 
 // The workspace job queue's row: its workers stopped before the drain (order 4).
 void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables);
@@ -1981,6 +1993,58 @@ private:
     // Made on first use.
     std::once_flag visibilityStingerClipsOnce;
     std::shared_ptr<VisibilityStingerClipCache> visibilityStingerClips;
+    // Audio endpoint previews and recordings: host-chosen ids, one worker per session,
+    // started and stopped outside the lifecycle mutex that guards the two maps.
+public:
+    RuntimeResult StartAudioEndpointPreview(const std::wstring& previewId, std::uint32_t flow,
+                                            const std::wstring& endpointId, bool captureOption,
+                                            std::uint32_t processId, std::uint32_t flags);
+    RuntimeResult CopyAudioEndpointPreviewSnapshot(const std::wstring& previewId,
+                                                   AudioEndpointPreviewSnapshot& snapshot) const;
+    RuntimeResult StopAudioEndpointPreview(const std::wstring& previewId);
+    RuntimeResult StartAudioEndpointRecording(const std::wstring& recordingId, const std::wstring& endpointId,
+                                              const std::filesystem::path& outputPath, bool captureOption,
+                                              std::uint32_t flags);
+    RuntimeResult StopAudioEndpointRecording(const std::wstring& recordingId);
+    // Previews first, then recorders, whose files are finalized.
+    void ShutdownAudioEndpointPreviewSessions() noexcept;
+
+    // Live captions: the one demand the speech tools poll (stored by the source
+    // synchronization pass) and the store of the captions they send back, which the
+    // session hands to every subtitle source as its live caption source.
+    void SetSpeechLiveCaptionDemand(SpeechLiveCaptionDemandSnapshot demand);
+    // The stored demand with a core session; the empty demand without one.
+    RuntimeResult CopySpeechLiveCaptionDemand(SpeechLiveCaptionDemandSnapshot& demand) const;
+    // Code 8 without a core session or a caption store.
+    RuntimeResult UpdateSpeechLiveCaption(Providers::SourceProviderLiveCaptionSnapshot caption);
+    const std::shared_ptr<Providers::SourceProviderLiveCaptionStore>& LiveCaptionStore() const noexcept
+    {
+        return liveCaptionStore;
+    }
+
+    // The sound effects player, made on first use over the core session and the mix
+    // graph (null without either); the audio graph's shutdown stops it first.
+    std::shared_ptr<SoundEffects::Session> AcquireSoundEffects();
+    RuntimeResult ExecuteSoundEffectsCommand(const SoundEffects::SoundEffectsRequest& request, std::wstring& result);
+    void ShutdownSoundEffects() noexcept;
+    // Transition sounds for transitions, triggers, replay and guests: nothing to play
+    // (success) until the active collection stored a sound effects document.
+    bool HasTransitionSound(const std::wstring& context);
+    RuntimeResult PlayTransitionSound(const std::wstring& context, const std::wstring& fallback);
+    // Lets the player silence the old collection's sounds after a switch.
+    void SynchronizeSoundEffectsCollection();
+    // The transition families' scoped operation (codes 17 to 19), for the core export.
+    RuntimeResult ExecuteScopedTransitionSound(std::uint32_t family, const SoundEffects::SoundEffectsRequest& request,
+                                               std::wstring& result);
+
+private:
+    std::mutex soundEffectsMutex;
+    std::shared_ptr<SoundEffects::Session> soundEffects;
+    std::map<std::wstring, std::shared_ptr<AudioEndpointPreviewSession>> audioEndpointPreviews;
+    std::map<std::wstring, std::shared_ptr<AudioEndpointFileRecorderSession>> audioEndpointRecorders;
+    SpeechLiveCaptionDemandStore speechLiveCaptionDemand;
+    std::shared_ptr<Providers::SourceProviderLiveCaptionStore> liveCaptionStore =
+        std::make_shared<Providers::SourceProviderLiveCaptionStore>();
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by

@@ -395,6 +395,8 @@ void ApplicationSession::StopAudioGraph() noexcept
     {
         return;
     }
+    // Its voices play on the graph, so it goes first.
+    ShutdownSoundEffects();
     try
     {
         audioGraphSession->SetInputControlObserver({});

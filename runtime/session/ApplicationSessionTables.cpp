@@ -18,6 +18,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendIntegrationsSessionRows(tables);
     AppendOutputSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
+    AppendAudioEndpointPreviewSessionRows(tables);
     AppendMotionSessionRows(tables);
     AppendRenderStateRows(tables);
     AppendWorkspaceJobSessionRows(tables);

@@ -4,6 +4,10 @@
 #include "foundation/text/WideClasses.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
 #include <optional>
 #include <string_view>
 
@@ -157,6 +161,98 @@ bool TryBuildSpeechLiveCaptionDemandFromSubtitleSource(const Core::SourceDefinit
     demand.segmentMilliseconds = 2000;
     demand.tapCapacity = 256;
     return true;
+}
+
+SpeechLiveCaptionDemandSnapshot
+BuildSpeechLiveCaptionDemandSnapshot(const Core::DomainSnapshot& domain, std::vector<std::wstring> demandedSourceIds,
+                                     const std::vector<Core::SourceDefinitionRecord>& furtherDefinitions)
+{
+    std::sort(demandedSourceIds.begin(), demandedSourceIds.end());
+    demandedSourceIds.erase(std::unique(demandedSourceIds.begin(), demandedSourceIds.end()), demandedSourceIds.end());
+    // The first definition of each id, found once.
+    std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*> byId;
+    byId.reserve(domain.source_definitions.size());
+    for (const Core::SourceDefinitionRecord& definition : domain.source_definitions)
+    {
+        byId.emplace(definition.id, &definition);
+    }
+    SpeechLiveCaptionDemandSnapshot demand;
+    for (const std::wstring& id : demandedSourceIds)
+    {
+        const auto found = byId.find(id);
+        if (found != byId.end() && TryBuildSpeechLiveCaptionDemandFromSubtitleSource(*found->second, demand))
+        {
+            return demand;
+        }
+    }
+    for (const Core::SourceDefinitionRecord& definition : furtherDefinitions)
+    {
+        if (std::binary_search(demandedSourceIds.begin(), demandedSourceIds.end(), definition.id) &&
+            TryBuildSpeechLiveCaptionDemandFromSubtitleSource(definition, demand))
+        {
+            return demand;
+        }
+    }
+    return SpeechLiveCaptionDemandSnapshot{};
+}
+
+SpeechLiveCaptionDemandSnapshot NormalizeSpeechLiveCaptionDemand(SpeechLiveCaptionDemandSnapshot demand)
+{
+    const SpeechLiveCaptionDemandSnapshot defaults;
+    if (!demand.active)
+    {
+        demand.sourceId.clear();
+        demand.modelId.clear();
+        demand.language = defaults.language;
+        demand.audioBusName = defaults.audioBusName;
+        demand.audioBusIndex = defaults.audioBusIndex;
+        demand.segmentMilliseconds = defaults.segmentMilliseconds;
+        demand.tapCapacity = defaults.tapCapacity;
+    }
+    if (demand.language.empty())
+    {
+        demand.language = defaults.language;
+    }
+    if (demand.audioBusName.empty())
+    {
+        if (demand.audioBusIndex == 0)
+        {
+            demand.audioBusName = L"Master";
+        }
+        else if (demand.audioBusIndex <= 8)
+        {
+            demand.audioBusName = std::wstring(L"Bus ") + static_cast<wchar_t>(L'A' + demand.audioBusIndex - 1);
+        }
+    }
+    if (demand.segmentMilliseconds == 0)
+    {
+        demand.segmentMilliseconds = defaults.segmentMilliseconds;
+    }
+    if (demand.tapCapacity == 0)
+    {
+        demand.tapCapacity = defaults.tapCapacity;
+    }
+    return demand;
+}
+
+void SpeechLiveCaptionDemandStore::Set(SpeechLiveCaptionDemandSnapshot demand)
+{
+    demand = NormalizeSpeechLiveCaptionDemand(std::move(demand));
+    std::lock_guard lock(mutex_);
+    demand.revision = stored_.revision;
+    if (demand == stored_)
+    {
+        return;
+    }
+    // Never 0: a reader may hold 0 as "nothing seen yet".
+    demand.revision = stored_.revision == UINT64_MAX ? 1 : stored_.revision + 1;
+    stored_ = std::move(demand);
+}
+
+SpeechLiveCaptionDemandSnapshot SpeechLiveCaptionDemandStore::Get() const
+{
+    std::lock_guard lock(mutex_);
+    return stored_;
 }
 
 } // namespace Orvex::Native::Runtime

@@ -3,10 +3,13 @@
 // What the speech tools are asked to caption: at most one subtitle source at a time,
 // the audio bus it listens to, the language and the model.
 
+#include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/domain/SceneRecords.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Runtime
 {
@@ -36,5 +39,31 @@ struct SpeechLiveCaptionDemandSnapshot
 // process locale. True when `demand` was written; false leaves it as it was.
 bool TryBuildSpeechLiveCaptionDemandFromSubtitleSource(const Core::SourceDefinitionRecord& definition,
                                                        SpeechLiveCaptionDemandSnapshot& demand);
+
+// The demand of the running sources: of the demanded ids in ascending order, the first
+// workspace source that asks for live captions; then, in their order, the further
+// definitions (sources run outside the workspace) whose ids are demanded. Otherwise
+// the empty demand. Takes no lock.
+SpeechLiveCaptionDemandSnapshot
+BuildSpeechLiveCaptionDemandSnapshot(const Core::DomainSnapshot& domain, std::vector<std::wstring> demandedSourceIds,
+                                     const std::vector<Core::SourceDefinitionRecord>& furtherDefinitions);
+
+// An inactive demand carries the empty demand's texts and numbers; blanks get their
+// defaults ("auto", the bus name of the index, 2000 ms, 256 blocks).
+SpeechLiveCaptionDemandSnapshot NormalizeSpeechLiveCaptionDemand(SpeechLiveCaptionDemandSnapshot demand);
+
+// The one stored demand, whose revision moves only when the demand really changes, so
+// the speech tools restart their captioning only then. Its mutex is a leaf.
+class SpeechLiveCaptionDemandStore
+{
+public:
+    // Normalizes and stores; the given revision is never compared or kept.
+    void Set(SpeechLiveCaptionDemandSnapshot demand);
+    SpeechLiveCaptionDemandSnapshot Get() const;
+
+private:
+    mutable std::mutex mutex_;
+    SpeechLiveCaptionDemandSnapshot stored_;
+};
 
 } // namespace Orvex::Native::Runtime

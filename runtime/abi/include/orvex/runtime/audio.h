@@ -794,4 +794,111 @@ orvex_runtime_audio_vst3_plugin_catalog_dispose(OrvexRuntimeAudioVst3PluginCatal
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_show_vst3_editor(OrvexRuntimeHandle runtime,
                                                                           const OrvexRuntimeAudioVst3EditorArgs* args);
 
+/* ---- Endpoint previews and recordings ------------------------------------ */
+
+/* Listening to one audio endpoint (an input device, what an output device plays, or
+ * one application's sound) outside the mix, with its meter and status, and recording
+ * one input device straight into a WAV file of 32-bit float stereo at 48 kHz. */
+
+typedef struct OrvexRuntimeAudioEndpointPreviewArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* previewId; /* required, not empty */
+    uint32_t flow;                       /* 1 output, 2 input */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* endpointId; /* null or empty: the default device */
+    uint32_t captureOption;
+    uint32_t processId; /* not 0: that application's sound in place of the endpoint */
+    uint32_t flags;     /* 0 */
+    uint32_t reserved2;
+} OrvexRuntimeAudioEndpointPreviewArgs;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeAudioEndpointPreviewArgs, 48);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewArgs, previewId, 8);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewArgs, flow, 16);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewArgs, endpointId, 24);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewArgs, captureOption, 32);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewArgs, processId, 36);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewArgs, flags, 40);
+
+/* Every view points into the owner, released by
+ * orvex_runtime_audio_endpoint_preview_snapshot_dispose. */
+typedef struct OrvexRuntimeAudioEndpointPreviewSnapshot
+{
+    uint32_t size; /* 296 on entry */
+    uint32_t reserved0;
+    OrvexRuntimeTextView previewId;
+    uint32_t flow; /* 1 output, 2 input */
+    uint32_t reserved1;
+    OrvexRuntimeTextView endpointId;
+    OrvexRuntimeAudioMeterSnapshot meter; /* two silent channels until the first block */
+    uint64_t framesReceived;
+    uint64_t blocksReceived;
+    uint64_t admissionProblems;
+    uint32_t active;
+    uint32_t problem;
+    uint32_t reserved2;
+    uint32_t reserved3;
+    OrvexRuntimeTextView statusText;
+    OrvexRuntimeTextView detailText;
+    uint64_t reserved4;
+    void* owner;
+} OrvexRuntimeAudioEndpointPreviewSnapshot;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, 296);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, previewId, 8);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, flow, 32);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, endpointId, 40);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, meter, 64);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, framesReceived, 192);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, admissionProblems, 208);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, active, 216);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, reserved2, 224);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, statusText, 232);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, detailText, 256);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointPreviewSnapshot, owner, 288);
+
+typedef struct OrvexRuntimeAudioEndpointRecordingArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* recordingId; /* required, not empty */
+    const OrvexRuntimeChar16* endpointId;  /* null or empty: the default input */
+    const OrvexRuntimeChar16* outputPath;  /* required; missing folders are created */
+    uint32_t captureOption;
+    uint32_t flags; /* 0 */
+} OrvexRuntimeAudioEndpointRecordingArgs;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeAudioEndpointRecordingArgs, 40);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointRecordingArgs, recordingId, 8);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointRecordingArgs, outputPath, 24);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointRecordingArgs, captureOption, 32);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioEndpointRecordingArgs, flags, 36);
+
+/* Code 1 for a record out of contract (checked before the handle); 8 without an audio
+ * graph; 9 for an application's sound where this system cannot capture one; 7 while
+ * the runtime closes. A start with an id in use replaces that preview. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_endpoint_preview_start(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeAudioEndpointPreviewArgs* args);
+/* Code 1 for a null id or a record size other than 296; 4 for an unknown preview. On
+ * failure the record keeps every byte. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_audio_endpoint_preview_get_snapshot(OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* previewId,
+                                                  OrvexRuntimeAudioEndpointPreviewSnapshot* snapshot);
+/* Null is ignored; the record is zeroed with size 296, so disposing twice is harmless. */
+ORVEX_RUNTIME_API void
+orvex_runtime_audio_endpoint_preview_snapshot_dispose(OrvexRuntimeAudioEndpointPreviewSnapshot* snapshot);
+/* An unknown id is no error. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_endpoint_preview_stop(OrvexRuntimeHandle runtime,
+                                                                               const OrvexRuntimeChar16* previewId);
+/* Code 1 for a record out of contract or a folder that cannot be made; 8 for a file
+ * that cannot be written. A start with an id in use finalizes that recording first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_endpoint_recording_start(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeAudioEndpointRecordingArgs* args);
+/* Finalizes the file; answers the recording's first failure (a refused block, a
+ * degraded capture) or the result of finalizing. An unknown id is no error. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_endpoint_recording_stop(OrvexRuntimeHandle runtime,
+                                                                                 const OrvexRuntimeChar16* recordingId);
+
 #endif

@@ -20,6 +20,7 @@
 #include "orvex/runtime/qr_code.h"
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
+#include "orvex/runtime/speech.h"
 #include "orvex/runtime/transitions.h"
 #include "orvex/runtime/types.h"
 #include "orvex/runtime/virtual_camera.h"
