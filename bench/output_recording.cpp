@@ -401,48 +401,13 @@ void BM_FfmpegCliRecording1080p60(benchmark::State& state)
     }
     const fs::path file = ShmFile("cli.mkv");
     const RemovedAtExit removed{file};
-    const std::wstring size = std::to_wstring(Width) + L"x" + std::to_wstring(Height);
     for (auto _ : state)
     {
         const double cpuBefore = ProcessCpuMs(RUSAGE_CHILDREN);
         const auto start = std::chrono::steady_clock::now();
         const bool ran = RunQuietly(Orvex::Bench::StagedFfmpegRoot() / "ffmpeg",
-                                    {L"-v",
-                                     L"error",
-                                     L"-y",
-                                     L"-f",
-                                     L"rawvideo",
-                                     L"-pix_fmt",
-                                     L"bgra",
-                                     L"-s",
-                                     size,
-                                     L"-r",
-                                     std::to_wstring(Rate),
-                                     L"-stream_loop",
-                                     L"9",
-                                     L"-i",
-                                     clip.rawFile.wstring(),
-                                     L"-c:v",
-                                     L"libx264",
-                                     L"-preset",
-                                     L"veryfast",
-                                     L"-pix_fmt",
-                                     L"nv12",
-                                     L"-b:v",
-                                     L"6000k",
-                                     L"-maxrate",
-                                     L"6000k",
-                                     L"-bufsize",
-                                     L"6000k",
-                                     L"-bf",
-                                     L"0",
-                                     L"-g",
-                                     std::to_wstring(Rate * 2),
-                                     L"-x264-params",
-                                     L"threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0:nal-hrd=cbr",
-                                     L"-f",
-                                     L"matroska",
-                                     file.wstring()});
+                                    Orvex::Bench::X264CbrReferenceArguments(clip.rawFile, Width, Height, Rate,
+                                                                            {L"-f", L"matroska", file.wstring()}));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpuMs = ProcessCpuMs(RUSAGE_CHILDREN) - cpuBefore;
         if (!ran)

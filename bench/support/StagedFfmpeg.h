@@ -41,4 +41,49 @@ inline bool RunQuietly(const std::filesystem::path& program, std::vector<std::ws
     return result.status == Process::ProcessRunStatus::Completed && result.exitCode == 0;
 }
 
+// The staged ffmpeg's libx264 reference encode the output benchmarks compare with:
+// ten plays of the raw BGRA loop in `rawFile` at `width`x`height` and `rate` frames per
+// second, "veryfast" to NV12, CBR 6,000 kbit/s, a key frame every 2 seconds, no
+// B-frames and no look-ahead; `output` (format and target) follows.
+inline std::vector<std::wstring> X264CbrReferenceArguments(const std::filesystem::path& rawFile, std::uint32_t width,
+                                                           std::uint32_t height, std::uint32_t rate,
+                                                           const std::vector<std::wstring>& output)
+{
+    std::vector<std::wstring> arguments = {L"-v",
+                                           L"error",
+                                           L"-y",
+                                           L"-f",
+                                           L"rawvideo",
+                                           L"-pix_fmt",
+                                           L"bgra",
+                                           L"-s",
+                                           std::to_wstring(width) + L"x" + std::to_wstring(height),
+                                           L"-r",
+                                           std::to_wstring(rate),
+                                           L"-stream_loop",
+                                           L"9",
+                                           L"-i",
+                                           rawFile.wstring(),
+                                           L"-c:v",
+                                           L"libx264",
+                                           L"-preset",
+                                           L"veryfast",
+                                           L"-pix_fmt",
+                                           L"nv12",
+                                           L"-b:v",
+                                           L"6000k",
+                                           L"-maxrate",
+                                           L"6000k",
+                                           L"-bufsize",
+                                           L"6000k",
+                                           L"-bf",
+                                           L"0",
+                                           L"-g",
+                                           std::to_wstring(rate * 2),
+                                           L"-x264-params",
+                                           L"threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0:nal-hrd=cbr"};
+    arguments.insert(arguments.end(), output.begin(), output.end());
+    return arguments;
+}
+
 } // namespace Orvex::Bench
