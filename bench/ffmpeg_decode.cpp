@@ -3,15 +3,13 @@
 // the same file on one thread into the null muxer. Both report milliseconds per
 // frame; the cursor also reports its ratio to the program's figure of the same run.
 
-#include "foundation/platform/ApplicationFolders.h"
-#include "foundation/process/ChildProcess.h"
+#include "bench/support/PayloadFfmpeg.h"
 #include "runtime/media/ffmpeg/FfmpegVideoDecodeCursor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 namespace
@@ -19,47 +17,14 @@ namespace
 
 using namespace Orvex::Native::Media;
 namespace fs = std::filesystem;
-namespace Process = Orvex::Platform::Process;
 
-fs::path PayloadRoot()
-{
-    return Orvex::Platform::Foundation::ResolveRuntimePayloadRoot();
-}
-
-fs::path Program()
-{
-    return PayloadRoot() / "Tools" / "ffmpeg" / "ffmpeg";
-}
-
-bool Run(const std::vector<std::wstring>& arguments)
-{
-    Process::ProcessRunRequest request;
-    request.executable = Program();
-    request.workingDirectory = PayloadRoot();
-    request.arguments = arguments;
-    const Process::ProcessRunResult result = Process::Run(request);
-    return result.status == Process::ProcessRunStatus::Completed && result.exitCode == 0;
-}
+using Orvex::Bench::PayloadRoot;
 
 // Made once, beside the benchmark.
 const fs::path& Clip()
 {
-    static const fs::path clip = []
-    {
-        const fs::path path = PayloadRoot() / "bench-1080p30-h264.mp4";
-        if (!fs::exists(path) &&
-            !Run({L"-y", L"-hide_banner", L"-loglevel", L"error", L"-nostdin", L"-f", L"lavfi", L"-i",
-                  L"testsrc2=size=1920x1080:rate=30:duration=10", L"-c:v", L"libx264", L"-preset", L"medium",
-                  L"-pix_fmt", L"yuv420p", L"-g", L"60", (path.wstring() + L".partial.mp4")}))
-        {
-            throw std::runtime_error("the benchmark clip could not be made");
-        }
-        if (!fs::exists(path))
-        {
-            fs::rename(path.wstring() + L".partial.mp4", path);
-        }
-        return path;
-    }();
+    static const fs::path clip = Orvex::Bench::PayloadClip(
+        "bench-1080p30-h264.mp4", L"testsrc2=size=1920x1080:rate=30:duration=10", {L"-g", L"60"});
     return clip;
 }
 
@@ -68,21 +33,7 @@ double commandMillisecondsPerFrame = 0.0;
 
 void FfmpegCommandSingleThread(benchmark::State& state)
 {
-    const fs::path& clip = Clip();
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (!Run({L"-hide_banner", L"-loglevel", L"error", L"-nostdin", L"-threads", L"1", L"-i", clip.wstring(),
-                  L"-threads", L"1", L"-f", L"null", L"-"}))
-        {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-    commandMillisecondsPerFrame = total / (FramesPerClip * static_cast<double>(state.iterations()));
-    state.counters["ms_per_frame"] = commandMillisecondsPerFrame;
+    commandMillisecondsPerFrame = Orvex::Bench::FfmpegSingleThreadDecode(state, Clip(), FramesPerClip);
 }
 
 void VideoDecodeCursor(benchmark::State& state)

@@ -1,10 +1,11 @@
 // The platform video encoder against the ffmpeg command line on the same picture:
 // 600 frames of 1080p60 BGRA, "cbr" 6,000 kbit/s, 2-second key frames, "veryfast".
-#include "foundation/process/ChildProcess.h"
+#include "bench/support/StagedFfmpeg.h"
 #include "platform-linux/gpu/GpuLayer.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/media/platform/FfmpegHardwareDevice.h"
 #include "runtime/output/PlatformGpuVideoEncoder.h"
+#include "tests/output/SurfaceFrames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,34 +23,14 @@ namespace
 
 using namespace Orvex::Native::Output;
 namespace Gpu = Orvex::Platform::Gpu;
-namespace Process = Orvex::Platform::Process;
 namespace fs = std::filesystem;
+using Orvex::Bench::RunQuietly;
 
 constexpr std::uint32_t Width = 1920;
 constexpr std::uint32_t Height = 1080;
 constexpr std::uint32_t Rate = 60;
 constexpr std::uint64_t LoopFrames = 60;
 constexpr std::uint64_t Frames = 600;
-
-fs::path ToolsRoot()
-{
-    return fs::path(ORVEX_BENCH_PAYLOAD_DIR) / "Tools" / "ffmpeg";
-}
-
-bool RunQuietly(const fs::path& program, std::vector<std::wstring> arguments, std::string* output = nullptr)
-{
-    Process::ProcessRunRequest request;
-    request.executable = program;
-    request.workingDirectory = fs::temp_directory_path();
-    request.arguments = std::move(arguments);
-    if (output != nullptr)
-    {
-        request.standardOutput = [output](std::span<const std::uint8_t> chunk)
-        { output->append(reinterpret_cast<const char*>(chunk.data()), chunk.size()); };
-    }
-    const Process::ProcessRunResult result = Process::Run(request);
-    return result.status == Process::ProcessRunStatus::Completed && result.exitCode == 0;
-}
 
 // The loop of 60 test frames, made once: a raw BGRA file under /dev/shm for the
 // command line, and the same pictures as published surfaces for the encoder.
@@ -105,31 +86,11 @@ Clip& SharedClip()
     return clip;
 }
 
-int g_deviceStandIn = 0;
-
-OutputVideoFrameCapture Capture(const std::shared_ptr<Gpu::Surface>& surface, std::uint64_t index,
-                                const OrvexGpuDeviceIdentity& identity)
+OutputVideoFrameCapture Capture(const std::shared_ptr<Gpu::Surface>& surface, std::uint64_t index)
 {
-    OutputVideoFrameCapture capture;
-    capture.ownerId = L"bench";
-    capture.storage = OutputCaptureGpuTexture;
-    capture.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
-    capture.format.width = Width;
-    capture.format.height = Height;
-    capture.gpuPixelFormat = Gpu::kPixelFormatBGRA8Unorm;
-    capture.gpuTexture.size = sizeof(OrvexGpuTextureResource);
-    capture.gpuTexture.backend = ORVEX_GPU_BACKEND_VULKAN;
-    capture.gpuTexture.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
-    capture.gpuTexture.handle = surface->Id();
-    capture.gpuTexture.planeCount = 1;
-    capture.gpuTexture.deviceIdentity = identity;
-    capture.gpuSync.size = sizeof(OrvexGpuSynchronizationPoint);
-    capture.gpuSync.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
-    capture.gpuSync.waitEvent = 1;
-    capture.gpuSync.waitValue = 1;
+    OutputVideoFrameCapture capture = Orvex::Tests::Output::SurfaceCapture(surface, L"bench");
     capture.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(index), 1, Rate, 0, 0};
     capture.duration = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, Rate, 0, 0};
-    capture.gpuLifetime = surface;
     return capture;
 }
 
@@ -140,24 +101,14 @@ PlatformGpuVideoEncoderConfig EncoderConfig()
     config.codec = 1;
     config.preset = L"veryfast";
     config.rateControl = L"cbr";
-    config.ffmpegToolsRoot = ToolsRoot();
+    config.ffmpegToolsRoot = Orvex::Bench::StagedFfmpegRoot();
     config.width = Width;
     config.height = Height;
     config.frameRateNumerator = Rate;
     config.frameRateDenominator = 1;
     config.bitrateKbps = 6'000;
     config.keyFrameIntervalSeconds = 2;
-    auto& lease = config.gpuContext;
-    lease.context.size = sizeof(OrvexNativeGpuContext);
-    lease.context.backend = ORVEX_GPU_BACKEND_VULKAN;
-    lease.context.device = &g_deviceStandIn;
-    lease.context.commandQueue = &g_deviceStandIn;
-    lease.context.adapter.size = sizeof(OrvexGpuDeviceIdentity);
-    lease.context.adapter.backend = ORVEX_GPU_BACKEND_VULKAN;
-    lease.context.adapter.registryId = 1;
-    lease.context.adapterToken = 1;
-    lease.context.capabilities = ORVEX_NATIVE_GPU_CONTEXT_CAPABILITY_READY;
-    lease.deviceOwner = std::make_shared<int>(0);
+    config.gpuContext = Orvex::Tests::Output::StandInLease();
     return config;
 }
 
@@ -202,14 +153,13 @@ void BM_PlatformEncoder1080p60(benchmark::State& state)
             state.SkipWithError("the encoder did not start");
             return;
         }
-        const OrvexGpuDeviceIdentity identity = EncoderConfig().gpuContext.context.adapter;
         std::vector<PlatformEncodedVideoPacket> all;
         std::vector<PlatformEncodedVideoPacket> packets;
         all.reserve(Frames);
         const auto start = std::chrono::steady_clock::now();
         for (std::uint64_t i = 0; i < Frames; ++i)
         {
-            OutputVideoFrameCapture capture = Capture(clip.surfaces[i % LoopFrames], i, identity);
+            OutputVideoFrameCapture capture = Capture(clip.surfaces[i % LoopFrames], i);
             OutputResult result;
             // A full pipeline refuses the frame for now: hand it again shortly.
             while ((result = encoder->Encode(capture, i == 0, packets)).code == OutputErrorCode::TimedOut)
@@ -251,46 +201,12 @@ void BM_FfmpegCliEncoder1080p60(benchmark::State& state)
         state.SkipWithError("the test clip could not be made");
         return;
     }
-    const std::wstring size = std::to_wstring(Width) + L"x" + std::to_wstring(Height);
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        const bool ran = RunQuietly(ToolsRoot() / "ffmpeg",
-                                    {L"-v",
-                                     L"error",
-                                     L"-f",
-                                     L"rawvideo",
-                                     L"-pix_fmt",
-                                     L"bgra",
-                                     L"-s",
-                                     size,
-                                     L"-r",
-                                     std::to_wstring(Rate),
-                                     L"-stream_loop",
-                                     L"9",
-                                     L"-i",
-                                     clip.rawFile.wstring(),
-                                     L"-c:v",
-                                     L"libx264",
-                                     L"-preset",
-                                     L"veryfast",
-                                     L"-pix_fmt",
-                                     L"nv12",
-                                     L"-b:v",
-                                     L"6000k",
-                                     L"-maxrate",
-                                     L"6000k",
-                                     L"-bufsize",
-                                     L"6000k",
-                                     L"-bf",
-                                     L"0",
-                                     L"-g",
-                                     std::to_wstring(Rate * 2),
-                                     L"-x264-params",
-                                     L"threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0:nal-hrd=cbr",
-                                     L"-f",
-                                     L"null",
-                                     L"-"});
+        const bool ran = RunQuietly(
+            Orvex::Bench::StagedFfmpegRoot() / "ffmpeg",
+            Orvex::Bench::X264CbrReferenceArguments(clip.rawFile, Width, Height, Rate, {L"-f", L"null", L"-"}));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!ran)
         {

@@ -13,7 +13,7 @@
 // per frame.
 // BM_FfmpegCliRecording1080p60: the staged ffmpeg encoding the same loop from a raw
 // file with the same libx264 options into Matroska; wall and CPU (its own) per frame.
-#include "foundation/process/ChildProcess.h"
+#include "bench/support/StagedFfmpeg.h"
 #include "platform-linux/gpu/GpuDisplayLayer.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/SourceVideoSink.h"
@@ -41,7 +41,6 @@ namespace
 
 using namespace Orvex::Native::Output;
 namespace Graphics = Orvex::Native::Graphics;
-namespace Process = Orvex::Platform::Process;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -52,30 +51,15 @@ constexpr std::uint64_t LoopFrames = 60;
 constexpr std::uint64_t Frames = 600;
 constexpr std::uint64_t WarmUpFrames = 60;
 
-fs::path ToolsRoot()
-{
-    return fs::path(ORVEX_BENCH_PAYLOAD_DIR) / "Tools" / "ffmpeg";
-}
-
 fs::path ShmFile(const std::string& name)
 {
     return fs::path("/dev/shm") / ("orvex-output-recording-" + std::to_string(::getpid()) + "-" + name);
 }
 
+// Every child of this benchmark is given ten minutes.
 bool RunQuietly(const fs::path& program, std::vector<std::wstring> arguments, std::string* output = nullptr)
 {
-    Process::ProcessRunRequest request;
-    request.executable = program;
-    request.workingDirectory = fs::temp_directory_path();
-    request.arguments = std::move(arguments);
-    request.timeoutMilliseconds = 600'000;
-    if (output != nullptr)
-    {
-        request.standardOutput = [output](std::span<const std::uint8_t> chunk)
-        { output->append(reinterpret_cast<const char*>(chunk.data()), chunk.size()); };
-    }
-    const Process::ProcessRunResult result = Process::Run(request);
-    return result.status == Process::ProcessRunStatus::Completed && result.exitCode == 0;
+    return Orvex::Bench::RunQuietly(program, std::move(arguments), output, 600'000);
 }
 
 int DecodedFrames(const fs::path& file)
@@ -272,7 +256,7 @@ FfmpegMuxSessionStartConfig StartConfig(Feeder& feeder, bool finite)
     FfmpegMuxSessionStartConfig config;
     config.snapshot = feeder.snapshot;
     config.finite = finite;
-    config.ffmpegRuntimeDirectory = ToolsRoot();
+    config.ffmpegRuntimeDirectory = Orvex::Bench::StagedFfmpegRoot();
     config.captureVideoFrame = [&feeder](std::vector<std::byte>& scratch) { return feeder.Next(scratch); };
     Graphics::GraphicsSession& graphics = feeder.program.graphics;
     config.acquireGpuContext = [&graphics] { return graphics.AcquireNativeGpuContext(); };
@@ -417,48 +401,13 @@ void BM_FfmpegCliRecording1080p60(benchmark::State& state)
     }
     const fs::path file = ShmFile("cli.mkv");
     const RemovedAtExit removed{file};
-    const std::wstring size = std::to_wstring(Width) + L"x" + std::to_wstring(Height);
     for (auto _ : state)
     {
         const double cpuBefore = ProcessCpuMs(RUSAGE_CHILDREN);
         const auto start = std::chrono::steady_clock::now();
-        const bool ran = RunQuietly(ToolsRoot() / "ffmpeg",
-                                    {L"-v",
-                                     L"error",
-                                     L"-y",
-                                     L"-f",
-                                     L"rawvideo",
-                                     L"-pix_fmt",
-                                     L"bgra",
-                                     L"-s",
-                                     size,
-                                     L"-r",
-                                     std::to_wstring(Rate),
-                                     L"-stream_loop",
-                                     L"9",
-                                     L"-i",
-                                     clip.rawFile.wstring(),
-                                     L"-c:v",
-                                     L"libx264",
-                                     L"-preset",
-                                     L"veryfast",
-                                     L"-pix_fmt",
-                                     L"nv12",
-                                     L"-b:v",
-                                     L"6000k",
-                                     L"-maxrate",
-                                     L"6000k",
-                                     L"-bufsize",
-                                     L"6000k",
-                                     L"-bf",
-                                     L"0",
-                                     L"-g",
-                                     std::to_wstring(Rate * 2),
-                                     L"-x264-params",
-                                     L"threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0:nal-hrd=cbr",
-                                     L"-f",
-                                     L"matroska",
-                                     file.wstring()});
+        const bool ran = RunQuietly(Orvex::Bench::StagedFfmpegRoot() / "ffmpeg",
+                                    Orvex::Bench::X264CbrReferenceArguments(clip.rawFile, Width, Height, Rate,
+                                                                            {L"-f", L"matroska", file.wstring()}));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpuMs = ProcessCpuMs(RUSAGE_CHILDREN) - cpuBefore;
         if (!ran)

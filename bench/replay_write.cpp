@@ -4,10 +4,11 @@
 // pcm_f32le, AVI. The recording writes in real time, so what is compared is the CPU
 // time each spends on the same media (all threads of this process for the recording,
 // the child for ffmpeg); ffmpeg_ratio is the recording's over ffmpeg's.
-#include "foundation/process/ChildProcess.h"
+#include "bench/support/StagedFfmpeg.h"
 #include "platform-linux/gpu/GpuLayer.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/replay/ReplayMuxInputRecordings.h"
+#include "tests/output/SurfaceFrames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,8 @@ namespace
 
 using namespace Orvex::Native;
 namespace Gpu = Orvex::Platform::Gpu;
-namespace Process = Orvex::Platform::Process;
 namespace fs = std::filesystem;
+using Orvex::Bench::RunQuietly;
 
 constexpr std::uint32_t Width = 1280;
 constexpr std::uint32_t Height = 720;
@@ -39,21 +40,6 @@ constexpr std::uint64_t LoopFrames = 60;
 constexpr std::uint64_t Frames = 300;
 constexpr std::uint32_t BlockFrames = 480;
 constexpr std::uint32_t SampleRate = 48'000;
-
-fs::path ToolsRoot()
-{
-    return fs::path(ORVEX_BENCH_PAYLOAD_DIR) / "Tools" / "ffmpeg";
-}
-
-bool RunQuietly(const fs::path& program, std::vector<std::wstring> arguments)
-{
-    Process::ProcessRunRequest request;
-    request.executable = program;
-    request.workingDirectory = fs::temp_directory_path();
-    request.arguments = std::move(arguments);
-    const Process::ProcessRunResult result = Process::Run(request);
-    return result.status == Process::ProcessRunStatus::Completed && result.exitCode == 0;
-}
 
 double CpuSeconds(int who)
 {
@@ -142,45 +128,7 @@ Clip& SharedClip()
     return clip;
 }
 
-int g_deviceStandIn = 0;
-
-Core::GpuContextLease StandInLease()
-{
-    Core::GpuContextLease lease;
-    lease.context.size = sizeof(OrvexNativeGpuContext);
-    lease.context.backend = ORVEX_GPU_BACKEND_VULKAN;
-    lease.context.device = &g_deviceStandIn;
-    lease.context.commandQueue = &g_deviceStandIn;
-    lease.context.adapter.size = sizeof(OrvexGpuDeviceIdentity);
-    lease.context.adapter.backend = ORVEX_GPU_BACKEND_VULKAN;
-    lease.context.adapter.registryId = 1;
-    lease.context.adapterToken = 1;
-    lease.context.capabilities = ORVEX_NATIVE_GPU_CONTEXT_CAPABILITY_READY;
-    lease.deviceOwner = std::make_shared<int>(0);
-    return lease;
-}
-
-Output::OutputVideoFrameCapture Capture(const std::shared_ptr<Gpu::Surface>& surface)
-{
-    Output::OutputVideoFrameCapture capture;
-    capture.storage = Output::OutputCaptureGpuTexture;
-    capture.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
-    capture.format.width = Width;
-    capture.format.height = Height;
-    capture.gpuPixelFormat = Gpu::kPixelFormatBGRA8Unorm;
-    capture.gpuTexture.size = sizeof(OrvexGpuTextureResource);
-    capture.gpuTexture.backend = ORVEX_GPU_BACKEND_VULKAN;
-    capture.gpuTexture.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
-    capture.gpuTexture.handle = surface->Id();
-    capture.gpuTexture.planeCount = 1;
-    capture.gpuTexture.deviceIdentity = StandInLease().context.adapter;
-    capture.gpuSync.size = sizeof(OrvexGpuSynchronizationPoint);
-    capture.gpuSync.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
-    capture.gpuSync.waitEvent = 1;
-    capture.gpuSync.waitValue = 1;
-    capture.gpuLifetime = surface;
-    return capture;
-}
+using Orvex::Tests::Output::StandInLease;
 
 void Report(benchmark::State& state, double cpuSeconds)
 {
@@ -203,52 +151,52 @@ void BM_ReplayWritePeerFfmpeg(benchmark::State& state)
     {
         const double before = CpuSeconds(RUSAGE_CHILDREN);
         const auto start = std::chrono::steady_clock::now();
-        const bool ran = RunQuietly(ToolsRoot() / "ffmpeg", {L"-v",
-                                                             L"error",
-                                                             L"-y",
-                                                             L"-f",
-                                                             L"rawvideo",
-                                                             L"-pix_fmt",
-                                                             L"bgra",
-                                                             L"-s",
-                                                             L"1280x720",
-                                                             L"-r",
-                                                             L"30",
-                                                             L"-i",
-                                                             clip.rawVideo.wstring(),
-                                                             L"-f",
-                                                             L"f32le",
-                                                             L"-ar",
-                                                             L"48000",
-                                                             L"-ac",
-                                                             L"2",
-                                                             L"-i",
-                                                             clip.rawAudio.wstring(),
-                                                             L"-map",
-                                                             L"0:v",
-                                                             L"-map",
-                                                             L"1:a",
-                                                             L"-map",
-                                                             L"1:a",
-                                                             L"-c:v",
-                                                             L"libx264",
-                                                             L"-preset",
-                                                             L"ultrafast",
-                                                             L"-tune",
-                                                             L"zerolatency",
-                                                             L"-g",
-                                                             L"30",
-                                                             L"-bf",
-                                                             L"0",
-                                                             L"-b:v",
-                                                             L"8000k",
-                                                             L"-pix_fmt",
-                                                             L"yuv420p",
-                                                             L"-c:a",
-                                                             L"pcm_f32le",
-                                                             L"-f",
-                                                             L"avi",
-                                                             out.wstring()});
+        const bool ran = RunQuietly(Orvex::Bench::StagedFfmpegRoot() / "ffmpeg", {L"-v",
+                                                                                  L"error",
+                                                                                  L"-y",
+                                                                                  L"-f",
+                                                                                  L"rawvideo",
+                                                                                  L"-pix_fmt",
+                                                                                  L"bgra",
+                                                                                  L"-s",
+                                                                                  L"1280x720",
+                                                                                  L"-r",
+                                                                                  L"30",
+                                                                                  L"-i",
+                                                                                  clip.rawVideo.wstring(),
+                                                                                  L"-f",
+                                                                                  L"f32le",
+                                                                                  L"-ar",
+                                                                                  L"48000",
+                                                                                  L"-ac",
+                                                                                  L"2",
+                                                                                  L"-i",
+                                                                                  clip.rawAudio.wstring(),
+                                                                                  L"-map",
+                                                                                  L"0:v",
+                                                                                  L"-map",
+                                                                                  L"1:a",
+                                                                                  L"-map",
+                                                                                  L"1:a",
+                                                                                  L"-c:v",
+                                                                                  L"libx264",
+                                                                                  L"-preset",
+                                                                                  L"ultrafast",
+                                                                                  L"-tune",
+                                                                                  L"zerolatency",
+                                                                                  L"-g",
+                                                                                  L"30",
+                                                                                  L"-bf",
+                                                                                  L"0",
+                                                                                  L"-b:v",
+                                                                                  L"8000k",
+                                                                                  L"-pix_fmt",
+                                                                                  L"yuv420p",
+                                                                                  L"-c:a",
+                                                                                  L"pcm_f32le",
+                                                                                  L"-f",
+                                                                                  L"avi",
+                                                                                  out.wstring()});
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!ran)
         {
@@ -283,7 +231,7 @@ void BM_ReplayWrite(benchmark::State& state)
         {
             Output::OutputDependencySnapshot dependencies;
             dependencies.ffmpegAvailable = true;
-            dependencies.ffmpegPath = ToolsRoot();
+            dependencies.ffmpegPath = Orvex::Bench::StagedFfmpegRoot();
             return std::optional(dependencies);
         };
         config.captureFrame =
@@ -297,7 +245,7 @@ void BM_ReplayWrite(benchmark::State& state)
                 return none;
             }
             captured->store(index + 1);
-            return Capture(clip.surfaces[index % LoopFrames]);
+            return Orvex::Tests::Output::SurfaceCapture(clip.surfaces[index % LoopFrames]);
         };
         // Each tap hands the sine in 10 ms blocks, never ahead of the pictures.
         config.tapReader = [captured, delivered, audioMutex](const Replay::ReplayAudioCaptureTapBinding& binding,

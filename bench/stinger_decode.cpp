@@ -6,8 +6,7 @@
 // frames that were not ready when they were due (`late_frames`). A second figure plays
 // the clip unpaced: how fast it can go when nothing waits for the clock.
 
-#include "foundation/platform/ApplicationFolders.h"
-#include "foundation/process/ChildProcess.h"
+#include "bench/support/PayloadFfmpeg.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/media/stingers/StingerVideoClips.h"
 
@@ -16,7 +15,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -25,44 +23,16 @@ namespace
 
 using namespace Orvex::Native;
 namespace fs = std::filesystem;
-namespace Process = Orvex::Platform::Process;
 
 constexpr double kFrames = 60.0;
 double commandMillisecondsPerFrame = 0.0;
 
-fs::path PayloadRoot()
-{
-    return Orvex::Platform::Foundation::ResolveRuntimePayloadRoot();
-}
-
-bool Run(const std::vector<std::wstring>& arguments)
-{
-    Process::ProcessRunRequest request;
-    request.executable = PayloadRoot() / "Tools" / "ffmpeg" / "ffmpeg";
-    request.workingDirectory = PayloadRoot();
-    request.arguments = arguments;
-    const Process::ProcessRunResult result = Process::Run(request);
-    return result.status == Process::ProcessRunStatus::Completed && result.exitCode == 0;
-}
+using Orvex::Bench::PayloadRoot;
 
 const fs::path& Clip()
 {
-    static const fs::path clip = []
-    {
-        const fs::path path = PayloadRoot() / "bench-stinger-1080p30-2s.mp4";
-        if (!fs::exists(path) &&
-            !Run({L"-y", L"-hide_banner", L"-loglevel", L"error", L"-nostdin", L"-f", L"lavfi", L"-i",
-                  L"testsrc2=size=1920x1080:rate=30:duration=2", L"-c:v", L"libx264", L"-preset", L"medium",
-                  L"-pix_fmt", L"yuv420p", (path.wstring() + L".partial.mp4")}))
-        {
-            throw std::runtime_error("the benchmark stinger could not be made");
-        }
-        if (!fs::exists(path))
-        {
-            fs::rename(path.wstring() + L".partial.mp4", path);
-        }
-        return path;
-    }();
+    static const fs::path clip =
+        Orvex::Bench::PayloadClip("bench-stinger-1080p30-2s.mp4", L"testsrc2=size=1920x1080:rate=30:duration=2");
     return clip;
 }
 
@@ -95,21 +65,7 @@ std::shared_ptr<const Graphics::GraphicsStingerVideoClip> BuildClip(benchmark::S
 
 void FfmpegCommandSingleThread(benchmark::State& state)
 {
-    const fs::path& clip = Clip();
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (!Run({L"-hide_banner", L"-loglevel", L"error", L"-nostdin", L"-threads", L"1", L"-i", clip.wstring(),
-                  L"-threads", L"1", L"-f", L"null", L"-"}))
-        {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-    commandMillisecondsPerFrame = total / (kFrames * static_cast<double>(state.iterations()));
-    state.counters["ms_per_frame"] = commandMillisecondsPerFrame;
+    commandMillisecondsPerFrame = Orvex::Bench::FfmpegSingleThreadDecode(state, Clip(), kFrames);
 }
 
 // Every frame asked for at its own time: progress (i + 0.5)/60 at start + i/30 s, half a

@@ -78,21 +78,7 @@ template <typename Config> void FillNetworkSenderSnapshot(const Config& config, 
     snapshot.state = OutputSessionState::Configured;
     snapshot.targetUrl = config.destinationUrl;
     snapshot.muxerFormat = L"mpegts";
-    snapshot.feed = config.feed;
-    snapshot.width = config.width;
-    snapshot.height = config.height;
-    snapshot.frameRateNumerator = config.frameRateNumerator;
-    snapshot.frameRateDenominator = config.frameRateDenominator;
-    snapshot.renderProfile = config.renderProfile;
-    snapshot.audioEnabled = config.includeAudio;
-    snapshot.audioDeliveryMode = static_cast<OutputAudioDeliveryMode>(config.audioDeliveryMode);
-    if (config.includeAudio)
-    {
-        snapshot.audioRoutes = config.audioRoutes;
-    }
-    snapshot.reconnectMaximumAttempts = config.reconnectPolicy.maximumRetries;
-    snapshot.reconnectRetryDelayMs = config.reconnectPolicy.retryDelayMs;
-    snapshot.reconnectMaximumDelayMs = config.reconnectPolicy.maximumRetryDelayMs;
+    CopyNetworkSenderMedia(config, snapshot);
     snapshot.priority = ClampOutputPriority(config.priority);
 }
 

@@ -104,21 +104,7 @@ OutputSessionSnapshot SnapshotFromStreamingConfig(const StreamingSessionConfig& 
     {
         snapshot.streamKey = config.streamKey;
     }
-    snapshot.feed = config.feed;
-    snapshot.width = config.width;
-    snapshot.height = config.height;
-    snapshot.frameRateNumerator = config.frameRateNumerator;
-    snapshot.frameRateDenominator = config.frameRateDenominator;
-    snapshot.renderProfile = config.renderProfile;
-    snapshot.audioEnabled = config.includeAudio;
-    snapshot.audioDeliveryMode = static_cast<OutputAudioDeliveryMode>(config.audioDeliveryMode);
-    if (config.includeAudio)
-    {
-        snapshot.audioRoutes = config.audioRoutes;
-    }
-    snapshot.reconnectMaximumAttempts = config.reconnectPolicy.maximumRetries;
-    snapshot.reconnectRetryDelayMs = config.reconnectPolicy.retryDelayMs;
-    snapshot.reconnectMaximumDelayMs = config.reconnectPolicy.maximumRetryDelayMs;
+    CopyNetworkSenderMedia(config, snapshot);
     snapshot.reconnectEnabled = config.reconnectPolicy.maximumRetries != 0;
     snapshot.streamDelayEnabled = config.streamDelayEnabled;
     snapshot.streamDelayMs = config.streamDelayEnabled ? config.streamDelayMs : 0;

@@ -565,4 +565,25 @@ struct OutputSessionSnapshot
 // its muxer, the priority clamped, routes kept only with audio.
 OutputSessionSnapshot SnapshotFromStreamingConfig(const StreamingSessionConfig& config);
 
+// The picture, the sound and the reconnection policy a network sender's snapshot takes
+// from its configuration, whatever the protocol.
+template <typename Config> void CopyNetworkSenderMedia(const Config& config, OutputSessionSnapshot& snapshot)
+{
+    snapshot.feed = config.feed;
+    snapshot.width = config.width;
+    snapshot.height = config.height;
+    snapshot.frameRateNumerator = config.frameRateNumerator;
+    snapshot.frameRateDenominator = config.frameRateDenominator;
+    snapshot.renderProfile = config.renderProfile;
+    snapshot.audioEnabled = config.includeAudio;
+    snapshot.audioDeliveryMode = static_cast<OutputAudioDeliveryMode>(config.audioDeliveryMode);
+    if (config.includeAudio)
+    {
+        snapshot.audioRoutes = config.audioRoutes;
+    }
+    snapshot.reconnectMaximumAttempts = config.reconnectPolicy.maximumRetries;
+    snapshot.reconnectRetryDelayMs = config.reconnectPolicy.retryDelayMs;
+    snapshot.reconnectMaximumDelayMs = config.reconnectPolicy.maximumRetryDelayMs;
+}
+
 } // namespace Orvex::Native::Output

@@ -5,13 +5,13 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 #include "tests/abi/abi_test_support.h"
+#include "tests/abi/core_edit_collection_fixture.h"
 #include "tests/abi/lifecycle_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,25 +37,9 @@ struct Ids
 
 // A runtime over a fresh database with a dispatcher that counts "committed state
 // changed" events.
-class CollectionExports : public LifecycleRuntime
+class CollectionExports : public OrvexCoreEditTest::StateChangeCountingRuntime
 {
 protected:
-    void SetUp() override
-    {
-        LifecycleRuntime::SetUp();
-        OrvexRuntimeDispatcher dispatcher{};
-        dispatcher.size = sizeof(dispatcher);
-        dispatcher.callback = [](void* context, std::uint32_t event, const void*, std::uint32_t)
-        {
-            if (event == 3)
-            {
-                static_cast<std::atomic<int>*>(context)->fetch_add(1);
-            }
-        };
-        dispatcher.context = &stateChanges;
-        ASSERT_EQ(Code(orvex_runtime_register_dispatcher(runtime, &dispatcher)), ORVEX_RUNTIME_STATUS_SUCCESS);
-    }
-
     OrvexRuntimeCoreCollectionCreateArgs CreateRecord(const char16_t* name, std::uint32_t flags) const
     {
         OrvexRuntimeCoreCollectionCreateArgs args{};
@@ -102,8 +86,6 @@ protected:
     }
 
     std::filesystem::path File(const char* name) const { return std::filesystem::path(database.Folder()) / name; }
-
-    std::atomic<int> stateChanges{0};
 };
 
 TEST(CollectionDefaults, TheDefaultFlagWordsDependOnTheLevelOnly)

@@ -1,7 +1,7 @@
 #pragma once
 
-// A runtime over a fresh database set up with one collection through the exports, and a
-// dispatcher that counts "committed state changed" events.
+// A runtime over a fresh database whose dispatcher counts "committed state changed"
+// events, and one set up with a collection through the exports.
 
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_settings.h"
@@ -14,12 +14,13 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace OrvexCoreEditTest
 {
 
 // For failure output: code units below 128 kept, others as '?'.
-inline std::string Narrow(const std::u16string& text)
+inline std::string Narrow(std::u16string_view text)
 {
     std::string narrow;
     for (const char16_t unit : text)
@@ -34,7 +35,9 @@ inline std::u16string ViewText(const OrvexRuntimeTextView& view)
     return view.data == nullptr ? std::u16string() : std::u16string(view.data, view.length);
 }
 
-class CollectionRuntime : public OrvexLifecycleTest::LifecycleRuntime
+// A runtime over a fresh database, nothing set up yet, whose dispatcher counts the
+// "committed state changed" events.
+class StateChangeCountingRuntime : public OrvexLifecycleTest::LifecycleRuntime
 {
 protected:
     void SetUp() override
@@ -52,7 +55,22 @@ protected:
         };
         dispatcher.context = &stateChanges;
         ASSERT_EQ(Code(orvex_runtime_register_dispatcher(runtime, &dispatcher)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
 
+    std::atomic<int> stateChanges{0};
+};
+
+class CollectionRuntime : public StateChangeCountingRuntime
+{
+protected:
+    void SetUp() override
+    {
+        using OrvexLifecycleTest::Code;
+        StateChangeCountingRuntime::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         OrvexRuntimeCoreCollectionCreateArgs args{};
         args.size = sizeof(args);
         args.name = u"Studio";
@@ -77,7 +95,6 @@ protected:
         stateChanges = 0;
     }
 
-    std::atomic<int> stateChanges{0};
     std::u16string collectionId;
     std::u16string layoutId;
 };

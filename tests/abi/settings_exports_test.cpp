@@ -7,12 +7,12 @@
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/localization.h"
 #include "tests/abi/abi_test_support.h"
+#include "tests/abi/core_edit_collection_fixture.h"
 #include "tests/abi/lifecycle_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -22,20 +22,11 @@
 using namespace OrvexLifecycleTest;
 using OrvexAbiTest::IsClearedWithSize;
 using OrvexAbiTest::Text;
+using OrvexCoreEditTest::Narrow;
+using OrvexCoreEditTest::ViewText;
 
 namespace
 {
-
-std::u16string ViewText(const OrvexRuntimeTextView& view)
-{
-    return view.data == nullptr ? std::u16string() : std::u16string(view.data, view.length);
-}
-
-// An ASCII text for a trace line.
-std::string Narrow(std::u16string_view text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 OrvexRuntimeCoreSettingMutationArg BooleanSetting(const char16_t* key, bool value)
 {
@@ -66,41 +57,11 @@ OrvexRuntimeCoreSettingsMutationArgs Batch(const std::vector<OrvexRuntimeCoreSet
     return args;
 }
 
-// A runtime over a fresh database, with one collection set up, counting the
+// A runtime over a fresh database with one collection set up, counting the
 // "committed state changed" events.
-class SettingsExports : public LifecycleRuntime
+class SettingsExports : public OrvexCoreEditTest::CollectionRuntime
 {
 protected:
-    void SetUp() override
-    {
-        LifecycleRuntime::SetUp();
-        OrvexRuntimeDispatcher dispatcher{};
-        dispatcher.size = sizeof(dispatcher);
-        dispatcher.callback = [](void* context, std::uint32_t event, const void*, std::uint32_t)
-        {
-            if (event == 3)
-            {
-                static_cast<std::atomic<int>*>(context)->fetch_add(1);
-            }
-        };
-        dispatcher.context = &stateChanges;
-        ASSERT_EQ(Code(orvex_runtime_register_dispatcher(runtime, &dispatcher)), ORVEX_RUNTIME_STATUS_SUCCESS);
-
-        OrvexRuntimeCoreCollectionCreateArgs create{};
-        create.size = sizeof(create);
-        create.name = u"Show";
-        create.brandPrimaryColor = u"#112233";
-        create.brandSecondaryColor = u"#445566";
-        create.brandPrimaryTextColor = u"#FFFFFF";
-        create.brandSecondaryTextColor = u"#000000";
-        create.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
-        create.initialLayoutWidth = 1920;
-        create.initialLayoutHeight = 1080;
-        create.functionalityLevel = 2;
-        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &create)), ORVEX_RUNTIME_STATUS_SUCCESS);
-        stateChanges = 0;
-    }
-
     // The working value of one setting as the view shows it.
     std::optional<OrvexRuntimeCoreSettingView> Setting(const std::u16string& key, bool* pending = nullptr)
     {
@@ -168,8 +129,6 @@ protected:
         orvex_runtime_owned_string_dispose(&page);
         return text;
     }
-
-    std::atomic<int> stateChanges{0};
 };
 
 TEST_F(SettingsExports, TheViewListsEverySettingInCodeUnitOrderAndRefusesARecordThatStillOwnsOne)

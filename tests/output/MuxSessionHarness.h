@@ -37,6 +37,12 @@ constexpr std::uint32_t Channels = 2;
 constexpr std::uint32_t BlockFrames = 480;
 static_assert(Fps == 30, "SurfaceFrame stamps frames at 30 per second");
 
+// An ASCII URL or name as the wide text the output records take.
+inline std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
 inline std::int64_t MonotonicNow()
 {
     return static_cast<std::int64_t>(Orvex::Platform::Foundation::MonotonicNanosecondsNow());

@@ -32,6 +32,34 @@ inline Orvex::Native::Core::GpuContextLease StandInLease()
     return lease;
 }
 
+// The capture of a published BGRA surface of the stand-in device, not yet stamped
+// with a time.
+inline Orvex::Native::Output::OutputVideoFrameCapture
+SurfaceCapture(std::shared_ptr<Orvex::Platform::Gpu::Surface> surface, std::wstring ownerId = {})
+{
+    namespace Gpu = Orvex::Platform::Gpu;
+    const Gpu::SurfaceProperties properties = surface->Properties();
+    Orvex::Native::Output::OutputVideoFrameCapture capture;
+    capture.ownerId = std::move(ownerId);
+    capture.storage = Orvex::Native::Output::OutputCaptureGpuTexture;
+    capture.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+    capture.format.width = properties.width;
+    capture.format.height = properties.height;
+    capture.gpuPixelFormat = Gpu::kPixelFormatBGRA8Unorm;
+    capture.gpuTexture.size = sizeof(OrvexGpuTextureResource);
+    capture.gpuTexture.backend = ORVEX_GPU_BACKEND_VULKAN;
+    capture.gpuTexture.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
+    capture.gpuTexture.handle = surface->Id();
+    capture.gpuTexture.planeCount = 1;
+    capture.gpuTexture.deviceIdentity = StandInLease().context.adapter;
+    capture.gpuSync.size = sizeof(OrvexGpuSynchronizationPoint);
+    capture.gpuSync.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
+    capture.gpuSync.waitEvent = 1;
+    capture.gpuSync.waitValue = 1;
+    capture.gpuLifetime = std::move(surface);
+    return capture;
+}
+
 // A moving BGRA picture on a surface, published when `publish` is set, stamped as
 // frame `index` at 30 frames per second.
 inline Orvex::Native::Output::OutputVideoFrameCapture SurfaceFrame(std::uint32_t width, std::uint32_t height,
@@ -58,26 +86,9 @@ inline Orvex::Native::Output::OutputVideoFrameCapture SurfaceFrame(std::uint32_t
     {
         surface->Publish(1);
     }
-    Orvex::Native::Output::OutputVideoFrameCapture capture;
-    capture.ownerId = std::move(ownerId);
-    capture.storage = Orvex::Native::Output::OutputCaptureGpuTexture;
-    capture.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
-    capture.format.width = width;
-    capture.format.height = height;
-    capture.gpuPixelFormat = Gpu::kPixelFormatBGRA8Unorm;
-    capture.gpuTexture.size = sizeof(OrvexGpuTextureResource);
-    capture.gpuTexture.backend = ORVEX_GPU_BACKEND_VULKAN;
-    capture.gpuTexture.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_ID;
-    capture.gpuTexture.handle = surface->Id();
-    capture.gpuTexture.planeCount = 1;
-    capture.gpuTexture.deviceIdentity = StandInLease().context.adapter;
-    capture.gpuSync.size = sizeof(OrvexGpuSynchronizationPoint);
-    capture.gpuSync.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
-    capture.gpuSync.waitEvent = 1;
-    capture.gpuSync.waitValue = 1;
+    Orvex::Native::Output::OutputVideoFrameCapture capture = SurfaceCapture(std::move(surface), std::move(ownerId));
     capture.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(index), 1, 30, 0, 0};
     capture.duration = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, 30, 0, 0};
-    capture.gpuLifetime = std::move(surface);
     return capture;
 }
 

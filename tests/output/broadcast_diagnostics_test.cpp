@@ -1,4 +1,5 @@
 #include "tests/output/MuxSessionHarness.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,7 @@ namespace
 
 using namespace Orvex::Tests::Output::Mux;
 
-std::uint16_t FreeTcpPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+using Orvex::Tests::FreeLoopbackTcpPort;
 
 // Streams 2 s to a one-connection RTMP server with broadcast diagnostics on, its
 // standard error in `log`; exits with 0 when the producer's first attempts and the
@@ -45,7 +30,7 @@ std::wstring Wide(const std::string& text)
     {
         std::_Exit(2);
     }
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     const std::wstring url = Wide("rtmp://127.0.0.1:" + std::to_string(port) + "/app/key");
     Process::ChildProcessStartRequest request;
     request.executable = ORVEX_TEST_FFMPEG_PROGRAM;

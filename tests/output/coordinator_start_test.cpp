@@ -7,6 +7,7 @@
 #include "tests/graphics/support/SourceSettingBuilders.h"
 #include "tests/output/MuxSessionHarness.h"
 #include "tests/output/support/NetworkOutputConfigFixture.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,6 @@ namespace Builders = Orvex::Tests::Graphics;
 std::string Narrow(const std::wstring& text)
 {
     return std::string(text.begin(), text.end());
-}
-
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
 }
 
 // The program: one solid source filling a Width x Height canvas.
@@ -70,19 +66,7 @@ template <typename Config> void FillSmallPicture(Config& config)
     profile.audioBitrateKbps = 128;
 }
 
-// A loopback port nobody listens on at the moment.
-std::uint16_t FreeTcpPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
+using Orvex::Tests::FreeLoopbackTcpPort;
 
 // A coordinator with the real picture (lavapipe) and the mix graph mixing silence.
 class CoordinatorStart : public ::testing::Test
@@ -180,7 +164,7 @@ TEST_F(CoordinatorStart, ARecordingWritesAFileWithThePictureAndTheMixedAudio)
 
 TEST_F(CoordinatorStart, AStreamReachesALoopbackRtmpServer)
 {
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     const fs::path received = folder.Path() / "received.flv";
     Process::ChildProcessStartRequest request;
     request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
@@ -489,7 +473,7 @@ TEST_F(CoordinatorStart, AnRtmpStreamIsRecordedByNginxAndGoesOnInANewFileAfterAR
     {
         GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
     }
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     NginxRtmpServer server(folder.Path() / "nginx", port);
     ASSERT_TRUE(server.Start());
 

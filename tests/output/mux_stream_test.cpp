@@ -1,4 +1,5 @@
 #include "tests/output/MuxSessionHarness.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +18,7 @@ namespace
 
 using namespace Orvex::Tests::Output::Mux;
 
-// A loopback port nobody listens on at the moment.
-std::uint16_t FreeTcpPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+using Orvex::Tests::FreeLoopbackTcpPort;
 
 // An RTMP server of one connection: ffmpeg listening on the port, copying what it
 // receives into `file` with the sender's time stamps.
@@ -72,7 +56,7 @@ OutputSessionSnapshot RtmpSnapshot(std::uint16_t port)
 TEST(MuxStream, AnRtmpStreamReconnectsWhenItsServerRestartsAndItsTimeLineGoesOn)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     const fs::path first = folder.Path() / "first.flv";
     const fs::path second = folder.Path() / "second.flv";
     Process::ChildProcess listener = StartRtmpListener(port, first);
@@ -115,7 +99,7 @@ TEST(MuxStream, AnRtmpStreamReconnectsWhenItsServerRestartsAndItsTimeLineGoesOn)
 
 TEST(MuxStream, AStreamWithoutReconnectsFailsWhenItsServerIsGone)
 {
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     Harness harness;
     OutputSessionSnapshot snapshot = RtmpSnapshot(port);
     snapshot.reconnectMaximumAttempts = 0;
@@ -131,7 +115,7 @@ TEST(MuxStream, AStreamWithoutReconnectsFailsWhenItsServerIsGone)
 TEST(MuxStream, APrimaryThatGivesUpWhileTheBackupRecordsLeavesTheBroadcastRunning)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     const fs::path received = folder.Path() / "received.flv";
     const fs::path backupFile = folder.Path() / "backup" / "backup.mkv";
     Process::ChildProcess listener = StartRtmpListener(port, received);
@@ -313,7 +297,7 @@ TEST(MuxStream, MpegTsReachesUdpAndRtpReceivers)
     {
         SCOPED_TRACE(c.name);
         const Orvex::Tests::TemporaryFolder folder;
-        const std::uint16_t port = FreeTcpPort();
+        const std::uint16_t port = FreeLoopbackTcpPort();
         const fs::path file = folder.Path() / "received.ts";
         DatagramReceiver receiver(port, file, c.header);
         ASSERT_TRUE(receiver.Bound());
@@ -330,7 +314,7 @@ TEST(MuxStream, MpegTsReachesUdpAndRtpReceivers)
 TEST(MuxStream, MpegTsReachesATcpReceiver)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     const std::string address = "tcp://127.0.0.1:" + std::to_string(port);
     const fs::path file = folder.Path() / "received.ts";
     Process::ChildProcess receiver = StartFfmpeg(
@@ -348,7 +332,7 @@ TEST(MuxStream, MpegTsReachesATcpReceiver)
 TEST(MuxStream, SrtCarriesTheStreamToAListenerWithItsPassphraseAndRefusesAWrongOne)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     const std::string listener =
         "srt://127.0.0.1:" + std::to_string(port) + "?mode=listener&passphrase=correcthorse&pbkeylen=16";
     const fs::path file = folder.Path() / "received.ts";
@@ -380,7 +364,7 @@ TEST(MuxStream, SrtCarriesTheStreamToAListenerWithItsPassphraseAndRefusesAWrongO
 TEST(MuxStream, ARistStreamReachesItsListenerAndStopsCleanly)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort() & 0xFFFE; // librist wants an even port
+    const std::uint16_t port = FreeLoopbackTcpPort() & 0xFFFE; // librist wants an even port
     const fs::path file = folder.Path() / "received.ts";
     Process::ChildProcess receiver =
         StartFfmpeg(folder.Path(), {L"-i", Wide("rist://@127.0.0.1:" + std::to_string(port)), L"-c", L"copy", L"-f",
@@ -403,7 +387,7 @@ TEST(MuxStream, ARistStreamReachesItsListenerAndStopsCleanly)
 TEST(MuxStream, AStreamDelayHoldsMediaUntilThatMuchNewerMediaIsQueuedAndDeliversAllOfItAtTheStop)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     const fs::path file = folder.Path() / "delayed.flv";
     Process::ChildProcess listener = StartRtmpListener(port, file);
     ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
@@ -434,7 +418,7 @@ TEST(MuxStream, AStreamDelayHoldsMediaUntilThatMuchNewerMediaIsQueuedAndDelivers
 TEST(MuxStream, AnSrtListenerStreamsToTheCallerThatConnects)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     Harness harness;
     FfmpegMuxSession session(
         StartConfig(NetworkSnapshot(OutputDestinationKind::Srt, OutputStreamingProtocol::Rtmp,
@@ -505,7 +489,7 @@ TEST(MuxStream, AnHlsUploadPutsItsPlaylistAndSegmentsOnTheServer)
     GTEST_SKIP() << "the hls muxer's persistent connection is not freed by FFmpeg 5.1";
 #endif
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     Process::ChildProcess sink = StartPutSink(folder.Path(), port);
     ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
     Harness harness;
@@ -530,7 +514,7 @@ TEST(MuxStream, AnHlsUploadPutsItsPlaylistAndSegmentsOnTheServer)
 TEST(MuxStream, ABackupSwitchedOnDuringABroadcastStartsAtAKeyFrameAndFinishesWhenSwitchedOff)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     Process::ChildProcess listener = StartRtmpListener(port, folder.Path() / "received.flv");
     Harness harness;
     FfmpegMuxSession session(StartConfig(RtmpSnapshot(port), harness, false));
@@ -566,7 +550,7 @@ TEST(MuxStream, ABackupSwitchedOnDuringABroadcastStartsAtAKeyFrameAndFinishesWhe
 TEST(MuxStream, AStalledServerMakesTheWriterDropQueuedNonKeyVideoInsteadOfFallingBehind)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeTcpPort();
+    const std::uint16_t port = FreeLoopbackTcpPort();
     Process::ChildProcess listener = StartRtmpListener(port, folder.Path() / "stalled.flv");
     ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
     Harness harness;

@@ -1,4 +1,5 @@
 #include "runtime/output/ZadoRudHttpServer.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,7 @@ namespace
 using namespace Orvex::Native::Output;
 namespace fs = std::filesystem;
 
-std::uint16_t FreeLoopbackPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
+using Orvex::Tests::FreeLoopbackTcpPort;
 
 // One raw request over loopback; the whole answer until the server closes.
 std::string Exchange(std::uint16_t port, const std::string& request)
@@ -90,7 +80,7 @@ protected:
         std::ofstream(folder_.Path() / "segment-.ts") << "x";
         for (int attempt = 0; attempt < 20 && !started_; ++attempt)
         {
-            port_ = FreeLoopbackPort();
+            port_ = FreeLoopbackTcpPort();
             started_ = server_.Start({folder_.Path(), L"127.0.0.1", port_, 4}).started;
         }
         ASSERT_TRUE(started_);

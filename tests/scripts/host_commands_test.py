@@ -7,34 +7,19 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import unittest
 
-HOST = os.environ.get("ORVEX_TEST_HOST")
+from host_workspace import HOST, HostWorkspaceTest
 
 
-class HostCommands(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.database = os.path.join(self.folder.name, "w.db")
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def run_host(self, *commands):
-        environment = dict(os.environ, XDG_DATA_HOME=os.path.join(self.folder.name, "data"),
-                           HOME=self.folder.name)
-        arguments = [HOST, "--orvex-core-db=" + self.database]
-        arguments += ["--host-command=" + command for command in commands]
-        return subprocess.run(arguments, capture_output=True, text=True, env=environment, timeout=240)
-
+class HostCommands(HostWorkspaceTest):
     @staticmethod
     def active_ids(output):
         return re.findall(r"active collection (\S+), active layout (\S+)", output)
 
     def test_a_workspace_set_up_once_is_kept_and_its_history_is_stepped(self):
         archive = os.path.join(self.folder.name, "a:b.archive")
-        first = self.run_host("setup:Studio", "export-workspace:" + archive, "create-collection:Second",
+        first = self.launch("setup:Studio", "export-workspace:" + archive, "create-collection:Second",
                               "undo", "redo", "import-workspace:" + archive, "active-ids")
         self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
         for line in ("setup: code 0", "export workspace: code 0", "create collection: code 0", "undo: code 0",
@@ -46,7 +31,7 @@ class HostCommands(unittest.TestCase):
         # The imported archive was written while the first collection was active.
         self.assertEqual(ids[2], ids[0])
 
-        second = self.run_host("setup", "workspace")
+        second = self.launch("setup", "workspace")
         self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
         self.assertIn("setup: code 1 (This collection request is no longer available.", second.stdout)
         self.assertEqual(self.active_ids(second.stdout), [ids[0]])
@@ -56,7 +41,7 @@ class HostCommands(unittest.TestCase):
         self.assertRegex(second.stdout, r'scene scn_\S+ "[^"]+" type \d+ in ' + collection)
 
     def test_a_collection_is_chosen_by_name(self):
-        done = self.run_host("setup:First", "create-collection:Second", "use-collection:First",
+        done = self.launch("setup:First", "create-collection:Second", "use-collection:First",
                              "use-collection:Nobody")
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         ids = self.active_ids(done.stdout)
@@ -69,7 +54,7 @@ class HostCommands(unittest.TestCase):
                                  ("create-collection", "host command create-collection takes create-collection:NAME"),
                                  ("undo:now", "host command undo takes undo")):
             with self.subTest(command=command):
-                done = self.run_host(command)
+                done = self.launch(command)
                 self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
                 self.assertIn(message, done.stderr)
                 self.assertNotIn("create: code", done.stdout)

@@ -3,32 +3,14 @@
 scene and its source kept across runs, item visibility and notes, the edit round trip
 with one state change per committed edit, and names that match nothing."""
 
-import os
 import re
 import subprocess
-import tempfile
 import unittest
 
-HOST = os.environ.get("ORVEX_TEST_HOST")
+from host_workspace import HOST, HostWorkspaceTest
 
 
-class HostEditCommands(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.database = os.path.join(self.folder.name, "w.db")
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def run_host(self, *commands):
-        environment = dict(os.environ, XDG_DATA_HOME=os.path.join(self.folder.name, "data"),
-                           HOME=self.folder.name)
-        arguments = [HOST, "--orvex-core-db=" + self.database]
-        arguments += ["--host-command=" + command for command in commands]
-        done = subprocess.run(arguments, capture_output=True, text=True, env=environment, timeout=240)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        return done.stdout
-
+class HostEditCommands(HostWorkspaceTest):
     @staticmethod
     def counts(output):
         return [(int(sources), int(items))

@@ -3,32 +3,13 @@
 what one run sets, creates and adds is there in the next run; a restart-bound save is
 held back; the public page, shortcuts and guides read the same workspace."""
 
-import os
 import re
-import subprocess
-import tempfile
 import unittest
 
-HOST = os.environ.get("ORVEX_TEST_HOST")
+from host_workspace import HostWorkspaceTest
 
 
-class HostSettingsCommands(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.database = os.path.join(self.folder.name, "w.db")
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def run_host(self, *commands):
-        environment = dict(os.environ, XDG_DATA_HOME=os.path.join(self.folder.name, "data"),
-                           HOME=self.folder.name)
-        arguments = [HOST, "--orvex-core-db=" + self.database]
-        arguments += ["--host-command=" + command for command in commands]
-        done = subprocess.run(arguments, capture_output=True, text=True, env=environment, timeout=240)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        return done.stdout
-
+class HostSettingsCommands(HostWorkspaceTest):
     def test_a_setting_a_layout_and_an_output_are_kept_across_runs(self):
         first = self.run_host("setup", "set-setting:audio.mixer.horizontalLayout:true",
                               "create-layout:Vertical:1080x1920", "add-output:recording:Archive", "workspace")

@@ -6,30 +6,13 @@ on and off, and the program and preview scenes."""
 import os
 import re
 import subprocess
-import tempfile
 import unittest
 
-HOST = os.environ.get("ORVEX_TEST_HOST")
+from host_workspace import HostWorkspaceTest
 FFMPEG = os.environ.get("ORVEX_TEST_FFMPEG", "ffmpeg")
 
 
-class HostTransitionCommands(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.database = os.path.join(self.folder.name, "w.db")
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def run_host(self, *commands):
-        environment = dict(os.environ, XDG_DATA_HOME=os.path.join(self.folder.name, "data"),
-                           HOME=self.folder.name)
-        arguments = [HOST, "--orvex-core-db=" + self.database]
-        arguments += ["--host-command=" + command for command in commands]
-        done = subprocess.run(arguments, capture_output=True, text=True, env=environment, timeout=240)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        return done.stdout
-
+class HostTransitionCommands(HostWorkspaceTest):
     def test_saved_transitions_keep_their_limits_and_the_board_takes_a_rule(self):
         stinger = os.path.join(self.folder.name, "sting: intro.mp4")
         subprocess.run([FFMPEG, "-y", "-loglevel", "error", "-f", "lavfi", "-i",

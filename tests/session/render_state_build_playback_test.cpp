@@ -1,4 +1,5 @@
 #include "runtime/media/providers/SourceProviderCatalog.h"
+#include "tests/session/support/described_provider_instance.h"
 #include "tests/session/support/render_state_build_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +16,13 @@ using namespace Orvex::Native::Runtime::Providers;
 using namespace RenderStateBuildFixtures;
 
 // A provider whose sessions report a fixed playback snapshot.
-class PlaybackInstance final : public ISourceProviderInstance
+class PlaybackInstance final : public ProviderTestDoubles::DescribedInstance
 {
 public:
     PlaybackInstance(const Core::SourceDefinitionRecord& source, SourceProviderPlaybackSnapshot playback)
-        : sourceId_(source.id.begin(), source.id.end()), providerKey_(source.provider_key.begin(), source.provider_key.end()),
-          playback_(std::move(playback))
+        : DescribedInstance(source), playback_(std::move(playback))
     {
     }
-    SourceProviderDescriptor DescribeSourceProvider() const override
-    {
-        SourceProviderDescriptor descriptor;
-        descriptor.sourceId = {24, 0, reinterpret_cast<const OrvexRuntimeChar16*>(sourceId_.data()), sourceId_.size()};
-        descriptor.providerKey = {24, 0, reinterpret_cast<const OrvexRuntimeChar16*>(providerKey_.data()),
-                                  providerKey_.size()};
-        return descriptor;
-    }
-    void AttachVideoSink(Runtime::Av::IRuntimeVideoSink&) override {}
-    void AttachAudioSink(Runtime::Av::IRuntimeAudioSink&) override {}
-    void DetachSinks() noexcept override {}
-    SourceProviderHealthSnapshot Health() const override { return {}; }
-    SourceProviderResult Show() override { return {}; }
-    SourceProviderResult Hide() override { return {}; }
     SourceProviderResult Activate() override { return {}; }
     SourceProviderResult Deactivate() override { return {}; }
     SourceProviderResult Destroy() override { return {}; }
@@ -47,8 +33,6 @@ public:
     }
 
 private:
-    std::u16string sourceId_;
-    std::u16string providerKey_;
     SourceProviderPlaybackSnapshot playback_;
 };
 
@@ -112,15 +96,19 @@ TEST(RenderStateBuildPlaybackTest, AnAvailableSnapshotAppendsTheTenPlaybackSetti
 
     ASSERT_EQ(source.settings.size(), 11u);
     EXPECT_EQ(source.settings[0].key, L"own");
-    const auto at = [&](std::size_t index) -> const Graphics::SceneRenderSourceSetting& {
-        return source.settings.at(index + 1);
-    };
+    const auto at = [&](std::size_t index) -> const Graphics::SceneRenderSourceSetting&
+    { return source.settings.at(index + 1); };
     const std::vector<std::pair<std::wstring, std::int32_t>> expected = {
-        {L"__orvexRuntimePlaybackAvailable", 1},           {L"__orvexRuntimePlaybackState", 4},
-        {L"__orvexRuntimePlaybackItemIndex", 2},           {L"__orvexRuntimePlaybackItemCount", 2},
-        {L"__orvexRuntimePlaybackPositionNanoseconds", 2}, {L"__orvexRuntimePlaybackDurationNanoseconds", 2},
-        {L"__orvexRuntimePlaybackLoop", 1},                {L"__orvexRuntimeNaturalWidth", 2},
-        {L"__orvexRuntimeNaturalHeight", 2},               {L"__orvexRuntimeVisualLevelPercent", 3}};
+        {L"__orvexRuntimePlaybackAvailable", 1},
+        {L"__orvexRuntimePlaybackState", 4},
+        {L"__orvexRuntimePlaybackItemIndex", 2},
+        {L"__orvexRuntimePlaybackItemCount", 2},
+        {L"__orvexRuntimePlaybackPositionNanoseconds", 2},
+        {L"__orvexRuntimePlaybackDurationNanoseconds", 2},
+        {L"__orvexRuntimePlaybackLoop", 1},
+        {L"__orvexRuntimeNaturalWidth", 2},
+        {L"__orvexRuntimeNaturalHeight", 2},
+        {L"__orvexRuntimeVisualLevelPercent", 3}};
     for (std::size_t index = 0; index < expected.size(); ++index)
     {
         EXPECT_EQ(at(index).key, expected[index].first) << index;
@@ -141,7 +129,7 @@ TEST(RenderStateBuildPlaybackTest, AnAvailableSnapshotAppendsTheTenPlaybackSetti
 TEST(RenderStateBuildPlaybackTest, PlaybackStatesAsWords)
 {
     const std::pair<SourceProviderPlaybackState, const wchar_t*> cases[] = {
-        {0, L"Unavailable"}, {1, L"Ready"}, {2, L"Playing"}, {3, L"Paused"}, {4, L"Stopped"},
+        {0, L"Unavailable"}, {1, L"Ready"},  {2, L"Playing"},     {3, L"Paused"},     {4, L"Stopped"},
         {5, L"Ended"},       {6, L"Failed"}, {7, L"Unavailable"}, {9, L"Unavailable"}};
     for (const auto& [state, word] : cases)
     {

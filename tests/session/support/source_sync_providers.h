@@ -5,6 +5,7 @@
 // diagnostic) or never let its session close.
 
 #include "runtime/media/providers/SourceProvider.h"
+#include "tests/session/support/described_provider_instance.h"
 
 #include <atomic>
 #include <functional>
@@ -41,32 +42,17 @@ struct ProviderCounts
     std::atomic<int> instancesAlive = 0;
 };
 
-class CountingInstance final : public ISourceProviderInstance
+class CountingInstance final : public ProviderTestDoubles::DescribedInstance
 {
 public:
     CountingInstance(std::shared_ptr<ProviderCounts> counts, std::shared_ptr<ProviderBehaviour> behaviour,
                      const Core::SourceDefinitionRecord& source)
-        : counts_(std::move(counts)), behaviour_(std::move(behaviour)), sourceId_(source.id.begin(), source.id.end()),
-          providerKey_(source.provider_key.begin(), source.provider_key.end())
+        : DescribedInstance(source), counts_(std::move(counts)), behaviour_(std::move(behaviour))
     {
         ++counts_->instancesAlive;
     }
     ~CountingInstance() override { --counts_->instancesAlive; }
 
-    SourceProviderDescriptor DescribeSourceProvider() const override
-    {
-        SourceProviderDescriptor descriptor;
-        descriptor.sourceId = {24, 0, reinterpret_cast<const OrvexRuntimeChar16*>(sourceId_.data()), sourceId_.size()};
-        descriptor.providerKey = {24, 0, reinterpret_cast<const OrvexRuntimeChar16*>(providerKey_.data()),
-                                  providerKey_.size()};
-        return descriptor;
-    }
-    void AttachVideoSink(Runtime::Av::IRuntimeVideoSink&) override {}
-    void AttachAudioSink(Runtime::Av::IRuntimeAudioSink&) override {}
-    void DetachSinks() noexcept override {}
-    SourceProviderHealthSnapshot Health() const override { return {}; }
-    SourceProviderResult Show() override { return {}; }
-    SourceProviderResult Hide() override { return {}; }
     SourceProviderResult Activate() override
     {
         ++counts_->activations;
@@ -106,8 +92,6 @@ public:
 private:
     std::shared_ptr<ProviderCounts> counts_;
     std::shared_ptr<ProviderBehaviour> behaviour_;
-    std::u16string sourceId_;
-    std::u16string providerKey_;
 };
 
 class CountingFactory final : public ISourceProviderFactory
