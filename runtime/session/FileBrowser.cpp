@@ -292,8 +292,11 @@ std::wstring BrowseFiles(const FileBrowserQuery& query, const std::wstring& favo
         entry.modified = Foundation::FileBrowserModifiedTime(item.path());
         std::error_code timeError;
         const fs::file_time_type written = item.last_write_time(timeError);
-        entry.revision =
-            timeError ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
+        // Counted from the Unix epoch rather than the file clock's own, which lies in the future.
+        entry.revision = timeError ? 0
+                                   : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                         .count();
         entries.push_back(std::move(entry));
     }
     if (error)

@@ -263,6 +263,9 @@ TEST_F(FileBrowserQuery, KindsComeFromTheLowerCasedLastExtensionAndHiddenEntries
         EXPECT_EQ(*entry->Find("bytes")->Integer(), item.bytes) << item.name;
         EXPECT_EQ(*entry->Find("folder")->Boolean(), item.kind == 0) << item.name;
         EXPECT_EQ(*entry->Find("path")->String(), (media / item.name).string());
+        // Both times count from the Unix epoch.
+        EXPECT_EQ(*entry->Find("revision")->Integer() / 1'000'000'000, *entry->Find("modified")->Integer());
+        EXPECT_GT(*entry->Find("modified")->Integer(), 1'600'000'000);
     }
     EXPECT_EQ(listing.Entry(".hidden"), nullptr);
     EXPECT_EQ(listing.Number("total"), 6);
