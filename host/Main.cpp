@@ -23,7 +23,9 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/displays.h"
 #include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/platform.h"
 #include "orvex/runtime/transitions.h"
+#include "orvex/runtime/virtual_camera.h"
 #include "orvex/runtime/window_state.h"
 #include "orvex/runtime/workspace_jobs.h"
 
@@ -1799,6 +1801,72 @@ void SelectScene(OrvexRuntimeHandle runtime, const std::string& what, const std:
     }
 }
 
+// Prints the file browser's listing of FOLDER (the last recent folder or home when
+// empty) as the runtime's JSON text; operation 1 toggles FOLDER among the favourites.
+void BrowseFolder(OrvexRuntimeHandle runtime, const HostArguments& arguments, std::uint32_t operation)
+{
+    const std::u16string folder = arguments.empty() ? std::u16string() : arguments[0];
+    const std::u16string search = arguments.size() > 1 ? arguments[1] : std::u16string();
+    OrvexRuntimeWorkspaceFileBrowserArgs args{};
+    args.size = sizeof(args);
+    args.folder = folder.c_str();
+    args.search = search.c_str();
+    args.operation = operation;
+    OrvexRuntimeOwnedString json{};
+    if (Report(operation == 1 ? "favourite folder" : "browse",
+               orvex_runtime_file_browser_query(runtime, &args, &json)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print(Utf16ToUtf8(json.data, json.length));
+    }
+    orvex_runtime_owned_string_dispose(&json);
+}
+
+// Prints the eight virtual camera slots with their state and what they publish.
+void PrintVirtualCameras(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeVirtualCameraSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    if (Report("virtual cameras", orvex_runtime_virtual_camera_get_snapshot(runtime, &snapshot)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        for (std::uint64_t i = 0; i < snapshot.count; ++i)
+        {
+            const OrvexRuntimeVirtualCameraSlotView& slot = snapshot.slots[i];
+            Print("  " + std::to_string(slot.slot) + " " + ViewText(slot.name) + ": " + ViewText(slot.stateText) +
+                  " (type " + std::to_string(slot.outputType) + ", " + std::to_string(slot.width) + "x" +
+                  std::to_string(slot.height) + ", " + std::to_string(slot.framesPublished) + " frames)");
+        }
+    }
+    orvex_runtime_virtual_camera_snapshot_dispose(&snapshot);
+}
+
+// Starts or stops virtual camera SLOT (1 to 8) on the active layout, then prints the
+// slots; a stop waits up to five seconds for the slot to end.
+void ControlVirtualCamera(OrvexRuntimeHandle runtime, const std::u16string& slotText, bool start)
+{
+    std::uint32_t slot = 0;
+    if (!ParseJobNumber(slotText, slot))
+    {
+        PrintError("a virtual camera slot is a number from 1 to 8");
+        return;
+    }
+    const std::u16string layoutId = ActiveLayoutId(runtime);
+    if (layoutId.empty())
+    {
+        return;
+    }
+    OrvexRuntimeVirtualCameraControlArgs args{};
+    args.size = sizeof(args);
+    args.layoutId = layoutId.c_str();
+    args.slot = slot;
+    if (Report(start ? "start virtual camera" : "stop virtual camera",
+               start ? orvex_runtime_virtual_camera_start(runtime, &args)
+                     : orvex_runtime_virtual_camera_stop(runtime, &args)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        PrintVirtualCameras(runtime);
+    }
+}
+
 const HostCommand HostCommands[] = {
     {"add-output", ":KIND:NAME",
      "add an output profile of KIND (recording, stream or srt) to the active collection, fed by the active layout", 2,
@@ -2042,6 +2110,19 @@ const HostCommand HostCommands[] = {
      "its result",
      1, 1,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunCatalogCommand(runtime, arguments[0]); }},
+    {"browse", "[:FOLDER[:SEARCH]]",
+     "print the file browser listing of FOLDER (the last recent folder or home when empty) whose names contain SEARCH",
+     0, 2, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { BrowseFolder(runtime, arguments, 0); }},
+    {"favorite-folder", ":FOLDER", "toggle FOLDER among the file browser's favourite folders; print the listing", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { BrowseFolder(runtime, arguments, 1); }},
+    {"virtual-cameras", "", "list the eight virtual camera slots with their state", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintVirtualCameras(runtime); }},
+    {"virtual-camera-start", ":SLOT", "start virtual camera SLOT (1 to 8) on the active layout; print the slots", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ControlVirtualCamera(runtime, arguments[0], true); }},
+    {"virtual-camera-stop", ":SLOT", "stop virtual camera SLOT on the active layout; print the slots", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { ControlVirtualCamera(runtime, arguments[0], false); }},
 };
 
 const HostCommand* FindHostCommand(std::string_view name)

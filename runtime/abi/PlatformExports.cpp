@@ -1,20 +1,22 @@
 // Exports for the host's application shell that need no runtime: permissions,
 // platform capability flags, the single instance, the default recording folder and
-// file browser thumbnails.
+// file browser thumbnails; and the file browser's folder listings, which need one.
 
 #include "orvex/runtime/platform.h"
 
 #include "foundation/core/Export.h"
 #include "foundation/platform/ApplicationFolders.h"
-#include "foundation/platform/FileBrowser.h"
 #include "foundation/platform/Permissions.h"
 #include "foundation/platform/PlatformFeatures.h"
 #include "foundation/platform/SingleApplicationInstance.h"
 #include "foundation/text/Paths.h"
+#include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/FileBrowser.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <atomic>
@@ -271,8 +273,52 @@ OrvexRuntimeStatus orvex_runtime_file_browser_thumbnail_implementation(const cha
     }
     *thumbnail = EmptyOwnedBuffer();
     const std::wstring file = Abi::FromAbiText(path);
-    *thumbnail = MakeOwnedBuffer(Platform::Foundation::ReadFileBrowserThumbnail(file, size));
+    *thumbnail = MakeOwnedBuffer(FileBrowserThumbnail(file, size));
     return MakeStatus(ORVEX_RUNTIME_STATUS_SUCCESS, {});
+}
+
+bool FileBrowserArgumentsFit(const OrvexRuntimeWorkspaceFileBrowserArgs* args, const OrvexRuntimeOwnedString* json)
+{
+    return args != nullptr && json != nullptr && args->size == sizeof(OrvexRuntimeWorkspaceFileBrowserArgs) &&
+           args->kindFilter <= 4 && args->sortKey <= 3 && args->options <= 3 && args->operation <= 3 &&
+           args->seenPathCount <= 200 && (args->seenPathCount == 0 || args->seenPaths != nullptr);
+}
+
+OrvexRuntimeStatus orvex_runtime_file_browser_query_implementation(OrvexRuntimeHandle runtime,
+                                                                   const OrvexRuntimeWorkspaceFileBrowserArgs* args,
+                                                                   OrvexRuntimeOwnedString* json)
+{
+    if (!FileBrowserArgumentsFit(args, json))
+    {
+        return InvalidArgument(L"File Browser options are invalid.");
+    }
+    *json = EmptyOwnedString();
+    return WithResolvedRuntime(runtime,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   FileBrowserQuery query;
+                                   query.folder = Abi::FromAbiText(args->folder);
+                                   query.search = Abi::FromAbiText(args->search);
+                                   query.kindFilter = args->kindFilter;
+                                   query.sortKey = args->sortKey;
+                                   query.page = args->page;
+                                   query.descending = (args->options & 1u) != 0;
+                                   query.includeHidden = (args->options & 2u) != 0;
+                                   query.observerKey = Abi::FromAbiText(args->observerKey);
+                                   for (std::uint64_t i = 0; i < args->seenPathCount; ++i)
+                                   {
+                                       query.seenPaths.push_back(Abi::FromAbiText(args->seenPaths[i]));
+                                   }
+                                   std::wstring listing;
+                                   const RuntimeResult answered =
+                                       session->QueryFileBrowser(query, args->operation, listing);
+                                   if (answered.Failed())
+                                   {
+                                       return ToStatus(answered);
+                                   }
+                                   *json = MakeOwnedString(listing);
+                                   return MakeStatus(ORVEX_RUNTIME_STATUS_SUCCESS, {});
+                               });
 }
 
 } // namespace Orvex::Native::Runtime
@@ -352,4 +398,10 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_file_browser_thumbnail(
 {
     return GuardStatusExport([&]
                              { return orvex_runtime_file_browser_thumbnail_implementation(path, size, thumbnail); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_file_browser_query(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceFileBrowserArgs* args, OrvexRuntimeOwnedString* json)
+{
+    return GuardStatusExport([&] { return orvex_runtime_file_browser_query_implementation(runtime, args, json); });
 }

@@ -182,6 +182,8 @@ struct GraphicsDisplayRegistration;
 class SourceDemandRefresh;
 struct VirtualCameraSlotSettingsState;
 struct VirtualCameraSlotStateSnapshot;
+struct FileBrowserQuery;
+struct FileBrowserObserverTable;
 struct SceneEditHitTestArguments;
 struct GraphicsTopologySnapshot;
 struct DesignerRenderStateUpdate;
@@ -1829,6 +1831,19 @@ public:
 private:
     // Started slots by number; guarded by the lifecycle mutex.
     std::map<std::uint32_t, std::shared_ptr<VirtualCamera::VirtualCameraPublisherSession>> virtualCameraPublishers;
+
+public:
+    // ---- File browser --------------------------------------------------------------------
+    // One request of the host's file browser: action 0 lists the folder, 1 toggles it
+    // among the favourite folders, 2 records it among the recent ones (both then list
+    // it again), 3 releases the query's observer key and answers "{}". On success
+    // `json` holds the listing.
+    RuntimeResult QueryFileBrowser(const FileBrowserQuery& query, std::uint32_t action, std::wstring& json);
+
+private:
+    // Serializes the requests; guards the observer table, made by the first request.
+    std::mutex fileBrowserMutex;
+    std::shared_ptr<FileBrowserObserverTable> fileBrowserObservers;
 
 public:
     // ---- Integrations --------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/VirtualCameraSlotSettings.h"
 #include "runtime/session/VirtualCameraSlots.h"
 #include "tests/camera_extension/support/CameraSession.h"
 #include "tests/session/support/session_test_support.h"
@@ -118,6 +120,102 @@ TEST(VirtualCameraSession, AStartedSlotShowsTheLayoutsProgramToACameraClientUnti
                                      frame.Pixel(0, 320, 180) == std::array<std::uint8_t, 4>{245, 235, 230, 255} &&
                                      frame.Pixel(0, 5, 5) == std::array<std::uint8_t, 4>{0, 0, 0, 255};
                           }));
+    session->BeginDestroy();
+}
+
+// Scene slots render under the projector display kind and replay channels under the
+// replay kind: the program kind accepts only the program feed, so they could not start.
+TEST(VirtualCameraSession, SceneAndReplayChannelSlotsPublishTheirOwnFeeds)
+{
+    CameraSession camera;
+    camera.StartDaemon();
+    const auto scenePath = camera.Root() / "scene.raw";
+    const auto replayPath = camera.Root() / "replay.raw";
+    Child sceneClient = camera.StartClient(2, 640, 360, scenePath);
+    Child replayClient = camera.StartClient(3, 640, 360, replayPath);
+    ASSERT_TRUE(WaitUntil(30s, [&] { return ReadLastRawFrame(scenePath, 640, 360).Count() == 1; }));
+    ASSERT_TRUE(WaitUntil(30s, [&] { return ReadLastRawFrame(replayPath, 640, 360).Count() == 1; }));
+
+    Orvex::Tests::TemporaryFolder folder;
+    Orvex::Tests::ScopedEnvironment environment;
+    environment.Set("HOME", folder.Path().string());
+    environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+    auto session = std::make_shared<ApplicationSession>(
+        std::vector<std::wstring>{OrvexSessionTest::DatabaseArgument(folder)}, OrvexSessionTest::CoreAndGraphicsRows());
+    ASSERT_NE(session->GraphicsSession(), nullptr);
+    ASSERT_TRUE(OrvexSessionTest::CreateStudioCollection(*session).Succeeded());
+    const auto domain = session->CoreSession()->AcquireDomainState();
+    ASSERT_FALSE(domain->layouts.empty());
+    const Core::LayoutRecord layout = domain->layouts[0];
+    const auto scene = std::find_if(domain->scenes.begin(), domain->scenes.end(),
+                                    [&](const Core::SceneRecord& record)
+                                    { return record.collection_id == layout.collection_id && !record.is_hidden; });
+    ASSERT_NE(scene, domain->scenes.end());
+
+    struct Slot
+    {
+        std::uint32_t slot;
+        std::uint32_t outputType;
+        std::wstring target;
+        std::uint32_t feedKind;
+        std::uint32_t displayKind;
+        std::filesystem::path path;
+    };
+    const Slot slots[] = {
+        {2, kVirtualCameraOutputScene, scene->id, 3, 4, scenePath},
+        {3, kVirtualCameraOutputReplayChannelA, L"", 6, 7, replayPath},
+    };
+    for (const Slot& item : slots)
+    {
+        VirtualCameraSlotSettingsState settings;
+        settings.slot = item.slot;
+        settings.outputType = item.outputType;
+        settings.targetId = item.target;
+        ASSERT_TRUE(session->SetVirtualCameraSettings(settings).Succeeded()) << item.slot;
+        const auto started = session->StartVirtualCamera(layout.id, item.slot);
+        ASSERT_TRUE(started.Succeeded()) << item.slot << " " << static_cast<int>(started.code) << " "
+                                         << std::string(started.message.begin(), started.message.end());
+    }
+    for (const Slot& item : slots)
+    {
+        Graphics::GraphicsOutputFrameRequest request;
+        request.feed.kind = item.feedKind;
+        request.feed.layoutId = layout.id;
+        if (item.feedKind == 3)
+        {
+            request.feed.sceneId = item.target;
+        }
+        else
+        {
+            request.feed.sourceId = std::wstring(Graphics::kReplayChannelASourceId);
+        }
+        request.displayKind = item.displayKind;
+        request.width = 640;
+        request.height = 360;
+        request.pixelFormat = 1;
+        request.cpuReadback = true;
+        request.requesterId = L"virtual-camera-test";
+        const Graphics::GraphicsOutputVideoFrame cpu = session->GraphicsSession()->CaptureOutputFrame(request);
+        ASSERT_TRUE(cpu.valid) << item.slot;
+        ASSERT_GE(cpu.cpuPixels.size(), std::size_t{cpu.cpuRowBytes} * 360);
+        int difference = 255;
+        EXPECT_TRUE(WaitUntil(30s,
+                              [&]
+                              {
+                                  const RawFrames frame = ReadLastRawFrame(item.path, 640, 360);
+                                  difference = frame.Count() == 1 ? LargestDifference(frame, cpu) : 255;
+                                  return difference <= 1;
+                              }))
+            << item.slot << " " << difference;
+    }
+    std::vector<VirtualCameraSlotStateSnapshot> states;
+    ASSERT_TRUE(session->CopyVirtualCameraSlots(states).Succeeded());
+    for (const Slot& item : slots)
+    {
+        EXPECT_EQ(states[item.slot - 1].stateText, L"Publishing feed") << item.slot;
+        EXPECT_GT(states[item.slot - 1].framesPublished, 0u) << item.slot;
+        EXPECT_TRUE(session->StopVirtualCamera(L"", item.slot, 0).Succeeded()) << item.slot;
+    }
     session->BeginDestroy();
 }
 

@@ -138,6 +138,44 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_recording_default_folder(Orve
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_file_browser_thumbnail(const OrvexRuntimeChar16* path, uint32_t size,
                                                                           OrvexRuntimeOwnedBuffer* thumbnail);
 
+/* One request of the file browser panel (72 bytes). Texts are zero-terminated UTF-16;
+ * null texts and null elements of seenPaths read as empty. */
+typedef struct OrvexRuntimeWorkspaceFileBrowserArgs
+{
+    uint32_t size; /* 72 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* folder; /* null or empty: the last recent folder, else home */
+    const OrvexRuntimeChar16* search;
+    uint32_t kindFilter; /* 0 all, 1 images, 2 videos, 3 audio, 4 other files */
+    uint32_t sortKey;    /* 0 name, 1 size, 2 modification time, 3 kind */
+    uint32_t page;       /* pages of 200 entries, from 0 */
+    uint32_t options;    /* bit 0 descending order, bit 1 include hidden entries */
+    uint32_t operation;  /* 0 list, 1 toggle favourite, 2 record recent, 3 release observer */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* observerKey;      /* the host view that watches the folder; null = none */
+    const OrvexRuntimeChar16* const* seenPaths; /* paths whose unread marks the host clears */
+    uint64_t seenPathCount;                     /* at most 200 */
+} OrvexRuntimeWorkspaceFileBrowserArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeWorkspaceFileBrowserArgs) == 72,
+                            "OrvexRuntimeWorkspaceFileBrowserArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceFileBrowserArgs, folder) == 8,
+                            "OrvexRuntimeWorkspaceFileBrowserArgs.folder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceFileBrowserArgs, kindFilter) == 24,
+                            "OrvexRuntimeWorkspaceFileBrowserArgs.kindFilter");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceFileBrowserArgs, operation) == 40,
+                            "OrvexRuntimeWorkspaceFileBrowserArgs.operation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceFileBrowserArgs, observerKey) == 48,
+                            "OrvexRuntimeWorkspaceFileBrowserArgs.observerKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceFileBrowserArgs, seenPathCount) == 64,
+                            "OrvexRuntimeWorkspaceFileBrowserArgs.seenPathCount");
+
+/* Lists a folder for the file browser panel as one JSON text ("{}" for operation 3);
+ * a malformed record gives code 1 before the runtime is resolved. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_file_browser_query(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeWorkspaceFileBrowserArgs* args,
+                                                                      OrvexRuntimeOwnedString* json);
+
 /* The host's small persistent data. A non-null text saves the assistant history (the
  * output stays zero), a null text loads it into the output. Window sizes come as the
  * stored JSON text; a size is saved under its window identifier. */
