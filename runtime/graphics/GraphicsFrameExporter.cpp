@@ -348,6 +348,14 @@ void MetalGraphicsFrameExporter::Rebuild(FrameSlot& slot, std::uint32_t width, s
 
 void MetalGraphicsFrameExporter::BeginTarget(FrameSlot& slot)
 {
+    // A slot is free again once its frame is released, which may be long before the GPU
+    // has run the frame's work. Waiting for that work here bounds what a stream keeps in
+    // flight to its slots: without it a producer faster than the GPU queues renders, and
+    // the upload buffers they hold, without end until the device's memory runs out.
+    if (const auto& previous = slot.target.CommandBuffer())
+    {
+        previous->WaitUntilCompleted();
+    }
     auto commandBuffer = Gpu::CommandBuffer::Create(device_.Device());
     if (!commandBuffer)
     {

@@ -245,6 +245,21 @@ void GraphicsSession::Stop() noexcept
     frameCache_.reset();
     frameExporter_.reset();
     renderer_.reset();
+    // The GPU may still run the last frames, whose command buffers hold render targets
+    // and with them the device. Waiting here lets the device go on this thread: left to
+    // the last completion it would be destroyed on the completion thread at some later
+    // point, racing the driver's teardown when the process exits.
+    if (device_ && device_->Device())
+    {
+        try
+        {
+            device_->Device()->WaitUntilIdle();
+        }
+        catch (...)
+        {
+            // Stopping goes on; the completion thread releases what is left.
+        }
+    }
     {
         std::lock_guard guard(deviceMutex_);
         device_.reset();

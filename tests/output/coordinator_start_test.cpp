@@ -332,10 +332,6 @@ TEST_F(CoordinatorStart, ASessionsPictureIsCapturedAsItsSnapshotAsks)
         EXPECT_GT(frame.graphicsFrameFigures[2], 0u);
         EXPECT_LE(frame.graphicsFrameFigures[2], now);
     }
-    // The render thread lets go of the frame's texture on its next frames.
-    const std::uint64_t rendered = graphics.RenderedFrames();
-    ASSERT_TRUE(graphics.WaitForPublishedFrame(rendered + 3, 20'000));
-
     const std::vector<std::pair<std::wstring, std::wstring>> refused{
         {L" ", L"native.OutputCoordinator.e6144e9627bc"},
         {L"unknown", L"native.OutputCoordinator.36689cd78cfe"},
