@@ -21,6 +21,7 @@
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
 #include "orvex/runtime/transitions.h"
+#include "orvex/runtime/triggers.h"
 #include "orvex/runtime/types.h"
 #include "orvex/runtime/virtual_camera.h"
 #include "orvex/runtime/window_state.h"

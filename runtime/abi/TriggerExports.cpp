@@ -1,0 +1,144 @@
+// Trigger rule edits.
+
+#include "orvex/runtime/triggers.h"
+
+#include "foundation/core/Export.h"
+#include "runtime/abi/CoreEditExportFrame.h"
+#include "runtime/abi/RuntimeExportWrapper.h"
+#include "runtime/core/workspace/rules/TriggerRules.h"
+#include "runtime/session/triggers/TriggerRuleEditing.h"
+
+namespace Orvex::Native::Runtime
+{
+namespace
+{
+
+using CoreEdit::HasSize;
+using CoreEdit::Run;
+using CoreEdit::Text;
+
+constexpr std::uint32_t kAllRuleFlags = 0x7F;
+constexpr std::uint32_t kMaximumRuleDelayMs = 30000;
+constexpr std::uint32_t kMaximumEventTimeMs = 86400000;
+constexpr std::uint32_t kRulePositions = 256;
+
+bool Empty(const char16_t* text) noexcept
+{
+    return text == nullptr || text[0] == 0;
+}
+
+bool ValidRuleEdit(const OrvexRuntimeCoreTriggerRuleEditArgs* args, const OrvexRuntimeOwnedString* out) noexcept
+{
+    if (!HasSize(args) || Empty(args->collectionId) || args->flags > kAllRuleFlags)
+    {
+        return false;
+    }
+    if ((args->flags & ORVEX_RUNTIME_TRIGGER_RULE_NAME) != 0 && Empty(args->name))
+    {
+        return false;
+    }
+    if ((args->flags & ORVEX_RUNTIME_TRIGGER_RULE_EVENT_KIND) != 0 &&
+        (args->eventKind > 200 || !Core::IsKnownTriggerEventKind(static_cast<std::int32_t>(args->eventKind))))
+    {
+        return false;
+    }
+    if (args->isEnabled > 1 || args->delayMs > kMaximumRuleDelayMs || args->cooldownMs > kMaximumRuleDelayMs ||
+        args->eventTimeMs > kMaximumEventTimeMs || args->stopWhenScopeInactive > 1)
+    {
+        return false;
+    }
+    if (args->operation == ORVEX_RUNTIME_TRIGGER_RULE_CREATE)
+    {
+        constexpr std::uint32_t required = ORVEX_RUNTIME_TRIGGER_RULE_NAME | ORVEX_RUNTIME_TRIGGER_RULE_EVENT_KIND;
+        return Empty(args->ruleId) && !Empty(args->scopeId) && (args->flags & required) == required &&
+               args->scopeKind <= ORVEX_RUNTIME_TRIGGER_SCOPE_APPLICATION && out != nullptr;
+    }
+    if (Empty(args->ruleId) || !Empty(args->scopeId))
+    {
+        return false;
+    }
+    switch (args->operation)
+    {
+    case ORVEX_RUNTIME_TRIGGER_RULE_UPDATE:
+        return args->flags != 0;
+    case ORVEX_RUNTIME_TRIGGER_RULE_DELETE:
+        return args->flags == 0;
+    case ORVEX_RUNTIME_TRIGGER_RULE_MOVE:
+        return args->flags == 0 && args->position < kRulePositions;
+    case ORVEX_RUNTIME_TRIGGER_RULE_DUPLICATE:
+        return args->flags == 0 && out != nullptr;
+    default:
+        return false;
+    }
+}
+
+Core::TriggerRuleEdit RuleEdit(const OrvexRuntimeCoreTriggerRuleEditArgs& args)
+{
+    Core::TriggerRuleEdit edit;
+    edit.operation = static_cast<Core::TriggerRuleOperation>(args.operation);
+    edit.collection_id = Text(args.collectionId);
+    edit.rule_id = Empty(args.ruleId) ? std::wstring() : Text(args.ruleId);
+    edit.scope_kind = static_cast<std::int32_t>(args.scopeKind);
+    edit.scope_id = Empty(args.scopeId) ? std::wstring() : Text(args.scopeId);
+    edit.position = args.position;
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_RULE_NAME) != 0)
+    {
+        edit.name = Text(args.name);
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_RULE_EVENT_KIND) != 0)
+    {
+        edit.event_kind = static_cast<std::int32_t>(args.eventKind);
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_RULE_ENABLED) != 0)
+    {
+        edit.is_enabled = args.isEnabled != 0;
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_RULE_DELAY) != 0)
+    {
+        edit.delay_ms = args.delayMs;
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_RULE_COOLDOWN) != 0)
+    {
+        edit.cooldown_ms = args.cooldownMs;
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_RULE_EVENT_TIME) != 0)
+    {
+        edit.event_time_ms = args.eventTimeMs;
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_RULE_STOP_WHEN_SCOPE_INACTIVE) != 0)
+    {
+        edit.stop_when_scope_inactive = args.stopWhenScopeInactive != 0;
+    }
+    return edit;
+}
+
+OrvexRuntimeStatus EditTriggerRule(OrvexRuntimeHandle handle, const OrvexRuntimeCoreTriggerRuleEditArgs* args,
+                                   OrvexRuntimeOwnedString* out)
+{
+    if (out != nullptr)
+    {
+        *out = EmptyOwnedString();
+    }
+    return Run(handle, ValidRuleEdit(args, out), L"Invalid trigger rule edit.",
+               [&](ApplicationSession& session)
+               {
+                   std::wstring newRuleId;
+                   RuntimeResult result = session.EditCoreTriggerRule(RuleEdit(*args), newRuleId);
+                   if (result.Succeeded() && out != nullptr)
+                   {
+                       *out = MakeOwnedString(newRuleId);
+                   }
+                   return result;
+               });
+}
+
+} // namespace
+} // namespace Orvex::Native::Runtime
+
+using namespace Orvex::Native::Runtime;
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_edit_trigger_rule(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerRuleEditArgs* args, OrvexRuntimeOwnedString* out)
+{
+    return GuardStatusExport([&] { return EditTriggerRule(runtime, args, out); });
+}

@@ -1,0 +1,123 @@
+#ifndef ORVEX_RUNTIME_TRIGGERS_H
+#define ORVEX_RUNTIME_TRIGGERS_H
+
+/* Trigger rules of the active collection.
+ *
+ * Every export takes the runtime handle first and returns a status. Argument records
+ * are size-first and checked before the handle is resolved. A rule edit rebuilds the
+ * whole rule list of the rule's scope and saves it as one change, announced with
+ * event 3 (state changed). */
+
+#include "orvex/runtime/types.h"
+
+/* What a rule is attached to. */
+#define ORVEX_RUNTIME_TRIGGER_SCOPE_SCENE 0
+#define ORVEX_RUNTIME_TRIGGER_SCOPE_SOURCE 1
+#define ORVEX_RUNTIME_TRIGGER_SCOPE_APPLICATION 2
+typedef uint32_t OrvexRuntimeCoreTriggerScopeKind;
+
+/* What makes a rule fire: scene events 0-7, source events 100-112, the application
+ * event 200. */
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_ACTIVATED 0
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_DEACTIVATED 1
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_PREVIEW_ACTIVATED 2
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_PREVIEW_DEACTIVATED 3
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_OVERLAY_ACTIVATED 4
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_OVERLAY_DEACTIVATED 5
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_UNDERLAY_ACTIVATED 6
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_UNDERLAY_DEACTIVATED 7
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_SELECTED 100
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_SHOWN 101
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_HIDDEN 102
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_LOCKED 103
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_UNLOCKED 104
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_MUTED 105
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_UNMUTED 106
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_STARTED 107
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_PAUSED 108
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_STOPPED 109
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_COMPLETED 110
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_TIME 111
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_REMAINING 112
+#define ORVEX_RUNTIME_TRIGGER_EVENT_APPLICATION 200
+typedef uint32_t OrvexRuntimeCoreTriggerEventKind;
+
+/* What a rule's action does. */
+#define ORVEX_RUNTIME_TRIGGER_ACTION_SWITCH_SCENE 0
+#define ORVEX_RUNTIME_TRIGGER_ACTION_SET_PREVIEW_SCENE 1
+#define ORVEX_RUNTIME_TRIGGER_ACTION_SHOW_SOURCE 100
+#define ORVEX_RUNTIME_TRIGGER_ACTION_HIDE_SOURCE 101
+#define ORVEX_RUNTIME_TRIGGER_ACTION_LOCK_SOURCE 102
+#define ORVEX_RUNTIME_TRIGGER_ACTION_UNLOCK_SOURCE 103
+#define ORVEX_RUNTIME_TRIGGER_ACTION_MUTE_SOURCE 104
+#define ORVEX_RUNTIME_TRIGGER_ACTION_UNMUTE_SOURCE 105
+#define ORVEX_RUNTIME_TRIGGER_ACTION_START_AUTO_SWITCHER 200
+#define ORVEX_RUNTIME_TRIGGER_ACTION_STOP_AUTO_SWITCHER 201
+#define ORVEX_RUNTIME_TRIGGER_ACTION_CUT_TRANSITION 300
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FADE_TRANSITION 301
+#define ORVEX_RUNTIME_TRIGGER_ACTION_RUN_COMMAND 900
+typedef uint32_t OrvexRuntimeCoreTriggerActionKind;
+
+/* Rule edit operations. */
+#define ORVEX_RUNTIME_TRIGGER_RULE_CREATE 0
+#define ORVEX_RUNTIME_TRIGGER_RULE_UPDATE 1
+#define ORVEX_RUNTIME_TRIGGER_RULE_DELETE 2
+#define ORVEX_RUNTIME_TRIGGER_RULE_MOVE 3
+#define ORVEX_RUNTIME_TRIGGER_RULE_DUPLICATE 4
+
+/* Which optional fields of a rule edit are given. */
+#define ORVEX_RUNTIME_TRIGGER_RULE_NAME 0x01u
+#define ORVEX_RUNTIME_TRIGGER_RULE_EVENT_KIND 0x02u
+#define ORVEX_RUNTIME_TRIGGER_RULE_ENABLED 0x04u
+#define ORVEX_RUNTIME_TRIGGER_RULE_DELAY 0x08u
+#define ORVEX_RUNTIME_TRIGGER_RULE_COOLDOWN 0x10u
+#define ORVEX_RUNTIME_TRIGGER_RULE_EVENT_TIME 0x20u
+#define ORVEX_RUNTIME_TRIGGER_RULE_STOP_WHEN_SCOPE_INACTIVE 0x40u
+
+/* One operation on one rule. A create names its scope and needs a name and an event
+ * kind; the other operations name the rule and no scope; an update gives at least one
+ * field, delete, move and duplicate give none. The numeric words are range-checked
+ * whether or not their flag is set, so absent ones are 0. */
+typedef struct OrvexRuntimeCoreTriggerRuleEditArgs
+{
+    uint32_t size;                              /* 80 */
+    uint32_t operation;                         /* ORVEX_RUNTIME_TRIGGER_RULE_* */
+    const OrvexRuntimeChar16* collectionId;     /* required; the active collection */
+    const OrvexRuntimeChar16* ruleId;           /* empty on create, required otherwise */
+    const OrvexRuntimeChar16* scopeId;          /* required on create, empty otherwise */
+    OrvexRuntimeCoreTriggerScopeKind scopeKind; /* create: 0 to 2 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* name;             /* with the name flag: not empty */
+    OrvexRuntimeCoreTriggerEventKind eventKind; /* with the event kind flag: a known kind */
+    uint32_t flags;                             /* ORVEX_RUNTIME_TRIGGER_RULE_* bits, at most 127 */
+    uint32_t isEnabled;                         /* 0 or 1 */
+    uint32_t delayMs;                           /* at most 30000 */
+    uint32_t cooldownMs;                        /* at most 30000 */
+    uint32_t eventTimeMs;                       /* at most 86,400,000 */
+    uint32_t stopWhenScopeInactive;             /* 0 or 1 */
+    uint32_t position;                          /* move: the index the rule ends at, below 256 */
+} OrvexRuntimeCoreTriggerRuleEditArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerRuleEditArgs) == 80,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, collectionId) == 8,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, scopeKind) == 32,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.scopeKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, name) == 40,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, eventKind) == 48,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.eventKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, flags) == 52,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.flags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, position) == 76,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.position");
+
+/* A refused record is code 1 "Invalid trigger rule edit.". `out` is required for create
+ * and duplicate, which hand back the new rule's id in it; when given it is emptied
+ * first and stays empty for the other operations. Free it with
+ * orvex_runtime_owned_string_dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_edit_trigger_rule(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerRuleEditArgs* args, OrvexRuntimeOwnedString* out);
+
+#endif

@@ -1,0 +1,216 @@
+// Trigger rule edits through the export, on a runtime set up with one collection;
+// rules are attached to the "studio.enabled" application event.
+
+#include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/triggers.h"
+#include "tests/abi/core_edit_collection_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using OrvexCoreEditTest::ViewText;
+using OrvexLifecycleTest::Code;
+using OrvexLifecycleTest::Take;
+
+constexpr char16_t kInvalidEdit[] = u"Invalid trigger rule edit.";
+constexpr char16_t kScope[] = u"studio.enabled";
+
+struct StoredRule
+{
+    std::u16string id;
+    std::u16string name;
+    std::uint32_t eventTimeMs = 0;
+    std::uint32_t cooldownMs = 0;
+};
+
+class TriggerExports : public OrvexCoreEditTest::CollectionRuntime
+{
+protected:
+    OrvexRuntimeCoreTriggerRuleEditArgs Create(const char16_t* name)
+    {
+        OrvexRuntimeCoreTriggerRuleEditArgs args{};
+        args.size = sizeof(args);
+        args.operation = ORVEX_RUNTIME_TRIGGER_RULE_CREATE;
+        args.collectionId = collectionId.c_str();
+        args.scopeId = kScope;
+        args.scopeKind = ORVEX_RUNTIME_TRIGGER_SCOPE_APPLICATION;
+        args.name = name;
+        args.eventKind = ORVEX_RUNTIME_TRIGGER_EVENT_APPLICATION;
+        args.flags = ORVEX_RUNTIME_TRIGGER_RULE_NAME | ORVEX_RUNTIME_TRIGGER_RULE_EVENT_KIND;
+        return args;
+    }
+
+    OrvexRuntimeCoreTriggerRuleEditArgs On(std::uint32_t operation, const std::u16string& ruleId)
+    {
+        OrvexRuntimeCoreTriggerRuleEditArgs args{};
+        args.size = sizeof(args);
+        args.operation = operation;
+        args.collectionId = collectionId.c_str();
+        args.ruleId = ruleId.c_str();
+        return args;
+    }
+
+    // The outcome, and the id handed back (with `out`).
+    OrvexLifecycleTest::Outcome Edit(const OrvexRuntimeCoreTriggerRuleEditArgs* args, std::u16string* id = nullptr,
+                                     bool withOut = true)
+    {
+        OrvexRuntimeOwnedString out{};
+        out.data = reinterpret_cast<const OrvexRuntimeChar16*>(u"stale");
+        out.length = 5;
+        OrvexLifecycleTest::Outcome outcome =
+            Take(orvex_runtime_core_edit_trigger_rule(runtime, args, withOut ? &out : nullptr));
+        if (withOut)
+        {
+            if (id != nullptr)
+            {
+                *id = OrvexAbiTest::Text(out);
+            }
+            else
+            {
+                EXPECT_EQ(out.length, 0u);
+            }
+            orvex_runtime_owned_string_dispose(&out);
+        }
+        return outcome;
+    }
+
+    std::vector<StoredRule> Rules()
+    {
+        OrvexRuntimeCoreDomainSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        std::vector<StoredRule> rules;
+        for (std::uint64_t index = 0; index < snapshot.triggerCount; ++index)
+        {
+            const OrvexRuntimeCoreTriggerView& view = snapshot.triggers[index];
+            rules.push_back(
+                {ViewText(view.id), ViewText(view.name), view.eventTimeMilliseconds, view.cooldownMilliseconds});
+        }
+        orvex_runtime_core_domain_snapshot_dispose(&snapshot);
+        return rules;
+    }
+};
+
+TEST_F(TriggerExports, RefusedRecordsChangeNothing)
+{
+    std::u16string ruleId;
+    const OrvexRuntimeCoreTriggerRuleEditArgs kept = Create(u"Kept");
+    ASSERT_EQ(Edit(&kept, &ruleId).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_FALSE(ruleId.empty());
+    using Change = std::function<void(OrvexRuntimeCoreTriggerRuleEditArgs&)>;
+    struct Case
+    {
+        const char* what;
+        bool create;
+        Change change;
+        bool withOut = true;
+    };
+    const Case cases[] = {
+        {"size", true, [](auto& a) { a.size = 79; }},
+        {"null collection", true, [](auto& a) { a.collectionId = nullptr; }},
+        {"empty collection", true, [](auto& a) { a.collectionId = u""; }},
+        {"flags above 127", true, [](auto& a) { a.flags |= 0x80; }},
+        {"empty name", true, [](auto& a) { a.name = u""; }},
+        {"null name", true, [](auto& a) { a.name = nullptr; }},
+        {"unknown event kind", true, [](auto& a) { a.eventKind = 8; }},
+        {"event kind 113", true, [](auto& a) { a.eventKind = 113; }},
+        {"enabled word 2", true, [](auto& a) { a.isEnabled = 2; }},
+        {"delay without its flag", true, [](auto& a) { a.delayMs = 30001; }},
+        {"cooldown without its flag", true, [](auto& a) { a.cooldownMs = 30001; }},
+        {"event time above a day", true,
+         [](auto& a)
+         {
+             a.eventTimeMs = 86400001;
+             a.flags |= ORVEX_RUNTIME_TRIGGER_RULE_EVENT_TIME;
+         }},
+        {"stop word 2", true, [](auto& a) { a.stopWhenScopeInactive = 2; }},
+        {"create with a rule id", true, [](auto& a) { a.ruleId = u"rule"; }},
+        {"create without a scope", true, [](auto& a) { a.scopeId = u""; }},
+        {"create without an event kind", true, [](auto& a) { a.flags = ORVEX_RUNTIME_TRIGGER_RULE_NAME; }},
+        {"create in scope kind 3", true, [](auto& a) { a.scopeKind = 3; }},
+        {"create without out", true, [](auto&) {}, false},
+        {"update without fields", false, [](auto& a) { a.operation = ORVEX_RUNTIME_TRIGGER_RULE_UPDATE; }},
+        {"update with a scope", false,
+         [](auto& a)
+         {
+             a.operation = ORVEX_RUNTIME_TRIGGER_RULE_UPDATE;
+             a.flags = ORVEX_RUNTIME_TRIGGER_RULE_ENABLED;
+             a.scopeId = kScope;
+         }},
+        {"delete with a field", false,
+         [](auto& a)
+         {
+             a.operation = ORVEX_RUNTIME_TRIGGER_RULE_DELETE;
+             a.flags = ORVEX_RUNTIME_TRIGGER_RULE_DELAY;
+         }},
+        {"delete without a rule", false,
+         [](auto& a)
+         {
+             a.operation = ORVEX_RUNTIME_TRIGGER_RULE_DELETE;
+             a.ruleId = nullptr;
+         }},
+        {"move to 256", false,
+         [](auto& a)
+         {
+             a.operation = ORVEX_RUNTIME_TRIGGER_RULE_MOVE;
+             a.position = 256;
+         }},
+        {"duplicate without out", false, [](auto& a) { a.operation = ORVEX_RUNTIME_TRIGGER_RULE_DUPLICATE; }, false},
+        {"operation 5", false, [](auto& a) { a.operation = 5; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OrvexRuntimeCoreTriggerRuleEditArgs args =
+            c.create ? Create(u"Refused") : On(ORVEX_RUNTIME_TRIGGER_RULE_DELETE, ruleId);
+        c.change(args);
+        const OrvexLifecycleTest::Outcome refused = Edit(&args, nullptr, c.withOut);
+        EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(refused.message, kInvalidEdit);
+    }
+    EXPECT_EQ(Edit(nullptr).message, kInvalidEdit);
+    const std::vector<StoredRule> rules = Rules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules.front().name, u"Kept");
+}
+
+TEST_F(TriggerExports, CreateHandsBackTheIdAndOtherEditsLeaveOutEmpty)
+{
+    OrvexRuntimeCoreTriggerRuleEditArgs create = Create(u"Started");
+    create.eventTimeMs = 86400000;
+    create.cooldownMs = 900;
+    create.flags |= ORVEX_RUNTIME_TRIGGER_RULE_EVENT_TIME | ORVEX_RUNTIME_TRIGGER_RULE_COOLDOWN;
+    std::u16string id;
+    const OrvexLifecycleTest::Outcome created = Edit(&create, &id);
+    ASSERT_EQ(created.code, ORVEX_RUNTIME_STATUS_SUCCESS) << OrvexCoreEditTest::Narrow(created.message);
+    std::vector<StoredRule> rules = Rules();
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules.front().id, id);
+    EXPECT_EQ(rules.front().cooldownMs, 900u);
+
+    OrvexRuntimeCoreTriggerRuleEditArgs rename = On(ORVEX_RUNTIME_TRIGGER_RULE_UPDATE, id);
+    rename.name = u"Renamed";
+    rename.flags = ORVEX_RUNTIME_TRIGGER_RULE_NAME;
+    ASSERT_EQ(Edit(&rename).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(Rules().front().name, u"Renamed");
+
+    // Exactly a day passes the record check (the application event keeps no time).
+    EXPECT_EQ(rules.front().eventTimeMs, 0u);
+
+    // Rules of a collection that is not the active one are out of reach.
+    OrvexRuntimeCoreTriggerRuleEditArgs elsewhere = On(ORVEX_RUNTIME_TRIGGER_RULE_DELETE, id);
+    elsewhere.collectionId = u"another-collection";
+    EXPECT_EQ(Edit(&elsewhere).code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+
+    const OrvexRuntimeCoreTriggerRuleEditArgs remove = On(ORVEX_RUNTIME_TRIGGER_RULE_DELETE, id);
+    ASSERT_EQ(Edit(&remove).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(Rules().empty());
+}
+
+} // namespace
