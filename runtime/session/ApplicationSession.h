@@ -82,6 +82,7 @@ namespace Orvex::Native::Core
 {
 class CoreSession;
 struct TriggerRuleEdit;
+struct TriggerActionEdit;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Motion
@@ -1979,6 +1980,8 @@ public:
     // Trigger rules: every edit becomes the complete rule list of one scope, replaced in
     // one committed change. `newRuleId` is filled on a successful create or duplicate.
     RuntimeResult EditCoreTriggerRule(const Core::TriggerRuleEdit& edit, std::wstring& newRuleId);
+    // `newActionId` is the created action's id after a successful create, else empty.
+    RuntimeResult EditCoreTriggerAction(const Core::TriggerActionEdit& edit, std::wstring& newActionId);
     // With `expected` the commit is refused unless that very snapshot is still the
     // published one; `newRuleId` (when given) gets the id of the list's last rule.
     RuntimeResult ReplaceCoreTriggersForScope(const std::wstring& collectionId, std::int32_t scopeKind,

@@ -4,13 +4,16 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/triggers/TriggerParameters.h"
 #include "runtime/session/triggers/TriggerRuleEditing.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -343,6 +346,207 @@ TEST(CopyTriggerScopeRules, SortsByOrderAndKeepsSnapshotOrderAmongEquals)
         // An edit of another rule rewrites it in the snapshot.
         domain.triggers[17].delay_ms = edit;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+using ActionOperation = Core::TriggerActionOperation;
+
+constexpr wchar_t kTargetMismatch[] = L"Choose a target that matches the trigger action type.";
+constexpr wchar_t kRunCommandOnly[] = L"Choose the Run Command action to set a command or edit its parameters.";
+constexpr wchar_t kFadeOnly[] = L"Choose the Fade Transition action to set its duration, transition or sound.";
+constexpr wchar_t kSingleAction[] =
+    L"A new trigger can contain only one action. Add a separate trigger for the same event.";
+
+class TriggerActionEditing : public TriggerRuleEditing
+{
+protected:
+    // A rule without actions; its id.
+    std::wstring EmptyRule()
+    {
+        Store({Rule(L"Rule", 0)});
+        return Rules().front().id;
+    }
+
+    Core::TriggerActionEdit Action(ActionOperation operation, const std::wstring& ruleId,
+                                   const std::wstring& actionId = {})
+    {
+        Core::TriggerActionEdit edit;
+        edit.operation = operation;
+        edit.collection_id = collectionId_;
+        edit.rule_id = ruleId;
+        edit.action_id = actionId;
+        return edit;
+    }
+
+    Outcome EditAction(const Core::TriggerActionEdit& edit, std::wstring* newId = nullptr)
+    {
+        std::wstring id = L"stale";
+        const Outcome outcome = Take(session_->EditCoreTriggerAction(edit, id));
+        if (newId != nullptr)
+        {
+            *newId = id;
+        }
+        return outcome;
+    }
+
+    // A rule with one action of this kind made through a create; the action's id.
+    std::wstring CreateAction(const std::wstring& ruleId, std::int32_t kind,
+                              const std::function<void(Core::TriggerActionEdit&)>& change = {})
+    {
+        Core::TriggerActionEdit create = Action(ActionOperation::Create, ruleId);
+        create.action_kind = kind;
+        if (change)
+        {
+            change(create);
+        }
+        std::wstring id;
+        const Outcome created = EditAction(create, &id);
+        EXPECT_EQ(created.code, 0u) << created.message;
+        return id;
+    }
+
+    Core::TriggerActionRecord OnlyAction()
+    {
+        const std::vector<Core::TriggerRecord> rules = Rules();
+        EXPECT_EQ(rules.size(), 1u);
+        EXPECT_EQ(rules.front().actions.size(), 1u);
+        return rules.empty() || rules.front().actions.empty() ? Core::TriggerActionRecord{}
+                                                              : rules.front().actions.front();
+    }
+};
+
+TEST_F(TriggerActionEditing, CreateStoresTheTargetInTheFieldOfItsKind)
+{
+    const std::wstring ruleId = EmptyRule();
+    struct Refusal
+    {
+        std::int32_t kind;
+        std::optional<std::wstring> target;
+    };
+    // Mute needs a source, stopping a switcher takes none.
+    for (const Refusal& refusal : {Refusal{104, std::nullopt}, Refusal{201, L"switcher"}, Refusal{0, L""}})
+    {
+        Core::TriggerActionEdit create = Action(ActionOperation::Create, ruleId);
+        create.action_kind = refusal.kind;
+        create.target_id = refusal.target;
+        std::wstring id;
+        const Outcome refused = EditAction(create, &id);
+        EXPECT_EQ(refused.code, 1u) << refusal.kind;
+        EXPECT_EQ(refused.message, kTargetMismatch);
+        EXPECT_TRUE(id.empty());
+    }
+    EXPECT_TRUE(Rules().front().actions.empty());
+
+    const std::wstring id = CreateAction(ruleId, 0, [&](Core::TriggerActionEdit& edit) { edit.target_id = sceneId_; });
+    EXPECT_EQ(id.rfind(L"trga", 0), 0u) << id;
+    const Core::TriggerActionRecord action = OnlyAction();
+    EXPECT_EQ(action.id, id);
+    EXPECT_EQ(action.target_scene_id, sceneId_);
+    EXPECT_TRUE(action.target_scene_item_id.empty());
+    EXPECT_TRUE(action.is_enabled);
+
+    // A rule that holds one action takes no second one.
+    Core::TriggerActionEdit second = Action(ActionOperation::Create, ruleId);
+    second.action_kind = 201;
+    const Outcome refused = EditAction(second);
+    EXPECT_EQ(refused.code, 1u);
+    EXPECT_EQ(refused.message, kSingleAction);
+}
+
+TEST_F(TriggerActionEditing, AKindChangeClearsTheTargetAndTheSameKindKeepsIt)
+{
+    const std::wstring ruleId = EmptyRule();
+    const std::wstring id = CreateAction(ruleId, 0, [&](Core::TriggerActionEdit& edit) { edit.target_id = sceneId_; });
+
+    Core::TriggerActionEdit same = Action(ActionOperation::Update, ruleId, id);
+    same.action_kind = 0;
+    same.delay_ms = 400;
+    ASSERT_EQ(EditAction(same).code, 0u);
+    EXPECT_EQ(OnlyAction().target_scene_id, sceneId_);
+    EXPECT_EQ(OnlyAction().delay_ms, 400);
+
+    Core::TriggerActionEdit hide = Action(ActionOperation::Update, ruleId, id);
+    hide.action_kind = 101;
+    EXPECT_EQ(EditAction(hide).message, kTargetMismatch);
+    EXPECT_EQ(OnlyAction().action_kind, 0);
+}
+
+TEST_F(TriggerActionEditing, CommandsBelongToRunCommandAndFadeSettingsToFade)
+{
+    const std::wstring ruleId = EmptyRule();
+    const std::wstring id =
+        CreateAction(ruleId, 900,
+                     [](Core::TriggerActionEdit& edit)
+                     {
+                         edit.command_id = L"scene.next";
+                         std::vector<Core::TriggerCommandParameterRecord> parameters;
+                         EXPECT_TRUE(ParseTriggerCommandParametersJson(u"{\"count\":2}", parameters).Succeeded());
+                         edit.parameters = parameters;
+                     });
+    ASSERT_EQ(OnlyAction().command_parameters.size(), 1u);
+
+    Core::TriggerActionEdit fade = Action(ActionOperation::Update, ruleId, id);
+    fade.fade_duration_ms = 500;
+    EXPECT_EQ(EditAction(fade).message, kFadeOnly);
+
+    // The same command keeps its parameters, another one drops them.
+    Core::TriggerActionEdit command = Action(ActionOperation::Update, ruleId, id);
+    command.command_id = L"scene.next";
+    ASSERT_EQ(EditAction(command).code, 0u);
+    EXPECT_EQ(OnlyAction().command_parameters.size(), 1u);
+    command.command_id = L"scene.previous";
+    ASSERT_EQ(EditAction(command).code, 0u);
+    EXPECT_EQ(OnlyAction().command_id, L"scene.previous");
+    EXPECT_TRUE(OnlyAction().command_parameters.empty());
+
+    // A change to a fade clears the command; a command on it is refused.
+    Core::TriggerActionEdit toFade = Action(ActionOperation::Update, ruleId, id);
+    toFade.action_kind = 301;
+    toFade.fade_duration_ms = 30000;
+    toFade.fade_transition_id = L"transition";
+    ASSERT_EQ(EditAction(toFade).code, 0u);
+    Core::TriggerActionRecord stored = OnlyAction();
+    EXPECT_TRUE(stored.command_id.empty());
+    ASSERT_EQ(stored.command_parameters.size(), 2u);
+    EXPECT_EQ(stored.command_parameters[0].parameter_key, L"durationMilliseconds");
+    EXPECT_EQ(stored.command_parameters[0].value.int64Value, 30000);
+    EXPECT_EQ(stored.command_parameters[1].parameter_key, L"transitionId");
+
+    Core::TriggerActionEdit commandOnFade = Action(ActionOperation::Update, ruleId, id);
+    commandOnFade.command_id = L"scene.next";
+    EXPECT_EQ(EditAction(commandOnFade).message, kRunCommandOnly);
+
+    Core::TriggerActionEdit dropTransition = Action(ActionOperation::Update, ruleId, id);
+    dropTransition.fade_transition_id = L"";
+    ASSERT_EQ(EditAction(dropTransition).code, 0u);
+    stored = OnlyAction();
+    ASSERT_EQ(stored.command_parameters.size(), 1u);
+    EXPECT_EQ(stored.command_parameters[0].parameter_key, L"durationMilliseconds");
+}
+
+TEST_F(TriggerActionEditing, MovesStayWithinTheRuleAndUnknownActionsAreUnavailable)
+{
+    const std::wstring ruleId = EmptyRule();
+    const std::wstring id = CreateAction(ruleId, 201);
+    Core::TriggerActionEdit move = Action(ActionOperation::Move, ruleId, id);
+    move.position = 1;
+    const Outcome outside = EditAction(move);
+    EXPECT_EQ(outside.code, 1u);
+    EXPECT_EQ(outside.message, L"Choose an action position within the current trigger rule.");
+    move.position = 0;
+    std::wstring newId;
+    EXPECT_EQ(EditAction(move, &newId).code, 0u);
+    EXPECT_TRUE(newId.empty());
+
+    const Outcome missing = EditAction(Action(ActionOperation::Delete, ruleId, L"missing"));
+    EXPECT_EQ(missing.code, 4u);
+    EXPECT_EQ(missing.message, L"The action or its trigger rule is unavailable in the active collection.");
+    ASSERT_EQ(EditAction(Action(ActionOperation::Delete, ruleId, id)).code, 0u);
+    EXPECT_TRUE(Rules().front().actions.empty());
 }
 
 } // namespace

@@ -42,6 +42,35 @@ struct TriggerRuleEdit
     std::uint32_t position = 0;
 };
 
+enum class TriggerActionOperation : std::uint32_t
+{
+    Create = 0,
+    Update = 1,
+    Delete = 2,
+    Move = 3,
+};
+
+// One edit of one action of a rule; only the given optional fields are applied. The
+// target goes to the field the action's kind keeps it in; an empty fade transition or
+// sound id removes that parameter.
+struct TriggerActionEdit
+{
+    TriggerActionOperation operation = TriggerActionOperation::Create;
+    std::wstring collection_id;
+    std::wstring rule_id;
+    std::wstring action_id;
+    std::optional<std::int32_t> action_kind;
+    std::optional<std::wstring> target_id;
+    std::optional<bool> is_enabled;
+    std::optional<std::uint32_t> delay_ms;
+    std::uint32_t position = 0;
+    std::optional<std::uint32_t> fade_duration_ms;
+    std::optional<std::wstring> fade_transition_id;
+    std::optional<std::wstring> fade_sound_id;
+    std::optional<std::wstring> command_id;
+    std::optional<std::vector<TriggerCommandParameterRecord>> parameters;
+};
+
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Runtime
