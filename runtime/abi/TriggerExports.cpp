@@ -6,7 +6,11 @@
 #include "runtime/abi/CoreEditExportFrame.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/core/workspace/rules/TriggerRules.h"
+#include "runtime/session/UiLocalization.h"
+#include "runtime/session/triggers/TriggerParameters.h"
 #include "runtime/session/triggers/TriggerRuleEditing.h"
+
+#include <string_view>
 
 namespace Orvex::Native::Runtime
 {
@@ -132,6 +136,146 @@ OrvexRuntimeStatus EditTriggerRule(OrvexRuntimeHandle handle, const OrvexRuntime
                });
 }
 
+constexpr std::uint32_t kAllActionFlags = 0xFF;
+constexpr std::uint32_t kActionPositions = 64;
+constexpr std::size_t kMaximumCommandIdLength = 512;
+constexpr std::size_t kMaximumParameterTextUnits = 65536;
+
+bool ValidActionEdit(const OrvexRuntimeCoreTriggerActionEditArgs* args, const OrvexRuntimeOwnedString* out) noexcept
+{
+    if (!HasSize(args) || Empty(args->collectionId) || Empty(args->ruleId) || args->flags > kAllActionFlags)
+    {
+        return false;
+    }
+    const std::uint32_t flags = args->flags;
+    if ((flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND) != 0 &&
+        (args->actionKind > 900 || !Core::IsKnownTriggerActionKind(static_cast<std::int32_t>(args->actionKind))))
+    {
+        return false;
+    }
+    if (((flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND) != 0 && Empty(args->commandId)) ||
+        ((flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND_PARAMETERS) != 0 && Empty(args->commandParametersJson)))
+    {
+        return false;
+    }
+    if (args->isEnabled > 1 || args->delayMs > kMaximumRuleDelayMs)
+    {
+        return false;
+    }
+    if (((flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_DURATION) != 0 &&
+         args->fadeDurationMs > kMaximumRuleDelayMs) ||
+        ((flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_TRANSITION) != 0 && args->fadeTransitionId == nullptr) ||
+        ((flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_SOUND) != 0 && args->fadeSoundId == nullptr))
+    {
+        return false;
+    }
+    const bool target = !Empty(args->targetId);
+    switch (args->operation)
+    {
+    case ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_CREATE:
+        return Empty(args->actionId) && (flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND) != 0 && out != nullptr;
+    case ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_UPDATE:
+        return !Empty(args->actionId) && (flags != 0 || target);
+    case ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_DELETE:
+        return !Empty(args->actionId) && flags == 0 && !target;
+    case ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_MOVE:
+        return !Empty(args->actionId) && flags == 0 && !target && args->position < kActionPositions;
+    default:
+        return false;
+    }
+}
+
+RuntimeResult ActionRefused(std::wstring_view key)
+{
+    return MakeResult(RuntimeCode::InvalidArgument, UiMessage(key));
+}
+
+// The edit request, or the refusal of a command id or parameter text.
+RuntimeResult ActionEdit(const OrvexRuntimeCoreTriggerActionEditArgs& args, Core::TriggerActionEdit& edit)
+{
+    edit.operation = static_cast<Core::TriggerActionOperation>(args.operation);
+    edit.collection_id = Text(args.collectionId);
+    edit.rule_id = Text(args.ruleId);
+    edit.action_id = Empty(args.actionId) ? std::wstring() : Text(args.actionId);
+    edit.position = args.position;
+    if (!Empty(args.targetId))
+    {
+        edit.target_id = Text(args.targetId);
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND) != 0)
+    {
+        edit.action_kind = static_cast<std::int32_t>(args.actionKind);
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_ENABLED) != 0)
+    {
+        edit.is_enabled = args.isEnabled != 0;
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_DELAY) != 0)
+    {
+        edit.delay_ms = args.delayMs;
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_DURATION) != 0)
+    {
+        edit.fade_duration_ms = args.fadeDurationMs;
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_TRANSITION) != 0)
+    {
+        edit.fade_transition_id = Text(args.fadeTransitionId);
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_SOUND) != 0)
+    {
+        edit.fade_sound_id = Text(args.fadeSoundId);
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND) != 0)
+    {
+        edit.command_id = Text(args.commandId);
+        if (edit.command_id->size() > kMaximumCommandIdLength)
+        {
+            return ActionRefused(L"automation.triggers.action.runCommandIdTooLong");
+        }
+    }
+    if ((args.flags & ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND_PARAMETERS) != 0)
+    {
+        if (std::u16string_view(args.commandParametersJson).size() > kMaximumParameterTextUnits)
+        {
+            return ActionRefused(L"automation.triggers.action.runCommandParametersTooLong");
+        }
+        std::vector<Core::TriggerCommandParameterRecord> parameters;
+        if (RuntimeResult parsed = ParseTriggerCommandParametersJson(args.commandParametersJson, parameters);
+            parsed.Failed())
+        {
+            return parsed;
+        }
+        edit.parameters = std::move(parameters);
+    }
+    return RuntimeOk();
+}
+
+OrvexRuntimeStatus EditTriggerAction(OrvexRuntimeHandle handle, const OrvexRuntimeCoreTriggerActionEditArgs* args,
+                                     OrvexRuntimeOwnedString* out)
+{
+    if (out != nullptr)
+    {
+        *out = EmptyOwnedString();
+    }
+    return Run(handle, ValidActionEdit(args, out), UiMessage(L"automation.triggers.action.invalid"),
+               [&](ApplicationSession& session)
+               {
+                   Core::TriggerActionEdit edit;
+                   if (RuntimeResult built = ActionEdit(*args, edit); built.Failed())
+                   {
+                       return built;
+                   }
+                   std::wstring newActionId;
+                   RuntimeResult result = session.EditCoreTriggerAction(edit, newActionId);
+                   if (result.Succeeded() && out != nullptr)
+                   {
+                       *out = MakeOwnedString(newActionId);
+                   }
+                   return result;
+               });
+}
+
 } // namespace
 } // namespace Orvex::Native::Runtime
 
@@ -141,4 +285,10 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_edit_trigger_rule(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerRuleEditArgs* args, OrvexRuntimeOwnedString* out)
 {
     return GuardStatusExport([&] { return EditTriggerRule(runtime, args, out); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_edit_trigger_action(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerActionEditArgs* args, OrvexRuntimeOwnedString* out)
+{
+    return GuardStatusExport([&] { return EditTriggerAction(runtime, args, out); });
 }

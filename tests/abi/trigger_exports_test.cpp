@@ -214,3 +214,175 @@ TEST_F(TriggerExports, CreateHandsBackTheIdAndOtherEditsLeaveOutEmpty)
 }
 
 } // namespace
+
+namespace
+{
+
+constexpr char16_t kInvalidAction[] = u"Review the trigger action settings and try again.";
+
+class TriggerActionExports : public TriggerExports
+{
+protected:
+    void SetUp() override
+    {
+        TriggerExports::SetUp();
+        const OrvexRuntimeCoreTriggerRuleEditArgs create = Create(u"Rule");
+        ASSERT_EQ(Edit(&create, &ruleId).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+
+    OrvexRuntimeCoreTriggerActionEditArgs Action(std::uint32_t operation)
+    {
+        OrvexRuntimeCoreTriggerActionEditArgs args{};
+        args.size = sizeof(args);
+        args.operation = operation;
+        args.collectionId = collectionId.c_str();
+        args.ruleId = ruleId.c_str();
+        return args;
+    }
+
+    OrvexLifecycleTest::Outcome EditAction(const OrvexRuntimeCoreTriggerActionEditArgs& args, std::u16string* id,
+                                           bool withOut = true)
+    {
+        OrvexRuntimeOwnedString out{};
+        OrvexLifecycleTest::Outcome outcome =
+            Take(orvex_runtime_core_edit_trigger_action(runtime, &args, withOut ? &out : nullptr));
+        if (withOut)
+        {
+            if (id != nullptr)
+            {
+                *id = OrvexAbiTest::Text(out);
+            }
+            orvex_runtime_owned_string_dispose(&out);
+        }
+        return outcome;
+    }
+
+    std::u16string ruleId;
+};
+
+TEST_F(TriggerActionExports, RefusedRecordsAndTextsChangeNothing)
+{
+    using Change = std::function<void(OrvexRuntimeCoreTriggerActionEditArgs&)>;
+    const std::u16string longId(513, u'c');
+    const std::u16string longJson = u"{\"a\":\"" + std::u16string(65536, u'x') + u"\"}";
+    struct Case
+    {
+        const char* what;
+        Change change;
+        const char16_t* message;
+        bool withOut = true;
+    };
+    auto runCommand = [](OrvexRuntimeCoreTriggerActionEditArgs& a)
+    {
+        a.flags = ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND;
+        a.actionKind = ORVEX_RUNTIME_TRIGGER_ACTION_RUN_COMMAND;
+    };
+    const Case cases[] = {
+        {"size", [&](auto& a) { runCommand(a), a.size = 95; }, kInvalidAction},
+        {"empty rule", [&](auto& a) { runCommand(a), a.ruleId = u""; }, kInvalidAction},
+        {"flags above 255", [&](auto& a) { runCommand(a), a.flags |= 0x100; }, kInvalidAction},
+        {"unknown kind", [&](auto& a) { runCommand(a), a.actionKind = 106; }, kInvalidAction},
+        {"create without kind", [](auto&) {}, kInvalidAction},
+        {"create without out", [&](auto& a) { runCommand(a); }, kInvalidAction, false},
+        {"delay 30001", [&](auto& a) { runCommand(a), a.delayMs = 30001; }, kInvalidAction},
+        {"fade 30001",
+         [&](auto& a)
+         {
+             runCommand(a);
+             a.flags |= ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_DURATION;
+             a.fadeDurationMs = 30001;
+         },
+         kInvalidAction},
+        {"null fade transition",
+         [&](auto& a) { runCommand(a), a.flags |= ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_TRANSITION; },
+         kInvalidAction},
+        {"empty command", [&](auto& a) { runCommand(a), a.flags |= ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND; },
+         kInvalidAction},
+        {"move to 64",
+         [](auto& a)
+         {
+             a.operation = ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_MOVE;
+             a.actionId = u"action";
+             a.position = 64;
+         },
+         kInvalidAction},
+        {"delete with a target",
+         [](auto& a)
+         {
+             a.operation = ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_DELETE;
+             a.actionId = u"action";
+             a.targetId = u"scene";
+         },
+         kInvalidAction},
+        {"operation 4", [](auto& a) { a.operation = 4, a.actionId = u"action", a.flags = 2; }, kInvalidAction},
+        {"command of 513",
+         [&](auto& a)
+         {
+             runCommand(a);
+             a.flags |= ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND;
+             a.commandId = longId.c_str();
+         },
+         u"The selected command identifier exceeds the allowed length."},
+        {"parameters too long",
+         [&](auto& a)
+         {
+             runCommand(a);
+             a.flags |=
+                 ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND | ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND_PARAMETERS;
+             a.commandId = u"scene.next";
+             a.commandParametersJson = longJson.c_str();
+         },
+         u"The Run Command parameters exceed the allowed length."},
+        {"parameters not an object",
+         [&](auto& a)
+         {
+             runCommand(a);
+             a.flags |=
+                 ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND | ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND_PARAMETERS;
+             a.commandId = u"scene.next";
+             a.commandParametersJson = u"[\"a\"]";
+         },
+         u"Trigger command parameters must be a flat JSON object."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OrvexRuntimeCoreTriggerActionEditArgs args = Action(ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_CREATE);
+        c.change(args);
+        std::u16string id;
+        const OrvexLifecycleTest::Outcome refused = EditAction(args, &id, c.withOut);
+        EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(refused.message, c.message);
+        EXPECT_TRUE(id.empty());
+    }
+    EXPECT_EQ(Rules().size(), 1u);
+}
+
+TEST_F(TriggerActionExports, ARunCommandActionIsCreatedWithItsParameters)
+{
+    const std::u16string command(512, u'c');
+    OrvexRuntimeCoreTriggerActionEditArgs args = Action(ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_CREATE);
+    args.flags = ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND | ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND |
+                 ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND_PARAMETERS;
+    args.actionKind = ORVEX_RUNTIME_TRIGGER_ACTION_RUN_COMMAND;
+    args.commandId = command.c_str();
+    args.commandParametersJson = u"{\"b\":1,\"a\":\"x\"}";
+    std::u16string id;
+    const OrvexLifecycleTest::Outcome created = EditAction(args, &id);
+    ASSERT_EQ(created.code, ORVEX_RUNTIME_STATUS_SUCCESS) << OrvexCoreEditTest::Narrow(created.message);
+    EXPECT_EQ(id.rfind(u"trga", 0), 0u);
+
+    OrvexRuntimeCoreDomainSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_EQ(snapshot.triggerCount, 1u);
+    ASSERT_EQ(snapshot.triggers[0].actionCount, 1u);
+    const OrvexRuntimeCoreTriggerActionView& action = snapshot.triggers[0].actions[0];
+    EXPECT_EQ(ViewText(action.id), id);
+    ASSERT_EQ(action.commandParameterCount, 2u);
+    EXPECT_EQ(ViewText(action.commandParameters[0].parameterKey), u"a");
+    EXPECT_EQ(ViewText(action.commandParameters[1].parameterKey), u"b");
+    orvex_runtime_core_domain_snapshot_dispose(&snapshot);
+}
+
+} // namespace

@@ -120,4 +120,59 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, positi
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_edit_trigger_rule(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerRuleEditArgs* args, OrvexRuntimeOwnedString* out);
 
+/* Action edit operations. */
+#define ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_CREATE 0
+#define ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_UPDATE 1
+#define ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_DELETE 2
+#define ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_MOVE 3
+
+/* Which optional fields of an action edit are given. */
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND 0x01u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_ENABLED 0x02u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_DELAY 0x04u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_DURATION 0x08u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_TRANSITION 0x10u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_SOUND 0x20u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND 0x40u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND_PARAMETERS 0x80u
+
+/* One operation on one action of a rule. A create gives the kind; a non-empty target
+ * goes to the field the kind keeps it in (delete and move take none); an update gives
+ * a field or a target. The parameters are a flat JSON object of texts, lists of texts,
+ * Booleans, numbers and nulls. */
+typedef struct OrvexRuntimeCoreTriggerActionEditArgs
+{
+    uint32_t size;                          /* 96 */
+    uint32_t operation;                     /* ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_* */
+    const OrvexRuntimeChar16* collectionId; /* required; the active collection */
+    const OrvexRuntimeChar16* ruleId;       /* required */
+    const OrvexRuntimeChar16* actionId;     /* empty on create, required otherwise */
+    const OrvexRuntimeChar16* targetId;     /* optional */
+    uint32_t flags;                         /* ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_* bits, at most 255 */
+    OrvexRuntimeCoreTriggerActionKind actionKind;
+    uint32_t isEnabled;                              /* 0 or 1 */
+    uint32_t delayMs;                                /* at most 30000 */
+    uint32_t position;                               /* move: below 64 */
+    uint32_t fadeDurationMs;                         /* with its flag: at most 30000 */
+    const OrvexRuntimeChar16* fadeTransitionId;      /* with its flag: non-null; empty removes it */
+    const OrvexRuntimeChar16* fadeSoundId;           /* with its flag: non-null; empty removes it */
+    const OrvexRuntimeChar16* commandId;             /* with its flag: not empty, at most 512 characters */
+    const OrvexRuntimeChar16* commandParametersJson; /* with its flag: not empty, at most 65,536 units */
+} OrvexRuntimeCoreTriggerActionEditArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerActionEditArgs) == 96,
+                            "OrvexRuntimeCoreTriggerActionEditArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionEditArgs, flags) == 40,
+                            "OrvexRuntimeCoreTriggerActionEditArgs.flags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionEditArgs, fadeDurationMs) == 60,
+                            "OrvexRuntimeCoreTriggerActionEditArgs.fadeDurationMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionEditArgs, commandParametersJson) == 88,
+                            "OrvexRuntimeCoreTriggerActionEditArgs.commandParametersJson");
+
+/* A refused record is code 1 "Review the trigger action settings and try again.".
+ * `out` is required for a create, which hands back the new action's id in it; when
+ * given it is emptied first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_edit_trigger_action(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerActionEditArgs* args, OrvexRuntimeOwnedString* out);
+
 #endif
