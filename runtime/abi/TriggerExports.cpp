@@ -276,6 +276,96 @@ OrvexRuntimeStatus EditTriggerAction(OrvexRuntimeHandle handle, const OrvexRunti
                });
 }
 
+bool ValidScopeMutation(const OrvexRuntimeCoreTriggerScopeMutationArgs* args) noexcept
+{
+    if (!HasSize(args) || args->collectionId == nullptr || args->scopeId == nullptr ||
+        args->scopeKind > ORVEX_RUNTIME_TRIGGER_SCOPE_APPLICATION || args->reserved != 0 ||
+        (args->rules == nullptr && args->ruleCount != 0))
+    {
+        return false;
+    }
+    for (std::uint64_t index = 0; index < args->ruleCount; ++index)
+    {
+        const OrvexRuntimeCoreTriggerMutationArgs& rule = args->rules[index];
+        if (!HasSize(&rule) || rule.name == nullptr || rule.eventKind > 200 ||
+            !Core::IsKnownTriggerEventKind(static_cast<std::int32_t>(rule.eventKind)) || rule.reserved != 0 ||
+            (rule.actions == nullptr && rule.actionCount != 0))
+        {
+            return false;
+        }
+        for (std::uint64_t actionIndex = 0; actionIndex < rule.actionCount; ++actionIndex)
+        {
+            const OrvexRuntimeCoreTriggerActionMutationArgs& action = rule.actions[actionIndex];
+            if (!HasSize(&action) || action.actionKind > 900 ||
+                !Core::IsKnownTriggerActionKind(static_cast<std::int32_t>(action.actionKind)) || action.reserved != 0)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::wstring OptionalText(const char16_t* text)
+{
+    return Empty(text) ? std::wstring() : Text(text);
+}
+
+OrvexRuntimeStatus ReplaceTriggersForScope(OrvexRuntimeHandle handle,
+                                           const OrvexRuntimeCoreTriggerScopeMutationArgs* args)
+{
+    return Run(handle, ValidScopeMutation(args), L"Trigger settings could not be saved.",
+               [&](ApplicationSession& session)
+               {
+                   const std::wstring collectionId = Text(args->collectionId);
+                   const std::wstring scopeId = Text(args->scopeId);
+                   std::vector<Core::TriggerRecord> rules;
+                   rules.reserve(static_cast<std::size_t>(args->ruleCount));
+                   for (std::uint64_t index = 0; index < args->ruleCount; ++index)
+                   {
+                       const OrvexRuntimeCoreTriggerMutationArgs& source = args->rules[index];
+                       Core::TriggerRecord rule;
+                       rule.id = OptionalText(source.id);
+                       rule.collection_id = collectionId;
+                       rule.scope_kind = static_cast<std::int32_t>(args->scopeKind);
+                       rule.scope_id = scopeId;
+                       rule.name = Text(source.name);
+                       rule.event_kind = static_cast<std::int32_t>(source.eventKind);
+                       rule.is_enabled = source.isEnabled != 0;
+                       rule.delay_ms = static_cast<std::int32_t>(source.delayMs);
+                       rule.cooldown_ms = static_cast<std::int32_t>(source.cooldownMs);
+                       rule.stop_when_scope_inactive = source.stopWhenScopeInactive != 0;
+                       rule.display_order = source.displayOrder;
+                       rule.event_time_ms = static_cast<std::int32_t>(source.eventTimeMs);
+                       for (std::uint64_t actionIndex = 0; actionIndex < source.actionCount; ++actionIndex)
+                       {
+                           const OrvexRuntimeCoreTriggerActionMutationArgs& from = source.actions[actionIndex];
+                           Core::TriggerActionRecord action;
+                           action.id = OptionalText(from.id);
+                           action.action_kind = static_cast<std::int32_t>(from.actionKind);
+                           action.display_order = from.displayOrder;
+                           action.is_enabled = from.isEnabled != 0;
+                           action.delay_ms = static_cast<std::int32_t>(from.delayMs);
+                           action.target_scene_id = OptionalText(from.targetSceneId);
+                           action.target_scene_item_id = OptionalText(from.targetSceneItemId);
+                           action.target_source_definition_id = OptionalText(from.targetSourceDefinitionId);
+                           action.target_auto_switcher_id = OptionalText(from.targetAutoSwitcherId);
+                           action.command_id = OptionalText(from.commandId);
+                           if (RuntimeResult parsed = ParseTriggerCommandParametersJson(from.commandParametersJson,
+                                                                                        action.command_parameters);
+                               parsed.Failed())
+                           {
+                               return parsed;
+                           }
+                           rule.actions.push_back(std::move(action));
+                       }
+                       rules.push_back(std::move(rule));
+                   }
+                   return session.ReplaceCoreTriggersForScope(collectionId, static_cast<std::int32_t>(args->scopeKind),
+                                                              scopeId, rules, nullptr, nullptr);
+               });
+}
+
 } // namespace
 } // namespace Orvex::Native::Runtime
 
@@ -291,4 +381,10 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_edit_trigger_actio
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerActionEditArgs* args, OrvexRuntimeOwnedString* out)
 {
     return GuardStatusExport([&] { return EditTriggerAction(runtime, args, out); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_core_replace_triggers_for_scope(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerScopeMutationArgs* args)
+{
+    return GuardStatusExport([&] { return ReplaceTriggersForScope(runtime, args); });
 }

@@ -386,3 +386,104 @@ TEST_F(TriggerActionExports, ARunCommandActionIsCreatedWithItsParameters)
 }
 
 } // namespace
+
+namespace
+{
+
+class TriggerScopeExports : public TriggerExports
+{
+protected:
+    OrvexRuntimeCoreTriggerScopeMutationArgs Scope(const std::vector<OrvexRuntimeCoreTriggerMutationArgs>& rules)
+    {
+        OrvexRuntimeCoreTriggerScopeMutationArgs args{};
+        args.size = sizeof(args);
+        args.collectionId = collectionId.c_str();
+        args.scopeKind = ORVEX_RUNTIME_TRIGGER_SCOPE_APPLICATION;
+        args.scopeId = kScope;
+        args.rules = rules.empty() ? nullptr : rules.data();
+        args.ruleCount = rules.size();
+        return args;
+    }
+};
+
+OrvexRuntimeCoreTriggerMutationArgs MutationRule(const char16_t* name,
+                                                 const OrvexRuntimeCoreTriggerActionMutationArgs* action)
+{
+    OrvexRuntimeCoreTriggerMutationArgs rule{};
+    rule.size = sizeof(rule);
+    rule.name = name;
+    rule.eventKind = ORVEX_RUNTIME_TRIGGER_EVENT_APPLICATION;
+    rule.isEnabled = 1;
+    rule.cooldownMs = 250;
+    rule.actions = action;
+    rule.actionCount = action == nullptr ? 0 : 1;
+    return rule;
+}
+
+OrvexRuntimeCoreTriggerActionMutationArgs RunCommand(const char16_t* parameters)
+{
+    OrvexRuntimeCoreTriggerActionMutationArgs action{};
+    action.size = sizeof(action);
+    action.actionKind = ORVEX_RUNTIME_TRIGGER_ACTION_RUN_COMMAND;
+    action.isEnabled = 1;
+    action.commandId = u"scene.next";
+    action.commandParametersJson = parameters;
+    return action;
+}
+
+TEST_F(TriggerScopeExports, AListReplacesTheScopeAndARefusedOneKeepsIt)
+{
+    const OrvexRuntimeCoreTriggerActionMutationArgs action = RunCommand(u"{\"count\":2}");
+    const std::vector<OrvexRuntimeCoreTriggerMutationArgs> two = {MutationRule(u"One", &action),
+                                                                  MutationRule(u"Two", nullptr)};
+    OrvexRuntimeCoreTriggerScopeMutationArgs args = Scope(two);
+    const OrvexLifecycleTest::Outcome stored = Take(orvex_runtime_core_replace_triggers_for_scope(runtime, &args));
+    ASSERT_EQ(stored.code, ORVEX_RUNTIME_STATUS_SUCCESS) << OrvexCoreEditTest::Narrow(stored.message);
+    ASSERT_EQ(Rules().size(), 2u);
+
+    const OrvexRuntimeCoreTriggerActionMutationArgs badJson = RunCommand(u"{\"a\":{}}");
+    OrvexRuntimeCoreTriggerActionMutationArgs badKind = RunCommand(nullptr);
+    badKind.actionKind = 2;
+    OrvexRuntimeCoreTriggerMutationArgs badEvent = MutationRule(u"Bad", nullptr);
+    badEvent.eventKind = 113;
+    OrvexRuntimeCoreTriggerMutationArgs nullName = MutationRule(nullptr, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::vector<OrvexRuntimeCoreTriggerMutationArgs> rules;
+        std::function<void(OrvexRuntimeCoreTriggerScopeMutationArgs&)> change;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"size", {}, [](auto& a) { a.size = 48; }, u"Trigger settings could not be saved."},
+        {"scope kind 3", {}, [](auto& a) { a.scopeKind = 3; }, u"Trigger settings could not be saved."},
+        {"rules missing", {}, [](auto& a) { a.ruleCount = 1; }, u"Trigger settings could not be saved."},
+        {"unknown event", {badEvent}, {}, u"Trigger settings could not be saved."},
+        {"null name", {nullName}, {}, u"Trigger settings could not be saved."},
+        {"unknown action", {MutationRule(u"Bad", &badKind)}, {}, u"Trigger settings could not be saved."},
+        {"nested parameter",
+         {MutationRule(u"Bad", &badJson)},
+         {},
+         u"Trigger command parameters must be text, lists of text, booleans, numbers or null values."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OrvexRuntimeCoreTriggerScopeMutationArgs refusedArgs = Scope(c.rules);
+        if (c.change)
+        {
+            c.change(refusedArgs);
+        }
+        const OrvexLifecycleTest::Outcome refused =
+            Take(orvex_runtime_core_replace_triggers_for_scope(runtime, &refusedArgs));
+        EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(refused.message, c.message);
+    }
+    ASSERT_EQ(Rules().size(), 2u);
+
+    OrvexRuntimeCoreTriggerScopeMutationArgs empty = Scope({});
+    ASSERT_EQ(Code(orvex_runtime_core_replace_triggers_for_scope(runtime, &empty)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(Rules().empty());
+}
+
+} // namespace

@@ -175,4 +175,96 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionEditArgs, comm
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_edit_trigger_action(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerActionEditArgs* args, OrvexRuntimeOwnedString* out);
 
+/* One action of a replaced rule list; an empty id asks for a new one. */
+typedef struct OrvexRuntimeCoreTriggerActionMutationArgs
+{
+    uint32_t size; /* 96 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id;
+    OrvexRuntimeCoreTriggerActionKind actionKind;
+    uint32_t reserved1;
+    int64_t displayOrder;
+    uint32_t isEnabled;
+    uint32_t delayMs;
+    const OrvexRuntimeChar16* targetSceneId;
+    const OrvexRuntimeChar16* targetSceneItemId;
+    const OrvexRuntimeChar16* targetSourceDefinitionId;
+    const OrvexRuntimeChar16* targetAutoSwitcherId;
+    const OrvexRuntimeChar16* commandId;
+    const OrvexRuntimeChar16* commandParametersJson; /* a flat JSON object, or null */
+    uint32_t reserved;                               /* 0 */
+    uint32_t reserved2;
+} OrvexRuntimeCoreTriggerActionMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerActionMutationArgs) == 96,
+                            "OrvexRuntimeCoreTriggerActionMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionMutationArgs, actionKind) == 16,
+                            "OrvexRuntimeCoreTriggerActionMutationArgs.actionKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionMutationArgs, targetSceneId) == 40,
+                            "OrvexRuntimeCoreTriggerActionMutationArgs.targetSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionMutationArgs, reserved) == 88,
+                            "OrvexRuntimeCoreTriggerActionMutationArgs.reserved");
+
+/* One rule of a replaced list; an empty id asks for a new one. */
+typedef struct OrvexRuntimeCoreTriggerMutationArgs
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id;
+    const OrvexRuntimeChar16* name; /* required */
+    OrvexRuntimeCoreTriggerEventKind eventKind;
+    uint32_t isEnabled;
+    uint32_t delayMs;
+    uint32_t cooldownMs;
+    uint32_t stopWhenScopeInactive;
+    uint32_t reserved1;
+    const OrvexRuntimeCoreTriggerActionMutationArgs* actions; /* required when actionCount is not 0 */
+    uint64_t actionCount;
+    uint32_t reserved; /* 0 */
+    uint32_t reserved2;
+    int64_t displayOrder; /* rewritten to the rule's index */
+    uint32_t eventTimeMs;
+    uint32_t reserved3;
+} OrvexRuntimeCoreTriggerMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerMutationArgs) == 88,
+                            "OrvexRuntimeCoreTriggerMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, eventKind) == 24,
+                            "OrvexRuntimeCoreTriggerMutationArgs.eventKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, actions) == 48,
+                            "OrvexRuntimeCoreTriggerMutationArgs.actions");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, reserved) == 64,
+                            "OrvexRuntimeCoreTriggerMutationArgs.reserved");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, displayOrder) == 72,
+                            "OrvexRuntimeCoreTriggerMutationArgs.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, eventTimeMs) == 80,
+                            "OrvexRuntimeCoreTriggerMutationArgs.eventTimeMs");
+
+/* The complete new rule list of one scope, in its new order. */
+typedef struct OrvexRuntimeCoreTriggerScopeMutationArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    OrvexRuntimeCoreTriggerScopeKind scopeKind;
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* scopeId;                /* required */
+    const OrvexRuntimeCoreTriggerMutationArgs* rules; /* required when ruleCount is not 0 */
+    uint64_t ruleCount;
+    uint32_t reserved; /* 0 */
+    uint32_t reserved2;
+} OrvexRuntimeCoreTriggerScopeMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerScopeMutationArgs) == 56,
+                            "OrvexRuntimeCoreTriggerScopeMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerScopeMutationArgs, scopeId) == 24,
+                            "OrvexRuntimeCoreTriggerScopeMutationArgs.scopeId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerScopeMutationArgs, reserved) == 48,
+                            "OrvexRuntimeCoreTriggerScopeMutationArgs.reserved");
+
+/* Replaces every rule of the scope with the list (an empty list deletes them); a
+ * refused record is code 1 "Trigger settings could not be saved.". */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_replace_triggers_for_scope(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerScopeMutationArgs* args);
+
 #endif
