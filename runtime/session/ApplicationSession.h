@@ -1982,6 +1982,11 @@ public:
     RuntimeResult EditCoreTriggerRule(const Core::TriggerRuleEdit& edit, std::wstring& newRuleId);
     // `newActionId` is the created action's id after a successful create, else empty.
     RuntimeResult EditCoreTriggerAction(const Core::TriggerActionEdit& edit, std::wstring& newActionId);
+    // Checks every rule's event and every action's targets against the published
+    // workspace; the first fault is code 1 "Trigger <n>: <text>".
+    RuntimeResult ValidateTriggerActions(const std::wstring& collectionId, std::int32_t scopeKind,
+                                         const std::wstring& scopeId,
+                                         const std::vector<Core::TriggerRecord>& rules) const;
     // With `expected` the commit is refused unless that very snapshot is still the
     // published one; `newRuleId` (when given) gets the id of the list's last rule.
     RuntimeResult ReplaceCoreTriggersForScope(const std::wstring& collectionId, std::int32_t scopeKind,

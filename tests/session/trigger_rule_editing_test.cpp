@@ -550,3 +550,105 @@ TEST_F(TriggerActionEditing, MovesStayWithinTheRuleAndUnknownActionsAreUnavailab
 }
 
 } // namespace
+
+namespace
+{
+
+class TriggerActionValidation : public TriggerRuleEditing
+{
+protected:
+    Core::TriggerRecord With(Core::TriggerActionRecord action, std::int32_t event = 0)
+    {
+        Core::TriggerRecord rule = Rule(L"Checked", 0);
+        rule.event_kind = event;
+        rule.actions.push_back(std::move(action));
+        return rule;
+    }
+
+    static Core::TriggerActionRecord Command(const std::wstring& command, const std::wstring& key,
+                                             const std::wstring& text)
+    {
+        Core::TriggerActionRecord action;
+        action.action_kind = 900;
+        action.command_id = command;
+        Core::TriggerCommandParameterRecord parameter;
+        parameter.parameter_key = key;
+        parameter.value.kind = static_cast<Core::SettingValueKind>(kTriggerParameterTextKind);
+        parameter.value.textValue = text;
+        action.command_parameters.push_back(parameter);
+        return action;
+    }
+};
+
+TEST_F(TriggerActionValidation, TheFirstFaultNamesItsRuleAndNothingIsSaved)
+{
+    Store({Rule(L"Kept")});
+    Core::TriggerActionRecord mute;
+    mute.action_kind = 104;
+    mute.target_source_definition_id = L"no-such-source";
+    Core::TriggerActionRecord start;
+    start.action_kind = 200;
+    start.target_auto_switcher_id = L"no-such-switcher";
+    struct Case
+    {
+        Core::TriggerRecord rule;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {With(mute), L"Trigger 2: Choose an audio-capable target source."},
+        {With(start), L"Trigger 2: Choose an Auto Switcher with at least one enabled scene."},
+        {With(Command(L"scene.switch", L"sceneId", L"elsewhere")),
+         L"Trigger 2: Select a scene in this collection using its scene ID."},
+        {With(Command(L"source.show", L"sceneItemId", L"elsewhere")),
+         L"Trigger 2: Select a source card in this collection."},
+        {With(Command(L"audio.mute", L"sourceId", L"elsewhere")), L"Trigger 2: Select a source in this collection."},
+        {With(Command(L"layout.switch", L"layoutId", L"elsewhere")), L"Trigger 2: Select a layout in this collection."},
+        {With(Command(L"transition.run", L"transitionId", L"elsewhere")),
+         L"Trigger 2: Select an available transition in this collection."},
+        {With(Command(L"auto_switcher.start", L"autoSwitcherId", L"elsewhere")),
+         L"Trigger 2: Select an Auto Switcher with an enabled scene."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const Outcome refused = Take(session_->ReplaceCoreTriggersForScope(collectionId_, 0, sceneId_,
+                                                                           {Rule(L"First"), c.rule}, nullptr, nullptr));
+        EXPECT_EQ(refused.code, 1u);
+        EXPECT_EQ(refused.message, c.message);
+        EXPECT_EQ(Names(), std::vector<std::wstring>{L"Kept"});
+    }
+
+    // Names of this collection pass, other keys and kinds are not looked at.
+    Core::TriggerActionRecord named = Command(L"scene.switch", L"sceneId", sceneId_);
+    named.command_parameters.push_back(Command(L"", L"note", L"elsewhere").command_parameters.front());
+    Store({With(named)});
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Checked"});
+}
+
+TEST_F(TriggerActionValidation, SourceEventsNeedTheControlsOfTheScopeSource)
+{
+    Core::SourceDefinitionRecord source;
+    ASSERT_TRUE(session_->CoreSession()->CreateSourceDefinition(L"Solid", L"Backdrop", {}, source).Succeeded());
+    std::wstring layoutId;
+    session_->ReadActiveWorkspaceIds(collectionId_, &layoutId);
+    Core::SceneItemRecord item;
+    ASSERT_TRUE(session_->CoreSession()->AddSourceToScene(sceneId_, layoutId, source.id, item).Succeeded());
+
+    Core::TriggerRecord muted = Rule(L"Muted", 0);
+    muted.event_kind = 105;
+    Core::TriggerRecord playing = Rule(L"Playing", 0);
+    playing.event_kind = 107;
+    Core::TriggerRecord shown = Rule(L"Shown", 0);
+    shown.event_kind = 101;
+    EXPECT_EQ(Take(session_->ReplaceCoreTriggersForScope(collectionId_, 1, item.id, {shown, muted}, nullptr, nullptr))
+                  .message,
+              L"Trigger 2: Choose an event supported by this source. It has no audio controls.");
+    EXPECT_EQ(
+        Take(session_->ReplaceCoreTriggersForScope(collectionId_, 1, item.id, {playing}, nullptr, nullptr)).message,
+        L"Trigger 1: Choose an event supported by this source. It has no playback controls.");
+    const Outcome stored =
+        Take(session_->ReplaceCoreTriggersForScope(collectionId_, 1, item.id, {shown}, nullptr, nullptr));
+    EXPECT_EQ(stored.code, 0u) << stored.message;
+}
+
+} // namespace

@@ -206,6 +206,10 @@ RuntimeResult ApplicationSession::ReplaceCoreTriggersForScope(const std::wstring
     {
         return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
     }
+    if (RuntimeResult checked = ValidateTriggerActions(collectionId, scopeKind, scopeId, rules); checked.Failed())
+    {
+        return checked;
+    }
     return CompleteCoreOperation(core->ReplaceTriggersForScope(
         collectionId, static_cast<Core::TriggerScopeKind>(scopeKind), scopeId, rules, expected, newRuleId));
 }
