@@ -83,6 +83,8 @@ struct SourceProviderGuestInfoTemplateSettingsSnapshot;
 namespace Orvex::Native::Core
 {
 class CoreSession;
+struct TriggerRuleEdit;
+struct TriggerActionEdit;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Motion
@@ -249,6 +251,7 @@ namespace Orvex::Native::Core
 {
 struct SavedSceneTransitionRecord;
 struct TransitionBoardRuleRecord;
+struct TriggerRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -2000,6 +2003,22 @@ public:
                                             const std::filesystem::path& path, bool restrict);
     RuntimeResult ImportCoreTransitionBoard(const std::wstring& collection, const std::filesystem::path& path,
                                             bool restrict);
+
+    // Trigger rules: every edit becomes the complete rule list of one scope, replaced in
+    // one committed change. `newRuleId` is filled on a successful create or duplicate.
+    RuntimeResult EditCoreTriggerRule(const Core::TriggerRuleEdit& edit, std::wstring& newRuleId);
+    // `newActionId` is the created action's id after a successful create, else empty.
+    RuntimeResult EditCoreTriggerAction(const Core::TriggerActionEdit& edit, std::wstring& newActionId);
+    // Checks every rule's event and every action's targets against the published
+    // workspace; the first fault is code 1 "Trigger <n>: <text>".
+    RuntimeResult ValidateTriggerActions(const std::wstring& collectionId, std::int32_t scopeKind,
+                                         const std::wstring& scopeId,
+                                         const std::vector<Core::TriggerRecord>& rules) const;
+    // With `expected` the commit is refused unless that very snapshot is still the
+    // published one; `newRuleId` (when given) gets the id of the list's last rule.
+    RuntimeResult ReplaceCoreTriggersForScope(const std::wstring& collectionId, std::int32_t scopeKind,
+                                              const std::wstring& scopeId, const std::vector<Core::TriggerRecord>& rules,
+                                              const Core::DomainSnapshot* expected, std::wstring* newRuleId);
     RuntimeResult ReadCoreTransitionBoardArchive(const std::wstring& collection, const std::vector<std::wstring>& ids,
                                                  std::string& archive);
     RuntimeResult ApplyCoreTransitionBoardArchive(const std::wstring& collection, const std::string& archive);

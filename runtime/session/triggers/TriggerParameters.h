@@ -42,6 +42,14 @@ RuntimeResult ReadOptionalTriggerTextParameter(const std::vector<Core::TriggerCo
                                                std::wstring_view key, std::deque<std::u16string>& ownedTexts,
                                                const char16_t*& text);
 
+// The parameters of a run-command action from a flat JSON object text (null, empty,
+// white space or "{}" give none): members in ascending key order, keys trimmed and
+// unique, strings as text, Booleans, integers, finite numbers, arrays of strings as
+// their compact JSON text and null as an empty text. Anything else is code 1; `out`
+// may then hold the parameters read before the fault.
+RuntimeResult ParseTriggerCommandParametersJson(const char16_t* json,
+                                                std::vector<Core::TriggerCommandParameterRecord>& out);
+
 // Sets or removes the parameter of the same key: a replaced one keeps its place, a new
 // one goes to the end, removing an absent one does nothing.
 void UpdateTriggerActionParameter(std::vector<Core::TriggerCommandParameterRecord>& parameters,

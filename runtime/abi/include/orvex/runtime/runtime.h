@@ -22,6 +22,7 @@
 #include "orvex/runtime/scene_edit.h"
 #include "orvex/runtime/speech.h"
 #include "orvex/runtime/transitions.h"
+#include "orvex/runtime/triggers.h"
 #include "orvex/runtime/types.h"
 #include "orvex/runtime/virtual_camera.h"
 #include "orvex/runtime/window_state.h"

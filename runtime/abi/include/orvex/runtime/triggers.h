@@ -1,0 +1,270 @@
+#ifndef ORVEX_RUNTIME_TRIGGERS_H
+#define ORVEX_RUNTIME_TRIGGERS_H
+
+/* Trigger rules of the active collection.
+ *
+ * Every export takes the runtime handle first and returns a status. Argument records
+ * are size-first and checked before the handle is resolved. A rule edit rebuilds the
+ * whole rule list of the rule's scope and saves it as one change, announced with
+ * event 3 (state changed). */
+
+#include "orvex/runtime/types.h"
+
+/* What a rule is attached to. */
+#define ORVEX_RUNTIME_TRIGGER_SCOPE_SCENE 0
+#define ORVEX_RUNTIME_TRIGGER_SCOPE_SOURCE 1
+#define ORVEX_RUNTIME_TRIGGER_SCOPE_APPLICATION 2
+typedef uint32_t OrvexRuntimeCoreTriggerScopeKind;
+
+/* What makes a rule fire: scene events 0-7, source events 100-112, the application
+ * event 200. */
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_ACTIVATED 0
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_DEACTIVATED 1
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_PREVIEW_ACTIVATED 2
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_PREVIEW_DEACTIVATED 3
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_OVERLAY_ACTIVATED 4
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_OVERLAY_DEACTIVATED 5
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_UNDERLAY_ACTIVATED 6
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_UNDERLAY_DEACTIVATED 7
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_SELECTED 100
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_SHOWN 101
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_HIDDEN 102
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_LOCKED 103
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_UNLOCKED 104
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_MUTED 105
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_UNMUTED 106
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_STARTED 107
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_PAUSED 108
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_STOPPED 109
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_COMPLETED 110
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_TIME 111
+#define ORVEX_RUNTIME_TRIGGER_EVENT_SOURCE_PLAYBACK_REMAINING 112
+#define ORVEX_RUNTIME_TRIGGER_EVENT_APPLICATION 200
+typedef uint32_t OrvexRuntimeCoreTriggerEventKind;
+
+/* What a rule's action does. */
+#define ORVEX_RUNTIME_TRIGGER_ACTION_SWITCH_SCENE 0
+#define ORVEX_RUNTIME_TRIGGER_ACTION_SET_PREVIEW_SCENE 1
+#define ORVEX_RUNTIME_TRIGGER_ACTION_SHOW_SOURCE 100
+#define ORVEX_RUNTIME_TRIGGER_ACTION_HIDE_SOURCE 101
+#define ORVEX_RUNTIME_TRIGGER_ACTION_LOCK_SOURCE 102
+#define ORVEX_RUNTIME_TRIGGER_ACTION_UNLOCK_SOURCE 103
+#define ORVEX_RUNTIME_TRIGGER_ACTION_MUTE_SOURCE 104
+#define ORVEX_RUNTIME_TRIGGER_ACTION_UNMUTE_SOURCE 105
+#define ORVEX_RUNTIME_TRIGGER_ACTION_START_AUTO_SWITCHER 200
+#define ORVEX_RUNTIME_TRIGGER_ACTION_STOP_AUTO_SWITCHER 201
+#define ORVEX_RUNTIME_TRIGGER_ACTION_CUT_TRANSITION 300
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FADE_TRANSITION 301
+#define ORVEX_RUNTIME_TRIGGER_ACTION_RUN_COMMAND 900
+typedef uint32_t OrvexRuntimeCoreTriggerActionKind;
+
+/* Rule edit operations. */
+#define ORVEX_RUNTIME_TRIGGER_RULE_CREATE 0
+#define ORVEX_RUNTIME_TRIGGER_RULE_UPDATE 1
+#define ORVEX_RUNTIME_TRIGGER_RULE_DELETE 2
+#define ORVEX_RUNTIME_TRIGGER_RULE_MOVE 3
+#define ORVEX_RUNTIME_TRIGGER_RULE_DUPLICATE 4
+
+/* Which optional fields of a rule edit are given. */
+#define ORVEX_RUNTIME_TRIGGER_RULE_NAME 0x01u
+#define ORVEX_RUNTIME_TRIGGER_RULE_EVENT_KIND 0x02u
+#define ORVEX_RUNTIME_TRIGGER_RULE_ENABLED 0x04u
+#define ORVEX_RUNTIME_TRIGGER_RULE_DELAY 0x08u
+#define ORVEX_RUNTIME_TRIGGER_RULE_COOLDOWN 0x10u
+#define ORVEX_RUNTIME_TRIGGER_RULE_EVENT_TIME 0x20u
+#define ORVEX_RUNTIME_TRIGGER_RULE_STOP_WHEN_SCOPE_INACTIVE 0x40u
+
+/* One operation on one rule. A create names its scope and needs a name and an event
+ * kind; the other operations name the rule and no scope; an update gives at least one
+ * field, delete, move and duplicate give none. The numeric words are range-checked
+ * whether or not their flag is set, so absent ones are 0. */
+typedef struct OrvexRuntimeCoreTriggerRuleEditArgs
+{
+    uint32_t size;                              /* 80 */
+    uint32_t operation;                         /* ORVEX_RUNTIME_TRIGGER_RULE_* */
+    const OrvexRuntimeChar16* collectionId;     /* required; the active collection */
+    const OrvexRuntimeChar16* ruleId;           /* empty on create, required otherwise */
+    const OrvexRuntimeChar16* scopeId;          /* required on create, empty otherwise */
+    OrvexRuntimeCoreTriggerScopeKind scopeKind; /* create: 0 to 2 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* name;             /* with the name flag: not empty */
+    OrvexRuntimeCoreTriggerEventKind eventKind; /* with the event kind flag: a known kind */
+    uint32_t flags;                             /* ORVEX_RUNTIME_TRIGGER_RULE_* bits, at most 127 */
+    uint32_t isEnabled;                         /* 0 or 1 */
+    uint32_t delayMs;                           /* at most 30000 */
+    uint32_t cooldownMs;                        /* at most 30000 */
+    uint32_t eventTimeMs;                       /* at most 86,400,000 */
+    uint32_t stopWhenScopeInactive;             /* 0 or 1 */
+    uint32_t position;                          /* move: the index the rule ends at, below 256 */
+} OrvexRuntimeCoreTriggerRuleEditArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerRuleEditArgs) == 80,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, collectionId) == 8,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, scopeKind) == 32,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.scopeKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, name) == 40,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, eventKind) == 48,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.eventKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, flags) == 52,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.flags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerRuleEditArgs, position) == 76,
+                            "OrvexRuntimeCoreTriggerRuleEditArgs.position");
+
+/* A refused record is code 1 "Invalid trigger rule edit.". `out` is required for create
+ * and duplicate, which hand back the new rule's id in it; when given it is emptied
+ * first and stays empty for the other operations. Free it with
+ * orvex_runtime_owned_string_dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_edit_trigger_rule(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerRuleEditArgs* args, OrvexRuntimeOwnedString* out);
+
+/* Action edit operations. */
+#define ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_CREATE 0
+#define ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_UPDATE 1
+#define ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_DELETE 2
+#define ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_MOVE 3
+
+/* Which optional fields of an action edit are given. */
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND 0x01u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_ENABLED 0x02u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_DELAY 0x04u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_DURATION 0x08u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_TRANSITION 0x10u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_FADE_SOUND 0x20u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND 0x40u
+#define ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND_PARAMETERS 0x80u
+
+/* One operation on one action of a rule. A create gives the kind; a non-empty target
+ * goes to the field the kind keeps it in (delete and move take none); an update gives
+ * a field or a target. The parameters are a flat JSON object of texts, lists of texts,
+ * Booleans, numbers and nulls. */
+typedef struct OrvexRuntimeCoreTriggerActionEditArgs
+{
+    uint32_t size;                          /* 96 */
+    uint32_t operation;                     /* ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_* */
+    const OrvexRuntimeChar16* collectionId; /* required; the active collection */
+    const OrvexRuntimeChar16* ruleId;       /* required */
+    const OrvexRuntimeChar16* actionId;     /* empty on create, required otherwise */
+    const OrvexRuntimeChar16* targetId;     /* optional */
+    uint32_t flags;                         /* ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_* bits, at most 255 */
+    OrvexRuntimeCoreTriggerActionKind actionKind;
+    uint32_t isEnabled;                              /* 0 or 1 */
+    uint32_t delayMs;                                /* at most 30000 */
+    uint32_t position;                               /* move: below 64 */
+    uint32_t fadeDurationMs;                         /* with its flag: at most 30000 */
+    const OrvexRuntimeChar16* fadeTransitionId;      /* with its flag: non-null; empty removes it */
+    const OrvexRuntimeChar16* fadeSoundId;           /* with its flag: non-null; empty removes it */
+    const OrvexRuntimeChar16* commandId;             /* with its flag: not empty, at most 512 characters */
+    const OrvexRuntimeChar16* commandParametersJson; /* with its flag: not empty, at most 65,536 units */
+} OrvexRuntimeCoreTriggerActionEditArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerActionEditArgs) == 96,
+                            "OrvexRuntimeCoreTriggerActionEditArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionEditArgs, flags) == 40,
+                            "OrvexRuntimeCoreTriggerActionEditArgs.flags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionEditArgs, fadeDurationMs) == 60,
+                            "OrvexRuntimeCoreTriggerActionEditArgs.fadeDurationMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionEditArgs, commandParametersJson) == 88,
+                            "OrvexRuntimeCoreTriggerActionEditArgs.commandParametersJson");
+
+/* A refused record is code 1 "Review the trigger action settings and try again.".
+ * `out` is required for a create, which hands back the new action's id in it; when
+ * given it is emptied first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_edit_trigger_action(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerActionEditArgs* args, OrvexRuntimeOwnedString* out);
+
+/* One action of a replaced rule list; an empty id asks for a new one. */
+typedef struct OrvexRuntimeCoreTriggerActionMutationArgs
+{
+    uint32_t size; /* 96 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id;
+    OrvexRuntimeCoreTriggerActionKind actionKind;
+    uint32_t reserved1;
+    int64_t displayOrder;
+    uint32_t isEnabled;
+    uint32_t delayMs;
+    const OrvexRuntimeChar16* targetSceneId;
+    const OrvexRuntimeChar16* targetSceneItemId;
+    const OrvexRuntimeChar16* targetSourceDefinitionId;
+    const OrvexRuntimeChar16* targetAutoSwitcherId;
+    const OrvexRuntimeChar16* commandId;
+    const OrvexRuntimeChar16* commandParametersJson; /* a flat JSON object, or null */
+    uint32_t reserved;                               /* 0 */
+    uint32_t reserved2;
+} OrvexRuntimeCoreTriggerActionMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerActionMutationArgs) == 96,
+                            "OrvexRuntimeCoreTriggerActionMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionMutationArgs, actionKind) == 16,
+                            "OrvexRuntimeCoreTriggerActionMutationArgs.actionKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionMutationArgs, targetSceneId) == 40,
+                            "OrvexRuntimeCoreTriggerActionMutationArgs.targetSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerActionMutationArgs, reserved) == 88,
+                            "OrvexRuntimeCoreTriggerActionMutationArgs.reserved");
+
+/* One rule of a replaced list; an empty id asks for a new one. */
+typedef struct OrvexRuntimeCoreTriggerMutationArgs
+{
+    uint32_t size; /* 88 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* id;
+    const OrvexRuntimeChar16* name; /* required */
+    OrvexRuntimeCoreTriggerEventKind eventKind;
+    uint32_t isEnabled;
+    uint32_t delayMs;
+    uint32_t cooldownMs;
+    uint32_t stopWhenScopeInactive;
+    uint32_t reserved1;
+    const OrvexRuntimeCoreTriggerActionMutationArgs* actions; /* required when actionCount is not 0 */
+    uint64_t actionCount;
+    uint32_t reserved; /* 0 */
+    uint32_t reserved2;
+    int64_t displayOrder; /* rewritten to the rule's index */
+    uint32_t eventTimeMs;
+    uint32_t reserved3;
+} OrvexRuntimeCoreTriggerMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerMutationArgs) == 88,
+                            "OrvexRuntimeCoreTriggerMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, eventKind) == 24,
+                            "OrvexRuntimeCoreTriggerMutationArgs.eventKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, actions) == 48,
+                            "OrvexRuntimeCoreTriggerMutationArgs.actions");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, reserved) == 64,
+                            "OrvexRuntimeCoreTriggerMutationArgs.reserved");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, displayOrder) == 72,
+                            "OrvexRuntimeCoreTriggerMutationArgs.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerMutationArgs, eventTimeMs) == 80,
+                            "OrvexRuntimeCoreTriggerMutationArgs.eventTimeMs");
+
+/* The complete new rule list of one scope, in its new order. */
+typedef struct OrvexRuntimeCoreTriggerScopeMutationArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    OrvexRuntimeCoreTriggerScopeKind scopeKind;
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* scopeId;                /* required */
+    const OrvexRuntimeCoreTriggerMutationArgs* rules; /* required when ruleCount is not 0 */
+    uint64_t ruleCount;
+    uint32_t reserved; /* 0 */
+    uint32_t reserved2;
+} OrvexRuntimeCoreTriggerScopeMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreTriggerScopeMutationArgs) == 56,
+                            "OrvexRuntimeCoreTriggerScopeMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerScopeMutationArgs, scopeId) == 24,
+                            "OrvexRuntimeCoreTriggerScopeMutationArgs.scopeId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerScopeMutationArgs, reserved) == 48,
+                            "OrvexRuntimeCoreTriggerScopeMutationArgs.reserved");
+
+/* Replaces every rule of the scope with the list (an empty list deletes them); a
+ * refused record is code 1 "Trigger settings could not be saved.". */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_replace_triggers_for_scope(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerScopeMutationArgs* args);
+
+#endif
