@@ -548,5 +548,43 @@ TEST_F(ContentImportSession, ExistingSourcesTakeTheContentInOneUndoStep)
                           L"oBrowser.add.targetChanged"));
 }
 
+TEST_F(ContentImportSession, DynamicSourcesGetAContentItemOrNothingIsLeftBehind)
+{
+    ContentImportAction dynamicText;
+    dynamicText.sceneId = L"scn_main";
+    dynamicText.providerKey = L"DynamicText";
+    const int depth = UndoDepth();
+    const DomainSnapshot before = core_->DomainState();
+    // Blank text passes the import's own checks; the content item refuses it after the
+    // source was created, and the source goes again.
+    EXPECT_TRUE(Import(dynamicText, Kind::Text, {}, L"   ", L"Words").Failed());
+    EXPECT_EQ(core_->DomainState(), before);
+    EXPECT_EQ(core_->Workspace().Snapshot(), before);
+    EXPECT_EQ(UndoDepth(), depth);
+
+    ASSERT_TRUE(Succeeds(Import(dynamicText, Kind::Text, {}, L"Hello", L"Words")));
+    const DomainSnapshot after = core_->DomainState();
+    const auto created = std::find_if(after.source_definitions.begin(), after.source_definitions.end(),
+                                      [](const SourceDefinitionRecord& s) { return s.name == L"Words"; });
+    ASSERT_NE(created, after.source_definitions.end());
+    ASSERT_EQ(after.dynamic_content_items.size(), before.dynamic_content_items.size() + 1);
+    EXPECT_EQ(after.dynamic_content_items.back().source_id, created->id);
+    EXPECT_EQ(after.dynamic_content_items.back().text_content, L"Hello");
+    EXPECT_EQ(UndoDepth(), depth + 1);
+
+    // A picture for a dynamic media source that fades its content in (the workspace's
+    // own fade).
+    const std::filesystem::path picture = root_.Path() / "picture.png";
+    std::ofstream(picture) << "png";
+    ContentImportAction media;
+    media.sceneId = L"scn_main";
+    media.providerKey = L"DynamicMedia";
+    const std::vector<SourceSettingRecord> fade = {{L"contentTransition", SettingValue::Text(L"trn_fade")}};
+    ASSERT_TRUE(Succeeds(Import(media, Kind::Image, picture, L"", L"Pictures", nullptr, fade)));
+    const DomainSnapshot withPicture = core_->DomainState();
+    ASSERT_EQ(withPicture.dynamic_content_items.size(), after.dynamic_content_items.size() + 1);
+    EXPECT_EQ(withPicture.dynamic_content_items.back().content_kind, 2);
+}
+
 } // namespace
 } // namespace Orvex::Native::Core
