@@ -74,7 +74,7 @@ bool TakeStamp(const fs::path& userData, const fs::path& file, FileStamp& stamp)
         return false;
     }
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(file, error);
+    const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found)
     {
         return true;
