@@ -18,6 +18,7 @@
 #include "runtime/core/CoreSessionShortcuts.h"
 #include "runtime/core/SettingsSession.h"
 #include "runtime/core/catalogs/LayoutPresetCatalog.h"
+#include "runtime/core/contentimport/ContentImportPlanner.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/domain/OutputProfileEditRecords.h"
 #include "runtime/core/persistence/BroadcastDraftStore.h"
@@ -792,6 +793,18 @@ public:
     CoreResult MutateUnreferencedMotionTemplate(const std::wstring& templateId,
                                                 const std::filesystem::path& packagePath,
                                                 const std::function<CoreResult()>& action);
+
+    // ---- Content picked in the built-in browser ------------------------------------------
+    // Plans again on the current workspace, takes the chosen action only when it is still
+    // offered, and creates or fills the source as one commit. Every refusal is
+    // "oBrowser.add.targetChanged" with nothing changed; a failed edit restores the
+    // workspace and returns its own result.
+    CoreResult ImportContent(const std::wstring& collectionId, const std::wstring& layoutId,
+                             const ContentImportAction& action, ContentImportKind kind,
+                             const std::filesystem::path& file, const std::wstring& text, const std::wstring& name,
+                             const std::vector<SourceSettingRecord>* expectedSettings,
+                             const std::vector<SourceSettingRecord>& settings,
+                             const std::vector<ContentImportTemplateFields>& templates);
 
     // ---- Dynamic content groups, items and media templates ----------------------------
     // Operations 1 to 5 of the workspace session, and ImportFoldersWithContent, which also
