@@ -105,6 +105,7 @@ struct SettingSnapshot;
 struct ShortcutStateSnapshot;
 struct LayoutRecord;
 struct OutputProfileRecord;
+struct OutputProfileEdit;
 struct RenderProfileRecord;
 struct CustomLayoutPresetRecord;
 struct ShortcutMatchResult;
@@ -1056,6 +1057,13 @@ public:
     // stored profile's id on success.
     RuntimeResult UpsertCoreOutputProfile(const Core::OutputProfileRecord& profile, std::wstring_view secret,
                                           std::wstring& profileId, bool secretSupplied, bool createInActiveCollection);
+    // Applies a sparse change to a profile of the given (active) collection.
+    RuntimeResult EditCoreOutputProfile(const std::wstring& profileId, std::wstring_view collectionId,
+                                        const Core::OutputProfileEdit& edit);
+    // Deletes a profile; an empty collection id does not restrict where it is found.
+    RuntimeResult DeleteCoreOutputProfile(const std::wstring& profileId, std::wstring_view collectionId);
+    // The next free broadcast profile name; refreshes nothing.
+    RuntimeResult SuggestBroadcastOutputProfileName(std::wstring& name) const;
 
     // ---- Render profiles and custom layout presets ----------------------------------------
     // Each holds the output mutex; the ids are filled on success only.
