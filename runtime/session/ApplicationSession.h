@@ -106,6 +106,7 @@ struct ShortcutStateSnapshot;
 struct LayoutRecord;
 struct OutputProfileRecord;
 struct OutputProfileEdit;
+struct DynamicContentItemRecord;
 struct RenderProfileRecord;
 struct CustomLayoutPresetRecord;
 struct ShortcutMatchResult;
@@ -1064,6 +1065,35 @@ public:
     RuntimeResult DeleteCoreOutputProfile(const std::wstring& profileId, std::wstring_view collectionId);
     // The next free broadcast profile name; refreshes nothing.
     RuntimeResult SuggestBroadcastOutputProfileName(std::wstring& name) const;
+
+    // ---- Dynamic content items and their groups --------------------------------------------
+    // Thin calls into the core session; the changing ones complete as every core operation
+    // does. Kinds: 1 text, 2 image, 3 video, 4 decided by the file's extension.
+    RuntimeResult CopyDynamicContentItems(const std::wstring& sourceId,
+                                          std::vector<Core::DynamicContentItemRecord>& items) const;
+    RuntimeResult MutateDynamicContentGroup(std::uint32_t operation, const std::wstring& sourceId,
+                                            const std::wstring& groupId, const std::wstring& name,
+                                            const std::vector<std::wstring>& itemIds, const std::wstring& anchorItemId,
+                                            bool placeAfter);
+    RuntimeResult AddDynamicContentItem(const std::wstring& sourceId, std::int32_t kind,
+                                        const std::filesystem::path& file, const std::wstring& text,
+                                        Core::DynamicContentItemRecord& added);
+    // Empties `added` and sets `skipped` to 0 first; a set `cancel` stops the batch early.
+    RuntimeResult AddDynamicContentItems(const std::wstring& sourceId, std::int32_t kind,
+                                         const std::vector<std::filesystem::path>& files,
+                                         std::vector<Core::DynamicContentItemRecord>& added, std::uint64_t& skipped,
+                                         const std::shared_ptr<const std::atomic<bool>>& cancel);
+    RuntimeResult UpdateDynamicContentItem(const std::wstring& itemId, std::int32_t kind,
+                                           const std::filesystem::path& file, const std::wstring& text,
+                                           Core::DynamicContentItemRecord& updated);
+    RuntimeResult UpdateDynamicVideoContentRange(const std::wstring& itemId, std::int64_t inPoint,
+                                                 std::int64_t outPoint, Core::DynamicContentItemRecord& updated);
+    RuntimeResult DeleteDynamicContentItem(const std::wstring& itemId);
+    RuntimeResult SetDynamicContentItemActive(const std::wstring& sourceId, const std::wstring& itemId);
+    RuntimeResult StepDynamicContentItem(const std::wstring& sourceId, bool forward, bool wrap);
+    // Placement 1 before the target, 2 after it.
+    RuntimeResult ReorderDynamicContentItem(const std::wstring& sourceId, const std::wstring& itemId,
+                                            const std::wstring& targetItemId, std::uint32_t placement);
 
     // ---- Render profiles and custom layout presets ----------------------------------------
     // Each holds the output mutex; the ids are filled on success only.

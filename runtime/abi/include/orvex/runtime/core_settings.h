@@ -1310,4 +1310,167 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_resolve_output_audio_pla
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputAudioPlanQueryArgs* query,
     OrvexRuntimeCoreOutputAudioPlanView* view);
 
+/* ---- Dynamic content ------------------------------------------------------------------ */
+
+/* Content kinds: 1 text, 2 image, 3 video, 4 a file the kind of which its extension
+ * decides. Reserved fields must be 0. */
+typedef struct OrvexRuntimeDynamicContentSnapshotArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicContentSnapshotArgs;
+
+typedef struct OrvexRuntimeDynamicContentAddArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t contentKind; /* 1 to 4 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* contentPath; /* required and non-empty unless the kind is 1 */
+    const OrvexRuntimeChar16* textContent; /* required and non-empty for kind 1 */
+    uint32_t reserved2;
+    uint32_t reserved3;
+} OrvexRuntimeDynamicContentAddArgs;
+
+typedef struct OrvexRuntimeDynamicContentUpdateArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* itemId;
+    uint32_t contentKind; /* 1 or 2 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* contentPath; /* required and non-empty for kind 2 */
+    const OrvexRuntimeChar16* textContent; /* required and non-empty for kind 1 */
+    uint32_t reserved2;
+    uint32_t reserved3;
+} OrvexRuntimeDynamicContentUpdateArgs;
+
+typedef struct OrvexRuntimeDynamicContentAddBatchArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t contentKind; /* 2, 3 or 4 */
+    uint32_t reserved1;
+    const OrvexRuntimeTextView* paths; /* required; each view of size 24, none empty */
+    uint64_t pathCount;                /* 1 to 4096 */
+    uint32_t reserved2;
+    uint32_t reserved3;
+} OrvexRuntimeDynamicContentAddBatchArgs;
+
+typedef struct OrvexRuntimeDynamicContentAddBatchResult
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    uint64_t itemsAdded;
+    uint64_t filesSkipped; /* already present or repeated in the batch */
+} OrvexRuntimeDynamicContentAddBatchResult;
+
+/* Both points at least 0; both 0 is the whole clip, else out must exceed in. */
+typedef struct OrvexRuntimeDynamicVideoRangeUpdateArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* itemId;
+    int64_t inPointNanoseconds;
+    int64_t outPointNanoseconds;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicVideoRangeUpdateArgs;
+
+typedef struct OrvexRuntimeDynamicContentDeleteArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* itemId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicContentDeleteArgs;
+
+/* Mode 0 activates itemId; bit 0 steps forward, bit 1 backward (not both), bit 2 wraps
+ * around at the ends. A step takes an empty item id. */
+typedef struct OrvexRuntimeDynamicContentSetActiveArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* itemId; /* required, may be empty */
+    uint32_t mode;
+    uint32_t reserved1;
+} OrvexRuntimeDynamicContentSetActiveArgs;
+
+typedef struct OrvexRuntimeDynamicContentReorderArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* itemId;
+    const OrvexRuntimeChar16* targetItemId;
+    uint32_t placement; /* 1 before the target, 2 after it */
+    uint32_t reserved1;
+} OrvexRuntimeDynamicContentReorderArgs;
+
+/* Operation 1 creates a group named groupName, 2 renames groupId, 3 deletes it keeping its
+ * items, 4 moves the listed items (1 to 256 units each) into it. */
+typedef struct OrvexRuntimeDynamicContentGroupArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t operation;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* groupId;
+    const OrvexRuntimeChar16* groupName;
+    const OrvexRuntimeTextView* itemIds;
+    uint64_t itemIdCount; /* 0 to 10000 */
+} OrvexRuntimeDynamicContentGroupArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentSnapshotArgs) == 24,
+                            "OrvexRuntimeDynamicContentSnapshotArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentAddArgs) == 48, "OrvexRuntimeDynamicContentAddArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentUpdateArgs) == 48,
+                            "OrvexRuntimeDynamicContentUpdateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentAddBatchArgs) == 48,
+                            "OrvexRuntimeDynamicContentAddBatchArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentAddBatchResult) == 24,
+                            "OrvexRuntimeDynamicContentAddBatchResult size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicVideoRangeUpdateArgs) == 40,
+                            "OrvexRuntimeDynamicVideoRangeUpdateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentDeleteArgs) == 24,
+                            "OrvexRuntimeDynamicContentDeleteArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentSetActiveArgs) == 32,
+                            "OrvexRuntimeDynamicContentSetActiveArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentReorderArgs) == 40,
+                            "OrvexRuntimeDynamicContentReorderArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentGroupArgs) == 48,
+                            "OrvexRuntimeDynamicContentGroupArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentGroupArgs, itemIds) == 32,
+                            "OrvexRuntimeDynamicContentGroupArgs.itemIds");
+
+/* The snapshot's size is checked; whatever it held before is overwritten. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_content_get_snapshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentSnapshotArgs* args,
+    OrvexRuntimeDynamicContentSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_dynamic_content_snapshot_dispose(OrvexRuntimeDynamicContentSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_add_item(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentAddArgs* args);
+/* The result is filled on success only. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_add_items(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentAddBatchArgs* args,
+                                        OrvexRuntimeDynamicContentAddBatchResult* result);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_update_item(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentUpdateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_video_update_range(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicVideoRangeUpdateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_delete_item(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentDeleteArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_content_set_active_item(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentSetActiveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_content_reorder_item(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentReorderArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_mutate_group(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentGroupArgs* args);
+
 #endif
