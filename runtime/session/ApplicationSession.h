@@ -107,6 +107,10 @@ struct LayoutRecord;
 struct OutputProfileRecord;
 struct OutputProfileEdit;
 struct DynamicContentItemRecord;
+struct DynamicMediaTemplateRecord;
+struct DynamicMediaTemplateFieldValueRecord;
+struct DynamicMediaTemplateLayoutStateRecord;
+struct DomainTransform;
 struct RenderProfileRecord;
 struct CustomLayoutPresetRecord;
 struct ShortcutMatchResult;
@@ -1094,6 +1098,37 @@ public:
     // Placement 1 before the target, 2 after it.
     RuntimeResult ReorderDynamicContentItem(const std::wstring& sourceId, const std::wstring& itemId,
                                             const std::wstring& targetItemId, std::uint32_t placement);
+
+    // ---- Motion templates on dynamic image and video sources -------------------------------
+    // The reads empty their outputs first (the content state starts visible); the changes
+    // complete as every core operation does.
+    RuntimeResult CopyDynamicMediaTemplates(const std::wstring& sourceId,
+                                            std::vector<Core::DynamicMediaTemplateRecord>& templates) const;
+    RuntimeResult
+    CopyDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& assignmentId,
+                                        std::vector<Core::DynamicMediaTemplateFieldValueRecord>& values) const;
+    RuntimeResult GetDynamicMediaTemplateContentState(const std::wstring& contentItemId,
+                                                      const std::wstring& assignmentId, bool& visible) const;
+    RuntimeResult
+    CopyDynamicMediaTemplateLayoutStates(const std::wstring& layoutId, const std::wstring& sourceId,
+                                         std::vector<Core::DynamicMediaTemplateLayoutStateRecord>& states) const;
+    RuntimeResult AddDynamicMediaTemplate(const std::wstring& sourceId, const std::wstring& templateId,
+                                          const std::wstring& name, Core::DynamicMediaTemplateRecord& added);
+    RuntimeResult UpdateDynamicMediaTemplate(const std::wstring& assignmentId, const std::wstring& templateId,
+                                             const std::wstring& name, Core::DynamicMediaTemplateRecord& updated);
+    RuntimeResult DeleteDynamicMediaTemplate(const std::wstring& assignmentId);
+    RuntimeResult
+    SetDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& assignmentId,
+                                       const std::vector<Core::DynamicMediaTemplateFieldValueRecord>& values,
+                                       bool visible);
+    RuntimeResult SetDynamicMediaTemplateContentState(const std::wstring& contentItemId,
+                                                      const std::wstring& assignmentId, bool visible);
+    RuntimeResult UpsertDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                        const std::wstring& assignmentId,
+                                                        const Core::DomainTransform& transform, bool visible,
+                                                        Core::DynamicMediaTemplateLayoutStateRecord& state);
+    RuntimeResult DeleteDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                        const std::wstring& assignmentId);
 
     // ---- Render profiles and custom layout presets ----------------------------------------
     // Each holds the output mutex; the ids are filled on success only.

@@ -1473,4 +1473,275 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_content_reorder_item(
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_dynamic_content_mutate_group(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentGroupArgs* args);
 
+/* ---- Dynamic media templates ------------------------------------------------------------ */
+
+/* One motion template assigned to a dynamic image or video source ("dmt" ids). */
+typedef struct OrvexRuntimeDynamicMediaTemplateView
+{
+    uint32_t size; /* 160 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView templateId;
+    OrvexRuntimeTextView name;
+    int64_t displayOrder;
+    OrvexRuntimeTextView createdUtc;
+    OrvexRuntimeTextView updatedUtc;
+} OrvexRuntimeDynamicMediaTemplateView;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValueView
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView contentItemId;
+    OrvexRuntimeTextView assignmentId;
+    OrvexRuntimeTextView fieldKey;
+    OrvexRuntimeTextView fieldValue;
+    OrvexRuntimeTextView updatedUtc;
+} OrvexRuntimeDynamicMediaTemplateFieldValueView;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStateView
+{
+    uint32_t size; /* 152 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView layoutId;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView assignmentId;
+    double x;
+    double y;
+    double scaleX;
+    double scaleY;
+    double rotationDegrees;
+    uint32_t visible;
+    uint32_t reserved1;
+    OrvexRuntimeTextView updatedUtc;
+} OrvexRuntimeDynamicMediaTemplateLayoutStateView;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeDynamicMediaTemplateView* items;
+    uint64_t itemCount;
+    void* owner;
+} OrvexRuntimeDynamicMediaTemplateSnapshot;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeDynamicMediaTemplateFieldValueView* items;
+    uint64_t itemCount;
+    void* owner;
+} OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeDynamicMediaTemplateLayoutStateView* items;
+    uint64_t itemCount;
+    void* owner;
+} OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot;
+
+/* Every text below is required and non-empty unless noted; reserved fields must be 0. */
+typedef struct OrvexRuntimeDynamicMediaTemplateSnapshotArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateSnapshotArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateAddArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* templateId;
+    const OrvexRuntimeChar16* name;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateAddArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateUpdateArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* assignmentId;
+    const OrvexRuntimeChar16* templateId;
+    const OrvexRuntimeChar16* name;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateUpdateArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateDeleteArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* assignmentId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateDeleteArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* contentItemId;
+    const OrvexRuntimeChar16* assignmentId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValueArg
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* key;   /* non-empty */
+    const OrvexRuntimeChar16* value; /* null is empty */
+} OrvexRuntimeDynamicMediaTemplateFieldValueArg;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* contentItemId;
+    const OrvexRuntimeChar16* assignmentId;
+    const OrvexRuntimeDynamicMediaTemplateFieldValueArg* values;
+    uint64_t valueCount; /* 0 to 4096; a nonzero count needs the array */
+    uint32_t visible;    /* 0 or 1 */
+    uint32_t reserved1;
+} OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateContentStateArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* contentItemId;
+    const OrvexRuntimeChar16* assignmentId;
+    uint32_t visible; /* 0 or 1; checked but not read by the get export */
+    uint32_t reserved1;
+} OrvexRuntimeDynamicMediaTemplateContentStateArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateContentState
+{
+    uint32_t size; /* 8 */
+    uint32_t visible;
+} OrvexRuntimeDynamicMediaTemplateContentState;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs;
+
+/* The five reals must be finite. */
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs
+{
+    uint32_t size; /* 80 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* assignmentId;
+    double x;
+    double y;
+    double scaleX;
+    double scaleY;
+    double rotationDegrees;
+    uint32_t visible; /* 0 or 1 */
+    uint32_t reserved1;
+} OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* assignmentId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateView) == 160,
+                            "OrvexRuntimeDynamicMediaTemplateView size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValueView) == 128,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValueView size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStateView) == 152,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicMediaTemplateLayoutStateView, visible) == 120,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateView.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateSnapshot) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateSnapshotArgs) == 24,
+                            "OrvexRuntimeDynamicMediaTemplateSnapshotArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateAddArgs) == 40,
+                            "OrvexRuntimeDynamicMediaTemplateAddArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateUpdateArgs) == 40,
+                            "OrvexRuntimeDynamicMediaTemplateUpdateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateDeleteArgs) == 24,
+                            "OrvexRuntimeDynamicMediaTemplateDeleteArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValueArg) == 24,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValueArg size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs) == 48,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateContentStateArgs) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateContentStateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateContentState) == 8,
+                            "OrvexRuntimeDynamicMediaTemplateContentState size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs) == 80,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs, visible) == 72,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs) == 40,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs size");
+
+/* Snapshots are checked for their size only; whatever they held before is overwritten. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_get_snapshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateSnapshotArgs* args,
+    OrvexRuntimeDynamicMediaTemplateSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_dynamic_media_template_snapshot_dispose(OrvexRuntimeDynamicMediaTemplateSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_add(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateAddArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_update(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateUpdateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_delete(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateDeleteArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_field_values_get_snapshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs* args,
+    OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_dynamic_media_template_field_value_snapshot_dispose(
+    OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_field_values_set(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_content_state_get(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs* args,
+    OrvexRuntimeDynamicMediaTemplateContentState* state);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_content_state_set(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_layout_states_get_snapshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs* args,
+    OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_dynamic_media_template_layout_state_snapshot_dispose(
+    OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_layout_state_upsert(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_layout_state_delete(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs* args);
+
 #endif
