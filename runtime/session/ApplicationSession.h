@@ -109,6 +109,12 @@ struct SettingSnapshot;
 struct ShortcutStateSnapshot;
 struct LayoutRecord;
 struct OutputProfileRecord;
+struct OutputProfileEdit;
+struct DynamicContentItemRecord;
+struct DynamicMediaTemplateRecord;
+struct DynamicMediaTemplateFieldValueRecord;
+struct DynamicMediaTemplateLayoutStateRecord;
+struct DomainTransform;
 struct RenderProfileRecord;
 struct CustomLayoutPresetRecord;
 struct ShortcutMatchResult;
@@ -1073,6 +1079,73 @@ public:
     // stored profile's id on success.
     RuntimeResult UpsertCoreOutputProfile(const Core::OutputProfileRecord& profile, std::wstring_view secret,
                                           std::wstring& profileId, bool secretSupplied, bool createInActiveCollection);
+    // Applies a sparse change to a profile of the given (active) collection.
+    RuntimeResult EditCoreOutputProfile(const std::wstring& profileId, std::wstring_view collectionId,
+                                        const Core::OutputProfileEdit& edit);
+    // Deletes a profile; an empty collection id does not restrict where it is found.
+    RuntimeResult DeleteCoreOutputProfile(const std::wstring& profileId, std::wstring_view collectionId);
+    // The next free broadcast profile name; refreshes nothing.
+    RuntimeResult SuggestBroadcastOutputProfileName(std::wstring& name) const;
+
+    // ---- Dynamic content items and their groups --------------------------------------------
+    // Thin calls into the core session; the changing ones complete as every core operation
+    // does. Kinds: 1 text, 2 image, 3 video, 4 decided by the file's extension.
+    RuntimeResult CopyDynamicContentItems(const std::wstring& sourceId,
+                                          std::vector<Core::DynamicContentItemRecord>& items) const;
+    RuntimeResult MutateDynamicContentGroup(std::uint32_t operation, const std::wstring& sourceId,
+                                            const std::wstring& groupId, const std::wstring& name,
+                                            const std::vector<std::wstring>& itemIds, const std::wstring& anchorItemId,
+                                            bool placeAfter);
+    RuntimeResult AddDynamicContentItem(const std::wstring& sourceId, std::int32_t kind,
+                                        const std::filesystem::path& file, const std::wstring& text,
+                                        Core::DynamicContentItemRecord& added);
+    // Empties `added` and sets `skipped` to 0 first; a set `cancel` stops the batch early.
+    RuntimeResult AddDynamicContentItems(const std::wstring& sourceId, std::int32_t kind,
+                                         const std::vector<std::filesystem::path>& files,
+                                         std::vector<Core::DynamicContentItemRecord>& added, std::uint64_t& skipped,
+                                         const std::shared_ptr<const std::atomic<bool>>& cancel);
+    RuntimeResult UpdateDynamicContentItem(const std::wstring& itemId, std::int32_t kind,
+                                           const std::filesystem::path& file, const std::wstring& text,
+                                           Core::DynamicContentItemRecord& updated);
+    RuntimeResult UpdateDynamicVideoContentRange(const std::wstring& itemId, std::int64_t inPoint,
+                                                 std::int64_t outPoint, Core::DynamicContentItemRecord& updated);
+    RuntimeResult DeleteDynamicContentItem(const std::wstring& itemId);
+    RuntimeResult SetDynamicContentItemActive(const std::wstring& sourceId, const std::wstring& itemId);
+    RuntimeResult StepDynamicContentItem(const std::wstring& sourceId, bool forward, bool wrap);
+    // Placement 1 before the target, 2 after it.
+    RuntimeResult ReorderDynamicContentItem(const std::wstring& sourceId, const std::wstring& itemId,
+                                            const std::wstring& targetItemId, std::uint32_t placement);
+
+    // ---- Motion templates on dynamic image and video sources -------------------------------
+    // The reads empty their outputs first (the content state starts visible); the changes
+    // complete as every core operation does.
+    RuntimeResult CopyDynamicMediaTemplates(const std::wstring& sourceId,
+                                            std::vector<Core::DynamicMediaTemplateRecord>& templates) const;
+    RuntimeResult
+    CopyDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& assignmentId,
+                                        std::vector<Core::DynamicMediaTemplateFieldValueRecord>& values) const;
+    RuntimeResult GetDynamicMediaTemplateContentState(const std::wstring& contentItemId,
+                                                      const std::wstring& assignmentId, bool& visible) const;
+    RuntimeResult
+    CopyDynamicMediaTemplateLayoutStates(const std::wstring& layoutId, const std::wstring& sourceId,
+                                         std::vector<Core::DynamicMediaTemplateLayoutStateRecord>& states) const;
+    RuntimeResult AddDynamicMediaTemplate(const std::wstring& sourceId, const std::wstring& templateId,
+                                          const std::wstring& name, Core::DynamicMediaTemplateRecord& added);
+    RuntimeResult UpdateDynamicMediaTemplate(const std::wstring& assignmentId, const std::wstring& templateId,
+                                             const std::wstring& name, Core::DynamicMediaTemplateRecord& updated);
+    RuntimeResult DeleteDynamicMediaTemplate(const std::wstring& assignmentId);
+    RuntimeResult
+    SetDynamicMediaTemplateFieldValues(const std::wstring& contentItemId, const std::wstring& assignmentId,
+                                       const std::vector<Core::DynamicMediaTemplateFieldValueRecord>& values,
+                                       bool visible);
+    RuntimeResult SetDynamicMediaTemplateContentState(const std::wstring& contentItemId,
+                                                      const std::wstring& assignmentId, bool visible);
+    RuntimeResult UpsertDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                        const std::wstring& assignmentId,
+                                                        const Core::DomainTransform& transform, bool visible,
+                                                        Core::DynamicMediaTemplateLayoutStateRecord& state);
+    RuntimeResult DeleteDynamicMediaTemplateLayoutState(const std::wstring& layoutId, const std::wstring& sourceId,
+                                                        const std::wstring& assignmentId);
 
     // ---- Render profiles and custom layout presets ----------------------------------------
     // Each holds the output mutex; the ids are filled on success only.

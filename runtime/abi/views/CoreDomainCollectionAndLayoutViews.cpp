@@ -1,5 +1,6 @@
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 
+#include "runtime/abi/views/DynamicContentItemView.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/abi/views/ViewRecordFields.h"
 #include "runtime/core/workspace/ShowRecordEdits.h"
@@ -229,22 +230,7 @@ void BuildDynamicContent(OwnedCoreDomainSnapshot& owner, const Core::DomainSnaps
     owner.dynamicContentItems.reserve(domain.dynamic_content_items.size());
     for (const Core::DynamicContentItemRecord& item : domain.dynamic_content_items)
     {
-        OrvexRuntimeDynamicContentItemView view{};
-        view.size = sizeof(view);
-        view.id = MakeTextView(item.id);
-        view.sourceId = MakeTextView(item.source_id);
-        view.contentKind =
-            item.content_kind == 2 || item.content_kind == 3 ? static_cast<std::uint32_t>(item.content_kind) : 1u;
-        view.contentPath = MakeTextView(item.content_path);
-        view.textContent = MakeTextView(item.text_content);
-        view.displayOrder = item.display_order;
-        view.isActiveForSource = Flag(item.is_active_for_source);
-        view.createdUtc = MakeTextView(item.dynamic_content_created_utc);
-        view.updatedUtc = MakeTextView(item.dynamic_content_updated_utc);
-        view.videoInPointNanoseconds = item.video_in_point_nanoseconds;
-        view.videoOutPointNanoseconds = item.video_out_point_nanoseconds;
-        view.groupId = MakeTextView(item.group_id);
-        owner.dynamicContentItems.push_back(view);
+        owner.dynamicContentItems.push_back(ToDynamicContentItemView(item));
     }
     owner.dynamicContentGroups.reserve(domain.dynamic_content_groups.size());
     for (const Core::DynamicContentGroupRecord& group : domain.dynamic_content_groups)

@@ -944,6 +944,250 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_upsert_output_profile(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputProfileMutationArgs* args,
     OrvexRuntimeOwnedString* profileId);
 
+/* ---- Output profile editing ------------------------------------------------------------ */
+
+/* A new output profile of one kind in a collection. Texts not used by the kind are
+ * ignored; kind 7 is refused. The Live LAN numbers (0 keeps the default) are for a
+ * broadcast without an account only. */
+typedef struct OrvexRuntimeCoreOutputProfileCreateArgs
+{
+    uint32_t size; /* 152 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required, 1 to 512 units */
+    const OrvexRuntimeChar16* name;         /* required, 1 to 512 units */
+    uint32_t kind;                          /* 1 to 12 but not 7 */
+    uint32_t feedKind;                      /* 1 to 7 but not 5 */
+    const OrvexRuntimeChar16* feedTargetId; /* null means empty */
+    uint32_t priority;                      /* 0 to 100 */
+    uint32_t includeAudio;                  /* 0 or 1 */
+    uint32_t recordVideo;                   /* 0 or 1 */
+    uint32_t fullscreen;                    /* 0 or 1 */
+    const OrvexRuntimeChar16* recordingFormat;
+    const OrvexRuntimeChar16* host; /* at most 4096 units */
+    uint32_t port;                  /* at most 65535 */
+    uint32_t srtMode;               /* 1 caller, 2 listener, 3 rendezvous */
+    uint32_t networkMode;           /* 1 caller, 2 listener */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* monitorId; /* null or empty means "primary" */
+    const OrvexRuntimeChar16* deckLinkDeviceName;
+    const OrvexRuntimeChar16* deckLinkFormatCode;
+    const OrvexRuntimeChar16* ndiGroups;
+    const OrvexRuntimeChar16* alphaChannelMode;
+    const OrvexRuntimeChar16* broadcastAccountId; /* at most 512 units */
+    uint32_t liveLanSegmentDurationSeconds;
+    uint32_t liveLanPlaylistSegmentCount;
+    uint32_t liveLanMaximumClients;
+    uint32_t reserved2;
+} OrvexRuntimeCoreOutputProfileCreateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputProfileCreateArgs) == 152,
+                            "OrvexRuntimeCoreOutputProfileCreateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileCreateArgs, priority) == 40,
+                            "OrvexRuntimeCoreOutputProfileCreateArgs.priority");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileCreateArgs, monitorId) == 88,
+                            "OrvexRuntimeCoreOutputProfileCreateArgs.monitorId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileCreateArgs, liveLanSegmentDurationSeconds) == 136,
+                            "OrvexRuntimeCoreOutputProfileCreateArgs.liveLanSegmentDurationSeconds");
+
+/* Recording options of an edit. Flag bits: 0 record video, 1 record audio, 2 isolated
+ * recording, 3 file names without spaces, 4 overwrite an existing file, 5 remux to MP4,
+ * 6 reclaim the oldest recording when space runs low. */
+typedef struct OrvexRuntimeCoreRecordingProfileOptionsArgs
+{
+    uint32_t flagMask;                          /* at most 127 */
+    uint32_t flagValues;                        /* a subset of the mask */
+    uint32_t segmentation;                      /* 0 unchanged, 1 continuous, 2 chunked */
+    uint32_t chunkDurationMinutes;              /* 0 unchanged, at most 30 */
+    const OrvexRuntimeChar16* recordingFormat;  /* null unchanged, else 1 to 32 units */
+    const OrvexRuntimeChar16* isoOutputMode;    /* "SeparateFiles" or "BusMixAndSeparateFiles" */
+    const OrvexRuntimeChar16* fileNameTemplate; /* 1 to 512 units, no control characters */
+    const OrvexRuntimeChar16* alphaChannelMode; /* 1 to 32 units */
+} OrvexRuntimeCoreRecordingProfileOptionsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreRecordingProfileOptionsArgs) == 48,
+                            "OrvexRuntimeCoreRecordingProfileOptionsArgs size");
+
+/* One audio track change: operation 0 none, 1 add, 2 update, 3 remove. */
+typedef struct OrvexRuntimeCoreOutputAudioTrackEditArgs
+{
+    uint32_t operation;
+    uint32_t trackNumber;           /* 0 for add, 1 to 64 otherwise */
+    const OrvexRuntimeChar16* name; /* null unchanged */
+    uint32_t assignmentKind;        /* 0 unchanged, 1 master, 2 bus, 3 input */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* assignmentId; /* for a bus or an input only; a bus is "A" to "H" */
+    int32_t delayMs;                        /* -1 unchanged, else 0 to 5000 */
+    uint32_t reserved1;
+} OrvexRuntimeCoreOutputAudioTrackEditArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputAudioTrackEditArgs) == 40,
+                            "OrvexRuntimeCoreOutputAudioTrackEditArgs size");
+
+/* Broadcast options of an edit. Flag bits: 0 stream delay, 1 keep the delay on
+ * reconnect, 2 backup recording, 3 automatic backup file name, 4 low-space reclaim. */
+typedef struct OrvexRuntimeCoreBroadcastProfileOptionsArgs
+{
+    uint32_t flagMask;           /* at most 31 */
+    uint32_t flagValues;         /* a subset of the mask */
+    uint32_t streamDelayMs;      /* 0 unchanged, else 1000 to 300000 */
+    uint32_t backupSegmentation; /* 0 unchanged, 1 continuous, 2 chunked */
+    uint32_t backupChunkMinutes; /* 0 unchanged, at most 30 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* backupRecordingFormat;  /* null unchanged, else 1 to 32 units */
+    const OrvexRuntimeChar16* backupFileNameTemplate; /* null unchanged; empty clears it */
+} OrvexRuntimeCoreBroadcastProfileOptionsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreBroadcastProfileOptionsArgs) == 40,
+                            "OrvexRuntimeCoreBroadcastProfileOptionsArgs size");
+
+/* Monitor (kind 3) or NDI (kind 5) options; kind 0 carries none. */
+typedef struct OrvexRuntimeCoreExternalOutputOptionsArgs
+{
+    uint32_t kind;
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* monitorId;
+    const OrvexRuntimeChar16* audioOutputDeviceId;
+    uint32_t fullscreen; /* 0 unchanged, 1 off, 2 on */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* ndiGroups; /* at most 255 units; empty clears the groups */
+    const OrvexRuntimeChar16* alphaChannelMode;
+} OrvexRuntimeCoreExternalOutputOptionsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreExternalOutputOptionsArgs) == 48,
+                            "OrvexRuntimeCoreExternalOutputOptionsArgs size");
+
+/* DeckLink options of an edit; every text is null unchanged, else at most 512 units
+ * without control characters. */
+typedef struct OrvexRuntimeCoreDeckLinkOutputOptionsArgs
+{
+    const OrvexRuntimeChar16* deviceName;
+    const OrvexRuntimeChar16* formatCode;
+    const OrvexRuntimeChar16* duplexMode;
+    const OrvexRuntimeChar16* sdiLinkMode;
+    const OrvexRuntimeChar16* squareDivisionMode;
+    const OrvexRuntimeChar16* levelAMode;
+    uint32_t timingOffsetEnabled; /* 0 unchanged, 1 off, 2 on */
+    uint32_t timingOffsetGiven;   /* 1 when timingOffsetPixels is given */
+    int32_t timingOffsetPixels;
+    uint32_t reserved0;
+} OrvexRuntimeCoreDeckLinkOutputOptionsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreDeckLinkOutputOptionsArgs) == 64,
+                            "OrvexRuntimeCoreDeckLinkOutputOptionsArgs size");
+
+/* Transport options: kind 0 none, 1 MPEG-TS network (16 entries at most), 2 SRT (6),
+ * 3 RIST (7), 4 RTMP (3). Entries are Boolean, Int64 or Text setting records. */
+typedef struct OrvexRuntimeCoreOutputTransportOptionsArgs
+{
+    uint32_t kind;
+    uint32_t reserved0;
+    const struct OrvexRuntimeCoreSourceSettingArg* entries;
+    uint64_t entryCount;
+} OrvexRuntimeCoreOutputTransportOptionsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputTransportOptionsArgs) == 24,
+                            "OrvexRuntimeCoreOutputTransportOptionsArgs size");
+
+/* A sparse change of one output profile: null texts, zero numbers and clear masks leave
+ * their fields unchanged (priority uses -1); at least one thing must change. */
+typedef struct OrvexRuntimeCoreOutputProfileEditArgs
+{
+    uint32_t size; /* 344 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required */
+    const OrvexRuntimeChar16* profileId;    /* required */
+    const OrvexRuntimeChar16* name;         /* null unchanged, else 1 to 512 units */
+    int64_t priority;                       /* -1 unchanged, else 0 to 100 */
+    uint32_t feedKind;                      /* 0 unchanged, else 1 to 7 but not 5 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* feedTargetId;       /* non-empty exactly for feed kinds 3 and 4 */
+    const OrvexRuntimeChar16* liveLanBindAddress; /* null unchanged, else 1 to 64 units */
+    uint32_t liveLanPort;
+    uint32_t liveLanSegmentDurationSeconds;
+    uint32_t liveLanPlaylistSegmentCount;
+    uint32_t liveLanMaximumClients;
+    OrvexRuntimeCoreRecordingProfileOptionsArgs recording;
+    OrvexRuntimeCoreOutputAudioTrackEditArgs audioTrack;
+    OrvexRuntimeCoreBroadcastProfileOptionsArgs broadcast;
+    OrvexRuntimeCoreExternalOutputOptionsArgs external;
+    OrvexRuntimeCoreDeckLinkOutputOptionsArgs deckLink;
+    OrvexRuntimeCoreOutputTransportOptionsArgs transport;
+} OrvexRuntimeCoreOutputProfileEditArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputProfileEditArgs) == 344,
+                            "OrvexRuntimeCoreOutputProfileEditArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileEditArgs, recording) == 80,
+                            "OrvexRuntimeCoreOutputProfileEditArgs.recording");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileEditArgs, audioTrack) == 128,
+                            "OrvexRuntimeCoreOutputProfileEditArgs.audioTrack");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileEditArgs, broadcast) == 168,
+                            "OrvexRuntimeCoreOutputProfileEditArgs.broadcast");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileEditArgs, external) == 208,
+                            "OrvexRuntimeCoreOutputProfileEditArgs.external");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileEditArgs, deckLink) == 256,
+                            "OrvexRuntimeCoreOutputProfileEditArgs.deckLink");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileEditArgs, transport) == 320,
+                            "OrvexRuntimeCoreOutputProfileEditArgs.transport");
+
+/* Marking flags and buffers. Mask bits 0 to 7: manual marking, automatic marking, and
+ * marks on a motion template, platform chat, zoom, drawing, dynamic image and dynamic
+ * video; bit 8 the beginning buffer given, bit 9 the end buffer given. */
+typedef struct OrvexRuntimeCoreOutputProfileMarkingArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId;
+    const OrvexRuntimeChar16* profileId;
+    uint32_t presenceMask;      /* 1 to 1023 */
+    uint32_t flagValues;        /* bits 0 to 7, only where masked */
+    uint32_t beginningBufferMs; /* at most 600000 */
+    uint32_t endBufferMs;       /* at most 600000 */
+} OrvexRuntimeCoreOutputProfileMarkingArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputProfileMarkingArgs) == 40,
+                            "OrvexRuntimeCoreOutputProfileMarkingArgs size");
+
+/* Where an output takes its render settings: mode 0 the layout's, 1 a saved render
+ * profile, 2 custom presets and direct settings. */
+typedef struct OrvexRuntimeCoreOutputProfileRenderArgs
+{
+    uint32_t size; /* 136 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId;
+    const OrvexRuntimeChar16* profileId;
+    uint32_t renderSettingsMode;
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* renderProfileId; /* non-empty exactly in mode 1 */
+    const OrvexRuntimeChar16* videoPresetId;
+    const OrvexRuntimeChar16* audioPresetId;
+    const OrvexRuntimeChar16* codecProfileId;
+    const OrvexRuntimeChar16* videoColorProfileId;
+    const OrvexRuntimeChar16* resizePolicyId;
+    OrvexRuntimeDirectRenderSettingsArgs directRenderSettings;
+} OrvexRuntimeCoreOutputProfileRenderArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputProfileRenderArgs) == 136,
+                            "OrvexRuntimeCoreOutputProfileRenderArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreOutputProfileRenderArgs, directRenderSettings) == 80,
+                            "OrvexRuntimeCoreOutputProfileRenderArgs.directRenderSettings");
+
+/* The output is cleared with size 32 first and holds the new profile's id on success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_output_profile(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputProfileCreateArgs* args,
+    OrvexRuntimeOwnedString* profileId);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_edit_output_profile(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputProfileEditArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_output_profile_marking(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputProfileMarkingArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_output_profile_render(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputProfileRenderArgs* args);
+/* Deletes the profile wherever it is; the id is looked up trimmed. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_output_profile(OrvexRuntimeHandle runtime,
+                                                                              const OrvexRuntimeCoreEntityIdArgs* args);
+/* Deletes the profile of the given (active) collection; both ids 1 to 512 units. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_delete_output_profile_in_collection(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* collectionId, const OrvexRuntimeChar16* profileId);
+
 /* ---- Render profiles and layout presets ---------------------------------------------- */
 
 /* mode 0: a complete profile (the name and the five preset ids required); mode 1: a
@@ -1065,5 +1309,439 @@ ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreOutputAudioPlanView) == 52,
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_resolve_output_audio_plan(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreOutputAudioPlanQueryArgs* query,
     OrvexRuntimeCoreOutputAudioPlanView* view);
+
+/* ---- Dynamic content ------------------------------------------------------------------ */
+
+/* Content kinds: 1 text, 2 image, 3 video, 4 a file the kind of which its extension
+ * decides. Reserved fields must be 0. */
+typedef struct OrvexRuntimeDynamicContentSnapshotArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicContentSnapshotArgs;
+
+typedef struct OrvexRuntimeDynamicContentAddArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t contentKind; /* 1 to 4 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* contentPath; /* required and non-empty unless the kind is 1 */
+    const OrvexRuntimeChar16* textContent; /* required and non-empty for kind 1 */
+    uint32_t reserved2;
+    uint32_t reserved3;
+} OrvexRuntimeDynamicContentAddArgs;
+
+typedef struct OrvexRuntimeDynamicContentUpdateArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* itemId;
+    uint32_t contentKind; /* 1 or 2 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* contentPath; /* required and non-empty for kind 2 */
+    const OrvexRuntimeChar16* textContent; /* required and non-empty for kind 1 */
+    uint32_t reserved2;
+    uint32_t reserved3;
+} OrvexRuntimeDynamicContentUpdateArgs;
+
+typedef struct OrvexRuntimeDynamicContentAddBatchArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t contentKind; /* 2, 3 or 4 */
+    uint32_t reserved1;
+    const OrvexRuntimeTextView* paths; /* required; each view of size 24, none empty */
+    uint64_t pathCount;                /* 1 to 4096 */
+    uint32_t reserved2;
+    uint32_t reserved3;
+} OrvexRuntimeDynamicContentAddBatchArgs;
+
+typedef struct OrvexRuntimeDynamicContentAddBatchResult
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    uint64_t itemsAdded;
+    uint64_t filesSkipped; /* already present or repeated in the batch */
+} OrvexRuntimeDynamicContentAddBatchResult;
+
+/* Both points at least 0; both 0 is the whole clip, else out must exceed in. */
+typedef struct OrvexRuntimeDynamicVideoRangeUpdateArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* itemId;
+    int64_t inPointNanoseconds;
+    int64_t outPointNanoseconds;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicVideoRangeUpdateArgs;
+
+typedef struct OrvexRuntimeDynamicContentDeleteArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* itemId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicContentDeleteArgs;
+
+/* Mode 0 activates itemId; bit 0 steps forward, bit 1 backward (not both), bit 2 wraps
+ * around at the ends. A step takes an empty item id. */
+typedef struct OrvexRuntimeDynamicContentSetActiveArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* itemId; /* required, may be empty */
+    uint32_t mode;
+    uint32_t reserved1;
+} OrvexRuntimeDynamicContentSetActiveArgs;
+
+typedef struct OrvexRuntimeDynamicContentReorderArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* itemId;
+    const OrvexRuntimeChar16* targetItemId;
+    uint32_t placement; /* 1 before the target, 2 after it */
+    uint32_t reserved1;
+} OrvexRuntimeDynamicContentReorderArgs;
+
+/* Operation 1 creates a group named groupName, 2 renames groupId, 3 deletes it keeping its
+ * items, 4 moves the listed items (1 to 256 units each) into it. */
+typedef struct OrvexRuntimeDynamicContentGroupArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t operation;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* groupId;
+    const OrvexRuntimeChar16* groupName;
+    const OrvexRuntimeTextView* itemIds;
+    uint64_t itemIdCount; /* 0 to 10000 */
+} OrvexRuntimeDynamicContentGroupArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentSnapshotArgs) == 24,
+                            "OrvexRuntimeDynamicContentSnapshotArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentAddArgs) == 48, "OrvexRuntimeDynamicContentAddArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentUpdateArgs) == 48,
+                            "OrvexRuntimeDynamicContentUpdateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentAddBatchArgs) == 48,
+                            "OrvexRuntimeDynamicContentAddBatchArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentAddBatchResult) == 24,
+                            "OrvexRuntimeDynamicContentAddBatchResult size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicVideoRangeUpdateArgs) == 40,
+                            "OrvexRuntimeDynamicVideoRangeUpdateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentDeleteArgs) == 24,
+                            "OrvexRuntimeDynamicContentDeleteArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentSetActiveArgs) == 32,
+                            "OrvexRuntimeDynamicContentSetActiveArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentReorderArgs) == 40,
+                            "OrvexRuntimeDynamicContentReorderArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicContentGroupArgs) == 48,
+                            "OrvexRuntimeDynamicContentGroupArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicContentGroupArgs, itemIds) == 32,
+                            "OrvexRuntimeDynamicContentGroupArgs.itemIds");
+
+/* The snapshot's size is checked; whatever it held before is overwritten. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_content_get_snapshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentSnapshotArgs* args,
+    OrvexRuntimeDynamicContentSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_dynamic_content_snapshot_dispose(OrvexRuntimeDynamicContentSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_add_item(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentAddArgs* args);
+/* The result is filled on success only. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_add_items(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentAddBatchArgs* args,
+                                        OrvexRuntimeDynamicContentAddBatchResult* result);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_update_item(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentUpdateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_video_update_range(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicVideoRangeUpdateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_delete_item(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentDeleteArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_content_set_active_item(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentSetActiveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_content_reorder_item(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentReorderArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_dynamic_content_mutate_group(OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicContentGroupArgs* args);
+
+/* ---- Dynamic media templates ------------------------------------------------------------ */
+
+/* One motion template assigned to a dynamic image or video source ("dmt" ids). */
+typedef struct OrvexRuntimeDynamicMediaTemplateView
+{
+    uint32_t size; /* 160 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView templateId;
+    OrvexRuntimeTextView name;
+    int64_t displayOrder;
+    OrvexRuntimeTextView createdUtc;
+    OrvexRuntimeTextView updatedUtc;
+} OrvexRuntimeDynamicMediaTemplateView;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValueView
+{
+    uint32_t size; /* 128 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView contentItemId;
+    OrvexRuntimeTextView assignmentId;
+    OrvexRuntimeTextView fieldKey;
+    OrvexRuntimeTextView fieldValue;
+    OrvexRuntimeTextView updatedUtc;
+} OrvexRuntimeDynamicMediaTemplateFieldValueView;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStateView
+{
+    uint32_t size; /* 152 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView layoutId;
+    OrvexRuntimeTextView sourceId;
+    OrvexRuntimeTextView assignmentId;
+    double x;
+    double y;
+    double scaleX;
+    double scaleY;
+    double rotationDegrees;
+    uint32_t visible;
+    uint32_t reserved1;
+    OrvexRuntimeTextView updatedUtc;
+} OrvexRuntimeDynamicMediaTemplateLayoutStateView;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeDynamicMediaTemplateView* items;
+    uint64_t itemCount;
+    void* owner;
+} OrvexRuntimeDynamicMediaTemplateSnapshot;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeDynamicMediaTemplateFieldValueView* items;
+    uint64_t itemCount;
+    void* owner;
+} OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeDynamicMediaTemplateLayoutStateView* items;
+    uint64_t itemCount;
+    void* owner;
+} OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot;
+
+/* Every text below is required and non-empty unless noted; reserved fields must be 0. */
+typedef struct OrvexRuntimeDynamicMediaTemplateSnapshotArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateSnapshotArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateAddArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* templateId;
+    const OrvexRuntimeChar16* name;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateAddArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateUpdateArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* assignmentId;
+    const OrvexRuntimeChar16* templateId;
+    const OrvexRuntimeChar16* name;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateUpdateArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateDeleteArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* assignmentId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateDeleteArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* contentItemId;
+    const OrvexRuntimeChar16* assignmentId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValueArg
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* key;   /* non-empty */
+    const OrvexRuntimeChar16* value; /* null is empty */
+} OrvexRuntimeDynamicMediaTemplateFieldValueArg;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* contentItemId;
+    const OrvexRuntimeChar16* assignmentId;
+    const OrvexRuntimeDynamicMediaTemplateFieldValueArg* values;
+    uint64_t valueCount; /* 0 to 4096; a nonzero count needs the array */
+    uint32_t visible;    /* 0 or 1 */
+    uint32_t reserved1;
+} OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateContentStateArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* contentItemId;
+    const OrvexRuntimeChar16* assignmentId;
+    uint32_t visible; /* 0 or 1; checked but not read by the get export */
+    uint32_t reserved1;
+} OrvexRuntimeDynamicMediaTemplateContentStateArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateContentState
+{
+    uint32_t size; /* 8 */
+    uint32_t visible;
+} OrvexRuntimeDynamicMediaTemplateContentState;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;
+    const OrvexRuntimeChar16* sourceId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs;
+
+/* The five reals must be finite. */
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs
+{
+    uint32_t size; /* 80 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* assignmentId;
+    double x;
+    double y;
+    double scaleX;
+    double scaleY;
+    double rotationDegrees;
+    uint32_t visible; /* 0 or 1 */
+    uint32_t reserved1;
+} OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs;
+
+typedef struct OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* layoutId;
+    const OrvexRuntimeChar16* sourceId;
+    const OrvexRuntimeChar16* assignmentId;
+    uint32_t reserved1;
+    uint32_t reserved2;
+} OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateView) == 160,
+                            "OrvexRuntimeDynamicMediaTemplateView size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValueView) == 128,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValueView size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStateView) == 152,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicMediaTemplateLayoutStateView, visible) == 120,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateView.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateSnapshot) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateSnapshotArgs) == 24,
+                            "OrvexRuntimeDynamicMediaTemplateSnapshotArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateAddArgs) == 40,
+                            "OrvexRuntimeDynamicMediaTemplateAddArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateUpdateArgs) == 40,
+                            "OrvexRuntimeDynamicMediaTemplateUpdateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateDeleteArgs) == 24,
+                            "OrvexRuntimeDynamicMediaTemplateDeleteArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValueArg) == 24,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValueArg size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs) == 48,
+                            "OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateContentStateArgs) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateContentStateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateContentState) == 8,
+                            "OrvexRuntimeDynamicMediaTemplateContentState size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs) == 32,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs) == 80,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs, visible) == 72,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs.visible");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs) == 40,
+                            "OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs size");
+
+/* Snapshots are checked for their size only; whatever they held before is overwritten. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_get_snapshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateSnapshotArgs* args,
+    OrvexRuntimeDynamicMediaTemplateSnapshot* snapshot);
+ORVEX_RUNTIME_API void
+orvex_runtime_dynamic_media_template_snapshot_dispose(OrvexRuntimeDynamicMediaTemplateSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_add(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateAddArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_update(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateUpdateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_delete(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateDeleteArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_field_values_get_snapshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs* args,
+    OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_dynamic_media_template_field_value_snapshot_dispose(
+    OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_field_values_set(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_content_state_get(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs* args,
+    OrvexRuntimeDynamicMediaTemplateContentState* state);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_content_state_set(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_layout_states_get_snapshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs* args,
+    OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot* snapshot);
+ORVEX_RUNTIME_API void orvex_runtime_dynamic_media_template_layout_state_snapshot_dispose(
+    OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_layout_state_upsert(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_dynamic_media_template_layout_state_delete(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateLayoutStateDeleteArgs* args);
 
 #endif
