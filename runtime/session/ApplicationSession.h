@@ -1988,6 +1988,8 @@ public:
 private:
     void DeferSourceProviderBindingDestruction(SourceProviderRuntimeBinding binding) noexcept;
     RuntimeResult RefreshPreviewAppearanceTheme(const std::wstring& theme);
+    // One feed per running virtual camera slot whose settings can be read, in slot order.
+    void AppendVirtualCameraFeeds(std::vector<SourceDemandFeed>& feeds) const;
     RuntimeResult ReconcileSourceProviderSessions(const SourceSyncPassInputs& inputs, const SourceDemandSnapshot& demand,
                                                   const SourceRenderContextLookups& lookups, const std::wstring& theme,
                                                   std::vector<std::wstring>* failedSourceIds);

@@ -16,13 +16,17 @@
 #include "runtime/media/providers/SceneItemVisibility.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/PersistedAudioControls.h"
 #include "runtime/session/RenderStateDynamicMediaTemplates.h"
 #include "runtime/session/RenderStateRefresh.h"
+#include "runtime/session/SourceDemandFeeds.h"
 #include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/SourceRenderContexts.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/VirtualCameraSlotSettings.h"
+#include "runtime/virtualcamera/VirtualCameraPublisherSession.h"
 
 #include <algorithm>
 #include <set>
@@ -148,6 +152,36 @@ RuntimeResult ApplicationSession::RefreshPreviewAppearanceTheme(const std::wstri
     return RuntimeOk();
 }
 
+void ApplicationSession::AppendVirtualCameraFeeds(std::vector<SourceDemandFeed>& feeds) const
+{
+    // The publishers are copied out so that neither their state nor the settings store
+    // is read under the session's lifecycle lock.
+    std::vector<std::pair<std::uint32_t, std::shared_ptr<VirtualCamera::VirtualCameraPublisherSession>>> publishers;
+    {
+        std::lock_guard lock(lifecycleMutex);
+        publishers.assign(virtualCameraPublishers.begin(), virtualCameraPublishers.end());
+    }
+    if (!coreSession)
+    {
+        return;
+    }
+    for (const auto& [slot, publisher] : publishers)
+    {
+        if (!publisher || !publisher->IsRunning())
+        {
+            continue;
+        }
+        const std::wstring layoutId = publisher->Snapshot().layoutId;
+        VirtualCameraSlotSettingsState settings;
+        settings.outputType = kVirtualCameraOutputProgram;
+        // A slot whose settings cannot be read shows nothing the demand could name.
+        if (ReadVirtualCameraSlotSettingsFromCore(*coreSession, slot, settings).Succeeded())
+        {
+            feeds.push_back(VirtualCameraDemandFeed(slot, layoutId, settings));
+        }
+    }
+}
+
 RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPassInputs& inputs,
                                                              std::vector<std::wstring>* failedSourceIds)
 {
@@ -193,9 +227,20 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
             feed.engagesLayout = display.demandsSources;
         }
     }
-    // Virtual cameras, virtual set previews, outputs and replay buffers add their
-    // pictures here, and the guest session its snapshot and individual recordings, as
-    // those areas come to run in this process.
+    AppendVirtualCameraFeeds(feeds);
+    // Virtual set previews add their pictures here once they run in this process.
+    if (outputCoordinator)
+    {
+        for (const Output::OutputSessionSnapshot& output : outputCoordinator->ReadStates())
+        {
+            if (std::optional<SourceDemandFeed> feed = OutputDemandFeed(output))
+            {
+                feeds.push_back(std::move(*feed));
+            }
+        }
+    }
+    // Replay buffers add their pictures here, and the guest session its snapshot and
+    // individual recordings, as those areas come to run in this process.
     const std::vector<GuestIndividualRecordingDemand> recordings;
     static const std::unordered_map<std::wstring, Core::SourcePresentationFlags> kNoFlags;
     static const std::vector<GuestGridSpotlightRoute> kNoRoutes;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,12 +62,15 @@ public:
 
 private:
     const Core::DomainSnapshot& domain_;
-    std::unordered_map<std::wstring, const Core::SourceDefinitionRecord*> sources_;
-    std::unordered_map<std::wstring, const Core::SceneItemRecord*> items_;
-    std::unordered_map<std::wstring, const Core::LayoutRecord*> layouts_;
-    std::unordered_map<std::wstring, std::unordered_map<std::wstring, const Core::SceneItemLayoutStateRecord*>>
+    // Keyed by views of the domain's own ids: the domain outlives the indexes, and the
+    // keys cost no copy per record.
+    std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*> sources_;
+    std::unordered_map<std::wstring_view, const Core::SceneItemRecord*> items_;
+    std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layouts_;
+    std::unordered_map<std::wstring_view,
+                       std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*>>
         layoutStates_;
-    std::unordered_map<std::wstring, std::vector<const Core::SceneItemRecord*>> itemsBySource_;
+    std::unordered_map<std::wstring_view, std::vector<const Core::SceneItemRecord*>> itemsBySource_;
     const Core::LayoutRecord* activeLayout_ = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include "support/source_sync_providers.h"
 
 #include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/output/OutputCoordinator.h"
+#include "runtime/output/OutputSessionRecords.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/session_test_support.h"
 
@@ -322,6 +324,47 @@ TEST_F(SourceSyncPass, AStudioDuplicateAliasMergesItsViewsIntoTheOriginal)
     EXPECT_TRUE(tables.running.at(L"orvex-studio-program:orig").audioSink == nullptr);
     session.RemoveSourceDemandDisplay(3);
     session.RemoveSourceDemandDisplay(4);
+}
+
+TEST_F(SourceSyncPass, AnOutputWhoseFeedShowsASceneOpensItsSourcesWhileItRuns)
+{
+    Output::OutputCoordinator* outputs = session.OutputCoordinator();
+    ASSERT_NE(outputs, nullptr);
+    const auto factory = Register(session, L"TestCounting", 12);
+    workspace.AddScene(L"studio");
+    workspace.AddSource(L"scened", SourceType::Solid, L"TestCounting");
+    workspace.Place(L"item-scened", L"studio", L"scened", {L"L2"});
+    Output::OutputSessionSnapshot output;
+    output.sessionId = L"rec";
+    output.feed.kind = 3;
+    output.feed.layoutId = L"L2";
+    output.feed.sceneId = L"studio";
+
+    // A configured or stopped output produces no picture, so nothing of its scene runs.
+    outputs->StoreConfiguredSession(output);
+    ASSERT_TRUE(Pass(1).Succeeded());
+    EXPECT_FALSE(Tables().running.contains(L"scened"));
+    output.state = Output::OutputSessionState::Stopped;
+    outputs->StoreConfiguredSession(output);
+    ASSERT_TRUE(Pass(2).Succeeded());
+    EXPECT_FALSE(Tables().running.contains(L"scened"));
+
+    output.state = Output::OutputSessionState::Running;
+    outputs->StoreConfiguredSession(output);
+    ASSERT_TRUE(Pass(3).Succeeded());
+    const Runtime::SourceProviderBindingTables tables = Tables();
+    ASSERT_TRUE(tables.running.contains(L"scened"));
+    EXPECT_EQ(tables.running.at(L"scened").renderContext.layoutId, L"L2");
+    EXPECT_EQ(tables.demandCounts.at(L"scened"), 1u);
+    EXPECT_TRUE(tables.publishedSourceViews.contains({L"scened", L"L2"}));
+    bool live = false;
+    for (const auto& snapshot : session.SourceProviders()->Sessions())
+    {
+        live = live || (snapshot.sourceId == L"scened" && snapshot.liveViewCount == 1);
+    }
+    EXPECT_TRUE(live);
+    EXPECT_EQ(factory->counts->creates, 1);
+    EXPECT_EQ(factory->counts->activations, 1);
 }
 
 } // namespace

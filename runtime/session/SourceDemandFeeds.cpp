@@ -1,0 +1,90 @@
+#include "runtime/session/SourceDemandFeeds.h"
+
+#include "runtime/graphics/composition/ReplayFrameSources.h"
+#include "runtime/output/OutputDisplayFeed.h"
+#include "runtime/output/OutputSessionRecords.h"
+#include "runtime/session/VirtualCameraSlotSettings.h"
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+constexpr std::uint8_t kLiveView = 2;
+
+void CountEverywhere(SourceDemandFeed& feed)
+{
+    feed.countsInActiveLayout = true;
+    feed.countsAsNonPreview = true;
+    feed.engagesLayout = true;
+}
+
+} // namespace
+
+SourceDemandFeed VirtualCameraDemandFeed(std::uint32_t slot, const std::wstring& layoutId,
+                                         const VirtualCameraSlotSettingsState& settings)
+{
+    SourceDemandFeed feed;
+    Graphics::DisplayFeedDescriptor& descriptor = feed.descriptor;
+    descriptor.layoutId = layoutId;
+    switch (settings.outputType)
+    {
+    case kVirtualCameraOutputPreview:
+        descriptor.kind = 1;
+        break;
+    case kVirtualCameraOutputScene:
+        descriptor.kind = 3;
+        descriptor.sceneId = settings.targetId;
+        break;
+    case kVirtualCameraOutputSource:
+        descriptor.kind = 4;
+        descriptor.sourceId = settings.targetId;
+        break;
+    case kVirtualCameraOutputReplayChannelA:
+        descriptor.kind = 6;
+        descriptor.sourceId = std::wstring(Graphics::kReplayChannelASourceId);
+        break;
+    case kVirtualCameraOutputReplayChannelB:
+        descriptor.kind = 6;
+        descriptor.sourceId = std::wstring(Graphics::kReplayChannelBSourceId);
+        break;
+    default:
+        descriptor.kind = 2;
+        break;
+    }
+    feed.reason = L"virtual-camera:" + std::to_wstring(slot);
+    feed.viewKind = kLiveView;
+    CountEverywhere(feed);
+    return feed;
+}
+
+std::optional<SourceDemandFeed> OutputDemandFeed(const Output::OutputSessionSnapshot& snapshot)
+{
+    using Output::OutputSessionState;
+    OutputSessionState state = snapshot.state;
+    switch (state)
+    {
+    case OutputSessionState::Running:
+    case OutputSessionState::Reconnecting:
+    case OutputSessionState::Paused:
+        break;
+    case OutputSessionState::Starting:
+    case OutputSessionState::Stopping:
+        state = snapshot.settledState;
+        break;
+    default:
+        return std::nullopt;
+    }
+    SourceDemandFeed feed;
+    feed.descriptor = Output::ToGraphicsDisplayFeed(snapshot.feed);
+    feed.reason = L"output:" + snapshot.sessionId;
+    const bool live = state == OutputSessionState::Starting || state == OutputSessionState::Running ||
+                      state == OutputSessionState::Stopping || state == OutputSessionState::Reconnecting ||
+                      state == OutputSessionState::Paused;
+    feed.viewKind = static_cast<std::uint8_t>(live ? kLiveView : 0);
+    CountEverywhere(feed);
+    return feed;
+}
+
+} // namespace Orvex::Native::Runtime

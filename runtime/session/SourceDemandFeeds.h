@@ -1,0 +1,34 @@
+#pragma once
+
+// The pictures that running virtual cameras and output sessions show, as demand feeds:
+// each names what its picture needs so that those sources run while it is published.
+
+#include "runtime/session/SourceDemand.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Orvex::Native::Output
+{
+struct OutputSessionSnapshot;
+} // namespace Orvex::Native::Output
+
+namespace Orvex::Native::Runtime
+{
+
+struct VirtualCameraSlotSettingsState;
+
+// The feed of a running slot publishing `layoutId`: its output type picks the picture
+// (the program for Program and any unknown type); reason "virtual-camera:" and the
+// slot, seen live, counting in the active layout and as non-preview, engaging it.
+SourceDemandFeed VirtualCameraDemandFeed(std::uint32_t slot, const std::wstring& layoutId,
+                                         const VirtualCameraSlotSettingsState& settings);
+
+// The feed of an output session whose picture is being produced: running, reconnecting
+// and paused sessions as they are, starting and stopping ones by the state they
+// settled in before; none for any other state. Reason "output:" and the session id;
+// seen live while the state is an active one.
+std::optional<SourceDemandFeed> OutputDemandFeed(const Output::OutputSessionSnapshot& snapshot);
+
+} // namespace Orvex::Native::Runtime
