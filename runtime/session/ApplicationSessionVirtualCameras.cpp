@@ -2,11 +2,11 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/graphics/GraphicsSession.h"
-#include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/PersistedAudioControls.h"
+#include "runtime/session/SourceDemandFeeds.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/VirtualCameraSlotSettings.h"
 #include "runtime/session/VirtualCameraSlots.h"
@@ -200,14 +200,9 @@ RuntimeResult ApplicationSession::StartVirtualCamera(const std::wstring& request
     {
         return read;
     }
-    Graphics::DisplayFeedDescriptor feed;
-    feed.layoutId = layoutId;
-    switch (settings.outputType)
-    {
-    case kVirtualCameraOutputPreview:
-        feed.kind = 1;
-        break;
-    case kVirtualCameraOutputScene:
+    // A Scene or Source slot must name a target this layout can show; the picture itself
+    // is the one the source demand asks for while the slot publishes.
+    if (settings.outputType == kVirtualCameraOutputScene)
     {
         if (settings.targetId.empty())
         {
@@ -221,11 +216,8 @@ RuntimeResult ApplicationSession::StartVirtualCamera(const std::wstring& request
         {
             return Keyed(RuntimeCode::InvalidArgument, L"native.ApplicationSession.6f20ef9ee95d");
         }
-        feed.kind = 3;
-        feed.sceneId = settings.targetId;
-        break;
     }
-    case kVirtualCameraOutputSource:
+    else if (settings.outputType == kVirtualCameraOutputSource)
     {
         if (settings.targetId.empty())
         {
@@ -238,22 +230,8 @@ RuntimeResult ApplicationSession::StartVirtualCamera(const std::wstring& request
         {
             return Keyed(RuntimeCode::InvalidArgument, L"native.ApplicationSession.938e84ee89e3");
         }
-        feed.kind = 4;
-        feed.sourceId = settings.targetId;
-        break;
     }
-    case kVirtualCameraOutputReplayChannelA:
-        feed.kind = 6;
-        feed.sourceId = std::wstring(Graphics::kReplayChannelASourceId);
-        break;
-    case kVirtualCameraOutputReplayChannelB:
-        feed.kind = 6;
-        feed.sourceId = std::wstring(Graphics::kReplayChannelBSourceId);
-        break;
-    default:
-        feed.kind = 2;
-        break;
-    }
+    const Graphics::DisplayFeedDescriptor feed = VirtualCameraDemandFeed(slot, layoutId, settings).descriptor;
     const std::uint32_t displayKind = VirtualCameraDisplayKind(settings.outputType);
     if (ValidateDisplayFeed(displayKind, feed).Failed())
     {
