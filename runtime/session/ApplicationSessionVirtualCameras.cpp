@@ -191,9 +191,9 @@ RuntimeResult ApplicationSession::StartVirtualCamera(const std::wstring& request
     {
         return Keyed(RuntimeCode::NotFound, L"native.8eb2d23f4f723615");
     }
-    if (layout->width == 0 || layout->height == 0 || layout->frame_rate_num <= 0 || layout->frame_rate_den <= 0)
+    if (auto refusal = VirtualCameraLayoutVideoRefusal(*layout))
     {
-        return Keyed(RuntimeCode::InvalidArgument, L"native.26ba316b87bd0f91");
+        return std::move(*refusal);
     }
     VirtualCameraSlotSettingsState settings;
     if (auto read = ReadVirtualCameraSlotSettingsFromCore(*core, slot, settings); read.Failed())
@@ -260,6 +260,7 @@ RuntimeResult ApplicationSession::StartVirtualCamera(const std::wstring& request
     config.frameRateDenominator = static_cast<std::uint32_t>(layout->frame_rate_den);
     config.frameSource = [this, feed, displayKind, slot](const VirtualCamera::VirtualCameraFrameRequest& request)
     { return CaptureVirtualCameraFrame(GraphicsSession(), feed, displayKind, slot, request); };
+    config.gpuContextProvider = [this] { return VirtualCameraGpuContext(GraphicsSession()); };
     config.extensionProgram = PayloadRoot() / "orvex-camera-extension";
 
     {

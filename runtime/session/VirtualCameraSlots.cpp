@@ -4,6 +4,7 @@
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
+#include "runtime/session/UiLocalization.h"
 #include "runtime/virtualcamera/VirtualCameraNames.h"
 
 namespace Orvex::Native::Runtime
@@ -32,6 +33,20 @@ std::wstring_view VirtualCameraOutputTypeText(std::uint32_t outputType) noexcept
     default:
         return L"Program";
     }
+}
+
+std::optional<RuntimeResult> VirtualCameraLayoutVideoRefusal(const Core::LayoutRecord& layout)
+{
+    if (layout.width == 0 || layout.height == 0 || layout.frame_rate_num <= 0 || layout.frame_rate_den <= 0)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.26ba316b87bd0f91"));
+    }
+    return std::nullopt;
+}
+
+Core::GpuContextLease VirtualCameraGpuContext(Graphics::GraphicsSession* graphics)
+{
+    return graphics != nullptr ? graphics->AcquireNativeGpuContext() : Core::GpuContextLease{};
 }
 
 RuntimeResult VirtualCameraResultToRuntimeStatus(const VirtualCamera::VirtualCameraResult& result)

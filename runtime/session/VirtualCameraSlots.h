@@ -4,6 +4,8 @@
 // settings with its live publisher state, the settings keys, the conversion of the
 // publisher's results and the frame capture a started slot's publisher pulls from.
 
+#include "runtime/av/GpuContextLease.h"
+#include "runtime/core/domain/LayoutRecords.h"
 #include "runtime/graphics/renderstate/DisplayRecords.h"
 #include "runtime/output/OutputVideoFrameCapture.h"
 #include "runtime/session/RuntimeResult.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +70,15 @@ class SourceDemandRefresh;
 // a republished state (true) asks for none. A failure inside never reaches the publisher.
 std::function<void(const VirtualCamera::VirtualCameraPublisherSnapshot&, bool)>
 MakeVirtualCameraStateFeedback(std::shared_ptr<SourceDemandRefresh> demand);
+
+// The refusal of a start on a layout without a size or a positive frame rate (code 1,
+// "Virtual camera video settings are not available for this layout."); none for a
+// layout a camera can show.
+std::optional<RuntimeResult> VirtualCameraLayoutVideoRefusal(const Core::LayoutRecord& layout);
+
+// The GPU device a started slot's publisher is given: the graphics session's, or an
+// empty lease without one.
+Core::GpuContextLease VirtualCameraGpuContext(Graphics::GraphicsSession* graphics);
 
 // The name a slot's frames are captured under: "virtual-camera-" + the slot.
 std::wstring VirtualCameraConsumerName(std::uint32_t slot);

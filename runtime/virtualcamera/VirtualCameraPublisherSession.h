@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvex/runtime/media_records.h"
+#include "runtime/av/GpuContextLease.h"
 #include "runtime/output/OutputVideoFrameCapture.h"
 #include "runtime/virtualcamera/VirtualCameraResult.h"
 
@@ -64,6 +65,9 @@ struct VirtualCameraPublisherConfig
     std::uint32_t frameRateNumerator = 30;
     std::uint32_t frameRateDenominator = 1;
     std::function<Output::OutputVideoFrameCapture(const VirtualCameraFrameRequest&)> frameSource;
+    // The renderer's GPU device, for a publisher that must touch frames on it; memfd
+    // frames are handed on by their surfaces, so the publisher here never asks.
+    std::function<Core::GpuContextLease()> gpuContextProvider;
     // The camera extension program, started when the daemon is not there (the
     // payload root's "orvex-camera-extension"); empty starts nothing.
     std::filesystem::path extensionProgram;

@@ -101,6 +101,37 @@ TEST(VirtualCameraSlots, OnlyStateChangesOfThePublisherItselfAskForASourceDemand
     MakeVirtualCameraStateFeedback(nullptr)(snapshot, false);
 }
 
+// The workspace refuses such layouts when it is edited or opened, so a start meets one
+// only through a record the core did not check: the start refuses it before rendering.
+TEST(VirtualCameraSlots, ALayoutWithoutSizeOrFrameRateHasNoVideoForACamera)
+{
+    const struct
+    {
+        std::uint32_t width;
+        std::uint32_t height;
+        std::int32_t numerator;
+        std::int32_t denominator;
+        bool usable;
+    } cases[] = {{1920, 1080, 30, 1, true},  {1920, 1080, 30000, 1001, true}, {1920, 1080, 30, 0, false},
+                 {1920, 1080, 0, 1, false},  {0, 1080, 30, 1, false},         {1920, 0, 30, 1, false},
+                 {1920, 1080, 30, -1, false}};
+    for (const auto& row : cases)
+    {
+        Core::LayoutRecord layout;
+        layout.width = row.width;
+        layout.height = row.height;
+        layout.frame_rate_num = row.numerator;
+        layout.frame_rate_den = row.denominator;
+        const auto refusal = VirtualCameraLayoutVideoRefusal(layout);
+        EXPECT_EQ(refusal.has_value(), !row.usable) << row.numerator << "/" << row.denominator;
+        if (refusal)
+        {
+            EXPECT_EQ(refusal->code, RuntimeCode::InvalidArgument);
+            EXPECT_EQ(refusal->message, L"Virtual camera video settings are not available for this layout.");
+        }
+    }
+}
+
 TEST(VirtualCameraSlots, AFrameWithoutAGraphicsSessionFailsUnderTheSlotsConsumerName)
 {
     const auto capture = CaptureVirtualCameraFrame(nullptr, {}, 2, 3, {1280, 720, 1});
@@ -220,6 +251,10 @@ TEST_F(VirtualCameraSession, StartRefusesWhatCannotBePublished)
         std::find_if(domain->source_definitions.begin(), domain->source_definitions.end(),
                      [](const Core::SourceDefinitionRecord& source) { return source.source_type_value == 6; });
     ASSERT_NE(microphone, domain->source_definitions.end());
+    // A scene of the layout's own collection that is hidden.
+    Core::SceneRecord hiddenScene;
+    ASSERT_TRUE(session_->CoreSession()->CreateScene(layout.collection_id, L"Hidden", hiddenScene).Succeeded());
+    ASSERT_TRUE(session_->CoreSession()->SetSceneHidden(hiddenScene.id, true).Succeeded());
 
     const auto set = [&](std::uint32_t slot, std::uint32_t type, std::wstring target)
     {
@@ -233,6 +268,7 @@ TEST_F(VirtualCameraSession, StartRefusesWhatCannotBePublished)
     set(4, 3, foreign->id);
     set(5, 4, L"");
     set(6, 4, microphone->id);
+    set(7, 3, hiddenScene.id);
     const struct
     {
         std::wstring layoutId;
@@ -245,7 +281,8 @@ TEST_F(VirtualCameraSession, StartRefusesWhatCannotBePublished)
         {layout.id, 3, RuntimeCode::InvalidArgument, L"Select a scene before starting this virtual camera."},
         {layout.id, 4, RuntimeCode::InvalidArgument, L"Selected scene is not available."},
         {layout.id, 5, RuntimeCode::InvalidArgument, L"Select a visual source before starting this virtual camera."},
-        {layout.id, 6, RuntimeCode::InvalidArgument, L"Selected source is not available."}};
+        {layout.id, 6, RuntimeCode::InvalidArgument, L"Selected source is not available."},
+        {layout.id, 7, RuntimeCode::InvalidArgument, L"Selected scene is not available."}};
     for (const auto& row : cases)
     {
         const auto status = session_->StartVirtualCamera(row.layoutId, row.slot);
@@ -260,6 +297,18 @@ TEST_F(VirtualCameraSession, StartRefusesWhatCannotBePublished)
     }
     // Stopping an idle slot is no failure.
     EXPECT_TRUE(session_->StopVirtualCamera(L"", 2, 0).Succeeded());
+}
+
+TEST_F(VirtualCameraSession, APublisherIsGivenTheRenderersDeviceOrAnEmptyLease)
+{
+    const Core::GpuContextLease lease = VirtualCameraGpuContext(session_->GraphicsSession());
+    EXPECT_TRUE(lease.Available());
+    const Core::GpuContextLease renderer = session_->GraphicsSession()->AcquireNativeGpuContext();
+    EXPECT_EQ(lease.context.device, renderer.context.device);
+    const Core::GpuContextLease none = VirtualCameraGpuContext(nullptr);
+    EXPECT_FALSE(none.Available());
+    EXPECT_EQ(none.context.size, 0u);
+    EXPECT_EQ(none.deviceOwner, nullptr);
 }
 
 TEST_F(VirtualCameraSession, ExportsCheckTheirRecordsAndAnswerSetupAsUnavailable)

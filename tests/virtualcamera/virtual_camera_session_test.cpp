@@ -62,6 +62,9 @@ TEST(VirtualCameraSession, AStartedSlotShowsTheLayoutsProgramToACameraClientUnti
     const auto domain = session->CoreSession()->AcquireDomainState();
     ASSERT_FALSE(domain->layouts.empty());
     const Core::LayoutRecord first = domain->layouts[0];
+    Core::LayoutRecord second;
+    ASSERT_TRUE(session->CoreSession()->CreateLayout(first.collection_id, L"Second", second).Succeeded());
+    ASSERT_NE(second.id, first.id);
 
     const auto started = session->StartVirtualCamera(first.id, 1);
     ASSERT_TRUE(started.Succeeded()) << static_cast<int>(started.code) << " "
@@ -69,12 +72,17 @@ TEST(VirtualCameraSession, AStartedSlotShowsTheLayoutsProgramToACameraClientUnti
     // The same layout again is no change; another layout is refused while it runs.
     EXPECT_TRUE(session->StartVirtualCamera(L" " + first.id + L" ", 1).Succeeded());
     const std::wstring inUse = L"Virtual camera is already in use in " + first.name + L".";
-    const auto elsewhere = session->StartVirtualCamera(L"another-layout", 1);
+    const auto elsewhere = session->StartVirtualCamera(second.id, 1);
     EXPECT_EQ(elsewhere.code, RuntimeCode::Conflict);
     EXPECT_EQ(elsewhere.message, inUse);
-    const auto refusedStop = session->StopVirtualCamera(L"another-layout", 1, 0);
+    const auto refusedStop = session->StopVirtualCamera(second.id, 1, 0);
     EXPECT_EQ(refusedStop.code, RuntimeCode::InvalidArgument);
     EXPECT_EQ(refusedStop.message, inUse);
+    // Neither refusal touched the running slot.
+    std::vector<VirtualCameraSlotStateSnapshot> running;
+    ASSERT_TRUE(session->CopyVirtualCameraSlots(running).Succeeded());
+    EXPECT_EQ(running[0].state, 2u);
+    EXPECT_EQ(running[0].layoutId, first.id);
 
     // The client's picture is the layout's program, within one step per channel of a
     // CPU capture of the same feed at the client's size.
