@@ -1,3 +1,4 @@
+#include "platform-linux/camera/VirtualCameraClient.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/virtualcamera/VirtualCameraNames.h"
 #include "runtime/virtualcamera/VirtualCameraPublisherSession.h"
@@ -28,8 +29,10 @@ public:
     Output::OutputVideoFrameCapture operator()(const VirtualCameraFrameRequest& request)
     {
         std::lock_guard lock(mutex_);
+        const std::size_t index = requests_.size();
         requests_.push_back(request);
-        if (failing_)
+        requestTimes_.push_back(std::chrono::steady_clock::now());
+        if (failing_ || index < failFirst_)
         {
             Output::OutputVideoFrameCapture failed;
             failed.result = Output::MakeOutputResult(Output::OutputErrorCode::Failed, L"no frame");
@@ -53,7 +56,11 @@ public:
         capture.gpuSync.size = sizeof(OrvexGpuSynchronizationPoint);
         capture.gpuSync.kind = ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT;
         capture.gpuSync.waitValue = ++published_;
-        surface->Publish(capture.gpuSync.waitValue);
+        // A stalled frame's GPU work never completes: its surface is not published.
+        if (index < stallFrom_)
+        {
+            surface->Publish(capture.gpuSync.waitValue);
+        }
         capture.gpuLifetime = surface;
         return capture;
     }
@@ -67,6 +74,19 @@ public:
     {
         std::lock_guard lock(mutex_);
         return requests_;
+    }
+    // The first `failFirst` requests fail; from request `stallFrom` on the frames' GPU
+    // work never completes.
+    void SetScript(std::size_t failFirst, std::size_t stallFrom)
+    {
+        std::lock_guard lock(mutex_);
+        failFirst_ = failFirst;
+        stallFrom_ = stallFrom;
+    }
+    std::vector<std::chrono::steady_clock::time_point> RequestTimes()
+    {
+        std::lock_guard lock(mutex_);
+        return requestTimes_;
     }
 
     static std::shared_ptr<Surface> FilledSurface(std::uint32_t width, std::uint32_t height,
@@ -98,6 +118,9 @@ private:
     std::array<std::uint8_t, 3> bgr_;
     std::mutex mutex_;
     std::vector<VirtualCameraFrameRequest> requests_;
+    std::vector<std::chrono::steady_clock::time_point> requestTimes_;
+    std::size_t failFirst_ = 0;
+    std::size_t stallFrom_ = SIZE_MAX;
     std::array<std::shared_ptr<Surface>, 6> ring_;
     std::size_t next_ = 0;
     std::uint64_t published_ = 0;
@@ -109,6 +132,7 @@ struct Recorded
     std::uint32_t state;
     std::wstring stateText;
     bool fromPublishState;
+    std::chrono::steady_clock::time_point when;
 };
 
 struct Publisher
@@ -133,7 +157,7 @@ struct Publisher
         config.stateCallback = [this](const VirtualCameraPublisherSnapshot& snapshot, bool fromPublishState)
         {
             std::lock_guard lock(mutex);
-            states.push_back({snapshot.state, snapshot.stateText, fromPublishState});
+            states.push_back({snapshot.state, snapshot.stateText, fromPublishState, std::chrono::steady_clock::now()});
         };
         session = std::make_unique<VirtualCameraPublisherSession>(std::move(config));
     }
@@ -383,6 +407,78 @@ TEST(VirtualCameraPublisher, ConsecutiveFailedFramesEndTheWorkerAfterFiveSeconds
         EXPECT_FALSE(publisher.session->IsRunning());
         publisher.session->Stop(0);
     }
+}
+
+// The last failed frame of the run decides the message: here the failure limit is
+// reached by a frame whose GPU work never completes, after a wait of three seconds.
+TEST(VirtualCameraPublisher, AGpuWaitOverThreeSecondsFailsTheFrameAsUnsynchronized)
+{
+    CameraSession session;
+    session.StartDaemon();
+    const auto path = session.Root() / "stalled.raw";
+    Child client = session.StartClient(5, 640, 360, path, "5/1");
+    ASSERT_TRUE(WaitUntil(30s, [&] { return std::filesystem::exists(path) && std::filesystem::file_size(path) > 0; }));
+    Publisher publisher(5);
+    // At 5 frames per second the worker gives up after 30 failed frames in a row.
+    publisher.frames->SetScript(29, 29);
+    ASSERT_EQ(publisher.session->Start().code, VirtualCameraResultCode::Ok);
+    ASSERT_TRUE(WaitUntil(60s, [&] { return publisher.session->Snapshot().state == kVirtualCameraFailed; }));
+    EXPECT_EQ(publisher.session->Snapshot().errorText, L"Virtual camera could not synchronize a video frame.");
+    const auto times = publisher.frames->RequestTimes();
+    ASSERT_EQ(times.size(), 30u);
+    std::chrono::steady_clock::time_point failed;
+    {
+        std::lock_guard lock(publisher.mutex);
+        ASSERT_FALSE(publisher.states.empty());
+        EXPECT_EQ(publisher.states.back().state, kVirtualCameraFailed);
+        failed = publisher.states.back().when;
+    }
+    EXPECT_GE(failed - times.back(), 2900ms);
+    publisher.session->Stop(0);
+}
+
+// The worker reads the client's format again at most 250 ms after it last did: at 60
+// frames per second no more than about fifteen frames are asked for at the old size
+// once the format has changed.
+TEST(VirtualCameraPublisher, AFormatChangeReachesTheFrameRequestsWithinAQuarterSecond)
+{
+    CameraSession session;
+    session.StartDaemon();
+    Publisher publisher(4);
+    // With no client the published frames are still taken.
+    ASSERT_EQ(publisher.session->Start().code, VirtualCameraResultCode::Ok);
+    std::uint32_t error = 0;
+    auto control = Orvex::Platform::Camera::VirtualCameraClient::Connect(5000, error);
+    ASSERT_NE(control, nullptr) << error;
+    const auto choose = [&](std::int64_t index)
+    {
+        Orvex::Platform::Camera::CameraRequest request;
+        request.type = Orvex::Platform::Camera::CameraMessageType::SetStreamProperties;
+        request.slot = 4;
+        request.stream = Orvex::Platform::Camera::CameraStreamKind::Output;
+        request.activeFormatIndex = index;
+        request.frameDuration = Orvex::Platform::Camera::CameraTime{1, 60};
+        Orvex::Platform::Camera::CameraReply reply;
+        return control->Request(request, reply, 5000) && reply.code == Orvex::Platform::Camera::kCameraReplySucceeded;
+    };
+    const auto requested = [&](std::uint32_t width, std::uint32_t height)
+    {
+        const auto requests = publisher.frames->Requests();
+        return !requests.empty() && requests.back().width == width && requests.back().height == height;
+    };
+    ASSERT_TRUE(choose(1));
+    ASSERT_TRUE(WaitUntil(20s, [&] { return requested(1280, 720); }));
+    EXPECT_EQ(publisher.session->Snapshot().frameRate, 60u);
+    ASSERT_TRUE(choose(13));
+    const std::size_t before = publisher.frames->Requests().size();
+    ASSERT_TRUE(WaitUntil(20s, [&] { return requested(1440, 1080); }));
+    const auto requests = publisher.frames->Requests();
+    const auto late = std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(before), requests.end(),
+                                    [](const VirtualCameraFrameRequest& r) { return r.width == 1280; });
+    EXPECT_LE(late, 17);
+    EXPECT_EQ(publisher.session->Snapshot().width, 1440u);
+    EXPECT_GT(publisher.session->Snapshot().framesPublished, 0u);
+    publisher.session->Stop(0);
 }
 
 } // namespace
