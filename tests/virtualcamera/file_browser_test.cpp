@@ -1,4 +1,5 @@
 #include "foundation/json/Json.h"
+#include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
 #include "orvex/runtime/platform.h"
 #include "runtime/abi/ResolvedRuntime.h"
@@ -535,6 +536,45 @@ TEST_F(FileBrowserQuery, UnusableRequestsAreRefusedWithTheirOwnMessages)
     }
     const std::u16string justFitting = u"/" + std::u16string(32'767, u'a');
     EXPECT_EQ(Run(Args(justFitting)).outcome.message, cannotOpen);
+}
+
+// A new file flashes for ten seconds after the listing that found it, and stays unread
+// after that until the host has seen it.
+TEST(FileBrowserObserver, ANewFileFlashesForTenSecondsAndThenStaysUnread)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    const fs::path media = folder.Path() / "watched";
+    fs::create_directories(media);
+    Touch(media / "old.png");
+    Orvex::Native::Runtime::FileBrowserQuery query;
+    query.folder = Core::Paths::ToWideText(media);
+    FileBrowserObservation observation;
+    const auto flags = [&](std::string_view name)
+    {
+        Listing listing;
+        Core::Text::TryWideToUtf8(BrowseFiles(query, L"[]", L"[]", &observation), listing.json);
+        std::wstring error;
+        EXPECT_TRUE(Core::Security::ParseJson(listing.json, listing.document, error, 1 << 20));
+        return std::pair{Flag(listing.Entry(name), "unread"), Flag(listing.Entry(name), "flashing")};
+    };
+    EXPECT_EQ(flags("old.png"), std::pair(false, false));
+    Touch(media / "new.png");
+    EXPECT_EQ(flags("new.png"), std::pair(true, true));
+    const std::wstring path = Core::Paths::ToWideText(media / "new.png");
+    ASSERT_TRUE(observation.newPaths.contains(path));
+    const auto found = observation.newPaths[path];
+    const struct
+    {
+        std::chrono::milliseconds age;
+        bool flashing;
+    } ages[] = {{std::chrono::milliseconds(9'000), true},
+                {std::chrono::milliseconds(10'000), false},
+                {std::chrono::milliseconds(60'000), false}};
+    for (const auto& row : ages)
+    {
+        observation.newPaths[path] = found - row.age;
+        EXPECT_EQ(flags("new.png"), std::pair(true, row.flashing)) << row.age.count();
+    }
 }
 
 TEST(FileBrowserSession, WithoutTheCoreTheBrowserIsUnavailable)
