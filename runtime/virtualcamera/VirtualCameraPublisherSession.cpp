@@ -118,6 +118,34 @@ std::uint32_t NegotiatedVirtualCameraFrameRate(double framesPerSecond) noexcept
     return static_cast<std::uint32_t>(std::clamp(std::round(framesPerSecond), 1.0, 120.0));
 }
 
+VirtualCameraResult ReadVirtualCameraClientFormat(const Camera::CameraStreamProperties& properties,
+                                                  VirtualCameraClientFormat& format)
+{
+    const auto unsupported = Make(VirtualCameraResultCode::Unsupported, kUnsupportedFormat);
+    if (properties.activeFormatIndex < 0 ||
+        properties.activeFormatIndex >= static_cast<std::int32_t>(Camera::kSupportedDimensions.size()))
+    {
+        return unsupported;
+    }
+    const auto& size = Camera::kSupportedDimensions[static_cast<std::size_t>(properties.activeFormatIndex)];
+    const auto width = static_cast<std::uint32_t>(size.width);
+    const auto height = static_cast<std::uint32_t>(size.height);
+    if (width < 1 || width > kMaximumDimension || height < 1 || height > kMaximumDimension ||
+        !properties.frameDuration.IsNumeric() || properties.frameDuration.value <= 0)
+    {
+        return unsupported;
+    }
+    const double fps =
+        static_cast<double>(properties.frameDuration.timescale) / static_cast<double>(properties.frameDuration.value);
+    const std::uint32_t rate = NegotiatedVirtualCameraFrameRate(fps);
+    if (rate == 0)
+    {
+        return unsupported;
+    }
+    format = {width, height, rate};
+    return OkVirtualCameraResult();
+}
+
 bool WaitForVirtualCameraGpuFrame(const Output::OutputVideoFrameCapture& capture, std::uint64_t timeoutNanoseconds,
                                   const std::function<bool()>& stopRequested)
 {
@@ -295,26 +323,14 @@ struct VirtualCameraPublisherSession::State
             return unsupported;
         }
         const auto& properties = reply.properties;
-        if (properties.activeFormatIndex < 0 ||
-            properties.activeFormatIndex >= static_cast<std::int32_t>(Camera::kSupportedDimensions.size()))
+        VirtualCameraClientFormat format;
+        if (const auto read = ReadVirtualCameraClientFormat(properties, format); read.Failed())
         {
-            return unsupported;
+            return read;
         }
-        const auto& size = Camera::kSupportedDimensions[static_cast<std::size_t>(properties.activeFormatIndex)];
-        const auto width = static_cast<std::uint32_t>(size.width);
-        const auto height = static_cast<std::uint32_t>(size.height);
-        if (width < 1 || width > kMaximumDimension || height < 1 || height > kMaximumDimension ||
-            !properties.frameDuration.IsNumeric() || properties.frameDuration.value <= 0)
-        {
-            return unsupported;
-        }
-        const double fps = static_cast<double>(properties.frameDuration.timescale) /
-                           static_cast<double>(properties.frameDuration.value);
-        const std::uint32_t rate = NegotiatedVirtualCameraFrameRate(fps);
-        if (rate == 0)
-        {
-            return unsupported;
-        }
+        const std::uint32_t width = format.width;
+        const std::uint32_t height = format.height;
+        const std::uint32_t rate = format.frameRate;
         if (width == negotiatedWidth && height == negotiatedHeight && rate == negotiatedRate)
         {
             return OkVirtualCameraResult();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvex/runtime/media_records.h"
+#include "platform-linux/camera/VirtualCameraProtocol.h"
 #include "runtime/av/GpuContextLease.h"
 #include "runtime/output/OutputVideoFrameCapture.h"
 #include "runtime/virtualcamera/VirtualCameraResult.h"
@@ -76,6 +77,21 @@ struct VirtualCameraPublisherConfig
 // The whole frames per second a client's rate gives: rounded half away from zero;
 // 0 when it is not finite or outside 1..120.
 std::uint32_t NegotiatedVirtualCameraFrameRate(double framesPerSecond) noexcept;
+
+struct VirtualCameraClientFormat
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // Whole frames per second, 1..120.
+    std::uint32_t frameRate = 0;
+};
+
+// The picture a camera client chose on the output stream: the table size of its format
+// index and its rate rounded to whole frames. An index outside the table, a size above
+// 7680 or a rate outside 1..120 per second gives Unsupported "Virtual camera does not
+// support this video format." and leaves `format` alone.
+VirtualCameraResult ReadVirtualCameraClientFormat(const Orvex::Platform::Camera::CameraStreamProperties& properties,
+                                                  VirtualCameraClientFormat& format);
 
 // Waits for a frame's GPU work: kind 0 and 5 are done; kind 4 waits for the surface's
 // publication counter (the memfd surface named by the handle) to reach the value, in

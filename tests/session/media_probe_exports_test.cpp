@@ -114,6 +114,9 @@ TEST_F(MediaProbeExports, ImagesReportTheirFramesAndRecordsOutOfContractAreRefus
         untouched.width = 77;
         OrvexRuntimeStatus refusal = orvex_runtime_image_source_probe(Handle(), &args, &untouched);
         EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        // The contract text names the interface, so like every such status text it
+        // reaches the host as the plain replacement.
+        EXPECT_EQ(StatusText(refusal), L"Request could not be completed.");
         EXPECT_EQ(untouched.width, 77u);
         DisposeRuntimeStatus(refusal);
     }

@@ -224,6 +224,44 @@ TEST(VirtualCameraPublisher, ClientRatesRoundToWholeFramesWithinOneToOneHundredT
     }
 }
 
+TEST(VirtualCameraPublisher, AClientsFormatGivesTheTableSizeAndAWholeRateOrIsUnsupported)
+{
+    using Orvex::Platform::Camera::CameraTime;
+    const struct
+    {
+        std::int32_t index;
+        CameraTime duration;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint32_t rate;
+    } cases[] = {{13, {1, 30}, 1440, 1080, 30},  {1, {1001, 30000}, 1280, 720, 30},
+                 {4, {1, 120}, 7680, 4320, 120}, {0, {1, 1}, 1920, 1080, 1},
+                 {14, {1, 30}, 0, 0, 0},         {-1, {1, 30}, 0, 0, 0},
+                 {0, {2, 1}, 0, 0, 0},           {0, {1, 240}, 0, 0, 0},
+                 {0, {0, 30}, 0, 0, 0},          {0, {1, 0}, 0, 0, 0}};
+    for (const auto& row : cases)
+    {
+        Orvex::Platform::Camera::CameraStreamProperties properties;
+        properties.activeFormatIndex = row.index;
+        properties.frameDuration = row.duration;
+        VirtualCameraClientFormat format{7, 7, 7};
+        const auto result = ReadVirtualCameraClientFormat(properties, format);
+        if (row.rate == 0)
+        {
+            EXPECT_EQ(result.code, VirtualCameraResultCode::Unsupported) << row.index << " " << row.duration.timescale;
+            EXPECT_EQ(result.message, L"Virtual camera does not support this video format.");
+            EXPECT_EQ(format.width, 7u);
+        }
+        else
+        {
+            ASSERT_FALSE(result.Failed()) << row.index;
+            EXPECT_EQ(format.width, row.width) << row.index;
+            EXPECT_EQ(format.height, row.height) << row.index;
+            EXPECT_EQ(format.frameRate, row.rate) << row.index;
+        }
+    }
+}
+
 TEST(VirtualCameraPublisher, GpuWaitsEndWhenTheSurfaceIsPublishedTheTimeRunsOutOrAStopComes)
 {
     const auto surface = SurfaceFrames::FilledSurface(64, 32);
