@@ -411,6 +411,17 @@ TEST(VirtualCameraPublisher, PublishesToAClientAtItsFormatAndFollowsAFormatChang
     EXPECT_GT(snapshot.bytesPublished, snapshot.framesPublished * 640u * 360u * 4u - 1);
     EXPECT_EQ(publisher.StateSequence(), (std::vector<std::uint32_t>{kVirtualCameraStarting, kVirtualCameraPublishing,
                                                                      kVirtualCameraStopping, kVirtualCameraStopped}));
+    {
+        // Each change is told before its text is written: the texts the callback saw
+        // are the ones before, "Ready", "Starting" and "Publishing feed".
+        std::lock_guard lock(publisher.mutex);
+        std::vector<std::wstring> texts;
+        for (const auto& recorded : publisher.states)
+        {
+            texts.push_back(recorded.stateText);
+        }
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"Ready", L"Starting", L"Publishing feed", L"Publishing feed"}));
+    }
     // After the stop the client sees the placeholder again.
     ASSERT_TRUE(WaitUntil(20s,
                           [&]
