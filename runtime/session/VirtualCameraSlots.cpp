@@ -3,6 +3,7 @@
 #include "foundation/core/ScalarText.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/virtualcamera/VirtualCameraNames.h"
@@ -108,6 +109,9 @@ MakeVirtualCameraStateFeedback(std::shared_ptr<SourceDemandRefresh> demand)
         }
         catch (...)
         {
+            Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"Signal",
+                                                         L"Virtual camera feedback could not be prepared. Refresh "
+                                                         L"Signal.");
         }
     };
 }

@@ -67,7 +67,8 @@ class SourceDemandRefresh;
 
 // A started slot's state feedback: a change the publisher made itself (the flag false)
 // asks for one source demand refresh, so that the sources its feed needs start or stop;
-// a republished state (true) asks for none. A failure inside never reaches the publisher.
+// a republished state (true) asks for none. A failure inside is recorded as a diagnostic
+// event and never reaches the publisher.
 std::function<void(const VirtualCamera::VirtualCameraPublisherSnapshot&, bool)>
 MakeVirtualCameraStateFeedback(std::shared_ptr<SourceDemandRefresh> demand);
 
