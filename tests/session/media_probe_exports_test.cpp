@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,72 @@ TEST_F(MediaProbeExports, ImagesReportTheirFramesAndRecordsOutOfContractAreRefus
         EXPECT_EQ(untouched.width, 77u);
         DisposeRuntimeStatus(refusal);
     }
+}
+
+// A presentation of three 16:9 slides, written with libzip.
+void WritePresentation(const std::filesystem::path& path)
+{
+    const std::string relationships =
+        R"(<Relationship Id="rId2" Type="http://schemas/officeDocument/2006/relationships/slide" Target="slides/slide1.xml"/>)"
+        R"(<Relationship Id="rId3" Type="http://schemas/officeDocument/2006/relationships/slide" Target="slides/slide2.xml"/>)"
+        R"(<Relationship Id="rId4" Type="http://schemas/officeDocument/2006/relationships/slide" Target="slides/slide3.xml"/>)";
+    const std::map<std::string, std::string> parts = {
+        {"[Content_Types].xml", "<Types/>"},
+        {"ppt/slides/slide1.xml", "<p:sld/>"},
+        {"ppt/slides/slide2.xml", "<p:sld/>"},
+        {"ppt/slides/slide3.xml", "<p:sld/>"},
+        {"ppt/_rels/presentation.xml.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas/package/2006/relationships">)" +
+             relationships + "</Relationships>"},
+        {"ppt/presentation.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><p:presentation xmlns:p="p" xmlns:r="r">)"
+         R"(<p:sldIdLst><p:sldId id="256" r:id="rId2"/><p:sldId id="257" r:id="rId3"/>)"
+         R"(<p:sldId id="258" r:id="rId4"/></p:sldIdLst><p:sldSz cx="12192000" cy="6858000"/></p:presentation>)"}};
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, text] : parts)
+    {
+        auto* copy = static_cast<char*>(std::malloc(text.size()));
+        std::memcpy(copy, text.data(), text.size());
+        zip_source_t* source = zip_source_buffer(archive, copy, text.size(), 1);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST_F(MediaProbeExports, APresentationReportsItsSlideSizeAndCountAndDropsAsAPicture)
+{
+    const auto deck = folder_.Path() / "Deck.PPTX";
+    WritePresentation(deck);
+    const std::u16string path = Utf16(deck);
+    OrvexRuntimeImageSourceProbeArgs args{sizeof(OrvexRuntimeImageSourceProbeArgs), 0, path.c_str(), 0, 0};
+    OrvexRuntimeImageSourceProbeResult result{};
+    result.size = sizeof(result);
+    OrvexRuntimeStatus status = orvex_runtime_presentation_source_probe(Handle(), &args, &result);
+    ASSERT_EQ(status.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(StatusText(status).begin(), StatusText(status).end());
+    DisposeRuntimeStatus(status);
+    EXPECT_EQ(result.width, 1280u);
+    EXPECT_EQ(result.height, 720u);
+    EXPECT_EQ(result.frameCount, 3u);
+    EXPECT_EQ(result.animated, 0u);
+
+    // Dropped among the pictures, it is a picture with no size or duration of its own.
+    OrvexRuntimeTextView view{sizeof(OrvexRuntimeTextView), 0, path.c_str(), path.size()};
+    OrvexRuntimeDroppedMediaResolveArgs drop{sizeof(OrvexRuntimeDroppedMediaResolveArgs), 0, &view, 1, 2, 0};
+    OrvexRuntimeDroppedMediaSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    status = orvex_runtime_dropped_media_resolve(Handle(), &drop, &snapshot);
+    ASSERT_EQ(status.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    DisposeRuntimeStatus(status);
+    ASSERT_EQ(snapshot.itemCount, 1u);
+    EXPECT_EQ(snapshot.items[0].kind, 1u);
+    EXPECT_EQ(snapshot.items[0].width, 0u);
+    EXPECT_EQ(snapshot.items[0].height, 0u);
+    EXPECT_EQ(snapshot.items[0].durationNanoseconds, 0u);
+    EXPECT_EQ(std::u16string(snapshot.items[0].path.data, snapshot.items[0].path.length), path);
+    orvex_runtime_dropped_media_snapshot_dispose(&snapshot);
 }
 
 TEST_F(MediaProbeExports, APresentationProbeOfAnotherFileKindGivesThePresentationFailure)
