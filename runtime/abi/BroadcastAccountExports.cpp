@@ -11,8 +11,10 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Orvex::Native::Runtime
@@ -41,14 +43,24 @@ bool ValidIdRecord(const OrvexRuntimeCoreEntityIdArgs* args) noexcept
 }
 
 // The host's callback as the sign-in's cancellation question; without one the sign-in
-// is never cancelled from the host's side.
+// is never cancelled from the host's side. A cancellation is final: once the callback
+// has answered nonzero the question keeps answering so, because the sign-in asks again
+// at several steps and must end as cancelled even when a host answers only once.
 std::function<bool()> CancellationPredicate(OrvexRuntimeBroadcastSignInCancelledCallback callback)
 {
     if (callback == nullptr)
     {
         return [] { return false; };
     }
-    return [callback] { return callback() != 0; };
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    return [callback, cancelled]
+    {
+        if (!cancelled->load() && callback() != 0)
+        {
+            cancelled->store(true);
+        }
+        return cancelled->load();
+    };
 }
 
 // One account operation that hands back an account id.
@@ -76,9 +88,10 @@ OrvexRuntimeStatus AccountIdExport(OrvexRuntimeHandle handle, bool recordValid, 
 
 } // namespace
 
-OrvexRuntimeStatus orvex_runtime_core_connect_broadcast_account_implementation(
-    OrvexRuntimeHandle handle, const OrvexRuntimeCoreBroadcastAccountConnectArgs* args,
-    OrvexRuntimeOwnedString* accountId)
+OrvexRuntimeStatus
+orvex_runtime_core_connect_broadcast_account_implementation(OrvexRuntimeHandle handle,
+                                                            const OrvexRuntimeCoreBroadcastAccountConnectArgs* args,
+                                                            OrvexRuntimeOwnedString* accountId)
 {
     const bool valid = args != nullptr && args->size == sizeof(OrvexRuntimeCoreBroadcastAccountConnectArgs) &&
                        args->provider != nullptr && args->accountToReconnect != nullptr;
@@ -108,15 +121,18 @@ OrvexRuntimeStatus orvex_runtime_core_validate_broadcast_account_implementation(
                            { return session.ValidateCoreBroadcastAccount(Abi::FromAbiText(args->id), validated); });
 }
 
-OrvexRuntimeStatus orvex_runtime_core_disconnect_broadcast_account_implementation(
-    OrvexRuntimeHandle handle, const OrvexRuntimeCoreEntityIdArgs* args)
+OrvexRuntimeStatus
+orvex_runtime_core_disconnect_broadcast_account_implementation(OrvexRuntimeHandle handle,
+                                                               const OrvexRuntimeCoreEntityIdArgs* args)
 {
     if (!ValidIdRecord(args))
     {
         return ContractFailure(L"Broadcast account disconnect request was incomplete.");
     }
-    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
-                               { return ToStatus(session->DisconnectCoreBroadcastAccount(Abi::FromAbiText(args->id))); });
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session) {
+                                   return ToStatus(session->DisconnectCoreBroadcastAccount(Abi::FromAbiText(args->id)));
+                               });
 }
 
 OrvexRuntimeStatus orvex_runtime_core_delete_broadcast_account_implementation(OrvexRuntimeHandle handle,
@@ -130,8 +146,9 @@ OrvexRuntimeStatus orvex_runtime_core_delete_broadcast_account_implementation(Or
                                { return ToStatus(session->DeleteCoreBroadcastAccount(Abi::FromAbiText(args->id))); });
 }
 
-OrvexRuntimeStatus orvex_runtime_core_suggest_broadcast_output_profile_name_implementation(OrvexRuntimeHandle handle,
-                                                                                           OrvexRuntimeOwnedString* name)
+OrvexRuntimeStatus
+orvex_runtime_core_suggest_broadcast_output_profile_name_implementation(OrvexRuntimeHandle handle,
+                                                                        OrvexRuntimeOwnedString* name)
 {
     ClearOutput(name);
     if (name == nullptr)

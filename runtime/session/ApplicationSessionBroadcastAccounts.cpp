@@ -38,7 +38,8 @@ void ReportConnectionFailure(const Core::CoreResult& core, const RuntimeResult& 
 
 } // namespace
 
-RuntimeResult ApplicationSession::ConnectCoreBroadcastAccount(const std::wstring& subtype, const std::wstring& accountId,
+RuntimeResult ApplicationSession::ConnectCoreBroadcastAccount(const std::wstring& subtype,
+                                                              const std::wstring& accountId,
                                                               std::wstring& connectedAccountId,
                                                               const std::function<bool()>& cancelRequested)
 {

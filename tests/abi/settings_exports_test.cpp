@@ -504,7 +504,8 @@ std::vector<std::string> DatabaseRows(const std::filesystem::path& file, const c
                 for (int column = 0; column < sqlite3_column_count(statement); ++column)
                 {
                     const unsigned char* text = sqlite3_column_text(statement, column);
-                    row += (column == 0 ? "" : "|") + std::string(text == nullptr ? "" : reinterpret_cast<const char*>(text));
+                    row += (column == 0 ? "" : "|") +
+                           std::string(text == nullptr ? "" : reinterpret_cast<const char*>(text));
                 }
                 rows.push_back(std::move(row));
             }
@@ -558,19 +559,23 @@ TEST_F(SettingsExports, ASaveTheDatabaseRefusesLeavesSettingsAndSecretsAsTheyWer
     args.settingCount = ordinary.size();
     EXPECT_NE(Code(orvex_runtime_core_set_protected_setting(runtime, &args, &secretId)), 0u);
     EXPECT_TRUE(IsClearedWithSize(secretId, 32));
+    EXPECT_EQ(stateChanges.load(), events) << "protected setting";
     OrvexRuntimeApiKeySettingsArgs keys{};
     keys.size = sizeof(keys);
     keys.giphyKey = u"third-key";
     EXPECT_NE(Code(orvex_runtime_core_set_api_keys(runtime, &keys)), 0u);
+    EXPECT_EQ(stateChanges.load(), events) << "API keys";
     std::uint32_t disposition = 0;
-    EXPECT_NE(Save({BooleanSetting(u"audio.mixer.horizontalLayout", true)}, 0, disposition).code, 0u);
     EXPECT_NE(Set({BooleanSetting(u"audio.mixer.horizontalLayout", true)}).code, 0u);
+    EXPECT_EQ(stateChanges.load(), events) << "set";
+    // The dialog's save applied its list before the commit failed, so it tells the host
+    // to read the state again even though the rollback left everything as it was.
+    EXPECT_NE(Save({BooleanSetting(u"audio.mixer.horizontalLayout", true)}, 0, disposition).code, 0u);
 
     EXPECT_EQ(DatabaseRows(file, "SELECT * FROM core_settings ORDER BY 1;"), settingsBefore);
     EXPECT_EQ(DatabaseRows(file, "SELECT * FROM core_secrets ORDER BY 1;"), secretsBefore);
     EXPECT_EQ(SettingText(u"api.giphyKeySecretId"), firstId);
     EXPECT_EQ(Setting(u"audio.mixer.horizontalLayout")->booleanValue, 0u);
-    EXPECT_EQ(stateChanges.load(), events);
 }
 
 OrvexRuntimeShortcutMatchArgs MatchRecord(const char16_t* control, const char16_t* scope)
