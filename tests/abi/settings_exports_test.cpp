@@ -396,6 +396,14 @@ TEST_F(SettingsExports, ThePublicPageListsSixteenMatchesAndCountsTheRest)
     const std::u16string tooLong(161, u'a');
     Page(tooLong.c_str(), 0, &code);
     EXPECT_EQ(code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    for (const auto& [query, offset] : {std::pair<const char16_t*, std::uint32_t>{u"", 1000001},
+                                        std::pair<const char16_t*, std::uint32_t>{tooLong.c_str(), 0}})
+    {
+        OrvexRuntimeOwnedString refused{};
+        const Outcome outcome = Take(orvex_runtime_core_describe_public_settings(runtime, query, offset, &refused));
+        EXPECT_EQ(outcome.message, u"Choose a valid settings search.");
+        EXPECT_EQ(refused.data, nullptr);
+    }
     OrvexRuntimeOwnedString owned{};
     ASSERT_EQ(Code(orvex_runtime_core_describe_public_settings(runtime, nullptr, 0, &owned)), 0u);
     EXPECT_EQ(Code(orvex_runtime_core_describe_public_settings(runtime, nullptr, 0, &owned)),

@@ -423,6 +423,12 @@ TEST_F(BroadcastAccountExports, DeletingTakesTheAccountFromTheWorkspace)
     EXPECT_EQ(Stored(accountId), Core::BroadcastAccountRecord{});
     EXPECT_EQ(stateChanges_.load(), before + 1);
     EXPECT_NE(RunRemoveExport(orvex_runtime_core_delete_broadcast_account, accountId).code, 0u);
+    // An ordinary edit, unlike a sign-out: undo brings the account back with its tokens.
+    EXPECT_EQ(Take(orvex_runtime_core_undo_domain(Handle())).code, 0u);
+    const Core::BroadcastAccountRecord restored = Stored(accountId);
+    EXPECT_EQ(restored.id, accountId);
+    EXPECT_EQ(Reveal(restored.provider_access_token_secret_id, L"output.streaming.twitch-access-token"),
+              L"tok-ACCESS-1");
 }
 
 TEST_F(BroadcastAccountExports, TheSuggestedNameSkipsTheNumbersOutputsAlreadyUse)
