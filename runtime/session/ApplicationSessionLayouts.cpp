@@ -170,12 +170,11 @@ RuntimeResult ApplicationSession::DeleteCoreLayout(const std::wstring& layoutId)
     // An unknown layout goes on to the core, which reports it.
     if (layout)
     {
+        // Cameras start and stop under the output control mutex as outputs do.
+        std::lock_guard outputLock(outputMutex);
+        if (LayoutOutputIsActive(outputCoordinator.get(), *layout))
         {
-            std::lock_guard outputLock(outputMutex);
-            if (LayoutOutputIsActive(outputCoordinator.get(), *layout))
-            {
-                return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.466bd1305e4777a6"));
-            }
+            return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.466bd1305e4777a6"));
         }
         std::lock_guard lifecycleLock(lifecycleMutex);
         for (const auto& [slot, publisher] : virtualCameraPublishers)
