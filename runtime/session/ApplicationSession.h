@@ -1087,6 +1087,22 @@ public:
     // The next free broadcast profile name; refreshes nothing.
     RuntimeResult SuggestBroadcastOutputProfileName(std::wstring& name) const;
 
+    // ---- Broadcast accounts ----------------------------------------------------------------
+    // Each completes a successful core operation with CompleteCoreOperation and clears
+    // its output text first, so a failure leaves it empty. Connecting blocks for the
+    // whole browser sign-in (polling `cancelRequested`), runs a new sign-in for an empty
+    // `accountId` and renews that account's otherwise, and writes a diagnostic report
+    // when it fails. Disconnecting signs the account out and deletes its tokens;
+    // deleting only takes it from the workspace; both refuse an account an output
+    // profile uses.
+    RuntimeResult ConnectCoreBroadcastAccount(const std::wstring& subtype, const std::wstring& accountId,
+                                              std::wstring& connectedAccountId,
+                                              const std::function<bool()>& cancelRequested);
+    RuntimeResult RefreshCoreBroadcastAccount(const std::wstring& accountId, std::wstring& refreshedAccountId);
+    RuntimeResult ValidateCoreBroadcastAccount(const std::wstring& accountId, std::wstring& validatedAccountId);
+    RuntimeResult DisconnectCoreBroadcastAccount(const std::wstring& accountId);
+    RuntimeResult DeleteCoreBroadcastAccount(const std::wstring& accountId);
+
     // ---- Dynamic content items and their groups --------------------------------------------
     // Thin calls into the core session; the changing ones complete as every core operation
     // does. Kinds: 1 text, 2 image, 3 video, 4 decided by the file's extension.

@@ -5,9 +5,13 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/virtualcamera/VirtualCameraPublisherSession.h"
+
+#include <optional>
 
 namespace Orvex::Native::Runtime
 {
@@ -18,6 +22,39 @@ namespace
 RuntimeResult CoreUnavailable()
 {
     return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+}
+
+bool IsActiveOutputState(Output::OutputSessionState state) noexcept
+{
+    using State = Output::OutputSessionState;
+    return state == State::Starting || state == State::Running || state == State::Stopping ||
+           state == State::Reconnecting || state == State::Paused;
+}
+
+// Whether an output session fed by one of the layout's output profiles is starting,
+// running, stopping, reconnecting or paused: deleting the layout would pull the
+// picture from under it.
+bool LayoutOutputIsActive(Output::OutputCoordinator* coordinator, const Core::LayoutRecord& layout)
+{
+    if (coordinator == nullptr || layout.id.empty() || layout.destination_profile_ids.empty())
+    {
+        return false;
+    }
+    for (const Output::OutputSessionSnapshot& session : coordinator->Snapshot())
+    {
+        if (!IsActiveOutputState(session.state))
+        {
+            continue;
+        }
+        for (const std::wstring& profileId : layout.destination_profile_ids)
+        {
+            if (profileId == session.sessionId)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -119,8 +156,35 @@ RuntimeResult ApplicationSession::DeleteCoreLayout(const std::wstring& layoutId)
     {
         return CoreUnavailable();
     }
-    // No output session or virtual camera of this session can render a layout yet, so
-    // nothing holds the layout back here.
+    std::optional<Core::LayoutRecord> layout;
+    if (const std::shared_ptr<const Core::DomainSnapshot> domain = core->AcquireDomainState())
+    {
+        for (const Core::LayoutRecord& candidate : domain->layouts)
+        {
+            if (candidate.id == layoutId)
+            {
+                layout = candidate;
+            }
+        }
+    }
+    // An unknown layout goes on to the core, which reports it.
+    if (layout)
+    {
+        // Cameras start and stop under the output control mutex as outputs do.
+        std::lock_guard outputLock(outputMutex);
+        if (LayoutOutputIsActive(outputCoordinator.get(), *layout))
+        {
+            return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.466bd1305e4777a6"));
+        }
+        std::lock_guard lifecycleLock(lifecycleMutex);
+        for (const auto& [slot, publisher] : virtualCameraPublishers)
+        {
+            if (publisher && publisher->IsRunning() && publisher->Snapshot().layoutId == layoutId)
+            {
+                return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.ba5b2c8da6383964"));
+            }
+        }
+    }
     const Core::CoreResult deleted = core->DeleteLayout(layoutId);
     if (deleted.Succeeded())
     {

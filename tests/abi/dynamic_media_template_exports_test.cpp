@@ -260,4 +260,164 @@ TEST_F(DynamicMediaTemplateExports, PlacementsMustBeFiniteAndStatesSized)
               ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
 }
 
+// A media source of the collection. Its content transition names the collection's own
+// fade: the seeded transitions carry generated ids, so the type's default "trn_fade"
+// names none of them and the source could not be drawn.
+std::u16string CreateMediaSource(OrvexRuntimeHandle runtime, const std::u16string& name)
+{
+    std::u16string fadeId;
+    OrvexRuntimeCoreDomainSnapshot domain{};
+    domain.size = sizeof(domain);
+    EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), 0u);
+    for (std::uint64_t index = 0; index < domain.savedSceneTransitionCount; ++index)
+    {
+        const OrvexRuntimeCoreSavedSceneTransitionView& transition = domain.savedSceneTransitions[index];
+        if (fadeId.empty() && transition.isActive != 0 && ViewText(transition.name) == u"Fade")
+        {
+            fadeId = ViewText(transition.id);
+        }
+    }
+    orvex_runtime_core_domain_snapshot_dispose(&domain);
+    EXPECT_FALSE(fadeId.empty());
+
+    OrvexRuntimeCoreSourceSettingArg transition{};
+    transition.size = sizeof(transition);
+    transition.key = u"contentTransition";
+    transition.kind = 4;
+    transition.textValue = fadeId.c_str();
+    OrvexRuntimeCoreSourceCreateSettingsArgs source{};
+    source.size = sizeof(source);
+    source.typeName = u"DynamicMedia";
+    source.name = name.c_str();
+    source.settings = &transition;
+    source.settingCount = 1;
+    const Outcome created = Take(orvex_runtime_core_create_source_with_settings(runtime, &source));
+    EXPECT_EQ(created.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(created.message);
+
+    std::u16string id;
+    domain = {};
+    domain.size = sizeof(domain);
+    EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), 0u);
+    for (std::uint64_t index = 0; index < domain.sourceCount; ++index)
+    {
+        if (ViewText(domain.sources[index].name) == name)
+        {
+            id = ViewText(domain.sources[index].id);
+        }
+    }
+    orvex_runtime_core_domain_snapshot_dispose(&domain);
+    return id;
+}
+
+struct Assignment
+{
+    std::u16string id;
+    std::u16string templateId;
+    std::u16string name;
+};
+
+std::vector<Assignment> Assignments(OrvexRuntimeHandle runtime, const std::u16string& sourceId)
+{
+    OrvexRuntimeDynamicMediaTemplateSnapshotArgs args{};
+    args.size = sizeof(args);
+    args.sourceId = sourceId.c_str();
+    OrvexRuntimeDynamicMediaTemplateSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    const Outcome read = Take(orvex_runtime_dynamic_media_template_get_snapshot(runtime, &args, &snapshot));
+    EXPECT_EQ(read.code, 0u) << Narrow(read.message);
+    std::vector<Assignment> assignments;
+    for (std::uint64_t index = 0; index < snapshot.itemCount; ++index)
+    {
+        const OrvexRuntimeDynamicMediaTemplateView& view = snapshot.items[index];
+        EXPECT_EQ(view.size, sizeof(view));
+        EXPECT_EQ(ViewText(view.sourceId), sourceId);
+        assignments.push_back({ViewText(view.id), ViewText(view.templateId), ViewText(view.name)});
+    }
+    orvex_runtime_dynamic_media_template_snapshot_dispose(&snapshot);
+    return assignments;
+}
+
+TEST_F(DynamicMediaTemplateExports, TemplatesAreAssignedRenamedPlacedAndRemovedOnAMediaSource)
+{
+    const std::u16string mediaId = CreateMediaSource(runtime, u"Media wall");
+    ASSERT_FALSE(mediaId.empty());
+    EXPECT_TRUE(Assignments(runtime, mediaId).empty());
+
+    OrvexRuntimeDynamicMediaTemplateAddArgs add{};
+    add.size = sizeof(add);
+    add.sourceId = mediaId.c_str();
+    add.templateId = u" tpl-lower-third ";
+    add.name = u" Lower third ";
+    const Outcome added = Take(orvex_runtime_dynamic_media_template_add(runtime, &add));
+    ASSERT_EQ(added.code, 0u) << Narrow(added.message);
+    add.templateId = u"tpl-ticker";
+    add.name = u"Ticker";
+    ASSERT_EQ(Code(orvex_runtime_dynamic_media_template_add(runtime, &add)), 0u);
+    // A name the source already uses is refused.
+    add.name = u"Lower third";
+    EXPECT_NE(Code(orvex_runtime_dynamic_media_template_add(runtime, &add)), 0u);
+
+    std::vector<Assignment> assignments = Assignments(runtime, mediaId);
+    ASSERT_EQ(assignments.size(), 2u);
+    EXPECT_EQ(assignments[0].templateId, u"tpl-lower-third");
+    EXPECT_EQ(assignments[0].name, u"Lower third");
+    EXPECT_EQ(assignments[1].name, u"Ticker");
+    const std::u16string lowerThird = assignments[0].id;
+
+    OrvexRuntimeDynamicMediaTemplateUpdateArgs update{};
+    update.size = sizeof(update);
+    update.assignmentId = lowerThird.c_str();
+    update.templateId = u"tpl-lower-third-2";
+    update.name = u"Name strap";
+    ASSERT_EQ(Code(orvex_runtime_dynamic_media_template_update(runtime, &update)), 0u);
+    assignments = Assignments(runtime, mediaId);
+    ASSERT_EQ(assignments.size(), 2u);
+    EXPECT_EQ(assignments[0].id, lowerThird);
+    EXPECT_EQ(assignments[0].templateId, u"tpl-lower-third-2");
+    EXPECT_EQ(assignments[0].name, u"Name strap");
+
+    OrvexRuntimeDynamicMediaTemplateLayoutStateUpsertArgs place{};
+    place.size = sizeof(place);
+    place.layoutId = layoutId.c_str();
+    place.sourceId = mediaId.c_str();
+    place.assignmentId = lowerThird.c_str();
+    place.x = 120.5;
+    place.y = 64;
+    place.scaleX = 1.5;
+    place.scaleY = 0.75;
+    place.rotationDegrees = -12;
+    place.visible = 1;
+    const Outcome placed = Take(orvex_runtime_dynamic_media_template_layout_state_upsert(runtime, &place));
+    ASSERT_EQ(placed.code, 0u) << Narrow(placed.message);
+
+    OrvexRuntimeDynamicMediaTemplateLayoutStatesSnapshotArgs stateArgs{};
+    stateArgs.size = sizeof(stateArgs);
+    stateArgs.layoutId = layoutId.c_str();
+    stateArgs.sourceId = mediaId.c_str();
+    OrvexRuntimeDynamicMediaTemplateLayoutStateSnapshot states{};
+    states.size = sizeof(states);
+    ASSERT_EQ(Code(orvex_runtime_dynamic_media_template_layout_states_get_snapshot(runtime, &stateArgs, &states)), 0u);
+    ASSERT_EQ(states.itemCount, 1u);
+    EXPECT_EQ(ViewText(states.items[0].assignmentId), lowerThird);
+    EXPECT_EQ(states.items[0].x, 120.5);
+    EXPECT_EQ(states.items[0].scaleY, 0.75);
+    EXPECT_EQ(states.items[0].rotationDegrees, -12.0);
+    EXPECT_EQ(states.items[0].visible, 1u);
+    orvex_runtime_dynamic_media_template_layout_state_snapshot_dispose(&states);
+
+    // Removing the assignment takes its placement with it.
+    OrvexRuntimeDynamicMediaTemplateDeleteArgs remove{};
+    remove.size = sizeof(remove);
+    remove.assignmentId = lowerThird.c_str();
+    ASSERT_EQ(Code(orvex_runtime_dynamic_media_template_delete(runtime, &remove)), 0u);
+    assignments = Assignments(runtime, mediaId);
+    ASSERT_EQ(assignments.size(), 1u);
+    EXPECT_EQ(assignments[0].name, u"Ticker");
+    states = {};
+    states.size = sizeof(states);
+    ASSERT_EQ(Code(orvex_runtime_dynamic_media_template_layout_states_get_snapshot(runtime, &stateArgs, &states)), 0u);
+    EXPECT_EQ(states.itemCount, 0u);
+    orvex_runtime_dynamic_media_template_layout_state_snapshot_dispose(&states);
+}
+
 } // namespace

@@ -11,9 +11,12 @@
 #include "tests/abi/lifecycle_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -393,6 +396,14 @@ TEST_F(SettingsExports, ThePublicPageListsSixteenMatchesAndCountsTheRest)
     const std::u16string tooLong(161, u'a');
     Page(tooLong.c_str(), 0, &code);
     EXPECT_EQ(code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    for (const auto& [query, offset] : {std::pair<const char16_t*, std::uint32_t>{u"", 1000001},
+                                        std::pair<const char16_t*, std::uint32_t>{tooLong.c_str(), 0}})
+    {
+        OrvexRuntimeOwnedString refused{};
+        const Outcome outcome = Take(orvex_runtime_core_describe_public_settings(runtime, query, offset, &refused));
+        EXPECT_EQ(outcome.message, u"Choose a valid settings search.");
+        EXPECT_EQ(refused.data, nullptr);
+    }
     OrvexRuntimeOwnedString owned{};
     ASSERT_EQ(Code(orvex_runtime_core_describe_public_settings(runtime, nullptr, 0, &owned)), 0u);
     EXPECT_EQ(Code(orvex_runtime_core_describe_public_settings(runtime, nullptr, 0, &owned)),
@@ -481,6 +492,97 @@ TEST_F(SettingsExports, ProtectedSettingsAndApiKeysStoreOnlySecretIds)
     args.settingCount = ordinary.size();
     EXPECT_NE(Code(orvex_runtime_core_set_protected_setting(runtime, &args, &secretId)), 0u);
     EXPECT_TRUE(IsClearedWithSize(secretId, 32));
+    EXPECT_EQ(Setting(u"audio.mixer.horizontalLayout")->booleanValue, 0u);
+}
+
+// Rows of one query against the workspace database, each row's columns joined by '|'.
+std::vector<std::string> DatabaseRows(const std::filesystem::path& file, const char* query)
+{
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK)
+    {
+        sqlite3_busy_timeout(db, 30000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) == SQLITE_OK)
+        {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+            {
+                std::string row;
+                for (int column = 0; column < sqlite3_column_count(statement); ++column)
+                {
+                    const unsigned char* text = sqlite3_column_text(statement, column);
+                    row += (column == 0 ? "" : "|") +
+                           std::string(text == nullptr ? "" : reinterpret_cast<const char*>(text));
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+bool ExecuteOn(const std::filesystem::path& file, const char* statement)
+{
+    sqlite3* db = nullptr;
+    bool done = sqlite3_open(file.c_str(), &db) == SQLITE_OK;
+    if (done)
+    {
+        sqlite3_busy_timeout(db, 30000);
+        done = sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return done;
+}
+
+TEST_F(SettingsExports, ASaveTheDatabaseRefusesLeavesSettingsAndSecretsAsTheyWere)
+{
+    const std::filesystem::path file = std::filesystem::path(database.Folder()) / "core.db";
+    OrvexRuntimeOwnedString secretId{};
+    OrvexRuntimeCoreProtectedSettingMutationArgs args{};
+    args.size = sizeof(args);
+    args.key = u"api.giphyKeySecretId";
+    args.purpose = u"Orvex.Api.Giphy";
+    args.value = u"first-key";
+    ASSERT_EQ(Code(orvex_runtime_core_set_protected_setting(runtime, &args, &secretId)), 0u);
+    const std::u16string firstId = Text(secretId);
+    orvex_runtime_owned_string_dispose(&secretId);
+    const std::vector<std::string> settingsBefore = DatabaseRows(file, "SELECT * FROM core_settings ORDER BY 1;");
+    const std::vector<std::string> secretsBefore = DatabaseRows(file, "SELECT * FROM core_secrets ORDER BY 1;");
+    ASSERT_EQ(secretsBefore.size(), 1u);
+    ASSERT_TRUE(ExecuteOn(file, "CREATE TRIGGER refuse_settings_insert BEFORE INSERT ON core_settings "
+                                "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"
+                                "CREATE TRIGGER refuse_settings_update BEFORE UPDATE ON core_settings "
+                                "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    const int events = stateChanges.load();
+
+    // A new protected value with an ordinary setting beside it: neither is kept, and
+    // the sealed value stored ahead of the commit is taken back.
+    const std::vector<OrvexRuntimeCoreSettingMutationArg> ordinary = {
+        BooleanSetting(u"audio.mixer.horizontalLayout", true)};
+    args.value = u"second-key";
+    args.settings = ordinary.data();
+    args.settingCount = ordinary.size();
+    EXPECT_NE(Code(orvex_runtime_core_set_protected_setting(runtime, &args, &secretId)), 0u);
+    EXPECT_TRUE(IsClearedWithSize(secretId, 32));
+    EXPECT_EQ(stateChanges.load(), events) << "protected setting";
+    OrvexRuntimeApiKeySettingsArgs keys{};
+    keys.size = sizeof(keys);
+    keys.giphyKey = u"third-key";
+    EXPECT_NE(Code(orvex_runtime_core_set_api_keys(runtime, &keys)), 0u);
+    EXPECT_EQ(stateChanges.load(), events) << "API keys";
+    std::uint32_t disposition = 0;
+    EXPECT_NE(Set({BooleanSetting(u"audio.mixer.horizontalLayout", true)}).code, 0u);
+    EXPECT_EQ(stateChanges.load(), events) << "set";
+    // The dialog's save applied its list before the commit failed, so it tells the host
+    // to read the state again even though the rollback left everything as it was.
+    EXPECT_NE(Save({BooleanSetting(u"audio.mixer.horizontalLayout", true)}, 0, disposition).code, 0u);
+
+    EXPECT_EQ(DatabaseRows(file, "SELECT * FROM core_settings ORDER BY 1;"), settingsBefore);
+    EXPECT_EQ(DatabaseRows(file, "SELECT * FROM core_secrets ORDER BY 1;"), secretsBefore);
+    EXPECT_EQ(SettingText(u"api.giphyKeySecretId"), firstId);
     EXPECT_EQ(Setting(u"audio.mixer.horizontalLayout")->booleanValue, 0u);
 }
 

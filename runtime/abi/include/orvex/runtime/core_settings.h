@@ -673,6 +673,56 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_layout_output_destin
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_set_layout_output_profile_selected(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreLayoutOutputProfileSelectionArgs* args);
 
+/* ---- Broadcast accounts -------------------------------------------------------------- */
+
+/* Asked while the sign-in waits for the browser: nonzero means the host cancelled it. */
+typedef int32_t (*OrvexRuntimeBroadcastSignInCancelledCallback)(void);
+
+typedef struct OrvexRuntimeCoreBroadcastAccountConnectArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* provider;           /* required: the account subtype to sign in with */
+    const OrvexRuntimeChar16* accountToReconnect; /* required: empty for a new account */
+    uint32_t reserved1;                           /* 0 */
+    uint32_t reserved2;
+    OrvexRuntimeBroadcastSignInCancelledCallback cancelled; /* optional */
+} OrvexRuntimeCoreBroadcastAccountConnectArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreBroadcastAccountConnectArgs) == 40,
+                            "OrvexRuntimeCoreBroadcastAccountConnectArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountConnectArgs, provider) == 8,
+                            "OrvexRuntimeCoreBroadcastAccountConnectArgs.provider");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountConnectArgs, accountToReconnect) == 16,
+                            "OrvexRuntimeCoreBroadcastAccountConnectArgs.accountToReconnect");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountConnectArgs, reserved1) == 24,
+                            "OrvexRuntimeCoreBroadcastAccountConnectArgs.reserved1");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreBroadcastAccountConnectArgs, cancelled) == 32,
+                            "OrvexRuntimeCoreBroadcastAccountConnectArgs.cancelled");
+
+/* Each output is cleared with size 32 before the checks and holds the account id on
+ * success; a null output is refused. Connecting blocks the calling thread for the whole
+ * browser sign-in. The single-account exports read only the id of the entity record. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_connect_broadcast_account(OrvexRuntimeHandle runtime,
+                                             const OrvexRuntimeCoreBroadcastAccountConnectArgs* args,
+                                             OrvexRuntimeOwnedString* accountId);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_refresh_broadcast_account(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args, OrvexRuntimeOwnedString* accountId);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_validate_broadcast_account(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args, OrvexRuntimeOwnedString* accountId);
+/* Signs the account out, deletes its tokens and removes it; refused while an output
+ * profile uses it. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_disconnect_broadcast_account(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+/* Removes the account from the workspace only; refused while an output profile uses it. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_broadcast_account(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+/* "Broadcast Output <n>" for the first n from one more than the active collection's
+ * broadcast output profiles that no output profile of it uses. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_suggest_broadcast_output_profile_name(
+    OrvexRuntimeHandle runtime, OrvexRuntimeOwnedString* name);
+
 /* ---- Broadcast render settings ------------------------------------------------------- */
 
 /* The fields of a streaming output profile under edit that decide its render settings:
