@@ -1,9 +1,11 @@
 #include "runtime/session/RenderStateContentTransitions.h"
 
 #include "foundation/text/ArgbColor.h"
+#include "foundation/text/Ascii.h"
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/scenes/TransitionResolution.h"
 #include "runtime/core/transitions/LumaWipes.h"
+#include "runtime/core/workspace/CollectionDefaults.h"
 #include "runtime/session/RenderStateLumaWipes.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Orvex::Native::Runtime
 {
@@ -37,8 +40,7 @@ struct Messages
 
 constexpr Messages kSlideShowMessages{L"native.ApplicationSession.fbd76a563d07",
                                       L"native.ApplicationSession.b449ad27bd5a", L"native.2ea2705a1299ae36"};
-constexpr Messages kContentMessages{L"native.79368e3e15bcee5c", L"native.7807b81ea6106eaa",
-                                    L"native.af147d40bff9836d"};
+constexpr Messages kContentMessages{L"native.79368e3e15bcee5c", L"native.7807b81ea6106eaa", L"native.af147d40bff9836d"};
 
 RuntimeResult Failure(RuntimeCode code, std::wstring_view key)
 {
@@ -174,8 +176,32 @@ void AppendPlayed(const PlayedTransition& played, SettingWriter& write)
 }
 
 // The first active saved transition with the id; with a collection id, only of that collection.
+// Collections seed their transitions with the seed's id followed by "_" and hexadecimal
+// digits, never with the bare seed id that source settings default to ("trn_fade").
+bool SeededFrom(std::wstring_view transitionId, std::wstring_view seedId)
+{
+    if (transitionId.size() <= seedId.size() + 1 || transitionId.substr(0, seedId.size()) != seedId ||
+        transitionId[seedId.size()] != L'_')
+    {
+        return false;
+    }
+    const std::wstring_view rest = transitionId.substr(seedId.size() + 1);
+    return std::all_of(rest.begin(), rest.end(), [](wchar_t c) { return Core::Text::IsAsciiHexDigit(c); });
+}
+
+bool IsSeedTransitionId(std::wstring_view id)
+{
+    const std::vector<Core::SeedSceneTransitionDefinition>& seeds = Core::DefaultSceneTransitions();
+    return std::any_of(seeds.begin(), seeds.end(),
+                       [&](const Core::SeedSceneTransitionDefinition& seed) { return seed.id == id; });
+}
+
+// The active transition with exactly this id; failing that, when the id names a seed, the
+// active transition seeded from it, the source's own collection first. Without the second
+// step a source left at its default could never be shown in any seeded workspace.
 const Core::SavedSceneTransitionRecord* FindTransition(const Core::DomainSnapshot& snapshot, std::wstring_view id,
-                                                       const std::wstring* collectionId)
+                                                       const std::wstring* collectionId,
+                                                       std::wstring_view sourceCollectionId)
 {
     for (const Core::SavedSceneTransitionRecord& transition : snapshot.saved_scene_transitions)
     {
@@ -185,7 +211,28 @@ const Core::SavedSceneTransitionRecord* FindTransition(const Core::DomainSnapsho
             return &transition;
         }
     }
-    return nullptr;
+    if (!IsSeedTransitionId(id))
+    {
+        return nullptr;
+    }
+    const Core::SavedSceneTransitionRecord* elsewhere = nullptr;
+    for (const Core::SavedSceneTransitionRecord& transition : snapshot.saved_scene_transitions)
+    {
+        if (!transition.is_active || !SeededFrom(transition.id, id) ||
+            (collectionId != nullptr && transition.collection_id != *collectionId))
+        {
+            continue;
+        }
+        if (transition.collection_id == sourceCollectionId)
+        {
+            return &transition;
+        }
+        if (elsewhere == nullptr)
+        {
+            elsewhere = &transition;
+        }
+    }
+    return elsewhere;
 }
 
 const Core::SceneRecord* FindScene(const Core::DomainSnapshot& snapshot, std::wstring_view id)
@@ -219,7 +266,7 @@ RuntimeResult AppendGraphicsSourceImageSlideShowTransitionSettings(const Core::D
     {
         id = L"trn_fade";
     }
-    const Core::SavedSceneTransitionRecord* record = FindTransition(snapshot, id, nullptr);
+    const Core::SavedSceneTransitionRecord* record = FindTransition(snapshot, id, nullptr, source.collection_id);
     if (record == nullptr)
     {
         return Failure(RuntimeCode::NotFound, L"native.562b0105d068e62c");
@@ -249,7 +296,7 @@ RuntimeResult AppendGraphicsSourceContentTransitionSettings(const Core::DomainSn
         id = L"trn_fade";
     }
     const Core::SavedSceneTransitionRecord* record =
-        FindTransition(snapshot, id, pdf ? &source.collection_id : nullptr);
+        FindTransition(snapshot, id, pdf ? &source.collection_id : nullptr, source.collection_id);
     std::int64_t duration = 0;
     if (!pdf)
     {
@@ -286,9 +333,9 @@ RuntimeResult AppendGraphicsSourceContentTransitionSettings(const Core::DomainSn
         }
         if (item == nullptr)
         {
-            const auto any = std::find_if(snapshot.scene_items.begin(), snapshot.scene_items.end(),
-                                          [&](const Core::SceneItemRecord& candidate)
-                                          { return candidate.source_id == source.id; });
+            const auto any =
+                std::find_if(snapshot.scene_items.begin(), snapshot.scene_items.end(),
+                             [&](const Core::SceneItemRecord& candidate) { return candidate.source_id == source.id; });
             item = any == snapshot.scene_items.end() ? nullptr : &*any;
         }
         const Core::SceneRecord* scene = item == nullptr ? nullptr : FindScene(snapshot, item->scene_id);

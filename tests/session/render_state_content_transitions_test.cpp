@@ -218,8 +218,8 @@ TEST(ContentTransitionSettings, ALumaWipeWritesItsImageAndOtherKindsThePlainPatt
         }
         ASSERT_TRUE(result.Succeeded()) << c.kind;
         EXPECT_EQ(Int(render, L"__orvexRuntimeContentTransitionLumaPattern"), c.pattern);
-        EXPECT_TRUE(Find(render, L"__orvexRuntimeContentTransitionLumaCustomImagePath")->textValue.ends_with(
-            c.imageSuffix));
+        EXPECT_TRUE(
+            Find(render, L"__orvexRuntimeContentTransitionLumaCustomImagePath")->textValue.ends_with(c.imageSuffix));
         EXPECT_TRUE(Find(render, L"__orvexRuntimeContentTransitionLumaInvert")->boolValue);
     }
 }
@@ -285,8 +285,7 @@ TEST(ContentTransitionSettings, APdfWithoutItsOwnChoiceFollowsTheItemThatShowsIt
     {
         snapshot.saved_scene_transitions.back().transition_kind = kind;
         Graphics::SceneRenderSource bindingsOnly;
-        ASSERT_TRUE(
-            Runtime::AppendGraphicsSourceContentTransitionSettings(snapshot, source, bindingsOnly).Succeeded());
+        ASSERT_TRUE(Runtime::AppendGraphicsSourceContentTransitionSettings(snapshot, source, bindingsOnly).Succeeded());
         EXPECT_EQ(bindingsOnly.settings.size(), 2u) << kind;
     }
 
@@ -316,3 +315,62 @@ TEST(ContentTransitionSettings, AnUnhostedPdfTakesTheCollectionDefaultWithoutBin
 }
 
 } // namespace
+
+// A seeded workspace holds "trn_fade_" plus hexadecimal digits, never the bare "trn_fade"
+// that slide shows and dynamic media default to.
+TEST(ContentTransitionSettings, TheDefaultChoiceFindsTheTransitionSeededFromIt)
+{
+    struct SeedCase
+    {
+        const char* name;
+        std::vector<Core::SavedSceneTransitionRecord> transitions;
+        std::int64_t duration; // -1: the choice is unavailable
+    };
+    const auto inactive = [](Core::SavedSceneTransitionRecord transition)
+    {
+        transition.is_active = false;
+        return transition;
+    };
+    const std::vector<SeedCase> cases = {
+        {"seeded in the source's collection", {Transition(L"trn_fade_0a1b2c3d", L"col_a", 2, 300)}, 300},
+        {"the source's collection before another",
+         {Transition(L"trn_fade_ffff", L"col_b", 2, 700), Transition(L"trn_fade_abcd", L"col_a", 2, 300)},
+         300},
+        {"another collection when the source's has none", {Transition(L"trn_fade_ffff", L"col_b", 2, 700)}, 700},
+        {"an exact id before a seeded one",
+         {Transition(L"trn_fade_abcd", L"col_a", 2, 300), Transition(L"trn_fade", L"col_b", 2, 900)},
+         900},
+        {"a longer seed id is another seed", {Transition(L"trn_fade_to_colour_abcd", L"col_a", 7, 300)}, -1},
+        {"digits that are not hexadecimal", {Transition(L"trn_fade_xyz", L"col_a", 2, 300)}, -1},
+        {"an inactive seeded transition", {inactive(Transition(L"trn_fade_abcd", L"col_a", 2, 300))}, -1},
+    };
+    for (const SeedCase& c : cases)
+    {
+        Core::DomainSnapshot snapshot = Workspace();
+        snapshot.saved_scene_transitions = c.transitions;
+        Graphics::SceneRenderSource content;
+        const Runtime::RuntimeResult dynamic =
+            Runtime::AppendGraphicsSourceContentTransitionSettings(snapshot, Source(kDynamicMedia), content);
+        Graphics::SceneRenderSource slides;
+        const Runtime::RuntimeResult slideShow =
+            Runtime::AppendGraphicsSourceImageSlideShowTransitionSettings(snapshot, Source(kSlideShow), slides);
+        if (c.duration < 0)
+        {
+            EXPECT_EQ(dynamic.code, Runtime::RuntimeCode::NotFound) << c.name;
+            EXPECT_EQ(slideShow.code, Runtime::RuntimeCode::NotFound) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(dynamic.Succeeded()) << c.name;
+        EXPECT_TRUE(slideShow.Succeeded()) << c.name;
+        EXPECT_EQ(Int(content, L"__orvexRuntimeContentTransitionDurationMs"), c.duration) << c.name;
+    }
+
+    // A choice that names no seed is matched exactly only.
+    Core::DomainSnapshot snapshot = Workspace();
+    snapshot.saved_scene_transitions = {Transition(L"trn_mine_abcd", L"col_a", 2, 300)};
+    Core::SourceDefinitionRecord source = Source(kDynamicMedia);
+    Set(source, L"contentTransition", Core::SettingValue::Text(L"trn_mine"));
+    Graphics::SceneRenderSource render;
+    EXPECT_EQ(Runtime::AppendGraphicsSourceContentTransitionSettings(snapshot, source, render).code,
+              Runtime::RuntimeCode::NotFound);
+}
