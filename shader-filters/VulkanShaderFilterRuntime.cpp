@@ -3,6 +3,7 @@
 #include "shader-filters/RuntimeShaderCompiler.h"
 #include "shader-filters/SelectedFaceMask.h"
 #include "shader-filters/ShaderFilterErrors.h"
+#include "shader-filters/SpatialBlur.h"
 
 #define VK_NO_PROTOTYPES
 #include <vulkan/vulkan.h>
@@ -21,6 +22,10 @@ constexpr VkDeviceSize kUniformBytes = sizeof(OrvexShaderEffectUniforms);
 // One 256-byte slot per mask dispatch (a uniform offset must be aligned to at most 256).
 constexpr VkDeviceSize kMaskConstantStride = 256;
 constexpr std::uint32_t kMaxMaskDispatches = (FaceBlur::kMaxSelectedFaces + 3) / 4;
+// The spatial pass keeps one 256-byte constant slot per dispatch. A mask grows by
+// tripling steps, so even the largest finite size needs about 81 per axis.
+constexpr VkDeviceSize kSpatialConstantStride = 256;
+constexpr std::uint32_t kMaxSpatialDispatches = 192;
 
 #define ORVEX_VK_DEVICE_FUNCTIONS(X)                                                                                   \
     X(vkCreateShaderModule)                                                                                            \
@@ -84,6 +89,14 @@ struct GpuObjects
     VkImage maskImage = VK_NULL_HANDLE;
     VkDeviceMemory maskMemory = VK_NULL_HANDLE;
     VkImageView maskView = VK_NULL_HANDLE;
+    VkPipeline spatialPipeline = VK_NULL_HANDLE;
+    VkPipelineLayout spatialPipelineLayout = VK_NULL_HANDLE;
+    VkDescriptorSetLayout spatialSetLayout = VK_NULL_HANDLE;
+    VkBuffer spatialConstants = VK_NULL_HANDLE;
+    VkDeviceMemory spatialConstantsMemory = VK_NULL_HANDLE;
+    VkImage spatialImages[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkDeviceMemory spatialMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkImageView spatialViews[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
 };
 
 struct Retired
@@ -170,6 +183,25 @@ void Destroy(const DeviceContext& context, GpuObjects& objects)
 {
     const DeviceFunctions& vk = context.vk;
     const VkDevice device = context.device;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (objects.spatialViews[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImageView(device, objects.spatialViews[i], nullptr);
+        if (objects.spatialImages[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImage(device, objects.spatialImages[i], nullptr);
+        if (objects.spatialMemory[i] != VK_NULL_HANDLE)
+            vk.vkFreeMemory(device, objects.spatialMemory[i], nullptr);
+    }
+    if (objects.spatialConstants != VK_NULL_HANDLE)
+        vk.vkDestroyBuffer(device, objects.spatialConstants, nullptr);
+    if (objects.spatialConstantsMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.spatialConstantsMemory, nullptr);
+    if (objects.spatialPipeline != VK_NULL_HANDLE)
+        vk.vkDestroyPipeline(device, objects.spatialPipeline, nullptr);
+    if (objects.spatialPipelineLayout != VK_NULL_HANDLE)
+        vk.vkDestroyPipelineLayout(device, objects.spatialPipelineLayout, nullptr);
+    if (objects.spatialSetLayout != VK_NULL_HANDLE)
+        vk.vkDestroyDescriptorSetLayout(device, objects.spatialSetLayout, nullptr);
     if (objects.maskView != VK_NULL_HANDLE)
         vk.vkDestroyImageView(device, objects.maskView, nullptr);
     if (objects.maskImage != VK_NULL_HANDLE)
@@ -400,12 +432,28 @@ public:
             definition.id == u"orvex_blur_selected_face"
                 ? Compiled(FaceBlur::SelectedMaskShader(RuntimeShaderTarget::Spirv), "orvexFaceMask", 3)
                 : std::vector<std::uint8_t>{};
+        std::vector<std::uint8_t> spatialCode;
+        if (Spatial::UsesSpatialPass(definition))
+        {
+            spatialSeparable_ = Spatial::UsesSeparableBlur(definition);
+            spatialCode = CompileRuntimeShader(Spatial::Program(RuntimeShaderTarget::Spirv, spatialSeparable_),
+                                               "orvexSpatialFilter", 3, RuntimeShaderTarget::Spirv, false)
+                              .code;
+            if (spatialCode.empty())
+            {
+                ThrowRuntime("Spatial filter program could not be prepared.");
+            }
+        }
 
         std::lock_guard lock(DevicesMutex());
         context_ = &ContextFor(gpu);
         try
         {
             Build(vertexCode, fragmentCode, maskCode);
+            if (!spatialCode.empty())
+            {
+                BuildSpatial(spatialCode);
+            }
         }
         catch (...)
         {
@@ -442,6 +490,18 @@ public:
             dispatches = FaceBlur::PrepareSelected(frame, state);
         }
         RefreshFrameUniforms(state, frame);
+        std::vector<Spatial::ScheduleEntry> schedule;
+        if (objects_.spatialPipeline != VK_NULL_HANDLE)
+        {
+            schedule = PrepareSpatial(state);
+            const float width = static_cast<float>(state.outputWidth);
+            const float height = static_cast<float>(state.outputHeight);
+            float(&slot)[4] = state.uniforms.auxiliarySizes[1];
+            slot[0] = width;
+            slot[1] = height;
+            slot[2] = 1.0F / width;
+            slot[3] = 1.0F / height;
+        }
         if (objects_.maskPipeline != VK_NULL_HANDLE)
         {
             const float size = static_cast<float>(FaceBlur::kMaskSize);
@@ -467,6 +527,11 @@ public:
             vk.vkCmdUpdateBuffer(commandBuffer, objects_.maskConstants, i * kMaskConstantStride,
                                  sizeof(dispatches[i].constants), dispatches[i].constants);
         }
+        for (std::size_t i = 0; i < schedule.size(); ++i)
+        {
+            vk.vkCmdUpdateBuffer(commandBuffer, objects_.spatialConstants, i * kSpatialConstantStride,
+                                 sizeof(Spatial::SpatialGeometry), &schedule[i].geometry);
+        }
         Barrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
                 VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
                     VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
@@ -474,6 +539,10 @@ public:
         if (!dispatches.empty())
         {
             EncodeMask(commandBuffer, dispatches);
+        }
+        if (!schedule.empty())
+        {
+            EncodeSpatial(commandBuffer, frame, schedule);
         }
         Draw(commandBuffer, frame, state);
 
@@ -706,6 +775,207 @@ private:
         }
     }
 
+    void BuildSpatial(const std::vector<std::uint8_t>& code)
+    {
+        const DeviceContext& context = *context_;
+        ModuleOwner module{context, CreateModule(context, code)};
+        objects_.spatialSetLayout =
+            PushLayout(context, {
+                                    {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {1, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {2, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {3, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {4, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                });
+        objects_.spatialPipelineLayout = PipelineLayout(context, objects_.spatialSetLayout);
+        VkComputePipelineCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
+        info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+        info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+        info.stage.module = module.module;
+        info.stage.pName = "orvexSpatialFilter";
+        info.layout = objects_.spatialPipelineLayout;
+        Check(context.vk.vkCreateComputePipelines(context.device, VK_NULL_HANDLE, 1, &info, nullptr,
+                                                  &objects_.spatialPipeline),
+              "Spatial filter compute capacity is unavailable.");
+        CreateBuffer(context, kSpatialConstantStride * kMaxSpatialDispatches,
+                     VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                     VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, objects_.spatialConstants, objects_.spatialConstantsMemory);
+    }
+
+    // The schedule of this frame; a new output size replaces both ping-pong images
+    // (the old ones retire, a pending frame may still read them).
+    std::vector<Spatial::ScheduleEntry> PrepareSpatial(const ShaderFilterState& state)
+    {
+        std::vector<Spatial::ScheduleEntry> schedule = Spatial::BuildSchedule(state);
+        if (schedule.size() > kMaxSpatialDispatches)
+        {
+            ThrowRuntime("Spatial filter storage is unavailable.");
+        }
+        spatialResult_ = schedule.back().index;
+        if (state.outputWidth == spatialWidth_ && state.outputHeight == spatialHeight_)
+        {
+            return schedule;
+        }
+        GpuObjects made;
+        try
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                CreateSpatialImage(state.outputWidth, state.outputHeight, made.spatialImages[i], made.spatialMemory[i],
+                                   made.spatialViews[i]);
+            }
+        }
+        catch (...)
+        {
+            Destroy(*context_, made);
+            ThrowRuntime("Spatial filter storage is unavailable.");
+        }
+        GpuObjects old;
+        for (int i = 0; i < 2; ++i)
+        {
+            std::swap(old.spatialImages[i], objects_.spatialImages[i]);
+            std::swap(old.spatialMemory[i], objects_.spatialMemory[i]);
+            std::swap(old.spatialViews[i], objects_.spatialViews[i]);
+            objects_.spatialImages[i] = made.spatialImages[i];
+            objects_.spatialMemory[i] = made.spatialMemory[i];
+            objects_.spatialViews[i] = made.spatialViews[i];
+        }
+        if (old.spatialImages[0] != VK_NULL_HANDLE)
+        {
+            std::lock_guard lock(DevicesMutex());
+            context_->retired.push_back({lastSerial_, old});
+        }
+        spatialWidth_ = state.outputWidth;
+        spatialHeight_ = state.outputHeight;
+        spatialInitialized_ = false;
+        return schedule;
+    }
+
+    void CreateSpatialImage(std::uint32_t width, std::uint32_t height, VkImage& image, VkDeviceMemory& memory,
+                            VkImageView& view) const
+    {
+        const DeviceContext& context = *context_;
+        VkImageCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        info.imageType = VK_IMAGE_TYPE_2D;
+        // glslang gives RWTexture2D<float4> the Rgba32f image format and RWTexture2D<float> R32f.
+        info.format = spatialSeparable_ ? VK_FORMAT_R32G32B32A32_SFLOAT : VK_FORMAT_R32_SFLOAT;
+        info.extent = {width, height, 1};
+        info.mipLevels = 1;
+        info.arrayLayers = 1;
+        info.samples = VK_SAMPLE_COUNT_1_BIT;
+        info.tiling = VK_IMAGE_TILING_OPTIMAL;
+        info.usage = VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+        info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        Check(context.vk.vkCreateImage(context.device, &info, nullptr, &image),
+              "Spatial filter storage is unavailable.");
+        VkMemoryRequirements requirements{};
+        context.vk.vkGetImageMemoryRequirements(context.device, image, &requirements);
+        VkMemoryAllocateInfo allocate{};
+        allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocate.allocationSize = requirements.size;
+        allocate.memoryTypeIndex =
+            MemoryType(context, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+        Check(context.vk.vkAllocateMemory(context.device, &allocate, nullptr, &memory),
+              "Spatial filter storage is unavailable.");
+        Check(context.vk.vkBindImageMemory(context.device, image, memory, 0), "Spatial filter storage is unavailable.");
+        VkImageViewCreateInfo viewInfo{};
+        viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+        viewInfo.image = image;
+        viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        viewInfo.format = info.format;
+        viewInfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        Check(context.vk.vkCreateImageView(context.device, &viewInfo, nullptr, &view),
+              "Spatial filter storage is unavailable.");
+    }
+
+    void SpatialImageBarrier(VkCommandBuffer commandBuffer, VkPipelineStageFlags srcStages, VkAccessFlags srcAccess,
+                             VkImageLayout oldLayout, VkPipelineStageFlags dstStages, VkAccessFlags dstAccess) const
+    {
+        VkImageMemoryBarrier barriers[2]{};
+        for (int i = 0; i < 2; ++i)
+        {
+            VkImageMemoryBarrier& barrier = barriers[i];
+            barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+            barrier.srcAccessMask = srcAccess;
+            barrier.dstAccessMask = dstAccess;
+            barrier.oldLayout = oldLayout;
+            barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+            barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            barrier.image = objects_.spatialImages[i];
+            barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        }
+        context_->vk.vkCmdPipelineBarrier(commandBuffer, srcStages, dstStages, 0, 0, nullptr, 0, nullptr, 2, barriers);
+    }
+
+    void EncodeSpatial(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame,
+                       const std::vector<Spatial::ScheduleEntry>& schedule)
+    {
+        // A command buffer does not tell its device; the frame's context does.
+        if (frame.gpu.commandBuffer == nullptr || static_cast<VkDevice>(frame.gpu.device) != context_->device)
+        {
+            ThrowInvalid("Spatial filter context changed.");
+        }
+        const DeviceFunctions& vk = context_->vk;
+        // Both images stay in the general layout; later frames wait for the previous
+        // frame's draw and dispatches before writing again.
+        if (spatialInitialized_)
+        {
+            SpatialImageBarrier(
+                commandBuffer, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT, VK_IMAGE_LAYOUT_GENERAL,
+                VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT);
+        }
+        else
+        {
+            SpatialImageBarrier(commandBuffer, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0, VK_IMAGE_LAYOUT_UNDEFINED,
+                                VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                                VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT);
+            spatialInitialized_ = true;
+        }
+        vk.vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.spatialPipeline);
+        const VkDescriptorImageInfo original{VK_NULL_HANDLE, static_cast<VkImageView>(frame.inputTextureView),
+                                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        const VkDescriptorImageInfo sampler{objects_.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+        const std::uint32_t groupsX = (spatialWidth_ + 7) / 8;
+        const std::uint32_t groupsY = (spatialHeight_ + 7) / 8;
+        for (std::size_t i = 0; i < schedule.size(); ++i)
+        {
+            const std::uint32_t next = schedule[i].index;
+            const VkDescriptorBufferInfo constants{objects_.spatialConstants, i * kSpatialConstantStride,
+                                                   sizeof(Spatial::SpatialGeometry)};
+            const VkDescriptorImageInfo previous{VK_NULL_HANDLE, objects_.spatialViews[1 - next],
+                                                 VK_IMAGE_LAYOUT_GENERAL};
+            const VkDescriptorImageInfo written{VK_NULL_HANDLE, objects_.spatialViews[next], VK_IMAGE_LAYOUT_GENERAL};
+            VkWriteDescriptorSet writes[5]{};
+            const VkDescriptorType types[5] = {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE,
+                                               VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE,
+                                               VK_DESCRIPTOR_TYPE_SAMPLER};
+            const VkDescriptorImageInfo* images[5] = {nullptr, &original, &previous, &written, &sampler};
+            for (std::uint32_t b = 0; b < 5; ++b)
+            {
+                writes[b].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+                writes[b].dstBinding = b;
+                writes[b].descriptorCount = 1;
+                writes[b].descriptorType = types[b];
+                writes[b].pImageInfo = images[b];
+            }
+            writes[0].pBufferInfo = &constants;
+            vk.vkCmdPushDescriptorSetKHR(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.spatialPipelineLayout,
+                                         0, 5, writes);
+            vk.vkCmdDispatch(commandBuffer, groupsX, groupsY, 1);
+            const bool last = i + 1 == schedule.size();
+            // Each dispatch reads what the one before wrote; the effect draw samples the last.
+            SpatialImageBarrier(commandBuffer, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                                VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT, VK_IMAGE_LAYOUT_GENERAL,
+                                last ? VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT : VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                                last ? VK_ACCESS_SHADER_READ_BIT
+                                     : VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT);
+        }
+    }
+
     void Draw(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame,
               const ShaderFilterState& state)
     {
@@ -742,6 +1012,10 @@ private:
         {
             images[1] = {VK_NULL_HANDLE, objects_.maskView, VK_IMAGE_LAYOUT_GENERAL};
         }
+        if (objects_.spatialPipeline != VK_NULL_HANDLE)
+        {
+            images[2] = {VK_NULL_HANDLE, objects_.spatialViews[spatialResult_], VK_IMAGE_LAYOUT_GENERAL};
+        }
         VkDescriptorImageInfo sampler{objects_.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
         VkWriteDescriptorSet writes[6]{};
         const auto write = [&](std::uint32_t index, std::uint32_t binding,
@@ -776,6 +1050,11 @@ private:
     std::uint64_t generation_ = 0;
     std::uint64_t lastSerial_ = 0;
     bool maskInitialized_ = false;
+    bool spatialSeparable_ = false;
+    bool spatialInitialized_ = false;
+    std::uint32_t spatialWidth_ = 0;
+    std::uint32_t spatialHeight_ = 0;
+    std::uint32_t spatialResult_ = 0;
 };
 
 } // namespace
