@@ -108,7 +108,10 @@ TEST_F(ShaderGeometryBodiesRendering, NeutralParametersLeaveThePictureUnchanged)
         {"orvex_shader_seasick", {{u"frequency", 3}, {u"amplitude", 0.2}, {u"opacity", 0}}},
         {"orvex_shader_heat_wave_simple", {{u"Distortion", 2}, {u"Strength", 0}, {u"Opacity", 100}}},
         {"orvex_shader_repeat",
-         {{u"copies", 1}, {u"color_range_max_x", 1}, {u"color_range_max_y", 1}, {u"color_range_max_z", 1},
+         {{u"copies", 1},
+          {u"color_range_max_x", 1},
+          {u"color_range_max_y", 1},
+          {u"color_range_max_z", 1},
           {u"alpha", 1}}},
     };
     for (const auto& [id, values] : cases)
@@ -127,8 +130,7 @@ TEST_F(ShaderGeometryBodiesRendering, PixelationCellsAreUniform)
                                                   static_cast<std::uint8_t>(x * 3 + y * 7), 255};
                                       });
     // Four by three blocks of 6 x 4 pixels, each the colour at its centre.
-    const Picture target =
-        Draw("orvex_shader_pixelation_target", {{u"Target_Width", 4}, {u"Target_Height", 3}}, input);
+    const Picture target = Draw("orvex_shader_pixelation_target", {{u"Target_Width", 4}, {u"Target_Height", 3}}, input);
     // Blocks of 3 pixels, the mean of their first and last pixel.
     const Picture doodle = Draw("orvex_shader_pixelation_doodle", {{u"pixelation", -3}}, input);
     for (std::uint32_t y = 0; y < 12; ++y)
@@ -151,10 +153,9 @@ TEST_F(ShaderGeometryBodiesRendering, FramesAndMasksCoverWhatTheyShould)
 {
     // A 4:3 input shown as 16:9 has bands of 12.5 % of the height at top and bottom.
     const Picture grey = SolidPicture(32, 24, {90, 90, 90, 255});
-    const Picture framed = Draw("orvex_shader_aspect_ratio",
-                                {{u"borderColor_x", 1}, {u"borderColor_y", 0}, {u"borderColor_z", 0},
-                                 {u"borderColor_w", 0.5}},
-                                grey);
+    const Picture framed =
+        Draw("orvex_shader_aspect_ratio",
+             {{u"borderColor_x", 1}, {u"borderColor_y", 0}, {u"borderColor_z", 0}, {u"borderColor_w", 0.5}}, grey);
     const Bgra halfRed{0, 0, 128, 128};
     EXPECT_TRUE(NearPixel(framed.At(16, 0), halfRed));
     EXPECT_TRUE(NearPixel(framed.At(16, 2), halfRed));
@@ -174,11 +175,14 @@ TEST_F(ShaderGeometryBodiesRendering, FramesAndMasksCoverWhatTheyShould)
     EXPECT_TRUE(NearPixel(disc.At(0, 0), kClear));
 
     // The border paints the margins the expansion adds and passes the picture through.
-    const Picture bordered =
-        Draw("orvex_shader_border",
-             {{u"borderColor_x", 0}, {u"borderColor_y", 0}, {u"borderColor_z", 1}, {u"borderColor_w", 1},
-              {u"expand_left", 3}, {u"expand_top", 2}},
-             grey, true);
+    const Picture bordered = Draw("orvex_shader_border",
+                                  {{u"borderColor_x", 0},
+                                   {u"borderColor_y", 0},
+                                   {u"borderColor_z", 1},
+                                   {u"borderColor_w", 1},
+                                   {u"expand_left", 3},
+                                   {u"expand_top", 2}},
+                                  grey, true);
     ASSERT_EQ(bordered.width, 35U);
     ASSERT_EQ(bordered.height, 26U);
     EXPECT_TRUE(NearPixel(bordered.At(1, 10), kBlue));
@@ -191,8 +195,9 @@ TEST_F(ShaderGeometryBodiesRendering, AStillShakeSamplesHalfItsScaleFurtherDown)
 {
     // Speed 0, no randomness: jitter (0, 0.5), so the picture moves up by 0.5 x 4 pixels.
     const Picture input = MakePicture(16, 16,
-                                      [](std::uint32_t, std::uint32_t y) -> Bgra
-                                      { return {static_cast<std::uint8_t>(y * 16), 0, 0, 255}; });
+                                      [](std::uint32_t, std::uint32_t y) -> Bgra {
+                                          return {static_cast<std::uint8_t>(y * 16), 0, 0, 255};
+                                      });
     const Picture output = Draw("orvex_shader_shake", {{u"random_scale", 4}}, input);
     for (std::uint32_t y = 0; y < 14; ++y)
     {

@@ -125,8 +125,8 @@ inline const std::vector<BodyParameters>& OutlineEffects()
          {"glow_position", "threshold_inner", "threshold_outer", "glow_size", "blur_type", "ignore_source_border",
           "fill", "glow_fill_color", "glow_fill_type", "glow_intensity"}},
         {"orvex_shader_shadow_advance",
-         {"glow_position", "threshold_inner", "threshold_outer", "glow_size", "blur_type", "ignore_source_border",
-          "fill", "glow_fill_color", "glow_fill_type", "glow_intensity", "glow_offset_angle", "glow_offset_distance",
+         {"glow_position", "threshold_inner", "threshold_outer", "blur_type", "ignore_source_border", "fill",
+          "glow_fill_color", "glow_fill_type", "glow_intensity", "glow_offset_angle", "glow_offset_distance",
           "shadow_softness"}},
         {"orvex_shader_padding", {}},
         {"orvex_shader_expand", {}},
@@ -134,8 +134,9 @@ inline const std::vector<BodyParameters>& OutlineEffects()
          {"blur", "min_brightness", "max_brightness", "pulse_speed", "ease", "glow_percent"},
          true},
         {"orvex_shader_bloom", {"Angle_Steps", "Radius_Steps", "ampFactor"}},
-        {"orvex_shader_box_blur", {"Strength", "Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}},
-        {"orvex_shader_gaussian_blur_simple", {"Strength", "Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}},
+        // "Strength" and the shadow's "glow_size" configure the spatial pass, not the body.
+        {"orvex_shader_box_blur", {"Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}},
+        {"orvex_shader_gaussian_blur_simple", {"Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}},
         {"orvex_shader_gaussian_blur_advanced",
          {"Directions", "Quality", "Size", "Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}},
         {"orvex_shader_gaussian_simple", {"samples", "LOD"}},
@@ -164,7 +165,11 @@ inline Orvex::ShaderFilters::ShaderFilterDefinition BodyDefinition(const BodyPar
     std::vector<Orvex::ShaderFilters::ShaderFilterParameter> parameters;
     for (const char* id : effect.parameters)
     {
-        parameters.push_back(N(id));
+        // The two fill colours are single colour parameters read as four components.
+        const std::string_view name(id);
+        parameters.push_back(name == "stroke_fill_color" || name == "glow_fill_color"
+                                 ? Orvex::ShaderFilters::Color(id, "#FFFFFFFF")
+                                 : N(id));
     }
     if (expansion)
     {
