@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Orvex::ShaderFilters
@@ -63,7 +64,8 @@ constexpr std::uint32_t kMaxSpatialDispatches = 192;
     X(vkCmdSetViewport)                                                                                                \
     X(vkCmdSetScissor)                                                                                                 \
     X(vkCmdDraw)                                                                                                       \
-    X(vkCmdDispatch)
+    X(vkCmdDispatch)                                                                                                   \
+    X(vkCmdCopyImage)
 
 struct DeviceFunctions
 {
@@ -97,6 +99,9 @@ struct GpuObjects
     VkImage spatialImages[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
     VkDeviceMemory spatialMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
     VkImageView spatialViews[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkImage historyImages[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkDeviceMemory historyMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkImageView historyViews[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
 };
 
 struct Retired
@@ -185,6 +190,12 @@ void Destroy(const DeviceContext& context, GpuObjects& objects)
     const VkDevice device = context.device;
     for (int i = 0; i < 2; ++i)
     {
+        if (objects.historyViews[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImageView(device, objects.historyViews[i], nullptr);
+        if (objects.historyImages[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImage(device, objects.historyImages[i], nullptr);
+        if (objects.historyMemory[i] != VK_NULL_HANDLE)
+            vk.vkFreeMemory(device, objects.historyMemory[i], nullptr);
         if (objects.spatialViews[i] != VK_NULL_HANDLE)
             vk.vkDestroyImageView(device, objects.spatialViews[i], nullptr);
         if (objects.spatialImages[i] != VK_NULL_HANDLE)
@@ -419,6 +430,7 @@ public:
             ThrowInvalid("Shader filter requires an available Metal device.");
         }
         generation_ = config.resourceGeneration;
+        temporal_ = UsesTemporalHistory(definition);
         const std::optional<ShaderEffectProgramSource> program =
             BuildShaderEffectProgram(definition, RuntimeShaderTarget::Spirv, &config);
         if (!program)
@@ -484,10 +496,24 @@ public:
         {
             ThrowInvalid("Shader filter frame is invalid for the active Metal device.");
         }
+        if (temporal_ && frame.auxiliaryTextureCount != 0)
+        {
+            ThrowInvalid("Temporal shader filter does not accept host auxiliary textures.");
+        }
         std::vector<FaceBlur::Dispatch> dispatches;
         if (objects_.maskPipeline != VK_NULL_HANDLE)
         {
             dispatches = FaceBlur::PrepareSelected(frame, state);
+        }
+        ShaderTemporalHistoryState::Frame history;
+        if (temporal_)
+        {
+            history =
+                history_.BeginFrame(frame.frameIndex, frame.sourceSequence, state.outputWidth, state.outputHeight);
+            if (history.sizeChanged || objects_.historyImages[0] == VK_NULL_HANDLE)
+            {
+                ReplaceHistory(state.outputWidth, state.outputHeight);
+            }
         }
         RefreshFrameUniforms(state, frame);
         std::vector<Spatial::ScheduleEntry> schedule;
@@ -501,6 +527,14 @@ public:
             slot[1] = height;
             slot[2] = 1.0F / width;
             slot[3] = 1.0F / height;
+        }
+        if (temporal_ && history.previousValid)
+        {
+            float(&slot)[4] = state.uniforms.auxiliarySizes[0];
+            slot[0] = static_cast<float>(state.outputWidth);
+            slot[1] = static_cast<float>(state.outputHeight);
+            slot[2] = 1.0F / slot[0];
+            slot[3] = 1.0F / slot[1];
         }
         if (objects_.maskPipeline != VK_NULL_HANDLE)
         {
@@ -544,7 +578,24 @@ public:
         {
             EncodeSpatial(commandBuffer, frame, schedule);
         }
+        if (temporal_ && !historyInitialized_)
+        {
+            for (const VkImage image : objects_.historyImages)
+            {
+                ImageBarrier(commandBuffer, image, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0, VK_IMAGE_LAYOUT_UNDEFINED,
+                             VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+            }
+            historyInitialized_ = true;
+        }
+        historyRead_ =
+            temporal_ && history.previousValid ? objects_.historyViews[history.previousIndex] : VK_NULL_HANDLE;
         Draw(commandBuffer, frame, state);
+        if (temporal_)
+        {
+            CopyToHistory(commandBuffer, frame, state, objects_.historyImages[history.currentIndex]);
+            history_.CommitCurrent();
+        }
 
         // The frame's serial lands in the completion buffer once everything above ran.
         const std::uint64_t serial = ++context_->nextSerial;
@@ -775,6 +826,85 @@ private:
         }
     }
 
+    void ImageBarrier(VkCommandBuffer commandBuffer, VkImage image, VkPipelineStageFlags srcStages,
+                      VkAccessFlags srcAccess, VkImageLayout oldLayout, VkPipelineStageFlags dstStages,
+                      VkAccessFlags dstAccess, VkImageLayout newLayout) const
+    {
+        VkImageMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        barrier.srcAccessMask = srcAccess;
+        barrier.dstAccessMask = dstAccess;
+        barrier.oldLayout = oldLayout;
+        barrier.newLayout = newLayout;
+        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = image;
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        context_->vk.vkCmdPipelineBarrier(commandBuffer, srcStages, dstStages, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    }
+
+    // Two history images of the output size; the old ones retire (a pending frame may
+    // still read them).
+    void ReplaceHistory(std::uint32_t width, std::uint32_t height)
+    {
+        GpuObjects made;
+        try
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                CreateImage(width, height, VK_FORMAT_B8G8R8A8_UNORM,
+                            VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, made.historyImages[i],
+                            made.historyMemory[i], made.historyViews[i],
+                            "Temporal shader filter Metal history texture could not be created.");
+            }
+        }
+        catch (...)
+        {
+            Destroy(*context_, made);
+            throw;
+        }
+        GpuObjects old;
+        for (int i = 0; i < 2; ++i)
+        {
+            old.historyImages[i] = std::exchange(objects_.historyImages[i], made.historyImages[i]);
+            old.historyMemory[i] = std::exchange(objects_.historyMemory[i], made.historyMemory[i]);
+            old.historyViews[i] = std::exchange(objects_.historyViews[i], made.historyViews[i]);
+        }
+        if (old.historyImages[0] != VK_NULL_HANDLE)
+        {
+            std::lock_guard lock(DevicesMutex());
+            context_->retired.push_back({lastSerial_, old});
+        }
+        historyInitialized_ = false;
+    }
+
+    // The frame's output becomes the next frame's history.
+    void CopyToHistory(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame,
+                       const ShaderFilterState& state, VkImage history) const
+    {
+        const auto output = static_cast<VkImage>(frame.outputTexture);
+        ImageBarrier(commandBuffer, output, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                     VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                     VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+        ImageBarrier(commandBuffer, history, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                     VK_ACCESS_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+        VkImageCopy region{};
+        region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.extent = {state.outputWidth, state.outputHeight, 1};
+        context_->vk.vkCmdCopyImage(commandBuffer, output, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, history,
+                                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+        ImageBarrier(commandBuffer, history, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                     VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                     VK_ACCESS_SHADER_READ_BIT, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+        // The host takes the output back in the layout it lent it in.
+        ImageBarrier(commandBuffer, output, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT,
+                     VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                     VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_COLOR_ATTACHMENT_READ_BIT,
+                     VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    }
+
     void BuildSpatial(const std::vector<std::uint8_t>& code)
     {
         const DeviceContext& context = *context_;
@@ -855,21 +985,28 @@ private:
     void CreateSpatialImage(std::uint32_t width, std::uint32_t height, VkImage& image, VkDeviceMemory& memory,
                             VkImageView& view) const
     {
+        // glslang gives RWTexture2D<float4> the Rgba32f image format and RWTexture2D<float> R32f.
+        CreateImage(width, height, spatialSeparable_ ? VK_FORMAT_R32G32B32A32_SFLOAT : VK_FORMAT_R32_SFLOAT,
+                    VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, image, memory, view,
+                    "Spatial filter storage is unavailable.");
+    }
+
+    void CreateImage(std::uint32_t width, std::uint32_t height, VkFormat format, VkImageUsageFlags usage,
+                     VkImage& image, VkDeviceMemory& memory, VkImageView& view, const char* message) const
+    {
         const DeviceContext& context = *context_;
         VkImageCreateInfo info{};
         info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
         info.imageType = VK_IMAGE_TYPE_2D;
-        // glslang gives RWTexture2D<float4> the Rgba32f image format and RWTexture2D<float> R32f.
-        info.format = spatialSeparable_ ? VK_FORMAT_R32G32B32A32_SFLOAT : VK_FORMAT_R32_SFLOAT;
+        info.format = format;
         info.extent = {width, height, 1};
         info.mipLevels = 1;
         info.arrayLayers = 1;
         info.samples = VK_SAMPLE_COUNT_1_BIT;
         info.tiling = VK_IMAGE_TILING_OPTIMAL;
-        info.usage = VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+        info.usage = usage;
         info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        Check(context.vk.vkCreateImage(context.device, &info, nullptr, &image),
-              "Spatial filter storage is unavailable.");
+        Check(context.vk.vkCreateImage(context.device, &info, nullptr, &image), message);
         VkMemoryRequirements requirements{};
         context.vk.vkGetImageMemoryRequirements(context.device, image, &requirements);
         VkMemoryAllocateInfo allocate{};
@@ -877,17 +1014,15 @@ private:
         allocate.allocationSize = requirements.size;
         allocate.memoryTypeIndex =
             MemoryType(context, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-        Check(context.vk.vkAllocateMemory(context.device, &allocate, nullptr, &memory),
-              "Spatial filter storage is unavailable.");
-        Check(context.vk.vkBindImageMemory(context.device, image, memory, 0), "Spatial filter storage is unavailable.");
+        Check(context.vk.vkAllocateMemory(context.device, &allocate, nullptr, &memory), message);
+        Check(context.vk.vkBindImageMemory(context.device, image, memory, 0), message);
         VkImageViewCreateInfo viewInfo{};
         viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
         viewInfo.image = image;
         viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
         viewInfo.format = info.format;
         viewInfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        Check(context.vk.vkCreateImageView(context.device, &viewInfo, nullptr, &view),
-              "Spatial filter storage is unavailable.");
+        Check(context.vk.vkCreateImageView(context.device, &viewInfo, nullptr, &view), message);
     }
 
     void SpatialImageBarrier(VkCommandBuffer commandBuffer, VkPipelineStageFlags srcStages, VkAccessFlags srcAccess,
@@ -1012,6 +1147,10 @@ private:
         {
             images[1] = {VK_NULL_HANDLE, objects_.maskView, VK_IMAGE_LAYOUT_GENERAL};
         }
+        if (historyRead_ != VK_NULL_HANDLE)
+        {
+            images[1] = {VK_NULL_HANDLE, historyRead_, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        }
         if (objects_.spatialPipeline != VK_NULL_HANDLE)
         {
             images[2] = {VK_NULL_HANDLE, objects_.spatialViews[spatialResult_], VK_IMAGE_LAYOUT_GENERAL};
@@ -1055,6 +1194,11 @@ private:
     std::uint32_t spatialWidth_ = 0;
     std::uint32_t spatialHeight_ = 0;
     std::uint32_t spatialResult_ = 0;
+    bool temporal_ = false;
+    bool historyInitialized_ = false;
+    ShaderTemporalHistoryState history_;
+    // The history image this frame's draw samples, or none.
+    VkImageView historyRead_ = VK_NULL_HANDLE;
 };
 
 } // namespace

@@ -206,3 +206,29 @@ TEST_F(ShaderColourBodiesRendering, PointwiseBodiesMatchTheirFormulas)
         Check(ColourToneEffects(), entry);
     }
 }
+
+TEST_F(ShaderColourBodiesRendering, MotionBlurSeesThePreviousOutputOnlyOnTheNextConsecutiveFrame)
+{
+    const auto definition = BodyDefinition(Effect(ColourToneEffects(), "orvex_shader_motion_blur"));
+    const Picture first = SolidPicture(24, 12, {200, 100, 0, 255});
+    const Picture second = SolidPicture(24, 12, {0, 0, 255, 255});
+    Create(definition, ConfigFor(definition, 24, 12).Number(u"strength", 1));
+    // No history yet: the input itself.
+    EXPECT_LE(WorstDifference(Frame(first, {1, 0.0, 1}), first), 1);
+    // The next frame weighs the previous output by 1 - 2^-7.
+    const double weight = 1.0 - std::pow(2.0, -7.0);
+    const Picture blended = Frame(second, {2, 0.04, 2});
+    const std::array<std::uint8_t, 4> expected{UnitByte(200 / 255.0 * weight), UnitByte(100 / 255.0 * weight),
+                                               UnitByte((1 - weight)), 255};
+    EXPECT_TRUE(Orvex::Tests::Graphics::NearPixel(blended.At(0, 0), expected));
+    EXPECT_TRUE(Orvex::Tests::Graphics::NearPixel(blended.At(23, 11), expected));
+    // A gap in the frame indices drops the history.
+    EXPECT_LE(WorstDifference(Frame(second, {4, 0.12, 4}), second), 1);
+    // Rendering the same frame again keeps the history of the one before it.
+    const Picture again = Frame(first, {5, 0.16, 5});
+    const Picture repeated = Frame(first, {5, 0.16, 5});
+    EXPECT_LE(WorstDifference(again, repeated), 1);
+    EXPECT_TRUE(Orvex::Tests::Graphics::NearPixel(
+        again.At(3, 3),
+        {UnitByte(200 / 255.0 * (1 - weight)), UnitByte(100 / 255.0 * (1 - weight)), UnitByte(weight), 255}));
+}
