@@ -438,3 +438,132 @@ std::unique_ptr<Mask> InferenceQueue::TakeResult()
 
 } // namespace SelfieSegmentation
 } // namespace Orvex::ShaderFilters
+
+namespace Orvex::ShaderFilters::SelfieSegmentation
+{
+
+std::string InputKernel(RuntimeShaderTarget target)
+{
+    const bool spirv = target == RuntimeShaderTarget::Spirv;
+    std::string text;
+    text += spirv ? "[[vk::binding(0, 0)]]\n" : "";
+    text += "Texture2D<float4> inputImage : register(t0);\n";
+    text += spirv ? "[[vk::binding(1, 0)]]\n" : "";
+    text += "SamplerState linearClampSampler : register(s0);\n";
+    text += spirv ? "[[vk::binding(2, 0)]]\n" : "";
+    text += R"(RWStructuredBuffer<float> inputTensor : register(u0);
+
+[numthreads(8, 8, 1)]
+void SelfieInput(uint3 id : SV_DispatchThreadID)
+{
+    if (id.x >= 256u || id.y >= 256u)
+    {
+        return;
+    }
+    float4 color = inputImage.SampleLevel(linearClampSampler, (float2(id.xy) + 0.5) / 256.0, 0.0);
+    float3 straight = saturate(color.rgb / max(color.a, 0.0001));
+    uint at = (id.y * 256u + id.x) * 3u;
+    inputTensor[at] = straight.r;
+    inputTensor[at + 1u] = straight.g;
+    inputTensor[at + 2u] = straight.b;
+}
+)";
+    return text;
+}
+
+const char* EffectBodyText()
+{
+    return R"(float PersonCoverage(float2 uv)
+{
+    float current = SampleAuxiliary(0, uv).r;
+    float smoothing = effectParameters[3].x * 0.01;
+    if (smoothing > 0.0 && auxiliarySizes[1].x > 0.0)
+    {
+        float previous = SampleAuxiliary(1, uv).r;
+        float retain = 0.8 * smoothing * (1.0 - smoothstep(0.08, 0.60, abs(current - previous)));
+        current = lerp(current, previous, retain);
+    }
+    return saturate(current);
+}
+
+float ExpandedPersonCoverage(float2 uv, float expansion)
+{
+    float c = PersonCoverage(uv);
+    if (abs(expansion) <= 0.01)
+    {
+        return c;
+    }
+    float2 r = abs(expansion) * inputSize.zw;
+    float a = PersonCoverage(uv + float2(r.x, 0.0));
+    float b = PersonCoverage(uv - float2(r.x, 0.0));
+    float d = PersonCoverage(uv + float2(0.0, r.y));
+    float e = PersonCoverage(uv - float2(0.0, r.y));
+    return expansion > 0.0 ? max(c, max(max(a, b), max(d, e))) : min(c, min(min(a, b), min(d, e)));
+}
+
+float GuidedPersonCoverage(float2 uv, float3 color, float expansion)
+{
+    float2 texel = uv * auxiliarySizes[0].xy - 0.5;
+    float2 f = frac(texel);
+    float2 topLeft = (floor(texel) + 0.5) * auxiliarySizes[0].zw;
+    float total = 0.0;
+    float weights = 0.0;
+    [unroll]
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        float2 offset = float2(corner % 2, corner / 2);
+        float2 p = saturate(topLeft + offset * auxiliarySizes[0].zw);
+        float2 spatial = lerp(1.0 - f, f, offset);
+        float3 d = Unpremultiply(SampleInput(p)) - color;
+        float w = spatial.x * spatial.y / (1.0 + 32.0 * dot(d, d));
+        total += w * ExpandedPersonCoverage(p, expansion);
+        weights += w;
+    }
+    return total / max(weights, 0.00001);
+}
+
+float4 ApplyEffect(float2 uv)
+{
+    float4 source = SampleInput(uv);
+    if (auxiliarySizes[0].x <= 0.0 || source.a <= 0.0)
+    {
+        return source;
+    }
+    float quality = effectParameters[0].x;
+    float refinement = effectParameters[1].x * 0.01;
+    float expansion = effectParameters[4].x;
+    float coverage = ExpandedPersonCoverage(uv, expansion);
+    if ((quality < 0.5 || quality > 1.5) && refinement > 0.0 && coverage > 0.02 && coverage < 0.98)
+    {
+        float guide = refinement * (quality >= 2.5 ? 1.0 : 0.60);
+        coverage = lerp(coverage, GuidedPersonCoverage(uv, Unpremultiply(source), expansion), guide);
+    }
+    float edge = lerp(0.28, 0.065, refinement);
+    float alpha = smoothstep(0.5 - edge, 0.5 + edge, coverage);
+    float featherPixels = min(24.0, min(inputSize.x, inputSize.y) * 0.025) * effectParameters[2].x * 0.01;
+    if (featherPixels > 0.05)
+    {
+        float2 r = featherPixels * inputSize.zw;
+        float4 axial = float4(ExpandedPersonCoverage(uv + float2(r.x, 0.0), expansion),
+                              ExpandedPersonCoverage(uv - float2(r.x, 0.0), expansion),
+                              ExpandedPersonCoverage(uv + float2(0.0, r.y), expansion),
+                              ExpandedPersonCoverage(uv - float2(0.0, r.y), expansion));
+        axial = smoothstep(0.5 - edge, 0.5 + edge, axial);
+        float4 difference = abs(axial - alpha);
+        if (max(max(difference.x, difference.y), max(difference.z, difference.w)) > 0.005)
+        {
+            float2 inner = r * 0.40;
+            float4 diagonal = float4(ExpandedPersonCoverage(uv + inner, expansion),
+                                     ExpandedPersonCoverage(uv - inner, expansion),
+                                     ExpandedPersonCoverage(uv + float2(inner.x, -inner.y), expansion),
+                                     ExpandedPersonCoverage(uv + float2(-inner.x, inner.y), expansion));
+            diagonal = smoothstep(0.5 - edge, 0.5 + edge, diagonal);
+            alpha = 0.28 * alpha + 0.08 * dot(axial, 1.0) + 0.10 * dot(diagonal, 1.0);
+        }
+    }
+    return source * alpha;
+}
+)";
+}
+
+} // namespace Orvex::ShaderFilters::SelfieSegmentation

@@ -90,3 +90,15 @@ private:
 };
 
 } // namespace Orvex::ShaderFilters::SelfieSegmentation
+
+namespace Orvex::ShaderFilters::SelfieSegmentation
+{
+
+// The compute program that squeezes the input into the model's input tensor, entry
+// point SelfieInput, 8 x 8 threads per group over 256 x 256.
+std::string InputKernel(RuntimeShaderTarget target);
+// The effect body: the masks in auxiliary images 0 (newest) and 1 (the one before)
+// become the picture's alpha, refined against the picture, feathered and smoothed.
+const char* EffectBodyText();
+
+} // namespace Orvex::ShaderFilters::SelfieSegmentation

@@ -2,6 +2,7 @@
 
 #include "shader-filters/RuntimeShaderCompiler.h"
 #include "shader-filters/SelectedFaceMask.h"
+#include "shader-filters/SelfieSegmentation.h"
 #include "shader-filters/ShaderFilterErrors.h"
 #include "shader-filters/SpatialBlur.h"
 
@@ -65,7 +66,13 @@ constexpr std::uint32_t kMaxSpatialDispatches = 192;
     X(vkCmdSetScissor)                                                                                                 \
     X(vkCmdDraw)                                                                                                       \
     X(vkCmdDispatch)                                                                                                   \
-    X(vkCmdCopyImage)
+    X(vkCmdCopyImage)                                                                                                  \
+    X(vkCmdCopyBufferToImage)                                                                                          \
+    X(vkCreateEvent)                                                                                                   \
+    X(vkDestroyEvent)                                                                                                  \
+    X(vkGetEventStatus)                                                                                                \
+    X(vkResetEvent)                                                                                                    \
+    X(vkCmdSetEvent)
 
 struct DeviceFunctions
 {
@@ -102,6 +109,18 @@ struct GpuObjects
     VkImage historyImages[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
     VkDeviceMemory historyMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
     VkImageView historyViews[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkPipeline selfiePipeline = VK_NULL_HANDLE;
+    VkPipelineLayout selfiePipelineLayout = VK_NULL_HANDLE;
+    VkDescriptorSetLayout selfieSetLayout = VK_NULL_HANDLE;
+    VkBuffer tensorBuffer = VK_NULL_HANDLE;
+    VkDeviceMemory tensorMemory = VK_NULL_HANDLE;
+    VkEvent readbackEvent = VK_NULL_HANDLE;
+    VkImage selfieMasks[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkDeviceMemory selfieMaskMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkImageView selfieMaskViews[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkBuffer uploadBuffers[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkDeviceMemory uploadMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkEvent uploadEvents[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
 };
 
 struct Retired
@@ -190,6 +209,18 @@ void Destroy(const DeviceContext& context, GpuObjects& objects)
     const VkDevice device = context.device;
     for (int i = 0; i < 2; ++i)
     {
+        if (objects.selfieMaskViews[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImageView(device, objects.selfieMaskViews[i], nullptr);
+        if (objects.selfieMasks[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImage(device, objects.selfieMasks[i], nullptr);
+        if (objects.selfieMaskMemory[i] != VK_NULL_HANDLE)
+            vk.vkFreeMemory(device, objects.selfieMaskMemory[i], nullptr);
+        if (objects.uploadBuffers[i] != VK_NULL_HANDLE)
+            vk.vkDestroyBuffer(device, objects.uploadBuffers[i], nullptr);
+        if (objects.uploadMemory[i] != VK_NULL_HANDLE)
+            vk.vkFreeMemory(device, objects.uploadMemory[i], nullptr);
+        if (objects.uploadEvents[i] != VK_NULL_HANDLE)
+            vk.vkDestroyEvent(device, objects.uploadEvents[i], nullptr);
         if (objects.historyViews[i] != VK_NULL_HANDLE)
             vk.vkDestroyImageView(device, objects.historyViews[i], nullptr);
         if (objects.historyImages[i] != VK_NULL_HANDLE)
@@ -203,6 +234,18 @@ void Destroy(const DeviceContext& context, GpuObjects& objects)
         if (objects.spatialMemory[i] != VK_NULL_HANDLE)
             vk.vkFreeMemory(device, objects.spatialMemory[i], nullptr);
     }
+    if (objects.readbackEvent != VK_NULL_HANDLE)
+        vk.vkDestroyEvent(device, objects.readbackEvent, nullptr);
+    if (objects.tensorBuffer != VK_NULL_HANDLE)
+        vk.vkDestroyBuffer(device, objects.tensorBuffer, nullptr);
+    if (objects.tensorMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.tensorMemory, nullptr);
+    if (objects.selfiePipeline != VK_NULL_HANDLE)
+        vk.vkDestroyPipeline(device, objects.selfiePipeline, nullptr);
+    if (objects.selfiePipelineLayout != VK_NULL_HANDLE)
+        vk.vkDestroyPipelineLayout(device, objects.selfiePipelineLayout, nullptr);
+    if (objects.selfieSetLayout != VK_NULL_HANDLE)
+        vk.vkDestroyDescriptorSetLayout(device, objects.selfieSetLayout, nullptr);
     if (objects.spatialConstants != VK_NULL_HANDLE)
         vk.vkDestroyBuffer(device, objects.spatialConstants, nullptr);
     if (objects.spatialConstantsMemory != VK_NULL_HANDLE)
@@ -457,6 +500,18 @@ public:
             }
         }
 
+        std::vector<std::uint8_t> selfieCode;
+        if (definition.id == u"orvex_ai_background_removal")
+        {
+            selfieCode = CompileRuntimeShader(SelfieSegmentation::InputKernel(RuntimeShaderTarget::Spirv),
+                                              "SelfieInput", 3, RuntimeShaderTarget::Spirv, false)
+                             .code;
+            if (selfieCode.empty())
+            {
+                ThrowRuntime("Person segmentation input shader is unavailable.");
+            }
+        }
+
         std::lock_guard lock(DevicesMutex());
         context_ = &ContextFor(gpu);
         try
@@ -465,6 +520,10 @@ public:
             if (!spatialCode.empty())
             {
                 BuildSpatial(spatialCode);
+            }
+            if (!selfieCode.empty())
+            {
+                BuildSelfie(selfieCode);
             }
         }
         catch (...)
@@ -528,6 +587,12 @@ public:
             slot[2] = 1.0F / width;
             slot[3] = 1.0F / height;
         }
+        bool startDownscale = false;
+        int upload = -1;
+        if (objects_.selfiePipeline != VK_NULL_HANDLE)
+        {
+            PrepareSelfie(frame, state, startDownscale, upload);
+        }
         if (temporal_ && history.previousValid)
         {
             float(&slot)[4] = state.uniforms.auxiliarySizes[0];
@@ -577,6 +642,10 @@ public:
         if (!schedule.empty())
         {
             EncodeSpatial(commandBuffer, frame, schedule);
+        }
+        if (objects_.selfiePipeline != VK_NULL_HANDLE)
+        {
+            EncodeSelfie(commandBuffer, frame, startDownscale, upload);
         }
         if (temporal_ && !historyInitialized_)
         {
@@ -905,6 +974,180 @@ private:
                      VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
     }
 
+    void BuildSelfie(const std::vector<std::uint8_t>& code)
+    {
+        const DeviceContext& context = *context_;
+        constexpr const char* kUnavailable = "AI background removal GPU resources are unavailable.";
+        ModuleOwner module{context, CreateModule(context, code)};
+        objects_.selfieSetLayout =
+            PushLayout(context, {
+                                    {0, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {1, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {2, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                });
+        objects_.selfiePipelineLayout = PipelineLayout(context, objects_.selfieSetLayout);
+        VkComputePipelineCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
+        info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+        info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+        info.stage.module = module.module;
+        info.stage.pName = "SelfieInput";
+        info.layout = objects_.selfiePipelineLayout;
+        Check(context.vk.vkCreateComputePipelines(context.device, VK_NULL_HANDLE, 1, &info, nullptr,
+                                                  &objects_.selfiePipeline),
+              kUnavailable);
+        constexpr VkMemoryPropertyFlags kHost =
+            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+        CreateBuffer(context, SelfieSegmentation::kInputFloats * sizeof(float), VK_BUFFER_USAGE_STORAGE_BUFFER_BIT,
+                     kHost, objects_.tensorBuffer, objects_.tensorMemory);
+        void* mapped = nullptr;
+        Check(context.vk.vkMapMemory(context.device, objects_.tensorMemory, 0, VK_WHOLE_SIZE, 0, &mapped),
+              kUnavailable);
+        tensorMapped_ = static_cast<const float*>(mapped);
+        VkEventCreateInfo event{};
+        event.sType = VK_STRUCTURE_TYPE_EVENT_CREATE_INFO;
+        Check(context.vk.vkCreateEvent(context.device, &event, nullptr, &objects_.readbackEvent), kUnavailable);
+        for (int i = 0; i < 2; ++i)
+        {
+            CreateImage(SelfieSegmentation::kTensorSide, SelfieSegmentation::kTensorSide, VK_FORMAT_R32_SFLOAT,
+                        VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, objects_.selfieMasks[i],
+                        objects_.selfieMaskMemory[i], objects_.selfieMaskViews[i], kUnavailable);
+            CreateBuffer(context, SelfieSegmentation::kMaskFloats * sizeof(float), VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                         kHost, objects_.uploadBuffers[i], objects_.uploadMemory[i]);
+            Check(context.vk.vkMapMemory(context.device, objects_.uploadMemory[i], 0, VK_WHOLE_SIZE, 0, &mapped),
+                  kUnavailable);
+            uploadMapped_[i] = static_cast<float*>(mapped);
+            Check(context.vk.vkCreateEvent(context.device, &event, nullptr, &objects_.uploadEvents[i]), kUnavailable);
+        }
+        queue_ = std::make_unique<SelfieSegmentation::InferenceQueue>();
+        staging_ = std::make_unique<SelfieSegmentation::InputTensor>();
+        staging_->fill(0.0F);
+    }
+
+    // The CPU side of a frame: a finished downscale goes to the worker, a finished mask
+    // into a free upload buffer, and the mask sizes into the uniforms. Never waits.
+    void PrepareSelfie(const OrvexFilterProviderVisualFrame& frame, ShaderFilterState& state, bool& startDownscale,
+                       int& upload)
+    {
+        const DeviceFunctions& vk = context_->vk;
+        const VkDevice device = context_->device;
+        if (readbackInFlight_)
+        {
+            const VkResult status = vk.vkGetEventStatus(device, objects_.readbackEvent);
+            if (status == VK_EVENT_SET)
+            {
+                std::memcpy(staging_->data(), tensorMapped_, SelfieSegmentation::kInputFloats * sizeof(float));
+                queue_->Submit(*staging_);
+                vk.vkResetEvent(device, objects_.readbackEvent);
+                readbackInFlight_ = false;
+            }
+            else if (status != VK_EVENT_RESET)
+            {
+                // The downscale failed; the next ready frame starts another.
+                vk.vkResetEvent(device, objects_.readbackEvent);
+                readbackInFlight_ = false;
+            }
+        }
+        startDownscale = !readbackInFlight_ && queue_->ReadyForInput(frame, state);
+        for (int i = 0; i < 2; ++i)
+        {
+            if (uploadInUse_[i] && vk.vkGetEventStatus(device, objects_.uploadEvents[i]) == VK_EVENT_SET)
+            {
+                vk.vkResetEvent(device, objects_.uploadEvents[i]);
+                uploadInUse_[i] = false;
+            }
+        }
+        if (!pendingMask_)
+        {
+            pendingMask_ = queue_->TakeResult();
+        }
+        if (pendingMask_ && !uploadInUse_[nextUpload_])
+        {
+            std::memcpy(uploadMapped_[nextUpload_], pendingMask_->data(),
+                        SelfieSegmentation::kMaskFloats * sizeof(float));
+            pendingMask_.reset();
+            uploadInUse_[nextUpload_] = true;
+            upload = nextUpload_;
+            nextUpload_ = 1 - nextUpload_;
+            currentMask_ = 1 - currentMask_;
+            maskCount_ = std::min(maskCount_ + 1, 2U);
+        }
+        const float side = static_cast<float>(SelfieSegmentation::kTensorSide);
+        for (std::uint32_t slot = 0; slot < maskCount_; ++slot)
+        {
+            float(&size)[4] = state.uniforms.auxiliarySizes[slot];
+            size[0] = side;
+            size[1] = side;
+            size[2] = 1.0F / side;
+            size[3] = 1.0F / side;
+        }
+    }
+
+    void EncodeSelfie(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame, bool startDownscale,
+                      int upload)
+    {
+        const DeviceFunctions& vk = context_->vk;
+        if (!selfieMasksInitialized_)
+        {
+            for (const VkImage image : objects_.selfieMasks)
+            {
+                ImageBarrier(commandBuffer, image, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0, VK_IMAGE_LAYOUT_UNDEFINED,
+                             VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+            }
+            selfieMasksInitialized_ = true;
+        }
+        if (upload >= 0)
+        {
+            const VkImage mask = objects_.selfieMasks[currentMask_];
+            ImageBarrier(commandBuffer, mask, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         VK_ACCESS_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+            VkBufferImageCopy region{};
+            region.bufferRowLength = SelfieSegmentation::kTensorSide;
+            region.bufferImageHeight = SelfieSegmentation::kTensorSide;
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageExtent = {SelfieSegmentation::kTensorSide, SelfieSegmentation::kTensorSide, 1};
+            vk.vkCmdCopyBufferToImage(commandBuffer, objects_.uploadBuffers[upload], mask,
+                                      VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+            ImageBarrier(commandBuffer, mask, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                         VK_ACCESS_SHADER_READ_BIT, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+            // The upload buffer is written again only once this shows the copy done.
+            vk.vkCmdSetEvent(commandBuffer, objects_.uploadEvents[upload], VK_PIPELINE_STAGE_TRANSFER_BIT);
+        }
+        if (startDownscale)
+        {
+            vk.vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.selfiePipeline);
+            const VkDescriptorImageInfo input{VK_NULL_HANDLE, static_cast<VkImageView>(frame.inputTextureView),
+                                              VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+            const VkDescriptorImageInfo sampler{objects_.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+            const VkDescriptorBufferInfo tensor{objects_.tensorBuffer, 0, VK_WHOLE_SIZE};
+            VkWriteDescriptorSet writes[3]{};
+            const VkDescriptorType types[3] = {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, VK_DESCRIPTOR_TYPE_SAMPLER,
+                                               VK_DESCRIPTOR_TYPE_STORAGE_BUFFER};
+            for (std::uint32_t b = 0; b < 3; ++b)
+            {
+                writes[b].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+                writes[b].dstBinding = b;
+                writes[b].descriptorCount = 1;
+                writes[b].descriptorType = types[b];
+            }
+            writes[0].pImageInfo = &input;
+            writes[1].pImageInfo = &sampler;
+            writes[2].pBufferInfo = &tensor;
+            vk.vkCmdPushDescriptorSetKHR(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.selfiePipelineLayout,
+                                         0, 3, writes);
+            vk.vkCmdDispatch(commandBuffer, SelfieSegmentation::kTensorSide / 8, SelfieSegmentation::kTensorSide / 8,
+                             1);
+            // The host reads the tensor once the event shows the dispatch finished.
+            Barrier(commandBuffer, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_WRITE_BIT,
+                    VK_PIPELINE_STAGE_HOST_BIT, VK_ACCESS_HOST_READ_BIT);
+            vk.vkCmdSetEvent(commandBuffer, objects_.readbackEvent, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT);
+            readbackInFlight_ = true;
+        }
+    }
+
     void BuildSpatial(const std::vector<std::uint8_t>& code)
     {
         const DeviceContext& context = *context_;
@@ -1151,6 +1394,16 @@ private:
         {
             images[1] = {VK_NULL_HANDLE, historyRead_, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
         }
+        if (objects_.selfiePipeline != VK_NULL_HANDLE && maskCount_ >= 1)
+        {
+            images[1] = {VK_NULL_HANDLE, objects_.selfieMaskViews[currentMask_],
+                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+            if (maskCount_ == 2)
+            {
+                images[2] = {VK_NULL_HANDLE, objects_.selfieMaskViews[1 - currentMask_],
+                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+            }
+        }
         if (objects_.spatialPipeline != VK_NULL_HANDLE)
         {
             images[2] = {VK_NULL_HANDLE, objects_.spatialViews[spatialResult_], VK_IMAGE_LAYOUT_GENERAL};
@@ -1194,6 +1447,18 @@ private:
     std::uint32_t spatialWidth_ = 0;
     std::uint32_t spatialHeight_ = 0;
     std::uint32_t spatialResult_ = 0;
+    // Person segmentation.
+    std::unique_ptr<SelfieSegmentation::InferenceQueue> queue_;
+    std::unique_ptr<SelfieSegmentation::InputTensor> staging_;
+    std::unique_ptr<SelfieSegmentation::Mask> pendingMask_;
+    const float* tensorMapped_ = nullptr;
+    float* uploadMapped_[2] = {nullptr, nullptr};
+    bool uploadInUse_[2] = {false, false};
+    int nextUpload_ = 0;
+    bool readbackInFlight_ = false;
+    bool selfieMasksInitialized_ = false;
+    std::uint32_t currentMask_ = 0;
+    std::uint32_t maskCount_ = 0;
     bool temporal_ = false;
     bool historyInitialized_ = false;
     ShaderTemporalHistoryState history_;

@@ -135,6 +135,11 @@ protected:
         runtime_ = Orvex::ShaderFilters::CreateShaderFilterGpuRuntime(definition, record);
     }
 
+    void Create(const Orvex::ShaderFilters::ShaderFilterDefinition& definition, ConfigBuilder&& config)
+    {
+        Create(definition, config);
+    }
+
     // Draws one frame of the instance from `input` and reads the output back.
     Picture Frame(const Picture& input, FrameTiming timing = {})
     {
