@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -280,4 +282,36 @@ TEST(SelfieSegmentation, DestroyingAQueueWhileItsJobRunsDropsTheResult)
     std::lock_guard lock(shared->mutex);
     EXPECT_FALSE(shared->result);
     SetAssetDirectory("");
+}
+
+namespace
+{
+
+// In a fresh process: the implemented catalogue built with this asset folder; exits
+// with 0 when it offers the removal effect with one filter more than without it, 1
+// when it leaves it out, 2 when the definition itself went missing.
+[[noreturn]] void BuildCatalogueWith(const std::string& folder)
+{
+    SetAssetDirectory(folder);
+    const auto& implemented = ImplementedCatalog();
+    const bool offered =
+        std::any_of(implemented.begin(), implemented.end(),
+                    [](const ShaderFilterDefinition* d) { return d->id == u"orvex_ai_background_removal"; });
+    if (FindShaderFilterDefinition(u"orvex_ai_background_removal") == nullptr)
+    {
+        std::_Exit(2);
+    }
+    std::_Exit(offered ? 0 : 1);
+}
+
+} // namespace
+
+TEST(SelfieSegmentation, TheCatalogueOffersTheRemovalOnlyWithItsAssets)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const AssetFolder both;
+    const AssetFolder noModel(true, false);
+    EXPECT_EXIT(BuildCatalogueWith(both.folder.Path().string()), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(BuildCatalogueWith(noModel.folder.Path().string()), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(BuildCatalogueWith(""), testing::ExitedWithCode(1), "");
 }
