@@ -163,6 +163,25 @@ float2 SpatialInputUv(float2 uv)
 }
 
 #if SEPARABLE_BLUR
+float4 PremultipliedTap(float4 color, uint flags)
+{
+    if ((flags & IGNORE_ALPHA) != 0u)
+    {
+        color.a = 1.0;
+    }
+    if ((flags & 3u) == 0u)
+    {
+        color.rgb *= color.a;
+    }
+    return color;
+}
+
+// Where the output maps pixel for pixel onto the input, a tap is one integer load.
+bool OneToOne()
+{
+    return all(outputSize.xy == inputSize.xy) && all(outputSize.zw == inputSize.xy) && all(mapping.xy == 0.0);
+}
+
 float4 HorizontalTap(float2 uv, int offset)
 {
     float2 inputUv = SpatialInputUv(uv);
@@ -176,16 +195,7 @@ float4 HorizontalTap(float2 uv, int offset)
     {
         inputUv.y = 1.0 - inputUv.y;
     }
-    float4 color = originalImage.SampleLevel(linearSampler, inputUv, 0.0);
-    if ((flags & IGNORE_ALPHA) != 0u)
-    {
-        color.a = 1.0;
-    }
-    if ((flags & 3u) == 0u)
-    {
-        color.rgb *= color.a;
-    }
-    return color;
+    return PremultipliedTap(originalImage.SampleLevel(linearSampler, inputUv, 0.0), flags);
 }
 #else
 float MaskAt(float2 p)
@@ -212,22 +222,63 @@ void orvexSpatialFilter(uint3 id : SV_DispatchThreadID)
     float4 sum = float4(0.0, 0.0, 0.0, 0.0);
     float total = 0.0;
     float spread = max(2.0 * float(r) * float(r), 1.0);
-    for (int offset = -r; offset <= r; ++offset)
+    bool gaussian = operation.z > 0.5;
+    uint flags = uint(inputSize.z);
+    // One loop per kind of tap, so that a software rasterizer that runs both sides of a
+    // branch runs the taps of only one kind; taps outside the picture add only weight.
+    for (int k = -r; k <= r; ++k)
     {
-        float weight = operation.z > 0.5 ? exp(-float(offset * offset) / spread) : 1.0;
-        float4 color;
-        if (operation.x < 2.5)
+        total += gaussian ? exp(-float(k * k) / spread) : 1.0;
+    }
+    if (operation.x < 2.5 && OneToOne())
+    {
+        int x = int(id.x);
+        int lo = max(-r, -x);
+        int hi = min(r, int(inputSize.x) - 1 - x);
+        int row = (flags & BOTTOM_UP) != 0u ? int(inputSize.y) - 1 - int(id.y) : int(id.y);
+        bool ignoreAlpha = (flags & IGNORE_ALPHA) != 0u;
+        float inside = 0.0;
+        if (!ignoreAlpha && (flags & 3u) == 0u)
         {
-            color = HorizontalTap(uv, offset);
+            for (int offset = lo; offset <= hi; ++offset)
+            {
+                float weight = gaussian ? exp(-float(offset * offset) / spread) : 1.0;
+                float4 color = originalImage.Load(int3(x + offset, row, 0));
+                sum += float4(color.rgb * color.a, color.a) * weight;
+            }
         }
         else
         {
-            int y = int(id.y) + offset;
-            color = y >= 0 && float(y) < outputSize.y ? previousColor.Load(int3(int(id.x), y, 0))
-                                                      : float4(0.0, 0.0, 0.0, 0.0);
+            for (int offset = lo; offset <= hi; ++offset)
+            {
+                float weight = gaussian ? exp(-float(offset * offset) / spread) : 1.0;
+                sum += originalImage.Load(int3(x + offset, row, 0)) * weight;
+                inside += weight;
+            }
+            if (ignoreAlpha)
+            {
+                sum.a = inside;
+            }
         }
-        sum += color * weight;
-        total += weight;
+    }
+    else if (operation.x < 2.5)
+    {
+        for (int offset = -r; offset <= r; ++offset)
+        {
+            float weight = gaussian ? exp(-float(offset * offset) / spread) : 1.0;
+            sum += HorizontalTap(uv, offset) * weight;
+        }
+    }
+    else
+    {
+        int y = int(id.y);
+        int lo = max(-r, -y);
+        int hi = min(r, int(outputSize.y) - 1 - y);
+        for (int offset = lo; offset <= hi; ++offset)
+        {
+            float weight = gaussian ? exp(-float(offset * offset) / spread) : 1.0;
+            sum += previousColor.Load(int3(int(id.x), y + offset, 0)) * weight;
+        }
     }
     nextColor[id.xy] = sum / max(total, 1.0);
 #else

@@ -279,3 +279,43 @@ TEST_F(SpatialBlurRendering, MaskParametersBlendTheBlurTowardsTheSource)
         EXPECT_TRUE(Orvex::Tests::Graphics::NearPixel(output.At(x, 5), expected, 2)) << x;
     }
 }
+
+TEST_F(SpatialBlurRendering, InputFlagsApplyToEveryTap)
+{
+    // Straight colour with varying alpha.
+    const Picture input = MakePicture(30, 14,
+                                      [](std::uint32_t x, std::uint32_t y) -> std::array<std::uint8_t, 4>
+                                      {
+                                          return {static_cast<std::uint8_t>(x * 8), static_cast<std::uint8_t>(y * 18),
+                                                  200, static_cast<std::uint8_t>(60 + (x * 13 + y * 7) % 190)};
+                                      });
+    const auto transform = [&](auto&& pixel)
+    { return MakePicture(30, 14, [&](std::uint32_t x, std::uint32_t y) { return pixel(x, y); }); };
+    const Picture premultiplied = transform(
+        [&](std::uint32_t x, std::uint32_t y)
+        {
+            const auto p = input.At(x, y);
+            const auto mul = [&](std::uint8_t c) { return UnitByte(c / 255.0 * p[3] / 255.0); };
+            return std::array<std::uint8_t, 4>{mul(p[0]), mul(p[1]), mul(p[2]), p[3]};
+        });
+    const Picture opaque = transform(
+        [&](std::uint32_t x, std::uint32_t y)
+        {
+            const auto p = input.At(x, y);
+            return std::array<std::uint8_t, 4>{p[0], p[1], p[2], 255};
+        });
+    const Picture flipped = transform([&](std::uint32_t x, std::uint32_t y) { return input.At(x, 13 - y); });
+    struct Case
+    {
+        std::uint32_t flags;
+        const Picture* expectedSource;
+    };
+    const ShaderFilterDefinition box = BlurDefinition("orvex_shader_box_blur");
+    for (const Case& entry : {Case{0, &premultiplied}, Case{5, &opaque}, Case{9, &flipped}})
+    {
+        SCOPED_TRACE(entry.flags);
+        Create(box, ConfigFor(box, 30, 14).Number(u"Strength", 3));
+        const Picture output = Frame(input, {1, 0.0, 1, entry.flags});
+        EXPECT_LE(WorstDifference(output, CpuBlur(*entry.expectedSource, 3, false)), 2);
+    }
+}
