@@ -131,3 +131,46 @@ TEST_F(SelfieSegmentationRendering, DestroyingAnInstanceWithAJobInFlightIsSafe)
         runtime_.reset();
     }
 }
+
+TEST_F(SelfieSegmentationRendering, ControlsThatCannotApplyLeaveTheFirstMaskedFrameAlone)
+{
+    const SegmentationAssets assets;
+    const Picture portrait = Portrait();
+    ASSERT_EQ(portrait.width, 256U);
+    // The portrait at 320 x 320 (nearest pixel), so that picture pixels fall between mask texels.
+    const Picture input = MakePicture(
+        320, 320, [&](std::uint32_t x, std::uint32_t y) { return portrait.At(x * 256 / 320, y * 256 / 320); });
+    // The first masked frame of an instance with these settings.
+    const auto firstMasked = [&](std::vector<std::pair<const char16_t*, double>> numbers, const char16_t* quality)
+    {
+        ConfigBuilder config = ConfigFor(Removal(), input.width, input.height);
+        config.Text(u"quality", quality);
+        for (const auto& [id, value] : numbers)
+        {
+            config.Number(id, value);
+        }
+        Create(Removal(), config);
+        int frameIndex = 0;
+        Picture masked = RenderUntilMasked(input, frameIndex).second;
+        runtime_.reset();
+        return masked;
+    };
+    // With one mask there is nothing to smooth with.
+    const Picture still = firstMasked({{u"smoothing", 0}}, u"3");
+    const Picture smoothed = firstMasked({{u"smoothing", 100}}, u"3");
+    ASSERT_FALSE(still.bgra.empty());
+    EXPECT_LE(WorstDifference(still, smoothed), 1);
+    // Performance uses the confidence alone: at the same refinement it differs from
+    // High and from Balanced, which guide the edges by the picture; with no refinement
+    // nobody guides. (A picture the size of the mask would make the guide the mask itself.)
+    const Picture p0 = firstMasked({{u"refinement", 0}}, u"1");
+    const Picture h0 = firstMasked({{u"refinement", 0}}, u"3");
+    const Picture p100 = firstMasked({{u"refinement", 100}}, u"1");
+    const Picture h100 = firstMasked({{u"refinement", 100}}, u"3");
+    const Picture b100 = firstMasked({{u"refinement", 100}}, u"2");
+    ASSERT_FALSE(p100.bgra.empty());
+    EXPECT_LE(WorstDifference(p0, h0), 1);
+    EXPECT_GT(WorstDifference(p100, h100), 1);
+    EXPECT_GT(WorstDifference(p100, b100), 1);
+    EXPECT_GT(WorstDifference(b100, h100), 1);
+}
