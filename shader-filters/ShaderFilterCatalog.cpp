@@ -263,18 +263,6 @@ void BuildCatalog()
     CatalogStorage() = std::move(catalog);
 }
 
-std::string& SegmentationFolder()
-{
-    static std::string folder;
-    return folder;
-}
-
-std::mutex& SegmentationMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 } // namespace
 
 std::u16string A(const char* text)
@@ -535,17 +523,6 @@ bool ShaderEffectIsInputOnly(const ShaderFilterDefinition& definition)
 bool FaceBlur::IsFaceBlur(const ShaderFilterDefinition& definition)
 {
     return definition.id == u"orvex_face_blur" || definition.id == u"orvex_blur_selected_face";
-}
-
-void SelfieSegmentation::SetAssetDirectory(std::string folder)
-{
-    std::lock_guard lock(SegmentationMutex());
-    SegmentationFolder() = std::move(folder);
-}
-
-bool SelfieSegmentation::AssetsAvailable()
-{
-    return false;
 }
 
 } // namespace Orvex::ShaderFilters

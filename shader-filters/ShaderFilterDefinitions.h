@@ -124,10 +124,9 @@ bool IsFaceBlur(const ShaderFilterDefinition& definition);
 
 namespace SelfieSegmentation
 {
-// The folder the segmentation model would be read from; recorded by the probe.
+// The folder the segmentation runtime and model are read from; recorded by the probe.
 void SetAssetDirectory(std::string folder);
-// Whether the segmentation model files are present. Person segmentation is not part
-// of this build, so the answer is always no.
+// Whether both files of the segmentation asset folder exist as regular files.
 bool AssetsAvailable();
 } // namespace SelfieSegmentation
 

@@ -1,6 +1,8 @@
 #include "shader-filters/ShaderProgramAssembly.h"
 
 #include "shader-filters/FrameStyleBody.h"
+#include "shader-filters/SelfieSegmentation.h"
+#include "shader-filters/ShaderEffectBodies.h"
 #include "shader-filters/ShaderFilterErrors.h"
 
 #include <charconv>
@@ -560,6 +562,17 @@ std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition)
     if (definition.id == u"orvex_shader_frame_style")
     {
         return FrameStyleBody(definition);
+    }
+    if (definition.id == u"orvex_ai_background_removal")
+    {
+        return std::string(SelfieSegmentation::EffectBodyText());
+    }
+    for (const auto family : {OutlineGlowBody, ColourToneBody, GeometryBody})
+    {
+        if (std::optional<std::string> body = family(definition))
+        {
+            return body;
+        }
     }
     return std::nullopt;
 }

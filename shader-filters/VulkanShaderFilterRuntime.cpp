@@ -2,7 +2,9 @@
 
 #include "shader-filters/RuntimeShaderCompiler.h"
 #include "shader-filters/SelectedFaceMask.h"
+#include "shader-filters/SelfieSegmentation.h"
 #include "shader-filters/ShaderFilterErrors.h"
+#include "shader-filters/SpatialBlur.h"
 
 #define VK_NO_PROTOTYPES
 #include <vulkan/vulkan.h>
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Orvex::ShaderFilters
@@ -21,6 +24,10 @@ constexpr VkDeviceSize kUniformBytes = sizeof(OrvexShaderEffectUniforms);
 // One 256-byte slot per mask dispatch (a uniform offset must be aligned to at most 256).
 constexpr VkDeviceSize kMaskConstantStride = 256;
 constexpr std::uint32_t kMaxMaskDispatches = (FaceBlur::kMaxSelectedFaces + 3) / 4;
+// The spatial pass keeps one 256-byte constant slot per dispatch. A mask grows by
+// tripling steps, so even the largest finite size needs about 81 per axis.
+constexpr VkDeviceSize kSpatialConstantStride = 256;
+constexpr std::uint32_t kMaxSpatialDispatches = 192;
 
 #define ORVEX_VK_DEVICE_FUNCTIONS(X)                                                                                   \
     X(vkCreateShaderModule)                                                                                            \
@@ -58,7 +65,14 @@ constexpr std::uint32_t kMaxMaskDispatches = (FaceBlur::kMaxSelectedFaces + 3) /
     X(vkCmdSetViewport)                                                                                                \
     X(vkCmdSetScissor)                                                                                                 \
     X(vkCmdDraw)                                                                                                       \
-    X(vkCmdDispatch)
+    X(vkCmdDispatch)                                                                                                   \
+    X(vkCmdCopyImage)                                                                                                  \
+    X(vkCmdCopyBufferToImage)                                                                                          \
+    X(vkCreateEvent)                                                                                                   \
+    X(vkDestroyEvent)                                                                                                  \
+    X(vkGetEventStatus)                                                                                                \
+    X(vkResetEvent)                                                                                                    \
+    X(vkCmdSetEvent)
 
 struct DeviceFunctions
 {
@@ -84,6 +98,29 @@ struct GpuObjects
     VkImage maskImage = VK_NULL_HANDLE;
     VkDeviceMemory maskMemory = VK_NULL_HANDLE;
     VkImageView maskView = VK_NULL_HANDLE;
+    VkPipeline spatialPipeline = VK_NULL_HANDLE;
+    VkPipelineLayout spatialPipelineLayout = VK_NULL_HANDLE;
+    VkDescriptorSetLayout spatialSetLayout = VK_NULL_HANDLE;
+    VkBuffer spatialConstants = VK_NULL_HANDLE;
+    VkDeviceMemory spatialConstantsMemory = VK_NULL_HANDLE;
+    VkImage spatialImages[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkDeviceMemory spatialMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkImageView spatialViews[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkImage historyImages[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkDeviceMemory historyMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkImageView historyViews[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkPipeline selfiePipeline = VK_NULL_HANDLE;
+    VkPipelineLayout selfiePipelineLayout = VK_NULL_HANDLE;
+    VkDescriptorSetLayout selfieSetLayout = VK_NULL_HANDLE;
+    VkBuffer tensorBuffer = VK_NULL_HANDLE;
+    VkDeviceMemory tensorMemory = VK_NULL_HANDLE;
+    VkEvent readbackEvent = VK_NULL_HANDLE;
+    VkImage selfieMasks[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkDeviceMemory selfieMaskMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkImageView selfieMaskViews[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkBuffer uploadBuffers[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkDeviceMemory uploadMemory[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
+    VkEvent uploadEvents[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
 };
 
 struct Retired
@@ -170,6 +207,55 @@ void Destroy(const DeviceContext& context, GpuObjects& objects)
 {
     const DeviceFunctions& vk = context.vk;
     const VkDevice device = context.device;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (objects.selfieMaskViews[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImageView(device, objects.selfieMaskViews[i], nullptr);
+        if (objects.selfieMasks[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImage(device, objects.selfieMasks[i], nullptr);
+        if (objects.selfieMaskMemory[i] != VK_NULL_HANDLE)
+            vk.vkFreeMemory(device, objects.selfieMaskMemory[i], nullptr);
+        if (objects.uploadBuffers[i] != VK_NULL_HANDLE)
+            vk.vkDestroyBuffer(device, objects.uploadBuffers[i], nullptr);
+        if (objects.uploadMemory[i] != VK_NULL_HANDLE)
+            vk.vkFreeMemory(device, objects.uploadMemory[i], nullptr);
+        if (objects.uploadEvents[i] != VK_NULL_HANDLE)
+            vk.vkDestroyEvent(device, objects.uploadEvents[i], nullptr);
+        if (objects.historyViews[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImageView(device, objects.historyViews[i], nullptr);
+        if (objects.historyImages[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImage(device, objects.historyImages[i], nullptr);
+        if (objects.historyMemory[i] != VK_NULL_HANDLE)
+            vk.vkFreeMemory(device, objects.historyMemory[i], nullptr);
+        if (objects.spatialViews[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImageView(device, objects.spatialViews[i], nullptr);
+        if (objects.spatialImages[i] != VK_NULL_HANDLE)
+            vk.vkDestroyImage(device, objects.spatialImages[i], nullptr);
+        if (objects.spatialMemory[i] != VK_NULL_HANDLE)
+            vk.vkFreeMemory(device, objects.spatialMemory[i], nullptr);
+    }
+    if (objects.readbackEvent != VK_NULL_HANDLE)
+        vk.vkDestroyEvent(device, objects.readbackEvent, nullptr);
+    if (objects.tensorBuffer != VK_NULL_HANDLE)
+        vk.vkDestroyBuffer(device, objects.tensorBuffer, nullptr);
+    if (objects.tensorMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.tensorMemory, nullptr);
+    if (objects.selfiePipeline != VK_NULL_HANDLE)
+        vk.vkDestroyPipeline(device, objects.selfiePipeline, nullptr);
+    if (objects.selfiePipelineLayout != VK_NULL_HANDLE)
+        vk.vkDestroyPipelineLayout(device, objects.selfiePipelineLayout, nullptr);
+    if (objects.selfieSetLayout != VK_NULL_HANDLE)
+        vk.vkDestroyDescriptorSetLayout(device, objects.selfieSetLayout, nullptr);
+    if (objects.spatialConstants != VK_NULL_HANDLE)
+        vk.vkDestroyBuffer(device, objects.spatialConstants, nullptr);
+    if (objects.spatialConstantsMemory != VK_NULL_HANDLE)
+        vk.vkFreeMemory(device, objects.spatialConstantsMemory, nullptr);
+    if (objects.spatialPipeline != VK_NULL_HANDLE)
+        vk.vkDestroyPipeline(device, objects.spatialPipeline, nullptr);
+    if (objects.spatialPipelineLayout != VK_NULL_HANDLE)
+        vk.vkDestroyPipelineLayout(device, objects.spatialPipelineLayout, nullptr);
+    if (objects.spatialSetLayout != VK_NULL_HANDLE)
+        vk.vkDestroyDescriptorSetLayout(device, objects.spatialSetLayout, nullptr);
     if (objects.maskView != VK_NULL_HANDLE)
         vk.vkDestroyImageView(device, objects.maskView, nullptr);
     if (objects.maskImage != VK_NULL_HANDLE)
@@ -387,6 +473,7 @@ public:
             ThrowInvalid("Shader filter requires an available Metal device.");
         }
         generation_ = config.resourceGeneration;
+        temporal_ = UsesTemporalHistory(definition);
         const std::optional<ShaderEffectProgramSource> program =
             BuildShaderEffectProgram(definition, RuntimeShaderTarget::Spirv, &config);
         if (!program)
@@ -400,12 +487,44 @@ public:
             definition.id == u"orvex_blur_selected_face"
                 ? Compiled(FaceBlur::SelectedMaskShader(RuntimeShaderTarget::Spirv), "orvexFaceMask", 3)
                 : std::vector<std::uint8_t>{};
+        std::vector<std::uint8_t> spatialCode;
+        if (Spatial::UsesSpatialPass(definition))
+        {
+            spatialSeparable_ = Spatial::UsesSeparableBlur(definition);
+            spatialCode = CompileRuntimeShader(Spatial::Program(RuntimeShaderTarget::Spirv, spatialSeparable_),
+                                               "orvexSpatialFilter", 3, RuntimeShaderTarget::Spirv, false)
+                              .code;
+            if (spatialCode.empty())
+            {
+                ThrowRuntime("Spatial filter program could not be prepared.");
+            }
+        }
+
+        std::vector<std::uint8_t> selfieCode;
+        if (definition.id == u"orvex_ai_background_removal")
+        {
+            selfieCode = CompileRuntimeShader(SelfieSegmentation::InputKernel(RuntimeShaderTarget::Spirv),
+                                              "SelfieInput", 3, RuntimeShaderTarget::Spirv, false)
+                             .code;
+            if (selfieCode.empty())
+            {
+                ThrowRuntime("Person segmentation input shader is unavailable.");
+            }
+        }
 
         std::lock_guard lock(DevicesMutex());
         context_ = &ContextFor(gpu);
         try
         {
             Build(vertexCode, fragmentCode, maskCode);
+            if (!spatialCode.empty())
+            {
+                BuildSpatial(spatialCode);
+            }
+            if (!selfieCode.empty())
+            {
+                BuildSelfie(selfieCode);
+            }
         }
         catch (...)
         {
@@ -436,12 +555,52 @@ public:
         {
             ThrowInvalid("Shader filter frame is invalid for the active Metal device.");
         }
+        if (temporal_ && frame.auxiliaryTextureCount != 0)
+        {
+            ThrowInvalid("Temporal shader filter does not accept host auxiliary textures.");
+        }
         std::vector<FaceBlur::Dispatch> dispatches;
         if (objects_.maskPipeline != VK_NULL_HANDLE)
         {
             dispatches = FaceBlur::PrepareSelected(frame, state);
         }
+        ShaderTemporalHistoryState::Frame history;
+        if (temporal_)
+        {
+            history =
+                history_.BeginFrame(frame.frameIndex, frame.sourceSequence, state.outputWidth, state.outputHeight);
+            if (history.sizeChanged || objects_.historyImages[0] == VK_NULL_HANDLE)
+            {
+                ReplaceHistory(state.outputWidth, state.outputHeight);
+            }
+        }
         RefreshFrameUniforms(state, frame);
+        std::vector<Spatial::ScheduleEntry> schedule;
+        if (objects_.spatialPipeline != VK_NULL_HANDLE)
+        {
+            schedule = PrepareSpatial(state);
+            const float width = static_cast<float>(state.outputWidth);
+            const float height = static_cast<float>(state.outputHeight);
+            float(&slot)[4] = state.uniforms.auxiliarySizes[1];
+            slot[0] = width;
+            slot[1] = height;
+            slot[2] = 1.0F / width;
+            slot[3] = 1.0F / height;
+        }
+        bool startDownscale = false;
+        int upload = -1;
+        if (objects_.selfiePipeline != VK_NULL_HANDLE)
+        {
+            PrepareSelfie(frame, state, startDownscale, upload);
+        }
+        if (temporal_ && history.previousValid)
+        {
+            float(&slot)[4] = state.uniforms.auxiliarySizes[0];
+            slot[0] = static_cast<float>(state.outputWidth);
+            slot[1] = static_cast<float>(state.outputHeight);
+            slot[2] = 1.0F / slot[0];
+            slot[3] = 1.0F / slot[1];
+        }
         if (objects_.maskPipeline != VK_NULL_HANDLE)
         {
             const float size = static_cast<float>(FaceBlur::kMaskSize);
@@ -467,6 +626,11 @@ public:
             vk.vkCmdUpdateBuffer(commandBuffer, objects_.maskConstants, i * kMaskConstantStride,
                                  sizeof(dispatches[i].constants), dispatches[i].constants);
         }
+        for (std::size_t i = 0; i < schedule.size(); ++i)
+        {
+            vk.vkCmdUpdateBuffer(commandBuffer, objects_.spatialConstants, i * kSpatialConstantStride,
+                                 sizeof(Spatial::SpatialGeometry), &schedule[i].geometry);
+        }
         Barrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
                 VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
                     VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
@@ -475,7 +639,32 @@ public:
         {
             EncodeMask(commandBuffer, dispatches);
         }
+        if (!schedule.empty())
+        {
+            EncodeSpatial(commandBuffer, frame, schedule);
+        }
+        if (objects_.selfiePipeline != VK_NULL_HANDLE)
+        {
+            EncodeSelfie(commandBuffer, frame, startDownscale, upload);
+        }
+        if (temporal_ && !historyInitialized_)
+        {
+            for (const VkImage image : objects_.historyImages)
+            {
+                ImageBarrier(commandBuffer, image, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0, VK_IMAGE_LAYOUT_UNDEFINED,
+                             VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+            }
+            historyInitialized_ = true;
+        }
+        historyRead_ =
+            temporal_ && history.previousValid ? objects_.historyViews[history.previousIndex] : VK_NULL_HANDLE;
         Draw(commandBuffer, frame, state);
+        if (temporal_)
+        {
+            CopyToHistory(commandBuffer, frame, state, objects_.historyImages[history.currentIndex]);
+            history_.CommitCurrent();
+        }
 
         // The frame's serial lands in the completion buffer once everything above ran.
         const std::uint64_t serial = ++context_->nextSerial;
@@ -706,6 +895,465 @@ private:
         }
     }
 
+    void ImageBarrier(VkCommandBuffer commandBuffer, VkImage image, VkPipelineStageFlags srcStages,
+                      VkAccessFlags srcAccess, VkImageLayout oldLayout, VkPipelineStageFlags dstStages,
+                      VkAccessFlags dstAccess, VkImageLayout newLayout) const
+    {
+        VkImageMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        barrier.srcAccessMask = srcAccess;
+        barrier.dstAccessMask = dstAccess;
+        barrier.oldLayout = oldLayout;
+        barrier.newLayout = newLayout;
+        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = image;
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        context_->vk.vkCmdPipelineBarrier(commandBuffer, srcStages, dstStages, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+    }
+
+    // Two history images of the output size; the old ones retire (a pending frame may
+    // still read them).
+    void ReplaceHistory(std::uint32_t width, std::uint32_t height)
+    {
+        GpuObjects made;
+        try
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                CreateImage(width, height, VK_FORMAT_B8G8R8A8_UNORM,
+                            VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, made.historyImages[i],
+                            made.historyMemory[i], made.historyViews[i],
+                            "Temporal shader filter Metal history texture could not be created.");
+            }
+        }
+        catch (...)
+        {
+            Destroy(*context_, made);
+            throw;
+        }
+        GpuObjects old;
+        for (int i = 0; i < 2; ++i)
+        {
+            old.historyImages[i] = std::exchange(objects_.historyImages[i], made.historyImages[i]);
+            old.historyMemory[i] = std::exchange(objects_.historyMemory[i], made.historyMemory[i]);
+            old.historyViews[i] = std::exchange(objects_.historyViews[i], made.historyViews[i]);
+        }
+        if (old.historyImages[0] != VK_NULL_HANDLE)
+        {
+            std::lock_guard lock(DevicesMutex());
+            context_->retired.push_back({lastSerial_, old});
+        }
+        historyInitialized_ = false;
+    }
+
+    // The frame's output becomes the next frame's history.
+    void CopyToHistory(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame,
+                       const ShaderFilterState& state, VkImage history) const
+    {
+        const auto output = static_cast<VkImage>(frame.outputTexture);
+        ImageBarrier(commandBuffer, output, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                     VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+                     VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+        ImageBarrier(commandBuffer, history, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                     VK_ACCESS_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+        VkImageCopy region{};
+        region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.extent = {state.outputWidth, state.outputHeight, 1};
+        context_->vk.vkCmdCopyImage(commandBuffer, output, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, history,
+                                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+        ImageBarrier(commandBuffer, history, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                     VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                     VK_ACCESS_SHADER_READ_BIT, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+        // The host takes the output back in the layout it lent it in.
+        ImageBarrier(commandBuffer, output, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_READ_BIT,
+                     VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                     VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_COLOR_ATTACHMENT_READ_BIT,
+                     VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL);
+    }
+
+    void BuildSelfie(const std::vector<std::uint8_t>& code)
+    {
+        const DeviceContext& context = *context_;
+        constexpr const char* kUnavailable = "AI background removal GPU resources are unavailable.";
+        ModuleOwner module{context, CreateModule(context, code)};
+        objects_.selfieSetLayout =
+            PushLayout(context, {
+                                    {0, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {1, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {2, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                });
+        objects_.selfiePipelineLayout = PipelineLayout(context, objects_.selfieSetLayout);
+        VkComputePipelineCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
+        info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+        info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+        info.stage.module = module.module;
+        info.stage.pName = "SelfieInput";
+        info.layout = objects_.selfiePipelineLayout;
+        Check(context.vk.vkCreateComputePipelines(context.device, VK_NULL_HANDLE, 1, &info, nullptr,
+                                                  &objects_.selfiePipeline),
+              kUnavailable);
+        constexpr VkMemoryPropertyFlags kHost =
+            VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+        CreateBuffer(context, SelfieSegmentation::kInputFloats * sizeof(float), VK_BUFFER_USAGE_STORAGE_BUFFER_BIT,
+                     kHost, objects_.tensorBuffer, objects_.tensorMemory);
+        void* mapped = nullptr;
+        Check(context.vk.vkMapMemory(context.device, objects_.tensorMemory, 0, VK_WHOLE_SIZE, 0, &mapped),
+              kUnavailable);
+        tensorMapped_ = static_cast<const float*>(mapped);
+        VkEventCreateInfo event{};
+        event.sType = VK_STRUCTURE_TYPE_EVENT_CREATE_INFO;
+        Check(context.vk.vkCreateEvent(context.device, &event, nullptr, &objects_.readbackEvent), kUnavailable);
+        for (int i = 0; i < 2; ++i)
+        {
+            CreateImage(SelfieSegmentation::kTensorSide, SelfieSegmentation::kTensorSide, VK_FORMAT_R32_SFLOAT,
+                        VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, objects_.selfieMasks[i],
+                        objects_.selfieMaskMemory[i], objects_.selfieMaskViews[i], kUnavailable);
+            CreateBuffer(context, SelfieSegmentation::kMaskFloats * sizeof(float), VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                         kHost, objects_.uploadBuffers[i], objects_.uploadMemory[i]);
+            Check(context.vk.vkMapMemory(context.device, objects_.uploadMemory[i], 0, VK_WHOLE_SIZE, 0, &mapped),
+                  kUnavailable);
+            uploadMapped_[i] = static_cast<float*>(mapped);
+            Check(context.vk.vkCreateEvent(context.device, &event, nullptr, &objects_.uploadEvents[i]), kUnavailable);
+        }
+        queue_ = std::make_unique<SelfieSegmentation::InferenceQueue>();
+        staging_ = std::make_unique<SelfieSegmentation::InputTensor>();
+        staging_->fill(0.0F);
+    }
+
+    // The CPU side of a frame: a finished downscale goes to the worker, a finished mask
+    // into a free upload buffer, and the mask sizes into the uniforms. Never waits.
+    void PrepareSelfie(const OrvexFilterProviderVisualFrame& frame, ShaderFilterState& state, bool& startDownscale,
+                       int& upload)
+    {
+        const DeviceFunctions& vk = context_->vk;
+        const VkDevice device = context_->device;
+        if (readbackInFlight_)
+        {
+            const VkResult status = vk.vkGetEventStatus(device, objects_.readbackEvent);
+            if (status == VK_EVENT_SET)
+            {
+                std::memcpy(staging_->data(), tensorMapped_, SelfieSegmentation::kInputFloats * sizeof(float));
+                queue_->Submit(*staging_);
+                vk.vkResetEvent(device, objects_.readbackEvent);
+                readbackInFlight_ = false;
+            }
+            else if (status != VK_EVENT_RESET)
+            {
+                // The downscale failed; the next ready frame starts another.
+                vk.vkResetEvent(device, objects_.readbackEvent);
+                readbackInFlight_ = false;
+            }
+        }
+        startDownscale = !readbackInFlight_ && queue_->ReadyForInput(frame, state);
+        for (int i = 0; i < 2; ++i)
+        {
+            if (uploadInUse_[i] && vk.vkGetEventStatus(device, objects_.uploadEvents[i]) == VK_EVENT_SET)
+            {
+                vk.vkResetEvent(device, objects_.uploadEvents[i]);
+                uploadInUse_[i] = false;
+            }
+        }
+        if (!pendingMask_)
+        {
+            pendingMask_ = queue_->TakeResult();
+        }
+        if (pendingMask_ && !uploadInUse_[nextUpload_])
+        {
+            std::memcpy(uploadMapped_[nextUpload_], pendingMask_->data(),
+                        SelfieSegmentation::kMaskFloats * sizeof(float));
+            pendingMask_.reset();
+            uploadInUse_[nextUpload_] = true;
+            upload = nextUpload_;
+            nextUpload_ = 1 - nextUpload_;
+            currentMask_ = 1 - currentMask_;
+            maskCount_ = std::min(maskCount_ + 1, 2U);
+        }
+        const float side = static_cast<float>(SelfieSegmentation::kTensorSide);
+        for (std::uint32_t slot = 0; slot < maskCount_; ++slot)
+        {
+            float(&size)[4] = state.uniforms.auxiliarySizes[slot];
+            size[0] = side;
+            size[1] = side;
+            size[2] = 1.0F / side;
+            size[3] = 1.0F / side;
+        }
+    }
+
+    void EncodeSelfie(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame, bool startDownscale,
+                      int upload)
+    {
+        const DeviceFunctions& vk = context_->vk;
+        if (!selfieMasksInitialized_)
+        {
+            for (const VkImage image : objects_.selfieMasks)
+            {
+                ImageBarrier(commandBuffer, image, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0, VK_IMAGE_LAYOUT_UNDEFINED,
+                             VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+            }
+            selfieMasksInitialized_ = true;
+        }
+        if (upload >= 0)
+        {
+            const VkImage mask = objects_.selfieMasks[currentMask_];
+            ImageBarrier(commandBuffer, mask, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         VK_ACCESS_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+            VkBufferImageCopy region{};
+            region.bufferRowLength = SelfieSegmentation::kTensorSide;
+            region.bufferImageHeight = SelfieSegmentation::kTensorSide;
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageExtent = {SelfieSegmentation::kTensorSide, SelfieSegmentation::kTensorSide, 1};
+            vk.vkCmdCopyBufferToImage(commandBuffer, objects_.uploadBuffers[upload], mask,
+                                      VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+            ImageBarrier(commandBuffer, mask, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                         VK_ACCESS_SHADER_READ_BIT, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+            // The upload buffer is written again only once this shows the copy done.
+            vk.vkCmdSetEvent(commandBuffer, objects_.uploadEvents[upload], VK_PIPELINE_STAGE_TRANSFER_BIT);
+        }
+        if (startDownscale)
+        {
+            vk.vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.selfiePipeline);
+            const VkDescriptorImageInfo input{VK_NULL_HANDLE, static_cast<VkImageView>(frame.inputTextureView),
+                                              VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+            const VkDescriptorImageInfo sampler{objects_.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+            const VkDescriptorBufferInfo tensor{objects_.tensorBuffer, 0, VK_WHOLE_SIZE};
+            VkWriteDescriptorSet writes[3]{};
+            const VkDescriptorType types[3] = {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, VK_DESCRIPTOR_TYPE_SAMPLER,
+                                               VK_DESCRIPTOR_TYPE_STORAGE_BUFFER};
+            for (std::uint32_t b = 0; b < 3; ++b)
+            {
+                writes[b].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+                writes[b].dstBinding = b;
+                writes[b].descriptorCount = 1;
+                writes[b].descriptorType = types[b];
+            }
+            writes[0].pImageInfo = &input;
+            writes[1].pImageInfo = &sampler;
+            writes[2].pBufferInfo = &tensor;
+            vk.vkCmdPushDescriptorSetKHR(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.selfiePipelineLayout,
+                                         0, 3, writes);
+            vk.vkCmdDispatch(commandBuffer, SelfieSegmentation::kTensorSide / 8, SelfieSegmentation::kTensorSide / 8,
+                             1);
+            // The host reads the tensor once the event shows the dispatch finished.
+            Barrier(commandBuffer, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_WRITE_BIT,
+                    VK_PIPELINE_STAGE_HOST_BIT, VK_ACCESS_HOST_READ_BIT);
+            vk.vkCmdSetEvent(commandBuffer, objects_.readbackEvent, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT);
+            readbackInFlight_ = true;
+        }
+    }
+
+    void BuildSpatial(const std::vector<std::uint8_t>& code)
+    {
+        const DeviceContext& context = *context_;
+        ModuleOwner module{context, CreateModule(context, code)};
+        objects_.spatialSetLayout =
+            PushLayout(context, {
+                                    {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {1, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {2, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {3, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                    {4, VK_DESCRIPTOR_TYPE_SAMPLER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr},
+                                });
+        objects_.spatialPipelineLayout = PipelineLayout(context, objects_.spatialSetLayout);
+        VkComputePipelineCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO;
+        info.stage.sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
+        info.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+        info.stage.module = module.module;
+        info.stage.pName = "orvexSpatialFilter";
+        info.layout = objects_.spatialPipelineLayout;
+        Check(context.vk.vkCreateComputePipelines(context.device, VK_NULL_HANDLE, 1, &info, nullptr,
+                                                  &objects_.spatialPipeline),
+              "Spatial filter compute capacity is unavailable.");
+        CreateBuffer(context, kSpatialConstantStride * kMaxSpatialDispatches,
+                     VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                     VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, objects_.spatialConstants, objects_.spatialConstantsMemory);
+    }
+
+    // The schedule of this frame; a new output size replaces both ping-pong images
+    // (the old ones retire, a pending frame may still read them).
+    std::vector<Spatial::ScheduleEntry> PrepareSpatial(const ShaderFilterState& state)
+    {
+        std::vector<Spatial::ScheduleEntry> schedule = Spatial::BuildSchedule(state);
+        if (schedule.size() > kMaxSpatialDispatches)
+        {
+            ThrowRuntime("Spatial filter storage is unavailable.");
+        }
+        spatialResult_ = schedule.back().index;
+        if (state.outputWidth == spatialWidth_ && state.outputHeight == spatialHeight_)
+        {
+            return schedule;
+        }
+        GpuObjects made;
+        try
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                CreateSpatialImage(state.outputWidth, state.outputHeight, made.spatialImages[i], made.spatialMemory[i],
+                                   made.spatialViews[i]);
+            }
+        }
+        catch (...)
+        {
+            Destroy(*context_, made);
+            ThrowRuntime("Spatial filter storage is unavailable.");
+        }
+        GpuObjects old;
+        for (int i = 0; i < 2; ++i)
+        {
+            std::swap(old.spatialImages[i], objects_.spatialImages[i]);
+            std::swap(old.spatialMemory[i], objects_.spatialMemory[i]);
+            std::swap(old.spatialViews[i], objects_.spatialViews[i]);
+            objects_.spatialImages[i] = made.spatialImages[i];
+            objects_.spatialMemory[i] = made.spatialMemory[i];
+            objects_.spatialViews[i] = made.spatialViews[i];
+        }
+        if (old.spatialImages[0] != VK_NULL_HANDLE)
+        {
+            std::lock_guard lock(DevicesMutex());
+            context_->retired.push_back({lastSerial_, old});
+        }
+        spatialWidth_ = state.outputWidth;
+        spatialHeight_ = state.outputHeight;
+        spatialInitialized_ = false;
+        return schedule;
+    }
+
+    void CreateSpatialImage(std::uint32_t width, std::uint32_t height, VkImage& image, VkDeviceMemory& memory,
+                            VkImageView& view) const
+    {
+        // glslang gives RWTexture2D<float4> the Rgba32f image format and RWTexture2D<float> R32f.
+        CreateImage(width, height, spatialSeparable_ ? VK_FORMAT_R32G32B32A32_SFLOAT : VK_FORMAT_R32_SFLOAT,
+                    VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, image, memory, view,
+                    "Spatial filter storage is unavailable.");
+    }
+
+    void CreateImage(std::uint32_t width, std::uint32_t height, VkFormat format, VkImageUsageFlags usage,
+                     VkImage& image, VkDeviceMemory& memory, VkImageView& view, const char* message) const
+    {
+        const DeviceContext& context = *context_;
+        VkImageCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+        info.imageType = VK_IMAGE_TYPE_2D;
+        info.format = format;
+        info.extent = {width, height, 1};
+        info.mipLevels = 1;
+        info.arrayLayers = 1;
+        info.samples = VK_SAMPLE_COUNT_1_BIT;
+        info.tiling = VK_IMAGE_TILING_OPTIMAL;
+        info.usage = usage;
+        info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        Check(context.vk.vkCreateImage(context.device, &info, nullptr, &image), message);
+        VkMemoryRequirements requirements{};
+        context.vk.vkGetImageMemoryRequirements(context.device, image, &requirements);
+        VkMemoryAllocateInfo allocate{};
+        allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocate.allocationSize = requirements.size;
+        allocate.memoryTypeIndex =
+            MemoryType(context, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+        Check(context.vk.vkAllocateMemory(context.device, &allocate, nullptr, &memory), message);
+        Check(context.vk.vkBindImageMemory(context.device, image, memory, 0), message);
+        VkImageViewCreateInfo viewInfo{};
+        viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+        viewInfo.image = image;
+        viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        viewInfo.format = info.format;
+        viewInfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        Check(context.vk.vkCreateImageView(context.device, &viewInfo, nullptr, &view), message);
+    }
+
+    void SpatialImageBarrier(VkCommandBuffer commandBuffer, VkPipelineStageFlags srcStages, VkAccessFlags srcAccess,
+                             VkImageLayout oldLayout, VkPipelineStageFlags dstStages, VkAccessFlags dstAccess) const
+    {
+        VkImageMemoryBarrier barriers[2]{};
+        for (int i = 0; i < 2; ++i)
+        {
+            VkImageMemoryBarrier& barrier = barriers[i];
+            barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+            barrier.srcAccessMask = srcAccess;
+            barrier.dstAccessMask = dstAccess;
+            barrier.oldLayout = oldLayout;
+            barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+            barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            barrier.image = objects_.spatialImages[i];
+            barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        }
+        context_->vk.vkCmdPipelineBarrier(commandBuffer, srcStages, dstStages, 0, 0, nullptr, 0, nullptr, 2, barriers);
+    }
+
+    void EncodeSpatial(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame,
+                       const std::vector<Spatial::ScheduleEntry>& schedule)
+    {
+        // A command buffer does not tell its device; the frame's context does.
+        if (frame.gpu.commandBuffer == nullptr || static_cast<VkDevice>(frame.gpu.device) != context_->device)
+        {
+            ThrowInvalid("Spatial filter context changed.");
+        }
+        const DeviceFunctions& vk = context_->vk;
+        // Both images stay in the general layout; later frames wait for the previous
+        // frame's draw and dispatches before writing again.
+        if (spatialInitialized_)
+        {
+            SpatialImageBarrier(
+                commandBuffer, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT | VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT, VK_IMAGE_LAYOUT_GENERAL,
+                VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT);
+        }
+        else
+        {
+            SpatialImageBarrier(commandBuffer, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0, VK_IMAGE_LAYOUT_UNDEFINED,
+                                VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                                VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT);
+            spatialInitialized_ = true;
+        }
+        vk.vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.spatialPipeline);
+        const VkDescriptorImageInfo original{VK_NULL_HANDLE, static_cast<VkImageView>(frame.inputTextureView),
+                                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        const VkDescriptorImageInfo sampler{objects_.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
+        const std::uint32_t groupsX = (spatialWidth_ + 7) / 8;
+        const std::uint32_t groupsY = (spatialHeight_ + 7) / 8;
+        for (std::size_t i = 0; i < schedule.size(); ++i)
+        {
+            const std::uint32_t next = schedule[i].index;
+            const VkDescriptorBufferInfo constants{objects_.spatialConstants, i * kSpatialConstantStride,
+                                                   sizeof(Spatial::SpatialGeometry)};
+            const VkDescriptorImageInfo previous{VK_NULL_HANDLE, objects_.spatialViews[1 - next],
+                                                 VK_IMAGE_LAYOUT_GENERAL};
+            const VkDescriptorImageInfo written{VK_NULL_HANDLE, objects_.spatialViews[next], VK_IMAGE_LAYOUT_GENERAL};
+            VkWriteDescriptorSet writes[5]{};
+            const VkDescriptorType types[5] = {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE,
+                                               VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, VK_DESCRIPTOR_TYPE_STORAGE_IMAGE,
+                                               VK_DESCRIPTOR_TYPE_SAMPLER};
+            const VkDescriptorImageInfo* images[5] = {nullptr, &original, &previous, &written, &sampler};
+            for (std::uint32_t b = 0; b < 5; ++b)
+            {
+                writes[b].sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+                writes[b].dstBinding = b;
+                writes[b].descriptorCount = 1;
+                writes[b].descriptorType = types[b];
+                writes[b].pImageInfo = images[b];
+            }
+            writes[0].pBufferInfo = &constants;
+            vk.vkCmdPushDescriptorSetKHR(commandBuffer, VK_PIPELINE_BIND_POINT_COMPUTE, objects_.spatialPipelineLayout,
+                                         0, 5, writes);
+            vk.vkCmdDispatch(commandBuffer, groupsX, groupsY, 1);
+            const bool last = i + 1 == schedule.size();
+            // Each dispatch reads what the one before wrote; the effect draw samples the last.
+            SpatialImageBarrier(commandBuffer, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                                VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT, VK_IMAGE_LAYOUT_GENERAL,
+                                last ? VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT : VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                                last ? VK_ACCESS_SHADER_READ_BIT
+                                     : VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT);
+        }
+    }
+
     void Draw(VkCommandBuffer commandBuffer, const OrvexFilterProviderVisualFrame& frame,
               const ShaderFilterState& state)
     {
@@ -742,6 +1390,24 @@ private:
         {
             images[1] = {VK_NULL_HANDLE, objects_.maskView, VK_IMAGE_LAYOUT_GENERAL};
         }
+        if (historyRead_ != VK_NULL_HANDLE)
+        {
+            images[1] = {VK_NULL_HANDLE, historyRead_, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+        }
+        if (objects_.selfiePipeline != VK_NULL_HANDLE && maskCount_ >= 1)
+        {
+            images[1] = {VK_NULL_HANDLE, objects_.selfieMaskViews[currentMask_],
+                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+            if (maskCount_ == 2)
+            {
+                images[2] = {VK_NULL_HANDLE, objects_.selfieMaskViews[1 - currentMask_],
+                             VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+            }
+        }
+        if (objects_.spatialPipeline != VK_NULL_HANDLE)
+        {
+            images[2] = {VK_NULL_HANDLE, objects_.spatialViews[spatialResult_], VK_IMAGE_LAYOUT_GENERAL};
+        }
         VkDescriptorImageInfo sampler{objects_.sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED};
         VkWriteDescriptorSet writes[6]{};
         const auto write = [&](std::uint32_t index, std::uint32_t binding,
@@ -776,6 +1442,28 @@ private:
     std::uint64_t generation_ = 0;
     std::uint64_t lastSerial_ = 0;
     bool maskInitialized_ = false;
+    bool spatialSeparable_ = false;
+    bool spatialInitialized_ = false;
+    std::uint32_t spatialWidth_ = 0;
+    std::uint32_t spatialHeight_ = 0;
+    std::uint32_t spatialResult_ = 0;
+    // Person segmentation.
+    std::unique_ptr<SelfieSegmentation::InferenceQueue> queue_;
+    std::unique_ptr<SelfieSegmentation::InputTensor> staging_;
+    std::unique_ptr<SelfieSegmentation::Mask> pendingMask_;
+    const float* tensorMapped_ = nullptr;
+    float* uploadMapped_[2] = {nullptr, nullptr};
+    bool uploadInUse_[2] = {false, false};
+    int nextUpload_ = 0;
+    bool readbackInFlight_ = false;
+    bool selfieMasksInitialized_ = false;
+    std::uint32_t currentMask_ = 0;
+    std::uint32_t maskCount_ = 0;
+    bool temporal_ = false;
+    bool historyInitialized_ = false;
+    ShaderTemporalHistoryState history_;
+    // The history image this frame's draw samples, or none.
+    VkImageView historyRead_ = VK_NULL_HANDLE;
 };
 
 } // namespace

@@ -49,8 +49,6 @@ TEST(ShaderProgramAssembly, ADefinitionWithoutABodyHasNoProgram)
 {
     const ShaderFilterDefinition unknown = Effect("orvex_shader_not_here", "N", "", 1, {});
     EXPECT_FALSE(BuildShaderEffectProgram(unknown, RuntimeShaderTarget::Spirv, nullptr));
-    EXPECT_FALSE(BuildShaderEffectProgram(*FindShaderFilterDefinition(u"orvex_ai_background_removal"),
-                                          RuntimeShaderTarget::Spirv, nullptr));
 }
 
 TEST(ShaderProgramAssembly, TheSpirvPrefixBindsSixResourcesInDeclarationOrder)

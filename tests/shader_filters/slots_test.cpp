@@ -180,7 +180,7 @@ TEST_F(ShaderFilterSlots, CreationChecksTheDeviceBeforeTheEffect)
     EXPECT_EQ(Text(status.message), u"Orvex shader effect settings are invalid.");
     EXPECT_EQ(untouched, reinterpret_cast<void*>(0x1234));
 
-    for (const char16_t* id : {u"orvex_shader_nothing", u"orvex_face_blur", u"orvex_ai_background_removal"})
+    for (const char16_t* id : {u"orvex_shader_nothing", u"orvex_face_blur"})
     {
         ConfigBuilder builder = Builder(id);
         void* instance = reinterpret_cast<void*>(0x1234);

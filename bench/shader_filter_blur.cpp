@@ -1,0 +1,297 @@
+// The box blur at "Strength" 10 (its four mask parameters at 1) on one 1920 x 1080 BGRA
+// frame, through the plug-in's state and GPU runtime on the test device (one command
+// buffer per frame, submitted and waited for), against ffmpeg's boxblur=10:1 on the same
+// raw frame in the same run: 200 frames minus a 200-frame run through the null filter,
+// default filter threads. Counter ffmpeg_ratio: our time per frame over ffmpeg's (goal
+// at most 3). The same program reports the person segmentation model's inference time on
+// one thread (inference_ms, goal under 15) and the GPU cost per frame of AI background
+// removal on the same frame once masks arrive (removal_ms_per_frame).
+#include "foundation/process/ChildProcess.h"
+#include "orvex/filter_provider/filter_provider.h"
+#include "platform-linux/gpu/GpuLayer.h"
+#include "runtime/graphics/GraphicsDevice.h"
+#include "shader-filters/SelfieSegmentation.h"
+#include "shader-filters/ShaderFilterDefinitions.h"
+#include "shader-filters/ShaderFilterGpuRuntime.h"
+#include "shader-filters/ShaderFilterState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+namespace Gpu = Orvex::Platform::Gpu;
+namespace Sf = Orvex::ShaderFilters;
+
+constexpr std::uint32_t kWidth = 1920;
+constexpr std::uint32_t kHeight = 1080;
+constexpr int kFfmpegFrames = 200;
+
+std::vector<std::uint8_t> FrameBytes()
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+    {
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+        {
+            std::uint8_t* pixel = &bytes[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            pixel[0] = static_cast<std::uint8_t>(x * 255 / (kWidth - 1));
+            pixel[1] = static_cast<std::uint8_t>(y * 255 / (kHeight - 1));
+            pixel[2] = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
+            pixel[3] = 255;
+        }
+    }
+    return bytes;
+}
+
+double RunFfmpeg(const fs::path& raw, const std::wstring& filter)
+{
+    Orvex::Platform::Process::ProcessRunRequest request;
+    request.executable = ORVEX_BENCH_FFMPEG_PROGRAM;
+    request.workingDirectory = raw.parent_path();
+    request.arguments = {L"-hide_banner",
+                         L"-loglevel",
+                         L"error",
+                         L"-nostdin",
+                         L"-stream_loop",
+                         std::to_wstring(kFfmpegFrames - 1),
+                         L"-f",
+                         L"rawvideo",
+                         L"-pix_fmt",
+                         L"bgra",
+                         L"-s",
+                         L"1920x1080",
+                         L"-i",
+                         raw.wstring(),
+                         L"-vf",
+                         filter,
+                         L"-f",
+                         L"null",
+                         L"-"};
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = Orvex::Platform::Process::Run(request);
+    const auto end = std::chrono::steady_clock::now();
+    if (result.status != Orvex::Platform::Process::ProcessRunStatus::Completed || result.exitCode != 0)
+    {
+        throw std::runtime_error("ffmpeg failed");
+    }
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// ffmpeg's box blur per frame: the best of three runs minus the best of three null runs.
+double FfmpegBoxBlurMilliseconds(const std::vector<std::uint8_t>& frame)
+{
+    const fs::path raw = fs::temp_directory_path() / "orvex-bench-shader-blur-1080p.bgra";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+    }
+    double blurred = 1e300;
+    double plain = 1e300;
+    for (int i = 0; i < 3; ++i)
+    {
+        blurred = std::min(blurred, RunFfmpeg(raw, L"boxblur=10:1"));
+        plain = std::min(plain, RunFfmpeg(raw, L"null"));
+    }
+    fs::remove(raw);
+    return std::max(blurred - plain, 0.0) / kFfmpegFrames;
+}
+
+// One effect instance on the device: the state and runtime the plug-in makes, and
+// frames drawn into one output texture.
+class EffectBench
+{
+public:
+    EffectBench(const Sf::ShaderFilterDefinition& definition, std::vector<OrvexFilterProviderParameterValue> values)
+        : device_(Orvex::Native::Graphics::GraphicsDevice::CreateHardware(0)),
+          lease_(device_->AcquireNativeGpuContext(1))
+    {
+        input_ = Gpu::Texture::Create(device_->Device(), Gpu::kPixelFormatBGRA8Unorm, kWidth, kHeight,
+                                      Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
+        output_ = Gpu::Texture::Create(device_->Device(), Gpu::kPixelFormatBGRA8Unorm, kWidth, kHeight,
+                                       Gpu::kTextureUsageShaderRead | Gpu::kTextureUsageRenderTarget,
+                                       Gpu::StorageMode::Private);
+        frameBytes_ = FrameBytes();
+        input_->Replace(frameBytes_, kWidth * 4);
+        OrvexFilterProviderVisualInstanceConfig config{};
+        config.size = sizeof(config);
+        config.filterId = definition.id.c_str();
+        config.inputWidth = kWidth;
+        config.inputHeight = kHeight;
+        config.pixelFormat = 1;
+        config.resourceGeneration = 1;
+        config.gpu = lease_.context;
+        config.values = values.empty() ? nullptr : values.data();
+        config.valueCount = values.size();
+        state_ = Sf::BuildShaderFilterState(&config, definition);
+        runtime_ = Sf::CreateShaderFilterGpuRuntime(definition, config);
+    }
+
+    ~EffectBench()
+    {
+        runtime_.reset();
+        device_->Device()->WaitUntilIdle();
+        Sf::ReleaseAllGpuObjects();
+    }
+
+    const std::vector<std::uint8_t>& Bytes() const { return frameBytes_; }
+
+    void Render(std::uint64_t index)
+    {
+        const auto commandBuffer = Gpu::CommandBuffer::Create(device_->Device());
+        OrvexFilterProviderVisualFrame frame{};
+        frame.size = sizeof(frame);
+        frame.gpu = lease_.context;
+        frame.gpu.commandBuffer = commandBuffer->NativeHandle();
+        frame.inputTexture = input_->NativeImage();
+        frame.inputTextureView = input_->NativeView();
+        frame.outputTexture = output_->NativeImage();
+        frame.outputTextureView = output_->NativeView();
+        frame.inputWidth = kWidth;
+        frame.inputHeight = kHeight;
+        frame.pixelFormat = 1;
+        frame.inputFlags = 1;
+        frame.resourceGeneration = 1;
+        frame.frameIndex = index;
+        frame.sourceSequence = index;
+        frame.timeSeconds = static_cast<double>(index) / 30.0;
+        const std::shared_ptr<Gpu::Texture> reads[] = {input_};
+        commandBuffer->BeginLending(reads, output_);
+        runtime_->Process(frame, state_);
+        commandBuffer->EndLending(reads, output_);
+        commandBuffer->Commit();
+        commandBuffer->WaitUntilCompleted();
+        Sf::CollectRetiredGpuObjects();
+    }
+
+private:
+    std::unique_ptr<Orvex::Native::Graphics::GraphicsDevice> device_;
+    Orvex::Native::Core::GpuContextLease lease_;
+    std::shared_ptr<Gpu::Texture> input_;
+    std::shared_ptr<Gpu::Texture> output_;
+    std::vector<std::uint8_t> frameBytes_;
+    Sf::ShaderFilterState state_;
+    std::unique_ptr<Sf::ShaderFilterGpuRuntime> runtime_;
+};
+
+OrvexFilterProviderParameterValue NumberValue(const char16_t* id, double value)
+{
+    OrvexFilterProviderParameterValue entry{};
+    entry.size = sizeof(entry);
+    entry.parameterId = id;
+    entry.valueKind = ORVEX_FILTER_PROVIDER_VALUE_NUMBER;
+    entry.numberValue = value;
+    return entry;
+}
+
+void BM_ShaderFilterBlur(benchmark::State& state)
+{
+    // The box blur's definition comes with the generated effects; until then it is built here.
+    Sf::ShaderFilterDefinition definition =
+        Sf::Effect("orvex_shader_box_blur", "Box Blur", "", 901,
+                   {Sf::Number("Strength", "Strength", "4", 0, 100, 0.1), Sf::Number("Mask_Left", "L", "1", 0, 1, 0.01),
+                    Sf::Number("Mask_Right", "R", "1", 0, 1, 0.01), Sf::Number("Mask_Top", "T", "1", 0, 1, 0.01),
+                    Sf::Number("Mask_Bottom", "B", "1", 0, 1, 0.01)});
+    definition.expansionEnabled = false;
+    EffectBench bench(definition, {NumberValue(u"Strength", std::getenv("ORVEX_BLUR_STRENGTH")
+                                                                ? std::atof(std::getenv("ORVEX_BLUR_STRENGTH"))
+                                                                : 10.0),
+                                   NumberValue(u"Mask_Left", 1), NumberValue(u"Mask_Right", 1),
+                                   NumberValue(u"Mask_Top", 1), NumberValue(u"Mask_Bottom", 1)});
+    const double ffmpeg = FfmpegBoxBlurMilliseconds(bench.Bytes());
+    for (std::uint64_t i = 0; i < 3; ++i)
+    {
+        bench.Render(i + 1);
+    }
+    std::uint64_t index = 4;
+    double total = 0.0;
+    std::int64_t frames = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        bench.Render(index++);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    const double perFrame = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    state.counters["ms_per_frame"] = perFrame;
+    state.counters["ffmpeg_ms"] = ffmpeg;
+    state.counters["ffmpeg_ratio"] = ffmpeg > 0 ? perFrame / ffmpeg : 0.0;
+}
+
+void BM_SelfieInference(benchmark::State& state)
+{
+    std::unique_ptr<Sf::SelfieSegmentation::SelfieInterpreter> interpreter;
+    try
+    {
+        interpreter = std::make_unique<Sf::SelfieSegmentation::SelfieInterpreter>(
+            ORVEX_BENCH_SELFIE_ASSETS "/libtensorflowlite_c.so", ORVEX_BENCH_SELFIE_ASSETS "/selfie_segmenter.tflite");
+    }
+    catch (const std::exception& error)
+    {
+        state.SkipWithError(error.what());
+        return;
+    }
+    auto input = std::make_unique<Sf::SelfieSegmentation::InputTensor>();
+    for (std::size_t i = 0; i < input->size(); ++i)
+    {
+        (*input)[i] = static_cast<float>((i * 7) % 256) / 255.0F;
+    }
+    auto output = std::make_unique<Sf::SelfieSegmentation::Mask>();
+    interpreter->Invoke(input->data(), output->data());
+    double total = 0.0;
+    std::int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!interpreter->Invoke(input->data(), output->data()))
+        {
+            state.SkipWithError("the inference failed");
+            break;
+        }
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+    }
+    state.counters["inference_ms"] = runs > 0 ? total / static_cast<double>(runs) : 0.0;
+}
+
+void BM_SelfieRemovalFrame(benchmark::State& state)
+{
+    Sf::SelfieSegmentation::SetAssetDirectory(ORVEX_BENCH_SELFIE_ASSETS);
+    const Sf::ShaderFilterDefinition* definition = Sf::FindShaderFilterDefinition(u"orvex_ai_background_removal");
+    EffectBench bench(*definition, {});
+    // Frames until the masks arrive, so that the measured ones run the whole body.
+    for (std::uint64_t i = 1; i <= 60; ++i)
+    {
+        bench.Render(i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::uint64_t index = 61;
+    double total = 0.0;
+    std::int64_t frames = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        bench.Render(index++);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    state.counters["removal_ms_per_frame"] = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_ShaderFilterBlur)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SelfieInference)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_SelfieRemovalFrame)->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -1,0 +1,29 @@
+#pragma once
+
+// The bodies of the catalogue's effects, one file per family, each found by the
+// definition's exact effect id. A body names its parameters through macros defined
+// at its top, each expanding to the parameter's slot in the definition, so a body
+// never depends on the order a definition lists its parameters in.
+#include "shader-filters/ShaderFilterDefinitions.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+namespace Orvex::ShaderFilters
+{
+
+// "#define p_<id> effectParameters[i].x" for each id; throws the program assembly's
+// logic error for an id the definition lacks.
+std::string ParameterDefines(const ShaderFilterDefinition& definition, std::initializer_list<const char*> ids);
+// "#define p_<id> float4(effectParameters[i].x, .y, .z, .w)" for a colour read whole.
+std::string ColorDefine(const ShaderFilterDefinition& definition, const char* id);
+
+// Colour, tone, opacity and noise effects.
+std::optional<std::string> ColourToneBody(const ShaderFilterDefinition& definition);
+// Geometry, distortion and pixelation effects.
+std::optional<std::string> GeometryBody(const ShaderFilterDefinition& definition);
+// Outline, glow, shadow and blur effects.
+std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& definition);
+
+} // namespace Orvex::ShaderFilters
