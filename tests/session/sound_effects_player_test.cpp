@@ -8,7 +8,9 @@
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/RenderStateSounds.h"
 #include "runtime/session/sound/SoundEffectsSession.h"
+#include "tests/session/support/graphics_session_probe.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -31,6 +33,7 @@ namespace Core = Orvex::Native::Core;
 namespace Audio = Orvex::Native::Audio;
 namespace Sfx = Orvex::Native::Runtime::SoundEffects;
 namespace Process = Orvex::Platform::Process;
+namespace Graphics = Orvex::Native::Graphics;
 namespace fs = std::filesystem;
 
 namespace
@@ -652,4 +655,180 @@ TEST_F(SoundCue, TheSessionPlaysTransitionSoundsOnceTheCollectionStoredItsSounds
     EXPECT_EQ(Voices()[0].soundId, L"bundled_tick");
     session->SynchronizeSoundEffectsCollection();
     EXPECT_EQ(Voices().size(), 1u) << "the same collection keeps its sounds";
+}
+
+namespace
+{
+
+Graphics::SceneRenderSource RenderSource(std::wstring id, std::int32_t type = 12)
+{
+    Graphics::SceneRenderSource source;
+    source.id = std::move(id);
+    source.sourceType = type;
+    return source;
+}
+
+Graphics::SceneRenderSourceSetting HiddenText(std::wstring key, std::wstring text)
+{
+    Graphics::SceneRenderSourceSetting setting;
+    setting.key = std::move(key);
+    setting.textValue = std::move(text);
+    return setting;
+}
+
+Core::SourceDefinitionRecord Definition(std::wstring id, std::wstring sound = {})
+{
+    Core::SourceDefinitionRecord source;
+    source.id = std::move(id);
+    source.provider_key = L"Solid";
+    if (!sound.empty())
+    {
+        source.settings.push_back({L"contentTransitionSound", Core::SettingValue::Text(std::move(sound))});
+    }
+    return source;
+}
+
+} // namespace
+
+TEST_F(SoundCue, ARefreshCuesSourcesWithASoundDropsOtherCuesAndAMissingFileOnlyCostsItsOwnCue)
+{
+    AddSound(L"doomed", "sine=frequency=440:duration=0.3");
+    fs::remove(Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundEffects", L"doomed.wav"}));
+    Sfx::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = L"scene-content:s1";
+    bind.soundId = L"bundled_tick";
+    ASSERT_TRUE(Execute(bind).Succeeded());
+    std::shared_ptr<Sfx::Session::CueSignal> stale;
+    ASSERT_TRUE(player->PrepareContentCue(L"source:stale", L"bundled_click", stale).Succeeded());
+
+    Core::DomainSnapshot domain;
+    domain.source_definitions = {Definition(L"gone", L"doomed"), Definition(L"a", L"bundled_click"),
+                                 Definition(L"plain"), Definition(L"box")};
+    Graphics::SceneRenderState state;
+    // The source whose sound went missing comes first: the others must still get theirs.
+    state.sources.push_back(RenderSource(L"gone"));
+    state.sources.push_back(RenderSource(L"a"));
+    state.sources.push_back(RenderSource(L"plain"));
+    Graphics::SceneRenderSource box = RenderSource(L"box", 89);
+    box.settings = {HiddenText(L"__orvexRuntimeContentSoundBinding", L"item:unbound:show"),
+                    HiddenText(L"__orvexRuntimeContentFallbackSoundBinding", L"scene-content:s1")};
+    state.sources.push_back(box);
+
+    const std::shared_ptr<Sfx::Session> shared(player.get(), [](Sfx::Session*) {});
+    OrvexSessionTest::ScopedCapture capture;
+    const RuntimeResult status =
+        PrepareContentSoundCues(domain, state, {[&] { return shared; }, [&] { return shared; }});
+
+    EXPECT_TRUE(status.Failed()) << "the missing sound is answered";
+    const auto reports = capture->Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].operation, L"Content transition sound");
+    EXPECT_EQ(state.sources[0].contentObserver, nullptr);
+    EXPECT_NE(state.sources[1].contentObserver, nullptr);
+    EXPECT_EQ(state.sources[2].contentObserver, nullptr);
+    EXPECT_NE(state.sources[3].contentObserver, nullptr) << "the box's fallback binding";
+    EXPECT_EQ(player->CueCount(), 2u) << "the stale cue was dropped";
+    EXPECT_TRUE(stale->Cancelled());
+}
+
+TEST_F(SoundCue, ARefreshPublishesDespiteAMissingContentSoundAndAnswersItAfterwards)
+{
+    AddSound(L"doomed", "sine=frequency=440:duration=0.3");
+    fs::remove(Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundEffects", L"doomed.wav"}));
+    Core::SourceDefinitionRecord gone;
+    ASSERT_TRUE(session->CoreSession()
+                    ->CreateSourceDefinition(L"Solid", L"Gone",
+                                             {{L"contentTransitionSound", Core::SettingValue::Text(L"doomed")}}, gone)
+                    .Succeeded());
+    Core::SourceDefinitionRecord cued;
+    ASSERT_TRUE(session->CoreSession()
+                    ->CreateSourceDefinition(L"Solid", L"Cued",
+                                             {{L"contentTransitionSound", Core::SettingValue::Text(L"bundled_click")}},
+                                             cued)
+                    .Succeeded());
+
+    // The refresh's source pass registers the sound channels as global inputs itself.
+    session->AudioGraph()->RemoveInput(std::wstring(Sfx::kSfxInputId));
+    session->AudioGraph()->RemoveInput(std::wstring(Sfx::kTransitionInputId));
+
+    OrvexSessionTest::ScopedCapture capture;
+    const RuntimeResult refreshed = session->RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
+    EXPECT_TRUE(refreshed.Failed());
+    std::size_t contentReports = 0;
+    for (const auto& report : capture->Reports())
+    {
+        contentReports += report.operation == L"Content transition sound" ? 1 : 0;
+    }
+    EXPECT_EQ(contentReports, 1u);
+
+    Graphics::GraphicsSession& graphics = *session->GraphicsSession();
+    ASSERT_TRUE(graphics.WaitForPublishedFrame(graphics.RenderedFrames() + 2, 20'000));
+    const Graphics::SceneRenderState committed = Graphics::GraphicsSessionRenderStateProbe::Committed(graphics);
+    bool published = false;
+    for (const Graphics::SceneRenderSource& source : committed.sources)
+    {
+        if (source.id == gone.id)
+        {
+            published = true;
+            EXPECT_EQ(source.contentObserver, nullptr);
+        }
+        if (source.id == cued.id)
+        {
+            EXPECT_NE(source.contentObserver, nullptr);
+        }
+    }
+    EXPECT_TRUE(published) << "the new sources never reached the screen";
+}
+
+TEST(SoundCueRefresh, EachSourceGetsTheMeterOfItsLatestGraphInput)
+{
+    Audio::AudioGraphSnapshot graph;
+    const auto input = [](std::wstring id, std::uint64_t meter)
+    {
+        Audio::AudioInputGraphSnapshot snapshot;
+        snapshot.id = std::move(id);
+        snapshot.meterIdentity = meter;
+        return snapshot;
+    };
+    graph.inputs = {input(L"mic", 3), input(L"mic", 7), input(L"zero", 5), input(L"zero", 0), input(L"", 9)};
+    Graphics::SceneRenderState state;
+    state.sources.push_back(RenderSource(L"mic"));
+    state.sources.push_back(RenderSource(L"zero"));
+    Graphics::SceneRenderSource stale = RenderSource(L"none");
+    stale.audioMeterKey = 11;
+    state.sources.push_back(stale);
+
+    AssignAudioMeterKeys(graph, state);
+    EXPECT_EQ(state.sources[0].audioMeterKey, 7u) << "the later input wins";
+    EXPECT_EQ(state.sources[1].audioMeterKey, 5u) << "a zero key is ignored";
+    EXPECT_EQ(state.sources[2].audioMeterKey, 0u);
+}
+
+TEST(SoundCueRefresh, AChannelLayerChangeOfTheActiveLayoutAsksForItsChannelAndSceneSounds)
+{
+    Graphics::ChannelLayerRenderDefinition layer;
+    layer.layerId = L"L1";
+    layer.layoutId = L"layout";
+    layer.kind = Graphics::ChannelLayerRenderKind::Underlay;
+    Graphics::SceneRenderVisibilityTransitionStart start;
+    start.fromItemIds = {L"s1", L"s2"};
+    start.toItemIds = {L"s2", L"s3"};
+
+    std::set<std::wstring> keys;
+    CollectChannelLayerSoundKeys(layer, start, L"layout", keys);
+    EXPECT_EQ(keys, (std::set<std::wstring>{L"underlay-channel:L1", L"underlay-item:s3:in", L"underlay-item:s1:out"}));
+
+    layer.kind = Graphics::ChannelLayerRenderKind::Overlay;
+    keys.clear();
+    CollectChannelLayerSoundKeys(layer, start, L"layout", keys);
+    EXPECT_TRUE(keys.contains(L"overlay-channel:L1"));
+    EXPECT_TRUE(keys.contains(L"overlay-item:s3:in"));
+
+    keys.clear();
+    CollectChannelLayerSoundKeys(layer, start, L"other", keys);
+    EXPECT_TRUE(keys.empty()) << "another layout's layer";
+    start.startPending = true;
+    CollectChannelLayerSoundKeys(layer, start, L"layout", keys);
+    EXPECT_TRUE(keys.empty()) << "a layer that just appeared";
 }
