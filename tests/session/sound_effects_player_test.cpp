@@ -832,3 +832,106 @@ TEST(SoundCueRefresh, AChannelLayerChangeOfTheActiveLayoutAsksForItsChannelAndSc
     CollectChannelLayerSoundKeys(layer, start, L"layout", keys);
     EXPECT_TRUE(keys.empty()) << "a layer that just appeared";
 }
+
+TEST_F(SoundEffectsPlayer, PadImagesAreCheckedCopiedReplacedAndReadBackAsArtworkOfAtMost192Pixels)
+{
+    constexpr const wchar_t* kImageMessage =
+        L"Choose a valid PNG, JPEG or WebP image, up to 2048 × 2048 pixels and 4 MB.";
+    const fs::path images = folder.Path() / "images";
+    fs::create_directories(images);
+    MakeSound(images / "wide.png", "color=c=red:s=2048x1024", {"-frames:v", "1"});
+    MakeSound(images / "long.png", "color=c=blue:s=4000x100", {"-frames:v", "1"});
+    MakeSound(images / "small.jpg", "color=c=green:s=64x32", {"-frames:v", "1"});
+    std::ofstream(images / "big.png", std::ios::binary) << std::string(4'194'305, 'x');
+    std::ofstream(images / "note.txt") << "not an image";
+    const fs::path stored = Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundPadImages", L"x"}).parent_path();
+    const auto storedCount = [&]
+    {
+        std::error_code ignored;
+        return fs::exists(stored, ignored) ? std::distance(fs::directory_iterator(stored), fs::directory_iterator())
+                                           : 0;
+    };
+    const auto setImage = [&](const fs::path& file, const std::wstring& pad = L"pad_default_1")
+    {
+        Sfx::SoundEffectsRequest request;
+        request.command = 15;
+        request.targetId = pad;
+        request.sourcePath = Core::Paths::ToWideText(file);
+        return Execute(request);
+    };
+
+    for (const char* refused : {"big.png", "long.png", "note.txt"})
+    {
+        SCOPED_TRACE(refused);
+        const RuntimeResult status = setImage(images / refused);
+        EXPECT_EQ(status.code, RuntimeCode::InvalidArgument);
+        EXPECT_EQ(status.message, kImageMessage);
+        EXPECT_EQ(storedCount(), 0) << "a refused image leaves no copy";
+    }
+    EXPECT_TRUE(setImage(images / "wide.png", L"pad_unknown").Failed());
+
+    ASSERT_TRUE(setImage(images / "wide.png").Succeeded());
+    EXPECT_EQ(storedCount(), 1);
+    Sfx::SoundEffectsRequest read;
+    read.command = 16;
+    read.targetId = L"pad_default_1";
+    std::wstring artwork;
+    ASSERT_TRUE(player->Execute(read, artwork).Succeeded());
+    EXPECT_NE(artwork.find(L"\"artworkWidth\":192,\"artworkHeight\":96,"), std::wstring::npos);
+    // Red in the decoder's blue-green-red-alpha order: bytes 00 00 and then at least
+    // 0xC0 begin the text.
+    EXPECT_NE(artwork.find(L"\"artworkBase64\":\"AAD"), std::wstring::npos);
+    const std::size_t start = artwork.find(L"\"artworkBase64\":\"") + 17;
+    EXPECT_EQ(artwork.find(L'"', start) - start, (192u * 96u * 4u * 4u + 2u) / 3u);
+    EXPECT_EQ(artwork.back(), L'}');
+
+    // Another image replaces the first, whose copy goes.
+    ASSERT_TRUE(setImage(images / "small.jpg").Succeeded());
+    EXPECT_EQ(storedCount(), 1);
+    ASSERT_TRUE(player->Execute(read, artwork).Succeeded());
+    EXPECT_NE(artwork.find(L"\"artworkWidth\":64,\"artworkHeight\":32,"), std::wstring::npos) << "never enlarged";
+
+    read.targetId = L"pad_default_2";
+    EXPECT_TRUE(player->Execute(read, artwork).Failed()) << "a pad without an image";
+}
+
+TEST_F(SoundEffectsPlayer, ASoundChoiceMustStillBeInTheLibrary)
+{
+    EXPECT_TRUE(player->ValidateSoundChoice(L"bundled_click").Succeeded());
+    const RuntimeResult gone = player->ValidateSoundChoice(L"sound_gone");
+    EXPECT_EQ(gone.code, RuntimeCode::NotFound);
+    EXPECT_EQ(gone.message, L"Choose a sound effect that is still in the library.");
+}
+
+TEST_F(SoundEffectsPlayer, TheClipCacheEvictsTheLeastRecentlyUsedClipPast128MiB)
+{
+    // Six sounds of 59 s at 48 kHz stereo float hold about 136 MB together.
+    std::vector<std::wstring> ids;
+    for (int index = 0; index < 6; ++index)
+    {
+        ids.push_back(L"long_" + std::to_wstring(index));
+        AddSound(ids.back(), "sine=frequency=" + std::to_string(200 + index * 50) + ":sample_rate=48000:duration=59",
+                 ".wav", {"-ac", "2"});
+    }
+    const Core::SoundEffects::State state = State();
+    const auto prepare = [&](const std::wstring& id)
+    {
+        std::shared_ptr<const Audio::AudioClip> clip;
+        const Core::SoundEffects::Sound* sound = Core::SoundEffects::FindSound(state, id);
+        EXPECT_NE(sound, nullptr);
+        EXPECT_TRUE(sound != nullptr && player->PrepareClip(*sound, clip).Succeeded());
+        return clip;
+    };
+    std::vector<std::shared_ptr<const Audio::AudioClip>> first;
+    for (int index = 0; index < 5; ++index)
+    {
+        first.push_back(prepare(ids[index]));
+    }
+    EXPECT_EQ(player->CachedClipCount(), 5u);
+    EXPECT_EQ(prepare(ids[0]), first[0]) << "a cached clip is used again";
+
+    prepare(ids[5]);
+    EXPECT_EQ(player->CachedClipCount(), 5u) << "one clip made room";
+    EXPECT_EQ(prepare(ids[0]), first[0]) << "the clip used last stays";
+    EXPECT_NE(prepare(ids[1]), first[1]) << "the least recently used clip was decoded again";
+}
