@@ -325,10 +325,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             graphicsSession->UpdateSceneRenderState(std::move(state));
         }
         timer.Mark(kRenderStateRefreshStages[10]);
-        for (const std::wstring& key : transitionSoundKeys)
-        {
-            RecordTransitionRuntimeFailure(L"Channel transition sound", PlayTransitionSound(key, {}));
-        }
+        PlayChannelTransitionSounds(transitionSoundKeys,
+                                    [this](const std::wstring& key) { return PlayTransitionSound(key, {}); });
         return soundStatus;
     }
     catch (const Graphics::GraphicsException& exception)

@@ -170,4 +170,13 @@ void CollectChannelLayerSoundKeys(const Graphics::ChannelLayerRenderDefinition& 
     }
 }
 
+void PlayChannelTransitionSounds(const std::vector<std::wstring>& keys,
+                                 const std::function<RuntimeResult(const std::wstring&)>& play)
+{
+    for (const std::wstring& key : keys)
+    {
+        RecordTransitionRuntimeFailure(L"Channel transition sound", play(key));
+    }
+}
+
 } // namespace Orvex::Native::Runtime

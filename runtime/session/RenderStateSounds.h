@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
@@ -56,5 +57,10 @@ void AssignAudioMeterKeys(const Audio::AudioGraphSnapshot& graph, Graphics::Scen
 void CollectChannelLayerSoundKeys(const Graphics::ChannelLayerRenderDefinition& layer,
                                   const Graphics::SceneRenderVisibilityTransitionStart& start,
                                   const std::wstring& activeLayoutId, std::set<std::wstring>& keys);
+
+// Plays each key's transition sound once the state is published; a sound that cannot
+// play is reported as "Channel transition sound" and the others still play.
+void PlayChannelTransitionSounds(const std::vector<std::wstring>& keys,
+                                 const std::function<RuntimeResult(const std::wstring&)>& play);
 
 } // namespace Orvex::Native::Runtime

@@ -935,3 +935,22 @@ TEST_F(SoundEffectsPlayer, TheClipCacheEvictsTheLeastRecentlyUsedClipPast128MiB)
     EXPECT_EQ(prepare(ids[0]), first[0]) << "the clip used last stays";
     EXPECT_NE(prepare(ids[1]), first[1]) << "the least recently used clip was decoded again";
 }
+
+TEST(SoundCueRefresh, ATransitionSoundThatCannotPlayIsReportedAndTheOthersStillPlay)
+{
+    OrvexSessionTest::ScopedCapture capture;
+    std::vector<std::wstring> played;
+    PlayChannelTransitionSounds({L"overlay-channel:a", L"overlay-channel:b", L"overlay-item:s:in"},
+                                [&](const std::wstring& key)
+                                {
+                                    played.push_back(key);
+                                    return key == L"overlay-channel:b"
+                                               ? MakeResult(RuntimeCode::Failed, L"The sound could not be played.")
+                                               : RuntimeOk();
+                                });
+    EXPECT_EQ(played.size(), 3u);
+    const auto reports = capture->Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].operation, L"Channel transition sound");
+    EXPECT_EQ(reports[0].message, L"The sound could not be played.");
+}
