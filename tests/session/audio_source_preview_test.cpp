@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,16 +68,17 @@ protected:
         return session->OpenAudioSourcePreviewSource(id, provider, kind, L"", settings);
     }
 
-    const Audio::AudioInputGraphSnapshot* Input(const Audio::AudioGraphSnapshot& graph, const std::wstring& id)
+    // A copy: the snapshot it comes from is often a temporary.
+    std::optional<Audio::AudioInputGraphSnapshot> Input(const Audio::AudioGraphSnapshot& graph, const std::wstring& id)
     {
         for (const Audio::AudioInputGraphSnapshot& input : graph.inputs)
         {
             if (input.id == id)
             {
-                return &input;
+                return input;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     std::wstring MonitorDevice()
@@ -97,8 +99,8 @@ TEST_F(AudioSourcePreview, ThePreviewPlaysOnMonitorZeroOnlyAndReportsItsStart)
     EXPECT_EQ(audio->counts->activations, 1);
 
     const Audio::AudioGraphSnapshot graph = session->AudioGraph()->Snapshot();
-    const Audio::AudioInputGraphSnapshot* input = Input(graph, L"p1");
-    ASSERT_NE(input, nullptr);
+    std::optional<Audio::AudioInputGraphSnapshot> input = Input(graph, L"p1");
+    ASSERT_TRUE(input.has_value());
     EXPECT_EQ(input->displayName, L"Media Preview");
     EXPECT_EQ(input->originKind, 4u);
     EXPECT_FALSE(input->routeSends[0].enabled) << "never on the master bus";
@@ -121,7 +123,7 @@ TEST_F(AudioSourcePreview, ThePreviewPlaysOnMonitorZeroOnlyAndReportsItsStart)
     EXPECT_TRUE(session->CloseAudioSourcePreviewSource(L"nobody").Succeeded());
     ASSERT_TRUE(session->CloseAudioSourcePreviewSource(L"p1").Succeeded());
     EXPECT_EQ(audio->counts->destroys, 1);
-    EXPECT_EQ(Input(session->AudioGraph()->Snapshot(), L"p1"), nullptr);
+    EXPECT_FALSE(Input(session->AudioGraph()->Snapshot(), L"p1").has_value());
     EXPECT_TRUE(session->PreviewAudioMonitorOwner().empty());
 }
 
@@ -197,7 +199,7 @@ TEST_F(AudioSourcePreview, AFailedStartLeavesNoPreviewAndShutdownClosesEveryPrev
     const Outcome failed = Take(Open(L"p1"));
     EXPECT_EQ(failed.code, 8u);
     EXPECT_TRUE(session->AudioSourcePreviewIds().empty());
-    EXPECT_EQ(Input(session->AudioGraph()->Snapshot(), L"p1"), nullptr);
+    EXPECT_FALSE(Input(session->AudioGraph()->Snapshot(), L"p1").has_value());
     EXPECT_TRUE(session->PreviewAudioMonitorOwner().empty());
 
     audio->behaviour->failActivation = false;
@@ -205,7 +207,7 @@ TEST_F(AudioSourcePreview, AFailedStartLeavesNoPreviewAndShutdownClosesEveryPrev
     ASSERT_TRUE(Open(L"p2").Succeeded());
     session->ShutdownAudioSourcePreviewRuntimeBindings();
     EXPECT_TRUE(session->AudioSourcePreviewIds().empty());
-    EXPECT_EQ(Input(session->AudioGraph()->Snapshot(), L"p2"), nullptr);
+    EXPECT_FALSE(Input(session->AudioGraph()->Snapshot(), L"p2").has_value());
     EXPECT_TRUE(session->PreviewAudioMonitorOwner().empty());
 }
 

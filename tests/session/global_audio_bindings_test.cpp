@@ -186,16 +186,17 @@ protected:
         return std::nullopt;
     }
 
-    const Audio::AudioInputGraphSnapshot* Input(const Audio::AudioGraphSnapshot& graph, const std::wstring& id)
+    // A copy: the snapshot it comes from is often a temporary.
+    std::optional<Audio::AudioInputGraphSnapshot> Input(const Audio::AudioGraphSnapshot& graph, const std::wstring& id)
     {
         for (const Audio::AudioInputGraphSnapshot& input : graph.inputs)
         {
             if (input.id == id)
             {
-                return &input;
+                return input;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     // The session's own refreshes ran passes of their own generations already.
@@ -225,8 +226,8 @@ TEST_F(GlobalAudioSession, AMicrophoneSlotStartsOnItsDeviceIsRenamedFromTheCatal
     EXPECT_EQ(factory->counts->creates, 1);
     EXPECT_EQ(factory->counts->activations, 1);
     const Audio::AudioGraphSnapshot graph = session->AudioGraph()->Snapshot();
-    const Audio::AudioInputGraphSnapshot* input = Input(graph, L"runtime.global-audio.mic.2");
-    ASSERT_NE(input, nullptr);
+    std::optional<Audio::AudioInputGraphSnapshot> input = Input(graph, L"runtime.global-audio.mic.2");
+    ASSERT_TRUE(input.has_value());
     EXPECT_EQ(input->originKind, 6u);
     EXPECT_EQ(input->displayName,
               Audio::ResolveAudioEndpointDisplayName(graph.endpoints, Audio::AudioEndpointFlow::Input, L"default",
@@ -242,7 +243,7 @@ TEST_F(GlobalAudioSession, AMicrophoneSlotStartsOnItsDeviceIsRenamedFromTheCatal
     ASSERT_TRUE(Pass(2).Succeeded());
     EXPECT_TRUE(session->GlobalAudioBindingsSnapshot().empty());
     EXPECT_EQ(factory->counts->destroys, 1);
-    EXPECT_EQ(Input(session->AudioGraph()->Snapshot(), L"runtime.global-audio.mic.2"), nullptr);
+    EXPECT_FALSE(Input(session->AudioGraph()->Snapshot(), L"runtime.global-audio.mic.2").has_value());
 }
 
 TEST_F(GlobalAudioSession, AnotherDeviceRestartsTheSlotAndControlsReachTheRunningInput)
@@ -254,9 +255,9 @@ TEST_F(GlobalAudioSession, AnotherDeviceRestartsTheSlotAndControlsReachTheRunnin
     Set(L"audio.global.mic.1.gain", Core::SettingValue::Double(0.5));
     ASSERT_TRUE(Pass(2).Succeeded());
     EXPECT_EQ(factory->counts->creates, 1) << "a control change keeps the session";
-    const Audio::AudioInputGraphSnapshot* input =
+    std::optional<Audio::AudioInputGraphSnapshot> input =
         Input(session->AudioGraph()->Snapshot(), L"runtime.global-audio.mic.1");
-    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input.has_value());
     EXPECT_FLOAT_EQ(input->gain, 0.5f);
 
     Set(L"audio.global.mic.1.endpointId", Core::SettingValue::Text(L"hw:Two"));
@@ -283,9 +284,9 @@ TEST_F(GlobalAudioSession, TheFirstPassInAMonitoringCollectionRoutesTheSlotToMon
     EXPECT_TRUE(boolean(L"audio.global.mic.1.route.monitor.0.enabled"));
     EXPECT_TRUE(boolean(L"audio.global.mic.1.route.monitor.0.muted"));
     EXPECT_TRUE(boolean(L"audio.global.mic.1.muted"));
-    const Audio::AudioInputGraphSnapshot* input =
+    std::optional<Audio::AudioInputGraphSnapshot> input =
         Input(session->AudioGraph()->Snapshot(), L"runtime.global-audio.mic.1");
-    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input.has_value());
     EXPECT_TRUE(input->muted);
 
     // The user unmutes it; later passes leave that alone.
@@ -293,7 +294,7 @@ TEST_F(GlobalAudioSession, TheFirstPassInAMonitoringCollectionRoutesTheSlotToMon
     ASSERT_TRUE(Pass(2).Succeeded());
     EXPECT_FALSE(boolean(L"audio.global.mic.1.muted"));
     input = Input(session->AudioGraph()->Snapshot(), L"runtime.global-audio.mic.1");
-    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input.has_value());
     EXPECT_FALSE(input->muted);
 }
 
@@ -314,10 +315,10 @@ TEST_F(GlobalAudioSession, AProviderWithoutAudioEndsThePassAndTheSoundChannelsNe
     Set(L"audio.global.transition.enabled", Core::SettingValue::Boolean(true));
     ASSERT_TRUE(Pass(3).Succeeded());
     const Audio::AudioGraphSnapshot graph = session->AudioGraph()->Snapshot();
-    const Audio::AudioInputGraphSnapshot* sfx = Input(graph, L"runtime.global-audio.sfx");
-    const Audio::AudioInputGraphSnapshot* transition = Input(graph, L"runtime.global-audio.transition");
-    ASSERT_NE(sfx, nullptr);
-    ASSERT_NE(transition, nullptr);
+    std::optional<Audio::AudioInputGraphSnapshot> sfx = Input(graph, L"runtime.global-audio.sfx");
+    std::optional<Audio::AudioInputGraphSnapshot> transition = Input(graph, L"runtime.global-audio.transition");
+    ASSERT_TRUE(sfx.has_value());
+    ASSERT_TRUE(transition.has_value());
     EXPECT_EQ(sfx->originKind, 7u);
     EXPECT_EQ(transition->originKind, 8u);
     EXPECT_EQ(sfx->displayName, L"SFX");
@@ -325,7 +326,7 @@ TEST_F(GlobalAudioSession, AProviderWithoutAudioEndsThePassAndTheSoundChannelsNe
     // The shutdown stops them and refuses every later pass.
     session->ShutdownGlobalAudioRuntimeBindings();
     EXPECT_TRUE(session->GlobalAudioBindingsSnapshot().empty());
-    EXPECT_EQ(Input(session->AudioGraph()->Snapshot(), L"runtime.global-audio.sfx"), nullptr);
+    EXPECT_FALSE(Input(session->AudioGraph()->Snapshot(), L"runtime.global-audio.sfx").has_value());
     ASSERT_TRUE(Pass(4).Succeeded());
     EXPECT_TRUE(session->GlobalAudioBindingsSnapshot().empty());
 }
