@@ -18,12 +18,14 @@
 // 2 for an unusable command line.
 
 #include "orvex/automation/automation.h"
+#include "orvex/runtime/audio.h"
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/displays.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/platform.h"
+#include "orvex/runtime/speech.h"
 #include "orvex/runtime/transitions.h"
 #include "orvex/runtime/virtual_camera.h"
 #include "orvex/runtime/window_state.h"
@@ -45,6 +47,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1867,6 +1870,96 @@ void ControlVirtualCamera(OrvexRuntimeHandle runtime, const std::u16string& slot
     }
 }
 
+std::string Text16(const OrvexRuntimeChar16* text)
+{
+    if (text == nullptr)
+    {
+        return {};
+    }
+    std::uint64_t length = 0;
+    while (text[length] != 0)
+    {
+        ++length;
+    }
+    return Utf16ToUtf8(text, length);
+}
+
+// Listens to an endpoint (FLOW 1 what an output plays, 2 an input) for a second, then
+// prints the preview's status, level and counts and stops it.
+void PreviewAudioEndpoint(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    std::uint32_t flow = 0;
+    if (!ParseJobNumber(arguments[0], flow) || (flow != 1 && flow != 2))
+    {
+        PrintError("an endpoint preview flow is 1 (output) or 2 (input)");
+        return;
+    }
+    const std::u16string endpoint = arguments.size() > 1 ? arguments[1] : std::u16string();
+    OrvexRuntimeAudioEndpointPreviewArgs args{};
+    args.size = sizeof(args);
+    args.previewId = u"host-preview";
+    args.flow = flow;
+    args.endpointId = endpoint.c_str();
+    if (Report("audio endpoint preview", orvex_runtime_audio_endpoint_preview_start(runtime, &args)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    OrvexRuntimeAudioEndpointPreviewSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    if (Report("audio endpoint preview snapshot",
+               orvex_runtime_audio_endpoint_preview_get_snapshot(runtime, u"host-preview", &snapshot)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        const double level = snapshot.meter.channelCount > 0 ? snapshot.meter.channels[0].levelDb : -120.0;
+        Print("  " + ViewText(snapshot.statusText) + " level " + std::to_string(level) + " dB, " +
+              std::to_string(snapshot.framesReceived) + " frames in " + std::to_string(snapshot.blocksReceived) +
+              " blocks");
+    }
+    orvex_runtime_audio_endpoint_preview_snapshot_dispose(&snapshot);
+    Report("stop audio endpoint preview", orvex_runtime_audio_endpoint_preview_stop(runtime, u"host-preview"));
+}
+
+// Records an input device (the default one without ENDPOINT) into PATH for SECONDS.
+void RecordAudioEndpoint(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    std::uint32_t seconds = 0;
+    if (!ParseJobNumber(arguments[1], seconds) || seconds == 0 || seconds > 3600)
+    {
+        PrintError("a recording lasts 1 to 3600 seconds");
+        return;
+    }
+    const std::u16string endpoint = arguments.size() > 2 ? arguments[2] : std::u16string();
+    OrvexRuntimeAudioEndpointRecordingArgs args{};
+    args.size = sizeof(args);
+    args.recordingId = u"host-recording";
+    args.endpointId = endpoint.c_str();
+    args.outputPath = arguments[0].c_str();
+    if (Report("audio endpoint recording", orvex_runtime_audio_endpoint_recording_start(runtime, &args)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        Report("stop audio endpoint recording", orvex_runtime_audio_endpoint_recording_stop(runtime, u"host-recording"));
+    }
+}
+
+// The live caption demand the speech tools read.
+void PrintLiveCaptionDemand(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeSpeechLiveCaptionDemandDescriptor demand{};
+    demand.size = sizeof(demand);
+    if (Report("live caption demand", orvex_runtime_speech_get_live_caption_demand(runtime, &demand)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  generation " + std::to_string(demand.generation) + ", enabled " + std::to_string(demand.enabled) +
+              ", source \"" + Text16(demand.sourceId) + "\", language " + Text16(demand.language) + ", bus " +
+              Text16(demand.audioBusName) + " (" + std::to_string(demand.audioBusId) + "), " +
+              std::to_string(demand.windowMilliseconds) + " ms");
+    }
+    orvex_runtime_speech_live_caption_demand_descriptor_dispose(&demand);
+}
+
 const HostCommand HostCommands[] = {
     {"add-output", ":KIND:NAME",
      "add an output profile of KIND (recording, stream or srt) to the active collection, fed by the active layout", 2,
@@ -2123,6 +2216,14 @@ const HostCommand HostCommands[] = {
     {"virtual-camera-stop", ":SLOT", "stop virtual camera SLOT on the active layout; print the slots", 1, 1,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { ControlVirtualCamera(runtime, arguments[0], false); }},
+    {"audio-endpoint-preview", ":FLOW[:ENDPOINT]",
+     "listen to an endpoint (1 what an output plays, 2 an input) for a second; print its status and level", 1, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { PreviewAudioEndpoint(runtime, arguments); }},
+    {"audio-record", ":PATH:SECONDS[:ENDPOINT]",
+     "record an input device (the default one without ENDPOINT) into the WAV file PATH for SECONDS", 2, 3,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RecordAudioEndpoint(runtime, arguments); }},
+    {"caption-demand", "", "print the live caption demand the speech tools read", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintLiveCaptionDemand(runtime); }},
 };
 
 const HostCommand* FindHostCommand(std::string_view name)

@@ -343,6 +343,25 @@ std::wstring SafeAudioEndpointFriendlyName(AudioEndpointFlow flow, std::wstring_
     return L"Audio device";
 }
 
+std::wstring ResolveAudioEndpointDisplayName(const AudioEndpointCatalogSnapshot& catalog, AudioEndpointFlow flow,
+                                             const std::wstring& endpointId, std::wstring fallbackName)
+{
+    const std::wstring wanted = Core::Text::LowerCodePoints(endpointId);
+    const bool defaultDevice = wanted.empty() || wanted == L"default";
+    for (const AudioEndpointInfo& endpoint : catalog.endpoints)
+    {
+        if (endpoint.flow != flow || !endpoint.available)
+        {
+            continue;
+        }
+        if (defaultDevice ? endpoint.isDefault : Core::Text::LowerCodePoints(endpoint.id) == wanted)
+        {
+            return SafeAudioEndpointFriendlyName(flow, endpoint.displayName, endpoint.id);
+        }
+    }
+    return SafeAudioEndpointFriendlyName(flow, fallbackName, endpointId);
+}
+
 AudioCaptureAssociation SelectUniqueCaptureAssociation(const std::wstring& linkedUid,
                                                        std::span<const AudioCaptureAssociationCandidate> candidates)
 {

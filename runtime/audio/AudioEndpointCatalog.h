@@ -112,6 +112,11 @@ private:
 // output", "Audio input" or, for another flow, "Audio device".
 std::wstring SafeAudioEndpointFriendlyName(AudioEndpointFlow flow, std::wstring_view name, std::wstring_view id);
 
+// The safe name of the present endpoint of this flow that `endpointId` names (ignoring
+// case; empty or "default" names the one marked default), else of `fallbackName`.
+std::wstring ResolveAudioEndpointDisplayName(const AudioEndpointCatalogSnapshot& catalog, AudioEndpointFlow flow,
+                                             const std::wstring& endpointId, std::wstring fallbackName);
+
 // The one candidate whose device is `linkedUid`: Found with its endpoint, NotFound, or
 // Ambiguous when two different endpoints match.
 AudioCaptureAssociation SelectUniqueCaptureAssociation(const std::wstring& linkedUid,

@@ -14,17 +14,20 @@
 #include "foundation/platform/HardwareFacts.h"
 #include "foundation/threading/AtomicSharedPtr.h"
 #include "foundation/threading/JoiningThread.h"
+#include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
+#include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/ops/ArtifactManifest.h"
 #include "runtime/ops/OperationsValueFormat.h"
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
-#include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
+#include "runtime/session/AudioSourcePreviewMeterSink.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
-#include "runtime/session/SourceRenderContexts.h"
+#include "runtime/session/GlobalAudioRuntimeBindings.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
+#include "runtime/session/SourceRenderContexts.h"
 #include "runtime/session/SpeechLiveCaptionDemand.h"
 
 #include <atomic>
@@ -2134,6 +2137,29 @@ public:
     // Previews first, then recorders, whose files are finalized.
     void ShutdownAudioEndpointPreviewSessions() noexcept;
 
+    // Global audio inputs (desktop audio per display, the microphone slots and the two
+    // sound channels) as the settings say; a generation not above the last applied one
+    // does nothing. The first failing slot ends the pass.
+    RuntimeResult SynchronizeGlobalAudioRuntimeBindings(std::uint64_t generation);
+    // Refuses every later synchronization and stops every global input.
+    void ShutdownGlobalAudioRuntimeBindings() noexcept;
+    std::map<std::wstring, GlobalAudioRuntimeBinding> GlobalAudioBindingsSnapshot() const;
+
+    // Audio source previews: an audio-only provider heard on monitor 0 before its source
+    // is placed. Opening the same id with the same provider and settings keeps the
+    // preview; other settings reopen it. Closing an unknown id succeeds.
+    RuntimeResult OpenAudioSourcePreviewSource(const std::wstring& previewId, const std::wstring& providerKey,
+                                               std::uint32_t sourceKind, const std::wstring& displayName,
+                                               const std::vector<Core::SourceSettingRecord>& settings);
+    RuntimeResult CopyAudioSourcePreviewSnapshot(const std::wstring& previewId,
+                                                 AudioSourcePreviewSnapshot& snapshot) const;
+    RuntimeResult CloseAudioSourcePreviewSource(const std::wstring& previewId);
+    void DestroyAudioSourcePreviewRuntimeBinding(const std::wstring& previewId) noexcept;
+    void ShutdownAudioSourcePreviewRuntimeBindings() noexcept;
+    std::vector<std::wstring> AudioSourcePreviewIds() const;
+    // The preview that plays on monitor 0 now; empty when none does.
+    std::wstring PreviewAudioMonitorOwner() const;
+
     // Live captions: the one demand the speech tools poll (stored by the source
     // synchronization pass) and the store of the captions they send back, which the
     // session hands to every subtitle source as its live caption source.
@@ -2167,6 +2193,19 @@ private:
     std::shared_ptr<SoundEffects::Session> soundEffects;
     std::map<std::wstring, std::shared_ptr<AudioEndpointPreviewSession>> audioEndpointPreviews;
     std::map<std::wstring, std::shared_ptr<AudioEndpointFileRecorderSession>> audioEndpointRecorders;
+    // Held for a whole global audio synchronization; bindingsMutex is taken inside it.
+    mutable std::mutex globalAudioMutex;
+    std::uint64_t lastGlobalAudioGeneration = 0;
+    std::map<std::wstring, GlobalAudioRuntimeBinding> globalAudioBindings;
+    // Caller holds audioSourcePreviewMutex.
+    void RestoreOrTransferPreviewAudioMonitorLocked(const std::wstring& previewId);
+    void DestroyAudioSourcePreviewRuntimeBindingLocked(const std::wstring& previewId) noexcept;
+    // Held for a whole open, read or close, provider session calls included.
+    mutable std::mutex audioSourcePreviewMutex;
+    std::map<std::wstring, SourceProviderRuntimeBinding> audioSourcePreviewBindings;
+    // Monitor 0 as it was before the first preview took it.
+    std::optional<Audio::AudioMonitorSnapshot> savedPreviewMonitor;
+    std::wstring previewMonitorOwner;
     SpeechLiveCaptionDemandStore speechLiveCaptionDemand;
     std::shared_ptr<Providers::SourceProviderLiveCaptionStore> liveCaptionStore =
         std::make_shared<Providers::SourceProviderLiveCaptionStore>();

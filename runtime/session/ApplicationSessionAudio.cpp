@@ -90,16 +90,6 @@ private:
     std::shared_ptr<Audio::AudioMeterFrameSnapshot> frame_ = std::make_shared<Audio::AudioMeterFrameSnapshot>();
 };
 
-// An audio failure as a status: the graph's own text (its messages are written for
-// the user), the code from the audio error code.
-RuntimeResult AudioExceptionToRuntimeStatus(const Audio::AudioException& failure)
-{
-    const RuntimeCode code = AudioFailureCode(failure);
-    const std::string_view text = failure.what();
-    return MakeResult(code, std::wstring(text.begin(), text.end()), DeriveCategory, ErrorSeverity::Error,
-                      ErrorRecoverability::AbandonOperation);
-}
-
 // The nine buses' chains as the committed workspace holds them, master first. A
 // failure leaves the buses handed over before it with their new chains.
 void RestoreAudioBusFilters(Core::CoreSession* core, Audio::AudioGraphSession& graph)
@@ -220,7 +210,7 @@ RuntimeResult ApplicationSession::RefreshAudioFilterChain(std::int32_t ownerKind
     }
     catch (const Audio::AudioException& failure)
     {
-        return AudioExceptionToRuntimeStatus(failure);
+        return AudioFailureStatus(failure);
     }
     catch (const std::exception&)
     {
@@ -272,7 +262,7 @@ RuntimeResult ApplicationSession::RefreshAudioInputFilters(const std::wstring& i
     }
     catch (const Audio::AudioException& failure)
     {
-        return AudioExceptionToRuntimeStatus(failure);
+        return AudioFailureStatus(failure);
     }
     catch (const std::exception&)
     {
@@ -351,7 +341,7 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
         }
         catch (const Audio::AudioException& failure)
         {
-            restored = AudioExceptionToRuntimeStatus(failure);
+            restored = AudioFailureStatus(failure);
         }
     }
     if (restored.Succeeded() && coreSession)
@@ -369,7 +359,7 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
         }
         catch (const Audio::AudioException& failure)
         {
-            restored = AudioExceptionToRuntimeStatus(failure);
+            restored = AudioFailureStatus(failure);
         }
     }
     if (restored.Failed())

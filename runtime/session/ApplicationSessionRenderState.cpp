@@ -4,13 +4,14 @@
 
 #include "runtime/session/ApplicationSession.h"
 
+#include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/CoreSessionSettings.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/scenes/NormalAssetEdit.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/FilterChainComparison.h"
 #include "runtime/core/workspace/SourceDefinitionRules.h"
-#include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
@@ -23,8 +24,11 @@
 #include "runtime/session/RenderStateDynamicMediaTemplates.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/RenderStateSceneEditProjections.h"
+#include "runtime/session/RenderStateSounds.h"
+#include "runtime/session/RenderStateVisibilityTransitions.h"
 #include "runtime/session/SceneEditRenderDelta.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
 
 #include <algorithm>
 #include <set>
@@ -249,6 +253,19 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         state.generation = revision;
         state.generationSet = true;
         timer.Mark(kRenderStateRefreshStages[7]);
+
+        // Failures of sounds are told after publishing: the picture changes regardless.
+        RuntimeResult soundStatus = PrepareContentSoundCues(workingCopy, state,
+                                                            {[this] { return AcquireSoundEffects(); },
+                                                             [this]
+                                                             {
+                                                                 std::lock_guard lock(soundEffectsMutex);
+                                                                 return soundEffects;
+                                                             }});
+        if (audioGraphSession)
+        {
+            AssignAudioMeterKeys(audioGraphSession->Snapshot(), state);
+        }
         timer.Mark(kRenderStateRefreshStages[8]);
 
         if (RuntimeResult appearance = ApplyRenderStateAppearanceSettings(*coreSession, state); appearance.Failed())
@@ -256,6 +273,44 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             return appearance;
         }
         timer.Mark(kRenderStateRefreshStages[9]);
+
+        std::vector<std::wstring> transitionSoundKeys;
+        if (!lightweight)
+        {
+            std::wstring activeLayoutId;
+            for (const Core::LayoutRecord& layout : committed->layouts)
+            {
+                if (layout.is_active)
+                {
+                    activeLayoutId = layout.id;
+                    break;
+                }
+            }
+            // Browser transitions of channel layers prepare their runtimes here too once
+            // browser visibility runs in this process.
+            std::set<std::wstring> keys;
+            graphicsSession->PrepareSceneVisibilityTransitions(
+                state, [&](const Graphics::ChannelLayerRenderDefinition& layer,
+                           Graphics::SceneRenderVisibilityTransitionStart& start)
+                { CollectChannelLayerSoundKeys(layer, start, activeLayoutId, keys); });
+            for (const std::wstring& key : keys)
+            {
+                const std::shared_ptr<SoundEffects::Session> sounds = AcquireSoundEffects();
+                RuntimeResult prepared = sounds ? sounds->PrepareTransition(key) : RuntimeOk();
+                if (prepared.Failed())
+                {
+                    // Handled like a missing content sound: reported, left out, and
+                    // answered once the state is published.
+                    RecordTransitionRuntimeFailure(L"Channel transition sound", prepared);
+                    if (soundStatus.Succeeded())
+                    {
+                        soundStatus = std::move(prepared);
+                    }
+                    continue;
+                }
+                transitionSoundKeys.push_back(key);
+            }
+        }
 
         if (transition != nullptr)
         {
@@ -270,7 +325,9 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             graphicsSession->UpdateSceneRenderState(std::move(state));
         }
         timer.Mark(kRenderStateRefreshStages[10]);
-        return RuntimeOk();
+        PlayChannelTransitionSounds(transitionSoundKeys,
+                                    [this](const std::wstring& key) { return PlayTransitionSound(key, {}); });
+        return soundStatus;
     }
     catch (const Graphics::GraphicsException& exception)
     {

@@ -11,6 +11,7 @@
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/AudioSourcePreviewMeterSink.h"
 
 #include <chrono>
 
@@ -134,6 +135,12 @@ bool ApplicationSession::TryDestroySourceProviderRuntimeBinding(SourceProviderRu
                 }
             }
         }
+        else if (const auto previewSink = std::dynamic_pointer_cast<AudioSourcePreviewMeterSink>(audioSink))
+        {
+            // A waiting producer is released and nothing more reaches the graph input.
+            previewSink->ReportStopped();
+            previewSink->SetOutputSink(nullptr);
+        }
         if (sourceProviderCatalog)
         {
             const Providers::SourceProviderResult destroyed =
@@ -225,6 +232,7 @@ void ApplicationSession::ShutdownSourceProviderRuntimeBindings() noexcept
         {
             DestroySourceProviderRuntimeBinding(id);
         }
+        SetSpeechLiveCaptionDemand({});
         // What would not stop now joins what would not stop before: both are retried
         // once more after the catalog shut everything down, and guarded after that.
         {
@@ -288,10 +296,12 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
         {
             return;
         }
-        // Global audio, guest audio, audio previews and media previews shut their
-        // bindings down here, before these two, once they run in this process.
+        // Guest audio and media previews shut their bindings down here too once they
+        // run in this process.
+        ShutdownGlobalAudioRuntimeBindings();
         ShutdownSourceProviderPreviewRuntimeBindings();
         ShutdownSourceProviderRuntimeBindings();
+        ShutdownAudioSourcePreviewRuntimeBindings();
 
         sourceProviderCatalog->ShutdownAll(kBindingDestroyTimeout);
 

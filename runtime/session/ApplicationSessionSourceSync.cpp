@@ -187,7 +187,7 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
 {
     if (!sourceProviderCatalog)
     {
-        // The speech live caption demand is reset here once live captions run.
+        SetSpeechLiveCaptionDemand({});
         return RuntimeOk();
     }
     const Core::DomainSnapshot& domain = *inputs.domain;
@@ -200,7 +200,11 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     {
         return refreshed;
     }
-    // The global audio inputs and the sound effects collection are synchronized here.
+    if (RuntimeResult global = SynchronizeGlobalAudioRuntimeBindings(inputs.syncGeneration); global.Failed())
+    {
+        return global;
+    }
+    SynchronizeSoundEffectsCollection();
 
     std::vector<SourceDemandFeed> feeds;
     {
@@ -329,8 +333,33 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
             }
         }
     }
-    // Guest audio, guest host video and the speech live caption demand follow the same
-    // demand here once those areas run in this process.
+    // Guest audio and guest host video follow the same demand here once those areas run
+    // in this process.
+    {
+        // Preview sources run outside the workspace; one of them may be the subtitle
+        // source that asks for captions.
+        std::vector<Core::SourceDefinitionRecord> previews;
+        {
+            std::lock_guard lock(bindingsMutex);
+            for (const std::wstring& id : demand.demandedSourceIds)
+            {
+                const auto preview = sourceProviderPreviewBindings.find(id);
+                if (preview == sourceProviderPreviewBindings.end())
+                {
+                    continue;
+                }
+                Core::SourceDefinitionRecord& definition = previews.emplace_back();
+                definition.id = preview->second.sourceId.empty() ? id : preview->second.sourceId;
+                definition.name = definition.id;
+                definition.source_type_value = preview->second.sourceType;
+                definition.provider_key = preview->second.providerKey;
+                definition.settings = preview->second.settings;
+            }
+        }
+        SetSpeechLiveCaptionDemand(BuildSpeechLiveCaptionDemandSnapshot(
+            domain, std::vector<std::wstring>(demand.demandedSourceIds.begin(), demand.demandedSourceIds.end()),
+            previews));
+    }
 
     return ReconcileSourceProviderSessions(inputs, demand, lookups, theme, failedSourceIds);
 }

@@ -6,6 +6,9 @@
 #include "runtime/audio/AudioException.h"
 #include "runtime/session/RuntimeResult.h"
 
+#include <string>
+#include <string_view>
+
 namespace Orvex::Native::Runtime
 {
 
@@ -21,6 +24,15 @@ inline RuntimeCode AudioFailureCode(const Audio::AudioException& failure) noexce
     default:
         return RuntimeCode::Failed;
     }
+}
+
+// An audio failure as a status: the graph's own text (its messages are written for
+// the user), the code from the audio error code.
+inline RuntimeResult AudioFailureStatus(const Audio::AudioException& failure)
+{
+    const std::string_view text = failure.what();
+    return MakeResult(AudioFailureCode(failure), std::wstring(text.begin(), text.end()), DeriveCategory,
+                      ErrorSeverity::Error, ErrorRecoverability::AbandonOperation);
 }
 
 } // namespace Orvex::Native::Runtime

@@ -6,6 +6,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/SpeechLiveCaptionDemand.h"
 #include "tests/session/support/session_test_support.h"
+#include "tests/session/support/source_sync_fixtures.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +148,48 @@ TEST(LiveCaptionDemandStore, ASessionStoresCaptionsWithTheirProgressKeptTo100)
     EXPECT_TRUE(demand.active);
     EXPECT_EQ(demand.audioBusName, L"Bus A");
     EXPECT_EQ(demand.revision, 2u);
+}
+
+TEST(LiveCaptionDemandStore, TheSourcePassStoresTheDemandOfTheSubtitleSourceItRuns)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    ApplicationSession session({DatabaseArgument(folder)});
+    ASSERT_NE(session.CoreSession(), nullptr);
+    ASSERT_NE(session.SourceProviders(), nullptr);
+
+    SourceSyncFixtures::Workspace workspace;
+    Core::OutputProfileRecord& profile = workspace.domain.output_profiles.emplace_back();
+    profile.id = L"out";
+    profile.collection_id = L"col";
+    workspace.domain.layouts[0].destination_profile_ids = {L"out"};
+    Core::SourceDefinitionRecord subtitle = Captioned(L"sub");
+    subtitle.collection_id = L"col";
+    workspace.domain.source_definitions.push_back(subtitle);
+    workspace.Place(L"item-sub", L"program", L"sub");
+
+    std::uint64_t generation = session.LatestSourceDemandGeneration() + 1000;
+    const auto pass = [&]
+    {
+        SourceSyncPassInputs inputs;
+        inputs.domain = &workspace.domain;
+        inputs.studioTransition = &workspace.studio;
+        inputs.presentationFlags = &workspace.presentation;
+        inputs.spotlightRoutes = &workspace.routes;
+        inputs.syncGeneration = ++generation;
+        std::vector<std::wstring> failed;
+        (void)session.SyncSourceProviderSessions(inputs, &failed);
+        SpeechLiveCaptionDemandSnapshot demand;
+        EXPECT_TRUE(session.CopySpeechLiveCaptionDemand(demand).Succeeded());
+        return demand;
+    };
+    const SpeechLiveCaptionDemandSnapshot shown = pass();
+    EXPECT_TRUE(shown.active);
+    EXPECT_EQ(shown.sourceId, L"sub");
+    EXPECT_EQ(shown.audioBusName, L"Master");
+
+    // No longer shown anywhere: the demand goes inactive and its generation moves on.
+    workspace.domain.layouts[0].destination_profile_ids.clear();
+    const SpeechLiveCaptionDemandSnapshot hidden = pass();
+    EXPECT_FALSE(hidden.active);
+    EXPECT_GT(hidden.revision, shown.revision);
 }

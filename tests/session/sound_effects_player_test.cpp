@@ -8,7 +8,9 @@
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/RenderStateSounds.h"
 #include "runtime/session/sound/SoundEffectsSession.h"
+#include "tests/session/support/graphics_session_probe.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -31,6 +33,7 @@ namespace Core = Orvex::Native::Core;
 namespace Audio = Orvex::Native::Audio;
 namespace Sfx = Orvex::Native::Runtime::SoundEffects;
 namespace Process = Orvex::Platform::Process;
+namespace Graphics = Orvex::Native::Graphics;
 namespace fs = std::filesystem;
 
 namespace
@@ -652,4 +655,302 @@ TEST_F(SoundCue, TheSessionPlaysTransitionSoundsOnceTheCollectionStoredItsSounds
     EXPECT_EQ(Voices()[0].soundId, L"bundled_tick");
     session->SynchronizeSoundEffectsCollection();
     EXPECT_EQ(Voices().size(), 1u) << "the same collection keeps its sounds";
+}
+
+namespace
+{
+
+Graphics::SceneRenderSource RenderSource(std::wstring id, std::int32_t type = 12)
+{
+    Graphics::SceneRenderSource source;
+    source.id = std::move(id);
+    source.sourceType = type;
+    return source;
+}
+
+Graphics::SceneRenderSourceSetting HiddenText(std::wstring key, std::wstring text)
+{
+    Graphics::SceneRenderSourceSetting setting;
+    setting.key = std::move(key);
+    setting.textValue = std::move(text);
+    return setting;
+}
+
+Core::SourceDefinitionRecord Definition(std::wstring id, std::wstring sound = {})
+{
+    Core::SourceDefinitionRecord source;
+    source.id = std::move(id);
+    source.provider_key = L"Solid";
+    if (!sound.empty())
+    {
+        source.settings.push_back({L"contentTransitionSound", Core::SettingValue::Text(std::move(sound))});
+    }
+    return source;
+}
+
+} // namespace
+
+TEST_F(SoundCue, ARefreshCuesSourcesWithASoundDropsOtherCuesAndAMissingFileOnlyCostsItsOwnCue)
+{
+    AddSound(L"doomed", "sine=frequency=440:duration=0.3");
+    fs::remove(Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundEffects", L"doomed.wav"}));
+    Sfx::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = L"scene-content:s1";
+    bind.soundId = L"bundled_tick";
+    ASSERT_TRUE(Execute(bind).Succeeded());
+    std::shared_ptr<Sfx::Session::CueSignal> stale;
+    ASSERT_TRUE(player->PrepareContentCue(L"source:stale", L"bundled_click", stale).Succeeded());
+
+    Core::DomainSnapshot domain;
+    domain.source_definitions = {Definition(L"gone", L"doomed"), Definition(L"a", L"bundled_click"),
+                                 Definition(L"plain"), Definition(L"box")};
+    Graphics::SceneRenderState state;
+    // The source whose sound went missing comes first: the others must still get theirs.
+    state.sources.push_back(RenderSource(L"gone"));
+    state.sources.push_back(RenderSource(L"a"));
+    state.sources.push_back(RenderSource(L"plain"));
+    Graphics::SceneRenderSource box = RenderSource(L"box", 89);
+    box.settings = {HiddenText(L"__orvexRuntimeContentSoundBinding", L"item:unbound:show"),
+                    HiddenText(L"__orvexRuntimeContentFallbackSoundBinding", L"scene-content:s1")};
+    state.sources.push_back(box);
+
+    const std::shared_ptr<Sfx::Session> shared(player.get(), [](Sfx::Session*) {});
+    OrvexSessionTest::ScopedCapture capture;
+    const RuntimeResult status =
+        PrepareContentSoundCues(domain, state, {[&] { return shared; }, [&] { return shared; }});
+
+    EXPECT_TRUE(status.Failed()) << "the missing sound is answered";
+    const auto reports = capture->Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].operation, L"Content transition sound");
+    EXPECT_EQ(state.sources[0].contentObserver, nullptr);
+    EXPECT_NE(state.sources[1].contentObserver, nullptr);
+    EXPECT_EQ(state.sources[2].contentObserver, nullptr);
+    EXPECT_NE(state.sources[3].contentObserver, nullptr) << "the box's fallback binding";
+    EXPECT_EQ(player->CueCount(), 2u) << "the stale cue was dropped";
+    EXPECT_TRUE(stale->Cancelled());
+}
+
+TEST_F(SoundCue, ARefreshPublishesDespiteAMissingContentSoundAndAnswersItAfterwards)
+{
+    AddSound(L"doomed", "sine=frequency=440:duration=0.3");
+    fs::remove(Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundEffects", L"doomed.wav"}));
+    Core::SourceDefinitionRecord gone;
+    ASSERT_TRUE(session->CoreSession()
+                    ->CreateSourceDefinition(L"Solid", L"Gone",
+                                             {{L"contentTransitionSound", Core::SettingValue::Text(L"doomed")}}, gone)
+                    .Succeeded());
+    Core::SourceDefinitionRecord cued;
+    ASSERT_TRUE(session->CoreSession()
+                    ->CreateSourceDefinition(L"Solid", L"Cued",
+                                             {{L"contentTransitionSound", Core::SettingValue::Text(L"bundled_click")}},
+                                             cued)
+                    .Succeeded());
+
+    // The refresh's source pass registers the sound channels as global inputs itself.
+    session->AudioGraph()->RemoveInput(std::wstring(Sfx::kSfxInputId));
+    session->AudioGraph()->RemoveInput(std::wstring(Sfx::kTransitionInputId));
+
+    OrvexSessionTest::ScopedCapture capture;
+    const RuntimeResult refreshed = session->RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
+    EXPECT_TRUE(refreshed.Failed());
+    std::size_t contentReports = 0;
+    for (const auto& report : capture->Reports())
+    {
+        contentReports += report.operation == L"Content transition sound" ? 1 : 0;
+    }
+    EXPECT_EQ(contentReports, 1u);
+
+    Graphics::GraphicsSession& graphics = *session->GraphicsSession();
+    ASSERT_TRUE(graphics.WaitForPublishedFrame(graphics.RenderedFrames() + 2, 20'000));
+    const Graphics::SceneRenderState committed = Graphics::GraphicsSessionRenderStateProbe::Committed(graphics);
+    bool published = false;
+    for (const Graphics::SceneRenderSource& source : committed.sources)
+    {
+        if (source.id == gone.id)
+        {
+            published = true;
+            EXPECT_EQ(source.contentObserver, nullptr);
+        }
+        if (source.id == cued.id)
+        {
+            EXPECT_NE(source.contentObserver, nullptr);
+        }
+    }
+    EXPECT_TRUE(published) << "the new sources never reached the screen";
+}
+
+TEST(SoundCueRefresh, EachSourceGetsTheMeterOfItsLatestGraphInput)
+{
+    Audio::AudioGraphSnapshot graph;
+    const auto input = [](std::wstring id, std::uint64_t meter)
+    {
+        Audio::AudioInputGraphSnapshot snapshot;
+        snapshot.id = std::move(id);
+        snapshot.meterIdentity = meter;
+        return snapshot;
+    };
+    graph.inputs = {input(L"mic", 3), input(L"mic", 7), input(L"zero", 5), input(L"zero", 0), input(L"", 9)};
+    Graphics::SceneRenderState state;
+    state.sources.push_back(RenderSource(L"mic"));
+    state.sources.push_back(RenderSource(L"zero"));
+    Graphics::SceneRenderSource stale = RenderSource(L"none");
+    stale.audioMeterKey = 11;
+    state.sources.push_back(stale);
+
+    AssignAudioMeterKeys(graph, state);
+    EXPECT_EQ(state.sources[0].audioMeterKey, 7u) << "the later input wins";
+    EXPECT_EQ(state.sources[1].audioMeterKey, 5u) << "a zero key is ignored";
+    EXPECT_EQ(state.sources[2].audioMeterKey, 0u);
+}
+
+TEST(SoundCueRefresh, AChannelLayerChangeOfTheActiveLayoutAsksForItsChannelAndSceneSounds)
+{
+    Graphics::ChannelLayerRenderDefinition layer;
+    layer.layerId = L"L1";
+    layer.layoutId = L"layout";
+    layer.kind = Graphics::ChannelLayerRenderKind::Underlay;
+    Graphics::SceneRenderVisibilityTransitionStart start;
+    start.fromItemIds = {L"s1", L"s2"};
+    start.toItemIds = {L"s2", L"s3"};
+
+    std::set<std::wstring> keys;
+    CollectChannelLayerSoundKeys(layer, start, L"layout", keys);
+    EXPECT_EQ(keys, (std::set<std::wstring>{L"underlay-channel:L1", L"underlay-item:s3:in", L"underlay-item:s1:out"}));
+
+    layer.kind = Graphics::ChannelLayerRenderKind::Overlay;
+    keys.clear();
+    CollectChannelLayerSoundKeys(layer, start, L"layout", keys);
+    EXPECT_TRUE(keys.contains(L"overlay-channel:L1"));
+    EXPECT_TRUE(keys.contains(L"overlay-item:s3:in"));
+
+    keys.clear();
+    CollectChannelLayerSoundKeys(layer, start, L"other", keys);
+    EXPECT_TRUE(keys.empty()) << "another layout's layer";
+    start.startPending = true;
+    CollectChannelLayerSoundKeys(layer, start, L"layout", keys);
+    EXPECT_TRUE(keys.empty()) << "a layer that just appeared";
+}
+
+TEST_F(SoundEffectsPlayer, PadImagesAreCheckedCopiedReplacedAndReadBackAsArtworkOfAtMost192Pixels)
+{
+    constexpr const wchar_t* kImageMessage =
+        L"Choose a valid PNG, JPEG or WebP image, up to 2048 × 2048 pixels and 4 MB.";
+    const fs::path images = folder.Path() / "images";
+    fs::create_directories(images);
+    MakeSound(images / "wide.png", "color=c=red:s=2048x1024", {"-frames:v", "1"});
+    MakeSound(images / "long.png", "color=c=blue:s=4000x100", {"-frames:v", "1"});
+    MakeSound(images / "small.jpg", "color=c=green:s=64x32", {"-frames:v", "1"});
+    std::ofstream(images / "big.png", std::ios::binary) << std::string(4'194'305, 'x');
+    std::ofstream(images / "note.txt") << "not an image";
+    const fs::path stored = Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundPadImages", L"x"}).parent_path();
+    const auto storedCount = [&]
+    {
+        std::error_code ignored;
+        return fs::exists(stored, ignored) ? std::distance(fs::directory_iterator(stored), fs::directory_iterator())
+                                           : 0;
+    };
+    const auto setImage = [&](const fs::path& file, const std::wstring& pad = L"pad_default_1")
+    {
+        Sfx::SoundEffectsRequest request;
+        request.command = 15;
+        request.targetId = pad;
+        request.sourcePath = Core::Paths::ToWideText(file);
+        return Execute(request);
+    };
+
+    for (const char* refused : {"big.png", "long.png", "note.txt"})
+    {
+        SCOPED_TRACE(refused);
+        const RuntimeResult status = setImage(images / refused);
+        EXPECT_EQ(status.code, RuntimeCode::InvalidArgument);
+        EXPECT_EQ(status.message, kImageMessage);
+        EXPECT_EQ(storedCount(), 0) << "a refused image leaves no copy";
+    }
+    EXPECT_TRUE(setImage(images / "wide.png", L"pad_unknown").Failed());
+
+    ASSERT_TRUE(setImage(images / "wide.png").Succeeded());
+    EXPECT_EQ(storedCount(), 1);
+    Sfx::SoundEffectsRequest read;
+    read.command = 16;
+    read.targetId = L"pad_default_1";
+    std::wstring artwork;
+    ASSERT_TRUE(player->Execute(read, artwork).Succeeded());
+    EXPECT_NE(artwork.find(L"\"artworkWidth\":192,\"artworkHeight\":96,"), std::wstring::npos);
+    // Red in the decoder's blue-green-red-alpha order: bytes 00 00 and then at least
+    // 0xC0 begin the text.
+    EXPECT_NE(artwork.find(L"\"artworkBase64\":\"AAD"), std::wstring::npos);
+    const std::size_t start = artwork.find(L"\"artworkBase64\":\"") + 17;
+    EXPECT_EQ(artwork.find(L'"', start) - start, (192u * 96u * 4u * 4u + 2u) / 3u);
+    EXPECT_EQ(artwork.back(), L'}');
+
+    // Another image replaces the first, whose copy goes.
+    ASSERT_TRUE(setImage(images / "small.jpg").Succeeded());
+    EXPECT_EQ(storedCount(), 1);
+    ASSERT_TRUE(player->Execute(read, artwork).Succeeded());
+    EXPECT_NE(artwork.find(L"\"artworkWidth\":64,\"artworkHeight\":32,"), std::wstring::npos) << "never enlarged";
+
+    read.targetId = L"pad_default_2";
+    EXPECT_TRUE(player->Execute(read, artwork).Failed()) << "a pad without an image";
+}
+
+TEST_F(SoundEffectsPlayer, ASoundChoiceMustStillBeInTheLibrary)
+{
+    EXPECT_TRUE(player->ValidateSoundChoice(L"bundled_click").Succeeded());
+    const RuntimeResult gone = player->ValidateSoundChoice(L"sound_gone");
+    EXPECT_EQ(gone.code, RuntimeCode::NotFound);
+    EXPECT_EQ(gone.message, L"Choose a sound effect that is still in the library.");
+}
+
+TEST_F(SoundEffectsPlayer, TheClipCacheEvictsTheLeastRecentlyUsedClipPast128MiB)
+{
+    // Six sounds of 59 s at 48 kHz stereo float hold about 136 MB together.
+    std::vector<std::wstring> ids;
+    for (int index = 0; index < 6; ++index)
+    {
+        ids.push_back(L"long_" + std::to_wstring(index));
+        AddSound(ids.back(), "sine=frequency=" + std::to_string(200 + index * 50) + ":sample_rate=48000:duration=59",
+                 ".wav", {"-ac", "2"});
+    }
+    const Core::SoundEffects::State state = State();
+    const auto prepare = [&](const std::wstring& id)
+    {
+        std::shared_ptr<const Audio::AudioClip> clip;
+        const Core::SoundEffects::Sound* sound = Core::SoundEffects::FindSound(state, id);
+        EXPECT_NE(sound, nullptr);
+        EXPECT_TRUE(sound != nullptr && player->PrepareClip(*sound, clip).Succeeded());
+        return clip;
+    };
+    std::vector<std::shared_ptr<const Audio::AudioClip>> first;
+    for (int index = 0; index < 5; ++index)
+    {
+        first.push_back(prepare(ids[index]));
+    }
+    EXPECT_EQ(player->CachedClipCount(), 5u);
+    EXPECT_EQ(prepare(ids[0]), first[0]) << "a cached clip is used again";
+
+    prepare(ids[5]);
+    EXPECT_EQ(player->CachedClipCount(), 5u) << "one clip made room";
+    EXPECT_EQ(prepare(ids[0]), first[0]) << "the clip used last stays";
+    EXPECT_NE(prepare(ids[1]), first[1]) << "the least recently used clip was decoded again";
+}
+
+TEST(SoundCueRefresh, ATransitionSoundThatCannotPlayIsReportedAndTheOthersStillPlay)
+{
+    OrvexSessionTest::ScopedCapture capture;
+    std::vector<std::wstring> played;
+    PlayChannelTransitionSounds({L"overlay-channel:a", L"overlay-channel:b", L"overlay-item:s:in"},
+                                [&](const std::wstring& key)
+                                {
+                                    played.push_back(key);
+                                    return key == L"overlay-channel:b"
+                                               ? MakeResult(RuntimeCode::Failed, L"The sound could not be played.")
+                                               : RuntimeOk();
+                                });
+    EXPECT_EQ(played.size(), 3u);
+    const auto reports = capture->Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].operation, L"Channel transition sound");
+    EXPECT_EQ(reports[0].message, L"The sound could not be played.");
 }

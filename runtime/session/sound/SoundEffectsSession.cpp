@@ -2,6 +2,7 @@
 
 #include "foundation/json/Json.h"
 #include "foundation/platform/ApplicationFolders.h"
+#include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/audio/AudioFormat.h"
@@ -11,10 +12,12 @@
 #include "runtime/media/ffmpeg/FfmpegAudioDecodeCursor.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/sound/SoundPadArtwork.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -503,9 +506,9 @@ RuntimeResult Session::Execute(const SoundEffectsRequest& request, std::wstring&
         }
         else if (command >= 1 && command <= 19)
         {
-            if (command == 15 || command == 16)
+            if (command == 16)
             {
-                return Failure(L"sfx.native.playback.54cbf609e9", 0);
+                return ReadPadArtworkView(request, state, result);
             }
             Core::SoundEffects::Command edit;
             edit.kind = command;
@@ -534,10 +537,33 @@ RuntimeResult Session::Execute(const SoundEffectsRequest& request, std::wstring&
                     }
                 }
             }
+            // The pad's picture before the edit, deleted once the edit succeeded.
+            std::filesystem::path oldPadImage;
+            if (command == 11 || command == 15)
+            {
+                const Core::SoundEffects::Pad* pad = FindPad(state, request.targetId);
+                if (pad == nullptr)
+                {
+                    return Failure(L"sfx.native.playback.54cbf609e9", 0);
+                }
+                if (!pad->imageFile.empty())
+                {
+                    oldPadImage =
+                        Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundPadImages", pad->imageFile});
+                }
+            }
             ImportedFile imported;
             if (command == 6)
             {
                 const RuntimeResult copied = ImportSoundFile(request, edit, imported);
+                if (copied.Failed())
+                {
+                    return copied;
+                }
+            }
+            else if (command == 15 && !request.sourcePath.empty())
+            {
+                const RuntimeResult copied = ImportPadImage(request, edit, imported);
                 if (copied.Failed())
                 {
                     return copied;
@@ -561,6 +587,11 @@ RuntimeResult Session::Execute(const SoundEffectsRequest& request, std::wstring&
             else if (command == 10 || command == 11)
             {
                 graph_.ControlSoundClip(collection + L":pad:" + request.targetId, Audio::AudioClipState::Stopped);
+            }
+            if (!oldPadImage.empty())
+            {
+                std::error_code ignored;
+                std::filesystem::remove(oldPadImage, ignored);
             }
         }
         else if (command >= 20 && command <= 25)
@@ -636,6 +667,83 @@ RuntimeResult Session::ImportSoundFile(const SoundEffectsRequest& request, Core:
     edit.durationMilliseconds =
         perSecond == 0 ? 0 : static_cast<std::uint32_t>(clip->samples.size() * 1000 / perSecond);
     return RuntimeOk();
+}
+
+RuntimeResult Session::ImportPadImage(const SoundEffectsRequest& request, Core::SoundEffects::Command& edit,
+                                      ImportedFile& imported)
+{
+    const std::filesystem::path source = Core::Paths::FromWideText(request.sourcePath);
+    const std::wstring extension = LowerExtension(source);
+    if (extension != L".png" && extension != L".jpg" && extension != L".jpeg" && extension != L".webp")
+    {
+        return Failure(L"sfx.pad.image.error.SoundEffectsSession1", 0);
+    }
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(source, error);
+    if (error || size == 0 || size > kMaximumPadImageBytes)
+    {
+        return Failure(L"sfx.pad.image.error.SoundEffectsSession2", 0);
+    }
+    edit.file = Core::SoundEffects::NewId(L"pad_image") + extension;
+    const std::filesystem::path target =
+        Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundPadImages", edit.file});
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error || !std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error) || error)
+    {
+        return Failure(L"sfx.pad.image.error.SoundEffectsSession3", 0);
+    }
+    imported.Hold(target);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+    if (!ReadPadArtwork(payloadRoot_, target, stopping_, width, height, pixels))
+    {
+        return Failure(L"sfx.pad.image.error.SoundEffectsSession4", 0);
+    }
+    return RuntimeOk();
+}
+
+RuntimeResult Session::ReadPadArtworkView(const SoundEffectsRequest& request, const Core::SoundEffects::State& state,
+                                          std::wstring& result)
+{
+    const Core::SoundEffects::Pad* pad = FindPad(state, request.targetId);
+    if (pad == nullptr || pad->imageFile.empty())
+    {
+        return Failure(L"sfx.native.playback.54cbf609e9", 0);
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+    if (!ReadPadArtwork(payloadRoot_,
+                        Core::Paths::ResolveApplicationDataPath({L"Assets", L"SoundPadImages", pad->imageFile}),
+                        stopping_, width, height, pixels))
+    {
+        return Failure(L"sfx.pad.image.error", 0);
+    }
+    std::wstring view = View(state, {});
+    if (!view.empty() && view.back() == L'}')
+    {
+        view.pop_back();
+    }
+    const std::string encoded = Core::Security::Base64UrlEncode(std::as_bytes(std::span(pixels)));
+    view += L",\"artworkWidth\":" + std::to_wstring(width) + L",\"artworkHeight\":" + std::to_wstring(height) +
+            L",\"artworkBase64\":\"" + std::wstring(encoded.begin(), encoded.end()) + L"\"}";
+    result = std::move(view);
+    return RuntimeOk();
+}
+
+RuntimeResult Session::ValidateSoundChoice(const std::wstring& soundId)
+{
+    Core::SoundEffects::State state;
+    if (const CoreResult read = Read(state); read.Failed())
+    {
+        return Status(read);
+    }
+    if (Core::SoundEffects::FindSound(state, soundId) != nullptr)
+    {
+        return RuntimeOk();
+    }
+    return MakeResult(RuntimeCode::NotFound, UiMessage(L"automation.triggers.action.fadeSoundUnavailable"));
 }
 
 void Session::ForgetSounds(const std::vector<std::wstring>& soundIds)

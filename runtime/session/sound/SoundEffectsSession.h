@@ -97,6 +97,8 @@ public:
     std::filesystem::path SoundPath(const Core::SoundEffects::Sound& sound) const;
     std::wstring View(const Core::SoundEffects::State& state, const std::wstring& changedId);
     bool Enabled(bool transition) const;
+    // Success for a sound the library still lists; code 4 otherwise (trigger actions).
+    RuntimeResult ValidateSoundChoice(const std::wstring& soundId);
     std::wstring ActiveCollection() const;
     // Stops every voice when the active collection changed since the last call.
     void CollectionChanged();
@@ -166,6 +168,13 @@ private:
     // copy is deleted again unless the library edit succeeds.
     RuntimeResult ImportSoundFile(const SoundEffectsRequest& request, Core::SoundEffects::Command& edit,
                                   ImportedFile& imported);
+    // Copies a pad image beside the others and checks that it decodes; the copy is
+    // deleted again unless the library edit succeeds.
+    RuntimeResult ImportPadImage(const SoundEffectsRequest& request, Core::SoundEffects::Command& edit,
+                                 ImportedFile& imported);
+    // The view with the pad's artwork: width, height and base64url pixels.
+    RuntimeResult ReadPadArtworkView(const SoundEffectsRequest& request, const Core::SoundEffects::State& state,
+                                     std::wstring& result);
     // Drops the sounds' cached clips and stops their voices.
     void ForgetSounds(const std::vector<std::wstring>& soundIds);
     // The collection CollectionChanged last saw.

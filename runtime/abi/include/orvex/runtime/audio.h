@@ -901,4 +901,100 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_endpoint_recording_star
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_endpoint_recording_stop(OrvexRuntimeHandle runtime,
                                                                                  const OrvexRuntimeChar16* recordingId);
 
+/* ---- Audio source previews ------------------------------------------------ */
+
+/* Listening to an audio-only source before it is placed: its provider runs for the
+ * preview alone and is heard on monitor 0, never on the master bus. */
+
+/* Declared in core_edits.h. */
+struct OrvexRuntimeCoreSourceSettingArg;
+
+typedef struct OrvexRuntimeSourceProviderPreviewOpenArgs
+{
+    uint32_t size; /* 72 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* previewId;   /* required, not empty */
+    const OrvexRuntimeChar16* providerKey; /* required, not empty */
+    uint32_t sourceKind;
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* displayName; /* null or empty: the provider's name */
+    const struct OrvexRuntimeCoreSourceSettingArg* settings;
+    uint64_t settingCount;
+    uint32_t flags; /* 0 */
+    uint32_t reserved2;
+    const void* reserved3; /* not read */
+} OrvexRuntimeSourceProviderPreviewOpenArgs;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, 72);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, previewId, 8);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, providerKey, 16);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, sourceKind, 24);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, displayName, 32);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, settings, 40);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, settingCount, 48);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, flags, 56);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, reserved3, 64);
+
+typedef struct OrvexRuntimeSourceProviderPreviewCloseArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* previewId; /* required, not empty */
+    uint32_t flags;                      /* 0 */
+    uint32_t reserved1;
+} OrvexRuntimeSourceProviderPreviewCloseArgs;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeSourceProviderPreviewCloseArgs, 24);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewCloseArgs, previewId, 8);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewCloseArgs, flags, 16);
+
+/* Every view points into the owner, released by
+ * orvex_runtime_audio_source_preview_snapshot_dispose. */
+typedef struct OrvexRuntimeAudioSourcePreviewSnapshot
+{
+    uint32_t size; /* 264 on entry */
+    uint32_t reserved0;
+    OrvexRuntimeTextView previewId;
+    OrvexRuntimeAudioMeterSnapshot meter;
+    uint64_t framesReceived;
+    uint64_t blocksReceived;
+    uint64_t reserved1; /* 0 */
+    uint32_t active;
+    uint32_t problem;
+    uint32_t reserved2; /* 0 */
+    uint32_t reserved3;
+    OrvexRuntimeTextView statusText;
+    OrvexRuntimeTextView detailText;
+    uint64_t reserved4;
+    void* owner;
+} OrvexRuntimeAudioSourcePreviewSnapshot;
+
+ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, 264);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, previewId, 8);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, meter, 32);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, framesReceived, 160);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, reserved1, 176);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, active, 184);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, reserved2, 192);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, statusText, 200);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, detailText, 224);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeAudioSourcePreviewSnapshot, owner, 256);
+
+/* Code 1 for a record out of contract, a provider that is not audio-only or whose kind
+ * differs; 3 for an id a running source uses; 4 for an unknown provider; 8 without an
+ * audio graph or while an earlier preview of the id still stops. Opening an open id
+ * with the same provider and settings keeps it; other settings reopen it. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_source_preview_open(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeSourceProviderPreviewOpenArgs* args);
+/* Code 1 for a null id or a record size other than 264; 4 for an unknown preview. On
+ * failure the record keeps every byte. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_source_preview_get_snapshot(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* previewId, OrvexRuntimeAudioSourcePreviewSnapshot* snapshot);
+/* Null is ignored; the record is zeroed with size 264, so disposing twice is harmless. */
+ORVEX_RUNTIME_API void
+orvex_runtime_audio_source_preview_snapshot_dispose(OrvexRuntimeAudioSourcePreviewSnapshot* snapshot);
+/* An unknown id is no error. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_audio_source_preview_close(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeSourceProviderPreviewCloseArgs* args);
+
 #endif
