@@ -8,6 +8,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/transitions/ResolvedTransitionCommand.h"
 #include "runtime/session/transitions/TransitionAudio.h"
+#include "runtime/session/transitions/TransitionJobs.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -411,6 +412,49 @@ TEST_F(TransitionRun, ActivationByKind)
     EXPECT_EQ(Program(), two_);
     ASSERT_TRUE(session_->ActivateCoreScene(program_, 4, kCut, 0, {}).Succeeded());
     EXPECT_TRUE(WaitForProgram(program_));
+}
+
+TEST_F(TransitionRun, TheJobsDriveTheTBarAndActivateScenesAfterTheirChecks)
+{
+    StartInStudioModeWithTwoInPreview();
+    std::wstring collection;
+    session_->ReadActiveWorkspaceIds(collection, nullptr);
+    Jobs::WorkspaceJobRequest bar;
+    bar.kind = 53;
+    bar.text8 = collection;
+    bar.subKind = 2;
+    bar.number64 = 6;
+    bar.value224 = 0.3;
+    EXPECT_EQ(ExecuteTransitionControlJob(*session_, bar).code, RuntimeCode::InvalidArgument)
+        << "no T-bar for a stinger";
+    bar.number64 = kFade;
+    bar.number72 = 1000;
+    bar.value224 = 1.5;
+    EXPECT_EQ(ExecuteTransitionControlJob(*session_, bar).code, RuntimeCode::InvalidArgument);
+    bar.value224 = 0.3;
+    bar.text8 = L"other";
+    EXPECT_EQ(ExecuteTransitionControlJob(*session_, bar).code, RuntimeCode::NotFound);
+    bar.text8 = collection;
+    EXPECT_FALSE(Studio().active);
+    ASSERT_TRUE(ExecuteTransitionControlJob(*session_, bar).Succeeded());
+    EXPECT_TRUE(Studio().manual);
+    bar.subKind = 4;
+    ASSERT_TRUE(ExecuteTransitionControlJob(*session_, bar).Succeeded());
+    EXPECT_FALSE(Studio().active);
+
+    Jobs::WorkspaceJobRequest activate;
+    activate.kind = 31;
+    activate.text8 = collection;
+    activate.text16 = two_;
+    activate.subKind = 5;
+    EXPECT_EQ(ExecuteActivateSceneJob(*session_, activate).code, RuntimeCode::InvalidArgument);
+    activate.subKind = 4;
+    activate.text24 = L"no-such-layout";
+    EXPECT_EQ(ExecuteActivateSceneJob(*session_, activate).code, RuntimeCode::NotFound);
+    activate.text24.clear();
+    activate.number64 = kCut;
+    ASSERT_TRUE(ExecuteActivateSceneJob(*session_, activate).Succeeded());
+    EXPECT_TRUE(WaitForProgram(two_));
 }
 
 } // namespace
