@@ -22,6 +22,22 @@
 #include <string>
 #include <thread>
 
+namespace Orvex::Native::Graphics
+{
+
+// The transition preview as the render thread holds it.
+struct GraphicsSessionTransitionsProbe
+{
+    static GraphicsTransitionSnapshot Preview(GraphicsSession& session)
+    {
+        GraphicsTransitionSnapshot copy;
+        session.renderThread_.ExecuteAndWait([&] { copy = session.previewTransition_.Snapshot(); }, false);
+        return copy;
+    }
+};
+
+} // namespace Orvex::Native::Graphics
+
 namespace
 {
 
@@ -378,6 +394,26 @@ TEST_F(TransitionRun, CancellingTheTBarOrStudioModePutsEveryHalfBack)
     EXPECT_FALSE(session_->HasTransitionCompletionWorker());
 }
 
+TEST_F(TransitionRun, ReleaseAndCancelFollowTheCoreWhenTheAudioGraphIsAbsent)
+{
+    // The graphics session runs; the audio graph's start-up row is not there.
+    Start(CoreAndGraphicsRows());
+    ASSERT_EQ(session_->AudioGraph(), nullptr);
+    Core::CoreSession& core = *session_->CoreSession();
+    ASSERT_TRUE(session_->EnableStudioMode().Succeeded());
+    ASSERT_TRUE(session_->SetCorePreviewScene(two_).Succeeded());
+    ASSERT_TRUE(core.StartStudioTransition(Core::StudioTransitionKind::Fade, 500, true, 0.5).Succeeded());
+    const RuntimeResult cancelled = session_->CancelTransitionTBar();
+    EXPECT_TRUE(cancelled.Succeeded()) << Narrow(cancelled.message);
+    EXPECT_FALSE(Studio().active);
+    ASSERT_TRUE(core.StartStudioTransition(Core::StudioTransitionKind::Fade, 500, true, 0.5).Succeeded());
+    const RuntimeResult released = session_->ReleaseTransitionTBar();
+    EXPECT_TRUE(released.Succeeded()) << Narrow(released.message);
+    // No renderer transition is left to play out: the release completes it at once.
+    EXPECT_FALSE(Studio().active);
+    EXPECT_EQ(Program(), two_);
+}
+
 TEST_F(TransitionRun, ReleaseAndCancelFollowTheCoreWhenTheRendererAndTheAudioGraphAreAbsent)
 {
     ApplicationSessionTables tables;
@@ -455,6 +491,43 @@ TEST_F(TransitionRun, TheJobsDriveTheTBarAndActivateScenesAfterTheirChecks)
     activate.number64 = kCut;
     ASSERT_TRUE(ExecuteActivateSceneJob(*session_, activate).Succeeded());
     EXPECT_TRUE(WaitForProgram(two_));
+}
+
+TEST_F(TransitionRun, APreviewPlaysOnThePreviewSlidesAndLeavesTheSceneAlone)
+{
+    StartInStudioModeWithTwoInPreview();
+    Core::SavedSceneTransitionRecord cut;
+    cut.transition_kind = kCut;
+    cut.duration_ms = 300;
+    const auto audioBefore = AudioTransition().generation;
+    const RuntimeResult previewed = session_->StartTransitionPreview(cut, false);
+    ASSERT_TRUE(previewed.Succeeded()) << Narrow(previewed.message);
+    const auto preview =
+        Orvex::Native::Graphics::GraphicsSessionTransitionsProbe::Preview(*session_->GraphicsSession());
+    EXPECT_EQ(preview.kind, kCut);
+    EXPECT_DOUBLE_EQ(preview.progress, 1.0) << "a cut preview starts at its end";
+    EXPECT_FALSE(Studio().active);
+    EXPECT_FALSE(Renderer().active);
+    EXPECT_EQ(AudioTransition().generation, audioBefore);
+    EXPECT_EQ(Program(), program_);
+    EXPECT_EQ(Preview(), two_);
+
+    Core::SavedSceneTransitionRecord fade;
+    fade.duration_ms = 600;
+    ASSERT_TRUE(session_->StartTransitionPreview(fade, false).Succeeded());
+    const auto fading = Orvex::Native::Graphics::GraphicsSessionTransitionsProbe::Preview(*session_->GraphicsSession());
+    EXPECT_EQ(fading.kind, kFade);
+    EXPECT_LT(fading.progress, 1.0);
+    EXPECT_EQ(Program(), program_);
+}
+
+TEST(TransitionPreviewWithoutServices, NamesTheMissingOne)
+{
+    ScopedCapture capture;
+    ApplicationSession bare({}, ApplicationSessionTables{});
+    EXPECT_EQ(bare.StartTransitionPreview(Core::SavedSceneTransitionRecord{}, false).message,
+              L"Transition preview service is unavailable.");
+    bare.BeginDestroy();
 }
 
 } // namespace

@@ -60,13 +60,16 @@ RuntimeResult CompleteRunningHalves(Graphics::GraphicsSession* graphics, Audio::
 {
     try
     {
-        if (graphics != nullptr)
+        if (graphics != nullptr && graphics->TransitionSnapshot().active)
         {
             graphics->CompleteTransition();
         }
         if (audio != nullptr)
         {
-            audio->CompleteTransition(false);
+            if (audio->TransitionSnapshot().active)
+            {
+                audio->CompleteTransition(false);
+            }
             RemoveStingerTransitionAudioInput(*audio);
         }
     }
@@ -147,17 +150,16 @@ RuntimeResult ApplicationSession::ReleaseTransitionTBar()
     {
         try
         {
-            if (graphics != nullptr)
+            // A half whose transition does not run (its session came up without it)
+            // has nothing to let go of.
+            if (graphics != nullptr && graphics->TransitionSnapshot().active)
             {
                 graphics->ReleaseManualTransition();
             }
-            if (audio != nullptr)
+            if (audio != nullptr && audio->TransitionSnapshot().active)
             {
                 audio->ReleaseManualTransition();
-                if (audio->TransitionSnapshot().active)
-                {
-                    audio->SetTransitionProgress(std::clamp(studio.progress, 0.0, 1.0));
-                }
+                audio->SetTransitionProgress(std::clamp(studio.progress, 0.0, 1.0));
             }
         }
         catch (const Graphics::GraphicsException& failure)
