@@ -280,6 +280,20 @@ TEST_F(TransitionRun, ARequestDuringAVisibleTransitionChangesNothing)
     EXPECT_EQ(Program(), program_);
 }
 
+TEST_F(TransitionRun, ATransitionAtItsEndIsCompletedBeforeTheNextStarts)
+{
+    StartInStudioModeWithTwoInPreview();
+    ASSERT_TRUE(session_->SetTransitionTBarPosition(kFade, 1000, 0.5, {}).Succeeded());
+    ASSERT_TRUE(session_->SetTransitionTBarPosition(kFade, 1000, 1.0, {}).Succeeded());
+    ASSERT_TRUE(Studio().active);
+    const RuntimeResult fade = session_->StartTransition(kFade, 300, false, 0.0, {}, true, {});
+    ASSERT_TRUE(fade.Succeeded()) << Narrow(fade.message);
+    EXPECT_EQ(Program(), two_) << "the old transition completed first";
+    EXPECT_TRUE(Studio().active);
+    EXPECT_FALSE(Studio().manual);
+    EXPECT_TRUE(WaitForProgram(program_)) << "the new one runs back to the scene the old one left";
+}
+
 TEST_F(TransitionRun, AStaleWorkerCompletesNothing)
 {
     StartInStudioModeWithTwoInPreview();
