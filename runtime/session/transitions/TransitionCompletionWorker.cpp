@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <memory>
 
 namespace Orvex::Native::Runtime
 {
@@ -87,7 +88,10 @@ std::uint64_t ApplicationSession::ReplaceTransitionCompletionWorker(std::stop_so
 
 std::uint64_t ApplicationSession::PrepareTransitionCompletionWorker()
 {
-    return ReplaceTransitionCompletionWorker(std::stop_source{});
+    // Made on the heap: GCC 12 reads the stop source's constructor, which hands the
+    // object under construction to its own state, as a use before initialisation.
+    const auto fresh = std::make_unique<std::stop_source>();
+    return ReplaceTransitionCompletionWorker(*fresh);
 }
 
 void ApplicationSession::StopTransitionCompletionWorker()
