@@ -359,6 +359,39 @@ TEST_F(TransitionRun, ATriggerActionMustBeAnEnabledActionOfItsKind)
     EXPECT_EQ(Program(), program_);
 }
 
+TEST_F(TransitionRun, ATriggerCutActionRunsAsACutAndIsNotAFadeAction)
+{
+    StartInStudioModeWithTwoInPreview();
+    std::wstring collection;
+    session_->ReadActiveWorkspaceIds(collection, nullptr);
+    Core::TriggerRecord trigger;
+    trigger.collection_id = collection;
+    trigger.name = L"Cut on show";
+    trigger.scope_id = two_;
+    Core::TriggerActionRecord action;
+    action.action_kind = 300;
+    trigger.actions.push_back(action);
+    const Core::CoreResult saved = session_->CoreSession()->ReplaceTriggersForScope(
+        collection, Core::TriggerScopeKind::Scene, two_, {trigger}, nullptr, nullptr);
+    ASSERT_TRUE(saved.Succeeded());
+    std::wstring actionId;
+    for (const Core::TriggerRecord& stored : Domain().triggers)
+    {
+        for (const Core::TriggerActionRecord& candidate : stored.actions)
+        {
+            actionId = candidate.id;
+        }
+    }
+    ASSERT_FALSE(actionId.empty());
+
+    const RuntimeResult asFade = session_->StartTriggerTransition(kCut, 0, true, {}, collection, actionId, {});
+    EXPECT_EQ(asFade.code, RuntimeCode::NotFound) << "a cut action is no fade action";
+    EXPECT_EQ(Program(), program_);
+    const RuntimeResult cut = session_->StartTriggerTransition(kCut, 0, false, {}, collection, actionId, {});
+    ASSERT_TRUE(cut.Succeeded()) << Narrow(cut.message);
+    EXPECT_TRUE(WaitForProgram(two_));
+}
+
 TEST_F(TransitionRun, TheTBarReleaseDecidesByProgress)
 {
     StartInStudioModeWithTwoInPreview();
