@@ -1,6 +1,8 @@
 // Program transitions taken to air by a real session: the core, the graphics session
 // on the software Vulkan device and the audio graph on its paced virtual device.
 
+#include "foundation/process/ChildProcess.h"
+#include "foundation/text/Paths.h"
 #include "runtime/audio/AudioFormat.h"
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
@@ -17,8 +19,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -102,6 +106,28 @@ private:
     int count_ = 0;
     std::vector<std::thread::id> threads_;
 };
+
+// A 1 s stinger with a tone, made by the ffmpeg program.
+std::filesystem::path MakeStinger(const std::filesystem::path& folder)
+{
+    namespace Process = Orvex::Platform::Process;
+    const std::filesystem::path target = folder / "sting.mp4";
+    Process::ProcessRunRequest request;
+    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+    request.workingDirectory = folder;
+    request.arguments = {L"-y",        L"-nostdin", L"-loglevel", L"error",
+                         L"-f",        L"lavfi",    L"-i",        L"testsrc=size=64x36:rate=10:duration=1",
+                         L"-f",        L"lavfi",    L"-i",        L"sine=frequency=440:sample_rate=48000:duration=1",
+                         L"-c:v",      L"libx264",  L"-preset",   L"ultrafast",
+                         L"-pix_fmt",  L"yuv420p",  L"-c:a",      L"aac",
+                         L"-shortest", L"-f",       L"mp4",       Core::Paths::ToWideText(target)};
+    const Process::ProcessRunResult run = Process::Run(request);
+    if (run.status != Process::ProcessRunStatus::Completed || run.exitCode != 0)
+    {
+        throw std::runtime_error("ffmpeg could not make the stinger");
+    }
+    return target;
+}
 
 ApplicationSessionTables FullRows()
 {
@@ -292,6 +318,43 @@ TEST_F(TransitionRun, ATransitionAtItsEndIsCompletedBeforeTheNextStarts)
     EXPECT_TRUE(Studio().active);
     EXPECT_FALSE(Studio().manual);
     EXPECT_TRUE(WaitForProgram(program_)) << "the new one runs back to the scene the old one left";
+}
+
+TEST_F(TransitionRun, AStingerPlaysItsClipAndItsSoundThroughItsOwnInput)
+{
+    StartInStudioModeWithTwoInPreview();
+    std::wstring collection;
+    session_->ReadActiveWorkspaceIds(collection, nullptr);
+    Core::SavedSceneTransitionRecord record;
+    record.collection_id = collection;
+    record.name = L"Sting";
+    record.transition_kind = 6;
+    record.duration_ms = 0;
+    record.stinger_path = Core::Paths::ToWideText(MakeStinger(folder_.Path()));
+    record.stinger_audio_monitoring = 2;
+    ASSERT_TRUE(session_->CreateCoreSavedSceneTransition(record, false).Succeeded());
+    std::wstring id;
+    for (const Core::SavedSceneTransitionRecord& saved : Domain().saved_scene_transitions)
+    {
+        if (saved.name == L"Sting")
+        {
+            id = saved.id;
+        }
+    }
+    ASSERT_FALSE(id.empty());
+    const std::uint64_t inputs = session_->AudioGraph()->Snapshot().registeredInputCount;
+
+    const RuntimeResult started = session_->StartTransition(6, 0, false, 0.0, id, true, {});
+    ASSERT_TRUE(started.Succeeded()) << Narrow(started.message);
+    const auto renderer = Renderer();
+    EXPECT_EQ(renderer.kind, 6);
+    EXPECT_TRUE(renderer.stingerClip != nullptr);
+    // The stinger's own length (1 s and a quarter second more) at the layout's rate.
+    const auto [numerator, denominator] = session_->GraphicsSession()->FrameRateSnapshot();
+    EXPECT_EQ(renderer.durationFrames, (1250ull * numerator + 1000ull * denominator - 1) / (1000ull * denominator));
+    EXPECT_EQ(session_->AudioGraph()->Snapshot().registeredInputCount, inputs + 1) << "the stinger's sound input";
+    EXPECT_TRUE(WaitForProgram(two_));
+    EXPECT_EQ(session_->AudioGraph()->Snapshot().registeredInputCount, inputs) << "removed with the completion";
 }
 
 TEST_F(TransitionRun, AStaleWorkerCompletesNothing)
