@@ -1804,6 +1804,178 @@ void SelectScene(OrvexRuntimeHandle runtime, const std::string& what, const std:
     }
 }
 
+// ---- Program transitions --------------------------------------------------------------
+
+// The name of a scene of the workspace, else its id.
+std::string SceneNameOf(OrvexRuntimeHandle runtime, const std::u16string& sceneId)
+{
+    std::string name = Utf16ToUtf8(sceneId.data(), sceneId.size());
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.sceneCount; ++index)
+                      {
+                          const OrvexRuntimeTextView& id = workspace.scenes[index].id;
+                          if (std::u16string_view(id.data, id.length) == sceneId)
+                          {
+                              name = Utf16ToUtf8(workspace.scenes[index].name.data, workspace.scenes[index].name.length);
+                          }
+                      }
+                  });
+    return name;
+}
+
+// After a transition request: waits (at most the duration and 2 s more) for a state
+// change with no transition running, then prints the program and preview scenes.
+void AwaitTransition(OrvexRuntimeHandle runtime, std::uint64_t eventsBefore, std::uint32_t durationMilliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMilliseconds + 2000u);
+    bool settled = false;
+    std::u16string program;
+    std::u16string preview;
+    while (true)
+    {
+        OrvexRuntimeStudioTransitionSnapshot studio{};
+        studio.size = sizeof(studio);
+        if (orvex_runtime_studio_transition_snapshot(runtime, &studio).code == ORVEX_RUNTIME_STATUS_SUCCESS)
+        {
+            settled = studio.transitionActive == 0 && stateChangedEvents.load() > eventsBefore;
+            program.assign(studio.programSceneId.data == nullptr ? u"" : studio.programSceneId.data,
+                           studio.programSceneId.length);
+            preview.assign(studio.previewSceneId.data == nullptr ? u"" : studio.previewSceneId.data,
+                           studio.previewSceneId.length);
+            orvex_runtime_studio_transition_snapshot_dispose(&studio);
+        }
+        if (settled || std::chrono::steady_clock::now() >= deadline)
+        {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Print(std::string(settled ? "  transition done" : "  transition still running") + ", program " +
+          SceneNameOf(runtime, program) + ", preview " + SceneNameOf(runtime, preview));
+}
+
+void RunTransitionCommand(OrvexRuntimeHandle runtime, const std::string& what, std::uint32_t durationMilliseconds,
+                          const std::function<OrvexRuntimeStatus()>& call)
+{
+    const std::uint64_t before = stateChangedEvents.load();
+    if (Report(what, call()) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        AwaitTransition(runtime, before, durationMilliseconds);
+    }
+}
+
+void Fade(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    std::uint32_t duration = 300;
+    if (!arguments.empty() && !ParseMilliseconds("fade", arguments[0], duration))
+    {
+        return;
+    }
+    OrvexRuntimeTransitionCommandArgs args{};
+    args.size = sizeof(args);
+    args.transitionKind = ORVEX_RUNTIME_TRANSITION_FADE;
+    args.durationMs = duration;
+    RunTransitionCommand(runtime, "fade", duration, [&] { return orvex_runtime_transition_fade(runtime, &args); });
+}
+
+// SCENE[:KIND[:MS]] for to-scene, SCENE[:KIND] for activate.
+void ToScene(OrvexRuntimeHandle runtime, const HostArguments& arguments, bool activate)
+{
+    const std::string what = activate ? "activate" : "to scene";
+    std::uint32_t kind = activate ? 4 : ORVEX_RUNTIME_TRANSITION_CUT;
+    std::uint32_t duration = 300;
+    if (arguments.size() > 1)
+    {
+        const std::uint32_t named = TransitionKindNamed(arguments[1]);
+        const std::string text(arguments[1].begin(), arguments[1].end());
+        if (activate ? std::from_chars(text.data(), text.data() + text.size(), kind).ec != std::errc{} : named == 0)
+        {
+            Print(what + (activate ? ": the activation kind is 1 to 4" : ": unknown transition kind"));
+            return;
+        }
+        if (!activate)
+        {
+            kind = named;
+        }
+    }
+    if (!activate && arguments.size() > 2 && !ParseMilliseconds(what, arguments[2], duration))
+    {
+        return;
+    }
+    if (activate)
+    {
+        OrvexRuntimeCoreSceneActivationArgs args{};
+        args.size = sizeof(args);
+        args.scene = arguments[0].c_str();
+        args.activationKind = static_cast<OrvexRuntimeSceneActivationKind>(kind);
+        args.transitionKind = ORVEX_RUNTIME_TRANSITION_FADE;
+        args.durationMs = duration;
+        RunTransitionCommand(runtime, what, duration, [&] { return orvex_runtime_core_activate_scene(runtime, &args); });
+        return;
+    }
+    OrvexRuntimeSceneTransitionCommandArgs args{};
+    args.size = sizeof(args);
+    args.scene = arguments[0].c_str();
+    args.transitionKind = static_cast<OrvexRuntimeTransitionKind>(kind);
+    args.durationMs = duration;
+    RunTransitionCommand(runtime, what, duration, [&] { return orvex_runtime_transition_to_scene(runtime, &args); });
+}
+
+void TBar(OrvexRuntimeHandle runtime, const std::u16string& position)
+{
+    const std::string text(position.begin(), position.end());
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size())
+    {
+        Print("t-bar: the position is a number from 0 to 1");
+        return;
+    }
+    OrvexRuntimeTransitionCommandArgs args{};
+    args.size = sizeof(args);
+    args.transitionKind = ORVEX_RUNTIME_TRANSITION_FADE;
+    args.durationMs = 1000;
+    args.position = value;
+    if (Report("t-bar", orvex_runtime_transition_tbar_set(runtime, &args)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        PrintStudio(runtime);
+    }
+}
+
+void PreviewTransition(OrvexRuntimeHandle runtime, const std::u16string& transition)
+{
+    const std::uint32_t kind = TransitionKindNamed(transition);
+    OrvexRuntimeTransitionPreviewArgs args{};
+    args.size = sizeof(args);
+    args.transitionKind = static_cast<OrvexRuntimeTransitionKind>(kind == 0 ? ORVEX_RUNTIME_TRANSITION_FADE : kind);
+    args.durationMs = 300;
+    args.easing = 1;
+    args.direction = 1;
+    args.color = u"#FF000000";
+    args.switchPoint = 0.5;
+    args.lumaSoftness = 0.03;
+    args.stingerPointType = 1;
+    if (kind == 0)
+    {
+        Print("preview transition: NAME is a transition kind (cut, fade, swipe, ...)");
+        return;
+    }
+    Report("preview transition", orvex_runtime_transition_preview_play(runtime, &args));
+}
+
+void SwitcherStatus(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOwnedString status{};
+    if (Report("switcher status", orvex_runtime_auto_switcher_status_get(runtime, &status)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  " + Utf16ToUtf8(status.data, status.length));
+    }
+    orvex_runtime_owned_string_dispose(&status);
+}
+
 // Prints the file browser's listing of FOLDER (the last recent folder or home when
 // empty) as the runtime's JSON text; operation 1 toggles FOLDER among the favourites.
 void BrowseFolder(OrvexRuntimeHandle runtime, const HostArguments& arguments, std::uint32_t operation)
@@ -2079,6 +2251,59 @@ const HostCommand HostCommands[] = {
     {"preview", ":SCENE", "make SCENE the preview scene (in studio mode; otherwise cut to it)", 1, 1,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { SelectScene(runtime, "preview", arguments[0], false); }},
+    {"cut", "", "cut from the program scene to the preview scene", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         OrvexRuntimeTransitionCommandArgs args{};
+         args.size = sizeof(args);
+         RunTransitionCommand(runtime, "cut", 0, [&] { return orvex_runtime_transition_cut(runtime, &args); });
+     }},
+    {"fade", "[:MS]", "fade from the program scene to the preview scene in MS (default 300)", 0, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { Fade(runtime, arguments); }},
+    {"to-scene", ":SCENE[:KIND[:MS]]", "take SCENE (id or name) to program with KIND (default cut) lasting MS", 1, 3,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { ToScene(runtime, arguments, false); }},
+    {"tbar", ":POSITION", "move the T-bar to POSITION (0 to 1), starting a manual fade", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { TBar(runtime, arguments[0]); }},
+    {"tbar-release", "", "let go of the T-bar", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         OrvexRuntimeTransitionCommandArgs args{};
+         args.size = sizeof(args);
+         RunTransitionCommand(runtime, "t-bar release", 1000,
+                              [&] { return orvex_runtime_transition_tbar_release(runtime, &args); });
+     }},
+    {"tbar-cancel", "", "put the T-bar's transition back", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         OrvexRuntimeTransitionCommandArgs args{};
+         args.size = sizeof(args);
+         if (Report("t-bar cancel", orvex_runtime_transition_tbar_cancel(runtime, &args)) ==
+             ORVEX_RUNTIME_STATUS_SUCCESS)
+         {
+             PrintStudio(runtime);
+         }
+     }},
+    {"activate", ":SCENE[:KIND]", "activate SCENE as a scene list choice of KIND 1 to 4 (default 4, to program)", 1, 2,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { ToScene(runtime, arguments, true); }},
+    {"preview-transition", ":NAME", "play a transition of kind NAME on the transition preview", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { PreviewTransition(runtime, arguments[0]); }},
+    {"switcher-start", "[:NAME]", "start the automatic switcher with id NAME (default the collection's first)", 0, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     {
+         OrvexRuntimeAutoSwitcherStartArgs args{};
+         args.size = sizeof(args);
+         args.autoSwitcherId = arguments.empty() ? nullptr : arguments[0].c_str();
+         if (Report("switcher start", orvex_runtime_auto_switcher_start(runtime, &args)) ==
+             ORVEX_RUNTIME_STATUS_SUCCESS)
+         {
+             SwitcherStatus(runtime);
+         }
+     }},
+    {"switcher-stop", "", "stop the automatic switcher", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     { Report("switcher stop", orvex_runtime_auto_switcher_stop(runtime)); }},
+    {"switcher-status", "", "print the automatic switcher's status", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { SwitcherStatus(runtime); }},
     {"create-scene", ":NAME", "add a scene NAME to the active collection", 1, 1,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { CreateScene(runtime, "create scene", arguments[0]); }},

@@ -44,6 +44,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -272,6 +273,8 @@ namespace Orvex::Native::Runtime
 {
 
 class VisibilityStingerClipCache;
+struct ResolvedTransitionCommand;
+struct AutoSwitcherRuntimePlan;
 namespace SoundEffects
 {
 class Session;
@@ -2071,11 +2074,114 @@ public:
     // cut through TransitionToScene.
     RuntimeResult SetCorePreviewScene(const std::wstring& sceneId);
     RuntimeResult SetCoreProgramScene(const std::wstring& sceneId);
-    // Takes a scene (id or name in the active layout) to program. Program transitions
-    // do not run in this build: it answers code 8 after checking its sessions.
+    // Takes a scene (id or name in the active layout) to program through preview; when
+    // the transition cannot start, preview and program are put back. Raises event 3 in
+    // either case.
     RuntimeResult TransitionToScene(const std::wstring& sceneReference, std::int32_t kind,
                                     std::uint32_t durationMilliseconds, const std::wstring& transitionId,
                                     const std::wstring& scope, bool explicitTransition);
+
+    // ---- Transition run (runtime/session/transitions/) -------------------------------------
+    // A request resolved against the workspace and taken to air in three halves (audio
+    // graph, core studio transition, renderer); a half started is rolled back when a later
+    // one fails. A request never interrupts a transition that is visibly in flight: it
+    // answers success and does nothing.
+    RuntimeResult StartTransition(std::int32_t kind, std::uint32_t durationMilliseconds, bool manual, double position,
+                                  const std::wstring& transitionId, bool explicitTransition, const std::wstring& scope);
+    // `previewSceneId`, when not empty, becomes the preview scene first.
+    RuntimeResult ExecuteResolvedTransition(ResolvedTransitionCommand command, bool manual, double position,
+                                            const std::wstring& previewSceneId);
+    // A trigger rule's cut (explicitTransition false) or fade action of the active collection.
+    RuntimeResult StartTriggerTransition(std::int32_t kind, std::uint32_t durationMilliseconds, bool explicitTransition,
+                                         const std::wstring& transitionId, const std::wstring& collectionId,
+                                         const std::wstring& actionId, const std::wstring& contentCueId);
+    // Finishes the running transition in every half before a new one replaces it.
+    RuntimeResult CompleteActiveTransitionForReplacement();
+    // The T-bar: the first position starts a manual transition, later ones move it.
+    RuntimeResult SetTransitionTBarPosition(std::int32_t kind, std::uint32_t durationMilliseconds, double position,
+                                            const std::wstring& transitionId);
+    RuntimeResult ReleaseTransitionTBar();
+    RuntimeResult CancelTransitionTBar();
+    // Activation kinds 1..4: 1 single choice, 2 double choice, 3 explicit transition,
+    // 4 always to program.
+    RuntimeResult ActivateCoreScene(const std::wstring& sceneReference, std::int32_t activationKind, std::int32_t kind,
+                                    std::uint32_t durationMilliseconds, const std::wstring& transitionId);
+    // Plays a saved transition on the transition preview; no scene, studio state or
+    // audio changes.
+    RuntimeResult StartTransitionPreview(const Core::SavedSceneTransitionRecord& record, bool reloadPage);
+
+    // The transition completion worker: at most one thread, current while its ticket
+    // equals the counter and the session is not closing. Replacing advances the counter,
+    // stops the old stop source and joins the old thread (detached when called on it).
+    std::uint64_t ReplaceTransitionCompletionWorker(std::stop_source stop);
+    std::uint64_t PrepareTransitionCompletionWorker();
+    void StopTransitionCompletionWorker();
+    bool TransitionCompletionIsCurrent(std::uint64_t ticket) const;
+    // Starts the worker unless the session is closing, the ticket is stale or a worker
+    // is installed. It waits for the renderer to reach `targetFrame`, then completes
+    // the transition in every half and raises event 3.
+    void LaunchTransitionCompletionWorker(std::uint64_t ticket, std::uint64_t targetFrame,
+                                          std::uint32_t timeoutMilliseconds);
+    // True while a completion worker thread is installed (it may have ended already).
+    bool HasTransitionCompletionWorker() const;
+
+    // Shared by an output start and the automatic switcher it starts: the switcher sets
+    // `ready` once its first scene is shown and waits until the output sets
+    // `outputStarted` (see WaitOutputAutoSwitcherStartGateReady and
+    // ReleaseOutputAutoSwitcherStartGate).
+    struct OutputAutoSwitcherStartGate
+    {
+        bool ready = false;
+        bool outputStarted = false;
+        std::uint64_t generation = 0;
+    };
+    // Starts the stored switcher `id` (empty: the first of the active collection) at
+    // `startItemId` (empty: the first item); a non-empty `collectionView` must be the
+    // active collection. A running switcher is stopped first.
+    RuntimeResult StartAutoSwitcher(const std::wstring& id, const std::wstring& startItemId,
+                                    std::shared_ptr<OutputAutoSwitcherStartGate> gate,
+                                    const std::wstring& collectionView);
+    RuntimeResult StartAutoSwitcher(const std::wstring& id, const std::wstring& startItemId,
+                                    const std::wstring& collectionView);
+    // The run state as one JSON object.
+    RuntimeResult GetAutoSwitcherStatus(std::wstring& text) const;
+    // For the output start: waits until the gate is ready (false on time-out or when
+    // the run ended), and releases it.
+    bool WaitOutputAutoSwitcherStartGateReady(const std::shared_ptr<OutputAutoSwitcherStartGate>& gate,
+                                              std::uint32_t timeoutMilliseconds);
+    void ReleaseOutputAutoSwitcherStartGate(const std::shared_ptr<OutputAutoSwitcherStartGate>& gate);
+
+private:
+    void RunTransitionCompletionWorker(std::uint64_t ticket, std::uint64_t targetFrame,
+                                       std::uint32_t timeoutMilliseconds, std::stop_token stop);
+    void RecoverTransitionCompletion(std::uint64_t ticket);
+    // The first step of destruction: the completion worker and the switcher stopped.
+    void StopTransitionRunWorkersNoThrow() noexcept;
+    void RunAutoSwitcherWorker(std::shared_ptr<const AutoSwitcherRuntimePlan> plan, std::uint64_t generation,
+                               std::shared_ptr<OutputAutoSwitcherStartGate> gate);
+    // Held for the whole of a trigger's transition start.
+    std::recursive_mutex triggerTransitionMutex;
+    // Under transitionWorkerMutex.
+    mutable std::mutex transitionWorkerMutex;
+    std::uint64_t transitionCompletionTicket = 0;
+    std::stop_source transitionCompletionStop{std::nostopstate};
+    std::thread transitionCompletionThread;
+    // The switcher's run details beside `autoSwitcher`, under sessionStateMutex.
+    struct AutoSwitcherRunDetails
+    {
+        std::wstring switcherId;
+        std::wstring switcherName;
+        std::wstring currentItemId;
+        std::uint64_t itemIndex = 0;
+        std::uint64_t itemCount = 0;
+        std::uint32_t durationMilliseconds = 0;
+        std::uint32_t frozenElapsedMilliseconds = 0;
+        bool followingMedia = false;
+        std::chrono::steady_clock::time_point phaseStart{};
+    };
+    AutoSwitcherRunDetails autoSwitcherRun;
+
+public:
 
     // Saved transitions and the transition board: the core edit, then (except for the
     // export and the archive read) the completion. `restrict` keeps the edit to the

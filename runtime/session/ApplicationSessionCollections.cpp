@@ -328,12 +328,15 @@ RuntimeResult ApplicationSession::StopAutoSwitcher(bool hostRequest)
         autoSwitcher.hostStopRequested = false;
         autoSwitcher.pumpPending = false;
         autoSwitcher.pumpCount = 0;
+        autoSwitcherRun.durationMilliseconds = 0;
+        autoSwitcherRun.followingMedia = false;
         if (autoSwitcher.state != 3)
         {
             autoSwitcher.state = 0;
             autoSwitcher.statusText = UiMessage(L"native.0a0805a020e1bf86");
         }
     }
+    SetAutoSwitcherRunning(false);
     // The committed-state observer that hears "switcher.stopped" joins with the
     // switcher's worker; an idle switcher reports nothing to it anyway.
     autoSwitcherWake.notify_all();

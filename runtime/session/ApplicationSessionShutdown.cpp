@@ -83,6 +83,7 @@ void ApplicationSession::BeginDestroy()
     lifecycleChanged.notify_all();
     // Nothing publishes to a virtual camera once destruction has begun.
     StopVirtualCamerasNoThrow();
+    StopTransitionRunWorkersNoThrow();
 
     std::exception_ptr firstFailure;
     RunShutdownPhase(ShutdownPhase::BeforeDrain, firstFailure);

@@ -41,15 +41,17 @@ class HostTransitionCommands(HostWorkspaceTest):
         output = self.run_host("setup", "create-scene:Intro", "studio-on", "preview:Intro", "program:Intro",
                                "studio-off", "preview:Intro")
         states = re.findall(r"studio mode (on|off), program (\S+), preview (\S+)", output)
-        self.assertEqual(len(states), 4, output)
-        on, previewed, programmed, off = states
+        self.assertEqual(len(states), 5, output)
+        on, previewed, programmed, off, direct = states
         self.assertEqual(on[0], "on")
         intro = previewed[2]
         self.assertNotEqual(previewed[1], intro)
         self.assertEqual(programmed[1], intro)
         self.assertEqual(off[0], "off")
-        # Without studio mode a preview would cut to program, which does not run yet.
-        self.assertIn("preview: code 8", output)
+        # Without studio mode a preview goes straight to program.
+        self.assertEqual(direct[0], "off")
+        self.assertEqual(direct[1], intro)
+        self.assertNotIn("preview: code 8", output)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "runtime/session/jobs/FilterWorkspaceCommand.h"
 #include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
+#include "runtime/session/transitions/TransitionJobs.h"
 
 #include <algorithm>
 
@@ -388,6 +389,10 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         }
         return result;
     }
+    case Jobs::WorkspaceJobKind::ActivateScene:
+        return ExecuteActivateSceneJob(*this, request);
+    case Jobs::WorkspaceJobKind::ControlTransitionTBar:
+        return ExecuteTransitionControlJob(*this, request);
     default:
         // The kinds whose operations this runtime does not run yet answer as an
         // unassigned kind does.

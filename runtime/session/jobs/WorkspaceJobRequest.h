@@ -44,6 +44,7 @@ enum class WorkspaceJobKind : std::uint32_t
     SetSceneEditSelection = 45,
     ReadSceneSourceNote = 46,
     SetSceneSourceNote = 47,
+    ControlTransitionTBar = 53,
     QueryPlayback = 58,
     OpenAudioSourcePreview = 59,
     CloseAudioSourcePreview = 60,

@@ -7,6 +7,7 @@
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/transitions/TransitionAudio.h"
 
 #include <exception>
 
@@ -39,7 +40,9 @@ RuntimeResult ApplicationSession::DisableStudioMode()
     {
         return CoreUnavailable();
     }
-    // Studio mode can be on with the core alone: only the halves that run are stopped.
+    // Any running transition ends first, in every half whose session runs; studio
+    // mode can be on with the core alone.
+    StopTransitionCompletionWorker();
     try
     {
         if (Graphics::GraphicsSession* graphics = GraphicsSession(); graphics != nullptr)
@@ -49,11 +52,16 @@ RuntimeResult ApplicationSession::DisableStudioMode()
         if (Audio::AudioGraphSession* audio = AudioGraph(); audio != nullptr)
         {
             audio->CancelTransition();
+            RemoveStingerTransitionAudioInput(*audio);
         }
     }
     catch (const Graphics::GraphicsException& exception)
     {
         return GraphicsExceptionToRuntimeStatus(exception);
+    }
+    catch (const Audio::AudioException& exception)
+    {
+        return TransitionAudioFailureStatus(exception);
     }
     catch (const std::exception&)
     {
@@ -114,25 +122,6 @@ RuntimeResult ApplicationSession::SetCoreProgramScene(const std::wstring& sceneI
         return CoreUnavailable();
     }
     return CompleteCoreOperation(core->SetProgramScene(sceneId));
-}
-
-RuntimeResult ApplicationSession::TransitionToScene(const std::wstring&, std::int32_t, std::uint32_t,
-                                                    const std::wstring&, const std::wstring&, bool)
-{
-    if (CoreSession() == nullptr)
-    {
-        return MakeResult(RuntimeCode::Failed, L"Scene transition service is unavailable.");
-    }
-    if (GraphicsSession() == nullptr)
-    {
-        return MakeResult(RuntimeCode::Failed, L"Scene transition display service is unavailable.");
-    }
-    if (AudioGraph() == nullptr)
-    {
-        return MakeResult(RuntimeCode::Failed, L"Scene transition audio service is unavailable.");
-    }
-    // The program transition run is not part of this build yet.
-    return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.9ca8a2be191c"));
 }
 
 } // namespace Orvex::Native::Runtime

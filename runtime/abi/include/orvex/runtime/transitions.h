@@ -309,4 +309,187 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_read_transition_board_ar
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_apply_transition_board_archive(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTransitionBoardArchiveArgs* args);
 
+
+/* ---- Program transitions, the T-bar, scene activation, the transition preview and
+ * the automatic switcher.
+ *
+ * A transition request never interrupts a transition that is visibly in progress (its
+ * renderer progress strictly between 0 and 1): it answers success and changes nothing.
+ * A cut completes at once; an automatic transition completes when the renderer reaches
+ * its last frame and raises event 3 then. */
+
+/* Scene activation kinds: 1 a single choice, 2 a double choice, 3 with its own
+ * transition, 4 straight to program. */
+typedef int32_t OrvexRuntimeSceneActivationKind;
+
+typedef struct OrvexRuntimeCoreSceneActivationArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* scene;        /* id or name, required */
+    OrvexRuntimeSceneActivationKind activationKind; /* 1..4 */
+    OrvexRuntimeTransitionKind transitionKind;      /* 1..10 */
+    uint32_t durationMs;                    /* ignored for a cut */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* transitionId; /* optional */
+    uint64_t reserved;                      /* must be 0 */
+} OrvexRuntimeCoreSceneActivationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneActivationArgs) == 48, "OrvexRuntimeCoreSceneActivationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneActivationArgs, activationKind) == 16,
+                            "OrvexRuntimeCoreSceneActivationArgs.activationKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneActivationArgs, transitionId) == 32,
+                            "OrvexRuntimeCoreSceneActivationArgs.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneActivationArgs, reserved) == 40,
+                            "OrvexRuntimeCoreSceneActivationArgs.reserved");
+
+/* A cut, fade or T-bar request. The cut reads neither kind nor duration; the T-bar
+ * release and cancel read only the size. */
+typedef struct OrvexRuntimeTransitionCommandArgs
+{
+    uint32_t size; /* 40 */
+    OrvexRuntimeTransitionKind transitionKind;
+    uint32_t durationMs;
+    uint32_t reserved0;
+    double position;                        /* T-bar position 0..1 */
+    const OrvexRuntimeChar16* transitionId; /* optional saved transition */
+    uint64_t unused;                        /* not read */
+} OrvexRuntimeTransitionCommandArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeTransitionCommandArgs) == 40, "OrvexRuntimeTransitionCommandArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTransitionCommandArgs, position) == 16,
+                            "OrvexRuntimeTransitionCommandArgs.position");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTransitionCommandArgs, transitionId) == 24,
+                            "OrvexRuntimeTransitionCommandArgs.transitionId");
+
+/* A trigger rule's cut (given to the cut export) or fade action (given to the fade
+ * export); the first 32 bytes are laid out as OrvexRuntimeTransitionCommandArgs. */
+typedef struct OrvexRuntimeTriggerTransitionArgs
+{
+    uint32_t size; /* 64 */
+    OrvexRuntimeTransitionKind transitionKind; /* 1..10; 1 for the cut export */
+    uint32_t durationMs;
+    uint32_t reserved0;
+    double position; /* finite, 0..1; not used further */
+    const OrvexRuntimeChar16* transitionId; /* optional */
+    uint64_t reserved;                      /* must be 0 */
+    const OrvexRuntimeChar16* collectionId; /* required, not empty */
+    const OrvexRuntimeChar16* actionId;     /* required, not empty */
+    const OrvexRuntimeChar16* contentCueId; /* optional sound effect cue */
+} OrvexRuntimeTriggerTransitionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeTriggerTransitionArgs) == 64, "OrvexRuntimeTriggerTransitionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTriggerTransitionArgs, reserved) == 32,
+                            "OrvexRuntimeTriggerTransitionArgs.reserved");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTriggerTransitionArgs, contentCueId) == 56,
+                            "OrvexRuntimeTriggerTransitionArgs.contentCueId");
+
+/* A transition to a scene of the active layout, through preview. */
+typedef struct OrvexRuntimeSceneTransitionCommandArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* scene; /* id or name, required */
+    OrvexRuntimeTransitionKind transitionKind; /* 1..10 */
+    uint32_t durationMs;                       /* ignored for a cut */
+    const OrvexRuntimeChar16* transitionId;    /* optional */
+    uint64_t unused;                           /* not read */
+} OrvexRuntimeSceneTransitionCommandArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeSceneTransitionCommandArgs) == 40,
+                            "OrvexRuntimeSceneTransitionCommandArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSceneTransitionCommandArgs, transitionId) == 24,
+                            "OrvexRuntimeSceneTransitionCommandArgs.transitionId");
+
+/* A saved transition as the editor holds it, played on the transition preview:
+ * transitionKind 1..10, easing and direction 1..4, the doubles finite,
+ * stingerPointType 1..2, stingerMatteLayout 0, 1, 2 or 4, stingerAudioMonitoring 0..2,
+ * the nested settings valid, previewFlags 0 (or 1 with a browser page). */
+typedef struct OrvexRuntimeTransitionPreviewArgs
+{
+    uint32_t size; /* 496 */
+    OrvexRuntimeTransitionKind transitionKind;
+    uint32_t durationMs;
+    uint32_t easing;
+    uint32_t direction;
+    uint32_t swipeIn;
+    const OrvexRuntimeChar16* color;
+    double switchPoint;
+    const OrvexRuntimeChar16* lumaWipeName;
+    const OrvexRuntimeChar16* lumaCustomImagePath;
+    uint32_t lumaInvert;
+    uint32_t reserved1;
+    double lumaSoftness;
+    OrvexRuntimeCoreShaderTransitionSettings shader;
+    OrvexRuntimeCoreBrowserTransitionSettings browser;
+    const OrvexRuntimeChar16* stingerPath;
+    uint32_t stingerDetectedDurationMs;
+    uint32_t stingerPointType;
+    uint32_t stingerPointMs;
+    uint32_t stingerPointFrame;
+    uint32_t stingerTrackMatteEnabled;
+    uint32_t stingerMatteLayout;
+    uint32_t stingerInvertMatteColors;
+    uint32_t stingerAudioMonitoring;
+    uint32_t stingerFadeAudio;
+    uint32_t reserved2;
+    OrvexRuntimeCoreMoveTransitionSettings move;
+    uint32_t previewFlags; /* bit 0: reload the page */
+    uint32_t reserved3;
+} OrvexRuntimeTransitionPreviewArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeTransitionPreviewArgs) == 496, "OrvexRuntimeTransitionPreviewArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTransitionPreviewArgs, shader) == 72,
+                            "OrvexRuntimeTransitionPreviewArgs.shader");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTransitionPreviewArgs, browser) == 168,
+                            "OrvexRuntimeTransitionPreviewArgs.browser");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTransitionPreviewArgs, stingerPath) == 272,
+                            "OrvexRuntimeTransitionPreviewArgs.stingerPath");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTransitionPreviewArgs, stingerFadeAudio) == 312,
+                            "OrvexRuntimeTransitionPreviewArgs.stingerFadeAudio");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTransitionPreviewArgs, move) == 320,
+                            "OrvexRuntimeTransitionPreviewArgs.move");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTransitionPreviewArgs, previewFlags) == 488,
+                            "OrvexRuntimeTransitionPreviewArgs.previewFlags");
+
+/* The automatic switcher to start; only the size is checked. */
+typedef struct OrvexRuntimeAutoSwitcherStartArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* autoSwitcherId; /* empty: the first of the active collection */
+    const OrvexRuntimeChar16* startItemId;    /* empty: the first item */
+    uint64_t unused;                          /* not read */
+    const OrvexRuntimeChar16* collectionId;   /* when given, the active collection's id */
+} OrvexRuntimeAutoSwitcherStartArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeAutoSwitcherStartArgs) == 40, "OrvexRuntimeAutoSwitcherStartArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeAutoSwitcherStartArgs, collectionId) == 32,
+                            "OrvexRuntimeAutoSwitcherStartArgs.collectionId");
+
+/* A record of 40 bytes (OrvexRuntimeTransitionCommandArgs) or of 64 bytes
+ * (OrvexRuntimeTriggerTransitionArgs); `args` points to either. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_transition_cut(OrvexRuntimeHandle runtime, const void* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_transition_fade(OrvexRuntimeHandle runtime, const void* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_transition_tbar_set(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeTransitionCommandArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_transition_tbar_release(OrvexRuntimeHandle runtime, const OrvexRuntimeTransitionCommandArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_transition_tbar_cancel(OrvexRuntimeHandle runtime, const OrvexRuntimeTransitionCommandArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_transition_preview_play(OrvexRuntimeHandle runtime, const OrvexRuntimeTransitionPreviewArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_transition_to_scene(OrvexRuntimeHandle runtime, const OrvexRuntimeSceneTransitionCommandArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_activate_scene(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneActivationArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_auto_switcher_start(OrvexRuntimeHandle runtime, const OrvexRuntimeAutoSwitcherStartArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_auto_switcher_stop(OrvexRuntimeHandle runtime);
+/* The run state as JSON: "state", "running", "autoSwitcherId", "collectionId",
+ * "currentItemId", "statusText", "itemIndex", "itemCount", "durationMilliseconds",
+ * "elapsedMilliseconds". The owned string is required and emptied first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_auto_switcher_status_get(OrvexRuntimeHandle runtime,
+                                                                           OrvexRuntimeOwnedString* status);
+
 #endif

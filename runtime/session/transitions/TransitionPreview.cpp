@@ -1,0 +1,97 @@
+// A saved transition played on the transition preview: the graphics session plays it
+// between its two preview slides; no scene, studio state or audio changes.
+
+#include "runtime/session/ApplicationSession.h"
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/graphics/GraphicsContracts.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/media/stingers/StingerDurations.h"
+#include "runtime/media/stingers/StingerVideoClips.h"
+#include "runtime/session/RenderStateRefresh.h"
+#include "runtime/session/UiLocalization.h"
+#include "runtime/session/transitions/TransitionResolution.h"
+#include "runtime/session/transitions/TransitionRun.h"
+#include "runtime/session/transitions/VisibilityStingerClips.h"
+
+#include <algorithm>
+
+namespace Orvex::Native::Runtime
+{
+
+RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneTransitionRecord& record, bool)
+{
+    Core::CoreSession* core = CoreSession();
+    if (core == nullptr)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Transition preview service is unavailable.");
+    }
+    Graphics::GraphicsSession* graphics = GraphicsSession();
+    if (graphics == nullptr)
+    {
+        return MakeResult(RuntimeCode::Failed, L"Transition preview display service is unavailable.");
+    }
+    ResolvedTransitionCommand command;
+    if (RuntimeResult applied = ApplyTransitionRecord(record, command); applied.Failed())
+    {
+        return applied;
+    }
+    const std::shared_ptr<const Core::DomainSnapshot> state = core->AcquireDomainState();
+    if (!state || std::none_of(state->layouts.begin(), state->layouts.end(),
+                               [](const Core::LayoutRecord& layout) { return layout.is_active; }))
+    {
+        return MakeResult(RuntimeCode::NotFound, UiMessage(L"native.611048fd0b3128ce"));
+    }
+    if (command.kind == 10)
+    {
+        // Web-page transitions need the browser runtime, which this build does not have.
+        return MakeResult(RuntimeCode::Failed,
+                          UiMessage(L"native.e9b01ae3a1f053f6.RuntimeAbi.ExecuteSceneChannelPanelSettingsOperation"));
+    }
+    if (RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false); refreshed.Failed())
+    {
+        return refreshed;
+    }
+    try
+    {
+        const Graphics::GraphicsSessionSnapshot rendered = graphics->Snapshot();
+        std::uint64_t frameCount = StingerRenderFrameCount(command.durationMilliseconds, rendered.frameRateNumerator,
+                                                           rendered.frameRateDenominator);
+        const std::int32_t kind = NormalizeTransitionKind(command.kind);
+        Graphics::GraphicsTransitionStart start =
+            MakeGraphicsTransitionStart(command, frameCount, false, kind == 1 ? 1.0 : 0.0);
+        if (kind == 6)
+        {
+            Media::StingerPreviewClipRequest request =
+                MakeStingerClipRequest(command, graphics->AcquireNativeGpuContext());
+            std::uint32_t fixedDuration = 0;
+            if (RuntimeResult probed =
+                    StingerMediaStatus(Media::ProbeStingerFixedDurationMilliseconds(request, fixedDuration));
+                probed.Failed())
+            {
+                return probed;
+            }
+            command.durationMilliseconds = fixedDuration;
+            request.durationMilliseconds = fixedDuration;
+            frameCount =
+                StingerRenderFrameCount(fixedDuration, rendered.frameRateNumerator, rendered.frameRateDenominator);
+            start.durationFrames = frameCount;
+            if (RuntimeResult built =
+                    StingerMediaStatus(Media::BuildStingerPreviewClip(request, frameCount + 1, start.stingerClip));
+                built.Failed())
+            {
+                return built;
+            }
+            start.stingerPoint = Media::ResolveStingerPreviewSwitchPoint(
+                request, start.stingerClip ? start.stingerClip->EstimatedFrameCount() : 0);
+        }
+        graphics->StartTransitionPreview(std::move(start));
+    }
+    catch (const Graphics::GraphicsException& failure)
+    {
+        return GraphicsExceptionToRuntimeStatus(failure);
+    }
+    return RuntimeOk();
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,227 @@
+// The automatic switcher: its run plan from a workspace, and runs played by a real
+// session's worker.
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/transitions/AutoSwitcherRuntime.h"
+#include "tests/session/support/session_test_support.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+using namespace Orvex::Native::Runtime;
+using namespace OrvexSessionTest;
+namespace Core = Orvex::Native::Core;
+using namespace std::chrono_literals;
+
+Core::AutoSwitcherItemRecord Item(const std::wstring& id, std::int64_t order, const std::wstring& scene = L"s")
+{
+    Core::AutoSwitcherItemRecord item;
+    item.id = id;
+    item.scene_id = scene;
+    item.display_order = order;
+    return item;
+}
+
+class SwitcherPlan : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Core::CollectionRecord collection;
+        collection.id = L"c";
+        collection.is_active = true;
+        domain.collections.push_back(collection);
+        Core::LayoutRecord layout;
+        layout.id = L"l";
+        layout.collection_id = L"c";
+        layout.is_active = true;
+        domain.layouts.push_back(layout);
+        Core::SceneRecord scene;
+        scene.id = L"s";
+        scene.collection_id = L"c";
+        domain.scenes.push_back(scene);
+        for (const wchar_t* id : {L"first", L"second"})
+        {
+            Core::AutoSwitcherRecord switcher;
+            switcher.id = id;
+            switcher.collection_id = L"c";
+            switcher.items = {Item(L"b", 2), Item(L"c", 1), Item(L"a", 1)};
+            domain.auto_switchers.push_back(switcher);
+        }
+    }
+    RuntimeResult Build(const std::wstring& id, const std::wstring& start = {})
+    {
+        return BuildAutoSwitcherRuntimePlan(domain, id, start, {}, plan);
+    }
+
+    Core::DomainSnapshot domain;
+    AutoSwitcherRuntimePlan plan;
+};
+
+TEST_F(SwitcherPlan, ItemsPlayInDisplayOrderThenById)
+{
+    ASSERT_TRUE(Build({}).Succeeded());
+    EXPECT_EQ(plan.switcherId, L"first") << "an empty id takes the collection's first switcher";
+    ASSERT_EQ(plan.steps.size(), 3u);
+    EXPECT_EQ(plan.steps[0].itemId, L"a");
+    EXPECT_EQ(plan.steps[1].itemId, L"c");
+    EXPECT_EQ(plan.steps[2].itemId, L"b");
+    EXPECT_EQ(plan.steps[0].transition.scope, L"auto-switcher:a");
+    EXPECT_EQ(plan.steps[0].transition.kind, 1) << "the item's own cut";
+
+    ASSERT_TRUE(Build(L"second", L"b").Succeeded());
+    EXPECT_EQ(plan.startIndex, 2u);
+}
+
+TEST_F(SwitcherPlan, WhatCannotPlayIsRefusedWithItsReason)
+{
+    EXPECT_EQ(Build(L"missing").message, L"Auto Switcher is unavailable.");
+    domain.auto_switchers[0].items[2].is_enabled = false;
+    EXPECT_EQ(Build(L"first", L"a").message, L"Selected Auto Switcher start item is unavailable.");
+    for (Core::AutoSwitcherItemRecord& item : domain.auto_switchers[0].items)
+    {
+        item.is_enabled = false;
+    }
+    EXPECT_EQ(Build(L"first").message, L"Auto Switcher requires at least one enabled scene item.");
+    domain.auto_switchers[1].items[0].display_type = 2;
+    EXPECT_EQ(Build(L"second").message, L"Auto Switcher requires an overlay channel.");
+    domain.auto_switchers[1].items[0].display_type = 0;
+    domain.auto_switchers[1].collection_id = L"other";
+    EXPECT_EQ(Build(L"second").message, L"Auto Switcher is not available in the active collection.");
+}
+
+class SwitcherRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationSessionTables tables = CoreAndGraphicsRows();
+        AppendSourceProviderSessionRows(tables);
+        AppendAudioSessionRows(tables);
+        session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
+                                                        std::move(tables));
+        ASSERT_NE(session_->AudioGraph(), nullptr);
+        ASSERT_TRUE(CreateStudioCollection(*session_).Succeeded());
+        session_->ReadActiveWorkspaceIds(collection_, nullptr);
+        ASSERT_TRUE(session_->CreateCoreScene(collection_, L"Two").Succeeded());
+        for (const Core::SceneRecord& scene : session_->CoreSession()->DomainState().scenes)
+        {
+            if (scene.name == L"Two")
+            {
+                two_ = scene.id;
+            }
+        }
+    }
+    void TearDown() override { session_->BeginDestroy(); }
+
+    std::wstring Create(const std::wstring& name, std::int32_t displayType, std::int32_t holdMilliseconds, bool loop)
+    {
+        Core::AutoSwitcherRecord switcher;
+        switcher.collection_id = collection_;
+        switcher.name = name;
+        switcher.loop = loop;
+        Core::AutoSwitcherItemRecord item = Item(L"", 0, two_);
+        item.display_type = displayType;
+        item.duration_ms = holdMilliseconds;
+        switcher.items.push_back(item);
+        Core::AutoSwitcherRecord created;
+        EXPECT_TRUE(session_->CoreSession()->CreateAutoSwitcher(switcher, created, false).Succeeded());
+        return created.id;
+    }
+    std::wstring Status()
+    {
+        std::wstring text;
+        EXPECT_TRUE(session_->GetAutoSwitcherStatus(text).Succeeded());
+        return text;
+    }
+    // The unsigned number after "key": in the status.
+    std::uint64_t Number(const std::wstring& status, const std::wstring& key)
+    {
+        const std::size_t at = status.find(L"\"" + key + L"\":");
+        return at == std::wstring::npos ? ~0ull : std::stoull(status.substr(at + key.size() + 3));
+    }
+    bool WaitForState(std::uint32_t state)
+    {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (session_->CopyAutoSwitcherState().state == state && !session_->CopyAutoSwitcherState().running)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+    ScopedCapture capture_;
+    std::unique_ptr<ApplicationSession> session_;
+    std::wstring collection_;
+    std::wstring two_;
+};
+
+TEST_F(SwitcherRun, ATimedItemPlaysItsHoldAndTheRunCompletes)
+{
+    const std::wstring id = Create(L"Once", 0, 600, false);
+    const RuntimeResult started = session_->StartAutoSwitcher(id, {}, {});
+    ASSERT_TRUE(started.Succeeded()) << std::string(started.message.begin(), started.message.end());
+    EXPECT_EQ(started.message, L"Auto Switcher started.");
+    // The hold is measured while it plays, never beyond its length.
+    std::wstring status;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until &&
+           (status = Status()).find(L"Playing scene.") == std::wstring::npos)
+    {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_NE(status.find(L"\"running\":true"), std::wstring::npos) << std::string(status.begin(), status.end());
+    const std::uint64_t early = Number(status, L"elapsedMilliseconds");
+    std::this_thread::sleep_for(150ms);
+    const std::wstring later = Status();
+    EXPECT_EQ(Number(later, L"durationMilliseconds"), 600u);
+    EXPECT_GT(Number(later, L"elapsedMilliseconds"), early);
+    EXPECT_LE(Number(later, L"elapsedMilliseconds"), 600u);
+
+    ASSERT_TRUE(WaitForState(2));
+    const std::wstring done = Status();
+    EXPECT_NE(done.find(L"Auto Switcher completed."), std::wstring::npos);
+    EXPECT_EQ(Number(done, L"elapsedMilliseconds"), 0u);
+    for (const Core::CollectionRecord& collection : session_->CoreSession()->DomainState().collections)
+    {
+        if (collection.is_active)
+        {
+            EXPECT_EQ(collection.program_scene_id, two_);
+        }
+    }
+}
+
+TEST_F(SwitcherRun, PreviewItemsNeedStudioModeAndANewStartStopsTheRunningOne)
+{
+    const std::wstring preview = Create(L"Preview", 1, 5000, true);
+    EXPECT_EQ(session_->StartAutoSwitcher(preview, {}, {}).message,
+              L"Enable Studio Mode to use Preview items in an Auto Switcher.");
+    EXPECT_EQ(session_->CopyAutoSwitcherState().state, 0u);
+
+    ASSERT_TRUE(session_->EnableStudioMode().Succeeded());
+    ASSERT_TRUE(session_->StartAutoSwitcher(preview, {}, {}).Succeeded());
+    const std::wstring other = Create(L"Other", 1, 5000, true);
+    ASSERT_TRUE(session_->StartAutoSwitcher(other, {}, {}).Succeeded());
+    EXPECT_NE(Status().find(L"\"autoSwitcherId\":\"" + other + L"\""), std::wstring::npos);
+    EXPECT_TRUE(session_->CopyAutoSwitcherState().running);
+
+    ASSERT_TRUE(session_->StopAutoSwitcher(false).Succeeded());
+    EXPECT_FALSE(session_->CopyAutoSwitcherState().running);
+    EXPECT_NE(Status().find(L"\"state\":0"), std::wstring::npos);
+}
+
+} // namespace
