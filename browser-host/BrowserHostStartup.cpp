@@ -1,5 +1,7 @@
 #include "browser-host/BrowserHostStartup.h"
 
+#include "browser-common/BrowserPlatformLayout.h"
+#include "browser-host/BrowserEngine.h"
 #include "browser-host/BrowserHostIpcClient.h"
 #include "browser-host/BrowserHostLog.h"
 #include "foundation/text/Paths.h"
@@ -101,10 +103,23 @@ int RunBrowserHostRuntime(std::span<const std::wstring> arguments)
     }
     config.diskCachePath = cache.wstring();
 
-    // The page engine is not driven yet: the start-up ends as an engine that could not
-    // be started.
+    BrowserEngine engine;
+    BrowserEngineStartRequest engineStart;
+    engineStart.executable = ::Orvex::Native::Browser::Platform::CurrentBrowserHostRuntimePaths().browserSubprocessPath;
+    engineStart.profileFolder = profile;
+    engineStart.diskCacheFolder = cache;
+    if (engineStart.executable.empty() || !engine.Start(engineStart, {}))
+    {
+        client->SendStatus(-1, kInitializationFailedText, {}, 0);
+        AppendBrowserHostEvent(kHostArea, kInitializationFailedText);
+        TerminateBrowserHostStartup(kExitEngineUnavailable);
+    }
+    AppendBrowserHostEvent(kHostArea, L"Browser engine started: " + engine.Version());
+
+    // Page sessions are not built yet: with no page to show, the engine is closed and
+    // the start-up ends as one whose engine could not serve a page.
+    engine.Stop();
     client->SendStatus(-1, kInitializationFailedText, {}, 0);
-    AppendBrowserHostEvent(kHostArea, kInitializationFailedText);
     TerminateBrowserHostStartup(kExitEngineUnavailable);
 }
 

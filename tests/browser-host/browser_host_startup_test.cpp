@@ -36,13 +36,15 @@ public:
                 L"--orvex-browser-fps=30"};
     }
 
+    // Runs this copy of the host program instead of the staged one.
+    void UseProgram(std::filesystem::path program) { program_ = std::move(program); }
+
     Process::ChildProcess Start(const std::vector<std::wstring>& hostArguments) const
     {
         Process::ChildProcessStartRequest request;
         request.executable = "/usr/bin/env";
         request.workingDirectory = data_.Path();
-        request.arguments = {L"XDG_DATA_HOME=" + data_.Path().wstring(),
-                             std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).wstring()};
+        request.arguments = {L"XDG_DATA_HOME=" + data_.Path().wstring(), program_.wstring()};
         request.arguments.insert(request.arguments.end(), hostArguments.begin(), hostArguments.end());
         std::uint32_t error = 0;
         Process::ChildProcess child = Process::ChildProcess::Start(request, error);
@@ -70,6 +72,7 @@ public:
 
 private:
     Orvex::Tests::TemporaryFolder data_;
+    std::filesystem::path program_ = ORVEX_BROWSER_HOST_PROGRAM;
 };
 
 TEST(BrowserHostConfig, AnInvalidCommandLineEndsTheProgramWith10)
@@ -164,6 +167,28 @@ TEST(BrowserHostConfig, AProfileFolderThatCannotBeMadeIsReportedAndEndsWith12)
     const Process::ProcessWaitResult ended = child.WaitForExit(kGenerousMilliseconds);
     EXPECT_EQ(ended.status, Process::ProcessWaitStatus::Exited);
     EXPECT_EQ(ended.exitCode, kExitProfileUnavailable);
+    server.Stop();
+}
+
+TEST(BrowserHostConfig, AHostWithoutItsEngineReportsTheFailedInitializationAndEndsWith20)
+{
+    HostRun host;
+    // A package copy without "engine/chromium" beside the program.
+    const std::filesystem::path program = host.Data() / "Package" / "Browser" / "Orvex.Browser.Host";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(ORVEX_BROWSER_HOST_PROGRAM, program);
+    host.UseProgram(program);
+
+    NoFrames sink;
+    Orvex::Native::Browser::BrowserIpcServer server;
+    ASSERT_TRUE(server.Start({L"s1", &sink, nullptr, {}, {}, {}}).Succeeded());
+    Process::ChildProcess child = host.Start(host.CommandLine(server.Endpoint(), static_cast<std::uint32_t>(getpid())));
+    ASSERT_TRUE(server.AuthorizePeerProcess(child.Snapshot().processId).Succeeded());
+    const Orvex::Native::Browser::BrowserResult ready = server.WaitForReady(kGenerousMilliseconds);
+    EXPECT_EQ(ready.message, kInitializationFailedText);
+    const Process::ProcessWaitResult ended = child.WaitForExit(kGenerousMilliseconds);
+    EXPECT_EQ(ended.exitCode, kExitEngineUnavailable);
+    EXPECT_TRUE(std::filesystem::is_directory(host.Data() / "Orvex" / "Browser" / "Profiles" / "OBrowser" / "Cache"));
     server.Stop();
 }
 
