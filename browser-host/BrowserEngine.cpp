@@ -4,6 +4,7 @@
 #include "foundation/text/TextEncoding.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,38 @@ bool MakePipe(UniqueFd& read, UniqueFd& write)
     }
     read.Reset(ends[0]);
     write.Reset(ends[1]);
+    return true;
+}
+
+// The command direction is a socket pair, so a write after the engine's end fails
+// with EPIPE instead of raising SIGPIPE in the host.
+bool MakeCommandChannel(UniqueFd& engineEnd, UniqueFd& ourEnd)
+{
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    {
+        return false;
+    }
+    engineEnd.Reset(ends[0]);
+    ourEnd.Reset(ends[1]);
+    return true;
+}
+
+bool SendAll(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const ssize_t sent = ::send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (sent <= 0)
+        {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
     return true;
 }
 
@@ -73,7 +106,7 @@ bool BrowserEngine::Start(const BrowserEngineStartRequest& request, EventHandler
     }
     UniqueFd engineReads;
     UniqueFd engineWrites;
-    if (!MakePipe(engineReads, toEngine_) || !MakePipe(fromEngine_, engineWrites))
+    if (!MakeCommandChannel(engineReads, toEngine_) || !MakePipe(fromEngine_, engineWrites))
     {
         return false;
     }
@@ -151,7 +184,7 @@ bool BrowserEngine::Send(std::string_view method, std::string_view paramsJson, s
     writer.EndObject();
     message.push_back('\0');
     std::lock_guard writeLock(writeMutex_);
-    if (::Orvex::Platform::Foundation::WriteAll(toEngine_.Get(), message.data(), message.size()) != 0)
+    if (!SendAll(toEngine_.Get(), message))
     {
         std::lock_guard lock(mutex_);
         pending_.erase(id);
