@@ -91,9 +91,9 @@ std::uint32_t ControlLevel(std::optional<std::wstring_view> value)
     return 0;
 }
 
-// Web and file addresses stay as given; everything else is a local path made into a
-// file address.
-std::wstring NormalizeAddress(const std::wstring& url)
+} // namespace
+
+std::wstring NormalizeBrowserAddress(const std::wstring& url)
 {
     if (url == L"about:blank")
     {
@@ -119,8 +119,6 @@ std::wstring NormalizeAddress(const std::wstring& url)
     const bool rooted = !generic.empty() && generic[0] == L'/' && (generic.size() < 2 || generic[1] != L':');
     return (rooted ? L"file://" : L"file:///") + generic;
 }
-
-} // namespace
 
 std::uint32_t UIntSwitch(std::span<const std::wstring> arguments, std::wstring_view prefix, std::uint32_t minimum,
                          std::uint32_t maximum)
@@ -194,7 +192,7 @@ BrowserHostConfig ParseBrowserHostConfig(std::span<const std::wstring> arguments
     }
     else
     {
-        config.url = NormalizeAddress(config.url);
+        config.url = NormalizeBrowserAddress(config.url);
         if (config.ipcEndpoint.empty() || config.parentPid == 0)
         {
             config.error = kStartupChannelUnavailableText;

@@ -63,6 +63,11 @@ BrowserHostConfig ParseBrowserHostConfig(std::span<const std::wstring> arguments
 std::uint32_t UIntSwitch(std::span<const std::wstring> arguments, std::wstring_view prefix, std::uint32_t minimum,
                          std::uint32_t maximum);
 
+// Web addresses (http, https, file, any letter case) and "about:blank" stay as given;
+// everything else is a local path, made absolute against the current folder and
+// turned into a file address.
+std::wstring NormalizeBrowserAddress(const std::wstring& url);
+
 // The folder that holds the running program; empty when it cannot be told.
 std::wstring BrowserHostModuleDirectory();
 

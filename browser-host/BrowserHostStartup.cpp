@@ -2,6 +2,7 @@
 
 #include "browser-common/BrowserPlatformLayout.h"
 #include "browser-host/BrowserEngine.h"
+#include "browser-host/BrowserHostClient.h"
 #include "browser-host/BrowserHostIpcClient.h"
 #include "browser-host/BrowserHostLog.h"
 #include "foundation/text/Paths.h"
@@ -103,12 +104,17 @@ int RunBrowserHostRuntime(std::span<const std::wstring> arguments)
     }
     config.diskCachePath = cache.wstring();
 
+    BrowserHostUiLoop loop;
     BrowserEngine engine;
+    OrvexBrowserHostApp app(engine, loop);
     BrowserEngineStartRequest engineStart;
     engineStart.executable = ::Orvex::Native::Browser::Platform::CurrentBrowserHostRuntimePaths().browserSubprocessPath;
     engineStart.profileFolder = profile;
     engineStart.diskCacheFolder = cache;
-    if (engineStart.executable.empty() || !engine.Start(engineStart, {}))
+    const auto events = [&app](const std::string& method, const std::string& sessionId,
+                               const ::Orvex::Native::Core::Security::JsonValue& params)
+    { app.OnEngineEvent(method, sessionId, params); };
+    if (engineStart.executable.empty() || !engine.Start(engineStart, events))
     {
         client->SendStatus(-1, kInitializationFailedText, {}, 0);
         AppendBrowserHostEvent(kHostArea, kInitializationFailedText);
@@ -116,11 +122,12 @@ int RunBrowserHostRuntime(std::span<const std::wstring> arguments)
     }
     AppendBrowserHostEvent(kHostArea, L"Browser engine started: " + engine.Version());
 
-    // Page sessions are not built yet: with no page to show, the engine is closed and
-    // the start-up ends as one whose engine could not serve a page.
+    // The first session shows the page of the command line; the loop ends with the
+    // last page of the process.
+    app.StartSession(std::move(client));
+    loop.Run();
     engine.Stop();
-    client->SendStatus(-1, kInitializationFailedText, {}, 0);
-    TerminateBrowserHostStartup(kExitEngineUnavailable);
+    return 0;
 }
 
 } // namespace Orvex::BrowserHost

@@ -25,7 +25,7 @@ BrowserEngineStartRequest Request(const Orvex::Tests::TemporaryFolder& folder)
     return request;
 }
 
-TEST(BrowserHostPages, TheEngineAnswersOverItsPipeAndCloses)
+TEST(BrowserHostEngine, TheEngineAnswersOverItsPipeAndCloses)
 {
     Orvex::Tests::TemporaryFolder folder;
     BrowserEngine engine;
@@ -46,7 +46,7 @@ TEST(BrowserHostPages, TheEngineAnswersOverItsPipeAndCloses)
     EXPECT_FALSE(engine.Send("Browser.getVersion", {}, {}, {}));
 }
 
-TEST(BrowserHostPages, TheEngineCommandLineKeepsTheProfileAndTheSandboxRule)
+TEST(BrowserHostEngine, TheEngineCommandLineKeepsTheProfileAndTheSandboxRule)
 {
     Orvex::Tests::TemporaryFolder folder;
     const std::vector<std::wstring> arguments = BrowserEngine::EngineArguments(Request(folder));
@@ -60,7 +60,7 @@ TEST(BrowserHostPages, TheEngineCommandLineKeepsTheProfileAndTheSandboxRule)
     EXPECT_EQ(has(L"--no-sandbox"), ::geteuid() == 0);
 }
 
-TEST(BrowserHostPages, AMissingEngineDoesNotStart)
+TEST(BrowserHostEngine, AMissingEngineDoesNotStart)
 {
     Orvex::Tests::TemporaryFolder folder;
     BrowserEngineStartRequest request = Request(folder);

@@ -1,0 +1,229 @@
+#include "platform-linux/gpu/GpuSurface.h"
+#include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+
+using namespace Orvex::Native::Browser;
+using Orvex::Native::Core::MediaFrameOrigin;
+
+constexpr std::int64_t kGenerousMilliseconds = 30000;
+
+using Pixel = std::array<std::uint8_t, 4>;
+
+struct DeliveredFrame
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::int64_t duration = 0;
+    std::chrono::steady_clock::time_point arrival;
+    std::vector<Pixel> probes;
+};
+
+// Reads the probe points of every delivered surface.
+class RecordingSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
+{
+public:
+    explicit RecordingSink(std::vector<std::pair<std::uint32_t, std::uint32_t>> points) : points_(std::move(points)) {}
+
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&, const MediaFrameOrigin*) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const MediaFrameOrigin*, std::shared_ptr<void>,
+                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& view, const MediaFrameOrigin*,
+                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        const auto surface = Orvex::Platform::Gpu::Surface::FromDescriptor(static_cast<int>(view.resource.handle));
+        if (!surface)
+        {
+            return ORVEX_RUNTIME_QUEUE_INVALID;
+        }
+        DeliveredFrame frame;
+        frame.width = view.format.width;
+        frame.height = view.format.height;
+        frame.duration = view.duration.value;
+        frame.arrival = std::chrono::steady_clock::now();
+        const std::uint64_t stride = surface->Properties().bytesPerRow;
+        for (const auto& [x, y] : points_)
+        {
+            Pixel pixel{};
+            if (x < frame.width && y < frame.height)
+            {
+                std::memcpy(pixel.data(), surface->PlaneData(0) + y * stride + x * 4, 4);
+            }
+            frame.probes.push_back(pixel);
+        }
+        std::lock_guard lock(mutex_);
+        frames_.push_back(std::move(frame));
+        return ORVEX_RUNTIME_QUEUE_ADMITTED;
+    }
+
+    std::vector<DeliveredFrame> Frames()
+    {
+        std::lock_guard lock(mutex_);
+        return frames_;
+    }
+
+private:
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> points_;
+    std::mutex mutex_;
+    std::vector<DeliveredFrame> frames_;
+};
+
+template <typename Condition> bool Eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMilliseconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string Text(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// Four coloured blocks, each 40 pixels short of its quadrant, on nothing.
+constexpr const char* kQuadrantsPage = R"page(<!doctype html>
+<html><head><style>
+html, body { margin: 0; background: transparent; }
+div { position: absolute; width: 600px; height: 320px; }
+</style></head><body>
+<div style="left: 0; top: 0; background: rgb(255, 0, 0)"></div>
+<div style="left: 640px; top: 0; background: rgb(0, 255, 0)"></div>
+<div style="left: 0; top: 360px; background: rgb(0, 0, 255)"></div>
+<div style="left: 640px; top: 360px; background: rgba(255, 0, 0, 0.5)"></div>
+</body></html>
+)page";
+
+class BrowserHostPages : public testing::Test
+{
+protected:
+    BrowserProcessStartRequest Request(RecordingSink& sink, std::uint32_t width = 1280, std::uint32_t height = 720)
+    {
+        const std::filesystem::path page = folder_.Path() / "quadrants.html";
+        std::ofstream(page) << kQuadrantsPage;
+        BrowserSourceSettings settings;
+        settings.url = L"file://" + page.wstring();
+        settings.width = width;
+        settings.height = height;
+        BrowserProcessStartRequest request;
+        request.launchPlan = BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(),
+                                                        settings, L"pages");
+        request.sourceId = L"pages";
+        request.videoSink = &sink;
+        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+        return request;
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+};
+
+constexpr Pixel kRed = {0, 0, 255, 255};
+constexpr Pixel kGreen = {0, 255, 0, 255};
+constexpr Pixel kBlue = {255, 0, 0, 255};
+constexpr Pixel kHalfRed = {0, 0, 128, 128};
+constexpr Pixel kNothing = {0, 0, 0, 0};
+
+TEST_F(BrowserHostPages, APageArrivesWithItsPixelsAtItsSizeAndTheHostStopsWithIt)
+{
+    RecordingSink sink({{10, 10}, {700, 10}, {10, 400}, {700, 400}, {620, 340}, {1279, 719}});
+    BrowserProcessBroker broker;
+    const BrowserResult started = broker.Start(Request(sink));
+    ASSERT_TRUE(started.Succeeded()) << Text(started.message);
+    const std::vector<Pixel> expected = {kRed, kGreen, kBlue, kHalfRed, kNothing, kNothing};
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto frames = sink.Frames();
+            return !frames.empty() && frames.back().probes == expected;
+        }));
+    const DeliveredFrame last = sink.Frames().back();
+    EXPECT_EQ(last.width, 1280u);
+    EXPECT_EQ(last.height, 720u);
+    EXPECT_EQ(last.duration, 33333333);
+
+    // Commands the page session carries out.
+    EXPECT_TRUE(broker.Resize(1280, 720).Succeeded());
+    EXPECT_TRUE(broker.Navigation(BrowserIpcControlKind::SetZoom, 500).Succeeded());
+    EXPECT_TRUE(broker.Navigation(BrowserIpcControlKind::SetZoom, 25).Succeeded());
+    EXPECT_TRUE(broker.Navigation(BrowserIpcControlKind::SetZoom, 100).Succeeded());
+    EXPECT_TRUE(broker.Navigation(BrowserIpcControlKind::GoBack, 0).Succeeded());
+    EXPECT_TRUE(broker.Refresh(false).Succeeded());
+    EXPECT_TRUE(broker.SetFrameRate(30).Succeeded());
+    EXPECT_TRUE(broker.ApplyCss(L"body { color: \"red\"; }").Succeeded());
+
+    EXPECT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
+    const BrowserProcessSnapshot stopped = broker.Snapshot();
+    EXPECT_TRUE(stopped.stoppedCleanly);
+    EXPECT_EQ(stopped.exitCode, 0u);
+}
+
+// A refusal is a failure status, which ends the runtime's connection: one per host.
+TEST_F(BrowserHostPages, AZoomOutsideItsRangeIsRefusedAndTheHostEndsWithTheConnection)
+{
+    for (const std::int32_t percent : {24, 501})
+    {
+        RecordingSink sink({});
+        BrowserProcessBroker broker;
+        ASSERT_TRUE(broker.Start(Request(sink)).Succeeded());
+        const BrowserResult zoom = broker.Navigation(BrowserIpcControlKind::SetZoom, percent);
+        EXPECT_EQ(Text(zoom.message), "Browser zoom is outside the supported range.") << percent;
+        broker.Stop(kGenerousMilliseconds);
+        EXPECT_FALSE(broker.Snapshot().running);
+    }
+}
+
+TEST_F(BrowserHostPages, AfterAResizeNoFrameOfTheOldSizeIsDelivered)
+{
+    RecordingSink sink({{10, 10}});
+    BrowserProcessBroker broker;
+    ASSERT_TRUE(broker.Start(Request(sink, 640, 360)).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return !sink.Frames().empty(); }));
+    ASSERT_TRUE(broker.Resize(1280, 720).Succeeded());
+    const std::size_t before = sink.Frames().size();
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto frames = sink.Frames();
+            return frames.size() > before && frames.back().width == 1280;
+        }));
+    const auto frames = sink.Frames();
+    std::size_t firstNew = before;
+    while (frames[firstNew].width != 1280)
+    {
+        ++firstNew;
+    }
+    for (std::size_t i = firstNew; i < frames.size(); ++i)
+    {
+        EXPECT_EQ(frames[i].width, 1280u) << i;
+        EXPECT_EQ(frames[i].height, 720u) << i;
+    }
+    EXPECT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
+}
+
+} // namespace
