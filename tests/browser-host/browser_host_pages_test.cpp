@@ -1,3 +1,4 @@
+#include "foundation/process/ChildProcess.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/browser/BrowserProcessBroker.h"
 #include "tests/support/TemporaryFolder.h"
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -120,14 +123,27 @@ div { position: absolute; width: 600px; height: 320px; }
 </body></html>
 )page";
 
+// A page that paints a new colour on every animation frame.
+constexpr const char* kAnimatedPage = R"page(<!doctype html>
+<html><body style="margin: 0"><canvas id="c" width="64" height="64"></canvas><script>
+const context = document.getElementById('c').getContext('2d');
+let n = 0;
+function paint() { context.fillStyle = 'rgb(' + (n++ % 256) + ', 0, 0)'; context.fillRect(0, 0, 64, 64); requestAnimationFrame(paint); }
+requestAnimationFrame(paint);
+</script></body></html>
+)page";
+
 class BrowserHostPages : public testing::Test
 {
 protected:
-    BrowserProcessStartRequest Request(RecordingSink& sink, std::uint32_t width = 1280, std::uint32_t height = 720)
+    BrowserProcessStartRequest Request(RecordingSink& sink, std::uint32_t width = 1280, std::uint32_t height = 720,
+                                       const char* html = kQuadrantsPage, std::uint32_t fps = 30)
     {
-        const std::filesystem::path page = folder_.Path() / "quadrants.html";
-        std::ofstream(page) << kQuadrantsPage;
+        const std::filesystem::path page = folder_.Path() / "page.html";
+        std::ofstream(page) << html;
         BrowserSourceSettings settings;
+        settings.useCustomFrameRate = true;
+        settings.fps = fps;
         settings.url = L"file://" + page.wstring();
         settings.width = width;
         settings.height = height;
@@ -224,6 +240,58 @@ TEST_F(BrowserHostPages, AfterAResizeNoFrameOfTheOldSizeIsDelivered)
         EXPECT_EQ(frames[i].height, 720u) << i;
     }
     EXPECT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
+}
+
+TEST_F(BrowserHostPages, AFrameRateOf30DeliversNoMoreThan30FramesASecond)
+{
+    RecordingSink sink({{10, 10}});
+    BrowserProcessBroker broker;
+    ASSERT_TRUE(broker.Start(Request(sink, 320, 240, kAnimatedPage, 30)).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return sink.Frames().size() >= 40; }));
+    const auto frames = sink.Frames();
+    ASSERT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
+    for (const DeliveredFrame& frame : frames)
+    {
+        EXPECT_EQ(frame.duration, 33333333);
+    }
+    // Pacing lets one frame through per interval: 40 frames take at least 39 intervals
+    // (a small allowance for the clocks of the two processes).
+    const auto spent = frames[39].arrival - frames[0].arrival;
+    EXPECT_GE(spent, std::chrono::milliseconds(39 * 33 - 20));
+    // And the page does change: the frames differ.
+    EXPECT_NE(frames[0].probes, frames[39].probes);
+}
+
+// The runtime's server and the host program without the broker, to send raw codes.
+TEST_F(BrowserHostPages, AnUnknownControlCodeIsRefusedAndEndsTheSession)
+{
+    for (const std::uint32_t code : {0u, 22u})
+    {
+        SCOPED_TRACE(code);
+        RecordingSink sink({});
+        BrowserIpcServer server;
+        ASSERT_TRUE(server.Start({L"raw", &sink, nullptr, {}, {}, {}}).Succeeded());
+        BrowserProcessStartRequest request = Request(sink, 320, 240);
+        Orvex::Platform::Process::ChildProcessStartRequest start;
+        start.executable = request.launchPlan.executable;
+        start.workingDirectory = request.launchPlan.workingDirectory;
+        start.arguments = request.launchPlan.arguments;
+        start.arguments.push_back(L"--orvex-browser-ipc-endpoint=" + server.Endpoint());
+        start.arguments.push_back(L"--orvex-browser-parent-pid=" + std::to_wstring(getpid()));
+        std::uint32_t error = 0;
+        auto host = Orvex::Platform::Process::ChildProcess::Start(start, error);
+        ASSERT_EQ(error, 0u);
+        ASSERT_TRUE(server.AuthorizePeerProcess(host.Snapshot().processId).Succeeded());
+        ASSERT_TRUE(server.WaitForReady(kGenerousMilliseconds).Succeeded());
+        BrowserIpcControlPayload record;
+        record.kind = code;
+        const BrowserResult answered = server.SendControl(record, {}, kGenerousMilliseconds);
+        EXPECT_EQ(Text(answered.message), "Browser source command is not supported.");
+        const auto ended = host.WaitForExit(kGenerousMilliseconds);
+        EXPECT_EQ(ended.status, Orvex::Platform::Process::ProcessWaitStatus::Exited);
+        EXPECT_EQ(ended.exitCode, 0);
+        server.Stop();
+    }
 }
 
 } // namespace
