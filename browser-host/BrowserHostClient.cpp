@@ -479,20 +479,6 @@ void OrvexBrowserHostClient::SenderLoop()
     }
 }
 
-void OrvexBrowserHostClient::HandleControlMessage(std::uint64_t sequence, const BrowserIpcControlPayload& record,
-                                                  const std::wstring& text)
-{
-    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
-    app_.Loop().Post(
-        [weak, sequence, record, text]
-        {
-            if (auto self = weak.lock())
-            {
-                self->RunControl(sequence, record, text);
-            }
-        });
-}
-
 void OrvexBrowserHostClient::RunControl(std::uint64_t sequence, const BrowserIpcControlPayload& record,
                                         const std::wstring& text)
 {

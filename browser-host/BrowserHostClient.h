@@ -44,8 +44,6 @@ public:
     // The page is gone (closed, crashed or detached): UI thread.
     void OnPageClosed();
 
-    void HandleControlMessage(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record,
-                              const std::wstring& text);
     void RequestShutdownOnUiThread();
 
 private:
