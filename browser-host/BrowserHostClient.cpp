@@ -183,6 +183,7 @@ bool OrvexBrowserHostClient::CreatePage()
                 kEngineCallMilliseconds);
     engine.Call("Page.enable", {}, engineSession_, kEngineCallMilliseconds);
     engine.Call("Inspector.enable", {}, engineSession_, kEngineCallMilliseconds);
+    engine.Call("Network.enable", {}, engineSession_, kEngineCallMilliseconds);
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
     if (!ipc_->SendReady())
@@ -302,6 +303,33 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         if (frame != nullptr && Json::JsonFind(frame, "parentId") == nullptr)
         {
             StartScreencast();
+        }
+    }
+    else if (method == "Network.requestWillBeSent")
+    {
+        // The page's own documents: the main frame's id is its target's.
+        const std::string* type = StringMember(&params, "type");
+        const std::string* frame = StringMember(&params, "frameId");
+        const std::string* request = StringMember(&params, "requestId");
+        if (type != nullptr && *type == "Document" && frame != nullptr && *frame == targetId_ && request != nullptr)
+        {
+            mainDocumentRequests_.insert(*request);
+        }
+    }
+    else if (method == "Network.loadingFinished")
+    {
+        if (const std::string* request = StringMember(&params, "requestId"))
+        {
+            mainDocumentRequests_.erase(*request);
+        }
+    }
+    else if (method == "Network.loadingFailed")
+    {
+        const std::string* request = StringMember(&params, "requestId");
+        if (request != nullptr && mainDocumentRequests_.erase(*request) != 0 && !shuttingDown_)
+        {
+            // Every failed main-frame load of a page source, an aborted one included.
+            ipc_->SendStatus(-1, L"Browser source page load failed.", {}, 0);
         }
     }
     else if (method == "Inspector.targetCrashed")

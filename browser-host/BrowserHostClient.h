@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,8 @@ private:
     bool pageOpen_ = false;
     bool readerStarted_ = false;
     bool restartPending_ = false;
+    // Main-frame document loads in flight, by the engine's request id.
+    std::set<std::string> mainDocumentRequests_;
     std::atomic<bool> shuttingDown_{false};
 
     // Sender thread: the newest picture waits here; an older one it replaces is dropped.

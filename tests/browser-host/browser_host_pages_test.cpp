@@ -262,6 +262,24 @@ TEST_F(BrowserHostPages, AFrameRateOf30DeliversNoMoreThan30FramesASecond)
     EXPECT_NE(frames[0].probes, frames[39].probes);
 }
 
+TEST_F(BrowserHostPages, AMissingPageIsReportedAsAFailedLoad)
+{
+    RecordingSink sink({});
+    BrowserProcessBroker broker;
+    BrowserProcessStartRequest request = Request(sink, 320, 240);
+    for (std::wstring& argument : request.launchPlan.arguments)
+    {
+        if (argument.starts_with(L"--orvex-browser-url="))
+        {
+            argument = L"--orvex-browser-url=file://" + (folder_.Path() / "missing.html").wstring();
+        }
+    }
+    ASSERT_TRUE(broker.Start(std::move(request)).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return broker.Snapshot().failed; }));
+    EXPECT_EQ(Text(broker.Snapshot().failure.message), "Browser source page load failed.");
+    broker.Stop(kGenerousMilliseconds);
+}
+
 // The runtime's server and the host program without the broker, to send raw codes.
 TEST_F(BrowserHostPages, AnUnknownControlCodeIsRefusedAndEndsTheSession)
 {
