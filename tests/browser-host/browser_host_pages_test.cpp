@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -277,6 +280,47 @@ TEST_F(BrowserHostPages, AMissingPageIsReportedAsAFailedLoad)
     ASSERT_TRUE(broker.Start(std::move(request)).Succeeded());
     ASSERT_TRUE(Eventually([&] { return broker.Snapshot().failed; }));
     EXPECT_EQ(Text(broker.Snapshot().failure.message), "Browser source page load failed.");
+    broker.Stop(kGenerousMilliseconds);
+}
+
+// The engine's renderer processes that serve pages of profiles below `root`.
+std::vector<pid_t> RendererProcesses(const std::string& root)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+        {
+            continue;
+        }
+        std::ifstream file(entry.path() / "cmdline");
+        std::string commandLine((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+        if (commandLine.find("--type=renderer") != std::string::npos && commandLine.find(root) != std::string::npos)
+        {
+            found.push_back(static_cast<pid_t>(std::stoi(name)));
+        }
+    }
+    return found;
+}
+
+TEST_F(BrowserHostPages, KillingTheRendererEndsThePageAndTheHost)
+{
+    RecordingSink sink({});
+    BrowserProcessBroker broker;
+    ASSERT_TRUE(broker.Start(Request(sink, 320, 240)).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return !sink.Frames().empty(); }));
+    // Renderers carry the profile folder of their engine on their command line.
+    const std::string profiles = std::string(std::getenv("XDG_DATA_HOME"));
+    std::vector<pid_t> renderers;
+    ASSERT_TRUE(Eventually([&] { return !(renderers = RendererProcesses(profiles)).empty(); }));
+    for (const pid_t renderer : renderers)
+    {
+        ::kill(renderer, SIGKILL);
+    }
+    ASSERT_TRUE(Eventually([&] { return !broker.Snapshot().running; }));
+    EXPECT_EQ(broker.Snapshot().liveExitStatus, 0);
     broker.Stop(kGenerousMilliseconds);
 }
 
