@@ -198,9 +198,21 @@ bool OrvexBrowserHostClient::CreatePage()
         BrowserHostUiLoop& loop = app_.Loop();
         // The reader only posts: it never holds the session, so the session is never
         // destroyed on the reader thread.
+        OrvexBrowserHostApp& app = app_;
+        const std::shared_ptr<BrowserHostIpcClient> ipc = ipc_;
         const bool started = ipc_->StartControlReader(
-            [weak, &loop](std::uint64_t sequence, const BrowserIpcControlPayload& record, const std::wstring& text)
+            [weak, &loop, &app, ipc](std::uint64_t sequence, const BrowserIpcControlPayload& record,
+                                     const std::wstring& text)
             {
+                // A further session connects here, on the reader thread, and is handed
+                // to the UI thread once connected.
+                if (static_cast<BrowserIpcControlKind>(record.kind) == BrowserIpcControlKind::AttachSession)
+                {
+                    const bool opened = app.AttachSession(text);
+                    ipc->SendStatus(opened ? 0 : -1, opened ? L"Browser opened." : L"Browser could not open.", {},
+                                    sequence);
+                    return;
+                }
                 loop.Post(
                     [weak, sequence, record, text]
                     {
@@ -581,9 +593,8 @@ void OrvexBrowserHostClient::RunControl(std::uint64_t sequence, const BrowserIpc
     case BrowserIpcControlKind::Text:
     case BrowserIpcControlKind::DispatchEvent:
     case BrowserIpcControlKind::Workspace:
-    case BrowserIpcControlKind::AttachSession:
-        // Input, page events, workspace commands and further sessions are not carried
-        // out by this host yet; the session goes on.
+        // Input, page events and workspace commands are not carried out by this host
+        // yet; the session goes on.
         return Answer(sequence, -1, kCommandNotSupportedText);
     default:
         Answer(sequence, -1, kCommandNotSupportedText);
@@ -786,6 +797,46 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
                 }
             }
         });
+}
+
+bool OrvexBrowserHostApp::AttachSession(const std::wstring& argumentsJson)
+{
+    std::string utf8;
+    Json::JsonValue value;
+    std::wstring error;
+    if (!::Orvex::Native::Core::Text::TryWideToUtf8(argumentsJson, utf8) ||
+        !Json::ParseJson(utf8, value, error, Json::kDefaultJsonMaxBytes))
+    {
+        return false;
+    }
+    const auto* entries = Json::JsonArrayValue(&value);
+    if (entries == nullptr || entries->size() > kMaxAttachArguments)
+    {
+        return false;
+    }
+    std::vector<std::wstring> arguments;
+    for (const Json::JsonValue& entry : *entries)
+    {
+        const std::string* text = Json::JsonString(&entry);
+        std::wstring wide;
+        if (text == nullptr || !::Orvex::Native::Core::Text::TryUtf8ToWide(*text, wide))
+        {
+            return false;
+        }
+        arguments.push_back(std::move(wide));
+    }
+    const BrowserHostConfig config = ParseBrowserHostConfig(arguments);
+    if (!config.valid)
+    {
+        return false;
+    }
+    auto client = std::make_shared<BrowserHostIpcClient>(config);
+    if (!client->Connect(kAttachConnectMilliseconds))
+    {
+        return false;
+    }
+    StartSession(std::move(client));
+    return true;
 }
 
 void OrvexBrowserHostApp::PageGone(const std::string& targetId)

@@ -21,6 +21,8 @@ namespace Orvex::BrowserHost
 class OrvexBrowserHostApp;
 
 inline constexpr std::size_t kScreencastSurfaceCount = 4;
+inline constexpr std::size_t kMaxAttachArguments = 64;
+inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
 inline constexpr std::chrono::milliseconds kScreencastRestartDelay{33};
 
 // One page session of the host: one IPC connection and the engine page it shows. The
@@ -113,6 +115,9 @@ public:
     void OnEngineEvent(const std::string& method, const std::string& sessionId,
                        const ::Orvex::Native::Core::Security::JsonValue& params);
 
+    // Connects a further session from its command line (a JSON array of at most 64
+    // strings) and starts it on the UI thread; false when any step fails. Any thread.
+    bool AttachSession(const std::wstring& argumentsJson);
     // The page of this target has closed (UI thread); its session ends.
     void PageGone(const std::string& targetId);
     void BrowserPageStarted();

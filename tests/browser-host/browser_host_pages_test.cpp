@@ -324,6 +324,30 @@ TEST_F(BrowserHostPages, KillingTheRendererEndsThePageAndTheHost)
     broker.Stop(kGenerousMilliseconds);
 }
 
+TEST_F(BrowserHostPages, ASecondBrokersPageAttachesToTheRunningHostAndOutlivesTheFirst)
+{
+    RecordingSink firstSink({{10, 10}});
+    RecordingSink secondSink({{10, 10}});
+    BrowserProcessBroker first;
+    BrowserProcessBroker second;
+    ASSERT_TRUE(first.Start(Request(firstSink, 320, 240)).Succeeded());
+    BrowserProcessStartRequest attach = Request(secondSink, 640, 360);
+    attach.sourceId = L"pages-2";
+    const BrowserResult attached = second.Start(std::move(attach));
+    ASSERT_TRUE(attached.Succeeded()) << Text(attached.message);
+    EXPECT_EQ(first.Snapshot().processId, second.Snapshot().processId);
+    ASSERT_TRUE(Eventually([&] { return !secondSink.Frames().empty(); }));
+    EXPECT_EQ(secondSink.Frames().back().width, 640u);
+
+    ASSERT_TRUE(first.Stop(kGenerousMilliseconds).Succeeded());
+    const std::size_t before = secondSink.Frames().size();
+    EXPECT_TRUE(second.Snapshot().running);
+    EXPECT_TRUE(second.Resize(320, 240).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return secondSink.Frames().size() > before; }));
+    ASSERT_TRUE(second.Stop(kGenerousMilliseconds).Succeeded());
+    EXPECT_TRUE(second.Snapshot().stoppedCleanly);
+}
+
 // The runtime's server and the host program without the broker, to send raw codes.
 TEST_F(BrowserHostPages, AnUnknownControlCodeIsRefusedAndEndsTheSession)
 {
@@ -354,6 +378,34 @@ TEST_F(BrowserHostPages, AnUnknownControlCodeIsRefusedAndEndsTheSession)
         EXPECT_EQ(ended.exitCode, 0);
         server.Stop();
     }
+}
+
+TEST_F(BrowserHostPages, AttachingWithMoreThan64ArgumentsCannotOpen)
+{
+    RecordingSink sink({});
+    BrowserIpcServer server;
+    ASSERT_TRUE(server.Start({L"raw", &sink, nullptr, {}, {}, {}}).Succeeded());
+    BrowserProcessStartRequest request = Request(sink, 320, 240);
+    Orvex::Platform::Process::ChildProcessStartRequest start;
+    start.executable = request.launchPlan.executable;
+    start.workingDirectory = request.launchPlan.workingDirectory;
+    start.arguments = request.launchPlan.arguments;
+    start.arguments.push_back(L"--orvex-browser-ipc-endpoint=" + server.Endpoint());
+    start.arguments.push_back(L"--orvex-browser-parent-pid=" + std::to_wstring(getpid()));
+    std::uint32_t error = 0;
+    auto host = Orvex::Platform::Process::ChildProcess::Start(start, error);
+    ASSERT_EQ(error, 0u);
+    ASSERT_TRUE(server.AuthorizePeerProcess(host.Snapshot().processId).Succeeded());
+    ASSERT_TRUE(server.WaitForReady(kGenerousMilliseconds).Succeeded());
+    std::wstring json = L"[";
+    for (int i = 0; i < 65; ++i)
+    {
+        json += (i == 0 ? L"\"--x" : L",\"--x") + std::to_wstring(i) + L"\"";
+    }
+    json += L"]";
+    EXPECT_EQ(Text(server.AttachSession(json).message), "Browser could not open.");
+    server.Stop();
+    EXPECT_EQ(host.WaitForExit(kGenerousMilliseconds).exitCode, 0);
 }
 
 } // namespace
