@@ -1,13 +1,16 @@
 #include "browser-host/BrowserHostClient.h"
 
+#include "browser-common/BrowserKeyCodes.h"
 #include "browser-host/BrowserHostLog.h"
 #include "foundation/json/JsonWriter.h"
 #include "foundation/security/EncodingHelpers.h"
+#include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 #include "orvex/runtime/media_records.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -552,6 +555,10 @@ void OrvexBrowserHostClient::RunControl(std::uint64_t sequence, const BrowserIpc
         {
             return Answer(sequence, -1, L"Browser source is not ready for focus.");
         }
+        if ((record.flags & kBrowserFocusLost) != 0)
+        {
+            ReleaseInput();
+        }
         engine.Send(
             "Emulation.setFocusEmulationEnabled",
             ObjectJson([&](Json::JsonWriter& w) { w.Key("enabled").Boolean((record.flags & kBrowserFocusLost) == 0); }),
@@ -588,18 +595,256 @@ void OrvexBrowserHostClient::RunControl(std::uint64_t sequence, const BrowserIpc
     case BrowserIpcControlKind::PointerDown:
     case BrowserIpcControlKind::PointerUp:
     case BrowserIpcControlKind::PointerWheel:
+        return DispatchPointer(sequence, record);
     case BrowserIpcControlKind::KeyDown:
     case BrowserIpcControlKind::KeyUp:
+        return DispatchKey(sequence, record);
     case BrowserIpcControlKind::Text:
+        return DispatchText(sequence, record, text);
     case BrowserIpcControlKind::DispatchEvent:
+        return DispatchEvent(sequence, text);
     case BrowserIpcControlKind::Workspace:
-        // Input, page events and workspace commands are not carried out by this host
-        // yet; the session goes on.
+        // Workspace commands belong to the dedicated browser, which this host does not
+        // carry out yet; the session goes on.
         return Answer(sequence, -1, kCommandNotSupportedText);
     default:
         Answer(sequence, -1, kCommandNotSupportedText);
         return RequestShutdownOnUiThread();
     }
+}
+
+namespace
+{
+
+// The engine's event flags (Shift 2, Control 4, Alt 8, Command 128) as DevTools'
+// modifiers (Alt 1, Control 2, Meta 4, Shift 8).
+std::int64_t DevToolsModifiers(std::uint32_t flags)
+{
+    return ((flags & 8u) != 0 ? 1 : 0) | ((flags & 4u) != 0 ? 2 : 0) | ((flags & 128u) != 0 ? 4 : 0) |
+           ((flags & 2u) != 0 ? 8 : 0);
+}
+
+// The DOM code and key of a Windows key code on a US keyboard; empty for keys the table
+// leaves out (the engine then goes by the key codes alone).
+std::pair<std::string, std::string> DomKey(std::uint32_t keyCode, char16_t character)
+{
+    const std::string typed = character >= 0x20 && character < 0x7F ? std::string(1, static_cast<char>(character)) : "";
+    if (keyCode >= 'A' && keyCode <= 'Z')
+    {
+        return {std::string("Key") + static_cast<char>(keyCode), typed};
+    }
+    if (keyCode >= '0' && keyCode <= '9')
+    {
+        return {std::string("Digit") + static_cast<char>(keyCode), typed};
+    }
+    if (keyCode >= 112 && keyCode <= 135)
+    {
+        return {"F" + std::to_string(keyCode - 111), "F" + std::to_string(keyCode - 111)};
+    }
+    static const std::pair<std::uint32_t, std::pair<const char*, const char*>> kNamed[] = {
+        {8, {"Backspace", "Backspace"}},  {9, {"Tab", "Tab"}},          {13, {"Enter", "Enter"}},
+        {27, {"Escape", "Escape"}},       {32, {"Space", " "}},         {33, {"PageUp", "PageUp"}},
+        {34, {"PageDown", "PageDown"}},   {35, {"End", "End"}},         {36, {"Home", "Home"}},
+        {37, {"ArrowLeft", "ArrowLeft"}}, {38, {"ArrowUp", "ArrowUp"}}, {39, {"ArrowRight", "ArrowRight"}},
+        {40, {"ArrowDown", "ArrowDown"}}, {46, {"Delete", "Delete"}},   {16, {"ShiftLeft", "Shift"}},
+        {17, {"ControlLeft", "Control"}}, {18, {"AltLeft", "Alt"}},
+    };
+    for (const auto& [code, names] : kNamed)
+    {
+        if (code == keyCode)
+        {
+            return {names.first, names.second};
+        }
+    }
+    return {"", typed};
+}
+
+std::string Utf16Text(char16_t unit)
+{
+    const std::wstring wide(1, static_cast<wchar_t>(unit));
+    return unit != 0 && (unit < 0xD800 || unit > 0xDFFF) ? Utf8(wide) : std::string();
+}
+
+} // namespace
+
+void OrvexBrowserHostClient::SendMouse(std::string_view type, std::int32_t x, std::int32_t y, std::string_view button,
+                                       std::int64_t clickCount, std::uint32_t modifiers, std::int32_t deltaX,
+                                       std::int32_t deltaY)
+{
+    app_.Engine().Send("Input.dispatchMouseEvent",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               w.Key("type").String(type).Key("x").Integer(x).Key("y").Integer(y);
+                               w.Key("button").String(button).Key("clickCount").Integer(clickCount);
+                               w.Key("modifiers").Integer(DevToolsModifiers(modifiers));
+                               if (type == "mouseWheel")
+                               {
+                                   w.Key("deltaX").Integer(deltaX).Key("deltaY").Integer(deltaY);
+                               }
+                           }),
+                       engineSession_, {});
+}
+
+void OrvexBrowserHostClient::SendKeyEvent(bool down, const BrowserIpcControlPayload& record)
+{
+    namespace Keys = ::Orvex::Native::Browser::Platform;
+    const Keys::BrowserKeyCharacters characters =
+        Keys::ResolveBrowserKeyCharacters(record.keyCode, record.character, record.modifiers);
+    const std::string text = Utf16Text(characters.character);
+    const auto [code, key] = DomKey(record.keyCode, characters.character);
+    const std::uint32_t native = record.nativeKeyCode != 0
+                                     ? record.nativeKeyCode
+                                     : Keys::ResolveBrowserNativeKeyCode(record.keyCode, record.modifiers);
+    app_.Engine().Send("Input.dispatchKeyEvent",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               // A key that types nothing goes as a raw key down.
+                               w.Key("type").String(!down ? "keyUp" : text.empty() ? "rawKeyDown" : "keyDown");
+                               w.Key("modifiers").Integer(DevToolsModifiers(record.modifiers));
+                               w.Key("windowsVirtualKeyCode").Integer(record.keyCode);
+                               w.Key("nativeVirtualKeyCode").Integer(native);
+                               if (!code.empty())
+                               {
+                                   w.Key("code").String(code);
+                               }
+                               if (!key.empty())
+                               {
+                                   w.Key("key").String(key);
+                               }
+                               if (down && !text.empty())
+                               {
+                                   w.Key("text").String(text);
+                                   w.Key("unmodifiedText").String(Utf16Text(characters.unmodifiedCharacter));
+                               }
+                           }),
+                       engineSession_, {});
+}
+
+void OrvexBrowserHostClient::DispatchPointer(std::uint64_t sequence, const BrowserIpcControlPayload& record)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser source is not ready for pointer input.");
+    }
+    lastPointer_ = record;
+    const std::uint32_t buttons = record.flags & 0x700u;
+    const char* button = (record.flags & kBrowserPointerRightButton) != 0    ? "right"
+                         : (record.flags & kBrowserPointerMiddleButton) != 0 ? "middle"
+                                                                             : "left";
+    const std::int64_t clicks = (record.flags & kBrowserPointerDoubleClick) != 0 ? 2 : 1;
+    const std::int32_t x = record.firstValue;
+    const std::int32_t y = record.secondValue;
+    switch (static_cast<BrowserIpcControlKind>(record.kind))
+    {
+    case BrowserIpcControlKind::PointerMove:
+        SendMouse("mouseMoved", x, y, "none", 0, record.modifiers, 0, 0);
+        break;
+    case BrowserIpcControlKind::PointerDown:
+        pressedButtons_ |= buttons;
+        SendMouse("mousePressed", x, y, button, clicks, record.modifiers, 0, 0);
+        break;
+    case BrowserIpcControlKind::PointerUp:
+        pressedButtons_ &= ~buttons;
+        SendMouse("mouseReleased", x, y, button, clicks, record.modifiers, 0, 0);
+        break;
+    default:
+    {
+        const bool horizontal = (record.flags & kBrowserWheelHorizontal) != 0;
+        SendMouse("mouseWheel", x, y, "none", 0, record.modifiers, horizontal ? record.thirdValue : 0,
+                  horizontal ? 0 : record.thirdValue);
+        break;
+    }
+    }
+    Answer(sequence, 0, L"Browser source pointer input applied.");
+}
+
+void OrvexBrowserHostClient::DispatchKey(std::uint64_t sequence, const BrowserIpcControlPayload& record)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser source is not ready for key input.");
+    }
+    const bool down = static_cast<BrowserIpcControlKind>(record.kind) == BrowserIpcControlKind::KeyDown;
+    if (!down)
+    {
+        pressedKeys_.erase(record.keyCode);
+    }
+    else if (record.keyCode <= 255)
+    {
+        pressedKeys_[record.keyCode] = record;
+    }
+    SendKeyEvent(down, record);
+    Answer(sequence, 0, L"Browser source key input applied.");
+}
+
+void OrvexBrowserHostClient::DispatchText(std::uint64_t sequence, const BrowserIpcControlPayload& record,
+                                          const std::wstring& text)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser source is not ready for text input.");
+    }
+    const std::string typed = text.empty() ? Utf16Text(static_cast<char16_t>(record.character & 0xFFFFu)) : Utf8(text);
+    if (!typed.empty())
+    {
+        app_.Engine().Send("Input.insertText", ObjectJson([&](Json::JsonWriter& w) { w.Key("text").String(typed); }),
+                           engineSession_, {});
+    }
+    Answer(sequence, 0, L"Browser source text input applied.");
+}
+
+void OrvexBrowserHostClient::DispatchEvent(std::uint64_t sequence, const std::wstring& text)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser source is not ready for events.");
+    }
+    const std::size_t feed = text.find(L'\n');
+    const std::wstring name = feed == std::wstring::npos ? std::wstring() : text.substr(0, feed);
+    const std::wstring detail = feed == std::wstring::npos ? std::wstring() : text.substr(feed + 1);
+    const bool nameValid =
+        !name.empty() && name.size() <= 128 &&
+        std::all_of(name.begin(), name.end(),
+                    [](wchar_t c)
+                    { return ::Orvex::Native::Core::Text::IsAsciiAlphanumeric(c) || c == L'_' || c == L'-'; });
+    if (!nameValid || detail.empty())
+    {
+        return Answer(sequence, -1, L"Browser event is invalid.");
+    }
+    Evaluate("(() => {const name=decodeURIComponent(\"" + PercentEncode(Utf8(name)) +
+             "\");const detail=JSON.parse(decodeURIComponent(\"" + PercentEncode(Utf8(detail)) +
+             "\"));window.dispatchEvent(new CustomEvent(name,{detail}));})();");
+    Answer(sequence, 0, L"Browser event dispatched.");
+}
+
+void OrvexBrowserHostClient::ReleaseInput()
+{
+    if (pageOpen_)
+    {
+        const std::int32_t x = lastPointer_.firstValue;
+        const std::int32_t y = lastPointer_.secondValue;
+        const std::pair<std::uint32_t, const char*> buttons[] = {{kBrowserPointerLeftButton, "left"},
+                                                                 {kBrowserPointerRightButton, "right"},
+                                                                 {kBrowserPointerMiddleButton, "middle"}};
+        for (const auto& [bit, name] : buttons)
+        {
+            if ((pressedButtons_ & bit) != 0)
+            {
+                SendMouse("mouseReleased", x, y, name, 1, 0, 0, 0);
+            }
+        }
+        for (const auto& [keyCode, record] : pressedKeys_)
+        {
+            BrowserIpcControlPayload up = record;
+            up.modifiers = 0;
+            SendKeyEvent(false, up);
+        }
+        SendMouse("mouseMoved", x, y, "none", 0, 0, 0, 0);
+    }
+    pressedButtons_ = 0;
+    pressedKeys_.clear();
 }
 
 void OrvexBrowserHostClient::Resize(std::uint64_t sequence, std::int32_t width, std::int32_t height)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -60,6 +61,16 @@ private:
     void RunControl(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record,
                     const std::wstring& text);
     void Resize(std::uint64_t sequence, std::int32_t width, std::int32_t height);
+    void DispatchPointer(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    void DispatchKey(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    void DispatchText(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record,
+                      const std::wstring& text);
+    void DispatchEvent(std::uint64_t sequence, const std::wstring& text);
+    // Lets go of held buttons and keys at the last pointer position, then leaves.
+    void ReleaseInput();
+    void SendMouse(std::string_view type, std::int32_t x, std::int32_t y, std::string_view button,
+                   std::int64_t clickCount, std::uint32_t modifiers, std::int32_t deltaX, std::int32_t deltaY);
+    void SendKeyEvent(bool down, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
     void Navigation(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
     bool SetContentsSize(std::uint32_t width, std::uint32_t height);
     void ClosePage();
@@ -81,6 +92,10 @@ private:
     bool restartPending_ = false;
     // Main-frame document loads in flight, by the engine's request id.
     std::set<std::string> mainDocumentRequests_;
+    // Held input, released when the page loses focus.
+    std::uint32_t pressedButtons_ = 0;
+    ::Orvex::Native::Browser::BrowserIpcControlPayload lastPointer_{};
+    std::map<std::uint32_t, ::Orvex::Native::Browser::BrowserIpcControlPayload> pressedKeys_;
     std::atomic<bool> shuttingDown_{false};
 
     // Sender thread: the newest picture waits here; an older one it replaces is dropped.
