@@ -293,7 +293,7 @@ void OrvexBrowserHostClient::RestartScreencastLater()
                                     return;
                                 }
                                 self->restartPending_ = false;
-                                if (!self->wrongSizeSeen_.exchange(false))
+                                if (!self->sizePending_)
                                 {
                                     return;
                                 }
@@ -428,7 +428,7 @@ bool OrvexBrowserHostClient::SendFrame(const PendingFrame& frame)
     if (image.width != wantedWidth_ || image.height != wantedHeight_)
     {
         png_image_free(&image);
-        wrongSizeSeen_ = true;
+        sizePending_ = true;
         std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
         app_.Loop().Post(
             [weak]
@@ -440,6 +440,7 @@ bool OrvexBrowserHostClient::SendFrame(const PendingFrame& frame)
             });
         return true;
     }
+    sizePending_ = false;
     const auto surface = FreeSurface(image.width, image.height);
     if (!surface)
     {
@@ -865,6 +866,10 @@ void OrvexBrowserHostClient::Resize(std::uint64_t sequence, std::int32_t width, 
         wantedWidth_ = w;
         wantedHeight_ = h;
         SetContentsSize(w, h);
+        // Until a picture of the new size comes, the screencast is restarted, which
+        // sends the current picture again.
+        sizePending_ = true;
+        RestartScreencastLater();
     }
     Answer(sequence, 0, L"Browser source resize applied.");
 }
@@ -957,6 +962,11 @@ void OrvexBrowserHostClient::ClosePage()
         [&app, targetId](const Json::JsonValue*) { app.Loop().Post([&app, targetId] { app.PageGone(targetId); }); });
 }
 
+void OrvexBrowserHostClient::PopupBlocked()
+{
+    ipc_->SendStatus(0, L"Browser popup was blocked.", {}, 0);
+}
+
 void OrvexBrowserHostClient::OnPageClosed()
 {
     if (!pageOpen_)
@@ -1012,6 +1022,21 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
     loop_.Post(
         [this, method, sessionId, copy]
         {
+            if (method == "Target.targetCreated")
+            {
+                // A page source opens no popups: one its page opened is closed at once,
+                // and the page stays where it is.
+                const Json::JsonValue* info = Json::JsonFind(copy.get(), "targetInfo");
+                const std::string* opener = StringMember(info, "openerId");
+                const std::string* popup = StringMember(info, "targetId");
+                if (auto session = opener != nullptr ? FindByTarget(*opener) : nullptr; session && popup != nullptr)
+                {
+                    engine_.Send("Target.closeTarget",
+                                 ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(*popup); }), {}, {});
+                    session->PopupBlocked();
+                }
+                return;
+            }
             if (method == "Target.detachedFromTarget" || method == "Target.targetDestroyed")
             {
                 // The page's own session detaches when the page closes or its renderer

@@ -45,6 +45,8 @@ public:
 
     // Engine events of this page (UI thread).
     void OnEngineEvent(const std::string& method, const ::Orvex::Native::Core::Security::JsonValue& params);
+    // A popup of the page was closed (an information status for the runtime).
+    void PopupBlocked();
     // The page is gone (closed, crashed or detached): UI thread.
     void OnPageClosed();
 
@@ -108,7 +110,8 @@ private:
     std::atomic<std::uint32_t> wantedWidth_{0};
     std::atomic<std::uint32_t> wantedHeight_{0};
     std::atomic<std::uint32_t> frameRate_{0};
-    std::atomic<bool> wrongSizeSeen_{false};
+    // A resize waits for its first picture of the new size.
+    std::atomic<bool> sizePending_{false};
     std::vector<std::shared_ptr<::Orvex::Platform::Gpu::Surface>> surfaces_;
     std::uint64_t frameSequence_ = 0;
     std::chrono::steady_clock::time_point lastSent_{};

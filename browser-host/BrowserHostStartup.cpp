@@ -121,6 +121,8 @@ int RunBrowserHostRuntime(std::span<const std::wstring> arguments)
         TerminateBrowserHostStartup(kExitEngineUnavailable);
     }
     AppendBrowserHostEvent(kHostArea, L"Browser engine started: " + engine.Version());
+    // Pages the engine opens by itself (popups) are reported, so they can be closed.
+    engine.Call("Target.setDiscoverTargets", R"({"discover":true})", {}, kEngineStartMilliseconds);
 
     // The first session shows the page of the command line; the loop ends with the
     // last page of the process.

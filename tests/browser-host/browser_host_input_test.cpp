@@ -153,4 +153,47 @@ TEST(BrowserHostInput, KeysTextClicksAndPageEventsReachThePage)
     broker.Stop(kGenerousMilliseconds);
 }
 
+constexpr const char* kPopupPage = R"page(<!doctype html>
+<html><body style="margin: 0">
+<canvas id="c" width="64" height="64" style="position: absolute; left: 0; top: 0"></canvas>
+<script>
+const context = document.getElementById('c').getContext('2d');
+function paint(color) { context.fillStyle = color; context.fillRect(0, 0, 64, 64); }
+paint('rgb(0, 0, 0)');
+document.addEventListener('mousedown', () => {
+    const popup = window.open('about:blank', '_blank', 'width=100,height=100');
+    const check = () => { if (popup === null || popup.closed) { paint(location.href.endsWith('popup.html') ? 'rgb(0, 255, 0)' : 'rgb(255, 0, 0)'); } else { setTimeout(check, 20); } };
+    check();
+});
+</script></body></html>
+)page";
+
+TEST(BrowserHostInput, APopupOfAPageSourceIsClosedAndThePageStays)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    const std::filesystem::path page = folder.Path() / "popup.html";
+    std::ofstream(page) << kPopupPage;
+    BrowserSourceSettings settings;
+    settings.url = L"file://" + page.wstring();
+    settings.width = 320;
+    settings.height = 240;
+    PixelSink sink;
+    BrowserProcessStartRequest request;
+    request.launchPlan =
+        BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(), settings, L"popup");
+    request.sourceId = L"popup";
+    request.videoSink = &sink;
+    request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+    BrowserProcessBroker broker;
+    ASSERT_TRUE(broker.Start(std::move(request)).Succeeded());
+    ASSERT_TRUE(ShowsEventually(sink, kBlack));
+    ASSERT_TRUE(
+        broker.Pointer(BrowserIpcControlKind::PointerDown, 100, 100, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(
+        broker.Pointer(BrowserIpcControlKind::PointerUp, 100, 100, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    EXPECT_TRUE(ShowsEventually(sink, kGreen));
+    EXPECT_FALSE(broker.Snapshot().failed);
+    EXPECT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
+}
+
 } // namespace
