@@ -2,21 +2,29 @@
 // IPC server (header with a descriptor, the frame record, its checks, the view, a
 // counting sink and the acknowledgement) against the same two messages sent over the
 // same transport without the protocol; a control round trip against a plain request
-// and reply of the same bytes; and the browser state document against nlohmann::json
-// dump and parse of the same document.
+// and reply of the same bytes, both with the stand-in host program as the other
+// process; and the browser state document against nlohmann::json dump and parse of the
+// same document.
 
 #include "browser-common/BrowserIpcTransport.h"
 #include "browser-common/OBrowserState.h"
 #include "browser-common/OBrowserText.h"
+#include "foundation/process/ChildProcess.h"
 #include "runtime/browser/BrowserIpcServer.h"
+#include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -222,53 +230,137 @@ void BM_PlainFrameMessages(benchmark::State& state)
 }
 BENCHMARK(BM_PlainFrameMessages)->UseRealTime();
 
+// The stand-in host program in a package folder, as the broker starts a host.
+class StandInPackage
+{
+public:
+    StandInPackage()
+    {
+        root_ = folder_.Path() / "Browser";
+        std::filesystem::create_directories(root_ / "engine");
+        std::filesystem::create_symlink(ORVEX_BROWSER_STAND_IN_HOST, root_ / "Orvex.Browser.Host");
+        std::ofstream(root_ / "engine" / "chromium") << "c";
+    }
+    const std::filesystem::path& Root() const { return root_; }
+
+private:
+    Orvex::Tests::TemporaryFolder folder_;
+    std::filesystem::path root_;
+};
+
+// Each iteration's round trip; the median and the 99th percentile become counters.
+class RoundTrips
+{
+public:
+    explicit RoundTrips(benchmark::State& state) : state_(state) {}
+    ~RoundTrips()
+    {
+        if (times_.empty())
+        {
+            return;
+        }
+        std::sort(times_.begin(), times_.end());
+        const auto at = [&](double fraction)
+        { return static_cast<double>(times_[static_cast<std::size_t>(fraction * (times_.size() - 1))]) / 1000.0; };
+        state_.counters["p50_us"] = at(0.5);
+        state_.counters["p99_us"] = at(0.99);
+    }
+    void Add(std::chrono::steady_clock::duration elapsed)
+    {
+        times_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    }
+
+private:
+    benchmark::State& state_;
+    std::vector<std::int64_t> times_;
+};
+
+// The runtime's side: a command through the broker and the server to the stand-in host
+// program, which answers it with a status.
 void BM_ServerControlRoundTrip(benchmark::State& state)
 {
-    ServerLink link;
-    std::atomic<bool> running{true};
-    std::thread host(
-        [&]
-        {
-            std::vector<std::uint8_t> payload;
-            std::vector<std::uint8_t> status;
-            EncodeStatusPayload(0, 0, L"Browser source command applied.", {}, status);
-            BrowserIpcMessageHeader header;
-            while (ReadMessage(link.client, payload, header))
-            {
-                WriteBrowserIpcMessage(link.client, BrowserIpcMessageType::Status, status, header.sequence);
-            }
-        });
-    for (auto _ : state)
+    StandInPackage package;
+    CountingSink sink;
+    BrowserProcessBroker broker;
+    BrowserProcessStartRequest request;
+    request.launchPlan = BuildBrowserHostLaunchPlan(package.Root(), BrowserSourceSettings{}, L"bench");
+    request.launchPlan.arguments.push_back(L"--stand-in=answer");
+    request.sourceId = L"bench";
+    request.videoSink = &sink;
+    request.readyTimeoutMilliseconds = 20000;
+    if (broker.Start(std::move(request)).Failed())
     {
-        if (link.server.SendReload(false).Failed())
+        state.SkipWithError("the stand-in host did not start");
+        return;
+    }
+    {
+        RoundTrips trips(state);
+        for (auto _ : state)
         {
-            state.SkipWithError("command failed");
-            break;
+            const auto begun = std::chrono::steady_clock::now();
+            if (broker.Refresh(false).Failed())
+            {
+                state.SkipWithError("command failed");
+                break;
+            }
+            trips.Add(std::chrono::steady_clock::now() - begun);
         }
     }
-    link.server.Stop();
-    host.join();
+    broker.Stop(20000);
 }
 BENCHMARK(BM_ServerControlRoundTrip)->UseRealTime();
 
+// The plain peer: the same stand-in host program started as a child on a bare listener,
+// and the same command and status bytes written and read directly, without the server.
 void BM_PlainRequestReply(benchmark::State& state)
 {
-    std::vector<std::uint8_t> status;
-    EncodeStatusPayload(0, 0, L"Browser source command applied.", {}, status);
-    PlainLink link(status.size());
-    std::vector<std::uint8_t> request(sizeof(BrowserIpcControlPayload), 0);
+    Ipc::LocalIpcListener listener;
+    if (!Ipc::CreateLocalIpcListener({}, listener).succeeded)
+    {
+        state.SkipWithError("listener");
+        return;
+    }
+    Orvex::Platform::Process::ChildProcessStartRequest start;
+    start.executable = ORVEX_BROWSER_STAND_IN_HOST;
+    start.workingDirectory = std::filesystem::temp_directory_path();
+    start.arguments = {L"--orvex-browser-ipc-endpoint=" + listener.serviceName,
+                       L"--orvex-browser-parent-pid=" + std::to_wstring(getpid()), L"--stand-in=answer"};
+    std::uint32_t startError = 0;
+    auto host = Orvex::Platform::Process::ChildProcess::Start(start, startError);
+    Ipc::LocalIpcConnectionHandle connection = Ipc::InvalidLocalIpcHandle;
     std::vector<std::uint8_t> reply;
     BrowserIpcMessageHeader header;
-    std::uint64_t sequence = 0;
-    for (auto _ : state)
+    if (startError != 0 || !Ipc::AcceptLocalIpcConnection(listener, 20000, connection).succeeded ||
+        !ReadMessage(connection, reply, header))
     {
-        WriteBrowserIpcMessage(link.client, BrowserIpcMessageType::Control, request, ++sequence);
-        if (!ReadMessage(link.client, reply, header))
+        state.SkipWithError("the stand-in host did not connect");
+        Ipc::CloseLocalIpcConnection(connection);
+        Ipc::CloseLocalIpcListener(listener);
+        return;
+    }
+    BrowserIpcControlPayload record;
+    record.kind = static_cast<std::uint32_t>(BrowserIpcControlKind::Reload);
+    std::vector<std::uint8_t> request;
+    EncodeControlPayload(record, {}, request);
+    std::uint64_t sequence = 0;
+    {
+        RoundTrips trips(state);
+        for (auto _ : state)
         {
-            state.SkipWithError("no reply");
-            break;
+            const auto begun = std::chrono::steady_clock::now();
+            WriteBrowserIpcMessage(connection, BrowserIpcMessageType::Control, request, ++sequence);
+            if (!ReadMessage(connection, reply, header) || header.sequence != sequence)
+            {
+                state.SkipWithError("no reply");
+                break;
+            }
+            trips.Add(std::chrono::steady_clock::now() - begun);
         }
     }
+    Ipc::ShutdownLocalIpc(connection);
+    host.WaitForExit(20000);
+    Ipc::CloseLocalIpcConnection(connection);
+    Ipc::CloseLocalIpcListener(listener);
 }
 BENCHMARK(BM_PlainRequestReply)->UseRealTime();
 

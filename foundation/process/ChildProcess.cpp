@@ -388,6 +388,37 @@ ChildProcess ChildProcess::Start(const ChildProcessStartRequest& request, std::u
             }
         }
 
+        // Each inherited descriptor goes through a copy numbered above every child
+        // number, so that no copy into the child overwrites a descriptor still to be
+        // copied.
+        int highestChild = STDERR_FILENO;
+        for (const InheritedDescriptor& inherited : request.inheritedDescriptors)
+        {
+            const bool repeated =
+                std::count_if(request.inheritedDescriptors.begin(), request.inheritedDescriptors.end(),
+                              [&](const InheritedDescriptor& other)
+                              { return other.childDescriptor == inherited.childDescriptor; }) != 1;
+            if (inherited.childDescriptor <= STDERR_FILENO || inherited.parentDescriptor < 0 || repeated)
+            {
+                nativeError = EINVAL;
+                return {};
+            }
+            highestChild = std::max(highestChild, inherited.childDescriptor);
+        }
+        std::vector<UniqueFd> inheritedCopies;
+        std::vector<std::pair<int, int>> inherited;
+        for (const InheritedDescriptor& descriptor : request.inheritedDescriptors)
+        {
+            const int copy = ::fcntl(descriptor.parentDescriptor, F_DUPFD_CLOEXEC, highestChild + 1);
+            if (copy < 0)
+            {
+                nativeError = static_cast<std::uint32_t>(errno);
+                return {};
+            }
+            inheritedCopies.emplace_back(copy);
+            inherited.emplace_back(descriptor.childDescriptor, copy);
+        }
+
         std::vector<std::string> environment = ChildEnvironment(SearchPrefix(request.searchDirectories));
         std::vector<char*> argv = Detail::PointerVector(arguments);
         std::vector<char*> envp = Detail::PointerVector(environment);
@@ -395,7 +426,7 @@ ChildProcess ChildProcess::Start(const ChildProcessStartRequest& request, std::u
         // Allocated before the spawn, so that nothing after it can fail for memory
         // without the state's teardown killing and reaping the new child.
         auto impl = std::make_unique<Impl>();
-        const Detail::SpawnStreams streams{input.read.Get(), output.write.Get(), error.write.Get()};
+        const Detail::SpawnStreams streams{input.read.Get(), output.write.Get(), error.write.Get(), inherited};
         pid_t pid = -1;
         if (const int failure =
                 Detail::SpawnInOwnProcessGroup(executable, workingDirectory, argv.data(), envp.data(), streams, pid);

@@ -23,6 +23,14 @@ namespace Orvex::Platform::Process
 // boundaries carry no meaning. An exception ends the reading of that stream.
 using OutputCallback = std::function<void(std::span<const std::uint8_t>)>;
 
+// A descriptor of ours that the child gets at a number of its choosing.
+struct InheritedDescriptor
+{
+    // 3 or above; each number once.
+    int childDescriptor = -1;
+    int parentDescriptor = -1;
+};
+
 struct ChildProcessStartRequest
 {
     // Must be an existing regular file.
@@ -39,6 +47,9 @@ struct ChildProcessStartRequest
     // Empty: the stream goes to /dev/null.
     OutputCallback standardOutput;
     OutputCallback standardError;
+    // Further descriptors the child inherits (a pipe its protocol names by number, for
+    // example); every other descriptor of ours stays closed in the child.
+    std::vector<InheritedDescriptor> inheritedDescriptors;
 };
 
 struct ChildProcessSnapshot

@@ -153,11 +153,31 @@ int SpawnInOwnProcessGroup(const std::string& executable, const std::string& wor
     route(streams.standardInput, STDIN_FILENO, O_RDONLY);
     route(streams.standardOutput, STDOUT_FILENO, O_WRONLY);
     route(streams.standardError, STDERR_FILENO, O_WRONLY);
+    int highest = STDERR_FILENO;
+    for (const auto& [child, ours] : streams.inherited)
+    {
+        if (error == 0)
+        {
+            error = ::posix_spawn_file_actions_adddup2(&actions, ours, child);
+        }
+        highest = std::max(highest, child);
+    }
+    // Numbers below the highest inherited one that the list leaves out are closed one
+    // by one (closing one that is not open is no error).
+    for (int number = STDERR_FILENO + 1; number < highest && error == 0; ++number)
+    {
+        const bool listed = std::any_of(streams.inherited.begin(), streams.inherited.end(),
+                                        [number](const auto& pair) { return pair.first == number; });
+        if (!listed)
+        {
+            error = ::posix_spawn_file_actions_addclose(&actions, number);
+        }
+    }
     if (error == 0)
     {
-        // Nothing of ours but the three streams may leak into the child, whichever
-        // thread opened it and whether or not it is close-on-exec.
-        error = ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        // Nothing of ours but the streams and the inherited descriptors may leak into
+        // the child, whichever thread opened it and whether or not it is close-on-exec.
+        error = ::posix_spawn_file_actions_addclosefrom_np(&actions, highest + 1);
     }
 
     // The parent ignores SIGPIPE after its first timed write; children get the

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // Helpers shared by the child process, restart and pipe code; not part of the
@@ -44,12 +45,15 @@ struct SpawnStreams
     int standardInput = -1;
     int standardOutput = -1;
     int standardError = -1;
+    // Pairs of (child number, descriptor of ours); the child numbers are 3 or above,
+    // distinct, and lower than every descriptor of ours in the list.
+    std::span<const std::pair<int, int>> inherited;
 };
 
 // posix_spawn of `executable` (UTF-8) in `workingDirectory`, in a new process group of
 // its own, with SIGPIPE back at its default and no descriptor of ours except the three
-// streams. `argv` and `envp` are null-terminated. Returns 0 with `pid` set, or the
-// error number (EIO when the spawn reported no process id).
+// streams and the inherited ones. `argv` and `envp` are null-terminated. Returns 0 with
+// `pid` set, or the error number (EIO when the spawn reported no process id).
 int SpawnInOwnProcessGroup(const std::string& executable, const std::string& workingDirectory, char* const argv[],
                            char* const envp[], const SpawnStreams& streams, pid_t& pid) noexcept;
 

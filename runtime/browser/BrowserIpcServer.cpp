@@ -20,6 +20,14 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t kAcceptSliceMilliseconds = 50;
+constexpr auto kResponseSpin = std::chrono::microseconds(200);
+
+inline void SpinPause() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 BrowserResult HostFailure(std::wstring_view key)
 {
@@ -196,6 +204,7 @@ BrowserResult BrowserIpcServer::SendControl(const BrowserIpcControlPayload& reco
         return InvalidRequest(L"native.22a25a45cee768f4");
     }
     std::uint64_t sequence = 0;
+    std::uint64_t wakeupsSeen = 0;
     {
         std::lock_guard lock(stateMutex_);
         if (!CanSendLocked())
@@ -210,6 +219,7 @@ BrowserResult BrowserIpcServer::SendControl(const BrowserIpcControlPayload& reco
         pendingSequence_ = sequence;
         responseArrived_ = false;
         response_ = {};
+        wakeupsSeen = responseWakeups_.load(std::memory_order_relaxed);
     }
     std::vector<std::uint8_t> payload;
     EncodeControlPayload(record, text, payload);
@@ -225,7 +235,29 @@ BrowserResult BrowserIpcServer::SendControl(const BrowserIpcControlPayload& reco
         }
         return written;
     }
+    SpinForResponse(wakeupsSeen);
     return WaitForControlResponse(sequence, timeoutMilliseconds);
+}
+
+void BrowserIpcServer::SpinForResponse(std::uint64_t wakeupsSeen) const
+{
+    // A host answers most commands within tens of microseconds; sleeping on the condition
+    // variable would add a second thread wake-up (the reader's, then the caller's) to
+    // each of those round trips. Watching the counter for a short while lets the caller
+    // see the reader's answer at once; a slower answer is still waited for below.
+    const auto giveUp = Clock::now() + kResponseSpin;
+    for (std::uint32_t round = 1;; ++round)
+    {
+        if (responseWakeups_.load(std::memory_order_acquire) != wakeupsSeen)
+        {
+            return;
+        }
+        if (round % 64 == 0 && Clock::now() >= giveUp)
+        {
+            return;
+        }
+        SpinPause();
+    }
 }
 
 BrowserResult BrowserIpcServer::WaitForControlResponse(std::uint64_t sequence, std::uint32_t timeoutMilliseconds)
@@ -515,6 +547,7 @@ void BrowserIpcServer::RecordFailure(const BrowserResult& failure)
         failure_ = failure;
         observer = workspaceCallback_;
     }
+    responseWakeups_.fetch_add(1, std::memory_order_release);
     readySignal_.notify_all();
     responseSignal_.notify_all();
     if (observer)
@@ -537,6 +570,7 @@ void BrowserIpcServer::Stop()
         stopRequested_ = true;
         connection = connection_;
     }
+    responseWakeups_.fetch_add(1, std::memory_order_release);
     readySignal_.notify_all();
     responseSignal_.notify_all();
     authorizationSignal_.notify_all();
@@ -851,6 +885,7 @@ bool BrowserIpcServer::ProcessStatus(const BrowserIpcMessageHeader& header, std:
             responseArrived_ = true;
         }
     }
+    responseWakeups_.fetch_add(1, std::memory_order_release);
     responseSignal_.notify_all();
     return result.Succeeded() || rejected || Fail(result);
 }

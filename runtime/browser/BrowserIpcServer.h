@@ -7,6 +7,7 @@
 #include "runtime/av/RuntimeVideoSink.h"
 #include "runtime/browser/BrowserResult.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -133,12 +134,18 @@ private:
     bool ProcessAudio(std::span<const std::uint8_t> payload, std::size_t handleCount);
     bool Fail(const BrowserResult& failure);
     bool CanSendLocked() const;
+    // Returns once the reader has passed an answer, a failure or a stop, or after a short
+    // while.
+    void SpinForResponse(std::uint64_t wakeupsSeen) const;
 
     mutable std::mutex stateMutex_;
     std::mutex writeMutex_;
     std::condition_variable readySignal_;
     std::condition_variable responseSignal_;
     std::condition_variable authorizationSignal_;
+    // Counts every notification of responseSignal_, so a caller can watch for one
+    // without sleeping.
+    std::atomic<std::uint64_t> responseWakeups_{0};
     std::thread reader_;
 
     ::Orvex::Platform::Foundation::LocalIpcListener listener_;

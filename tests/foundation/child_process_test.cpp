@@ -75,6 +75,51 @@ TEST(ChildProcessTest, ExitCodesFollowTheStatusOrTheSignal)
     }
 }
 
+// Two pipe ends handed to the child as its descriptors 3 and 4; no other descriptor of
+// ours reaches it.
+TEST(ChildProcessTest, InheritedDescriptorsArriveAtTheirNumbersAndNothingElseDoes)
+{
+    int toChild[2] = {-1, -1};
+    int fromChild[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
+    const int stray = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(stray, 0);
+    ChildProcessStartRequest request;
+    request.executable = "/bin/sh";
+    request.workingDirectory = fs::temp_directory_path();
+    const std::string script =
+        "read line <&4; printf '%s+' \"$line\" >&3; ls /proc/self/fd | sort -n | tr '\\n' ' ' >&3";
+    request.arguments = Wide({"-c", script.c_str()});
+    request.inheritedDescriptors = {{3, fromChild[1]}, {4, toChild[0]}};
+    ChildProcess child = StartOrFail(request);
+    ::close(fromChild[1]);
+    ::close(toChild[0]);
+    ASSERT_EQ(::write(toChild[1], "hello\n", 6), 6);
+    ::close(toChild[1]);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fromChild[0], buffer, sizeof(buffer))) > 0;)
+    {
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fromChild[0]);
+    ::close(stray);
+    EXPECT_EQ(child.WaitForExit(20000).exitCode, 0);
+    // ls itself opens one more descriptor for the folder it lists.
+    EXPECT_TRUE(got == "hello+0 1 2 3 4 5 " || got == "hello+0 1 2 3 4 ") << got;
+
+    ChildProcessStartRequest bad = request;
+    std::uint32_t error = 0;
+    for (const auto& descriptors : std::vector<std::vector<InheritedDescriptor>>{{{2, 0}}, {{3, -1}}, {{3, 0}, {3, 1}}})
+    {
+        bad.inheritedDescriptors = descriptors;
+        ChildProcess refused = ChildProcess::Start(bad, error);
+        EXPECT_EQ(error, static_cast<std::uint32_t>(EINVAL));
+        EXPECT_FALSE(refused.Snapshot().valid);
+    }
+}
+
 TEST(ChildProcessTest, RunDeliversAMebibyteOfStandardOutputWholeBeforeReturning)
 {
     constexpr std::size_t size = 1024 * 1024;

@@ -1,0 +1,336 @@
+#include "browser-host/BrowserEngine.h"
+
+#include "foundation/json/JsonWriter.h"
+#include "foundation/text/TextEncoding.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <future>
+
+namespace Orvex::BrowserHost
+{
+namespace Json = ::Orvex::Native::Core::Security;
+namespace Process = ::Orvex::Platform::Process;
+using ::Orvex::Platform::Foundation::UniqueFd;
+
+namespace
+{
+
+bool MakePipe(UniqueFd& read, UniqueFd& write)
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+    {
+        return false;
+    }
+    read.Reset(ends[0]);
+    write.Reset(ends[1]);
+    return true;
+}
+
+// The command direction is a socket pair, so a write after the engine's end fails
+// with EPIPE instead of raising SIGPIPE in the host.
+bool MakeCommandChannel(UniqueFd& engineEnd, UniqueFd& ourEnd)
+{
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    {
+        return false;
+    }
+    engineEnd.Reset(ends[0]);
+    ourEnd.Reset(ends[1]);
+    return true;
+}
+
+bool SendAll(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const ssize_t sent = ::send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (sent <= 0)
+        {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+} // namespace
+
+BrowserEngine::~BrowserEngine()
+{
+    Stop();
+}
+
+std::vector<std::wstring> BrowserEngine::EngineArguments(const BrowserEngineStartRequest& request)
+{
+    std::vector<std::wstring> arguments = {
+        L"--headless=new",
+        L"--remote-debugging-pipe",
+        L"--user-data-dir=" + request.profileFolder.wstring(),
+        L"--disk-cache-dir=" + request.diskCacheFolder.wstring(),
+        L"--autoplay-policy=no-user-gesture-required",
+        L"--no-first-run",
+        L"--no-default-browser-check",
+        L"--disable-session-crashed-bubble",
+        L"--hide-scrollbars",
+        L"--password-store=basic",
+        L"--auto-accept-this-tab-capture",
+        L"--disable-background-timer-throttling",
+        L"--disable-renderer-backgrounding",
+        L"--disable-backgrounding-occluded-windows",
+    };
+    // The engine refuses its sandbox for the super user.
+    if (::geteuid() == 0)
+    {
+        arguments.push_back(L"--no-sandbox");
+    }
+    arguments.push_back(L"about:blank");
+    return arguments;
+}
+
+bool BrowserEngine::Start(const BrowserEngineStartRequest& request, EventHandler events)
+{
+    std::error_code error;
+    if (process_ || !std::filesystem::is_regular_file(request.executable, error))
+    {
+        return false;
+    }
+    UniqueFd engineReads;
+    UniqueFd engineWrites;
+    if (!MakeCommandChannel(engineReads, toEngine_) || !MakePipe(fromEngine_, engineWrites))
+    {
+        return false;
+    }
+    Process::ChildProcessStartRequest start;
+    start.executable = request.executable;
+    start.workingDirectory = request.profileFolder;
+    start.arguments = EngineArguments(request);
+    start.inheritedDescriptors = {{3, engineReads.Get()}, {4, engineWrites.Get()}};
+    std::uint32_t startError = 0;
+    auto process = std::make_shared<Process::ChildProcess>(Process::ChildProcess::Start(start, startError));
+    if (startError != 0)
+    {
+        return false;
+    }
+    // Only the engine holds these ends now, so its exit ends our reads and writes.
+    engineReads.Reset();
+    engineWrites.Reset();
+    {
+        std::lock_guard lock(mutex_);
+        process_ = process;
+        events_ = std::move(events);
+        ended_ = false;
+    }
+    reader_ = std::thread([this] { ReadLoop(); });
+
+    const auto answer = Call("Browser.getVersion", {}, {}, kEngineStartMilliseconds);
+    const std::string* product = answer ? Json::JsonString(Json::JsonFind(&*answer, "product")) : nullptr;
+    std::wstring version;
+    if (product == nullptr || !::Orvex::Native::Core::Text::TryUtf8ToWide(*product, version))
+    {
+        Stop();
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    version_ = std::move(version);
+    return true;
+}
+
+std::wstring BrowserEngine::Version() const
+{
+    std::lock_guard lock(mutex_);
+    return version_;
+}
+
+bool BrowserEngine::Running() const
+{
+    std::lock_guard lock(mutex_);
+    return process_ != nullptr && !ended_;
+}
+
+bool BrowserEngine::Send(std::string_view method, std::string_view paramsJson, std::string_view sessionId,
+                         ReplyHandler reply)
+{
+    std::int64_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!process_ || ended_)
+        {
+            return false;
+        }
+        id = ++nextId_;
+        pending_.emplace(id, std::move(reply));
+    }
+    std::string message;
+    Json::JsonWriter writer(message);
+    writer.BeginObject().Key("id").Integer(id).Key("method").String(method);
+    if (!sessionId.empty())
+    {
+        writer.Key("sessionId").String(sessionId);
+    }
+    if (!paramsJson.empty())
+    {
+        writer.Key("params").Raw(paramsJson);
+    }
+    writer.EndObject();
+    message.push_back('\0');
+    std::lock_guard writeLock(writeMutex_);
+    if (!SendAll(toEngine_.Get(), message))
+    {
+        std::lock_guard lock(mutex_);
+        pending_.erase(id);
+        return false;
+    }
+    return true;
+}
+
+std::optional<Json::JsonValue> BrowserEngine::Call(std::string_view method, std::string_view paramsJson,
+                                                   std::string_view sessionId, std::int64_t timeoutMilliseconds)
+{
+    auto answer = std::make_shared<std::promise<std::optional<Json::JsonValue>>>();
+    auto future = answer->get_future();
+    const bool sent = Send(method, paramsJson, sessionId,
+                           [answer](const Json::JsonValue* result)
+                           {
+                               std::optional<Json::JsonValue> copy;
+                               if (result != nullptr)
+                               {
+                                   copy = Json::JsonValue(*result);
+                               }
+                               answer->set_value(std::move(copy));
+                           });
+    if (!sent || future.wait_for(std::chrono::milliseconds(timeoutMilliseconds)) != std::future_status::ready)
+    {
+        return std::nullopt;
+    }
+    return future.get();
+}
+
+void BrowserEngine::ReadLoop()
+{
+    std::string buffer;
+    char chunk[65536];
+    while (true)
+    {
+        const ssize_t got = ::read(fromEngine_.Get(), chunk, sizeof(chunk));
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got <= 0)
+        {
+            break;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(got));
+        std::size_t start = 0;
+        for (std::size_t end; (end = buffer.find('\0', start)) != std::string::npos; start = end + 1)
+        {
+            Dispatch(buffer.substr(start, end - start));
+        }
+        buffer.erase(0, start);
+        if (buffer.size() > kEngineMessageMaxBytes)
+        {
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    FailPending();
+}
+
+void BrowserEngine::Dispatch(const std::string& message)
+{
+    Json::JsonValue value;
+    std::wstring error;
+    if (!Json::ParseJson(message, value, error, kEngineMessageMaxBytes) || value.ObjectValue() == nullptr)
+    {
+        return;
+    }
+    if (const std::int64_t* id = Json::JsonInteger(Json::JsonFind(&value, "id")))
+    {
+        ReplyHandler reply;
+        {
+            std::lock_guard lock(mutex_);
+            const auto found = pending_.find(*id);
+            if (found == pending_.end())
+            {
+                return;
+            }
+            reply = std::move(found->second);
+            pending_.erase(found);
+        }
+        if (reply)
+        {
+            reply(Json::JsonFind(&value, "error") != nullptr ? nullptr : Json::JsonFind(&value, "result"));
+        }
+        return;
+    }
+    const std::string* method = Json::JsonString(Json::JsonFind(&value, "method"));
+    if (method == nullptr || !events_)
+    {
+        return;
+    }
+    const std::string* session = Json::JsonString(Json::JsonFind(&value, "sessionId"));
+    static const Json::JsonValue kNoParams;
+    const Json::JsonValue* params = Json::JsonFind(&value, "params");
+    events_(*method, session != nullptr ? *session : std::string(), params != nullptr ? *params : kNoParams);
+}
+
+void BrowserEngine::FailPending()
+{
+    std::map<std::int64_t, ReplyHandler> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending.swap(pending_);
+    }
+    for (auto& [id, reply] : pending)
+    {
+        if (reply)
+        {
+            reply(nullptr);
+        }
+    }
+}
+
+void BrowserEngine::Stop()
+{
+    std::shared_ptr<Process::ChildProcess> process;
+    {
+        std::lock_guard lock(mutex_);
+        process = process_;
+    }
+    if (process)
+    {
+        Send("Browser.close", {}, {}, {});
+        if (process->WaitForExit(kEngineCloseMilliseconds).status != Process::ProcessWaitStatus::Exited)
+        {
+            process->TerminateAndWait(1, kEngineCloseMilliseconds);
+        }
+    }
+    {
+        std::lock_guard writeLock(writeMutex_);
+        toEngine_.Reset();
+    }
+    if (reader_.joinable())
+    {
+        reader_.join();
+    }
+    fromEngine_.Reset();
+    std::lock_guard lock(mutex_);
+    process_.reset();
+    events_ = nullptr;
+    ended_ = true;
+}
+
+} // namespace Orvex::BrowserHost

@@ -1,0 +1,1138 @@
+#include "browser-host/BrowserHostClient.h"
+
+#include "browser-common/BrowserKeyCodes.h"
+#include "browser-host/BrowserHostLog.h"
+#include "foundation/json/JsonWriter.h"
+#include "foundation/security/EncodingHelpers.h"
+#include "foundation/text/Ascii.h"
+#include "foundation/text/TextEncoding.h"
+#include "orvex/runtime/media_records.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Orvex::BrowserHost
+{
+namespace Json = ::Orvex::Native::Core::Security;
+namespace Gpu = ::Orvex::Platform::Gpu;
+using namespace ::Orvex::Native::Browser;
+
+namespace
+{
+
+constexpr std::int64_t kEngineCallMilliseconds = 20000;
+
+std::string Utf8(std::wstring_view text)
+{
+    std::string utf8;
+    ::Orvex::Native::Core::Text::TryWideToUtf8(text, utf8);
+    return utf8;
+}
+
+std::string ObjectJson(const std::function<void(Json::JsonWriter&)>& members)
+{
+    std::string text;
+    Json::JsonWriter writer(text);
+    writer.BeginObject();
+    members(writer);
+    writer.EndObject();
+    return text;
+}
+
+const std::string* StringMember(const Json::JsonValue* value, std::string_view name)
+{
+    return Json::JsonString(Json::JsonFind(value, name));
+}
+
+std::int64_t IntegerMember(const Json::JsonValue* value, std::string_view name, std::int64_t fallback)
+{
+    const std::int64_t* integer = Json::JsonInteger(Json::JsonFind(value, name));
+    return integer != nullptr ? *integer : fallback;
+}
+
+double NumberMember(const Json::JsonValue* value, std::string_view name)
+{
+    const Json::JsonValue* member = Json::JsonFind(value, name);
+    if (const double* number = Json::JsonNumber(member))
+    {
+        return *number;
+    }
+    if (const std::int64_t* integer = Json::JsonInteger(member))
+    {
+        return static_cast<double>(*integer);
+    }
+    return 0.0;
+}
+
+// Every byte outside the unreserved set of RFC 3986 as %XX, spaces included.
+std::string PercentEncode(std::string_view utf8)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : utf8)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            byte == '-' || byte == '_' || byte == '.' || byte == '~')
+        {
+            out.push_back(c);
+        }
+        else
+        {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The page script that puts the style sheet in one style element of its own; running
+// it again replaces that element's text.
+std::string BuildCssInjectionScript(std::wstring_view css)
+{
+    return "(() => {"
+           "const id = 'orvex-browser-custom-css';"
+           "let style = document.getElementById(id);"
+           "if (!style) {"
+           "style = document.createElement('style');"
+           "style.id = id;"
+           "(document.head || document.documentElement).appendChild(style);"
+           "}"
+           "style.textContent = decodeURIComponent(\"" +
+           PercentEncode(Utf8(css)) +
+           "\");"
+           "})();";
+}
+
+OrvexBrowserHostClient::OrvexBrowserHostClient(OrvexBrowserHostApp& app,
+                                               std::shared_ptr<BrowserHostIpcClient> ipcClient)
+    : app_(app), ipc_(std::move(ipcClient))
+{
+    wantedWidth_ = ipc_->Config().width;
+    wantedHeight_ = ipc_->Config().height;
+    frameRate_ = ipc_->Config().frameRate;
+}
+
+OrvexBrowserHostClient::~OrvexBrowserHostClient()
+{
+    {
+        std::lock_guard lock(frameMutex_);
+        senderStopping_ = true;
+    }
+    frameSignal_.notify_all();
+    if (sender_.joinable())
+    {
+        sender_.join();
+    }
+    ipc_->StopControlReader();
+}
+
+void OrvexBrowserHostClient::Answer(std::uint64_t sequence, std::int32_t code, std::wstring_view message)
+{
+    ipc_->SendStatus(code, message, {}, sequence);
+}
+
+bool OrvexBrowserHostClient::SetContentsSize(std::uint32_t width, std::uint32_t height)
+{
+    const std::string params =
+        ObjectJson([&](Json::JsonWriter& w)
+                   { w.Key("windowId").Integer(windowId_).Key("width").Integer(width).Key("height").Integer(height); });
+    return app_.Engine().Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
+}
+
+bool OrvexBrowserHostClient::Evaluate(const std::string& script)
+{
+    const std::string params = ObjectJson([&](Json::JsonWriter& w) { w.Key("expression").String(script); });
+    return app_.Engine().Send("Runtime.evaluate", params, engineSession_, {});
+}
+
+bool OrvexBrowserHostClient::CreatePage()
+{
+    BrowserEngine& engine = app_.Engine();
+    const auto target =
+        engine.Call("Target.createTarget", R"({"url":"about:blank","newWindow":true})", {}, kEngineCallMilliseconds);
+    const std::string* targetId = target ? StringMember(&*target, "targetId") : nullptr;
+    if (targetId == nullptr)
+    {
+        return false;
+    }
+    targetId_ = *targetId;
+    const std::string targetParams = ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(targetId_); });
+    const auto attached = engine.Call(
+        "Target.attachToTarget",
+        ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(targetId_).Key("flatten").Boolean(true); }), {},
+        kEngineCallMilliseconds);
+    const auto window = engine.Call("Browser.getWindowForTarget", targetParams, {}, kEngineCallMilliseconds);
+    const std::string* session = attached ? StringMember(&*attached, "sessionId") : nullptr;
+    if (session == nullptr || !window)
+    {
+        engine.Send("Target.closeTarget", targetParams, {}, {});
+        return false;
+    }
+    engineSession_ = *session;
+    windowId_ = IntegerMember(&*window, "windowId", 0);
+    app_.BrowserPageStarted();
+    pageOpen_ = true;
+
+    // The page draws on nothing, so what it leaves unpainted stays transparent.
+    SetContentsSize(ipc_->Config().width, ipc_->Config().height);
+    engine.Call("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":0,"g":0,"b":0,"a":0}})", engineSession_,
+                kEngineCallMilliseconds);
+    engine.Call("Page.enable", {}, engineSession_, kEngineCallMilliseconds);
+    engine.Call("Inspector.enable", {}, engineSession_, kEngineCallMilliseconds);
+    engine.Call("Network.enable", {}, engineSession_, kEngineCallMilliseconds);
+    AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
+
+    if (!ipc_->SendReady())
+    {
+        RequestShutdownOnUiThread();
+        return true;
+    }
+    if (!readerStarted_)
+    {
+        readerStarted_ = true;
+        std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+        BrowserHostUiLoop& loop = app_.Loop();
+        // The reader only posts: it never holds the session, so the session is never
+        // destroyed on the reader thread.
+        OrvexBrowserHostApp& app = app_;
+        const std::shared_ptr<BrowserHostIpcClient> ipc = ipc_;
+        const bool started = ipc_->StartControlReader(
+            [weak, &loop, &app, ipc](std::uint64_t sequence, const BrowserIpcControlPayload& record,
+                                     const std::wstring& text)
+            {
+                // A further session connects here, on the reader thread, and is handed
+                // to the UI thread once connected.
+                if (static_cast<BrowserIpcControlKind>(record.kind) == BrowserIpcControlKind::AttachSession)
+                {
+                    const bool opened = app.AttachSession(text);
+                    ipc->SendStatus(opened ? 0 : -1, opened ? L"Browser opened." : L"Browser could not open.", {},
+                                    sequence);
+                    return;
+                }
+                loop.Post(
+                    [weak, sequence, record, text]
+                    {
+                        if (auto self = weak.lock())
+                        {
+                            self->RunControl(sequence, record, text);
+                        }
+                    });
+            },
+            [weak, &loop]
+            {
+                loop.Post(
+                    [weak]
+                    {
+                        if (auto self = weak.lock())
+                        {
+                            self->RequestShutdownOnUiThread();
+                        }
+                    });
+            });
+        if (!started)
+        {
+            ipc_->SendStatus(-1, L"Browser source could not start.", {}, 0);
+            RequestShutdownOnUiThread();
+            return true;
+        }
+    }
+    sender_ = std::thread([this] { SenderLoop(); });
+    engine.Call("Page.navigate",
+                ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String(Utf8(ipc_->Config().url)); }), engineSession_,
+                kEngineCallMilliseconds);
+    StartScreencast();
+    return true;
+}
+
+void OrvexBrowserHostClient::StartScreencast()
+{
+    // While a navigation swaps the page's renderer the engine refuses the screencast;
+    // it is asked again a moment later.
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    app_.Engine().Send("Page.startScreencast", R"({"format":"png"})", engineSession_,
+                       [weak, &loop](const Json::JsonValue* result)
+                       {
+                           if (result != nullptr)
+                           {
+                               return;
+                           }
+                           loop.PostDelayed(kScreencastRestartDelay,
+                                            [weak]
+                                            {
+                                                auto self = weak.lock();
+                                                if (self && self->pageOpen_ && !self->shuttingDown_)
+                                                {
+                                                    self->StartScreencast();
+                                                }
+                                            });
+                       });
+}
+
+void OrvexBrowserHostClient::RestartScreencastLater()
+{
+    if (restartPending_ || shuttingDown_)
+    {
+        return;
+    }
+    restartPending_ = true;
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    app_.Loop().PostDelayed(kScreencastRestartDelay,
+                            [weak]
+                            {
+                                auto self = weak.lock();
+                                if (!self || !self->pageOpen_)
+                                {
+                                    return;
+                                }
+                                self->restartPending_ = false;
+                                if (!self->sizePending_)
+                                {
+                                    return;
+                                }
+                                // A restart sends the current picture again.
+                                self->app_.Engine().Send("Page.stopScreencast", {}, self->engineSession_, {});
+                                self->StartScreencast();
+                                self->RestartScreencastLater();
+                            });
+}
+
+void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json::JsonValue& params)
+{
+    if (method == "Page.screencastFrame")
+    {
+        OnScreencastFrame(params);
+    }
+    else if (method == "Page.frameNavigated")
+    {
+        // A main-frame navigation may have moved the page to another renderer, which
+        // ends the screencast there.
+        const Json::JsonValue* frame = Json::JsonFind(&params, "frame");
+        if (frame != nullptr && Json::JsonFind(frame, "parentId") == nullptr)
+        {
+            StartScreencast();
+        }
+    }
+    else if (method == "Network.requestWillBeSent")
+    {
+        // The page's own documents: the main frame's id is its target's.
+        const std::string* type = StringMember(&params, "type");
+        const std::string* frame = StringMember(&params, "frameId");
+        const std::string* request = StringMember(&params, "requestId");
+        if (type != nullptr && *type == "Document" && frame != nullptr && *frame == targetId_ && request != nullptr)
+        {
+            mainDocumentRequests_.insert(*request);
+        }
+    }
+    else if (method == "Network.loadingFinished")
+    {
+        if (const std::string* request = StringMember(&params, "requestId"))
+        {
+            mainDocumentRequests_.erase(*request);
+        }
+    }
+    else if (method == "Network.loadingFailed")
+    {
+        const std::string* request = StringMember(&params, "requestId");
+        if (request != nullptr && mainDocumentRequests_.erase(*request) != 0 && !shuttingDown_)
+        {
+            // Every failed main-frame load of a page source, an aborted one included.
+            ipc_->SendStatus(-1, L"Browser source page load failed.", {}, 0);
+        }
+    }
+    else if (method == "Inspector.targetCrashed")
+    {
+        AppendBrowserHostEvent(kClientArea, L"Browser source renderer crashed.");
+        ClosePage();
+    }
+}
+
+void OrvexBrowserHostClient::OnScreencastFrame(const Json::JsonValue& params)
+{
+    const std::int64_t ackSession = IntegerMember(&params, "sessionId", 0);
+    app_.Engine().Send("Page.screencastFrameAck",
+                       ObjectJson([&](Json::JsonWriter& w) { w.Key("sessionId").Integer(ackSession); }), engineSession_,
+                       {});
+    const std::string* data = StringMember(&params, "data");
+    if (data == nullptr || shuttingDown_)
+    {
+        return;
+    }
+    const Json::JsonValue* metadata = Json::JsonFind(&params, "metadata");
+    PendingFrame frame;
+    frame.pngBase64 = *data;
+    frame.presentationNanoseconds = static_cast<std::int64_t>(NumberMember(metadata, "monotonicTimestamp") * 1e9);
+    {
+        std::lock_guard lock(frameMutex_);
+        pendingFrame_ = std::move(frame);
+    }
+    frameSignal_.notify_all();
+}
+
+std::shared_ptr<Gpu::Surface> OrvexBrowserHostClient::FreeSurface(std::uint32_t width, std::uint32_t height)
+{
+    std::erase_if(surfaces_,
+                  [&](const auto& surface)
+                  {
+                      const Gpu::SurfaceProperties properties = surface->Properties();
+                      return surface->UseCount() == 0 && (properties.width != width || properties.height != height);
+                  });
+    for (const auto& surface : surfaces_)
+    {
+        if (surface->UseCount() == 0)
+        {
+            return surface;
+        }
+    }
+    if (surfaces_.size() >= kScreencastSurfaceCount)
+    {
+        return nullptr;
+    }
+    Gpu::SurfaceProperties properties;
+    properties.width = width;
+    properties.height = height;
+    properties.bytesPerElement = 4;
+    properties.bytesPerRow = Gpu::AlignSurfaceBytesPerRow(std::uint64_t{width} * 4);
+    properties.allocationSize = Gpu::AlignSurfaceAllocationSize(properties.bytesPerRow * height);
+    properties.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+    auto surface = Gpu::Surface::Create(properties);
+    if (surface)
+    {
+        surfaces_.push_back(surface);
+    }
+    return surface;
+}
+
+bool OrvexBrowserHostClient::SendFrame(const PendingFrame& frame)
+{
+    std::vector<std::byte> png;
+    if (!Json::Base64UrlDecode(frame.pngBase64, png))
+    {
+        return true;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0)
+    {
+        return true;
+    }
+    // A picture of the size before a resize is not shown; the screencast is restarted
+    // until one of the new size comes.
+    if (image.width != wantedWidth_ || image.height != wantedHeight_)
+    {
+        png_image_free(&image);
+        sizePending_ = true;
+        std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+        app_.Loop().Post(
+            [weak]
+            {
+                if (auto self = weak.lock())
+                {
+                    self->RestartScreencastLater();
+                }
+            });
+        return true;
+    }
+    sizePending_ = false;
+    const auto surface = FreeSurface(image.width, image.height);
+    if (!surface)
+    {
+        png_image_free(&image);
+        return true;
+    }
+    // The engine's pixels are premultiplied already; they are taken as they are.
+    image.format = PNG_FORMAT_BGRA;
+    const auto stride = static_cast<png_int_32>(surface->Properties().bytesPerRow);
+    if (png_image_finish_read(&image, nullptr, surface->PlaneData(0), stride, nullptr) == 0)
+    {
+        png_image_free(&image);
+        return true;
+    }
+    surface->Publish(++frameSequence_);
+
+    OrvexGpuTextureResource resource{};
+    resource.size = sizeof(resource);
+    resource.backend = ORVEX_GPU_BACKEND_VULKAN;
+    resource.handleKind = ORVEX_GPU_HANDLE_KIND_SURFACE_DESCRIPTOR;
+    resource.handle = static_cast<std::uint64_t>(surface->Descriptor());
+    resource.deviceIdentity.size = sizeof(resource.deviceIdentity);
+    resource.deviceIdentity.backend = ORVEX_GPU_BACKEND_VULKAN;
+    resource.planeCount = 1;
+    resource.planes[0].size = sizeof(OrvexGpuTexturePlane);
+    resource.planes[0].handle = resource.handle;
+    resource.planes[0].allocationSize = surface->Properties().allocationSize;
+    resource.planes[0].bytesPerRow = static_cast<std::uint32_t>(surface->Properties().bytesPerRow);
+    resource.flags = ORVEX_GPU_TEXTURE_FLAG_BORROWED;
+    OrvexGpuSynchronizationPoint synchronization{};
+    synchronization.size = sizeof(synchronization);
+    synchronization.kind = ORVEX_GPU_SYNCHRONIZATION_SURFACE_USE;
+    const std::uint32_t rate = std::max<std::uint32_t>(frameRate_, 1);
+    const ::Orvex::Platform::Foundation::LocalIpcNativeHandle port = surface->Descriptor();
+    return ipc_->SendGpuTextureFrame(resource, synchronization, std::span(&port, 1), ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8,
+                                     frameSequence_, frame.presentationNanoseconds, 1000000000ll / rate, 0, true);
+}
+
+void OrvexBrowserHostClient::SenderLoop()
+{
+    while (true)
+    {
+        PendingFrame frame;
+        {
+            std::unique_lock lock(frameMutex_);
+            frameSignal_.wait(lock, [this] { return senderStopping_ || pendingFrame_.has_value(); });
+            if (senderStopping_)
+            {
+                return;
+            }
+            // At most one frame per frame interval: an early picture waits, and a newer
+            // one replaces it meanwhile.
+            const auto interval = std::chrono::nanoseconds(1000000000ll / std::max<std::uint32_t>(frameRate_, 1));
+            const auto due = lastSent_ + interval;
+            if (std::chrono::steady_clock::now() < due)
+            {
+                frameSignal_.wait_until(lock, due, [this] { return senderStopping_; });
+                if (senderStopping_)
+                {
+                    return;
+                }
+            }
+            frame = std::move(*pendingFrame_);
+            pendingFrame_.reset();
+        }
+        lastSent_ = std::chrono::steady_clock::now();
+        if (!SendFrame(frame))
+        {
+            std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+            app_.Loop().Post(
+                [weak]
+                {
+                    if (auto self = weak.lock())
+                    {
+                        self->RequestShutdownOnUiThread();
+                    }
+                });
+            return;
+        }
+    }
+}
+
+void OrvexBrowserHostClient::RunControl(std::uint64_t sequence, const BrowserIpcControlPayload& record,
+                                        const std::wstring& text)
+{
+    BrowserEngine& engine = app_.Engine();
+    const bool ready = pageOpen_ && !shuttingDown_;
+    switch (static_cast<BrowserIpcControlKind>(record.kind))
+    {
+    case BrowserIpcControlKind::Reload:
+        if (!ready)
+        {
+            return Answer(sequence, -1, L"Browser source is not ready for refresh.");
+        }
+        engine.Send("Page.reload",
+                    ObjectJson([&](Json::JsonWriter& w) { w.Key("ignoreCache").Boolean((record.flags & 1u) != 0); }),
+                    engineSession_, {});
+        return Answer(sequence, 0, L"Browser source refresh applied.");
+    case BrowserIpcControlKind::Navigate:
+        if (!ready)
+        {
+            return Answer(sequence, -1, L"Browser source is not ready for navigation.");
+        }
+        engine.Send("Page.navigate",
+                    ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String(Utf8(NormalizeBrowserAddress(text))); }),
+                    engineSession_, {});
+        return Answer(sequence, 0, L"Browser source navigation applied.");
+    case BrowserIpcControlKind::Shutdown:
+        Answer(sequence, 0, L"Browser source shutdown accepted.");
+        return RequestShutdownOnUiThread();
+    case BrowserIpcControlKind::Focus:
+        if (!ready)
+        {
+            return Answer(sequence, -1, L"Browser source is not ready for focus.");
+        }
+        if ((record.flags & kBrowserFocusLost) != 0)
+        {
+            ReleaseInput();
+        }
+        engine.Send(
+            "Emulation.setFocusEmulationEnabled",
+            ObjectJson([&](Json::JsonWriter& w) { w.Key("enabled").Boolean((record.flags & kBrowserFocusLost) == 0); }),
+            engineSession_, {});
+        return Answer(sequence, 0, L"Browser source focus applied.");
+    case BrowserIpcControlKind::Resize:
+        return Resize(sequence, record.firstValue, record.secondValue);
+    case BrowserIpcControlKind::SetFrameRate:
+        if (record.keyCode == 0)
+        {
+            return Answer(sequence, -1, L"Browser source frame rate is invalid.");
+        }
+        if (!ready)
+        {
+            return Answer(sequence, -1, L"Browser source is not ready for frame-rate changes.");
+        }
+        ipc_->SetFrameRate(record.keyCode);
+        frameRate_ = record.keyCode;
+        return Answer(sequence, 0, L"Browser source frame rate updated.");
+    case BrowserIpcControlKind::ApplyCss:
+        if (!ready)
+        {
+            return Answer(sequence, -1, L"Browser source is not ready for style changes.");
+        }
+        ipc_->SetCustomCss(text);
+        Evaluate(BuildCssInjectionScript(text));
+        return Answer(sequence, 0, L"Browser source style updated.");
+    case BrowserIpcControlKind::GoBack:
+    case BrowserIpcControlKind::GoForward:
+    case BrowserIpcControlKind::StopLoading:
+    case BrowserIpcControlKind::SetZoom:
+        return Navigation(sequence, record);
+    case BrowserIpcControlKind::PointerMove:
+    case BrowserIpcControlKind::PointerDown:
+    case BrowserIpcControlKind::PointerUp:
+    case BrowserIpcControlKind::PointerWheel:
+        return DispatchPointer(sequence, record);
+    case BrowserIpcControlKind::KeyDown:
+    case BrowserIpcControlKind::KeyUp:
+        return DispatchKey(sequence, record);
+    case BrowserIpcControlKind::Text:
+        return DispatchText(sequence, record, text);
+    case BrowserIpcControlKind::DispatchEvent:
+        return DispatchEvent(sequence, text);
+    case BrowserIpcControlKind::Workspace:
+        // Workspace commands belong to the dedicated browser, which this host does not
+        // carry out yet; the session goes on.
+        return Answer(sequence, -1, kCommandNotSupportedText);
+    default:
+        Answer(sequence, -1, kCommandNotSupportedText);
+        return RequestShutdownOnUiThread();
+    }
+}
+
+namespace
+{
+
+// The engine's event flags (Shift 2, Control 4, Alt 8, Command 128) as DevTools'
+// modifiers (Alt 1, Control 2, Meta 4, Shift 8).
+std::int64_t DevToolsModifiers(std::uint32_t flags)
+{
+    return ((flags & 8u) != 0 ? 1 : 0) | ((flags & 4u) != 0 ? 2 : 0) | ((flags & 128u) != 0 ? 4 : 0) |
+           ((flags & 2u) != 0 ? 8 : 0);
+}
+
+// The DOM code and key of a Windows key code on a US keyboard; empty for keys the table
+// leaves out (the engine then goes by the key codes alone).
+std::pair<std::string, std::string> DomKey(std::uint32_t keyCode, char16_t character)
+{
+    const std::string typed = character >= 0x20 && character < 0x7F ? std::string(1, static_cast<char>(character)) : "";
+    if (keyCode >= 'A' && keyCode <= 'Z')
+    {
+        return {std::string("Key") + static_cast<char>(keyCode), typed};
+    }
+    if (keyCode >= '0' && keyCode <= '9')
+    {
+        return {std::string("Digit") + static_cast<char>(keyCode), typed};
+    }
+    if (keyCode >= 112 && keyCode <= 135)
+    {
+        return {"F" + std::to_string(keyCode - 111), "F" + std::to_string(keyCode - 111)};
+    }
+    static const std::pair<std::uint32_t, std::pair<const char*, const char*>> kNamed[] = {
+        {8, {"Backspace", "Backspace"}},  {9, {"Tab", "Tab"}},          {13, {"Enter", "Enter"}},
+        {27, {"Escape", "Escape"}},       {32, {"Space", " "}},         {33, {"PageUp", "PageUp"}},
+        {34, {"PageDown", "PageDown"}},   {35, {"End", "End"}},         {36, {"Home", "Home"}},
+        {37, {"ArrowLeft", "ArrowLeft"}}, {38, {"ArrowUp", "ArrowUp"}}, {39, {"ArrowRight", "ArrowRight"}},
+        {40, {"ArrowDown", "ArrowDown"}}, {46, {"Delete", "Delete"}},   {16, {"ShiftLeft", "Shift"}},
+        {17, {"ControlLeft", "Control"}}, {18, {"AltLeft", "Alt"}},
+    };
+    for (const auto& [code, names] : kNamed)
+    {
+        if (code == keyCode)
+        {
+            return {names.first, names.second};
+        }
+    }
+    return {"", typed};
+}
+
+std::string Utf16Text(char16_t unit)
+{
+    const std::wstring wide(1, static_cast<wchar_t>(unit));
+    return unit != 0 && (unit < 0xD800 || unit > 0xDFFF) ? Utf8(wide) : std::string();
+}
+
+} // namespace
+
+void OrvexBrowserHostClient::SendMouse(std::string_view type, std::int32_t x, std::int32_t y, std::string_view button,
+                                       std::int64_t clickCount, std::uint32_t modifiers, std::int32_t deltaX,
+                                       std::int32_t deltaY)
+{
+    app_.Engine().Send("Input.dispatchMouseEvent",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               w.Key("type").String(type).Key("x").Integer(x).Key("y").Integer(y);
+                               w.Key("button").String(button).Key("clickCount").Integer(clickCount);
+                               w.Key("modifiers").Integer(DevToolsModifiers(modifiers));
+                               if (type == "mouseWheel")
+                               {
+                                   w.Key("deltaX").Integer(deltaX).Key("deltaY").Integer(deltaY);
+                               }
+                           }),
+                       engineSession_, {});
+}
+
+void OrvexBrowserHostClient::SendKeyEvent(bool down, const BrowserIpcControlPayload& record)
+{
+    namespace Keys = ::Orvex::Native::Browser::Platform;
+    const Keys::BrowserKeyCharacters characters =
+        Keys::ResolveBrowserKeyCharacters(record.keyCode, record.character, record.modifiers);
+    const std::string text = Utf16Text(characters.character);
+    const auto [code, key] = DomKey(record.keyCode, characters.character);
+    const std::uint32_t native = record.nativeKeyCode != 0
+                                     ? record.nativeKeyCode
+                                     : Keys::ResolveBrowserNativeKeyCode(record.keyCode, record.modifiers);
+    app_.Engine().Send("Input.dispatchKeyEvent",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               // A key that types nothing goes as a raw key down.
+                               w.Key("type").String(!down ? "keyUp" : text.empty() ? "rawKeyDown" : "keyDown");
+                               w.Key("modifiers").Integer(DevToolsModifiers(record.modifiers));
+                               w.Key("windowsVirtualKeyCode").Integer(record.keyCode);
+                               w.Key("nativeVirtualKeyCode").Integer(native);
+                               if (!code.empty())
+                               {
+                                   w.Key("code").String(code);
+                               }
+                               if (!key.empty())
+                               {
+                                   w.Key("key").String(key);
+                               }
+                               if (down && !text.empty())
+                               {
+                                   w.Key("text").String(text);
+                                   w.Key("unmodifiedText").String(Utf16Text(characters.unmodifiedCharacter));
+                               }
+                           }),
+                       engineSession_, {});
+}
+
+void OrvexBrowserHostClient::DispatchPointer(std::uint64_t sequence, const BrowserIpcControlPayload& record)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser source is not ready for pointer input.");
+    }
+    lastPointer_ = record;
+    const std::uint32_t buttons = record.flags & 0x700u;
+    const char* button = (record.flags & kBrowserPointerRightButton) != 0    ? "right"
+                         : (record.flags & kBrowserPointerMiddleButton) != 0 ? "middle"
+                                                                             : "left";
+    const std::int64_t clicks = (record.flags & kBrowserPointerDoubleClick) != 0 ? 2 : 1;
+    const std::int32_t x = record.firstValue;
+    const std::int32_t y = record.secondValue;
+    switch (static_cast<BrowserIpcControlKind>(record.kind))
+    {
+    case BrowserIpcControlKind::PointerMove:
+        SendMouse("mouseMoved", x, y, "none", 0, record.modifiers, 0, 0);
+        break;
+    case BrowserIpcControlKind::PointerDown:
+        pressedButtons_ |= buttons;
+        SendMouse("mousePressed", x, y, button, clicks, record.modifiers, 0, 0);
+        break;
+    case BrowserIpcControlKind::PointerUp:
+        pressedButtons_ &= ~buttons;
+        SendMouse("mouseReleased", x, y, button, clicks, record.modifiers, 0, 0);
+        break;
+    default:
+    {
+        const bool horizontal = (record.flags & kBrowserWheelHorizontal) != 0;
+        SendMouse("mouseWheel", x, y, "none", 0, record.modifiers, horizontal ? record.thirdValue : 0,
+                  horizontal ? 0 : record.thirdValue);
+        break;
+    }
+    }
+    Answer(sequence, 0, L"Browser source pointer input applied.");
+}
+
+void OrvexBrowserHostClient::DispatchKey(std::uint64_t sequence, const BrowserIpcControlPayload& record)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser source is not ready for key input.");
+    }
+    const bool down = static_cast<BrowserIpcControlKind>(record.kind) == BrowserIpcControlKind::KeyDown;
+    if (!down)
+    {
+        pressedKeys_.erase(record.keyCode);
+    }
+    else if (record.keyCode <= 255)
+    {
+        pressedKeys_[record.keyCode] = record;
+    }
+    SendKeyEvent(down, record);
+    Answer(sequence, 0, L"Browser source key input applied.");
+}
+
+void OrvexBrowserHostClient::DispatchText(std::uint64_t sequence, const BrowserIpcControlPayload& record,
+                                          const std::wstring& text)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser source is not ready for text input.");
+    }
+    const std::string typed = text.empty() ? Utf16Text(static_cast<char16_t>(record.character & 0xFFFFu)) : Utf8(text);
+    if (!typed.empty())
+    {
+        app_.Engine().Send("Input.insertText", ObjectJson([&](Json::JsonWriter& w) { w.Key("text").String(typed); }),
+                           engineSession_, {});
+    }
+    Answer(sequence, 0, L"Browser source text input applied.");
+}
+
+void OrvexBrowserHostClient::DispatchEvent(std::uint64_t sequence, const std::wstring& text)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser source is not ready for events.");
+    }
+    const std::size_t feed = text.find(L'\n');
+    const std::wstring name = feed == std::wstring::npos ? std::wstring() : text.substr(0, feed);
+    const std::wstring detail = feed == std::wstring::npos ? std::wstring() : text.substr(feed + 1);
+    const bool nameValid =
+        !name.empty() && name.size() <= 128 &&
+        std::all_of(name.begin(), name.end(),
+                    [](wchar_t c)
+                    { return ::Orvex::Native::Core::Text::IsAsciiAlphanumeric(c) || c == L'_' || c == L'-'; });
+    if (!nameValid || detail.empty())
+    {
+        return Answer(sequence, -1, L"Browser event is invalid.");
+    }
+    Evaluate("(() => {const name=decodeURIComponent(\"" + PercentEncode(Utf8(name)) +
+             "\");const detail=JSON.parse(decodeURIComponent(\"" + PercentEncode(Utf8(detail)) +
+             "\"));window.dispatchEvent(new CustomEvent(name,{detail}));})();");
+    Answer(sequence, 0, L"Browser event dispatched.");
+}
+
+void OrvexBrowserHostClient::ReleaseInput()
+{
+    if (pageOpen_)
+    {
+        const std::int32_t x = lastPointer_.firstValue;
+        const std::int32_t y = lastPointer_.secondValue;
+        const std::pair<std::uint32_t, const char*> buttons[] = {{kBrowserPointerLeftButton, "left"},
+                                                                 {kBrowserPointerRightButton, "right"},
+                                                                 {kBrowserPointerMiddleButton, "middle"}};
+        for (const auto& [bit, name] : buttons)
+        {
+            if ((pressedButtons_ & bit) != 0)
+            {
+                SendMouse("mouseReleased", x, y, name, 1, 0, 0, 0);
+            }
+        }
+        for (const auto& [keyCode, record] : pressedKeys_)
+        {
+            BrowserIpcControlPayload up = record;
+            up.modifiers = 0;
+            SendKeyEvent(false, up);
+        }
+        SendMouse("mouseMoved", x, y, "none", 0, 0, 0, 0);
+    }
+    pressedButtons_ = 0;
+    pressedKeys_.clear();
+}
+
+void OrvexBrowserHostClient::Resize(std::uint64_t sequence, std::int32_t width, std::int32_t height)
+{
+    if (width <= 0 || height <= 0)
+    {
+        return Answer(sequence, -1, L"Browser source viewport size is invalid.");
+    }
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser source is not ready for resize.");
+    }
+    const auto w = static_cast<std::uint32_t>(width);
+    const auto h = static_cast<std::uint32_t>(height);
+    if (w != ipc_->Config().width || h != ipc_->Config().height)
+    {
+        ipc_->SetViewport(w, h);
+        wantedWidth_ = w;
+        wantedHeight_ = h;
+        SetContentsSize(w, h);
+        // Until a picture of the new size comes, the screencast is restarted, which
+        // sends the current picture again.
+        sizePending_ = true;
+        RestartScreencastLater();
+    }
+    Answer(sequence, 0, L"Browser source resize applied.");
+}
+
+void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpcControlPayload& record)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return Answer(sequence, -1, L"Browser is not ready.");
+    }
+    BrowserEngine& engine = app_.Engine();
+    const auto kind = static_cast<BrowserIpcControlKind>(record.kind);
+    if (kind == BrowserIpcControlKind::SetZoom)
+    {
+        const std::int32_t percent = record.firstValue;
+        if (percent < 25 || percent > 500)
+        {
+            return Answer(sequence, -1, L"Browser zoom is outside the supported range.");
+        }
+        // A zoomed page lays out in a viewport of the view's size over the scale.
+        const double scale = percent / 100.0;
+        const auto width = static_cast<std::int64_t>(std::lround(ipc_->Config().width / scale));
+        const auto height = static_cast<std::int64_t>(std::lround(ipc_->Config().height / scale));
+        engine.Send(
+            "Emulation.setDeviceMetricsOverride",
+            ObjectJson(
+                [&](Json::JsonWriter& w)
+                {
+                    w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
+                    w.Key("mobile").Boolean(false).Key("scale").Number(scale);
+                }),
+            engineSession_, {});
+    }
+    else if (kind == BrowserIpcControlKind::StopLoading)
+    {
+        engine.Send("Page.stopLoading", {}, engineSession_, {});
+    }
+    else
+    {
+        const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession_, kEngineCallMilliseconds);
+        const std::int64_t current = history ? IntegerMember(&*history, "currentIndex", -1) : -1;
+        const auto* entries = history ? Json::JsonArrayValue(Json::JsonFind(&*history, "entries")) : nullptr;
+        const std::int64_t wanted = current + (kind == BrowserIpcControlKind::GoBack ? -1 : 1);
+        if (entries != nullptr && current >= 0 && wanted >= 0 && wanted < static_cast<std::int64_t>(entries->size()))
+        {
+            const std::int64_t entryId = IntegerMember(&(*entries)[static_cast<std::size_t>(wanted)], "id", -1);
+            engine.Send("Page.navigateToHistoryEntry",
+                        ObjectJson([&](Json::JsonWriter& w) { w.Key("entryId").Integer(entryId); }), engineSession_,
+                        {});
+        }
+    }
+    Answer(sequence, 0, L"Browser navigation applied.");
+}
+
+void OrvexBrowserHostClient::RequestShutdownOnUiThread()
+{
+    if (!app_.Loop().OnUiThread())
+    {
+        std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+        app_.Loop().Post(
+            [weak]
+            {
+                if (auto self = weak.lock())
+                {
+                    self->RequestShutdownOnUiThread();
+                }
+            });
+        return;
+    }
+    if (shuttingDown_.exchange(true))
+    {
+        return;
+    }
+    if (pageOpen_)
+    {
+        ClosePage();
+        return;
+    }
+    ipc_->StopControlReader();
+}
+
+void OrvexBrowserHostClient::ClosePage()
+{
+    // The page is gone once the engine confirms the close, whether or not it also
+    // reports the detach.
+    OrvexBrowserHostApp& app = app_;
+    const std::string targetId = targetId_;
+    app_.Engine().Send(
+        "Target.closeTarget", ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(targetId_); }), {},
+        [&app, targetId](const Json::JsonValue*) { app.Loop().Post([&app, targetId] { app.PageGone(targetId); }); });
+}
+
+void OrvexBrowserHostClient::PopupBlocked()
+{
+    ipc_->SendStatus(0, L"Browser popup was blocked.", {}, 0);
+}
+
+void OrvexBrowserHostClient::OnPageClosed()
+{
+    if (!pageOpen_)
+    {
+        return;
+    }
+    pageOpen_ = false;
+    shuttingDown_ = true;
+    {
+        std::lock_guard lock(frameMutex_);
+        senderStopping_ = true;
+    }
+    frameSignal_.notify_all();
+    app_.BrowserPageFinished();
+}
+
+void OrvexBrowserHostApp::StartSession(std::shared_ptr<BrowserHostIpcClient> ipcClient)
+{
+    loop_.Post(
+        [this, ipcClient]
+        {
+            auto session = std::make_shared<OrvexBrowserHostClient>(*this, ipcClient);
+            sessions_.push_back(session);
+            if (!session->CreatePage())
+            {
+                AppendBrowserHostEvent(kClientArea, L"Browser source page could not be created.");
+                ipcClient->SendStatus(-1, L"Browser source could not start.", {}, 0);
+                std::erase(sessions_, session);
+                if (livePages_ == 0)
+                {
+                    loop_.Quit();
+                }
+            }
+        });
+}
+
+std::shared_ptr<OrvexBrowserHostClient> OrvexBrowserHostApp::FindByTarget(const std::string& targetId) const
+{
+    for (const auto& session : sessions_)
+    {
+        if (session->TargetId() == targetId)
+        {
+            return session;
+        }
+    }
+    return nullptr;
+}
+
+void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::string& sessionId,
+                                        const Json::JsonValue& params)
+{
+    auto copy = std::make_shared<Json::JsonValue>(params);
+    loop_.Post(
+        [this, method, sessionId, copy]
+        {
+            if (method == "Target.targetCreated")
+            {
+                // A page source opens no popups: one its page opened is closed at once,
+                // and the page stays where it is.
+                const Json::JsonValue* info = Json::JsonFind(copy.get(), "targetInfo");
+                const std::string* opener = StringMember(info, "openerId");
+                const std::string* popup = StringMember(info, "targetId");
+                if (auto session = opener != nullptr ? FindByTarget(*opener) : nullptr; session && popup != nullptr)
+                {
+                    engine_.Send("Target.closeTarget",
+                                 ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(*popup); }), {}, {});
+                    session->PopupBlocked();
+                }
+                return;
+            }
+            if (method == "Target.detachedFromTarget" || method == "Target.targetDestroyed")
+            {
+                // The page's own session detaches when the page closes or its renderer
+                // is gone.
+                const std::string* targetId = StringMember(copy.get(), "targetId");
+                const std::string* detached = StringMember(copy.get(), "sessionId");
+                std::shared_ptr<OrvexBrowserHostClient> session =
+                    targetId != nullptr ? FindByTarget(*targetId) : nullptr;
+                for (const auto& candidate : sessions_)
+                {
+                    if (!session && detached != nullptr && candidate->EngineSession() == *detached)
+                    {
+                        session = candidate;
+                    }
+                }
+                if (session)
+                {
+                    PageGone(session->TargetId());
+                }
+                return;
+            }
+            for (const auto& session : sessions_)
+            {
+                if (!sessionId.empty() && session->EngineSession() == sessionId)
+                {
+                    session->OnEngineEvent(method, *copy);
+                    return;
+                }
+            }
+        });
+}
+
+bool OrvexBrowserHostApp::AttachSession(const std::wstring& argumentsJson)
+{
+    std::string utf8;
+    Json::JsonValue value;
+    std::wstring error;
+    if (!::Orvex::Native::Core::Text::TryWideToUtf8(argumentsJson, utf8) ||
+        !Json::ParseJson(utf8, value, error, Json::kDefaultJsonMaxBytes))
+    {
+        return false;
+    }
+    const auto* entries = Json::JsonArrayValue(&value);
+    if (entries == nullptr || entries->size() > kMaxAttachArguments)
+    {
+        return false;
+    }
+    std::vector<std::wstring> arguments;
+    for (const Json::JsonValue& entry : *entries)
+    {
+        const std::string* text = Json::JsonString(&entry);
+        std::wstring wide;
+        if (text == nullptr || !::Orvex::Native::Core::Text::TryUtf8ToWide(*text, wide))
+        {
+            return false;
+        }
+        arguments.push_back(std::move(wide));
+    }
+    const BrowserHostConfig config = ParseBrowserHostConfig(arguments);
+    if (!config.valid)
+    {
+        return false;
+    }
+    auto client = std::make_shared<BrowserHostIpcClient>(config);
+    if (!client->Connect(kAttachConnectMilliseconds))
+    {
+        return false;
+    }
+    StartSession(std::move(client));
+    return true;
+}
+
+void OrvexBrowserHostApp::PageGone(const std::string& targetId)
+{
+    if (auto session = FindByTarget(targetId))
+    {
+        session->OnPageClosed();
+        std::erase(sessions_, session);
+    }
+}
+
+void OrvexBrowserHostApp::BrowserPageStarted()
+{
+    ++livePages_;
+}
+
+void OrvexBrowserHostApp::BrowserPageFinished()
+{
+    if (livePages_ == 0)
+    {
+        return;
+    }
+    if (--livePages_ == 0)
+    {
+        loop_.Quit();
+    }
+}
+
+} // namespace Orvex::BrowserHost

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "browser-host/BrowserEngine.h"
+#include "browser-host/BrowserHostIpcClient.h"
+#include "browser-host/BrowserHostUiLoop.h"
+#include "platform-linux/gpu/GpuSurface.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Orvex::BrowserHost
+{
+
+class OrvexBrowserHostApp;
+
+inline constexpr std::size_t kScreencastSurfaceCount = 4;
+inline constexpr std::size_t kMaxAttachArguments = 64;
+inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
+inline constexpr std::chrono::milliseconds kScreencastRestartDelay{33};
+
+// One page session of the host: one IPC connection and the engine page it shows. The
+// session's state changes only on the UI thread; the control reader only posts there.
+// Painted pictures arrive as screencast frames, are decoded on the session's sender
+// thread into shared surfaces and sent one at a time, each waiting for its
+// acknowledgement.
+class OrvexBrowserHostClient : public std::enable_shared_from_this<OrvexBrowserHostClient>
+{
+public:
+    OrvexBrowserHostClient(OrvexBrowserHostApp& app, std::shared_ptr<BrowserHostIpcClient> ipcClient);
+    ~OrvexBrowserHostClient();
+
+    // Creates the session's page (UI thread); false when the engine refused it, after
+    // which the session has ended.
+    bool CreatePage();
+    const std::string& EngineSession() const noexcept { return engineSession_; }
+    const std::string& TargetId() const noexcept { return targetId_; }
+
+    // Engine events of this page (UI thread).
+    void OnEngineEvent(const std::string& method, const ::Orvex::Native::Core::Security::JsonValue& params);
+    // A popup of the page was closed (an information status for the runtime).
+    void PopupBlocked();
+    // The page is gone (closed, crashed or detached): UI thread.
+    void OnPageClosed();
+
+    void RequestShutdownOnUiThread();
+
+private:
+    struct PendingFrame
+    {
+        std::string pngBase64;
+        std::int64_t presentationNanoseconds = 0;
+    };
+
+    void Answer(std::uint64_t sequence, std::int32_t code, std::wstring_view message);
+    void RunControl(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record,
+                    const std::wstring& text);
+    void Resize(std::uint64_t sequence, std::int32_t width, std::int32_t height);
+    void DispatchPointer(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    void DispatchKey(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    void DispatchText(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record,
+                      const std::wstring& text);
+    void DispatchEvent(std::uint64_t sequence, const std::wstring& text);
+    // Lets go of held buttons and keys at the last pointer position, then leaves.
+    void ReleaseInput();
+    void SendMouse(std::string_view type, std::int32_t x, std::int32_t y, std::string_view button,
+                   std::int64_t clickCount, std::uint32_t modifiers, std::int32_t deltaX, std::int32_t deltaY);
+    void SendKeyEvent(bool down, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    void Navigation(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    bool SetContentsSize(std::uint32_t width, std::uint32_t height);
+    void ClosePage();
+    bool Evaluate(const std::string& script);
+    void StartScreencast();
+    void RestartScreencastLater();
+    void OnScreencastFrame(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void SenderLoop();
+    bool SendFrame(const PendingFrame& frame);
+    std::shared_ptr<::Orvex::Platform::Gpu::Surface> FreeSurface(std::uint32_t width, std::uint32_t height);
+
+    OrvexBrowserHostApp& app_;
+    std::shared_ptr<BrowserHostIpcClient> ipc_;
+    std::string targetId_;
+    std::string engineSession_;
+    std::int64_t windowId_ = 0;
+    bool pageOpen_ = false;
+    bool readerStarted_ = false;
+    bool restartPending_ = false;
+    // Main-frame document loads in flight, by the engine's request id.
+    std::set<std::string> mainDocumentRequests_;
+    // Held input, released when the page loses focus.
+    std::uint32_t pressedButtons_ = 0;
+    ::Orvex::Native::Browser::BrowserIpcControlPayload lastPointer_{};
+    std::map<std::uint32_t, ::Orvex::Native::Browser::BrowserIpcControlPayload> pressedKeys_;
+    std::atomic<bool> shuttingDown_{false};
+
+    // Sender thread: the newest picture waits here; an older one it replaces is dropped.
+    std::mutex frameMutex_;
+    std::condition_variable frameSignal_;
+    std::optional<PendingFrame> pendingFrame_;
+    bool senderStopping_ = false;
+    std::thread sender_;
+    // The viewport the sender must deliver (set on the UI thread).
+    std::atomic<std::uint32_t> wantedWidth_{0};
+    std::atomic<std::uint32_t> wantedHeight_{0};
+    std::atomic<std::uint32_t> frameRate_{0};
+    // A resize waits for its first picture of the new size.
+    std::atomic<bool> sizePending_{false};
+    std::vector<std::shared_ptr<::Orvex::Platform::Gpu::Surface>> surfaces_;
+    std::uint64_t frameSequence_ = 0;
+    std::chrono::steady_clock::time_point lastSent_{};
+};
+
+// The one application object of the host process: the engine, the UI loop, the page
+// sessions and the count of live pages, whose fall to 0 ends the loop.
+class OrvexBrowserHostApp
+{
+public:
+    OrvexBrowserHostApp(BrowserEngine& engine, BrowserHostUiLoop& loop) : engine_(engine), loop_(loop) {}
+
+    BrowserEngine& Engine() noexcept { return engine_; }
+    BrowserHostUiLoop& Loop() noexcept { return loop_; }
+
+    // Starts a session on the UI thread for this connection.
+    void StartSession(std::shared_ptr<BrowserHostIpcClient> ipcClient);
+    // From the engine's reader thread.
+    void OnEngineEvent(const std::string& method, const std::string& sessionId,
+                       const ::Orvex::Native::Core::Security::JsonValue& params);
+
+    // Connects a further session from its command line (a JSON array of at most 64
+    // strings) and starts it on the UI thread; false when any step fails. Any thread.
+    bool AttachSession(const std::wstring& argumentsJson);
+    // The page of this target has closed (UI thread); its session ends.
+    void PageGone(const std::string& targetId);
+    void BrowserPageStarted();
+    void BrowserPageFinished();
+
+private:
+    std::shared_ptr<OrvexBrowserHostClient> FindByTarget(const std::string& targetId) const;
+
+    BrowserEngine& engine_;
+    BrowserHostUiLoop& loop_;
+    // UI thread only.
+    std::vector<std::shared_ptr<OrvexBrowserHostClient>> sessions_;
+    std::uint64_t livePages_ = 0;
+};
+
+} // namespace Orvex::BrowserHost
