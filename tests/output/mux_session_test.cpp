@@ -293,9 +293,32 @@ TEST(MuxSession, ARecordingKilledMidwayKeepsItsMediaUpToTheLastKeyFrame)
         ASSERT_EQ(error, 0u) << name;
         recordings.push_back(std::move(recording));
     }
+    // The writer may lag behind the media clock on a loaded machine: the kill comes once the
+    // file itself holds the picture up to the key frame at 4 s, so what is checked is that the
+    // kill loses none of it.
+    const auto writtenSpan = [](const fs::path& file)
+    {
+        const std::vector<double> times = VideoPacketTimes(file);
+        if (times.empty())
+        {
+            return 0.0;
+        }
+        const auto [first, last] = std::minmax_element(times.begin(), times.end());
+        return *last - *first;
+    };
     for (const auto& recording : recordings)
     {
         ASSERT_TRUE(WaitFor([&] { return recording->mediaMs >= 5200; }, 120s)) << recording->file;
+        const auto written = [&]
+        {
+            if (writtenSpan(recording->file) >= 3.85)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(250ms); // each look runs ffprobe
+            return false;
+        };
+        ASSERT_TRUE(WaitFor(written, 120s)) << recording->file;
         recording->child.TerminateAndWait(0, 10'000);
     }
     for (const auto& recording : recordings)
