@@ -14,11 +14,13 @@
 #include "foundation/platform/HardwareFacts.h"
 #include "foundation/threading/AtomicSharedPtr.h"
 #include "foundation/threading/JoiningThread.h"
+#include "runtime/core/domain/OutputProfileRecords.h"
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
 #include "runtime/ops/ArtifactManifest.h"
 #include "runtime/ops/OperationsValueFormat.h"
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
+#include "runtime/output/OutputSessionRecords.h"
 #include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
@@ -134,6 +136,11 @@ struct DomainCrop;
 struct DomainBounds;
 struct ChannelLayerSettingsUpdate;
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core::Security
+{
+struct BroadcastAccountStreamTarget;
+} // namespace Orvex::Native::Core::Security
 
 namespace Orvex::Native::Output
 {
@@ -1730,6 +1737,40 @@ public:
     void StartOutputCoordinator(StartupContext& context);
     void StopOutputCoordinator() noexcept;
     void ResetOutputCoordinator() noexcept;
+    // ---- Output control: profile synchronization ------------------------------------------
+    // What the session remembers of each output session it configured from a profile,
+    // under the session id "<layout id>|<profile id>".
+    struct OutputProfileRuntimeBinding
+    {
+        Core::OutputProfileRecord profile;
+        std::wstring layoutId;
+        std::wstring layoutName;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint32_t frameRateNumerator = 0;
+        std::uint32_t frameRateDenominator = 0;
+        Output::OutputRenderProfileConfig renderProfile;
+        // The transport settings as one text; the secrets never take part.
+        std::wstring configFingerprint;
+        std::wstring ndiGroups;
+        // All zero for kinds that do not reconnect.
+        Output::OutputReconnectPolicy reconnectPolicy{0, 0, 0};
+
+        bool operator==(const OutputProfileRuntimeBinding&) const;
+    };
+    // Brings the output coordinator's sessions in line with the output profiles the
+    // layouts of `snapshot` list. Without `sessionIds` (full): removes the sessions of
+    // pairs that no longer exist and configures nothing. With them (targeted):
+    // configures the listed sessions that exist, a platform-prepared stream target taking the place of the profile's for the ids it names. Running
+    // sessions are never reconfigured; an unchanged one is not configured again. The
+    // first failure ends the call.
+    RuntimeResult
+    SyncOutputSessionsFromProfiles(const Core::DomainSnapshot& snapshot, const std::set<std::wstring>* sessionIds,
+                                   const std::map<std::wstring, Core::Security::BroadcastAccountStreamTarget>* preparedTargets);
+    // A copy of the binding of one session id; false when it has none.
+    bool FindOutputProfileRuntimeBinding(const std::wstring& sessionId, OutputProfileRuntimeBinding& binding) const;
+    // The published size of the binding map.
+    std::size_t OutputProfileRuntimeBindingCount() const noexcept { return outputProfileBindingCount.load(); }
     // The saved projector windows still current in the workspace (none unless
     // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
     // differs from the filtered list, is rewritten.
@@ -1829,6 +1870,9 @@ private:
 
     std::recursive_mutex workspaceEditMutex;
     std::recursive_mutex outputMutex;
+    // Guarded by outputMutex.
+    std::map<std::wstring, OutputProfileRuntimeBinding> outputProfileBindings;
+    std::atomic<std::size_t> outputProfileBindingCount{0};
 
     // Held from admission until the projections and source synchronisation are done.
     std::mutex renderStateRefreshMutex;
