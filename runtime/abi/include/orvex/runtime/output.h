@@ -67,4 +67,18 @@ orvex_runtime_output_get_dependencies(OrvexRuntimeHandle runtime, OrvexRuntimeOu
  * a record the runtime refused to fill is safe to dispose. */
 ORVEX_RUNTIME_API void orvex_runtime_output_dependency_snapshot_dispose(OrvexRuntimeOutputDependencySnapshot* snapshot);
 
+/* Splits an SRT address the user pasted (a host name, or an "srt://" URL with its
+ * options) into the fields of the SRT output editor, as one compact JSON object in
+ * `out`: "Host" always, then "Port", "Mode" (1 caller, 2 listener, 3 rendezvous),
+ * "StreamId" and "Passphrase" when the address gives them, "EncryptionKeyLength"
+ * always (the address's own; else 16 for a passphrase while `current_key_length` is
+ * 0; else `current_key_length`), then "LatencyMilliseconds",
+ * "PeerLatencyMilliseconds" and "ExtraArguments" when given. `out` is zeroed first
+ * and holds a string only on success; free it with orvex_runtime_owned_string_dispose.
+ * A null `address` or `out` is code 1; an address that does not parse is code 1 with
+ * the reason. Needs no runtime. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_parse_srt_address(const OrvexRuntimeChar16* address,
+                                                                           uint32_t current_key_length,
+                                                                           OrvexRuntimeOwnedString* out);
+
 #endif
