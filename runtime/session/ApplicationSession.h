@@ -1767,6 +1767,32 @@ public:
     RuntimeResult
     SyncOutputSessionsFromProfiles(const Core::DomainSnapshot& snapshot, const std::set<std::wstring>* sessionIds,
                                    const std::map<std::wstring, Core::Security::BroadcastAccountStreamTarget>* preparedTargets);
+    // ---- Output control: single sessions ---------------------------------------------------
+    // Starts refuse (code 7) while the application closes or prepares its restart. The
+    // recording and monitor starts rebuild the session from its profile first; the
+    // session start does so for a profile output and otherwise starts what the
+    // coordinator holds under the id. A broadcast whose platform prepares its target
+    // starts only with its family.
+    RuntimeResult StartOutputRecording(const std::wstring& sessionId);
+    RuntimeResult StartOutputExternalMonitor(const std::wstring& sessionId);
+    RuntimeResult StartOutputSession(const std::wstring& sessionId);
+    // The one way an output starts: ordered against the automatic switcher of the active
+    // collection once switchers run with outputs; `cancelled`, when set, abandons the
+    // start (code 6).
+    RuntimeResult StartOutputWithAutoSwitcher(const std::wstring& sessionId,
+                                              std::optional<Output::OutputDestinationKind> kind,
+                                              const std::function<bool()>& cancelled);
+    RuntimeResult PauseOutputRecording(const std::wstring& sessionId);
+    RuntimeResult ResumeOutputRecording(const std::wstring& sessionId);
+    RuntimeResult SetBroadcastBackupRecording(const std::wstring& sessionId, bool enabled);
+    // `requestedAtNs` 0 is the moment of the call; the time-out goes to the coordinator
+    // unchanged, 0 included.
+    RuntimeResult StopOutputSession(const std::wstring& sessionId, std::uint32_t stopTimeoutMs,
+                                    bool deferForAutoSwitcher, std::uint64_t requestedAtNs);
+    RuntimeResult RemoveOutputSession(const std::wstring& sessionId);
+    // A session of the output coordinator is starting, running, paused, reconnecting or
+    // stopping.
+    bool HasActiveOutputSessions() const;
     // A copy of the binding of one session id; false when it has none.
     bool FindOutputProfileRuntimeBinding(const std::wstring& sessionId, OutputProfileRuntimeBinding& binding) const;
     // The published size of the binding map.
@@ -1870,6 +1896,11 @@ private:
 
     std::recursive_mutex workspaceEditMutex;
     std::recursive_mutex outputMutex;
+    // Serialises a single start with a family start; taken before outputAdmissionMutex.
+    std::mutex outputFamilyStartMutex;
+    // Serialises the automatic switcher gate and the backup command; taken before
+    // outputMutex.
+    std::mutex outputAdmissionMutex;
     // Guarded by outputMutex.
     std::map<std::wstring, OutputProfileRuntimeBinding> outputProfileBindings;
     std::atomic<std::size_t> outputProfileBindingCount{0};

@@ -67,6 +67,58 @@ orvex_runtime_output_get_dependencies(OrvexRuntimeHandle runtime, OrvexRuntimeOu
  * a record the runtime refused to fill is safe to dispose. */
 ORVEX_RUNTIME_API void orvex_runtime_output_dependency_snapshot_dispose(OrvexRuntimeOutputDependencySnapshot* snapshot);
 
+/* One output session and, for a stop, how long the coordinator gives it. */
+typedef struct OrvexRuntimeOutputSessionArgs
+{
+    uint32_t struct_size; /* 24 */
+    uint32_t padding;     /* not read */
+    /* The output session id; for a profile output "<layout id>|<output profile id>". */
+    const OrvexRuntimeChar16* session_id;
+    /* Stop only: how long the session may take to stop, in milliseconds, passed on
+     * unchanged (0 included). Ignored by the other commands; must be 0 for the backup
+     * command. */
+    uint32_t stop_timeout_ms;
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeOutputSessionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputSessionArgs) == 24, "OrvexRuntimeOutputSessionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionArgs, session_id) == 8,
+                            "OrvexRuntimeOutputSessionArgs.session_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionArgs, stop_timeout_ms) == 16,
+                            "OrvexRuntimeOutputSessionArgs.stop_timeout_ms");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionArgs, reserved) == 20,
+                            "OrvexRuntimeOutputSessionArgs.reserved");
+
+/* The commands of one output session. Each refuses with code 1 a null record, a size
+ * other than 24, a null session_id or a non-zero reserved field, and then resolves the
+ * handle. Starts refuse with code 7 "Orvex is restarting. Start the output after the
+ * application reopens." while the application closes or prepares its restart. The
+ * recording and external monitor starts, and the session start of a profile output,
+ * first rebuild the session from its output profile; a broadcast whose platform
+ * prepares its stream target per broadcast starts only with its family (code 1 here).
+ * Coordinator refusals keep their code mapping: not found is 4, canceled 6. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_start_recording(OrvexRuntimeHandle runtime,
+                                                                         const OrvexRuntimeOutputSessionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_start_external_monitor(OrvexRuntimeHandle runtime, const OrvexRuntimeOutputSessionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_start_session(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeOutputSessionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_pause_recording(OrvexRuntimeHandle runtime,
+                                                                         const OrvexRuntimeOutputSessionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_resume_recording(OrvexRuntimeHandle runtime,
+                                                                          const OrvexRuntimeOutputSessionArgs* args);
+/* Switches a connected broadcast's backup recording on (1) or off (0). Also refuses
+ * with code 1 "The backup recording command could not be completed." an empty
+ * session_id, a non-zero stop_timeout_ms or another `enabled`. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_set_broadcast_backup(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeOutputSessionArgs* args, uint32_t enabled);
+/* Begins the stop and returns; the session reads Stopping until it ended. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_stop_session(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeOutputSessionArgs* args);
+/* Forgets the session at once, or once it left the active states. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_remove_session(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeOutputSessionArgs* args);
+
 /* Splits an SRT address the user pasted (a host name, or an "srt://" URL with its
  * options) into the fields of the SRT output editor, as one compact JSON object in
  * `out`: "Host" always, then "Port", "Mode" (1 caller, 2 listener, 3 rendezvous),
