@@ -1793,6 +1793,8 @@ public:
     // A session of the output coordinator is starting, running, paused, reconnecting or
     // stopping.
     bool HasActiveOutputSessions() const;
+    // The coordinator's sessions in its order; none without a coordinator.
+    std::vector<Output::OutputSessionSnapshot> OutputSessionSnapshots() const;
     // A copy of the binding of one session id; false when it has none.
     bool FindOutputProfileRuntimeBinding(const std::wstring& sessionId, OutputProfileRuntimeBinding& binding) const;
     // The published size of the binding map.

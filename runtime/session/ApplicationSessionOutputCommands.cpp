@@ -77,6 +77,11 @@ bool ApplicationSession::HasActiveOutputSessions() const
     return false;
 }
 
+std::vector<Output::OutputSessionSnapshot> ApplicationSession::OutputSessionSnapshots() const
+{
+    return outputCoordinator ? outputCoordinator->Snapshot() : std::vector<Output::OutputSessionSnapshot>{};
+}
+
 namespace
 {
 
