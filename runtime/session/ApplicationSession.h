@@ -1897,7 +1897,7 @@ private:
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;
-    std::recursive_mutex outputMutex;
+    mutable std::recursive_mutex outputMutex;
     // Serialises a single start with a family start; taken before outputAdmissionMutex.
     std::mutex outputFamilyStartMutex;
     // Serialises the automatic switcher gate and the backup command; taken before

@@ -215,7 +215,7 @@ bool ApplicationSession::OutputProfileRuntimeBinding::operator==(const OutputPro
 bool ApplicationSession::FindOutputProfileRuntimeBinding(const std::wstring& sessionId,
                                                          OutputProfileRuntimeBinding& binding) const
 {
-    std::lock_guard lock(const_cast<std::recursive_mutex&>(outputMutex));
+    std::lock_guard lock(outputMutex);
     const auto found = outputProfileBindings.find(sessionId);
     if (found == outputProfileBindings.end())
     {

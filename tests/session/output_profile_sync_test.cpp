@@ -6,8 +6,10 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/accounts/BroadcastAccountClient.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/WorkspaceSession.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionDisplaysWindowState.h"
 #include "runtime/session/OutputProfileRenderState.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -228,20 +230,20 @@ TEST_F(OutputProfileSync, AnUnchangedSessionIsNotConfiguredAgainAndAnyChangeConf
 TEST_F(OutputProfileSync, AnActiveSessionIsNeverReconfigured)
 {
     using State = Output::OutputSessionState;
-    AddRecording(L"rec");
     for (const State state : {State::Starting, State::Running, State::Stopping, State::Reconnecting, State::Paused})
     {
         SCOPED_TRACE(static_cast<int>(state));
-        ASSERT_TRUE(Targeted({L"rec"}).Succeeded());
-        Mark(L"rec", state);
-        Profile(L"rec").name += L"+";
-        ASSERT_TRUE(Targeted({L"rec"}).Succeeded());
-        EXPECT_TRUE(Marked(L"rec"));
-        // Put the session back to rest for the next state.
-        std::optional<Output::OutputSessionSnapshot> snapshot = CoordinatorSession(L"rec");
-        ASSERT_TRUE(snapshot.has_value());
-        snapshot->state = State::Configured;
-        session->OutputCoordinator()->StoreConfiguredSession(*snapshot);
+        // A session that left the configured state stays in the coordinator's table, so
+        // every state gets a profile of its own.
+        const std::wstring id = L"rec-" + std::to_wstring(static_cast<int>(state));
+        AddRecording(id);
+        ASSERT_TRUE(Targeted({id}).Succeeded());
+        Mark(id, state);
+        Profile(id).name += L"+";
+        ASSERT_TRUE(Targeted({id}).Succeeded());
+        EXPECT_TRUE(Marked(id));
+        ASSERT_TRUE(CoordinatorSession(id).has_value());
+        EXPECT_EQ(CoordinatorSession(id)->state, state);
     }
 }
 
@@ -527,6 +529,89 @@ TEST(OutputProviderTargets, ThePlatformsThatPrepareTheirTargetsAreKnownWithoutCa
     for (const wchar_t* subtype : {L"", L"CustomRtmp", L"YouTube", L"TwitchAccounts"})
     {
         EXPECT_FALSE(RequiresProviderPreparedBroadcastTarget(subtype)) << Narrow(subtype);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(OutputProfileSync, ALiveChatDockFollowsTheEventTheRunningBroadcastWasStartedWith)
+{
+    Core::CoreSession& core = *session->CoreSession();
+    Core::BroadcastAccountRecord account;
+    account.name = L"Channel";
+    account.subtype = L"YouTubeAccount";
+    account.provider_account_id = L"UCchannel";
+    account.provider_refresh_token_secret_id = L"sec_refresh";
+    // Stored as a sign-in stores it.
+    Core::BroadcastAccountRecord savedAccount;
+    const Core::CoreResult stored =
+        core.RunDomainEdit(L"closed", [&](Core::WorkspaceSession& edit)
+                           { return edit.UpsertBroadcastAccountProviderState(account, savedAccount); });
+    ASSERT_TRUE(stored.Succeeded()) << Narrow(stored.message);
+
+    using State = Output::OutputSessionState;
+    struct Case
+    {
+        State state;
+        const wchar_t* event;
+    };
+    const Case cases[] = {{State::Configured, L"storedEvent1"},
+                          {State::Running, L"startedEvent1"},
+                          {State::Reconnecting, L"startedEvent1"},
+                          {State::Stopping, L"storedEvent1"}};
+    std::map<std::wstring, std::wstring> expected;
+    std::vector<std::wstring> profiles;
+    for (const Case& c : cases)
+    {
+        Core::OutputProfileRecord record;
+        record.collection_id = layout->collection_id;
+        record.name = L"Live " + std::to_wstring(static_cast<int>(c.state));
+        record.kind = static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast);
+        record.broadcast_provider_subtype = L"YouTubeAccount";
+        record.broadcast_account_id = savedAccount.id;
+        record.broadcast_event_id = L"storedEvent1";
+        Core::OutputProfileRecord saved;
+        const Core::CoreResult upserted = core.UpsertOutputProfile(record, L"", saved, false, false);
+        ASSERT_TRUE(upserted.Succeeded()) << Narrow(upserted.message);
+        profiles.push_back(saved.id);
+        expected[L"live-chat-" + saved.id] = c.event;
+    }
+
+    // Each session was configured from its profile as it was when its broadcast began.
+    workspace = *core.AcquireDomainState();
+    layout = &workspace.layouts.front();
+    layout->destination_profile_ids = profiles;
+    std::map<std::wstring, Core::Security::BroadcastAccountStreamTarget> targets;
+    std::set<std::wstring> ids;
+    for (const std::wstring& id : profiles)
+    {
+        Profile(id).broadcast_event_id = L"startedEvent1";
+        Profile(id).streaming_protocol = 1;
+        targets[SessionId(id)].ingestUrl = L"rtmp://127.0.0.1:1935/live2";
+        targets[SessionId(id)].streamKey = L"key";
+        ids.insert(SessionId(id));
+    }
+    const RuntimeResult configured = session->SyncOutputSessionsFromProfiles(workspace, &ids, &targets);
+    ASSERT_TRUE(configured.Succeeded()) << Narrow(configured.message);
+    for (std::size_t index = 0; index < profiles.size(); ++index)
+    {
+        if (cases[index].state != State::Configured)
+        {
+            Mark(profiles[index], cases[index].state);
+        }
+    }
+
+    std::vector<CustomBrowserDockState> docks;
+    session->AppendLiveChatBrowserDocks(layout->collection_id, docks);
+    ASSERT_EQ(docks.size(), profiles.size());
+    for (const CustomBrowserDockState& dock : docks)
+    {
+        SCOPED_TRACE(Narrow(dock.id));
+        EXPECT_TRUE(dock.liveChat);
+        EXPECT_EQ(dock.url, L"https://www.youtube.com/live_chat?is_popout=1&v=" + expected.at(dock.id));
     }
 }
 
