@@ -239,9 +239,15 @@ TEST_F(OutputProfileSync, AnActiveSessionIsNeverReconfigured)
         AddRecording(id);
         ASSERT_TRUE(Targeted({id}).Succeeded());
         Mark(id, state);
+        const std::wstring configuredName = Profile(id).name;
         Profile(id).name += L"+";
         ASSERT_TRUE(Targeted({id}).Succeeded());
         EXPECT_TRUE(Marked(id));
+        // Nothing was handed to the coordinator: the binding still holds the profile the
+        // session runs with.
+        ApplicationSession::OutputProfileRuntimeBinding binding;
+        ASSERT_TRUE(session->FindOutputProfileRuntimeBinding(SessionId(id), binding));
+        EXPECT_EQ(binding.profile.name, configuredName);
         ASSERT_TRUE(CoordinatorSession(id).has_value());
         EXPECT_EQ(CoordinatorSession(id)->state, state);
     }
