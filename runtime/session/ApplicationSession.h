@@ -1767,6 +1767,17 @@ public:
     RuntimeResult
     SyncOutputSessionsFromProfiles(const Core::DomainSnapshot& snapshot, const std::set<std::wstring>* sessionIds,
                                    const std::map<std::wstring, Core::Security::BroadcastAccountStreamTarget>* preparedTargets);
+    // ---- Output control: sessions configured without a profile ------------------------------
+    // Each checks the feed kind (1..8), renders at the given size and rate with the active
+    // layout's settings and stores the session as configured; nothing starts.
+    RuntimeResult ConfigureOutputRecording(Output::RecordingSessionConfig config);
+    // `protocol` 0 (automatic), 1 or 2 only gates the command: the stream is RTMP.
+    RuntimeResult ConfigureOutputStreaming(Output::StreamingSessionConfig config, std::uint32_t protocol);
+    // `protocol` must be 3 and `srtMode` 1..3.
+    RuntimeResult ConfigureOutputSrt(Output::SrtSessionConfig config, std::uint32_t protocol);
+    // The coordinator runs no monitor sessions yet: "Output is unavailable." (code 8).
+    RuntimeResult ConfigureOutputExternalMonitor(Output::ExternalMonitorSessionConfig config);
+
     // ---- Output control: single sessions ---------------------------------------------------
     // Starts refuse (code 7) while the application closes or prepares its restart. The
     // recording and monitor starts rebuild the session from its profile first; the

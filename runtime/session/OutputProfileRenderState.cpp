@@ -111,6 +111,39 @@ RuntimeResult ResolveOutputProfileRenderState(const Core::DomainSnapshot& snapsh
     return Refuse(RuntimeCode::InvalidArgument, L"native.294b617c4c1ec116");
 }
 
+RuntimeResult ResolveDirectOutputRenderProfileState(const Core::DomainSnapshot& snapshot,
+                                                    const std::vector<Core::LayoutPresetOptionRecord>& presetOptions,
+                                                    std::uint32_t width, std::uint32_t height,
+                                                    std::uint32_t frameRateNumerator,
+                                                    std::uint32_t frameRateDenominator,
+                                                    Output::OutputRenderProfileState& state)
+{
+    if (width == 0 || height == 0 || frameRateNumerator == 0 || frameRateDenominator == 0)
+    {
+        return Refuse(RuntimeCode::InvalidArgument, L"native.b37f398f704f8253");
+    }
+    for (const Core::LayoutRecord& layout : snapshot.layouts)
+    {
+        if (!layout.is_active)
+        {
+            continue;
+        }
+        if (RuntimeResult resolved = Resolve(presetOptions, layout, layout, Core::kDefaultRenderProfileId,
+                                             layout.video_preset_id, layout.audio_preset_id, layout.codec_profile_id,
+                                             layout.video_color_profile_id, layout.resize_policy_id, true, state);
+            resolved.Failed())
+        {
+            return resolved;
+        }
+        state.width = width;
+        state.height = height;
+        state.frameRateNumerator = frameRateNumerator;
+        state.frameRateDenominator = frameRateDenominator;
+        return RuntimeOk();
+    }
+    return Refuse(RuntimeCode::NotFound, L"native.51ebbae6a297b4bf");
+}
+
 RuntimeResult OutputResultToRuntimeStatus(const Output::OutputResult& result)
 {
     if (result.Succeeded())

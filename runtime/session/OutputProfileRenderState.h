@@ -26,6 +26,16 @@ RuntimeResult ResolveOutputProfileRenderState(const Core::DomainSnapshot& snapsh
                                               const Core::OutputProfileRecord& profile,
                                               Output::OutputRenderProfileState& state);
 
+// The render settings of an output configured without a profile: the active layout's,
+// at the given size and rate. Code 1 when any of the four numbers is 0, code 4 when
+// no layout is active.
+RuntimeResult ResolveDirectOutputRenderProfileState(const Core::DomainSnapshot& snapshot,
+                                                    const std::vector<Core::LayoutPresetOptionRecord>& presetOptions,
+                                                    std::uint32_t width, std::uint32_t height,
+                                                    std::uint32_t frameRateNumerator,
+                                                    std::uint32_t frameRateDenominator,
+                                                    Output::OutputRenderProfileState& state);
+
 // Success stays success; output codes 1-8 become 1, 8, 4, 8, 1, 8, 8, 6, any other
 // 8. The message is the text of the result's key when it has one.
 RuntimeResult OutputResultToRuntimeStatus(const Output::OutputResult& result);

@@ -287,3 +287,143 @@ TEST_F(OutputSessionExports, CommandRecordsAreCheckedFirst)
 }
 
 } // namespace
+
+namespace
+{
+
+OrvexRuntimeOutputFeedBinding ProgramFeed()
+{
+    OrvexRuntimeOutputFeedBinding feed{};
+    feed.struct_size = sizeof(feed);
+    feed.feed_kind = 1;
+    return feed;
+}
+
+TEST_F(OutputSessionExports, ADirectRecordingIsConfiguredAtItsOwnSizeAndChecked)
+{
+    const std::u16string folder = recordings.u16string();
+    OrvexRuntimeOutputRecordingConfig config{};
+    config.struct_size = sizeof(config);
+    config.session_id = u"direct-recording";
+    config.output_folder = folder.c_str();
+    config.recording_format = u"mkv";
+    config.file_name_template = u"direct";
+    config.feed = ProgramFeed();
+    config.width = 640;
+    config.height = 360;
+    config.frame_rate_numerator = 30;
+    config.frame_rate_denominator = 1;
+    config.include_audio = 1;
+    const Outcome configured = Take(orvex_runtime_output_configure_recording(runtime, &config));
+    ASSERT_EQ(configured.code, 0u) << Narrow(configured.message);
+    bool found = false;
+    for (const SessionFacts& session : Sessions(runtime))
+    {
+        if (session.id == u"direct-recording")
+        {
+            found = true;
+            EXPECT_EQ(session.state, 1u);
+            EXPECT_EQ(session.controlFlags, 2u);
+            EXPECT_TRUE(session.layoutId.empty());
+        }
+    }
+    EXPECT_TRUE(found);
+
+    OrvexRuntimeOutputRecordingConfig zeroWidth = config;
+    zeroWidth.width = 0;
+    const Outcome refused = Take(orvex_runtime_output_configure_recording(runtime, &zeroWidth));
+    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(refused.message, u"Output direct configuration requires dimensions and frame rate.");
+
+    struct Miss
+    {
+        const char* name;
+        void (*spoil)(OrvexRuntimeOutputRecordingConfig&);
+    };
+    const Miss misses[] = {
+        {"no path and no folder", [](OrvexRuntimeOutputRecordingConfig& c) { c.output_folder = nullptr; }},
+        {"audio flag 2", [](OrvexRuntimeOutputRecordingConfig& c) { c.include_audio = 2; }},
+        {"feed kind 8", [](OrvexRuntimeOutputRecordingConfig& c) { c.feed.feed_kind = 8; }},
+        {"feed of another size", [](OrvexRuntimeOutputRecordingConfig& c) { c.feed.struct_size = 48; }},
+        {"reserved", [](OrvexRuntimeOutputRecordingConfig& c) { c.reserved = 1; }},
+    };
+    for (const Miss& miss : misses)
+    {
+        SCOPED_TRACE(miss.name);
+        OrvexRuntimeOutputRecordingConfig spoiled = config;
+        spoiled.session_id = u"spoiled";
+        miss.spoil(spoiled);
+        EXPECT_EQ(Code(orvex_runtime_output_configure_recording(runtime, &spoiled)),
+                  ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    }
+    for (const SessionFacts& session : Sessions(runtime))
+    {
+        EXPECT_NE(session.id, u"spoiled");
+    }
+}
+
+TEST_F(OutputSessionExports, DirectStreamsTakeRtmpAndSrtListenersNeedNoAddress)
+{
+    OrvexRuntimeOutputNetworkConfig stream{};
+    stream.struct_size = sizeof(stream);
+    stream.session_id = u"direct-stream";
+    stream.server_url = u"rtmp://127.0.0.1:1935/live";
+    stream.stream_key = u"secret-key";
+    stream.protocol = 2;
+    stream.feed = ProgramFeed();
+    stream.width = 1280;
+    stream.height = 720;
+    stream.frame_rate_numerator = 30;
+    stream.frame_rate_denominator = 1;
+    stream.include_audio = 1;
+    stream.reconnect_maximum_retries = 3;
+    stream.reconnect_retry_delay_ms = 1000;
+    stream.reconnect_maximum_delay_ms = 30000;
+    const Outcome configured = Take(orvex_runtime_output_configure_streaming(runtime, &stream));
+    ASSERT_EQ(configured.code, 0u) << Narrow(configured.message);
+    OrvexRuntimeOutputNetworkConfig srtProtocol = stream;
+    srtProtocol.protocol = 3;
+    EXPECT_EQ(Code(orvex_runtime_output_configure_streaming(runtime, &srtProtocol)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    OrvexRuntimeOutputNetworkConfig srt = stream;
+    srt.session_id = u"direct-srt";
+    srt.server_url = nullptr;
+    srt.stream_key = nullptr;
+    srt.protocol = 3;
+    srt.srt_mode = 1;
+    EXPECT_EQ(Code(orvex_runtime_output_configure_srt(runtime, &srt)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    srt.srt_mode = 2;
+    srt.srt_port = 9000;
+    const Outcome listener = Take(orvex_runtime_output_configure_srt(runtime, &srt));
+    EXPECT_NE(listener.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << Narrow(listener.message);
+    srt.srt_host = u"127.0.0.1";
+    srt.srt_mode = 7;
+    EXPECT_EQ(Code(orvex_runtime_output_configure_srt(runtime, &srt)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    // The view shows the RTMP address without the key that completes it.
+    OrvexRuntimeOutputSessionSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_output_get_sessions(runtime, &snapshot)), 0u);
+    bool found = false;
+    for (std::uint64_t index = 0; index < snapshot.session_count; ++index)
+    {
+        if (ViewText(snapshot.sessions[index].session_id) == u"direct-stream")
+        {
+            found = true;
+            EXPECT_EQ(ViewText(snapshot.sessions[index].destination_url), u"rtmp://127.0.0.1:1935/live/");
+            EXPECT_EQ(snapshot.sessions[index].kind, 2u);
+        }
+    }
+    orvex_runtime_output_session_snapshot_dispose(&snapshot);
+    EXPECT_TRUE(found);
+
+    OrvexRuntimeOutputExternalMonitorConfig monitor{};
+    monitor.struct_size = sizeof(monitor);
+    monitor.session_id = u"monitor";
+    monitor.feed = ProgramFeed();
+    EXPECT_EQ(Code(orvex_runtime_output_configure_external_monitor(runtime, &monitor)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+}
+
+} // namespace

@@ -270,6 +270,138 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_get_sessions(OrvexRunt
  * ignored; calling it twice is harmless. */
 ORVEX_RUNTIME_API void orvex_runtime_output_session_snapshot_dispose(OrvexRuntimeOutputSessionSnapshot* snapshot);
 
+/* A recording configured without an output profile. Texts may be null (empty) except
+ * where noted; flags are 0 or 1; reserved fields are 0. */
+typedef struct OrvexRuntimeOutputRecordingConfig
+{
+    uint32_t struct_size; /* 152 */
+    uint32_t padding;
+    const OrvexRuntimeChar16* session_id;    /* required */
+    const OrvexRuntimeChar16* output_path;   /* used as it is when set */
+    const OrvexRuntimeChar16* output_folder; /* required without output_path */
+    const OrvexRuntimeChar16* destination_name;
+    const OrvexRuntimeChar16* layout_name;
+    const OrvexRuntimeChar16* recording_format;
+    const OrvexRuntimeChar16* file_name_template;
+    uint32_t file_names_without_spaces;
+    uint32_t overwrite_existing;
+    OrvexRuntimeOutputFeedBinding feed;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frame_rate_numerator;
+    uint32_t frame_rate_denominator;
+    uint32_t include_audio;
+    uint32_t reserved;
+} OrvexRuntimeOutputRecordingConfig;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputRecordingConfig) == 152, "OrvexRuntimeOutputRecordingConfig size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputRecordingConfig, file_names_without_spaces) == 64,
+                            "OrvexRuntimeOutputRecordingConfig.file_names_without_spaces");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputRecordingConfig, feed) == 72,
+                            "OrvexRuntimeOutputRecordingConfig.feed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputRecordingConfig, width) == 128,
+                            "OrvexRuntimeOutputRecordingConfig.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputRecordingConfig, reserved) == 148,
+                            "OrvexRuntimeOutputRecordingConfig.reserved");
+
+/* An RTMP or SRT stream configured without an output profile. The stream key and the
+ * passphrase are secrets: they go into the configuration only. */
+typedef struct OrvexRuntimeOutputNetworkConfig
+{
+    uint32_t struct_size; /* 200 */
+    uint32_t padding_0;
+    const OrvexRuntimeChar16* session_id; /* required */
+    const OrvexRuntimeChar16* target_url; /* the whole destination; streaming: used when not blank */
+    const OrvexRuntimeChar16* server_url; /* streaming: the ingest address the key completes */
+    const OrvexRuntimeChar16* stream_key; /* streaming */
+    const OrvexRuntimeChar16* srt_host;
+    uint32_t srt_port;
+    uint32_t srt_mode; /* 1 caller, 2 listener, 3 rendezvous */
+    const OrvexRuntimeChar16* srt_stream_id;
+    const OrvexRuntimeChar16* srt_passphrase;
+    uint32_t srt_encryption_key_length;
+    uint32_t srt_latency_ms;
+    uint32_t srt_peer_latency_ms;
+    uint32_t padding_1;
+    const OrvexRuntimeChar16* srt_extra_arguments;
+    uint32_t protocol; /* streaming: 0 automatic, 1 RTMP, 2 RTMPS; SRT: 3 */
+    uint32_t padding_2;
+    OrvexRuntimeOutputFeedBinding feed;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frame_rate_numerator;
+    uint32_t frame_rate_denominator;
+    uint32_t include_audio;
+    uint32_t reconnect_maximum_retries;
+    uint32_t reconnect_retry_delay_ms;
+    uint32_t reconnect_maximum_delay_ms;
+    uint32_t reserved;
+    uint32_t padding_3;
+} OrvexRuntimeOutputNetworkConfig;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputNetworkConfig) == 200, "OrvexRuntimeOutputNetworkConfig size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputNetworkConfig, srt_port) == 48,
+                            "OrvexRuntimeOutputNetworkConfig.srt_port");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputNetworkConfig, srt_encryption_key_length) == 72,
+                            "OrvexRuntimeOutputNetworkConfig.srt_encryption_key_length");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputNetworkConfig, srt_extra_arguments) == 88,
+                            "OrvexRuntimeOutputNetworkConfig.srt_extra_arguments");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputNetworkConfig, protocol) == 96,
+                            "OrvexRuntimeOutputNetworkConfig.protocol");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputNetworkConfig, feed) == 104,
+                            "OrvexRuntimeOutputNetworkConfig.feed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputNetworkConfig, width) == 160,
+                            "OrvexRuntimeOutputNetworkConfig.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputNetworkConfig, reconnect_maximum_retries) == 180,
+                            "OrvexRuntimeOutputNetworkConfig.reconnect_maximum_retries");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputNetworkConfig, reserved) == 192,
+                            "OrvexRuntimeOutputNetworkConfig.reserved");
+
+/* An external monitor window configured without an output profile. */
+typedef struct OrvexRuntimeOutputExternalMonitorConfig
+{
+    uint32_t struct_size; /* 112 */
+    uint32_t padding_0;
+    const OrvexRuntimeChar16* session_id; /* required */
+    const OrvexRuntimeChar16* monitor_id; /* "display:" and the display number */
+    const OrvexRuntimeChar16* monitor_name;
+    int32_t origin_x;
+    int32_t origin_y;
+    uint32_t width;  /* not 0 */
+    uint32_t height; /* not 0 */
+    OrvexRuntimeOutputFeedBinding feed;
+    uint32_t reserved;
+    uint32_t padding_1;
+} OrvexRuntimeOutputExternalMonitorConfig;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputExternalMonitorConfig) == 112,
+                            "OrvexRuntimeOutputExternalMonitorConfig size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputExternalMonitorConfig, origin_x) == 32,
+                            "OrvexRuntimeOutputExternalMonitorConfig.origin_x");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputExternalMonitorConfig, feed) == 48,
+                            "OrvexRuntimeOutputExternalMonitorConfig.feed");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputExternalMonitorConfig, reserved) == 104,
+                            "OrvexRuntimeOutputExternalMonitorConfig.reserved");
+
+/* Configure one session without an output profile; nothing starts. Code 1 with "...
+ * configuration arguments did not match the O0 ABI contract." for a record that does
+ * not hold to its comments (a feed of another size, a feed kind outside 1..7, a flag
+ * other than 0 or 1, a non-zero reserved field; a recording needs output_path or
+ * output_folder, a stream target_url or server_url, an SRT caller or rendezvous a
+ * target_url or srt_host, a monitor a size). The session renders at the given size
+ * and rate with the active layout's settings: code 1 "Output direct configuration
+ * requires dimensions and frame rate." for a zero among them, code 4 without an active
+ * layout. External monitors answer code 8 "Output is unavailable." while the outputs
+ * run no monitor windows. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_configure_recording(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeOutputRecordingConfig* config);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_configure_streaming(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeOutputNetworkConfig* config);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_configure_srt(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeOutputNetworkConfig* config);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_configure_external_monitor(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeOutputExternalMonitorConfig* config);
+
 /* One output session and, for a stop, how long the coordinator gives it. */
 typedef struct OrvexRuntimeOutputSessionArgs
 {
